@@ -222,6 +222,7 @@ export const COMMANDS = {
   set_probability_inputs: edit<DocumentBase & { item: ItemRef; contextId: string; inputs: Record<string, string | null> }>(),
   branch_probability: edit<DocumentBase & { item: ItemRef; title?: string }>(),
   prepare_probability_copy: command<NotebookArgs<{ item: ItemRef; mode: string; given: unknown }>>(),
+  prepare_empirical_probability: command<NotebookArgs<{ versionId: string; item: ItemRef; contextId: string; columnId: string; recipe: Record<string, unknown> }>>(),
   read_probability_view: command<NotebookArgs>(),
   set_probability_view: edit<ViewPatch>(),
   start_probability_trials: edit<{ item: ItemRef; contextId: string; recipe: Record<string, unknown>; continueRunId?: string }>(),

@@ -26,6 +26,7 @@ const english = {
     startFromDraft: 'Start from the expression draft',
     copiedValue: 'The selected exact value will be copied. Its original calculation remains recorded.',
     copiedModel: 'This model is copied from another item; its source stays recorded.',
+    estimatedModel: 'This model holds the exact frequencies of the observations; its source stays recorded. Edit it as a model of its own after acceptance.',
     parameters: 'Parameters',
     parameterName: (n: number) => `Parameter ${n} name`,
     addParameter: 'Add parameter',

@@ -30,6 +30,59 @@ const ROWS = {
 };
 const summary = (mean: ReturnType<typeof q>) => ({ counts: { totalRows: 2, filterIncluded: 2, filterFalse: 0, filterUnknown: 0, contributing: 1, missing: 1, invalid: 0 }, n: 1, mean, median: mean, sum: mean, unitLabel: 'cm' });
 
+// A probability model of the two groups and a third outcome C.
+const MODEL_ITEM = { itemId: 'p', versionId: 'pv-1' };
+const atom = (id: string) => ({ kind: 'atom', id });
+const MODEL_SPECIFICATION = {
+  kind: 'probabilityInvestigation',
+  name: 'Two groups',
+  experiment: '',
+  parameters: [],
+  space: { kind: 'atoms', outcomes: ['A', 'B', 'C'].map((id) => ({ id, label: id })) },
+  law: { kind: 'uniform' },
+  events: [],
+  variables: [],
+};
+const MODEL_READ = {
+  item: { id: 'pv-1', itemId: 'p', authoredText: 'Two groups', contextVersionId: 'pctx-1', sources: [] },
+  notation: '',
+  specification: MODEL_SPECIFICATION,
+  context: { id: 'pctx-1', bindings: [] },
+  values: {},
+  capability: { status: 'ready', diagnostic: null },
+  dependenciesCurrent: true,
+};
+const comparisonRow = (key: string, count: number, probability: ReturnType<typeof q>, expected: ReturnType<typeof q>, outside = false) => ({
+  key,
+  count,
+  probability,
+  expectedCount: expected,
+  countDifference: q(String(count - Number(expected.numerator) / Number(expected.denominator))),
+  frequency: q(String(count), '2'),
+  memberCount: count,
+  outsideSupport: outside,
+  rowIds: [],
+  value: outside ? { kind: 'categorical', value: key } : atom(key),
+});
+const COMPARISON = {
+  bins: [comparisonRow('A', 1, q('1', '3'), q('2', '3')), comparisonRow('B', 1, q('1', '3'), q('2', '3')), comparisonRow('C', 0, q('1', '3'), q('2', '3'))],
+  counts: { totalRows: 2, filterIncluded: 2, contributing: 2, missing: 0, invalid: 0 },
+  estimatedFromSameData: false,
+  modelSpecification: MODEL_SPECIFICATION,
+  offset: 0,
+  totalBins: 3,
+  unitLabel: null,
+};
+const EMPIRICAL = {
+  specification: { ...MODEL_SPECIFICATION, name: 'Empirical Heights', space: { kind: 'atoms', outcomes: [{ id: 'o1', label: 'A' }, { id: 'o2', label: 'B' }] }, law: { kind: 'probabilities', entries: [{ outcome: atom('o1'), inputId: 'p1' }, { outcome: atom('o2'), inputId: 'p2' }] } },
+  bindings: [
+    { inputId: 'p1', binding: { kind: 'local', value: '1/2' }, sources: [] },
+    { inputId: 'p2', binding: { kind: 'local', value: '1/2' }, sources: [] },
+  ],
+  estimatedFrom: {},
+  sourceData: { columnId: 'group', contextId: 'ctx-1', item: ITEM, recipe: null },
+};
+
 interface Options {
   itemView?: Record<string, unknown>;
   // Operations whose answer waits until the test releases it.
@@ -49,7 +102,10 @@ function dataService({ itemView = { lens: 'data' }, held = [] }: Options = {}) {
     draft: { id: 'draft-1', text: '' },
     mathDocument: {
       document: { id: 'doc-1', reviewBatchId: null, items: [ITEM], workingStepIds: [] },
-      items: [{ ...ITEM, authoredText: 'Heights', kind: 'dataInvestigation', contextVersionId: 'ctx-1' }],
+      items: [
+        { ...ITEM, authoredText: 'Heights', kind: 'dataInvestigation', contextVersionId: 'ctx-1' },
+        { ...MODEL_ITEM, authoredText: 'Two groups', kind: 'probabilityInvestigation', contextVersionId: 'pctx-1' },
+      ],
       nextItemCursor: null,
       selectedItemId: 'd',
       data: { generation: 3, items: { d: itemView } },
@@ -64,6 +120,7 @@ function dataService({ itemView = { lens: 'data' }, held = [] }: Options = {}) {
       case 'list_notebooks':
         return [summaryOf()];
       case 'read_math_item':
+        if (args.versionId === MODEL_ITEM.versionId) return MODEL_READ;
         return {
           item: { id: 'dv-1', itemId: 'd', authoredText: 'Heights', contextVersionId: 'ctx-1', sources: [] },
           notation: '\\text{Heights}',
@@ -79,11 +136,18 @@ function dataService({ itemView = { lens: 'data' }, held = [] }: Options = {}) {
         if (operation === 'data_quality') return { result: { columns: [{ columnId: 'height', valid: 1, missing: 1, invalid: 0 }], duplicateValueRows: 0 } };
         if (operation === 'data_summary') return { result: summary(args.recipe && isRecord(args.recipe) && args.recipe.missing ? q('325', '2') : q('0')) };
         if (operation === 'data_histogram') return { result: { counts: {}, bins: [{ lower: q('150'), upper: q('170'), upperClosed: true, count: 1, frequency: q('1'), density: q('1', '20') }] } };
+        if (operation === 'data_model_comparison') return { result: COMPARISON };
         if (operation === 'check_data_claim') return { result: { status: 'checked', actual: q('325', '2'), proposed: q('325', '2'), relation: 'eq' } };
         return { result: null };
       }
       case 'read_data_cell_origin':
         return { rawText: '162.5', value: { kind: 'numeric', value: q('325', '2') }, origin: { field: 2, record: 0, sourceId: 'asset-1' }, requiredSources: [] };
+      case 'prepare_empirical_probability':
+        return EMPIRICAL;
+      case 'review_probability':
+        return { baseDocumentId: 'doc-1', baseDraftId: 'draft-1', notation: '', preview: null, normalization: null, values: {} };
+      case 'read_probability_view':
+        return { generation: 0, items: {} };
       case 'list_working_steps':
         return { items: [], nextCursor: null };
       case 'global_tutor_activity':
@@ -191,5 +255,73 @@ describe('the analyses', () => {
       claim: { operation: 'data_summary', arguments: { columnId: 'height', recipe: { missing: 'excludeWithCounts' }, offset: 0 }, path: '/mean', value: '325/2', relation: 'eq' },
     });
     expect((operationsNamed(service, 'check_data_claim')[0].claim as Record<string, unknown>).arguments).not.toHaveProperty('item');
+  });
+});
+
+describe('the model lens', () => {
+  const lastView = (service: ReturnType<typeof dataService>) =>
+    service
+      .calls('set_data_view')
+      .map((args) => (args.payload as { itemView?: Record<string, unknown> }).itemView ?? {})
+      .reduce((merged, patch) => ({ ...merged, ...patch }), {} as Record<string, unknown>);
+
+  it('maps the categories onto the chosen model, compares once confirmed, and selects the rows of a row', async () => {
+    const service = dataService({ itemView: { lens: 'model', columnId: 'group' } });
+    const { page } = await mountStage(service);
+    await until('the model choice', () => page.querySelector('.data-lens[data-lens="model"] select') !== null);
+    enter(labelled(page, 'Probability model'), 'p');
+    await until('the mapping proposed', () => page.querySelector('.data-category-mapping') !== null);
+    expect((labelled(page, 'A maps to') as HTMLSelectElement).value).toBe('outcome:A');
+    expect((labelled(page, 'B maps to') as HTMLSelectElement).value).toBe('outcome:B');
+    const compare = () => [...page.querySelectorAll('button')].find((button) => button.textContent === 'Compare with the model') as HTMLButtonElement;
+    expect(compare().disabled).toBe(true);
+    // B observed outside the model.
+    enter(labelled(page, 'B maps to'), 'outside');
+    const confirm = [...page.querySelectorAll('label')].find((label) => label.textContent?.startsWith('I confirm which model quantity'))!.querySelector('input')!;
+    await act(async () => confirm.click());
+    await until('the comparison allowed', () => !compare().disabled);
+    await act(async () => compare().click());
+    await until('the comparison', () => page.querySelectorAll('.data-comparison-row').length === 3);
+    expect(operationsNamed(service, 'data_model_comparison')[0]).toMatchObject({
+      item: ITEM,
+      contextId: 'ctx-1',
+      columnId: 'group',
+      recipe: {},
+      offset: 0,
+      model: { item: MODEL_ITEM, contextId: 'pctx-1', mappingConfirmed: true, kind: 'outcomes', categoryMapping: { A: 'A', B: { kind: 'outside' } } },
+    });
+    const firstRow = page.querySelector('.data-comparison-row[data-key="A"]') as HTMLElement;
+    expect(firstRow.querySelector('[data-field="expectedCount"] [data-value]')?.getAttribute('data-value')).toBe('2/3');
+
+    await act(async () => firstRow.click());
+    await until('the selection', () => page.textContent?.includes('Contributing observations selected') === true);
+    await until('the selection stored', () => lastView(service).membership !== undefined);
+    const stored = lastView(service);
+    expect(stored.membership).toMatchObject({ datasetVersionId: 'ds-1', resultPath: '/bins/0', arguments: { operation: 'data_model_comparison', columnId: 'group' } });
+    expect((stored.membership as Record<string, Record<string, unknown>>).arguments).not.toHaveProperty('item');
+    expect(stored.selection).toMatchObject({ kind: 'operation', resultPath: '/bins/0' });
+    expect(page.querySelector('.data-comparison-row[aria-selected="true"]')?.getAttribute('data-key')).toBe('A');
+    expect([...page.querySelectorAll('button')].some((button) => button.textContent === 'Ask about selection')).toBe(true);
+
+    await click(page, 'Reveal in table');
+    await until('the member rows', () => operationsNamed(service, 'data_rows').length === 1);
+    expect(operationsNamed(service, 'data_rows')[0].membership).toEqual(stored.membership);
+  });
+
+  it('opens the probability editor on the empirical model of the column, reviewed with its data source', async () => {
+    const service = dataService({ itemView: { lens: 'distribution', columnId: 'group' } });
+    const { page } = await mountStage(service);
+    await until('the item', () => [...page.querySelectorAll('button')].some((button) => button.textContent === 'Make an empirical model' && !button.disabled));
+    await click(page, 'Make an empirical model');
+    // The editor opens in a dialog over the workspace.
+    await until('the editor', () => document.querySelector('.probability-editor') !== null);
+    expect(document.querySelector('.probability-editor')?.textContent).toContain('exact frequencies of the observations');
+    expect(service.calls('prepare_empirical_probability')[0]).toEqual({ notebookId: 'n1', versionId: 'dv-1', item: ITEM, contextId: 'ctx-1', columnId: 'group', recipe: {} });
+    await click(document.body, 'Review');
+    await until('the review', () => service.calls('review_probability').length === 1);
+    const review = service.calls('review_probability')[0];
+    expect(review.sourceData).toEqual(EMPIRICAL.sourceData);
+    expect(review.bindings).toEqual(EMPIRICAL.bindings);
+    expect(review.specification).toEqual(EMPIRICAL.specification);
   });
 });

@@ -2,8 +2,11 @@
 // column's quality, cells corrected with their origin kept, observations
 // added and removed, exact summaries, frequencies, histograms, groups and
 // pairs under a filter and a missing-value policy, claims checked by the
-// service, analyses kept in Working, the original it was read from, a new
-// branch, and the editors that review its meaning again or append to it.
+// service, a comparison with a probability model of the notebook, the
+// observations behind a selected result part, questions about it, analyses
+// kept in Working, the original it was read from, a new branch, an
+// empirical probability model proposed from a column, and the editors that
+// review its meaning again or append to it.
 import { useCallback, useEffect, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { dataWords as words } from '../../texts/data-words';
@@ -15,7 +18,15 @@ import { isRecord } from '../../notebook/service-values';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
 import { FailureLine, ItemActions, LensTabBar, TextField, useWork } from '../connected/parts';
+import { useAskAbout } from '../../notebook/companion/ask';
+import { selectionContext } from '../../notebook/companion/question';
+import { canonicalKey } from '../../notebook/service-values';
+import { operationSelection } from '../../notebook/document/domain-item';
+import { ProbabilityEditor } from '../probability/ProbabilityEditor';
+import { empiricalDraft, type ProbabilityDraft } from '../probability/model';
 import { DataEditor } from './DataEditor';
+import { ModelLens } from './ModelLens';
+import { comparisonArguments, modelArgument, selectedPart, type ModelChoice } from './comparison';
 import {
   LENSES,
   POLICIES,
@@ -38,6 +49,7 @@ import {
   readDataItem,
   readDataView,
   readEdges,
+  recipeArguments,
   rowIdsFilter,
   rowsArguments,
   summaryArguments,
@@ -154,15 +166,20 @@ export function DataWorkspace({ document, item }: DataWorkspaceProps) {
   const [kept, setKept] = useState(false);
   const [editor, setEditor] = useState<'meaning' | 'append' | null>(null);
   const [original, setOriginal] = useState(false);
+  const [empirical, setEmpirical] = useState<ProbabilityDraft | null>(null);
+  const askAbout = useAskAbout(controller);
   const ready = specification !== null && contextId !== null;
+  // A membership names the rows of the dataset version it was selected in.
+  const membership = view.membership && view.membership.datasetVersionId === data?.datasetVersionId ? view.membership : null;
 
+  const chosen = columnOf(specification, view.columnId);
   const { calculate: run, clear } = results;
   const calculate = useCallback(
     (channel: string, args: Record<string, unknown>) => run(channel, { ...args, item: { itemId: item.itemId, versionId }, ...(contextId ? { contextId } : {}) }),
     [run, item.itemId, versionId, contextId],
   );
-  const showRows = (shown: Pick<DataView, 'offset' | 'sort' | 'recipe'>) => {
-    void calculate('rows', rowsArguments(shown));
+  const showRows = (shown: Pick<DataView, 'offset' | 'sort' | 'recipe'>, members = membership) => {
+    void calculate('rows', rowsArguments({ ...shown, membership: members }));
     void calculate('quality', qualityArguments(shown.recipe));
   };
   const runAnalysis = (request: Record<string, unknown> | null) => {
@@ -220,8 +237,10 @@ export function DataWorkspace({ document, item }: DataWorkspaceProps) {
     work(async () => {
       if (!contextId || !data?.datasetVersionId) return;
       await controller.mutateFor(notebookId, 'edit_data_rows', { item: ref, contextId, datasetVersionId: data.datasetVersionId, baseDocumentId, patch: { ...patch } }, true);
-      // The rows a row filter named belong to the version edited.
-      if (view.recipe.filter?.kind === 'rowIds') setView({ recipe: { filter: null, missing: view.recipe.missing } });
+      // The rows a selection or a row filter named belong to the version edited.
+      const cleared: Record<string, unknown> = { selection: null, membership: null };
+      if (view.recipe.filter?.kind === 'rowIds') cleared.recipe = { filter: null, missing: view.recipe.missing };
+      setView(cleared);
     });
 
   const checkClaim = () => {
@@ -247,6 +266,53 @@ export function DataWorkspace({ document, item }: DataWorkspaceProps) {
           })
       : null;
 
+  // A result part chosen: its observations are selected, and a question
+  // can be about it.
+  const selectPart = (request: Record<string, unknown>) => (resultPath: string) => {
+    if (!data?.datasetVersionId) return;
+    const chosen = selectedPart(operationSelection(request, resultPath), data.datasetVersionId);
+    setView(chosen);
+  };
+  const clearSelection = () => {
+    setView({ selection: null, membership: null });
+    if (view.lens === 'data') showRows(view, null);
+  };
+  const revealInTable = () => {
+    if (!specification) return;
+    clear('analysis');
+    clear('claim');
+    const next = { ...view, lens: 'data' as const, offset: 0 };
+    setView({ lens: 'data', offset: 0 });
+    showRows(next);
+  };
+  // The selection asked about, else the analysis shown, else the quality
+  // of the observations under the recipe.
+  const askContext = () => {
+    if (!contextId) return null;
+    if (view.selection) return selectionContext('dataSelection', ref, contextId, view.selection);
+    const shown = results.current('analysis');
+    const request = shown?.result ? shown.request : qualityArguments(view.recipe);
+    return selectionContext('dataSelection', ref, contextId, operationSelection(request, ''));
+  };
+  const compareWithModel = (choice: ModelChoice) => runAnalysis(comparisonArguments(view.columnId, recipeArguments(view.recipe), modelArgument(choice, chosen)));
+  const makeEmpiricalModel = () =>
+    work(async () => {
+      if (!view.columnId) {
+        setFailure(words.noColumn);
+        return;
+      }
+      const answer = await controller.call('prepare_empirical_probability', {
+        notebookId,
+        versionId,
+        item: ref,
+        contextId: contextId ?? '',
+        columnId: view.columnId,
+        recipe: recipeArguments(view.recipe),
+      });
+      const draft = empiricalDraft(answer);
+      if (draft) setEmpirical(draft);
+    });
+
   const histogram = () => {
     const edges = readEdges(view.edgesDraft);
     if (!edges.ok) {
@@ -264,10 +330,16 @@ export function DataWorkspace({ document, item }: DataWorkspaceProps) {
     const shown = isRecord(entry.result) ? entry.result : null;
     const window = shown ? resultWindow(entry.request, shown) : null;
     const page = (offset: number) => runAnalysis(atOffset(bareRequest(entry.request), offset));
+    // The part selected of this very analysis shows as chosen.
+    const selectable = channel === 'analysis' && data?.datasetVersionId;
+    const selectedPath =
+      membership && canonicalKey(membership.arguments) === canonicalKey(bareRequest(entry.request)) ? membership.resultPath : null;
     return (
       <div className="data-result" data-channel={channel} data-operation={String(entry.request.operation ?? '')}>
         <FailureLine text={entry.failure} />
-        {shown ? <AnalysisResult request={entry.request} result={shown} specification={specification} /> : null}
+        {shown ? (
+          <AnalysisResult request={entry.request} result={shown} specification={specification} onSelect={selectable ? selectPart(entry.request) : undefined} selectedPath={selectedPath} />
+        ) : null}
         {window ? (
           <div className="data-actions">
             {window.offset > 0 ? (
@@ -305,7 +377,25 @@ export function DataWorkspace({ document, item }: DataWorkspaceProps) {
     />
   );
   const numeric = (kind: string) => kind === 'numeric';
-  const chosen = columnOf(specification, view.columnId);
+  const selectionLine = membership ? (
+    <div className="data-selection" role="status">
+      <span>{words.contributingSelected}</span>
+      {view.lens !== 'data' ? (
+        <Button size="sm" variant="outline" onClick={revealInTable}>
+          {words.revealInTable}
+        </Button>
+      ) : null}
+      <Button size="sm" variant="ghost" onClick={clearSelection}>
+        {words.clearSelection}
+      </Button>
+    </div>
+  ) : null;
+  const asked = ready ? askContext() : null;
+  const askButton = asked ? (
+    <Button size="sm" variant="ghost" onClick={() => askAbout(asked)}>
+      {view.selection ? words.askAboutSelection : words.askAboutResult}
+    </Button>
+  ) : null;
   const rows = results.current('rows');
   const quality = results.current('quality');
 
@@ -329,6 +419,9 @@ export function DataWorkspace({ document, item }: DataWorkspaceProps) {
           <Button size="sm" variant="ghost" disabled={!ready} onClick={() => setOriginal(true)}>
             {words.openOriginal}
           </Button>
+          <Button size="sm" variant="ghost" disabled={!ready || busy} onClick={() => void makeEmpiricalModel()}>
+            {words.makeEmpiricalModel}
+          </Button>
         </ItemActions>
       </header>
       <FailureLine text={failure ?? read?.failure ?? null} />
@@ -339,6 +432,18 @@ export function DataWorkspace({ document, item }: DataWorkspaceProps) {
           <LensTabBar label={words.views} lenses={LENSES} lens={view.lens} names={words.lenses} onLens={chooseLens} />
           {view.lens !== 'working' ? <RecipeFields specification={specification} recipe={view.recipe} onRecipe={changeRecipe} onFailure={setFailure} /> : null}
           <div role="tabpanel" className="lens-panel data-lens" data-lens={view.lens}>
+            {view.lens !== 'working' ? (
+              <div className="data-actions">
+                {selectionLine}
+                {askButton}
+              </div>
+            ) : null}
+            {view.lens === 'model' ? (
+              <div className="data-fields">
+                <ColumnChoice label={words.chosenColumn} specification={specification} value={view.columnId} onChange={(columnId) => setView({ columnId, model: view.model ? { ...view.model, mappingConfirmed: false } : null })} />
+                <ModelLens document={document} column={chosen} choice={view.model} onChoice={(model) => setView({ model })} onCompare={compareWithModel} />
+              </div>
+            ) : null}
             {view.lens === 'data' ? (
               <>
                 {quality?.result && isRecord(quality.result) ? <QualityView result={quality.result} specification={specification} /> : null}
@@ -466,6 +571,9 @@ export function DataWorkspace({ document, item }: DataWorkspaceProps) {
             onDone={() => setEditor(null)}
           />
         ) : null}
+      </Dialog>
+      <Dialog open={empirical !== null} onOpenChange={(open) => (open ? null : setEmpirical(null))} title={words.makeEmpiricalModel} wide>
+        {empirical ? <ProbabilityEditor document={document} start={empirical} onDone={() => setEmpirical(null)} /> : null}
       </Dialog>
       <Dialog open={original} onOpenChange={setOriginal} title={words.openOriginal} wide>
         {original ? <OriginalViewer assetId={data?.assetIds[0] ?? null} /> : null}

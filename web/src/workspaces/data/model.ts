@@ -9,6 +9,7 @@ import { isRational, parseRational, rationalText, type Rational } from '../../no
 import { isRecord, listOf, oneOf, textOr, textOrNull } from '../../notebook/service-values';
 import { dataWords as words } from '../../texts/data-words';
 import { newUuid } from '../../bridge/ids';
+import { comparisonArguments, modelArgument, readMembership, readModelChoice, type Membership, type ModelChoice } from './comparison';
 
 export const PROFILE = 'finite-data-v1';
 export const KIND = 'dataInvestigation';
@@ -494,7 +495,7 @@ export function readDataItem(value: unknown): DataItem | null {
 
 // ---- The view state ------------------------------------------------------------------------
 
-export const LENSES = ['data', 'distribution', 'groups', 'relationships', 'working'] as const;
+export const LENSES = ['data', 'distribution', 'groups', 'relationships', 'model', 'working'] as const;
 export type DataLens = (typeof LENSES)[number];
 export const POLICIES = ['requireComplete', 'excludeWithCounts'] as const;
 export type MissingPolicy = (typeof POLICIES)[number];
@@ -524,6 +525,11 @@ export interface DataView {
   calculations: Record<string, unknown>[];
   claimDraft: { path: string; value: string };
   compare: boolean;
+  // The probability model the "Model" lens compares the column with.
+  model: ModelChoice | null;
+  // The selected result part and the rows behind it.
+  selection: Record<string, unknown> | null;
+  membership: Membership | null;
 }
 
 const isNumeric = (column: Column) => column.kind === 'numeric';
@@ -554,6 +560,9 @@ export function readDataView(value: unknown, specification: DataSpecification | 
     calculations: listOf<unknown>(view.calculations).filter(isRecord),
     claimDraft: { path: textOr(claim.path, DEFAULT_CLAIM_PATH), value: textOr(claim.value) },
     compare: view.compare === true,
+    model: readModelChoice(view.model),
+    selection: isRecord(view.selection) ? view.selection : null,
+    membership: readMembership(view.membership, null),
   };
 }
 
@@ -579,8 +588,11 @@ export function readEdges(text: string): { ok: true; edges: string[] } | { ok: f
   return { ok: true, edges };
 }
 
-export function rowsArguments(view: Pick<DataView, 'offset' | 'sort' | 'recipe'>): Record<string, unknown> {
-  return { operation: 'data_rows', preview: true, offset: view.offset, count: ROWS_PAGE, sort: view.sort, recipe: recipeArguments(view.recipe) };
+// The rows shown: with a membership, only the rows behind the selected part.
+export function rowsArguments(view: Pick<DataView, 'offset' | 'sort' | 'recipe'> & { membership?: Membership | null }): Record<string, unknown> {
+  const request: Record<string, unknown> = { operation: 'data_rows', preview: true, offset: view.offset, count: ROWS_PAGE, sort: view.sort, recipe: recipeArguments(view.recipe) };
+  if (view.membership) request.membership = view.membership;
+  return request;
 }
 
 export const qualityArguments = (recipe: Recipe): Record<string, unknown> => ({ operation: 'data_quality', recipe: recipeArguments(recipe) });
@@ -614,6 +626,8 @@ export function lensDefault(view: DataView, specification: DataSpecification): R
       return view.groupColumnId && column?.kind === 'numeric' ? groupArguments(view.groupColumnId, column.id, view.recipe, view.includeMissingGroup) : null;
     case 'relationships':
       return column?.kind === 'numeric' && view.yColumnId ? pairsArguments(column.id, view.yColumnId, view.recipe) : null;
+    case 'model':
+      return view.model?.mappingConfirmed && column ? comparisonArguments(column.id, recipeArguments(view.recipe), modelArgument(view.model, column)) : null;
     default:
       return null;
   }
@@ -709,6 +723,8 @@ export function analysisAgain(request: Record<string, unknown>, view: DataView):
       return request.xColumnId === request.yColumnId ? pairsArguments(view.columnId, view.columnId, view.recipe) : pairsArguments(view.columnId, view.yColumnId, view.recipe);
     case 'data_group_summary':
       return groupArguments(view.groupColumnId, view.columnId, view.recipe, request.includeMissingGroup === true);
+    case 'data_model_comparison':
+      return isRecord(request.model) ? comparisonArguments(view.columnId, recipeArguments(view.recipe), request.model) : null;
     default:
       return null;
   }

@@ -72,12 +72,36 @@ export function QualityView({ result, specification }: { result: Record<string, 
   );
 }
 
+// A row that selects its result part: its observations become the
+// selection, and the row shows it is chosen.
+export interface PartSelection {
+  onSelect?: (resultPath: string) => void;
+  selectedPath?: string | null;
+}
+
+function selectable({ onSelect, selectedPath }: PartSelection, path: string) {
+  if (!onSelect) return {};
+  return {
+    onClick: () => onSelect(path),
+    onKeyDown: (event: { key: string; preventDefault: () => void }) => {
+      if (event.key === 'Enter' || event.key === ' ') {
+        event.preventDefault();
+        onSelect(path);
+      }
+    },
+    tabIndex: 0,
+    title: words.selectPart,
+    'aria-selected': selectedPath === path,
+    'data-selectable': true,
+  };
+}
+
 // Bars in proportion to the largest count.
 function Bar({ count, largest }: { count: number; largest: number }) {
   return <span className="data-bar" style={{ width: `${largest > 0 ? (100 * count) / largest : 0}%` }} />;
 }
 
-export function FrequencyView({ result, specification, columnId }: { result: Record<string, unknown>; specification: DataSpecification; columnId: string | null }) {
+export function FrequencyView({ result, specification, columnId, ...parts }: { result: Record<string, unknown>; specification: DataSpecification; columnId: string | null } & PartSelection) {
   const column = columnOf(specification, columnId);
   const bins = listOf<unknown>(result.bins).filter(isRecord);
   const largest = Math.max(0, ...bins.map((bin) => countOf(bin.count)));
@@ -94,8 +118,8 @@ export function FrequencyView({ result, specification, columnId }: { result: Rec
           </tr>
         </thead>
         <tbody>
-          {bins.map((bin) => (
-            <tr key={textOr(bin.key)} className="data-bin" data-key={textOr(bin.key)} data-count={countOf(bin.count)}>
+          {bins.map((bin, index) => (
+            <tr key={textOr(bin.key)} className="data-bin" data-key={textOr(bin.key)} data-count={countOf(bin.count)} {...selectable(parts, `/bins/${index}`)}>
               <td>{cellValueText(bin.value, column)}</td>
               <td>{countOf(bin.count)}</td>
               <td>
@@ -112,7 +136,7 @@ export function FrequencyView({ result, specification, columnId }: { result: Rec
   );
 }
 
-export function HistogramView({ result }: { result: Record<string, unknown> }) {
+export function HistogramView({ result, ...parts }: { result: Record<string, unknown> } & PartSelection) {
   const bins = listOf<unknown>(result.bins).filter(isRecord);
   const largest = Math.max(0, ...bins.map((bin) => countOf(bin.count)));
   return (
@@ -133,7 +157,7 @@ export function HistogramView({ result }: { result: Record<string, unknown> }) {
             const lower = isRational(bin.lower) ? rationalText(bin.lower) : '?';
             const upper = isRational(bin.upper) ? rationalText(bin.upper) : '?';
             return (
-              <tr key={index} className="data-bin" data-lower={lower} data-upper={upper} data-count={countOf(bin.count)}>
+              <tr key={index} className="data-bin" data-lower={lower} data-upper={upper} data-count={countOf(bin.count)} {...selectable(parts, `/bins/${index}`)}>
                 <td>{`[${lower}, ${upper}${bin.upperClosed === true ? ']' : ')'}`}</td>
                 <td>{countOf(bin.count)}</td>
                 <td>
@@ -154,7 +178,7 @@ export function HistogramView({ result }: { result: Record<string, unknown> }) {
   );
 }
 
-export function GroupsView({ result, specification, groupColumnId }: { result: Record<string, unknown>; specification: DataSpecification; groupColumnId: string | null }) {
+export function GroupsView({ result, specification, groupColumnId, ...parts }: { result: Record<string, unknown>; specification: DataSpecification; groupColumnId: string | null } & PartSelection) {
   const column = columnOf(specification, groupColumnId);
   const excluded = countOf(result.excludedMissingKeys);
   return (
@@ -175,11 +199,11 @@ export function GroupsView({ result, specification, groupColumnId }: { result: R
         <tbody>
           {listOf<unknown>(result.groups)
             .filter(isRecord)
-            .map((group) => {
+            .map((group, index) => {
               const summary = isRecord(group.summary) ? group.summary : {};
               const key = textOr(group.key);
               return (
-                <tr key={key} className="data-group" data-key={key}>
+                <tr key={key} className="data-group" data-key={key} {...selectable(parts, `/groups/${index}`)}>
                   <td>{key === 'missing' ? words.missingGroup : cellValueText(group.value, column)}</td>
                   <td>{countOf(group.rows)}</td>
                   <td data-stat="mean">
@@ -238,6 +262,75 @@ export function PairsView({ result }: { result: Record<string, unknown> }) {
   );
 }
 
+// The observations beside the model, outcome by outcome: the observed
+// count, the model's probability, the count it expects of as many
+// observations and the difference; a category observed outside the model
+// says so.
+export function ComparisonView({ result, specification, columnId, ...parts }: { result: Record<string, unknown>; specification: DataSpecification; columnId: string | null } & PartSelection) {
+  const column = columnOf(specification, columnId);
+  const unit = textOr(result.unitLabel);
+  const modelSpecification = isRecord(result.modelSpecification) ? result.modelSpecification : {};
+  const space = isRecord(modelSpecification.space) ? modelSpecification.space : {};
+  const atoms = listOf<unknown>(space.outcomes).filter(isRecord);
+  const shown = (value: unknown) => {
+    if (isRecord(value) && value.kind === 'atom') return textOr(atoms.find((atom) => atom.id === value.id)?.label) || textOr(value.id);
+    return isRecord(value) && 'value' in value ? cellValueText(value, column) : outcomeText(value);
+  };
+  return (
+    <section className="data-comparison" aria-label={words.lenses.model}>
+      <CountsLine counts={result.counts} />
+      {result.estimatedFromSameData === true ? <p className="muted data-estimated">{words.estimatedFromSameData}</p> : null}
+      <table>
+        <thead>
+          <tr>
+            <th>{words.value}</th>
+            <th>{words.count}</th>
+            <th>{words.probability}</th>
+            <th>{words.expectedCount}</th>
+            <th>{words.difference}</th>
+          </tr>
+        </thead>
+        <tbody>
+          {listOf<unknown>(result.bins)
+            .filter(isRecord)
+            .map((bin, index) => (
+              <tr
+                key={textOr(bin.key, String(index))}
+                className="data-comparison-row"
+                data-key={textOr(bin.key)}
+                data-count={countOf(bin.count)}
+                data-outside={bin.outsideSupport === true}
+                {...selectable(parts, `/bins/${index}`)}
+              >
+                <td>
+                  {shown(bin.value)}
+                  {unit && column?.kind === 'numeric' ? <span className="muted"> {unit}</span> : null}
+                  {bin.outsideSupport === true ? <span className="muted data-outside"> · {words.outsideTheModel}</span> : null}
+                </td>
+                <td>{countOf(bin.count)}</td>
+                <td data-field="probability">
+                  <Exact value={bin.probability} />
+                </td>
+                <td data-field="expectedCount">
+                  <Exact value={bin.expectedCount} />
+                </td>
+                <td data-field="countDifference">
+                  <Exact value={bin.countDifference} />
+                </td>
+              </tr>
+            ))}
+        </tbody>
+      </table>
+    </section>
+  );
+}
+
+// An outcome of the model that is no atom: an arrangement by its members.
+function outcomeText(value: unknown): string {
+  if (Array.isArray(value)) return value.map((member) => (isRecord(member) ? textOr(member.memberId, JSON.stringify(member)) : String(member))).join(', ');
+  return typeof value === 'string' ? value : JSON.stringify(value);
+}
+
 export function ClaimView({ result }: { result: Record<string, unknown> }) {
   const status = textOr(result.status);
   return (
@@ -249,16 +342,23 @@ export function ClaimView({ result }: { result: Record<string, unknown> }) {
 }
 
 // Any analysis answer, by the operation that asked for it.
-export function AnalysisResult({ request, result, specification }: { request: Record<string, unknown>; result: Record<string, unknown>; specification: DataSpecification }) {
+export function AnalysisResult({
+  request,
+  result,
+  specification,
+  ...parts
+}: { request: Record<string, unknown>; result: Record<string, unknown>; specification: DataSpecification } & PartSelection) {
   switch (request.operation) {
     case 'data_summary':
       return <SummaryView result={result} />;
     case 'data_frequency':
-      return <FrequencyView result={result} specification={specification} columnId={textOr(request.columnId) || null} />;
+      return <FrequencyView result={result} specification={specification} columnId={textOr(request.columnId) || null} {...parts} />;
     case 'data_histogram':
-      return <HistogramView result={result} />;
+      return <HistogramView result={result} {...parts} />;
     case 'data_group_summary':
-      return <GroupsView result={result} specification={specification} groupColumnId={textOr(request.groupColumnId) || null} />;
+      return <GroupsView result={result} specification={specification} groupColumnId={textOr(request.groupColumnId) || null} {...parts} />;
+    case 'data_model_comparison':
+      return <ComparisonView result={result} specification={specification} columnId={textOr(request.columnId) || null} {...parts} />;
     case 'data_pairs':
       return <PairsView result={result} />;
     case 'check_data_claim':

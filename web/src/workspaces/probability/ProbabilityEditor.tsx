@@ -62,6 +62,7 @@ const purposeOf = (draft: ProbabilityDraft) => {
   if (draft.replaceItem) return `item:${draft.replaceItem.itemId}`;
   if (draft.sourceValue) return `value:${draft.sourceValue.item.versionId}`;
   if (draft.sourceModel && isRecord(draft.sourceModel.item)) return `copy:${String(draft.sourceModel.item.versionId)}:${String(draft.sourceModel.mode)}`;
+  if (draft.sourceData) return `data:${canonicalKey(draft.sourceData)}`;
   return 'new';
 };
 
@@ -546,6 +547,7 @@ function EditorBody({ document, start, note, onDone, stored }: ProbabilityEditor
       </div>
       {note ? <p className="probability-note">{note}</p> : null}
       {draft.sourceModel ? <p className="muted">{words.copiedModel}</p> : null}
+      {draft.sourceData ? <p className="muted">{words.estimatedModel}</p> : null}
       {draft.sourceValue ? <p className="muted">{words.copiedValue}</p> : null}
       <TextField label={words.name} maxLength={LABEL_MAX} value={specification.name} onChange={(name) => setSpecification({ ...specification, name })} />
       <TextField label={words.experiment} maxLength={FIELD_MAX} value={specification.experiment} onChange={(experiment) => setSpecification({ ...specification, experiment })} />

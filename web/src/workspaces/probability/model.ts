@@ -276,6 +276,9 @@ export interface ProbabilityDraft {
   sourceValue: SourceValue | null;
   // Where a copied model came from, as `prepare_probability_copy` answered it.
   sourceModel: Record<string, unknown> | null;
+  // The data column a model was estimated from, as
+  // `prepare_empirical_probability` answered it.
+  sourceData: Record<string, unknown> | null;
 }
 
 export function newProbabilityDraft(start: Partial<ProbabilityDraft> = {}): ProbabilityDraft {
@@ -296,6 +299,7 @@ export function newProbabilityDraft(start: Partial<ProbabilityDraft> = {}): Prob
     sourceDraftId: start.sourceDraftId ?? null,
     sourceValue: start.sourceValue ?? null,
     sourceModel: start.sourceModel ?? null,
+    sourceData: start.sourceData ?? null,
   };
 }
 
@@ -305,7 +309,7 @@ export const localBindings = (values: Record<string, string | null>): InputBindi
 // A starting point as a draft of the editor's other fields.
 export function withStartingPoint(draft: ProbabilityDraft, point: StartingPoint): ProbabilityDraft {
   const start = startingPoint(point);
-  return { ...draft, specification: start.specification, bindings: recomputeBindings(start.specification, localBindings(start.values)), sourceModel: null };
+  return { ...draft, specification: start.specification, bindings: recomputeBindings(start.specification, localBindings(start.values)), sourceModel: null, sourceData: null };
 }
 
 // Every edit of the specification goes through here, so the bindings
@@ -386,6 +390,7 @@ export function storedProbabilityDraft(value: unknown): ProbabilityDraft | null 
     sourceDraftId: textOrNull(value.sourceDraftId),
     sourceValue: readSourceValue(value.sourceValue),
     sourceModel: isRecord(value.sourceModel) ? value.sourceModel : null,
+    sourceData: isRecord(value.sourceData) ? value.sourceData : null,
   });
 }
 
@@ -405,6 +410,7 @@ export function probabilityReviewRequest(draft: ProbabilityDraft, scopeRef: { sc
   if (draft.replaceItem) request.replaceItem = draft.replaceItem;
   if (draft.sourceValue) request.sourceValue = draft.sourceValue;
   if (draft.sourceModel) request.sourceModel = draft.sourceModel;
+  if (draft.sourceData) request.sourceData = draft.sourceData;
   return request;
 }
 
@@ -450,6 +456,15 @@ export function copyDraft(answer: unknown, mode: CopyMode): { draft: Probability
     sourceModel: isRecord(answer.sourceModel) ? answer.sourceModel : null,
   });
   return { draft, omitted: listOf<unknown>(answer.omittedEvents).filter((name): name is string => typeof name === 'string') };
+}
+
+// The editor's start on a model estimated from a data column: its exact
+// frequencies as proposed, and the column they came from.
+export function empiricalDraft(answer: unknown): ProbabilityDraft | null {
+  if (!isRecord(answer) || !isRecord(answer.sourceData)) return null;
+  const specification = readSpecification(answer.specification);
+  if (!specification) return null;
+  return newProbabilityDraft({ specification, bindings: readBindings(answer.bindings), sourceData: answer.sourceData });
 }
 
 // ---- The item -----------------------------------------------------------------------------
