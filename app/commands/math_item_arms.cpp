@@ -35,6 +35,7 @@
 #include "app/store/domains/connected.h"
 #include "app/store/domains/counting.h"
 #include "app/store/domains/data.h"
+#include "app/store/domains/geometry.h"
 #include "app/store/domains/integers.h"
 #include "app/store/domains/logic.h"
 #include "app/store/domains/probability.h"
@@ -185,7 +186,7 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   }
   // A function item is read as the functions workspace reads it.
   auto function =
-      with_store_reading(*service, [&](NotebookStore& store) { return names_function_item(store.connection, args); });
+      with_store_reading(*service, [&](NotebookStore& store) { return store_is_scalar_v3_item(store.connection, args); });
   if (!function) co_return std::unexpected(std::move(function.error()));
   if (*function) co_return co_await read_function_item_arm(std::move(service), std::move(name), std::move(args));
   // A member of a connected group is read with its group, exactly as the
@@ -215,14 +216,13 @@ Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nl
   auto review =
       with_store_reading(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
   if (!review) co_return std::unexpected(std::move(review.error()));
-  // Proposed logic lines are read over the request's signature.
+  // Proposed logic lines are read over the request's signature, at once
+  // and without a permit: reading lines is short and must not wait behind
+  // long algebra.
   if (const std::string* family = core::json_text_member(args, "family"); family != nullptr && *family == kLogicFamilyId) {
-    auto segment = [batch = std::move(review->state.batch), args = std::move(args)]() -> CommandAnswer {
-      if (!batch) return std::unexpected(new_app_error("not_found", "Prepare a review."));
-      const json* payload = core::json_member(args, "payload");
-      return segment_logic_batch(*batch, payload != nullptr ? *payload : args);
-    };
-    co_return co_await run_blocking_computation(*service, std::move(segment));
+    if (!review->state.batch) co_return std::unexpected(new_app_error("not_found", "Prepare a review."));
+    const json* payload = core::json_member(args, "payload");
+    co_return segment_logic_batch(*review->state.batch, payload != nullptr ? *payload : args);
   }
   std::vector<json> choices;
   if (const json* given = core::json_member(args, "choices"); given != nullptr && given->is_array()) {

@@ -7,6 +7,7 @@
 #include "app/service/computation.h"
 #include "app/testing/operation_documents.h"
 #include "app/testing/service_fixture.h"
+#include "app/testing/view_test_records.h"
 
 namespace kelvra::app::math_item_arms_test {
 namespace {
@@ -132,6 +133,14 @@ TEST(MathItemArms, ItemEditsAndReadsAreRefusedWhileEveryPermitIsHeld) {
       "computation_busy", "Mathematical review is busy. Your input remains available.");
   testing::expect_command_error(test.run("review_math_items", {{"notebookId", notebook.id}}), "computation_busy",
                                 "Mathematical review is busy. Your input remains available.");
+  // Logic lines are read at once, without a permit.
+  auto logic = test.run("review_math_items", {{"notebookId", notebook.id},
+                                              {"batchId", notebook.batch_id},
+                                              {"family", "logic-v1"},
+                                              {"signature", json::array()}});
+  if (!logic) {
+    EXPECT_NE(logic.error().code, "computation_busy") << logic.error().message;
+  }
   EXPECT_TRUE(notebook.list().empty());
 }
 
@@ -323,6 +332,43 @@ TEST(MathItemArms, OperationsNamingADomainGoToItsComputation) {
     if (!args.contains("notebookId")) args["notebookId"] = notebook;
     args["operation"] = {{"id", "solve"}, {"version", 1}};
     testing::expect_command_error(test.run("run_math_operation", std::move(args)), c.code, c.message);
+  }
+}
+
+// read_math_item asks the families in one order and the first that claims
+// the item reads it: an item of each family, recorded without the context
+// its domain needs, shows which domain took it by that domain's refusal;
+// an item no family claims is read as a plain item.
+TEST(MathItemArms, ReadMathItemHandsEachFamilyToItsDomainInOrder) {
+  struct Case {
+    const char* family;
+    int version;
+    const char* answer;  // "code: message"
+  };
+  const Case cases[] = {
+      {"data-investigation-v1", 1, "invalid_request: Missing data context."},
+      {"probability-investigation-v1", 1, "invalid_request: The probability context is absent."},
+      {"counting-investigation-v1", 1, "invalid_request: The counting context is absent."},
+      {"integer-investigation-v1", 1, "invalid_request: The integer context is absent."},
+      {"sequence-v1", 1, "invalid_request: The sequence context is absent."},
+      // A function item without its specification is a damaged record.
+      {"scalar-v1", 3, "invalid_data: The notebook command or stored record is invalid."},
+      {"scalar-v1", 2, "invalid_request: Supply the historical group version for this item."},
+      {"logic-v1", 1, "invalid_request: The formula has no context."},
+      {"unclaimed-v1", 1, "answered"},
+  };
+  TestService test;
+  const std::string notebook = test.create_notebook();
+  int item = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    const ItemRef ref = [&] {
+      auto guard = lock_notebook_store(*test.service);
+      return testing::insert_test_item(guard->connection(), notebook, "i" + std::to_string(++item),
+                                       testing::family_meaning(c.family, c.version));
+    }();
+    auto read = test.run("read_math_item", {{"notebookId", notebook}, {"versionId", ref.version_id}});
+    EXPECT_EQ(read ? std::string("answered") : read.error().code + ": " + read.error().message, c.answer);
   }
 }
 

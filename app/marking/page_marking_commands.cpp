@@ -14,6 +14,7 @@
 #include "app/reading/written_lines.h"
 #include "app/service/computation.h"
 #include "app/store/notebook_state.h"
+#include "app/store/notebook_creation.h"
 #include "app/store/page_markings.h"
 #include "app/store/receipts.h"
 #include "core/comparison/answer_lines.h"
@@ -110,14 +111,9 @@ Result<std::optional<nlohmann::json>> replayed_marking(NotebookService& service,
   });
 }
 
-Result<std::string> notebook_notation(StoreConnection& connection, const std::string& notebook_id) {
-  auto notebook = store_read_notebook(connection, notebook_id);
-  if (!notebook) return std::unexpected(std::move(notebook.error()));
-  return std::move(notebook->notation);
-}
-
-const core::Notation& notation_of(const std::string& code) {
-  return core::lookup_notation(code.empty() ? std::nullopt : std::optional<std::string_view>(code));
+// The notation row the page's notebook writes in.
+Result<const core::Notation*> page_notebook_notation(StoreConnection& connection, const std::string& notebook_id) {
+  return store_read_notebook_notation(connection, nlohmann::json{{"notebookId", notebook_id}});
 }
 
 CommandAnswer save_marking(NotebookService& service, std::string_view name, const nlohmann::json& args,
@@ -492,14 +488,14 @@ Task<CommandAnswer> write_page_command(ServiceHandle service, std::string name, 
   if (!lines) co_return std::unexpected(std::move(lines.error()));
   PracticeGivens givens = read_practice_givens(mutation->payload);
 
-  auto notation_code = with_store(*service, [&](NotebookStore& store) -> Result<std::string> {
+  auto notation_row = with_store(*service, [&](NotebookStore& store) -> Result<const core::Notation*> {
     if (auto checked = store_check_write_page(store.connection, *mutation); !checked) {
       return std::unexpected(std::move(checked.error()));
     }
-    return notebook_notation(store.connection, mutation->notebook_id);
+    return page_notebook_notation(store.connection, mutation->notebook_id);
   });
-  if (!notation_code) co_return std::unexpected(std::move(notation_code.error()));
-  const core::Notation& notation = notation_of(*notation_code);
+  if (!notation_row) co_return std::unexpected(std::move(notation_row.error()));
+  const core::Notation& notation = **notation_row;
 
   const std::vector<WrittenPageLine> written = written_page_lines(*lines, givens.points);
   std::vector<WrittenLine> group;
@@ -532,17 +528,17 @@ Task<CommandAnswer> mark_page_command(ServiceHandle service, std::string name, n
   PracticeGivens givens = read_practice_givens(mutation->payload);
   struct Checked {
     PageMarkingSource source;
-    std::string notation;
+    const core::Notation* notation;
   };
   auto checked = with_store(*service, [&](NotebookStore& store) -> Result<Checked> {
     auto source = store_read_page_marking_source(store.connection, *mutation);
     if (!source) return std::unexpected(std::move(source.error()));
-    auto notation = notebook_notation(store.connection, mutation->notebook_id);
+    auto notation = page_notebook_notation(store.connection, mutation->notebook_id);
     if (!notation) return std::unexpected(std::move(notation.error()));
-    return Checked{std::move(*source), std::move(*notation)};
+    return Checked{std::move(*source), *notation};
   });
   if (!checked) co_return std::unexpected(std::move(checked.error()));
-  const core::Notation& notation = notation_of(checked->notation);
+  const core::Notation& notation = *checked->notation;
 
   const WrittenReading reading = read_page_reading(checked->source.reading, notation);
   const std::vector<ReadingGroup> groups = reading_groups(reading);
@@ -602,14 +598,14 @@ Task<CommandAnswer> amend_page_marking_command(ServiceHandle service, std::strin
   if (!change) co_return std::unexpected(std::move(change.error()));
   struct Checked {
     nlohmann::json marking;
-    std::string notation;
+    const core::Notation* notation;
   };
   auto checked = with_store(*service, [&](NotebookStore& store) -> Result<Checked> {
     auto marking = store_read_amendable_page_marking(store.connection, *mutation);
     if (!marking) return std::unexpected(std::move(marking.error()));
-    auto notation = notebook_notation(store.connection, mutation->notebook_id);
+    auto notation = page_notebook_notation(store.connection, mutation->notebook_id);
     if (!notation) return std::unexpected(std::move(notation.error()));
-    return Checked{std::move(*marking), std::move(*notation)};
+    return Checked{std::move(*marking), *notation};
   });
   if (!checked) co_return std::unexpected(std::move(checked.error()));
   auto stored = core::read_json_value<PageMarking>(checked->marking);
@@ -623,7 +619,7 @@ Task<CommandAnswer> amend_page_marking_command(ServiceHandle service, std::strin
   group.reserve(exercise.lines.size());
   for (const MarkedLine& line : exercise.lines) group.push_back(stored_line_to_written(line));
   const PracticeGivens givens = read_practice_givens({{"practice", marking.practice}});
-  auto marks = co_await mark_one_group(service, std::move(group), givens.facts, notation_of(checked->notation));
+  auto marks = co_await mark_one_group(service, std::move(group), givens.facts, *checked->notation);
   if (!marks) co_return std::unexpected(std::move(marks.error()));
   for (std::size_t k = 0; k < exercise.lines.size(); ++k) exercise.lines[k].mark = marks->lines[k];
   exercise.verdict = exercise_verdict(marks->lines, change->exercise, marks->lost);

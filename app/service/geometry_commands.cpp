@@ -48,14 +48,6 @@ Task<CommandAnswer> read_geometry_construction_arm(ServiceHandle service, std::s
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
 
-Result<bool> names_function_item(StoreConnection& connection, const nlohmann::json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
-  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  auto item = store_read_named_math_item(connection, *notebook_id, args);
-  if (!item) return std::unexpected(std::move(item.error()));
-  return is_scalar_family_v3(**item);
-}
-
 Result<nlohmann::json> read_function_item(const MathDocumentState& input, const nlohmann::json& args) {
   const std::string* version_id = core::json_text_member(args, "versionId");
   const auto recorded = version_id == nullptr ? input.items.end()

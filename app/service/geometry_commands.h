@@ -41,10 +41,6 @@ Task<CommandAnswer> review_geometry_arm(ServiceHandle service, std::string name,
 // evaluation and curves.
 Task<CommandAnswer> read_geometry_construction_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
-// Whether the item version that `args` names by `notebookId` and `versionId`
-// is a function item; an `itemId` beside them must be that version's item.
-Result<bool> names_function_item(StoreConnection& connection, const nlohmann::json& args);
-
 // The read of a function item for read_math_item: the item version is the
 // one of the loaded review whose id is `versionId` (invalid_request "Choose a
 // recorded function version." when none is), read by reference.

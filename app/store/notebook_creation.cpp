@@ -7,6 +7,7 @@
 #include "app/store/ids.h"
 #include "app/store/module_migrations.h"
 #include "app/store/store_error.h"
+#include "core/json/member.h"
 #include "core/notation.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
@@ -37,6 +38,14 @@ Result<std::string> store_read_notation_code(StoreConnection& connection, std::s
   auto code = store_query_value<std::string>(connection, "SELECT notation FROM notebooks WHERE id=?1", {notebook_id});
   if (!code) return std::unexpected(storage_error_to_app_error(std::move(code.error())));
   return std::move(*code);
+}
+
+Result<const core::Notation*> store_read_notebook_notation(StoreConnection& connection, const nlohmann::json& args) {
+  const std::string* notebook_id = core::json_text_member(args, "notebookId");
+  if (notebook_id == nullptr) return std::unexpected(new_app_error("invalid_request", "Name the notebook."));
+  auto code = store_read_notation_code(connection, *notebook_id);
+  if (!code) return std::unexpected(std::move(code.error()));
+  return &core::lookup_notation(*code);
 }
 
 Result<std::string> store_insert_new_notebook(StoreConnection& connection, std::string_view title,

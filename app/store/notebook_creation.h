@@ -12,6 +12,10 @@
 #include "app/errors.h"
 #include "app/store/sql.h"
 
+namespace kelvra::core {
+struct Notation;
+}  // namespace kelvra::core
+
 namespace kelvra::app {
 
 // Notebook names are short labels for the list, counted in characters.
@@ -29,6 +33,12 @@ std::string read_notation_argument(const nlohmann::json& args);
 // no notebook is the store's missing row, storage_error like every other
 // store failure, not not_found.
 Result<std::string> store_read_notation_code(StoreConnection& connection, std::string_view notebook_id);
+
+// The row of the notation table the notebook `notebookId` of `args` writes
+// in: "pt" when the table has no row for its code. A `notebookId` that is
+// absent or not text is invalid_request "Name the notebook."; the notebook's
+// read fails as store_read_notation_code fails. Never null.
+Result<const core::Notation*> store_read_notebook_notation(StoreConnection& connection, const nlohmann::json& args);
 
 // Writes a new notebook at revision 1 with the given (already validated)
 // title and notation and answers its fresh id.

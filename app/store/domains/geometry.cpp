@@ -23,6 +23,7 @@
 #include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_states.h"
+#include "core/algebra/scalar_family.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -292,6 +293,15 @@ Result<json> store_name_geometry_item(StoreConnection& connection, const json& a
   json rewritten = args;
   rewritten["payload"] = std::move(rewritten_payload);
   return rewritten;
+}
+
+Result<bool> store_is_scalar_v3_item(StoreConnection& connection, const json& args) {
+  auto item = store_read_family_tested_item(connection, args);
+  if (!item) return std::unexpected(std::move(item.error()));
+  const Item& read = **item;
+  if (!read.meaning) return false;
+  static const json kFunctionsFamily = {{"id", core::kScalarFamilyId}, {"version", 3}};
+  return core::json_strictly_equal(core::json_member_or_null(*read.meaning, "family"), kFunctionsFamily);
 }
 
 Result<ItemReviewInput> store_load_geometry_item_review(StoreConnection& connection, const nlohmann::json& args) {

@@ -97,6 +97,13 @@ Result<std::optional<MathDocumentState>> store_load_geometry_link_review(StoreCo
 Result<void> store_save_geometry_link_review(StoreConnection& connection, std::string_view notebook_id,
                                              const MathDocumentChange& review);
 
+// Whether the item version `versionId` of the notebook `notebookId` (both
+// required text) is a real function or geometry item: its meaning's family
+// is exactly {"id": "scalar-v1", "version": 3}, no other member, an integer
+// version. An `itemId` beside them is not looked at; a version that is not
+// the notebook's is not_found, not false.
+Result<bool> store_is_scalar_v3_item(StoreConnection& connection, const nlohmann::json& args);
+
 // The arguments of a functions or geometry request as the foundation reads
 // them: a payload (or, without one, the arguments) that names an item by
 // `versionId` names it by {"item": {itemId, versionId}} instead. The version

@@ -36,12 +36,16 @@ Result<std::optional<Ref>> read_investigation_ref(const json& payload, std::stri
 
 }  // namespace
 
-Result<bool> store_names_item_of_family(StoreConnection& connection, const json& args, std::string_view family_id) {
+Result<std::shared_ptr<const Item>> store_read_family_tested_item(StoreConnection& connection, const json& args) {
   auto notebook_id = require_text_field(args, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
   auto version_id = require_text_field(args, "versionId");
   if (!version_id) return std::unexpected(std::move(version_id.error()));
-  auto item = store_read_shared_math_item(connection, "math_items", *notebook_id, *version_id);
+  return store_read_shared_math_item(connection, "math_items", *notebook_id, *version_id);
+}
+
+Result<bool> store_names_item_of_family(StoreConnection& connection, const json& args, std::string_view family_id) {
+  auto item = store_read_family_tested_item(connection, args);
   if (!item) return std::unexpected(std::move(item.error()));
   return item_has_family_id(**item, family_id);
 }

@@ -11,6 +11,7 @@
 // Nothing here commits: every call runs on the caller's connection inside
 // the caller's transaction.
 
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,12 @@
 #include "app/store/sql.h"
 
 namespace kelvra::app {
+
+// The item version a family test looks at: `versionId` of the notebook
+// `notebookId` (both required text, read in that order). An `itemId` beside
+// them is not looked at.
+Result<std::shared_ptr<const Item>> store_read_family_tested_item(StoreConnection& connection,
+                                                                  const nlohmann::json& args);
 
 // The family test of a command's `notebookId` and `versionId` (both
 // required text): the version must be an item of the notebook. The family
