@@ -138,6 +138,8 @@ TEST(CheckCountingClaim, OutcomeLists) {
       {outcome_list_claim({xy, xy, xx}, "complete"), R"(refuted {"reason":"notMember","row":2})"},
       {outcome_list_claim({xy, yx}, "sample"), "error: Put an unordered outcome in captured pool order."},
       {outcome_list_claim({xy}, "all"), "error: Choose sample or complete list."},
+      {outcome_list_claim({xy}, "Sample"), "error: Choose sample or complete list."},
+      {outcome_list_claim({xy}, "complete "), "error: Choose sample or complete list."},
       {R"({"kind":"outcomeList","nodeId":"pair","meaning":"sample","outcomes":{}})",
        "error: Supply at most 256 proposed outcomes."},
   };

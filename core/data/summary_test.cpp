@@ -139,6 +139,31 @@ TEST(DataSummary, StatisticsWithEvidence) {
   }
 }
 
+// A value on a fence is inside it; past the listing limit the outliers are
+// still counted, and the list keeps the first ones in value order.
+TEST(DataSummary, OutliersLieStrictlyOutsideTheFencesAndTheirListIsBounded) {
+  auto fenced = summarise(height_rows({"1", "2", "3", "4", "7"}), kHeight);
+  ASSERT_TRUE(fenced.has_value());
+  EXPECT_EQ((*fenced)["boxPlot"]["upperFence"], wire("7"));
+  EXPECT_EQ((*fenced)["boxPlot"]["upperWhisker"], wire("7"));
+  EXPECT_EQ((*fenced)["boxPlot"]["outliers"], json::array());
+  EXPECT_EQ((*fenced)["boxPlot"]["outlierCount"], 0);
+
+  // A thousand zeros put both quartiles, and so both fences, at 0: every one
+  // is past the listing limit.
+  std::vector<std::string> heights(1000, "0");
+  heights.resize(1000 + kBoxPlotOutlierLimit + 1, "1");
+  auto many = summarise(height_rows(heights), kHeight);
+  ASSERT_TRUE(many.has_value());
+  const json& plot = (*many)["boxPlot"];
+  EXPECT_EQ(plot["lowerFence"], wire("0"));
+  EXPECT_EQ(plot["upperFence"], wire("0"));
+  ASSERT_EQ(plot["outliers"].size(), kBoxPlotOutlierLimit);
+  EXPECT_EQ(plot["outlierCount"], kBoxPlotOutlierLimit + 1);
+  EXPECT_EQ(plot["outliers"][0], (json{{"rowId", "S:row:1000"}, {"value", wire("1")}}));
+  EXPECT_EQ(plot["outliers"].back()["rowId"], "S:row:" + std::to_string(1000 + kBoxPlotOutlierLimit - 1));
+}
+
 TEST(DataSummary, EqualValuesFollowRowIds) {
   std::vector<Row> rows = height_rows({"5", "5"});
   rows[0].id = "r2";

@@ -45,6 +45,9 @@ TEST(StrokeReadings, StrokesOfTheGrid) {
       {"point", {{1.05, 1.98}, {1.1, 2.0}}, {Kind::point, {{1, 2}}}},
       {"dot between lattice points", {{1.45, 1.5}, {1.5, 1.55}}, {Kind::dot, {}}},
       {"dot past the grid", {{6, 0}, {6.1, 0}}, {Kind::dot, {}}},
+      {"a single point", {{1, 2}}, {Kind::point, {{1, 2}}}},
+      {"0.49 of a step wide and high", {{0.8, 1.8}, {1.29, 2.29}}, {Kind::point, {{1, 2}}}},
+      {"0.34 of a step from the lattice", {{1.34, 2}, {1.34, 2.01}}, {Kind::dot, {}}},
   };
   for (const auto& [name, stroke, reading] : cases) {
     const std::vector<std::vector<DrawingPoint>> strokes{on_canvas(stroke)};
@@ -52,6 +55,14 @@ TEST(StrokeReadings, StrokesOfTheGrid) {
     ASSERT_EQ(readings.size(), 1u) << name;
     EXPECT_EQ(readings[0], reading) << name;
   }
+}
+
+TEST(StrokeReadings, AStrokeHalfAStepWideIsNoDot) {
+  const std::vector<std::vector<DrawingPoint>> strokes{on_canvas({{1, 2}, {1.5, 2}})};
+  const std::vector<StrokeReading> readings = read_drawing_strokes(kGrid, kCanvas, kCanvas, strokes);
+  ASSERT_EQ(readings.size(), 1u);
+  EXPECT_NE(readings[0].kind, Kind::point);
+  EXPECT_NE(readings[0].kind, Kind::dot);
 }
 
 TEST(StrokeReadings, WobbleUnderAQuarterStepIsNoTurn) {
