@@ -159,6 +159,12 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/package.json")
   set_tests_properties(e2e_data PROPERTIES
     ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
     TIMEOUT 600)
+  add_test(NAME e2e_every_workspace
+    COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/every_workspace.e2e.mjs"
+    WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")
+  set_tests_properties(e2e_every_workspace PROPERTIES
+    ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
+    TIMEOUT 600)
   # Plain HTTP against the real program, no browser: quick.
   add_test(NAME e2e_geometry_items
     COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/geometry_items.e2e.mjs"

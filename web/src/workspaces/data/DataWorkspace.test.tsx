@@ -73,12 +73,17 @@ const COMPARISON = {
   totalBins: 3,
   unitLabel: null,
 };
+// Its bindings come weight and value by outcome, not in the editor's
+// order of all weights before all values.
 const EMPIRICAL = {
-  specification: { ...MODEL_SPECIFICATION, name: 'Empirical Heights', space: { kind: 'atoms', outcomes: [{ id: 'o1', label: 'A' }, { id: 'o2', label: 'B' }] }, law: { kind: 'probabilities', entries: [{ outcome: atom('o1'), inputId: 'p1' }, { outcome: atom('o2'), inputId: 'p2' }] } },
-  bindings: [
-    { inputId: 'p1', binding: { kind: 'local', value: '1/2' }, sources: [] },
-    { inputId: 'p2', binding: { kind: 'local', value: '1/2' }, sources: [] },
-  ],
+  specification: {
+    ...MODEL_SPECIFICATION,
+    name: 'Empirical Heights',
+    space: { kind: 'atoms', outcomes: [{ id: 'o1', label: '1' }, { id: 'o2', label: '2' }] },
+    law: { kind: 'probabilities', entries: [{ outcome: atom('o1'), inputId: 'p1' }, { outcome: atom('o2'), inputId: 'p2' }] },
+    variables: [{ id: 'X', name: 'height', definition: { kind: 'valueTable', entries: [{ outcome: atom('o1'), inputId: 'v1' }, { outcome: atom('o2'), inputId: 'v2' }] } }],
+  },
+  bindings: ['p1', 'v1', 'p2', 'v2'].map((inputId) => ({ inputId, binding: { kind: 'local', value: inputId.startsWith('p') ? '1/2' : inputId.slice(1) }, sources: [] })),
   estimatedFrom: {},
   sourceData: { columnId: 'group', contextId: 'ctx-1', item: ITEM, recipe: null },
 };

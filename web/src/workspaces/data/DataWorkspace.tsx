@@ -19,7 +19,8 @@ import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/docu
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
 import { FailureLine, ItemActions, LensTabBar, TextField, useWork } from '../connected/parts';
 import { useAskAbout } from '../../notebook/companion/ask';
-import { selectionContext } from '../../notebook/companion/question';
+import { itemContext, selectionContext } from '../../notebook/companion/question';
+import { companionWords } from '../../texts/notebook-words';
 import { canonicalKey } from '../../notebook/service-values';
 import { operationSelection } from '../../notebook/document/domain-item';
 import { ProbabilityEditor } from '../probability/ProbabilityEditor';
@@ -406,7 +407,8 @@ export function DataWorkspace({ document, item }: DataWorkspaceProps) {
         <ItemActions
           busy={busy}
           enabled={ready}
-          labels={{ branch: words.branch, remove: words.remove }}
+          labels={{ branch: words.branch, remove: words.remove, ask: companionWords.askAboutItem }}
+          onAsk={() => askAbout(itemContext(ref, contextId))}
           onBranch={() => void work(() => controller.mutateFor(notebookId, 'branch_data', { item: ref, contextId: contextId ?? '', baseDocumentId }, true))}
           onRemove={() => void work(() => controller.mutateFor(notebookId, 'remove_math_item', { item: ref, baseDocumentId }, true))}
         >

@@ -289,9 +289,12 @@ export function newProbabilityDraft(start: Partial<ProbabilityDraft> = {}): Prob
     specification = point.specification;
     bindings = localBindings(point.values);
   }
+  const declared = recomputeBindings(specification, bindings);
   return {
     specification,
-    bindings: recomputeBindings(specification, bindings),
+    // A model estimated from data is reviewed exactly as proposed, its
+    // bindings in the proposal's order.
+    bindings: start.sourceData ? inOrderOf(declared, bindings) : declared,
     text: start.text ?? '',
     scopeId: start.scopeId ?? '',
     replaceItem: start.replaceItem ?? null,
@@ -301,6 +304,15 @@ export function newProbabilityDraft(start: Partial<ProbabilityDraft> = {}): Prob
     sourceModel: start.sourceModel ?? null,
     sourceData: start.sourceData ?? null,
   };
+}
+
+// The bindings in the order `given` lists their inputs, any other after.
+function inOrderOf(bindings: InputBinding[], given: readonly InputBinding[]): InputBinding[] {
+  const position = (entry: InputBinding) => {
+    const index = given.findIndex((candidate) => candidate.inputId === entry.inputId);
+    return index < 0 ? given.length : index;
+  };
+  return [...bindings].sort((a, b) => position(a) - position(b));
 }
 
 export const localBindings = (values: Record<string, string | null>): InputBinding[] =>
