@@ -37,9 +37,6 @@ enum class Route {
 struct DomainCommand {
   std::string_view name;
   Route route;
-  // False while the command's arm is still to come: its row is kept so that
-  // the table stays whole, and is skipped.
-  bool built = true;
 };
 
 // Every command of the domain workspaces, by domain within each route.
@@ -88,7 +85,7 @@ constexpr DomainCommand kDomainCommands[] = {
     {"review_probability", Route::review},
     {"prepare_probability_copy", Route::review},
     {"prepare_trial_data", Route::review},
-    {"prepare_empirical_probability", Route::review, false},
+    {"prepare_empirical_probability", Route::review},
     {"review_counting", Route::review},
     {"review_integer", Route::review},
     {"review_sequence", Route::review},
@@ -138,7 +135,6 @@ TEST(DomainWorkspaceCommands, EveryNameIsServedOnceAndEditsTakeTheirPath) {
   for (const DomainCommand& command : kDomainCommands) {
     SCOPED_TRACE(command.name);
     EXPECT_TRUE(names.insert(command.name).second);
-    if (!command.built) continue;
     const CommandArm arm = find_command_arm(command.name);
     ASSERT_NE(arm, nullptr);
     if (command.route == Route::plain_edit) {
@@ -165,7 +161,7 @@ TEST(DomainWorkspaceCommands, OnlyThePermitRoutesAreRefusedWhileEveryPermitIsHel
   ASSERT_EQ(held.size(), kComputationPermits);
 
   for (const DomainCommand& command : kDomainCommands) {
-    if (!command.built || command.route == Route::forwarded || command.route == Route::trials) continue;
+    if (command.route == Route::forwarded || command.route == Route::trials) continue;
     const std::string name(command.name);
     SCOPED_TRACE(name);
     const json args = is_edit(command.route) ? test.edit(notebook, json::object()) : json{{"notebookId", notebook}};
