@@ -21,6 +21,7 @@
 #include "app/foundation/sequences/commands.h"
 #include "app/foundation/sequences/links.h"
 #include "app/foundation/sequences/sequence_items.h"
+#include "app/service/geometry_commands.h"
 
 namespace kelvra::app {
 
@@ -32,9 +33,16 @@ Result<MathDocumentChange> apply_connected_group_route(std::string_view name, co
   return apply_algebra_group_command(state, name, arguments);
 }
 
+// The items of other domains that link a group must still find it once a
+// construction command prepared its document.
 Result<MathDocumentChange> apply_functions_geometry_route(std::string_view name, const nlohmann::json& arguments,
                                                           const MathDocumentState& state) {
-  return apply_geometry_command_with_budget(name, arguments, state);
+  auto change = apply_geometry_command_with_budget(name, arguments, state);
+  if (!change) return change;
+  if (auto checked = check_geometry_change_dependents(name, state, *change); !checked) {
+    return std::unexpected(std::move(checked.error()));
+  }
+  return change;
 }
 
 Result<MathDocumentChange> apply_logic_route(std::string_view name, const nlohmann::json& arguments,

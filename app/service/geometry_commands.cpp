@@ -1,10 +1,15 @@
 #include "app/service/geometry_commands.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "app/foundation/geometry/commands.h"
+#include "app/foundation/counting/links.h"
 #include "app/foundation/geometry/reads.h"
+#include "app/foundation/integers/links.h"
+#include "app/foundation/probability/links.h"
+#include "app/foundation/sequences/links.h"
 #include "app/json/command_arguments.h"
 #include "app/json/geometry_items.h"
 #include "app/service/computation.h"
@@ -17,6 +22,19 @@ namespace kelvra::app {
 nlohmann::json geometry_review_body(const nlohmann::json& args) {
   if (const nlohmann::json* payload = core::json_member(args, "payload")) return *payload;
   return args;
+}
+
+Result<void> check_geometry_change_dependents(std::string_view name, const MathDocumentState& state,
+                                              const MathDocumentChange& change) {
+  if (name.find("geometry_") == std::string_view::npos) return {};
+  using DependentCheck = Result<void> (*)(const MathDocumentState&, const MathDocumentChange&);
+  static constexpr std::array<DependentCheck, 4> kDependentChecks = {
+      require_sequence_groups_listed, require_integer_groups_listed, require_counting_groups_listed,
+      require_probability_groups_listed};
+  for (const DependentCheck check : kDependentChecks) {
+    if (auto checked = check(state, change); !checked) return checked;
+  }
+  return {};
 }
 
 Task<CommandAnswer> review_geometry_arm(ServiceHandle service, std::string name, nlohmann::json args) {

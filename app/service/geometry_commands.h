@@ -10,11 +10,13 @@
 // document.
 
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
 #include "app/service/command_runner.h"
+#include "app/store/document_change.h"
 #include "app/store/math_document_state.h"
 #include "app/store/sql.h"
 
@@ -32,6 +34,16 @@ struct GeometryRequest {
   nlohmann::json body;
 };
 Result<GeometryRequest> load_geometry_request(StoreConnection& connection, const nlohmann::json& args);
+
+// A command that changes constructions ("geometry_" in its name) must
+// leave the sequence, integer, counting and probability items of its
+// prepared document the groups their contexts link: the first item whose
+// group the document no longer lists, in that order of domains, refuses the
+// change with missing_dependency naming the item's domain ("The sequence's
+// shared group was removed. Review its bindings." and so on). Other names
+// pass unchecked.
+Result<void> check_geometry_change_dependents(std::string_view name, const MathDocumentState& state,
+                                              const MathDocumentChange& change);
 
 // review_function_specification and review_geometry_construction.
 Task<CommandAnswer> review_geometry_arm(ServiceHandle service, std::string name, nlohmann::json args);

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "app/testing/algebra_groups.h"
 #include "app/testing/geometry_notebook.h"
+#include "app/testing/linked_domain_book.h"
 
 namespace kelvra::app::geometry_commands_test {
 namespace {
@@ -118,6 +122,54 @@ TEST(GeometryCommands, AConstructionIsStoredMovedAndTrimmed) {
   ASSERT_TRUE(removed) << removed.error().message;
   EXPECT_EQ(notebook.document()["items"].size(), 4u);
   EXPECT_EQ(notebook.count("SELECT COUNT(*) FROM geometry_constructions WHERE notebook_id=?1"), 3);
+}
+
+}  // namespace
+}  // namespace kelvra::app::geometry_commands_test
+
+namespace kelvra::app::geometry_commands_test {
+namespace {
+
+// The document lists items of other domains whose contexts link a group it
+// no longer lists (version "gone-v", still stored): accepting a
+// construction would leave them without their group.
+TEST(GeometryCommands, ACommandLeavingALinkedGroupOutIsRefusedInTheItemsDomain) {
+  struct Case {
+    std::vector<std::size_t> domains;  // of testing::kLinkedDomains
+    std::string sentence;
+  };
+  const Case cases[] = {
+      {{0}, "The sequence's shared group was removed. Review its bindings."},
+      {{1}, "The integer's shared group was removed. Review its bindings."},
+      {{2}, "The counting's shared group was removed. Review its bindings."},
+      {{3}, "The probability's shared group was removed. Review its bindings."},
+      {{3, 2, 1, 0}, "The sequence's shared group was removed. Review its bindings."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sentence);
+    GeometryNotebook notebook;
+    {
+      auto guard = lock_notebook_store(*notebook.test.service);
+      ASSERT_TRUE(guard);
+      StoreConnection& connection = guard->connection();
+      testing::AlgebraGroupRows rows(connection, notebook.id);
+      const ScopeRef gone = rows.group("gone-v", rows.context("gone-context"), {rows.item("m", "a=3")});
+      Document document = testing::test_document(notebook.id, "document");
+      for (const std::size_t index : c.domains) {
+        const testing::LinkedDomain& domain = testing::kLinkedDomains[index];
+        const std::string name(domain.name);
+        testing::write_linked_context(connection, notebook.id, domain, name + "-context", gone,
+                                      {{"kind", "typed"}, {"draftVersionId", "d"}});
+        document.items.push_back(testing::write_linked_item(connection, notebook.id, domain, name, name + "-context"));
+      }
+      testing::insert_current_document(connection, std::move(document));
+    }
+    const std::int64_t revision = notebook.revision();
+    testing::expect_command_error(
+        notebook.test.run("accept_geometry_construction", notebook.edit(circle_and_line_proposal())),
+        "missing_dependency", c.sentence);
+    EXPECT_EQ(notebook.revision(), revision);
+  }
 }
 
 }  // namespace

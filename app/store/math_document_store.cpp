@@ -20,6 +20,7 @@
 #include "app/json/question_context_json.h"
 #include "app/store/document_change.h"
 #include "app/store/domain_record_inserts.h"
+#include "app/store/domains/linked_item_follow_up.h"
 #include "app/store/ids.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
@@ -107,10 +108,9 @@ class DocumentReview {
     if (item_has_family_id(item, kIntegerFamilyId)) {
       reviewed = review_integer_context(item);
     } else if (item_has_family_id(item, kCountingFamilyId)) {
-      // The counting store reviews the item's counting context against the
-      // current sources in the same way as the integer review (refusing an
-      // item without one with "Missing Counting context.") and answers
-      // whether it changed anything. It joins here with the counting store.
+      auto released = store_release_counting_bindings(connection_, notebook_id_, item, current_);
+      if (!released) return std::unexpected(std::move(released.error()));
+      changed = changed || *released;
     } else if (item_has_family_id(item, kProbabilityFamilyId)) {
       reviewed = review_probability_context(item);
     } else if (item_has_family_id(item, kDataFamilyId)) {
@@ -357,9 +357,9 @@ Result<void> store_review_document_sources(StoreConnection& connection, std::str
   Document next = std::move(*document);
   next.items = std::move(kept);
 
-  // The domains review their own records of the revised document here, in
-  // the order of their table, each on the document as the one before left
-  // it and each answering whether it changed anything (its failure is
+  // The domains review their own records of the revised document, in the
+  // order of their table, each on the document as the one before left it
+  // and each answering whether it changed anything (its failure is
   // returned).
   for (const DomainSourceReview& domain : document_source_reviews()) {
     auto reviewed = domain.review(connection, notebook_id, next, clear, *current);

@@ -87,7 +87,8 @@ std::vector<nlohmann::json> retain_current_source_values(std::vector<nlohmann::j
 // and none is current, it leaves the document. An item that lost part of its
 // sources gets a new version flagged source_review_required (once). Scalar
 // contexts lose the given values and evaluation argument that cite a removed
-// source; integer and probability bindings resting on one are reset; data
+// source; integer and probability bindings resting on one are reset, and
+// counting bindings all of whose sources are gone are released; data
 // contexts record the removed sources of their dataset as inactive. When
 // anything changed, a new document version with the kept items is stored and
 // made current; with `clear` it also has no working steps, no proofs and no

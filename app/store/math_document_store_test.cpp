@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/foundation/counting/identity.h"
+#include "app/foundation/probability/identity.h"
 #include "app/json/integers_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
@@ -18,6 +20,7 @@
 #include "app/store/record_readers.h"
 #include "app/store/view_common.h"
 #include "app/testing/geometry_store_notebook.h"
+#include "app/testing/linked_domain_book.h"
 #include "app/testing/notebook_fixture.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
@@ -536,6 +539,107 @@ TEST(SourceRefsOfInputTest, OneReferencePerOriginAndOnePerPassage) {
     draft.origin = c.origin;
     EXPECT_EQ(source_refs_of_input(draft), c.sources);
   }
+}
+
+}  // namespace
+}  // namespace kelvra::app::math_document_store_test
+
+namespace kelvra::app::math_document_store_test {
+namespace {
+
+using testing::kLinkedDomains;
+using testing::LinkedDomainBook;
+
+// Every item row that names a context comes after that context's row.
+void require_contexts_before_items(StoreConnection& connection) {
+  std::string exists;
+  for (const char* table :
+       {"math_contexts", "sequence_contexts", "integer_contexts", "counting_contexts", "probability_contexts"}) {
+    if (!exists.empty()) exists += " UNION ALL ";
+    exists += std::string("SELECT 1 FROM ") + table + " WHERE id=json_extract(NEW.data,'$.contextVersionId')";
+  }
+  ASSERT_TRUE(store_execute(connection,
+                            "CREATE TEMP TRIGGER contexts_first AFTER INSERT ON main.math_items "
+                            "WHEN json_extract(NEW.data,'$.contextVersionId') IS NOT NULL AND NOT EXISTS (" +
+                                exists + ") BEGIN SELECT RAISE(ABORT,'an item before its context'); END"));
+}
+
+nlohmann::json stored_json(StoreConnection& connection, std::string_view table, const std::string& id) {
+  return nlohmann::json::parse(
+      store_query_value<std::string>(connection, "SELECT data FROM " + std::string(table) + " WHERE id=?1", {id})
+          .value());
+}
+
+TEST(SourceFollowUpTest, RemovingAPageMovesEveryLinkedDomainInOneDocument) {
+  LinkedDomainBook book;
+  StoreConnection& db = book.db();
+  const std::string& id = book.fixture.notebook_id;
+  const Document before = book.current_document();
+  const std::int64_t documents = store_query_value<std::int64_t>(db, "SELECT count(*) FROM math_documents").value();
+  require_contexts_before_items(db);
+
+  auto removed = book.remove_page();
+  ASSERT_TRUE(removed) << removed.error().message;
+  const Document after = book.current_document();
+  EXPECT_EQ(store_query_value<std::int64_t>(db, "SELECT count(*) FROM math_documents").value(), documents + 1);
+  EXPECT_EQ(after.parent_id, before.id);
+  EXPECT_FALSE(ReviewNotebook::version_of(after, book.from_page.item_id));
+
+  // The group lost B, and the construction followed it.
+  ASSERT_EQ(after.algebra_scopes.size(), 1U);
+  const ScopeRef group = after.algebra_scopes[0];
+  EXPECT_EQ(group.scope_id, book.group.scope_id);
+  EXPECT_NE(group.version_id, book.group.version_id);
+  ASSERT_EQ(after.constructions.size(), 1U);
+  EXPECT_NE(after.constructions[0], before.constructions.at(0));
+
+  for (std::size_t i = 0; i < book.linked.size(); ++i) {
+    const ItemRef& was = book.linked[i];
+    SCOPED_TRACE(was.item_id);
+    const auto now = ReviewNotebook::version_of(after, was.item_id);
+    ASSERT_TRUE(now);
+    ASSERT_NE(*now, was.version_id);
+    const Item item = store_read_math_item(db, "math_items", id, *now).value();
+    const nlohmann::json context = stored_json(db, kLinkedDomains[i].context_table, item.context_version_id.value());
+    EXPECT_EQ(context["scalarScope"]["versionId"], group.version_id);
+    EXPECT_FALSE(item.interpretation_diagnostic);
+    if (kLinkedDomains[i].family_id == kCountingFamilyId) {
+      // Its binding rested on the removed page alone: released first.
+      EXPECT_EQ(context["bindings"][0]["binding"], (nlohmann::json{{"kind", "local"}, {"value", nullptr}}));
+      EXPECT_EQ(context["bindings"][0]["sources"], nlohmann::json::array());
+      EXPECT_NE(item.parent_version_id, was.version_id);
+    } else {
+      EXPECT_EQ(item.parent_version_id, was.version_id);
+    }
+  }
+}
+
+// A probability item whose new version would exceed its record bound makes
+// the last step refuse, after every other step stored its versions.
+TEST(SourceFollowUpTest, AFailingStepRollsTheWholeCommandBack) {
+  LinkedDomainBook book;
+  StoreConnection& db = book.db();
+  const std::string& id = book.fixture.notebook_id;
+  // Stored 4 bytes within the bound; its new version's ids are longer.
+  Item large;
+  large.id = "large-v1";
+  large.notebook_id = id;
+  large.item_id = "large";
+  large.scope_id = "linked";
+  large.meaning = testing::family_meaning(kProbabilityFamilyId);
+  large.context_version_id = "large-context";
+  large.created_at = "2024-01-01T00:00:00.000Z";
+  const std::size_t base = wire_write_item_json(large).value().size();
+  book.add_linked_item(kLinkedDomains[3], "large", std::string(262'140 - base, 'x'));
+  const auto before = testing::table_row_counts(db);
+  const auto head = store_read_document_head(db, id).value();
+
+  auto removed = book.remove_page();
+  ASSERT_FALSE(removed);
+  EXPECT_EQ(removed.error().code, "invalid_request");
+  EXPECT_EQ(removed.error().message, "Keep each probability record within 256 KiB.");
+  EXPECT_EQ(testing::table_row_counts(db), before);
+  EXPECT_EQ(store_read_document_head(db, id).value(), head);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/foundation/counting/links.h"
 
+#include "app/foundation/connected/linked_group_checks.h"
 #include "app/foundation/connected/linked_inputs.h"
 #include "app/foundation/counting/identity.h"
 #include "app/foundation/counting/item.h"
@@ -9,6 +10,11 @@ namespace kelvra::app {
 Result<void> check_counting_shared_links(const MathDocumentState& state, MathDocumentChange& change) {
   return follow_linked_group_change(state, change, kCountingFamilyId, find_item_counting_context,
                                     change.counting_contexts, kCountingGroupRemovedMessage);
+}
+
+Result<void> require_counting_groups_listed(const MathDocumentState& state, const MathDocumentChange& change) {
+  return require_linked_groups_listed(state, change, kCountingFamilyId, find_item_counting_context,
+                                      kCountingGroupRemovedMessage);
 }
 
 }  // namespace kelvra::app

@@ -1,5 +1,6 @@
 #include "app/foundation/integers/links.h"
 
+#include "app/foundation/connected/linked_group_checks.h"
 #include "app/foundation/connected/linked_inputs.h"
 #include "app/foundation/integers/identity.h"
 #include "app/foundation/integers/investigations.h"
@@ -9,6 +10,11 @@ namespace kelvra::app {
 Result<void> follow_integer_group_change(const MathDocumentState& state, MathDocumentChange& change) {
   return follow_linked_group_change(state, change, kIntegerFamilyId, find_integer_item_context,
                                     change.integer_contexts, kIntegerGroupRemovedMessage);
+}
+
+Result<void> require_integer_groups_listed(const MathDocumentState& state, const MathDocumentChange& change) {
+  return require_linked_groups_listed(state, change, kIntegerFamilyId, find_integer_item_context,
+                                      kIntegerGroupRemovedMessage);
 }
 
 }  // namespace kelvra::app

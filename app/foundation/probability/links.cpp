@@ -1,5 +1,6 @@
 #include "app/foundation/probability/links.h"
 
+#include "app/foundation/connected/linked_group_checks.h"
 #include "app/foundation/connected/linked_inputs.h"
 #include "app/foundation/probability/identity.h"
 #include "app/foundation/probability/item.h"
@@ -9,6 +10,11 @@ namespace kelvra::app {
 Result<void> check_probability_shared_links(const MathDocumentState& state, MathDocumentChange& change) {
   return follow_linked_group_change(state, change, kProbabilityFamilyId, find_item_probability_context,
                                     change.probability_contexts, kProbabilityGroupRemovedMessage);
+}
+
+Result<void> require_probability_groups_listed(const MathDocumentState& state, const MathDocumentChange& change) {
+  return require_linked_groups_listed(state, change, kProbabilityFamilyId, find_item_probability_context,
+                                      kProbabilityGroupRemovedMessage);
 }
 
 }  // namespace kelvra::app

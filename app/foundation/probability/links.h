@@ -28,4 +28,10 @@ inline constexpr std::string_view kProbabilityGroupRemovedMessage =
 // change.
 Result<void> check_probability_shared_links(const MathDocumentState& state, MathDocumentChange& change);
 
+// Refuses a change whose document no longer lists the group a stored
+// probability item's context links (items marked for it already aside):
+// missing_dependency with the message above, for the first in document
+// order. Nothing is checked without a document.
+Result<void> require_probability_groups_listed(const MathDocumentState& state, const MathDocumentChange& change);
+
 }  // namespace kelvra::app

@@ -1,5 +1,6 @@
 #include "app/foundation/sequences/links.h"
 
+#include "app/foundation/connected/linked_group_checks.h"
 #include "app/foundation/connected/linked_inputs.h"
 #include "app/foundation/sequences/identity.h"
 #include "app/foundation/sequences/sequence_items.h"
@@ -9,6 +10,11 @@ namespace kelvra::app {
 Result<void> follow_sequence_group_change(const MathDocumentState& state, MathDocumentChange& change) {
   return follow_linked_group_change(state, change, kSequenceFamilyId, find_sequence_item_context,
                                     change.sequence_contexts, kSequenceGroupRemovedMessage);
+}
+
+Result<void> require_sequence_groups_listed(const MathDocumentState& state, const MathDocumentChange& change) {
+  return require_linked_groups_listed(state, change, kSequenceFamilyId, find_sequence_item_context,
+                                      kSequenceGroupRemovedMessage);
 }
 
 }  // namespace kelvra::app

@@ -30,4 +30,10 @@ inline constexpr std::string_view kSequenceGroupRemovedMessage =
 // extended.
 Result<void> follow_sequence_group_change(const MathDocumentState& state, MathDocumentChange& change);
 
+// Refuses a change whose document no longer lists the group a stored
+// sequence item's context links (items marked for it already aside):
+// missing_dependency with the message above, for the first in document
+// order. Nothing is checked without a document.
+Result<void> require_sequence_groups_listed(const MathDocumentState& state, const MathDocumentChange& change);
+
 }  // namespace kelvra::app

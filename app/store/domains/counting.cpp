@@ -1,15 +1,20 @@
 #include "app/store/domains/counting.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
 #include "app/foundation/counting/identity.h"
 #include "app/store/domain_record_inserts.h"
+#include "app/store/domains/linked_item_follow_up.h"
 #include "app/store/domains/geometry.h"
 #include "app/store/domains/integers.h"
 #include "app/store/domains/investigation_contexts.h"
 #include "app/store/domains/sequences.h"
+#include "app/store/ids.h"
+#include "app/store/math_document_store.h"
 #include "app/store/record_readers.h"
+#include "app/store/view_common.h"
 #include "app/store/view_investigation.h"
 
 namespace kelvra::app {
@@ -64,6 +69,53 @@ Result<void> store_resolve_counting_payload_refs(StoreConnection& connection, Ma
 Result<void> store_write_counting_contexts(StoreConnection& connection, std::string_view notebook_id,
                                            const std::vector<CountingContext>& contexts) {
   return store_write_investigation_contexts(connection, notebook_id, contexts, kCountingContextStore);
+}
+
+Result<bool> store_recheck_counting_items(StoreConnection& connection, std::string_view notebook_id, Document& document,
+                                         InvestigationLinkCheck follow) {
+  return store_recheck_investigation_items(connection, notebook_id, document, kCountingContextStore,
+                                           &MathDocumentChange::counting_contexts, follow);
+}
+
+Result<bool> store_release_counting_bindings(StoreConnection& connection, std::string_view notebook_id, Item& item,
+                                             const CurrentSources& current) {
+  if (!item_has_family_id(item, kCountingFamilyId)) return false;
+  if (!item.context_version_id) return std::unexpected(invalid_request_error("Missing Counting context."));
+  auto context = store_read_counting_context(connection, "counting_contexts", notebook_id, *item.context_version_id);
+  if (!context) return std::unexpected(std::move(context.error()));
+
+  // A binding rests on its sources together: it is released only once none
+  // of them is left, unlike the integer and probability bindings, which any
+  // lost source resets.
+  bool released = false;
+  for (CountingInputBinding& binding : context->bindings) {
+    if (binding.sources.empty() || std::ranges::any_of(binding.sources, [&](const json& source) {
+          return source_refers_to(current, source);
+        })) {
+      continue;
+    }
+    binding.binding = binding::Local{};
+    binding.sources.clear();
+    released = true;
+  }
+  if (!released) return false;
+
+  context->parent_id = std::move(context->id);
+  context->id = new_uuid_text();
+  Item next = item;
+  next.parent_version_id = item.id;
+  next.id = new_uuid_text();
+  next.context_version_id = context->id;
+  if (auto saved = store_write_counting_contexts(connection, notebook_id, {*context}); !saved) {
+    return std::unexpected(std::move(saved.error()));
+  }
+  auto text = wire_write_item_json(next);
+  if (!text) return std::unexpected(invalid_data_error());
+  if (auto saved = store_insert_counting_record_text(connection, "math_items", notebook_id, next.id, *text); !saved) {
+    return std::unexpected(std::move(saved.error()));
+  }
+  item = std::move(next);
+  return true;
 }
 
 Result<ItemReviewInput> store_load_counting_item_review(StoreConnection& connection, const json& args) {

@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/foundation/counting/identity.h"
 #include "app/foundation/integers/identity.h"
 #include "app/store/document_change.h"
 #include "app/store/domains/integers.h"
+#include "app/store/domains/linked_item_follow_up.h"
 #include "app/store/guide_store.h"
+#include "app/store/math_document_store.h"
+#include "app/store/page_store.h"
 #include "app/store/record_readers.h"
 #include "app/testing/investigation_store_book.h"
 #include "app/testing/notebook_fixture.h"
@@ -299,6 +306,95 @@ TEST(CountingStore, FamilyTestReviewLoaderAndNamedView) {
   auto missing = store_read_named_counting_view(db, {{"notebookId", "nowhere"}});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), new_app_error("not_found", "This notebook is unavailable."));
+}
+
+}  // namespace
+}  // namespace kelvra::app::counting_store_test
+
+namespace kelvra::app::counting_store_test {
+namespace {
+
+// The item row of a counting version names its context, which must be
+// stored first.
+constexpr std::string_view kContextBeforeItem =
+    "CREATE TEMP TRIGGER counting_context_first AFTER INSERT ON main.math_items "
+    "WHEN json_extract(NEW.data,'$.contextVersionId') IS NOT NULL AND NOT EXISTS "
+    "(SELECT 1 FROM counting_contexts WHERE id=json_extract(NEW.data,'$.contextVersionId')) "
+    "BEGIN SELECT RAISE(ABORT,'an item before its context'); END";
+
+TEST(CountingStore, BindingsAreReleasedOnlyWhenNoneOfTheirSourcesIsLeft) {
+  const json live = {{"kind", "page"}, {"pageVersionId", "pv-live"}};
+  const json gone = {{"kind", "page"}, {"pageVersionId", "pv-gone"}};
+  const json lost_ink = {{"kind", "ink"}, {"sourceRevisionId", "no-such-revision"}};
+  const struct {
+    const char* name;
+    std::vector<std::vector<json>> sources;  // one list a binding
+    std::vector<bool> released;
+  } cases[] = {
+      {"no sources", {{}}, {false}},
+      {"one of two still present", {{gone, live}}, {false}},
+      {"a kind the review does not know", {{{{"kind", "scan"}}, json{{"pageVersionId", "pv-gone"}}}}, {false}},
+      {"every source gone", {{gone, lost_ink}}, {true}},
+      {"only the binding without a present source", {{live}, {gone}, {}}, {false, true, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingBook book;
+    StoreConnection& db = book.db();
+    const std::string& id = book.fixture.notebook_id;
+    ASSERT_TRUE(store_save_page_collection(db, id, {PageEntry{"page", "pv-live", 0}}, 1));
+    CountingContext context = book.counting_context("cc", book.group);
+    for (std::size_t i = 0; i < c.sources.size(); ++i) {
+      context.bindings.push_back(CountingInputBinding{"p" + std::to_string(i), binding::Scalar{"s:a"},
+                                                      c.sources[i], json{{"note", i}}});
+    }
+    book.insert_counting_context(context);
+    const ItemRef ref = book.counting_item("k", "cc");
+    const Item before = store_read_math_item(db, "math_items", id, ref.version_id).value();
+    ASSERT_TRUE(store_execute(db, kContextBeforeItem));
+    const CurrentSources current = store_read_current_sources(db, id).value();
+
+    Item item = before;
+    auto released = store_release_counting_bindings(db, id, item, current);
+    ASSERT_TRUE(released) << released.error().message;
+    const bool any = std::ranges::find(c.released, true) != c.released.end();
+    EXPECT_EQ(*released, any);
+    if (!any) {
+      EXPECT_EQ(item, before);
+      EXPECT_EQ(store_query_value<std::int64_t>(db, "SELECT count(*) FROM counting_contexts").value(), 1);
+      continue;
+    }
+    EXPECT_EQ(item.parent_version_id, before.id);
+    EXPECT_EQ(item.created_at, before.created_at);
+    EXPECT_EQ(item.authored_text, before.authored_text);
+    EXPECT_EQ(store_read_math_item(db, "math_items", id, item.id).value(), item);
+    const CountingContext next =
+        store_read_counting_context(db, "counting_contexts", id, item.context_version_id.value()).value();
+    EXPECT_EQ(next.parent_id, "cc");
+    EXPECT_EQ(next.scalar_scope, book.group);
+    ASSERT_EQ(next.bindings.size(), c.sources.size());
+    for (std::size_t i = 0; i < c.sources.size(); ++i) {
+      const CountingInputBinding& kept = context.bindings[i];
+      const CountingInputBinding expected =
+          c.released[i] ? CountingInputBinding{kept.parameter_id, binding::Local{}, {}, kept.copied_from} : kept;
+      EXPECT_EQ(next.bindings[i], expected) << i;
+    }
+  }
+}
+
+TEST(CountingStore, OnlyCountingItemsWithTheirContextAreReleased) {
+  CountingBook book;
+  StoreConnection& db = book.db();
+  const std::string& id = book.fixture.notebook_id;
+  const CurrentSources current = store_read_current_sources(db, id).value();
+  Item without = store_read_math_item(db, "math_items", id, book.counting_item("k", std::nullopt).version_id).value();
+  auto refused = store_release_counting_bindings(db, id, without, current);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, "invalid_request");
+  EXPECT_EQ(refused.error().message, "Missing Counting context.");
+
+  Item other = store_read_math_item(db, "math_items", id, book.item("n", kIntegerFamilyId, "ic").version_id).value();
+  EXPECT_EQ(store_release_counting_bindings(db, id, other, current), false);
 }
 
 }  // namespace

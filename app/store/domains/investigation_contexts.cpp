@@ -7,10 +7,12 @@
 #include "app/json/command_arguments.h"
 #include "app/json/counting_json.h"
 #include "app/json/integers_json.h"
+#include "app/json/math_document_json.h"
 #include "app/json/probability_context_json.h"
 #include "app/json/sequences_json.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/connected.h"
+#include "app/store/domains/linked_item_follow_up.h"
 #include "app/store/guide_store.h"
 #include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"
@@ -221,6 +223,52 @@ Result<void> check_question_item_context(const MathDocumentState& state, const I
   return {};
 }
 
+namespace {
+
+// Whether the document lists an item version of the family that reads; the
+// scan stops at the first.
+bool lists_readable_item_of_family(StoreConnection& connection, std::string_view notebook_id,
+                                   const Document& document, std::string_view family_id) {
+  return std::ranges::any_of(document.items, [&](const ItemRef& ref) {
+    auto item = store_read_shared_math_item(connection, "math_items", notebook_id, ref.version_id);
+    return item && item_has_family_id(**item, family_id);
+  });
+}
+
+}  // namespace
+
+template <typename Context>
+Result<bool> store_recheck_investigation_items(StoreConnection& connection, std::string_view notebook_id,
+                                               Document& document, const InvestigationStore<Context>& store,
+                                               std::vector<Context> MathDocumentChange::*written,
+                                               InvestigationLinkCheck check) {
+  if (!lists_readable_item_of_family(connection, notebook_id, document, store.family_id)) return false;
+  auto state = store_fresh_question_state(connection, notebook_id);
+  if (!state) return std::unexpected(std::move(state.error()));
+  state->document = document;
+  for (const ItemRef& ref : document.items) {
+    if (auto collected = store_collect_investigation_context(connection, *state, ref, store); !collected) {
+      return std::unexpected(std::move(collected.error()));
+    }
+  }
+  MathDocumentChange change;
+  change.document = document;
+  if (auto checked = check(*state, change); !checked) return std::unexpected(std::move(checked.error()));
+  // A new item version names its new context, so the contexts go first.
+  if (auto saved = store_write_investigation_contexts(connection, notebook_id, change.*written, store); !saved) {
+    return std::unexpected(std::move(saved.error()));
+  }
+  for (const Item& item : change.items) {
+    auto text = wire_write_item_json(item);
+    if (!text) return std::unexpected(invalid_data_error());
+    if (auto saved = store.insert(connection, "math_items", notebook_id, item.id, *text); !saved) {
+      return std::unexpected(std::move(saved.error()));
+    }
+  }
+  document = std::move(*change.document);
+  return !change.items.empty();
+}
+
 template <typename Context>
 Result<MathDocumentState> store_read_investigation_question(StoreConnection& connection,
                                                             std::string_view notebook_id, const ItemRef& item,
@@ -288,5 +336,22 @@ template Result<void> store_write_investigation_contexts(StoreConnection&, std::
 template Result<void> store_resolve_investigation_source(StoreConnection&, MathDocumentState&, const json&,
                                                          const InvestigationStore<ProbabilityContext>&,
                                                          std::span<const InvestigationPayloadResolver>);
+
+template Result<bool> store_recheck_investigation_items(StoreConnection&, std::string_view, Document&,
+                                                        const InvestigationStore<SequenceContext>&,
+                                                        std::vector<SequenceContext> MathDocumentChange::*,
+                                                        InvestigationLinkCheck);
+template Result<bool> store_recheck_investigation_items(StoreConnection&, std::string_view, Document&,
+                                                        const InvestigationStore<IntegerContext>&,
+                                                        std::vector<IntegerContext> MathDocumentChange::*,
+                                                        InvestigationLinkCheck);
+template Result<bool> store_recheck_investigation_items(StoreConnection&, std::string_view, Document&,
+                                                        const InvestigationStore<CountingContext>&,
+                                                        std::vector<CountingContext> MathDocumentChange::*,
+                                                        InvestigationLinkCheck);
+template Result<bool> store_recheck_investigation_items(StoreConnection&, std::string_view, Document&,
+                                                        const InvestigationStore<ProbabilityContext>&,
+                                                        std::vector<ProbabilityContext> MathDocumentChange::*,
+                                                        InvestigationLinkCheck);
 
 }  // namespace kelvra::app

@@ -2,15 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/foundation/counting/links.h"
 #include "app/foundation/integers/identity.h"
+#include "app/foundation/integers/links.h"
+#include "app/foundation/probability/links.h"
+#include "app/foundation/sequences/links.h"
 #include "app/foundation/sequences/identity.h"
 #include "app/store/document_change.h"
+#include "app/store/domains/counting.h"
 #include "app/store/domains/integers.h"
+#include "app/store/domains/linked_item_follow_up.h"
+#include "app/store/domains/probability.h"
 #include "app/store/domains/sequences.h"
 #include "app/store/record_readers.h"
 #include "app/testing/algebra_groups.h"
+#include "app/testing/linked_domain_book.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/view_test_records.h"
 
@@ -182,6 +194,158 @@ TEST(InvestigationContexts, NamedViewsAndFamilyTests) {
   EXPECT_EQ(loaded.error().message, "The item identity differs from its version.");
   EXPECT_EQ(store_name_investigation_item(db, named).value()["item"],
             (json{{"itemId", "n1"}, {"versionId", item.version_id}}));
+}
+
+}  // namespace
+}  // namespace kelvra::app::investigation_contexts_test
+
+namespace kelvra::app::investigation_contexts_test {
+namespace {
+
+using testing::kLinkedDomains;
+using testing::LinkedDomain;
+
+using LinkedRecheck = Result<bool> (*)(StoreConnection&, std::string_view, Document&, InvestigationLinkCheck);
+
+// Each domain's follow-up after the sources of the document changed, with
+// the group follow-up of its foundation, in the order they run.
+struct LinkedStep {
+  const LinkedDomain& domain;
+  LinkedRecheck recheck;
+  InvestigationLinkCheck follow;
+};
+const LinkedStep kLinkedSteps[] = {
+    {kLinkedDomains[0], store_refresh_sequence_items, follow_sequence_group_change},
+    {kLinkedDomains[1], store_recheck_integer_items, follow_integer_group_change},
+    {kLinkedDomains[2], store_recheck_counting_items, check_counting_shared_links},
+    {kLinkedDomains[3], store_recheck_probability_items, check_probability_shared_links},
+};
+
+// A domain item linking g1, listed after the group's member; `listed` is
+// the group the document lists.
+struct LinkedStepBook : InvestigationBook {
+  LinkedStepBook(const LinkedDomain& domain, std::vector<ScopeRef> listed, std::string authored_text = "x") {
+    moved = rows.group("g2", rows.context("c-s2"), {member}, {{"s:a", "m"}});
+    testing::write_linked_context(db(), fixture.notebook_id, domain, "ctx", group, kTypedSource);
+    item = testing::write_linked_item(db(), fixture.notebook_id, domain, "it", "ctx", std::move(authored_text));
+    document = testing::test_document(fixture.notebook_id, "doc", {member, item});
+    document.algebra_scopes = std::move(listed);
+  }
+
+  StoreConnection& db() { return fixture.connection(); }
+  std::int64_t items() { return store_query_value<std::int64_t>(db(), "SELECT count(*) FROM math_items").value(); }
+
+  static inline const json kTypedSource = {{"kind", "typed"}, {"draftVersionId", "d"}};
+  const ItemRef member{"m", "m-v"};
+  ScopeRef moved;
+  ItemRef item;
+  Document document;
+};
+
+TEST(InvestigationFollowUp, ItemsFollowAMovedGroupAndAreMarkedForARemovedOne) {
+  for (const LinkedStep& step : kLinkedSteps) {
+    SCOPED_TRACE(step.domain.name);
+    {
+      // The group the context links is the listed one: nothing to do.
+      LinkedStepBook book(step.domain, {ScopeRef{"s", "g1"}});
+      const Document before = book.document;
+      const std::int64_t items = book.items();
+      EXPECT_EQ(step.recheck(book.db(), book.fixture.notebook_id, book.document, step.follow), false);
+      EXPECT_EQ(book.document, before);
+      EXPECT_EQ(book.items(), items);
+    }
+    for (const bool removed : {false, true}) {
+      SCOPED_TRACE(removed ? "removed" : "moved");
+      LinkedStepBook book(step.domain, removed ? std::vector<ScopeRef>{} : std::vector<ScopeRef>{ScopeRef{"s", "g2"}});
+      const std::string& id = book.fixture.notebook_id;
+      auto changed = step.recheck(book.db(), id, book.document, step.follow);
+      ASSERT_TRUE(changed) << changed.error().message;
+      EXPECT_TRUE(*changed);
+      ASSERT_EQ(book.document.items.size(), 2U);
+      EXPECT_EQ(book.document.items[0], book.member);
+      const ItemRef now = book.document.items[1];
+      EXPECT_EQ(now.item_id, "it");
+      const Item next = store_read_math_item(book.db(), "math_items", id, now.version_id).value();
+      EXPECT_EQ(next.parent_version_id, book.item.version_id);
+      const std::string table(step.domain.context_table);
+      const json context = json::parse(store_query_value<std::string>(
+                                           book.db(), "SELECT data FROM " + table + " WHERE id=?1",
+                                           {next.context_version_id.value()})
+                                           .value());
+      EXPECT_EQ(context["parentId"], "ctx");
+      EXPECT_EQ(context["scalarScope"]["versionId"], removed ? "g1" : "g2");
+      if (removed) {
+        ASSERT_TRUE(next.interpretation_diagnostic);
+        EXPECT_EQ(next.interpretation_diagnostic->code, "missing_dependency");
+        EXPECT_EQ(next.interpretation_diagnostic->message,
+                  "The " + std::string(step.domain.name) + "'s shared group was removed. Review its bindings.");
+      } else {
+        EXPECT_FALSE(next.interpretation_diagnostic);
+      }
+    }
+  }
+}
+
+TEST(InvestigationFollowUp, OnlyADocumentWithAnItemOfTheFamilyIsRead) {
+  for (const LinkedStep& step : kLinkedSteps) {
+    SCOPED_TRACE(step.domain.name);
+    LinkedStepBook book(step.domain, {});
+    const std::string& id = book.fixture.notebook_id;
+    const ItemRef unreadable{"lost", "lost-v"};
+
+    // Without an item of the family nothing is read: not even the current
+    // draft, which this notebook has lost.
+    ASSERT_TRUE(store_execute(book.db(), "DELETE FROM current_drafts WHERE notebook_id=?1", {id}));
+    Document plain = testing::test_document(id, "plain", {book.member, unreadable});
+    const Document before = plain;
+    EXPECT_EQ(step.recheck(book.db(), id, plain, step.follow), false);
+    EXPECT_EQ(plain, before);
+    Document with_item = testing::test_document(id, "with", {book.member, book.item});
+    EXPECT_FALSE(step.recheck(book.db(), id, with_item, step.follow));
+
+    // An item that does not read is skipped by the scan, but refused once
+    // an item of the family makes the step collect every item.
+    LinkedStepBook again(step.domain, {});
+    Document both = testing::test_document(again.fixture.notebook_id, "both", {unreadable, again.item});
+    auto refused = step.recheck(again.db(), again.fixture.notebook_id, both, step.follow);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, "not_found");
+  }
+}
+
+// The new version of a sequence item that follows its group keeps its text
+// and changes only in its ids, so the text sets its size.
+TEST(InvestigationFollowUp, ASequenceRecordOfExactly256KiBIsWrittenAndOneByteMoreRefused) {
+  const LinkedStep& step = kLinkedSteps[0];
+  const auto written_size = [](const std::string& text) {
+    Item item;
+    item.id = std::string(36, 'i');
+    item.notebook_id = std::string(36, 'n');
+    item.item_id = "it";
+    item.parent_version_id = "it-v1";
+    item.authored_text = text;
+    item.scope_id = "linked";
+    item.meaning = testing::family_meaning(kSequenceFamilyId);
+    item.context_version_id = std::string(36, 'c');
+    item.created_at = "2024-01-01T00:00:00.000Z";
+    return wire_write_item_json(item).value().size();
+  };
+  const std::size_t base = written_size("");
+  for (const std::size_t bytes : {std::size_t{262'144}, std::size_t{262'145}}) {
+    SCOPED_TRACE(bytes);
+    const std::string text(bytes - base, 'x');
+    ASSERT_EQ(written_size(text), bytes);
+    LinkedStepBook book(step.domain, {ScopeRef{"s", "g2"}}, text);
+    ASSERT_EQ(book.fixture.notebook_id.size(), 36U);
+    auto changed = step.recheck(book.db(), book.fixture.notebook_id, book.document, step.follow);
+    if (bytes == 262'144) {
+      EXPECT_EQ(changed, true);
+    } else {
+      ASSERT_FALSE(changed);
+      EXPECT_EQ(changed.error().code, "invalid_request");
+      EXPECT_EQ(changed.error().message, "Keep each sequence record within 256 KiB.");
+    }
+  }
 }
 
 }  // namespace

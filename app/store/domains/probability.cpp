@@ -10,6 +10,7 @@
 #include "app/json/command_arguments.h"
 #include "app/json/question_context_json.h"
 #include "app/store/domain_record_inserts.h"
+#include "app/store/domains/linked_item_follow_up.h"
 #include "app/store/domains/counting.h"
 #include "app/store/domains/geometry.h"
 #include "app/store/domains/integers.h"
@@ -337,6 +338,12 @@ Result<void> store_resolve_probability_payload_refs(StoreConnection& connection,
 Result<void> store_write_probability_contexts(StoreConnection& connection, std::string_view notebook_id,
                                               const std::vector<ProbabilityContext>& contexts) {
   return store_write_investigation_contexts(connection, notebook_id, contexts, kProbabilityContextStore);
+}
+
+Result<bool> store_recheck_probability_items(StoreConnection& connection, std::string_view notebook_id,
+                                             Document& document, InvestigationLinkCheck follow) {
+  return store_recheck_investigation_items(connection, notebook_id, document, kProbabilityContextStore,
+                                           &MathDocumentChange::probability_contexts, follow);
 }
 
 Result<ItemReviewInput> store_load_probability_item_review(StoreConnection& connection, const json& args) {

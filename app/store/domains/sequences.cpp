@@ -2,6 +2,7 @@
 
 #include "app/foundation/sequences/identity.h"
 #include "app/store/domain_record_inserts.h"
+#include "app/store/domains/linked_item_follow_up.h"
 #include "app/store/domains/investigation_contexts.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_investigation.h"
@@ -39,6 +40,12 @@ Result<void> store_resolve_item_scope_refs(StoreConnection& connection, MathDocu
 Result<void> store_write_sequence_contexts(StoreConnection& connection, std::string_view notebook_id,
                                           const std::vector<SequenceContext>& contexts) {
   return store_write_investigation_contexts(connection, notebook_id, contexts, kSequenceContextStore);
+}
+
+Result<bool> store_refresh_sequence_items(StoreConnection& connection, std::string_view notebook_id, Document& document,
+                                         InvestigationLinkCheck follow) {
+  return store_recheck_investigation_items(connection, notebook_id, document, kSequenceContextStore,
+                                           &MathDocumentChange::sequence_contexts, follow);
 }
 
 Result<ItemReviewInput> store_load_sequence_item_review(StoreConnection& connection, const nlohmann::json& args) {
