@@ -19,11 +19,15 @@ median of --repeats runs:
 - the exact peer of the summary: `statistics` over `fractions.Fraction`
   values (count, sum, mean, extremes, quartiles by (n - 1)p interpolation,
   both variances), the values read beforehand (goal: Kelvra at most a
-  quarter of its time).
+  quarter of its time);
+- bench/data_comparison_bench.cpp's comparison of 10,000 observations of
+  200 values with a model of 200 weighted values against `value_counts`
+  on the same table with each value's exact expected count and difference
+  (`fractions.Fraction`, the weights read beforehand; reported only).
 
 Prints milliseconds on each side and the ratio Kelvra / peer.
 
-Usage: bench/peers/data_vs_pandas.py [BENCH_BINARY] [--repeats N]
+Usage: bench/peers/data_vs_pandas.py [BENCH_BINARY] [--comparison-binary BINARY] [--repeats N]
 Needs Debian's python3-pandas, hence Debian's /usr/bin/python3.
 """
 
@@ -42,6 +46,7 @@ from bench_results import kelvra_medians, median_milliseconds, print_comparison
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEFAULT_BINARY = os.path.join(REPOSITORY, "build", "release", "bench_data_engine_bench")
+DEFAULT_COMPARISON_BINARY = os.path.join(REPOSITORY, "build", "release", "bench_data_comparison_bench")
 DEFAULT_REPEATS = 5
 
 READ = "BM_read_table_10000x10_8MB__goal_25ms"
@@ -51,6 +56,7 @@ SUMMARY = "BM_summary_of_mass_10000_rows__goal_20ms"
 HISTOGRAM = "BM_histogram_of_mass_65_edges_10000_rows__goal_10ms"
 GROUPS = "BM_group_summary_of_mass_by_64_sites_10000_rows__goal_25ms"
 FREQUENCY = "BM_frequency_of_64_sites_10000_rows"
+COMPARISON = "BM_data_model_comparison_foundation_10000_rows_200_values__goal_25ms"
 EDGES = list(range(-1024, 1025, 32))
 
 COMPARISONS = {
@@ -91,16 +97,35 @@ def exact_summary(values):
             statistics.pvariance(values))
 
 
+def expected_counts(column, values, weights):
+    """What the model comparison gives per model value: the observed count, the exact expected count and the
+    difference, from `value_counts`."""
+    observed = column.value_counts()
+    contributing = int(observed.sum())
+    total = sum(weights)
+    rows = []
+    for value, weight in zip(values, weights):
+        count = int(observed.get(value, 0))
+        expected = Fraction(weight * contributing, total)
+        rows.append((value, count, expected, count - expected))
+    return rows
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("binary", nargs="?", default=DEFAULT_BINARY)
+    parser.add_argument("--comparison-binary", default=DEFAULT_COMPARISON_BINARY)
     parser.add_argument("--repeats", type=int, default=DEFAULT_REPEATS)
     arguments = parser.parse_args()
     repeats = arguments.repeats
     with tempfile.TemporaryDirectory() as folder:
         os.environ["KELVRA_DATA_BENCH_FILES"] = folder
         ours = kelvra_medians(arguments.binary, [READ, REVIEW, FILTER, SUMMARY, HISTOGRAM, GROUPS, FREQUENCY])
+        ours.update(kelvra_medians(arguments.comparison_binary, [COMPARISON]))
         table = os.path.join(folder, "table.csv")
+        observations = pandas.read_csv(os.path.join(folder, "comparison.csv"))["value"]
+        with open(os.path.join(folder, "comparison_model.json"), encoding="utf-8") as written:
+            model = json.load(written)
         with open(os.path.join(folder, "filter.json"), encoding="utf-8") as written:
             wide_filter = json.load(written)
 
@@ -135,11 +160,14 @@ def main():
              median_milliseconds(lambda: numpy.histogram(mass.dropna(), bins=EDGES), repeats), None),
             ("group summary by site (groupby.describe)", ours[GROUPS]["milliseconds"],
              median_milliseconds(lambda: frame.groupby("site")["mass"].describe(), repeats), None),
+            ("model comparison, 200 values (value_counts, Fraction)", ours[COMPARISON]["milliseconds"],
+             median_milliseconds(lambda: expected_counts(observations, model["values"], model["weights"]), repeats),
+             None),
         ]
     review = ours[REVIEW]
     print("review split (ms): " + ", ".join(f"{part} {review[part + '_ms']:.2f}"
                                             for part in ("reading", "specification", "typing", "checking", "quality")))
-    print_comparison(rows, 44)
+    print_comparison(rows, 56)
 
 
 if __name__ == "__main__":
