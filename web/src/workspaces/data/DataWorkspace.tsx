@@ -7,7 +7,7 @@
 // kept in Working, the original it was read from, a new branch, an
 // empirical probability model proposed from a column, and the editors that
 // review its meaning again or append to it.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { dataWords as words } from '../../texts/data-words';
 import { Button } from '../../ui/button';
@@ -183,13 +183,20 @@ export function DataWorkspace({ document, item }: DataWorkspaceProps) {
     void calculate('rows', rowsArguments({ ...shown, membership: members }));
     void calculate('quality', qualityArguments(shown.recipe));
   };
+  // The analysis last asked for, so that the view coming back with it
+  // does not ask again.
+  const lastAsked = useRef<string | null>(null);
+  const analyze = (request: Record<string, unknown>) => {
+    lastAsked.current = canonicalKey(bareRequest(request));
+    void calculate('analysis', request);
+  };
   const runAnalysis = (request: Record<string, unknown> | null) => {
     if (!request) return;
     setKept(false);
     setFailure(null);
     clear('claim');
     setView({ calculations: [request] });
-    void calculate('analysis', request);
+    analyze(request);
   };
 
   // Once the item version is read: its rows, or the analysis its lens kept
@@ -199,13 +206,24 @@ export function DataWorkspace({ document, item }: DataWorkspaceProps) {
     if (view.lens === 'data') showRows(view);
     else if (view.lens !== 'working') {
       const request = view.calculations.find((entry) => entry.operation !== 'check_data_claim') ?? lensDefault(view, specification);
-      if (request) void calculate('analysis', request);
+      if (request) analyze(request);
       const claim = view.calculations.find((entry) => entry.operation === 'check_data_claim');
       if (claim) void calculate('claim', claim);
     }
     // The view is the one the item version opened on.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [ready, calculate]);
+
+  // An analysis stored from elsewhere (a guide's recipe used on the item)
+  // is shown as soon as the view holds it.
+  const storedAnalysis = view.calculations.find((entry) => entry.operation !== 'check_data_claim') ?? null;
+  const storedKey = storedAnalysis ? canonicalKey(bareRequest(storedAnalysis)) : null;
+  useEffect(() => {
+    if (!ready || !storedAnalysis || storedKey === lastAsked.current || view.lens === 'data' || view.lens === 'working') return;
+    analyze(storedAnalysis);
+    // Keyed by the stored analysis alone.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [storedKey]);
 
   const chooseLens = (lens: DataLens) => {
     clear('analysis');
