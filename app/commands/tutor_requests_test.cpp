@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,9 @@
 #include "app/store/requests.h"
 #include "app/testing/fake_http_server.h"
 #include "app/service/computation.h"
+#include "app/store/document_change.h"
 #include "app/testing/counting_items.h"
+#include "app/testing/data_documents.h"
 #include "app/testing/geometry_store_notebook.h"
 #include "app/testing/probability_trial_runs.h"
 #include "app/testing/provider_test_settings.h"
@@ -654,6 +657,114 @@ TEST_F(TutorDomainQuestionsTest, FactsWaitForAComputationPermitAndAreBusyWithout
   release.join();
   ASSERT_TRUE(receipt) << receipt.error().message;
   EXPECT_EQ(test().wait_for_event((*receipt)["requestId"].get<std::string>(), "tutorComplete")["status"], "complete");
+}
+
+
+// A notebook of a service whose current document holds the "Pets" data
+// item "d", its observations repeated `copies` times in chunks of 500
+// rows, stored as one change.
+class TutorDataQuestionsTest : public ::testing::Test {
+ protected:
+  TutorDataQuestionsTest() {
+    ProviderSettings settings = testing::loopback_provider_settings(fake);
+    settings.chat_deadline = milliseconds(3000);
+    settings.deepseek_key = std::string(kDeepSeekKey);
+    test.service->providers = std::move(settings);
+  }
+
+  void store_pets(std::size_t copies) {
+    testing::DataDocumentBuilder built(notebook);
+    std::vector<std::vector<std::string>> records;
+    for (std::size_t copy = 0; copy < copies; ++copy) {
+      for (auto& record : testing::pets_records()) records.push_back(std::move(record));
+    }
+    built.data_item("d", testing::pets_specification(), records, 500);
+    MathDocumentChange change;
+    for (const Item& item : built.state.items) change.items.push_back(item);
+    change.document = built.state.document;
+    change.document->notebook_id = notebook;
+    change.data_records.chunks = built.state.data_chunks;
+    change.data_records.versions = built.state.data_versions;
+    change.data_records.contexts = built.state.data_contexts;
+    auto guard = lock_notebook_store(*test.service);
+    ASSERT_TRUE(guard);
+    StoreConnection& db = guard->connection();
+    ASSERT_TRUE(store_execute(db, "BEGIN"));
+    auto saved = store_save_math_change(db, notebook, change);
+    ASSERT_TRUE(store_execute(db, saved ? "COMMIT" : "ROLLBACK"));
+    ASSERT_TRUE(saved) << saved.error().message;
+  }
+
+  static json selection_of(json selection) {
+    return {{"kind", "dataSelection"},
+            {"itemRef", {{"itemId", "d"}, {"versionId", "d@1"}}},
+            {"contextId", "d-context"},
+            {"selection", std::move(selection)}};
+  }
+
+  FakeHttpServer fake;
+  testing::TestService test;
+  std::string notebook = test.create_notebook();
+};
+
+TEST_F(TutorDataQuestionsTest, ADataSelectionTellsTheCompanionTheSelectedResultAndItsRows) {
+  store_pets(1);
+  const json selection = {{"arguments", {{"operation", "data_frequency"}, {"columnId", "pet"}}},
+                          {"resultPath", "/bins/0"}};
+  auto [told, body] = ask_question_about(test, fake, notebook, selection_of(selection));
+  const json& facts = told["facts"];
+  EXPECT_EQ(facts["interpretationState"], "accepted-data");
+  EXPECT_EQ(facts["selection"], selection);
+  EXPECT_EQ(facts["analysis"]["operation"], "data_frequency");
+  EXPECT_FALSE(facts["selectedResult"].is_null()) << facts.dump();
+  EXPECT_FALSE(facts["rowExcerpt"].empty()) << facts.dump();
+  EXPECT_EQ(facts["excerptLimit"], 32);
+  EXPECT_TRUE(carries(body, told)) << body;
+
+  // No selection: the quality of the whole item.
+  std::tie(told, body) = ask_question_about(test, fake, notebook, selection_of(nullptr));
+  EXPECT_EQ(told["facts"]["analysis"]["operation"], "data_quality");
+  EXPECT_EQ(told["facts"]["selection"], nullptr);
+  EXPECT_EQ(told["facts"]["rowExcerpt"].size(), 4U);
+
+  json elsewhere = selection_of(nullptr);
+  elsewhere["contextId"] = "another";
+  testing::expect_command_error(
+      test.run("save_question_draft", test.edit(notebook, {{"text", "Why?"}, {"context", elsewhere}})),
+      "invalid_request", "This question does not match the data's recorded context.");
+}
+
+// The rows are read under the store; the two analyses run on a blocking
+// thread holding a computation permit but not the store, so a store read
+// answers while they run.
+TEST_F(TutorDataQuestionsTest, AStoreReadAnswersWhileADataFactsComputationRuns) {
+  store_pets(1'250);
+  const json payload = saved_question(test, notebook, selection_of(nullptr));
+  ASSERT_FALSE(payload.is_null());
+  // One permit is the test's, so the question's computation holds the other.
+  auto mine = test.service->computation_permits->try_acquire();
+  ASSERT_TRUE(mine);
+  fake.respond(chat_answer({delta_event("Seen.", "\"stop\"")}));
+  std::atomic<bool> asked{false};
+  CommandAnswer receipt;
+  std::thread question([&] {
+    receipt = test.run("ask_tutor", test.edit(notebook, payload));
+    asked = true;
+  });
+
+  bool read_during_facts = false;
+  const auto until = std::chrono::steady_clock::now() + kEventWait;
+  while (!asked && !read_during_facts && std::chrono::steady_clock::now() < until) {
+    if (auto free = test.service->computation_permits->try_acquire()) continue;  // not started, or done
+    auto view = test.run("read_data_view", {{"notebookId", notebook}});
+    ASSERT_TRUE(view) << view.error().message;
+    // Still computing once the read has answered: it did not wait for it.
+    read_during_facts = !test.service->computation_permits->try_acquire() && !asked;
+  }
+  question.join();
+  EXPECT_TRUE(read_during_facts);
+  ASSERT_TRUE(receipt) << receipt.error().message;
+  EXPECT_EQ(test.wait_for_event((*receipt)["requestId"].get<std::string>(), "tutorComplete")["status"], "complete");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/json/geometry_items.h"
 #include "app/json/geometry_json.h"
 #include "app/store/domains/counting.h"
+#include "app/store/domains/data.h"
 #include "app/store/domains/geometry.h"
 #include "app/store/domains/integers.h"
 #include "app/store/domains/probability.h"
@@ -33,20 +34,6 @@ Records reading_records(StoreConnection& connection, std::string_view notebook_i
   if (!texts) return std::unexpected(std::move(texts.error()));
   return question_records::Reading{reading.passages, std::move(*texts)};
 }
-
-// The domain families whose records this build does not read, each with
-// the refusal for an item recorded without its context and the refusal for
-// a question about one of its items or selections. Data facts come from
-// their domain's store, which this build does not hold: a question about
-// them is refused rather than sent without the thing it names.
-struct DomainFamily {
-  std::string_view id;
-  std::string_view missing_context;
-  std::string_view unreadable;
-};
-constexpr std::array<DomainFamily, 1> kDomainFamilies{{
-    {kDataFamilyId, "Choose the Data context.", "The companion cannot read Data items in this notebook yet."},
-}};
 
 using InvestigationRead = Result<MathDocumentState> (*)(StoreConnection&, std::string_view notebook_id,
                                                         const ItemRef& item, std::string_view context_id,
@@ -78,15 +65,12 @@ constexpr InvestigationKind kInvestigationKinds[] = {
         const std::optional<nlohmann::json>&) {
        return store_read_counting_question(connection, notebook_id, item, context_id);
      }},
+    {question_records::InvestigationFamily::data, kDataFamilyId, "Choose the Data context.",
+     [](StoreConnection& connection, std::string_view notebook_id, const ItemRef& item, std::string_view context_id,
+        const std::optional<nlohmann::json>&) {
+       return store_read_data_question(connection, notebook_id, item, context_id);
+     }},
 };
-
-Records domain_unreadable(const DomainFamily& domain) {
-  return std::unexpected(new_app_error("context_unavailable", std::string(domain.unreadable)));
-}
-
-const DomainFamily& domain_family(std::string_view id) {
-  return *std::ranges::find(kDomainFamilies, id, &DomainFamily::id);
-}
 
 // An investigation item asked about in its recorded context, with the
 // selection (none for the whole item).
@@ -134,13 +118,6 @@ Records item_records(StoreConnection& connection, std::string_view notebook_id,
     if (!item->context_version_id) return std::unexpected(new_app_error("invalid_request", kind.missing_context));
     return investigation_records(connection, notebook_id, kind.family, question.item_ref, *item->context_version_id,
                                  std::nullopt);
-  }
-  for (const auto& domain : kDomainFamilies) {
-    if (id != domain.id) continue;
-    if (!item->context_version_id) {
-      return std::unexpected(new_app_error("invalid_request", std::string(domain.missing_context)));
-    }
-    return domain_unreadable(domain);
   }
   if (is_scalar_family_v3_value(family)) {
     return geometry_records(connection, notebook_id, {{"item", core::write_json_value(question.item_ref)}});
@@ -219,8 +196,12 @@ Result<QuestionRecords> store_read_question_records(StoreConnection& connection,
                             {{"constructionRef", wire_write_construction_ref_value(object->construction_ref)},
                              {"objectRef", core::write_json_value(object->item_ref)}});
   }
-  if (std::holds_alternative<qc::DataSelection>(context)) {
-    return domain_unreadable(domain_family(kDataFamilyId));
+  if (const auto* data = std::get_if<qc::DataSelection>(&context)) {
+    // The data workspace's selection as it gave it; null selects nothing.
+    std::optional<nlohmann::json> selection;
+    if (!data->selection.is_null()) selection = data->selection;
+    return investigation_records(connection, notebook_id, question_records::InvestigationFamily::data,
+                                 data->item_ref, data->context_id, std::move(selection));
   }
   if (const auto* probability = std::get_if<qc::ProbabilitySelection>(&context)) {
     return investigation_records(connection, notebook_id, question_records::InvestigationFamily::probability,

@@ -77,10 +77,10 @@ struct Geometry {
 
 // An item of an investigation family with the state loaded for it (the
 // item, its recorded context and that context's group, and for probability
-// the run a selection names), and the selection the question names (none
-// for the whole item). Its facts re-run the item's calculations, so they
+// the run a selection names, for data the rows of its dataset version),
+// and the selection the question names (none for the whole item). Its facts re-run the item's calculations, so they
 // are built off the store, under a computation permit.
-enum class InvestigationFamily { integers, sequences, probability, counting };
+enum class InvestigationFamily { integers, sequences, probability, counting, data };
 struct Investigation {
   InvestigationFamily family;
   ItemRef item;
@@ -99,12 +99,10 @@ using QuestionRecords =
 // checked against the notebook's pages; an item must be the version the
 // context names with the context it names ("This question does not match
 // the item's recorded context."). An item of a function family is read as a
-// function or geometry item, an integer, sequence, probability or counting
-// item (or a selection of one) with its context. A question about an item
-// or a selection of a domain whose store this build does not hold is
-// refused (context_unavailable, naming the domain; invalid_request naming
-// the context for an item recorded without one), never answered as if it
-// named nothing. The current mathematics and guide steps read nothing
+// function or geometry item, an integer, sequence, probability, counting
+// or data item (or a selection of one) with its context; an item of one of
+// those families recorded without its context is invalid_request naming
+// the context. The current mathematics and guide steps read nothing
 // (None).
 Result<QuestionRecords> store_read_question_records(StoreConnection& connection, std::string_view notebook_id,
                                                     const QuestionContext& context);

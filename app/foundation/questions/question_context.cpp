@@ -7,6 +7,7 @@
 
 #include "app/foundation/connected/reads.h"
 #include "app/foundation/counting/workspace.h"
+#include "app/foundation/data/question_context.h"
 #include "app/foundation/geometry/captured_inputs.h"
 #include "app/foundation/integers/state.h"
 #include "app/foundation/logic/reads.h"
@@ -70,6 +71,7 @@ constexpr InvestigationFacts kInvestigationFacts[] = {
     {question_records::InvestigationFamily::sequences, read_sequence_selection_context},
     {question_records::InvestigationFamily::probability, probability_selection_question_context},
     {question_records::InvestigationFamily::counting, counting_selection_question_context},
+    {question_records::InvestigationFamily::data, build_data_question_context},
 };
 
 // The facts of records that name something of the notebook: every kind but

@@ -153,7 +153,7 @@ TEST(QuestionContextTest, WorkingStepFactsFollowTheirEvidenceOrTheirPremises) {
   EXPECT_EQ(notebook.build(question_context::WorkingStep{"orphan"}).error().code, "not_found");
 }
 
-TEST(QuestionContextTest, DomainItemsAndSelectionsWithoutTheirStoreAreRefusedNotSentAsNothing) {
+TEST(QuestionContextTest, DomainItemsAndSelectionsAreReadOnlyWhenStoredInTheirContext) {
   QuestionNotebook notebook;
   const Item probability = notebook.add_item("probability", family("probability-investigation-v1"), "pctx");
   const Item sequence = notebook.add_item("sequence", family("sequence-v1"), "sctx");
@@ -164,19 +164,8 @@ TEST(QuestionContextTest, DomainItemsAndSelectionsWithoutTheirStoreAreRefusedNot
     QuestionContext question;
     const char* message;
   };
-  const Case cases[] = {
-      {"data selection", qc::DataSelection{any, "c", nullptr},
-       "The companion cannot read Data items in this notebook yet."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto built = notebook.build(c.question);
-    ASSERT_FALSE(built.has_value());
-    EXPECT_EQ(built.error().code, "context_unavailable");
-    EXPECT_EQ(built.error().message, c.message);
-  }
-  // Integer, sequence, probability and counting records are read: what the
-  // question names must be stored, in the context it names.
+  // Every domain's records are read: what the question names must be
+  // stored, in the context it names.
   const Item counting = notebook.add_item("counting", family("counting-investigation-v1"), "cctx");
   const Case read[] = {
       {"sequence item without its stored context", about(sequence, "sctx"),
@@ -189,6 +178,7 @@ TEST(QuestionContextTest, DomainItemsAndSelectionsWithoutTheirStoreAreRefusedNot
        "This record does not belong to the notebook."},
       {"counting selection of no item", qc::CountingSelection{any, "c", selection::Parameter{"n"}},
        "This record does not belong to the notebook."},
+      {"data selection of no item", qc::DataSelection{any, "c", nullptr}, "This record does not belong to the notebook."},
       {"integer selection of no item", qc::IntegerSelection{any, "c", selection::Input{"in"}},
        "This record does not belong to the notebook."},
       {"sequence selection in another context", qc::SequenceSelection{ItemRef{sequence.item_id, sequence.id}, "c",
