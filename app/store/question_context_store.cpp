@@ -67,8 +67,8 @@ constexpr InvestigationKind kInvestigationKinds[] = {
      }},
     {question_records::InvestigationFamily::data, kDataFamilyId, "Choose the Data context.",
      [](StoreConnection& connection, std::string_view notebook_id, const ItemRef& item, std::string_view context_id,
-        const std::optional<nlohmann::json>&) {
-       return store_read_data_question(connection, notebook_id, item, context_id);
+        const std::optional<nlohmann::json>& selection) {
+       return store_read_data_question(connection, notebook_id, item, context_id, selection);
      }},
 };
 

@@ -12,6 +12,7 @@
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/data_imports.h"
 #include "app/store/domains/investigation_contexts.h"
+#include "app/store/domains/probability.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_common.h"
 #include "app/store/view_investigation.h"
@@ -196,11 +197,20 @@ Result<void> store_collect_data_item_context(StoreConnection& connection, MathDo
 }
 
 Result<MathDocumentState> store_read_data_question(StoreConnection& connection, std::string_view notebook_id,
-                                                   const ItemRef& item, std::string_view context_id) {
+                                                   const ItemRef& item, std::string_view context_id,
+                                                   const std::optional<json>& selection) {
   auto state = store_fresh_question_state(connection, notebook_id);
   if (!state) return std::unexpected(std::move(state.error()));
   if (auto collected = store_collect_data_item_context(connection, *state, item, true); !collected) {
     return std::unexpected(std::move(collected.error()));
+  }
+  if (selection) {
+    const json& arguments = core::json_member_or_null(*selection, "arguments");
+    if (arguments.is_object()) {
+      if (auto models = store_resolve_probability_payload_refs(connection, *state, arguments); !models) {
+        return std::unexpected(std::move(models.error()));
+      }
+    }
   }
   if (auto checked = check_question_item_context(*state, item, context_id,
                                                  "This question does not match the data's recorded context.");

@@ -11,6 +11,7 @@
 // rows a request reaches, and the staged import it names. Nothing here
 // commits: every call runs inside the caller's transaction.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,10 +51,13 @@ Result<void> store_collect_data_item_context(StoreConnection& connection, MathDo
 // notebook's draft, ink revision and notation, the item, its context, its
 // dataset version and the rows of its chunks. The item's recorded context
 // must be `context_id`, else invalid_request "This question does not match
-// the data's recorded context."; the collect's refusals come first.
-// Nothing is written.
+// the data's recorded context."; the collect's refusals come first. The
+// probability models the selection's `arguments` compare with (its own
+// `model`, a membership's or a claim's) are read with their contexts, so a
+// selected comparison can be computed again. Nothing is written.
 Result<MathDocumentState> store_read_data_question(StoreConnection& connection, std::string_view notebook_id,
-                                                   const ItemRef& item, std::string_view context_id);
+                                                   const ItemRef& item, std::string_view context_id,
+                                                   const std::optional<nlohmann::json>& selection = std::nullopt);
 
 // The data items of the document without their rows (the list taken as it
 // stands on entry); then with their rows the items of `sourceData.item`
