@@ -159,12 +159,15 @@ TEST_F(DataGuidesTest, OnlyADataSelectionOfTheCapturedVersionReplacesTheItemCont
   EXPECT_EQ(attempt(selected)["anchor"]["snapshot"]["recipe"], (json{{"missing", "excludeWithCounts"}}));
 
   // Another domain's selection is not this item's: the item is asked about
-  // in its captured context.
+  // in its captured context. A proof named beside it changes nothing, for a
+  // data item is tried first.
   const json probability = {{"kind", "probabilitySelection"},
                             {"itemRef", kPets},
                             {"contextId", "d-context"},
                             {"selection", {{"kind", "input"}, {"inputId", "height"}}}};
-  const std::string plain = guide_for({{"item", kPets}, {"questionContext", probability}});
+  const std::string plain = guide_for(
+      {{"item", kPets}, {"questionContext", probability}, {"proofRef", {{"proofId", "p"}, {"versionId", "p@1"}}}});
+  EXPECT_EQ(attempt(plain)["anchor"]["profile"]["id"], "finite-data-v1");
   EXPECT_EQ(stored_context(plain)["questionContext"],
             (json{{"contextVersionId", "d-context"}, {"itemRef", kPets}, {"kind", "item"}}));
   EXPECT_EQ(attempt(plain)["anchor"]["snapshot"]["recipe"], json::object());
