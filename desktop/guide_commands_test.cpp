@@ -85,7 +85,7 @@ class GuideShell {
   int commands_ = 0;
 };
 
-json polynomial_plan() {
+json polynomial_plan(GuideShell&, const json&) {
   return {{"version", 1},
           {"profile", {{"id", "polynomial-guide-v1"}, {"version", 1}}},
           {"title", "Roots of p"},
@@ -101,7 +101,7 @@ json polynomial_plan() {
                {"arguments", json::object()}}}}}}};
 }
 
-json data_plan() {
+json data_plan(GuideShell&, const json&) {
   return {{"version", 1},
           {"profile", {{"id", "finite-data-v1"}, {"version", 1}}},
           {"title", "Which pet"},
@@ -117,12 +117,69 @@ json data_plan() {
                {"arguments", {{"columnId", "pet"}}}}}}}}};
 }
 
+// The reference of the current document's last item.
+json last_item(GuideShell& shell) {
+  const json opened = shell.call("open_notebook", {{"notebookId", shell.notebook}});
+  const json listed = shell.call(
+      "list_math_items", {{"notebookId", shell.notebook}, {"documentId", opened.at("mathDocument").at("document").at("id")}});
+  const json& last = listed.at("items").back();
+  return {{"itemId", last.at("itemId")}, {"versionId", last.at("versionId")}};
+}
+
+// The given value a = `value` of the item's context.
+json scalar_a_is(GuideShell& shell, const json& item, int value) {
+  const json read = shell.call("read_math_item", {{"notebookId", shell.notebook}, {"versionId", item.at("versionId")}});
+  for (const json& symbol : read.at("context").at("symbols")) {
+    if (symbol.at("name") == "a") {
+      return {{"symbolId", symbol.at("id")},
+              {"value", {{"numerator", std::to_string(value)}, {"denominator", "1"}}},
+              {"sources", json::array()}};
+    }
+  }
+  ADD_FAILURE() << "no symbol a";
+  return nullptr;
+}
+
+// x^2 - a = 0 solved for x with a = 4 given, then with a = 9.
+json scalar_target(GuideShell& shell) {
+  shell.call("save_expression_draft", shell.edit({{"expression", "x^2 - a = 0"}}));
+  const json prepared = shell.call("prepare_math_items", shell.edit(json::object()));
+  shell.call("accept_math_items", shell.edit({{"batchId", prepared.at("changes").at("mathReviewBatchId")},
+                                              {"choices", json::array({{{"mode", "acceptMeaning"}}})}}));
+  const json accepted = last_item(shell);
+  const json read =
+      shell.call("read_math_item", {{"notebookId", shell.notebook}, {"versionId", accepted.at("versionId")}});
+  json x;
+  for (const json& symbol : read.at("context").at("symbols")) {
+    if (symbol.at("name") == "x") x = symbol.at("id");
+  }
+  shell.call("set_math_context",
+             shell.edit({{"item", accepted}, {"targetSymbolId", x}, {"givenValues", {scalar_a_is(shell, accepted, 4)}}}));
+  return json{{"item", last_item(shell)}, {"mathRevisionId", nullptr}};
+}
+
+json scalar_plan(GuideShell& shell, const json& target) {
+  return {{"version", 1},
+          {"profile", {{"id", "scalar-algebra-v1"}, {"version", 1}}},
+          {"title", "Roots for two values of a"},
+          {"cases", {{{"id", "nine"}, {"values", {{"givenValues", {scalar_a_is(shell, target.at("item"), 9)}}}}}}},
+          {"steps",
+           {{{"id", "roots"},
+             {"title", "Solve"},
+             {"explanation", ""},
+             {"operation",
+              {{"ruleId", "solve"},
+               {"ruleVersion", 1},
+               {"caseIds", {"current", "nine"}},
+               {"arguments", json::object()}}}}}}};
+}
+
 // What a row makes in the notebook, the start's target and the apply's
 // payload beside the guide id, and what the notebook shows afterwards.
 struct GuideRow {
   const char* profile;
   std::function<json(GuideShell&)> target;
-  json (*plan)();
+  std::function<json(GuideShell&, const json& target)> plan;
   std::function<json(GuideShell&, const json& target)> choice;
   std::function<void(GuideShell&, const json& target)> applied;
 };
@@ -167,12 +224,21 @@ TEST(GuideCommands, AGuideIsStartedCheckedAndItsCaseAppliedOverTheLoopbackHost) 
          EXPECT_EQ(shown.at("lens"), "distribution");
          EXPECT_EQ(shown.at("columnId"), "pet");
        }},
+      {"scalar-algebra-v1", &scalar_target, &scalar_plan,
+       [](GuideShell&, const json& target) {
+         return json{{"caseId", "nine"}, {"expectedMathRevisionId", target.at("item").at("versionId")}};
+       },
+       [](GuideShell& shell, const json& target) {
+         const json now = last_item(shell);
+         EXPECT_EQ(now.at("itemId"), target.at("item").at("itemId"));
+         EXPECT_NE(now.at("versionId"), target.at("item").at("versionId"));
+       }},
   };
   for (const GuideRow& row : rows) {
     SCOPED_TRACE(row.profile);
     GuideShell shell;
     const json target = row.target(shell);
-    const json attempt = shell.guide_for(row.plan(), target);
+    const json attempt = shell.guide_for(row.plan(shell, target), target);
     ASSERT_EQ(attempt.value("status", ""), "complete") << attempt.dump();
     EXPECT_EQ(attempt.at("anchor").at("profile").at("id"), row.profile);
     ASSERT_TRUE(attempt.at("result").is_object()) << attempt.dump();
