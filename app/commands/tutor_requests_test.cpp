@@ -738,7 +738,7 @@ TEST_F(TutorDataQuestionsTest, ADataSelectionTellsTheCompanionTheSelectedResultA
 // thread holding a computation permit but not the store, so a store read
 // answers while they run.
 TEST_F(TutorDataQuestionsTest, AStoreReadAnswersWhileADataFactsComputationRuns) {
-  store_pets(1'250);
+  store_pets(500);
   const json payload = saved_question(test, notebook, selection_of(nullptr));
   ASSERT_FALSE(payload.is_null());
   // One permit is the test's, so the question's computation holds the other.

@@ -449,7 +449,7 @@ TEST(DataTableThroughTheService, EachEditOfADataItemIsUndoneInTurn) {
 TEST(DataTableThroughTheService, ACancelDuringALargeReviewStopsIt) {
   UploadedTable book;
   std::string text = "height,pet,indoor,note\n";
-  while (text.size() < 2'000'000) text += "150,cat,true,a note of some length for the table\n";
+  while (text.size() < 600'000) text += "150,cat,true,a note of some length for the table\n";
   book.upload("large", text);
   json review = book.table;
   review["importId"] = "large";

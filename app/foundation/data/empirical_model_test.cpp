@@ -47,7 +47,7 @@ json local_binding(const std::string& input_id, const std::string& value) {
   return {{"inputId", input_id}, {"binding", {{"kind", "local"}, {"value", value}}}, {"sources", json::array()}};
 }
 
-json atom(const std::string& id) { return {{"kind", "atom"}, {"id", id}}; }
+json outcome_atom(const std::string& id) { return {{"kind", "atom"}, {"id", id}}; }
 
 TEST(EmpiricalModel, ANumericColumnGivesOutcomesWeightsAndAVariable) {
   const DataDocumentBuilder notebook = rolls_notebook();
@@ -60,16 +60,16 @@ TEST(EmpiricalModel, ANumericColumnGivesOutcomesWeightsAndAVariable) {
             (json{{"kind", "atoms"}, {"outcomes", {{{"id", "data-0"}, {"label", "1"}}, {{"id", "data-1"}, {"label", "3"}}}}}));
   EXPECT_EQ(specification.at("law"), (json{{"kind", "probabilities"},
                                            {"entries",
-                                            {{{"outcome", atom("data-0")}, {"inputId", "weight-0"}},
-                                             {{"outcome", atom("data-1")}, {"inputId", "weight-1"}}}}}));
+                                            {{{"outcome", outcome_atom("data-0")}, {"inputId", "weight-0"}},
+                                             {{"outcome", outcome_atom("data-1")}, {"inputId", "weight-1"}}}}}));
   ASSERT_EQ(specification.at("variables").size(), 1u);
   const json& variable = specification.at("variables")[0];
   EXPECT_EQ(variable.at("id"), "X");
   EXPECT_EQ(variable.at("name"), "Column roll");
   EXPECT_EQ(variable.at("definition"), (json{{"kind", "valueTable"},
                                              {"entries",
-                                              {{{"outcome", atom("data-0")}, {"inputId", "value-0"}},
-                                               {{"outcome", atom("data-1")}, {"inputId", "value-1"}}}}}));
+                                              {{{"outcome", outcome_atom("data-0")}, {"inputId", "value-0"}},
+                                               {{"outcome", outcome_atom("data-1")}, {"inputId", "value-1"}}}}}));
   EXPECT_EQ(answer->at("bindings"), (json{local_binding("weight-0", "2/3"), local_binding("value-0", "1"),
                                           local_binding("weight-1", "1/3"), local_binding("value-1", "3")}));
   EXPECT_EQ(answer->at("sourceData"), (json{{"item", DataDocumentBuilder::ref_value("d")},
