@@ -683,7 +683,7 @@ class TutorDataQuestionsTest : public ::testing::Test {
     for (const Item& item : built.state.items) change.items.push_back(item);
     change.document = built.state.document;
     change.document->notebook_id = notebook;
-    change.data_records.chunks = built.state.data_chunks;
+    change.data_records.chunks = built.written_chunks();
     change.data_records.versions = built.state.data_versions;
     change.data_records.contexts = built.state.data_contexts;
     auto guard = lock_notebook_store(*test.service);

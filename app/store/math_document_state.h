@@ -110,6 +110,8 @@ class StateItems {
   std::vector<Shared> items_;
 };
 
+using DataChunkRows = std::shared_ptr<const std::vector<core::data::Row>>;
+
 struct MathDocumentState {
   std::string notebook_id;
   std::optional<Document> document;  // absent before the notebook's first math item
@@ -142,10 +144,11 @@ struct MathDocumentState {
   // The data workspace: the data context versions and dataset versions of
   // the data items loaded, in the order they were loaded, and the captured
   // rows of the versions whose rows were asked for, by chunk id (each chunk
-  // once).
+  // once). A chunk is written once and never changed, so its rows are shared
+  // with the store's reader, which keeps them for the next request.
   std::vector<DataContext> data_contexts;
   std::vector<DataVersion> data_versions;
-  std::map<std::string, std::vector<core::data::Row>> data_chunks;
+  std::map<std::string, DataChunkRows> data_chunks;
   // Where a new context derives from when the command says no more: the
   // case of a guide the command names, as {guideCase: the command's
   // reference, snapshot: the case's snapshot}; none unless named.

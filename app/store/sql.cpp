@@ -34,6 +34,7 @@ struct StoreConnection::StatementCache {
   // The derived values and the tables they were read from.
   std::unordered_map<std::string, std::shared_ptr<const void>, TextHash, std::equal_to<>> derived;
   std::unordered_set<std::string, TextHash, std::equal_to<>> derived_tables;
+  std::size_t derived_bytes = 0;
   // The values read from the database as it stands, each with the tables
   // it was read from; one kept without tables goes with any change at all.
   struct KeptRead {
@@ -79,6 +80,7 @@ struct StoreConnection::StatementCache {
   void forget_derived() {
     derived.clear();
     derived_tables.clear();
+    derived_bytes = 0;
     forget_unchanged();
   }
 
@@ -918,10 +920,13 @@ std::shared_ptr<const void> store_find_derived(StoreConnection& connection, std:
 }
 
 void store_keep_derived(StoreConnection& connection, std::initializer_list<std::string_view> tables, std::string key,
-                        std::shared_ptr<const void> value) {
-  if (!connection.is_open() || value == nullptr) return;
+                        std::shared_ptr<const void> value, std::size_t bytes) {
+  if (!connection.is_open() || value == nullptr || bytes > kStoreDerivedBytesLimit) return;
   auto& cache = SqlAccess::cache(connection);
-  if (cache.derived.size() >= kStoreDerivedValueLimit) cache.forget_derived();
+  if (cache.derived.size() >= kStoreDerivedValueLimit || kStoreDerivedBytesLimit - cache.derived_bytes < bytes) {
+    cache.forget_derived();
+  }
+  cache.derived_bytes += bytes;
   for (const std::string_view table : tables) {
     if (!cache.derived_tables.contains(table)) cache.derived_tables.emplace(table);
   }

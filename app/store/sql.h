@@ -481,11 +481,14 @@ void store_rollback_unfinished(StoreTransaction& transaction);
 // of any of those tables is changed in place or deleted, a transaction rolls
 // back, or a script runs. Meant for the versioned records, whose rows are
 // written once and never changed: there a kept value stays true for as long
-// as the connection is open.
+// as the connection is open. A large value names its size (about the bytes
+// of the text it was read from); once the kept values pass either limit,
+// all of them are dropped and keeping starts again.
 inline constexpr std::size_t kStoreDerivedValueLimit = 4096;
+inline constexpr std::size_t kStoreDerivedBytesLimit = std::size_t{96} << 20;
 std::shared_ptr<const void> store_find_derived(StoreConnection& connection, std::string_view key);
 void store_keep_derived(StoreConnection& connection, std::initializer_list<std::string_view> tables, std::string key,
-                        std::shared_ptr<const void> value);
+                        std::shared_ptr<const void> value, std::size_t bytes = 0);
 
 template <typename T>
 std::shared_ptr<const T> store_find_derived_as(StoreConnection& connection, std::string_view key) {

@@ -84,6 +84,26 @@ TEST_F(SqlTest, DerivedValuesLastUntilTheirTablesChangeInPlace) {
   EXPECT_EQ(store_find_derived_as<int>(connection, "another key"), nullptr);
 }
 
+// Large values are kept up to a total size: the one that would pass it
+// drops the others first, and one larger than the whole limit is not kept.
+TEST_F(SqlTest, DerivedValuesAreKeptWithinTheirTotalSize) {
+  StoreConnection connection = open();
+  const std::size_t half = kStoreDerivedBytesLimit / 2;
+  const auto keep = [&](const std::string& key, std::size_t bytes) {
+    store_keep_derived(connection, {"kept"}, key, std::make_shared<const int>(7), bytes);
+  };
+  const auto kept = [&](const std::string& key) { return store_find_derived_as<int>(connection, key) != nullptr; };
+  keep("a", half);
+  keep("b", half);
+  EXPECT_TRUE(kept("a") && kept("b"));
+  keep("c", 1);
+  EXPECT_FALSE(kept("a") || kept("b"));
+  EXPECT_TRUE(kept("c"));
+  keep("huge", kStoreDerivedBytesLimit + 1);
+  EXPECT_FALSE(kept("huge"));
+  EXPECT_TRUE(kept("c"));
+}
+
 
 // A value kept while nothing changes lasts through reads and a commit that
 // wrote nothing; any row written, in any table and however, drops it, and

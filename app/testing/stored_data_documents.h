@@ -23,7 +23,7 @@ inline void store_data_document(NotebookService& service, const std::string& not
   for (const Item& item : built.state.items) change.items.push_back(item);
   change.document = built.state.document;
   change.document->notebook_id = notebook_id;
-  change.data_records.chunks = built.state.data_chunks;
+  change.data_records.chunks = built.written_chunks();
   change.data_records.versions = built.state.data_versions;
   change.data_records.contexts = built.state.data_contexts;
   auto guard = lock_notebook_store(service);

@@ -113,7 +113,7 @@ TEST(CapturedData, RowsAreCopiedInChunkOrderAndMustMatchTheVersionsCount) {
     std::vector<core::data::Row> expected;
     for (const std::string& chunk : c.chunks) {
       if (!notebook.state.data_chunks.contains(chunk)) continue;
-      const auto& rows = notebook.state.data_chunks.at(chunk);
+      const auto& rows = *notebook.state.data_chunks.at(chunk);
       expected.insert(expected.end(), rows.begin(), rows.end());
     }
     DataVersion& version = notebook.version("d");
@@ -133,7 +133,7 @@ TEST(CapturedData, RowsAreCopiedInChunkOrderAndMustMatchTheVersionsCount) {
 TEST(CapturedData, WithdrawnSourcesMarkOnlyTheCellsThatCiteThem) {
   DataDocumentBuilder notebook;
   notebook.pets("d", 4);
-  std::vector<core::data::Row>& stored = notebook.state.data_chunks.at("d-chunk-0");
+  std::vector<core::data::Row>& stored = notebook.chunk_to_change("d-chunk-0");
   // Rows 0 and 1 share the source "s" in their pets; row 2 cites the number
   // 1 and row 3 nothing.
   stored[0].cells.at("pet").required_sources = {json("s")};

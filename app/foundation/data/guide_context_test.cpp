@@ -29,7 +29,7 @@ TEST(DataGuideContext, TheSnapshotAloneGivesTheCapturedWorkspace) {
   EXPECT_EQ(workspace->items.front(), notebook.item("d"));
   EXPECT_EQ(workspace->data_contexts, notebook.state.data_contexts);
   EXPECT_EQ(workspace->data_versions, notebook.state.data_versions);
-  EXPECT_EQ(workspace->data_chunks, notebook.state.data_chunks);
+  EXPECT_EQ(testing::chunk_rows_of(*workspace), notebook.written_chunks());
   EXPECT_EQ(workspace->notebook_id, "nb");
   EXPECT_EQ(workspace->current_draft.id, "captured");
   EXPECT_EQ(workspace->source_revision_id, "ink@7");

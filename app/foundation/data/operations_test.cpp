@@ -141,7 +141,7 @@ TEST(DataOperation, RefusesInTheOrderOfItsChecks) {
 TEST(DataOperation, AnalysesReadCellsOfWithdrawnSourcesAsMissing) {
   DataDocumentBuilder notebook;
   notebook.pets();
-  notebook.state.data_chunks.at("d-chunk-1")[0].cells.at("pet").required_sources = {"s"};
+  notebook.chunk_to_change("d-chunk-1")[0].cells.at("pet").required_sources = {"s"};
   notebook.context("d").inactive_value_sources = {"s"};
   auto answer = run_captured_data_operation(notebook, DataDocumentBuilder::request("d", "data_quality"));
   ASSERT_TRUE(answer) << answer.error().message;

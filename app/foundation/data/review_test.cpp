@@ -124,7 +124,7 @@ TEST(DataReview, ReReadsCapturedCellsUnderAChangedStructure) {
   DataDocumentBuilder notebook;
   notebook.pets("d");
   const json withdrawn = {{"kind", "draft"}, {"id", "old-reading"}};
-  notebook.state.data_chunks.at("d-chunk-0")[0].cells.at("note").required_sources = {withdrawn};
+  notebook.chunk_to_change("d-chunk-0")[0].cells.at("note").required_sources = {withdrawn};
   notebook.context("d").inactive_value_sources = {withdrawn};
   core::data::DataSpecification changed = testing::pets_specification();
   changed.columns.erase(changed.columns.begin() + 1);
@@ -163,7 +163,7 @@ TEST(DataReview, ReReadsCapturedCellsUnderAChangedStructure) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message,
             "Structural review keeps captured column identities; append observations through their mapping.");
-  notebook.state.data_chunks.at("d-chunk-1")[0].cells.erase("height");
+  notebook.chunk_to_change("d-chunk-1")[0].cells.erase("height");
   auto damaged = build_data_review_rows(notebook.input(), request, {});
   ASSERT_FALSE(damaged);
   EXPECT_EQ(damaged.error().code, "invalid_data");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "app/store/domains/investigation_contexts.h"
 #include "app/store/domains/probability.h"
 #include "app/store/record_readers.h"
+#include "app/store/sql.h"
 #include "app/store/view_common.h"
 #include "app/store/view_investigation.h"
 #include "core/data/data_json.h"
@@ -45,11 +47,22 @@ struct StoredDataChunk {
   return record;
 }
 
-Result<std::vector<core::data::Row>> read_stored_chunk_rows(StoreConnection& connection, std::string_view notebook_id,
-                                                            std::string_view chunk_id) {
-  auto chunk = store_read_typed_record<StoredDataChunk>(connection, "data_chunks", notebook_id, chunk_id);
+// A chunk's rows, kept with the connection once read: every request on a
+// large dataset reads all of its chunks, and parsing them is most of what
+// it would otherwise cost. A chunk is never changed in place (its id is the
+// digest of its text), and a deleted one drops every kept value.
+Result<DataChunkRows> read_stored_chunk_rows(StoreConnection& connection, std::string_view notebook_id,
+                                             std::string_view chunk_id) {
+  std::string key = "dataChunk\x1f";
+  key.append(notebook_id).append(1, '\x1f').append(chunk_id);
+  if (auto kept = store_find_derived_as<std::vector<core::data::Row>>(connection, key)) return kept;
+  auto text = store_read_record_text(connection, "data_chunks", notebook_id, chunk_id);
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto chunk = parse_stored_record<StoredDataChunk>(*text);
   if (!chunk) return std::unexpected(std::move(chunk.error()));
-  return std::move(chunk->rows);
+  auto rows = std::make_shared<const std::vector<core::data::Row>>(std::move(chunk->rows));
+  store_keep_derived(connection, {"data_chunks"}, std::move(key), rows, text->size());
+  return rows;
 }
 
 template <typename Record>
@@ -122,7 +135,7 @@ Result<void> write_data_version(StoreConnection& connection, std::string_view no
                                 const DataRecordWrites& writes, const DataVersion& version) {
   if (version.notebook_id != notebook_id) return std::unexpected(invalid_request_error("Foreign dataset."));
   std::vector<json> sources;
-  std::map<std::string, std::vector<core::data::Row>, std::less<>> read_chunks;
+  std::map<std::string, DataChunkRows, std::less<>> read_chunks;
   for (const std::string& chunk_id : version.chunks) {
     if (writes.chunks.contains(chunk_id) || read_chunks.contains(chunk_id)) continue;
     auto rows = read_stored_chunk_rows(connection, notebook_id, chunk_id);
@@ -135,7 +148,7 @@ Result<void> write_data_version(StoreConnection& connection, std::string_view no
   }
   for (const std::string& chunk_id : version.chunks) {
     const auto written = writes.chunks.find(chunk_id);
-    gather_required_sources(written != writes.chunks.end() ? written->second : read_chunks.find(chunk_id)->second,
+    gather_required_sources(written != writes.chunks.end() ? written->second : *read_chunks.find(chunk_id)->second,
                             sources);
   }
   const json dependencies = {{"id", version.id}, {"notebookId", std::string(notebook_id)}, {"sources", sources}};

@@ -37,7 +37,7 @@ struct DataBook {
   // The data records of every built item, as a change carries them.
   DataRecordWrites writes() const {
     DataRecordWrites writes;
-    writes.chunks = built.state.data_chunks;
+    writes.chunks = built.written_chunks();
     writes.versions = built.state.data_versions;
     writes.contexts = built.state.data_contexts;
     return writes;
@@ -77,11 +77,11 @@ TEST(DataStore, ChangesWriteImmutableRecordsWithTheirSources) {
   DataBook book;
   // Sources in row order, each row's cells by column id, each once (1 and
   // 1.0 are two sources).
-  std::vector<core::data::Row>& first = book.built.state.data_chunks["d-chunk-0"];
+  std::vector<core::data::Row>& first = book.built.chunk_to_change("d-chunk-0");
   first[0].cells["pet"].required_sources = {json{{"page", 1}}};
   first[0].cells["height"].required_sources = {json{{"page", 2}}, 1};
   first[1].cells["note"].required_sources = {json{{"page", 1}}, 1.0};
-  book.built.state.data_chunks["d-chunk-1"][0].cells["indoor"].required_sources = {"typed"};
+  book.built.chunk_to_change("d-chunk-1")[0].cells["indoor"].required_sources = {"typed"};
   const DataRecordWrites writes = book.writes();
   ASSERT_TRUE(book.commit(writes));
 
@@ -93,8 +93,8 @@ TEST(DataStore, ChangesWriteImmutableRecordsWithTheirSources) {
   const json chunk = store_read_record_json(book.db(), "data_chunks", notebook, "d-chunk-1").value();
   EXPECT_EQ(chunk, json({{"id", "d-chunk-1"},
                          {"notebookId", notebook},
-                         {"rows", {core::wire_write_data_row_value(book.built.state.data_chunks["d-chunk-1"][0]),
-                                   core::wire_write_data_row_value(book.built.state.data_chunks["d-chunk-1"][1])}}}));
+                         {"rows", {core::wire_write_data_row_value(book.built.state.data_chunks.at("d-chunk-1")->at(0)),
+                                   core::wire_write_data_row_value(book.built.state.data_chunks.at("d-chunk-1")->at(1))}}}));
   const json dependencies = store_read_record_json(book.db(), "data_source_dependencies", notebook, "d-version").value();
   EXPECT_EQ(core::print_json_value(dependencies),
             core::print_json_value(json{{"id", "d-version"},
@@ -189,7 +189,12 @@ TEST(DataStore, CollectsAnItemsCapturedRecordsEachChunkOnce) {
   EXPECT_TRUE(state.data_chunks.empty());
 
   ASSERT_TRUE(store_collect_data_item_context(book.db(), state, DataDocumentBuilder::ref("d"), true));
-  EXPECT_EQ(state.data_chunks, book.built.state.data_chunks);
+  EXPECT_EQ(testing::chunk_rows_of(state), book.built.written_chunks());
+  // The next request shares the rows this one read.
+  MathDocumentState next;
+  next.notebook_id = book.notebook();
+  ASSERT_TRUE(store_collect_data_item_context(book.db(), next, DataDocumentBuilder::ref("d"), true));
+  EXPECT_EQ(next.data_chunks.at("d-chunk-1"), state.data_chunks.at("d-chunk-1"));
   // Rows already held are not read again, so a chunk gone from the store
   // since changes nothing.
   ASSERT_TRUE(store_execute(book.db(), "DELETE FROM data_chunks WHERE id='d-chunk-0'"));
@@ -230,7 +235,7 @@ TEST(DataStore, AQuestionReadsTheItemWithItsRowsOnlyInItsRecordedContext) {
   EXPECT_FALSE(read->document);
   EXPECT_EQ(read->items.size(), 1U);
   EXPECT_EQ(read->data_contexts, std::vector<DataContext>{book.built.context("d")});
-  EXPECT_EQ(read->data_chunks, book.built.state.data_chunks);
+  EXPECT_EQ(testing::chunk_rows_of(*read), book.built.written_chunks());
 
   Item bare = book.built.item("d");
   bare.id = "d@2";
@@ -338,7 +343,7 @@ TEST(DataStore, FamilyTestAndReviewLoader) {
   auto review = store_load_data_item_review(db, named);
   ASSERT_TRUE(review) << review.error().message;
   EXPECT_EQ(review->state.data_contexts, std::vector<DataContext>{book.built.context("d")});
-  EXPECT_EQ(review->state.data_chunks, book.built.state.data_chunks);
+  EXPECT_EQ(testing::chunk_rows_of(review->state), book.built.written_chunks());
   json mismatched = named;
   mismatched["itemId"] = nullptr;
   auto refused = store_load_data_item_review(db, mismatched);
