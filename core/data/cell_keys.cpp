@@ -1,11 +1,14 @@
 #include "core/data/cell_keys.h"
 
 #include <algorithm>
+#include <cmath>
 #include <compare>
 #include <string>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
+#include "core/data/exact_number.h"
 #include "core/json/member.h"
 
 namespace kelvra::core::data {
@@ -147,11 +150,18 @@ void data_sort_rows(std::vector<const Row*>& rows, std::string_view column_id) {
   struct Entry {
     const Row* row;
     const CellValue* cell;
+    double hint;  // a number's order hint; NaN for any other cell
   };
   std::vector<Entry> entries;
   entries.reserve(rows.size());
-  for (const Row* row : rows) entries.push_back({row, data_row_cell_value(*row, column_id)});
+  for (const Row* row : rows) {
+    const CellValue* cell = data_row_cell_value(*row, column_id);
+    const auto* number = cell != nullptr ? std::get_if<cell_value::Numeric>(cell) : nullptr;
+    entries.push_back({row, cell, number != nullptr ? data_order_hint(number->value.value) : std::nan("")});
+  }
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    // Two numbers whose hints differ are ordered by them, as their values are.
+    if (const int order = data_compare_order_hints(a.hint, b.hint); order != 0) return order < 0;
     return row_order_less(*a.row, a.cell, *b.row, b.cell);
   });
   for (std::size_t at = 0; at < entries.size(); ++at) rows[at] = entries[at].row;

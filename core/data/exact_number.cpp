@@ -38,6 +38,13 @@ bool data_rational_fits(const mpq_class& value, std::size_t bit_limit) {
   return bit_length(value.get_num()) <= bit_limit && bit_length(value.get_den()) <= bit_limit;
 }
 
+double data_order_hint(const mpq_class& value) { return value.get_d(); }
+
+int data_compare_order_hints(double a, double b) {
+  if (!std::isfinite(a) || !std::isfinite(b) || a == b) return 0;
+  return a < b ? -1 : 1;
+}
+
 MathOutcome<mpz_class> data_parse_signed_integer(std::string_view text) {
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {

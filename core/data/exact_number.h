@@ -55,6 +55,15 @@ MathOutcome<DataRational> data_parse_exact_number(std::string_view text, std::st
 // most `bit_limit` bits (zero has none).
 bool data_rational_fits(const mpq_class& value, std::size_t bit_limit);
 
+// A double that orders as `value` does wherever two of them differ: GMP
+// truncates toward zero, which keeps order, so two finite hints that differ
+// decide a comparison without the exact one (sorting thousands of values
+// otherwise spends most of its time in the rational comparison).
+double data_order_hint(const mpq_class& value);
+// -1 or 1 when two hints decide the order of their values, else 0 (equal
+// hints, or one not finite): the exact comparison decides.
+int data_compare_order_hints(double a, double b);
+
 // The value, reduced, when each part fits kDataArithmeticBitLimit bits; else
 // "arithmetic_limit".
 MathOutcome<DataRational> data_bound_rational(mpq_class value);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -90,6 +92,39 @@ TEST(DataBoundRational, FiveHundredTwelveBitsPass) {
   }
   // Reduced first: 2^600 / 2^100 is 2^500.
   EXPECT_TRUE(data_bound_rational(mpq_class(mpz_class(pow2(600)), mpz_class(pow2(100)))));
+}
+
+// Wherever two hints decide, they agree with the exact comparison: values
+// a double cannot tell apart, either side of zero, past the range of a
+// double and below it.
+TEST(DataOrderHint, DecidesOnlyAsTheExactComparisonDoes) {
+  const mpz_class huge(pow2(1100));
+  const std::vector<mpq_class> values = {
+      mpq_class(0),
+      mpq_class(1, 3),
+      mpq_class(mpz_class(pow2(60)) + 1, mpz_class(pow2(60)) * 3),  // a third and a little
+      mpq_class(-1, 3),
+      mpq_class(-1, mpz_class(pow2(1100))),  // below the range: truncated to -0
+      mpq_class(1, mpz_class(pow2(1100))),
+      mpq_class(huge),  // past the range
+      mpq_class(huge + 1),
+      mpq_class(-huge),
+      mpq_class(325, 2),
+      mpq_class(1625, 10),
+  };
+  int decided = 0;
+  for (mpq_class a : values) {
+    a.canonicalize();
+    for (mpq_class b : values) {
+      b.canonicalize();
+      const int hinted = data_compare_order_hints(data_order_hint(a), data_order_hint(b));
+      if (hinted == 0) continue;
+      ++decided;
+      EXPECT_EQ(hinted, cmp(a, b) < 0 ? -1 : 1) << a.get_str() << " against " << b.get_str();
+    }
+  }
+  EXPECT_GT(decided, 40);  // most pairs, so the hints do spare the exact comparison
+  EXPECT_EQ(data_compare_order_hints(std::nan(""), 1.0), 0);
 }
 
 DataRational q(const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "core/data/cell_keys.h"
@@ -133,7 +134,20 @@ MathOutcome<nlohmann::json> data_summary_statistics(std::vector<NumericValue> va
   if (auto charged = count_data_operations(budget, data_sort_operations(n)); !charged) {
     return std::unexpected(std::move(charged.error()));
   }
-  std::stable_sort(values.begin(), values.end(), numeric_value_less);
+  {
+    struct Hinted {
+      double hint;
+      NumericValue value;
+    };
+    std::vector<Hinted> hinted;
+    hinted.reserve(values.size());
+    for (const NumericValue& entry : values) hinted.push_back({data_order_hint(entry.value->value), entry});
+    std::stable_sort(hinted.begin(), hinted.end(), [](const Hinted& a, const Hinted& b) {
+      if (const int order = data_compare_order_hints(a.hint, b.hint); order != 0) return order < 0;
+      return numeric_value_less(a.value, b.value);
+    });
+    for (std::size_t at = 0; at < hinted.size(); ++at) values[at] = hinted[at].value;
+  }
 
   DataRational sum = rational_from_i64(0);
   std::uint64_t tick = 0;
