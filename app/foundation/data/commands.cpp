@@ -113,7 +113,7 @@ Result<void> store_data_item_version(const ItemReviewInput& input, std::string_v
   json meaning = core::json_object_of("family", data_family_value(), "payload",
                                       core::wire_write_data_specification_value(dataset.specification));
   auto written = write_dataset_version(state.notebook_id, dataset.specification, std::move(dataset.rows), previous,
-                                       edit.change, branch, std::move(dataset.version_sources));
+                                       edit.change, branch, std::move(dataset.version_sources), &state.data_chunks);
   if (!written) return std::unexpected(std::move(written.error()));
   if (item != nullptr) {
     written->context.parent_id = item->context_version_id;

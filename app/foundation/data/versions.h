@@ -10,6 +10,8 @@
 // specification's stored text (declared key order).
 
 #include <cstddef>
+#include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +39,9 @@ struct DatasetVersionRecords {
 // version keeps the previous version's `datasetId` (a new one for a branch
 // or a first version) and names the previous version as its parent; the
 // context has no parent, no inactive sources and data_profile_value().
+// `stored_chunks`, when given, holds rows read from the store by chunk id:
+// a slice equal to the previous version's chunk in its place keeps that
+// chunk, which the change does not write again.
 // Refusals: the engine's dataset check (code and message kept; the change
 // is left as it was), invalid_data when a chunk or the specification cannot
 // be written.
@@ -44,7 +49,8 @@ Result<DatasetVersionRecords> write_dataset_version(std::string_view notebook_id
                                                     const core::data::DataSpecification& specification,
                                                     std::vector<core::data::Row> rows, const DataVersion* previous,
                                                     MathDocumentChange& change, bool branch,
-                                                    std::vector<nlohmann::json> sources);
+                                                    std::vector<nlohmann::json> sources,
+                                                    const std::map<std::string, DataChunkRows>* stored_chunks = nullptr);
 
 // The first loaded version whose id is the context's `datasetVersionId` and
 // whose notebook is the workspace's; invalid_request "The captured dataset

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,42 @@ TEST(DatasetVersion, ChunksAreAddressedByTheirNotebookAndRows) {
   auto other_book = write_pets_version(rows, elsewhere, nullptr, false, "nb2");
   ASSERT_TRUE(other_book);
   EXPECT_NE(other_book->version.chunks[0], first->version.chunks[0]);
+}
+
+// With the stored rows at hand, an unchanged slice keeps its chunk without
+// writing it; a slice equal only loosely (an origin of 1.0 where 1 was
+// stored) is written text and all, as is the changed one.
+TEST(DatasetVersion, StoredChunksUnchangedInTheirPlaceAreNotWrittenAgain) {
+  const std::vector<core::data::Row> rows = versioned_pets_rows(300);
+  MathDocumentChange first_change;
+  auto first = write_pets_version(rows, first_change);
+  ASSERT_TRUE(first) << first.error().message;
+  std::map<std::string, DataChunkRows> stored;
+  for (const auto& [chunk_id, chunk] : first_change.data_records.chunks) {
+    stored.emplace(chunk_id, std::make_shared<const std::vector<core::data::Row>>(chunk));
+  }
+
+  std::vector<core::data::Row> edited = rows;
+  edited[5].cells.at("note").raw_text = "m";
+  edited[5].cells.at("note").value = core::data::cell_value::Text{"m"};
+  edited[200].origin = json{{"record", 1.0}};
+  stored.at(first->version.chunks[1]) = [&] {
+    auto chunk = std::make_shared<std::vector<core::data::Row>>(*stored.at(first->version.chunks[1]));
+    (*chunk)[200 - 128].origin = json{{"record", 1}};
+    return chunk;
+  }();
+  MathDocumentChange change;
+  auto next = write_dataset_version("nb", pets_specification(), edited, &first->version, change, false, {}, &stored);
+  ASSERT_TRUE(next) << next.error().message;
+  MathDocumentChange plain;
+  auto reference = write_dataset_version("nb", pets_specification(), edited, &first->version, plain, false, {});
+  ASSERT_TRUE(reference);
+  EXPECT_EQ(next->version.chunks[2], first->version.chunks[2]);
+  EXPECT_EQ(next->version.chunks[0], reference->version.chunks[0]);
+  EXPECT_EQ(next->version.chunks[1], reference->version.chunks[1]);
+  EXPECT_NE(next->version.chunks[1], first->version.chunks[1]);
+  EXPECT_EQ(change.data_records.chunks.size(), 2u);
+  EXPECT_FALSE(change.data_records.chunks.contains(first->version.chunks[2]));
 }
 
 TEST(DatasetVersion, ABranchStartsADatasetAndAnEditContinuesIt) {
