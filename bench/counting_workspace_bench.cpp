@@ -90,7 +90,7 @@ struct CountingNotebook {
     payload["baseDocumentId"] = test.current_document(id)["id"];
     return test.edit(id, std::move(payload));
   }
-  void forget_answers() { (*test.service->result_cache->lock())->clear(); }
+  void forget_answers() { test.forget_answers(); }
 
   TestService test;
   std::string id;

@@ -10,7 +10,9 @@
 // - run_data_operation: data_model_comparison of "value" against the
 //   variable, in the foundation on the loaded review input;
 // - run_math_operation: the same comparison through the notebook service on
-//   a real store, its answers forgotten before each call.
+//   a real store, its answers forgotten before each call: after an earlier
+//   request has read the items (the goal), and as the first request after
+//   they were stored.
 //
 // With KELVRA_DATA_BENCH_FILES set to a folder, the table is written there
 // as "comparison.csv" and the model's values and weights as
@@ -22,6 +24,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -216,35 +219,52 @@ struct ComparisonBenchService {
     if (!store_execute(guard->connection(), saved ? "COMMIT" : "ROLLBACK") || !saved) id.clear();
   }
 
-  // A repeated request is answered from the service's cache; the goal is
-  // for computing.
-  void forget_answers() {
-    if (auto kept = test.service->result_cache->lock()) (*kept)->clear();
-  }
-
   testing::TestService test;
   std::string id;
 };
 
-void BM_run_math_operation_data_model_comparison_200_values__goal_40ms(benchmark::State& state) {
-  ComparisonBenchService notebook;
+// The comparison through the service, its answer computed rather than
+// recalled.
+CommandAnswer run_comparison_request(ComparisonBenchService& notebook) {
+  static int request_number = 0;
+  json args = comparison_bench_request();
+  args["notebookId"] = notebook.id;
+  args["profile"] = "finite-data-v1";
+  args["requestId"] = "r" + std::to_string(++request_number);
+  notebook.test.forget_answers();
+  return notebook.test.run("run_math_operation", std::move(args));
+}
+
+void time_comparison_requests(benchmark::State& state, ComparisonBenchService& notebook) {
   if (notebook.id.empty()) return state.SkipWithError("the notebook was not written");
-  int request_number = 0;
   for (auto _ : state) {
-    json args = comparison_bench_request();
-    args["notebookId"] = notebook.id;
-    args["profile"] = "finite-data-v1";
-    args["requestId"] = "r" + std::to_string(++request_number);
-    notebook.forget_answers();
     const auto start = ComparisonBenchClock::now();
-    auto answer = notebook.test.run("run_math_operation", std::move(args));
+    auto answer = run_comparison_request(notebook);
     const double took = comparison_bench_seconds_since(start);
     if (!answer) return state.SkipWithError(answer.error().message.c_str());
     state.SetIterationTime(took);
     benchmark::DoNotOptimize(answer);
   }
 }
+
+// As the student meets it: an earlier request of the open store has read
+// the item's rows. Kept for all the calls.
+void BM_run_math_operation_data_model_comparison_200_values__goal_40ms(benchmark::State& state) {
+  static const std::unique_ptr<ComparisonBenchService> notebook = [] {
+    auto made = std::make_unique<ComparisonBenchService>();
+    if (!made->id.empty()) (void)run_comparison_request(*made);
+    return made;
+  }();
+  time_comparison_requests(state, *notebook);
+}
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_run_math_operation_data_model_comparison_200_values__goal_40ms);
+
+// The first request after the items were stored, in a service of its own.
+void BM_run_math_operation_data_model_comparison_200_values_first_read(benchmark::State& state) {
+  ComparisonBenchService notebook;
+  time_comparison_requests(state, notebook);
+}
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_run_math_operation_data_model_comparison_200_values_first_read)->Repetitions(10);
 
 }  // namespace
 }  // namespace kelvra::app

@@ -112,12 +112,6 @@ struct DataBenchNotebook {
     return args;
   }
 
-  // A repeated request is answered from the service's cache; the goals are
-  // for computing.
-  void forget_answers() {
-    if (auto kept = test.service->result_cache->lock()) (*kept)->clear();
-  }
-
   TestService test;
   std::string id;
 };
@@ -127,7 +121,7 @@ CommandAnswer run_data_request(DataBenchNotebook& notebook, const char* command,
   static int request_number = 0;
   json args = notebook.on_item(request);
   args["requestId"] = "r" + std::to_string(++request_number);
-  notebook.forget_answers();
+  notebook.test.forget_answers();
   return notebook.test.run(command, std::move(args));
 }
 

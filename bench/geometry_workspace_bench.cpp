@@ -273,7 +273,7 @@ struct TableWorkspace {
                {"operation", "table"},
                {"rows", thirty_two_rows()}};
   }
-  void forget_answers() { (*workspace.notebook.test.service->result_cache->lock())->clear(); }
+  void forget_answers() { workspace.notebook.test.forget_answers(); }
 };
 
 void BM_table_of_32_rows_with_pi_a_root_and_a_logarithm(benchmark::State& state) {

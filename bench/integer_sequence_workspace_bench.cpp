@@ -113,7 +113,7 @@ struct NumberNotebook {
     return test.edit(id, std::move(payload));
   }
 
-  void forget_answers() { (*test.service->result_cache->lock())->clear(); }
+  void forget_answers() { test.forget_answers(); }
 
   TestService test;
   std::string id;

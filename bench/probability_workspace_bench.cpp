@@ -309,7 +309,7 @@ struct ProbabilityBenchNotebook {
   }
 
   json base() { return test.current_document(id)["id"]; }
-  void forget_answers() { (*test.service->result_cache->lock())->clear(); }
+  void forget_answers() { test.forget_answers(); }
 
   TestService test;
   std::string id;

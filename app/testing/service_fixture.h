@@ -55,6 +55,12 @@ class TestService {
     return run_time.run(run_service_command(service, std::move(name), std::move(args)));
   }
 
+  // Forgets the answers the service keeps, so that a repeated request is
+  // computed again (the benchmarks' goals are for computing).
+  void forget_answers() {
+    if (auto kept = service->result_cache->lock()) (*kept)->clear();
+  }
+
   // Waits (at most ten seconds) until a tracked request, keyed
   // "<notebook id>:<request id>", is in the service's computation table.
   void wait_until_registered(const std::string& key) {
