@@ -93,6 +93,10 @@ async function studyFunction(page, token) {
   step('f(x) = x^2 - 1 is kept as an item and studied as a function');
   const source = await reviewStatements(page, 'f(x) = x^2 - 1');
   await source.getByRole('button', { name: 'Use mathematics' }).click();
+  // Until the new item is kept the stage still shows the first one, whose
+  // own "Study as a function" would open an editor that closes as the stage
+  // moves on.
+  await expectTex('the kept item on the stage', page.locator('.scalar-workspace .stage-expression'), 'f(x) = x^{2} - 1');
   await page.getByRole('button', { name: 'Study as a function' }).click();
   const editor = page.getByRole('dialog', { name: 'Study as a function' });
   const field = (name) => editor.getByRole('textbox', { name, exact: true });
