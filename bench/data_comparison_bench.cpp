@@ -37,6 +37,7 @@
 #include "app/store/document_change.h"
 #include "app/store/notebook_store.h"
 #include "app/testing/data_documents.h"
+#include "app/testing/stored_data_documents.h"
 #include "app/testing/probability_items.h"
 #include "app/testing/service_fixture.h"
 #include "bench/data_table_t.h"
@@ -210,13 +211,7 @@ struct ComparisonBenchService {
     change.document = std::move(document);
     change.data_records.versions.push_back(records->version);
     change.data_records.contexts.push_back(records->context);
-    auto guard = lock_notebook_store(*test.service);
-    if (!guard || !store_execute(guard->connection(), "BEGIN")) {
-      id.clear();
-      return;
-    }
-    auto saved = store_save_math_change(guard->connection(), id, change);
-    if (!store_execute(guard->connection(), saved ? "COMMIT" : "ROLLBACK") || !saved) id.clear();
+    if (!testing::save_math_change_in(*test.service, id, change)) id.clear();
   }
 
   testing::TestService test;

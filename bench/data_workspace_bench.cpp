@@ -51,6 +51,7 @@
 #include "app/store/domains/data.h"
 #include "app/store/domains/data_imports.h"
 #include "app/testing/data_documents.h"
+#include "app/testing/stored_data_documents.h"
 #include "app/testing/guide_steps.h"
 #include "app/testing/service_fixture.h"
 #include "bench/data_table_rows.h"
@@ -97,13 +98,7 @@ struct DataBenchNotebook {
     change.document = std::move(document);
     change.data_records.versions.push_back(records->version);
     change.data_records.contexts.push_back(records->context);
-    auto guard = lock_notebook_store(*test.service);
-    if (!guard || !store_execute(guard->connection(), "BEGIN")) {
-      id.clear();
-      return;
-    }
-    auto saved = store_save_math_change(guard->connection(), id, change);
-    if (!store_execute(guard->connection(), saved ? "COMMIT" : "ROLLBACK") || !saved) id.clear();
+    if (!testing::save_math_change_in(*test.service, id, change)) id.clear();
   }
 
   json on_item(json args) const {

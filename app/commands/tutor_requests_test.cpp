@@ -19,6 +19,7 @@
 #include "app/store/document_change.h"
 #include "app/testing/counting_items.h"
 #include "app/testing/data_documents.h"
+#include "app/testing/stored_data_documents.h"
 #include "app/testing/geometry_store_notebook.h"
 #include "app/testing/probability_trial_runs.h"
 #include "app/testing/provider_test_settings.h"
@@ -679,20 +680,7 @@ class TutorDataQuestionsTest : public ::testing::Test {
       for (auto& record : testing::pets_records()) records.push_back(std::move(record));
     }
     built.data_item("d", testing::pets_specification(), records, 500);
-    MathDocumentChange change;
-    for (const Item& item : built.state.items) change.items.push_back(item);
-    change.document = built.state.document;
-    change.document->notebook_id = notebook;
-    change.data_records.chunks = built.written_chunks();
-    change.data_records.versions = built.state.data_versions;
-    change.data_records.contexts = built.state.data_contexts;
-    auto guard = lock_notebook_store(*test.service);
-    ASSERT_TRUE(guard);
-    StoreConnection& db = guard->connection();
-    ASSERT_TRUE(store_execute(db, "BEGIN"));
-    auto saved = store_save_math_change(db, notebook, change);
-    ASSERT_TRUE(store_execute(db, saved ? "COMMIT" : "ROLLBACK"));
-    ASSERT_TRUE(saved) << saved.error().message;
+    testing::store_data_document(*test.service, notebook, built);
   }
 
   static json selection_of(json selection) {

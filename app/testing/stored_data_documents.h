@@ -7,14 +7,34 @@
 
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <string>
+#include <utility>
 
+#include "app/errors.h"
 #include "app/service/notebook_service.h"
 #include "app/store/document_change.h"
 #include "app/store/sql.h"
+#include "app/store/store_error.h"
 #include "app/testing/data_documents.h"
 
 namespace kelvra::app::testing {
+
+// A prepared change written into the service's store in one transaction,
+// rolled back when it is refused.
+inline Result<void> save_math_change_in(NotebookService& service, const std::string& notebook_id,
+                                        const MathDocumentChange& change) {
+  auto guard = lock_notebook_store(service);
+  if (!guard) return std::unexpected(std::move(guard.error()));
+  StoreConnection& db = guard->connection();
+  if (auto begun = store_execute(db, "BEGIN"); !begun) {
+    return std::unexpected(storage_error_to_app_error(std::move(begun.error())));
+  }
+  auto saved = store_save_math_change(db, notebook_id, change);
+  auto ended = store_execute(db, saved ? "COMMIT" : "ROLLBACK");
+  if (saved && !ended) return std::unexpected(storage_error_to_app_error(std::move(ended.error())));
+  return saved;
+}
 
 // The builder must have been made for `notebook_id`.
 inline void store_data_document(NotebookService& service, const std::string& notebook_id,
@@ -26,13 +46,8 @@ inline void store_data_document(NotebookService& service, const std::string& not
   change.data_records.chunks = built.written_chunks();
   change.data_records.versions = built.state.data_versions;
   change.data_records.contexts = built.state.data_contexts;
-  auto guard = lock_notebook_store(service);
-  ASSERT_TRUE(guard);
-  StoreConnection& db = guard->connection();
-  ASSERT_TRUE(store_execute(db, "BEGIN"));
-  auto saved = store_save_math_change(db, notebook_id, change);
-  EXPECT_TRUE(saved) << saved.error().message;
-  EXPECT_TRUE(store_execute(db, saved ? "COMMIT" : "ROLLBACK"));
+  auto saved = save_math_change_in(service, notebook_id, change);
+  ASSERT_TRUE(saved) << saved.error().message;
 }
 
 }  // namespace kelvra::app::testing

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <map>
-#include <string>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "app/foundation/data/identity.h"
