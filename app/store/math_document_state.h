@@ -5,10 +5,13 @@
 // read it and answer a change for the caller to store, never touching the
 // store themselves.
 
+#include <atomic>
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -110,7 +113,23 @@ class StateItems {
   std::vector<Shared> items_;
 };
 
-using DataChunkRows = std::shared_ptr<const std::vector<core::data::Row>>;
+// The rows of one stored chunk as loaded. A chunk never changes (its id is
+// the digest of its text), so what is measured of it once holds for good:
+// `list_text_size` keeps the length of the rows' JSON text as one list once
+// a new dataset version has needed it (kUnmeasured until then, kUnwritable
+// when the rows could not be written). Loaded chunks are shared between
+// requests, so the measure is kept atomically; two requests measuring at
+// once store the same number.
+struct LoadedDataChunk {
+  static constexpr std::uint64_t kUnmeasured = std::numeric_limits<std::uint64_t>::max();
+  static constexpr std::uint64_t kUnwritable = kUnmeasured - 1;
+
+  explicit LoadedDataChunk(std::vector<core::data::Row> chunk_rows) : rows(std::move(chunk_rows)) {}
+
+  std::vector<core::data::Row> rows;
+  mutable std::atomic<std::uint64_t> list_text_size{kUnmeasured};
+};
+using DataChunkRows = std::shared_ptr<const LoadedDataChunk>;
 
 struct MathDocumentState {
   std::string notebook_id;

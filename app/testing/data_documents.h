@@ -58,7 +58,7 @@ std::string data_refusal(const Result<T>& answer) {
 // The rows a state holds, by chunk id.
 inline std::map<std::string, std::vector<core::data::Row>> chunk_rows_of(const MathDocumentState& state) {
   std::map<std::string, std::vector<core::data::Row>> rows;
-  for (const auto& [chunk_id, chunk] : state.data_chunks) rows.emplace(chunk_id, *chunk);
+  for (const auto& [chunk_id, chunk] : state.data_chunks) rows.emplace(chunk_id, chunk->rows);
   return rows;
 }
 
@@ -105,7 +105,7 @@ class DataDocumentBuilder {
       const std::string chunk_id = item_id + "-chunk-" + std::to_string(first / size);
       const auto begin = rows.begin() + static_cast<std::ptrdiff_t>(first);
       const auto end = rows.begin() + static_cast<std::ptrdiff_t>(std::min(first + size, rows.size()));
-      state.data_chunks[chunk_id] = std::make_shared<const std::vector<core::data::Row>>(begin, end);
+      state.data_chunks[chunk_id] = std::make_shared<const LoadedDataChunk>(std::vector<core::data::Row>(begin, end));
       version.chunks.push_back(chunk_id);
     }
     state.data_versions.push_back(std::move(version));
@@ -146,7 +146,7 @@ class DataDocumentBuilder {
   std::vector<core::data::Row> rows(const std::string& item_id) {
     std::vector<core::data::Row> rows;
     for (const std::string& chunk_id : version(item_id).chunks) {
-      const auto& chunk = *state.data_chunks.at(chunk_id);
+      const auto& chunk = state.data_chunks.at(chunk_id)->rows;
       rows.insert(rows.end(), chunk.begin(), chunk.end());
     }
     return rows;
@@ -155,9 +155,9 @@ class DataDocumentBuilder {
   // A chunk's rows to change in place: the chunk becomes a copy of its own,
   // so no other state sharing it sees the change.
   std::vector<core::data::Row>& chunk_to_change(const std::string& chunk_id) {
-    auto copy = std::make_shared<std::vector<core::data::Row>>(*state.data_chunks.at(chunk_id));
+    auto copy = std::make_shared<LoadedDataChunk>(state.data_chunks.at(chunk_id)->rows);
     state.data_chunks[chunk_id] = copy;
-    return *copy;
+    return copy->rows;
   }
 
   // The built chunks as a change writes them.
@@ -180,7 +180,7 @@ class DataDocumentBuilder {
     nlohmann::json chunks = nlohmann::json::object();
     for (const std::string& chunk_id : version(item_id).chunks) {
       nlohmann::json& listed = chunks[chunk_id] = nlohmann::json::array();
-      for (const core::data::Row& row : *state.data_chunks.at(chunk_id)) {
+      for (const core::data::Row& row : state.data_chunks.at(chunk_id)->rows) {
         listed.push_back(core::wire_write_data_row_value(row));
       }
     }

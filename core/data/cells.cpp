@@ -78,6 +78,35 @@ nlohmann::json table_row_origin(std::size_t record, std::string_view source_id) 
   return origin;
 }
 
+// The row checks over any list of rows, in order; `row_at(n)` is the n-th.
+template <typename RowAt>
+MathOutcome<void> check_dataset_rows(const DataSpecification& specification, std::size_t count, RowAt row_at) {
+  if (auto valid = validate_data_schema(specification); !valid) return valid;
+  const auto& columns = specification.columns;
+  if (count > kDatasetRowLimit || count * columns.size() > kDatasetCellLimit) {
+    return std::unexpected(dataset_limit("Use at most 10,000 rows and 100,000 cells."));
+  }
+  std::unordered_set<std::string_view> seen_ids;
+  seen_ids.reserve(count);
+  for (std::size_t at = 0; at < count; ++at) {
+    const Row& row = row_at(at);
+    if (row.id.empty() || !seen_ids.insert(row.id).second || row.cells.size() != columns.size()) {
+      return std::unexpected(invalid_rows("Each observation needs a distinct identity and one cell per column."));
+    }
+    for (const Column& column : columns) {
+      const auto cell = row.cells.find(column.id);
+      if (cell == row.cells.end()) return std::unexpected(invalid_rows("Missing column in row."));
+      if (!agrees_with_column(cell->second.value, column)) {
+        return std::unexpected(invalid_rows("A cell differs from its reviewed meaning."));
+      }
+      if (cell->second.raw_text.size() > kCellTextByteLimit) {
+        return std::unexpected(dataset_limit("Keep each cell within 4096 bytes."));
+      }
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 MathOutcome<Cell> data_parse_cell(const Column& column, std::string_view text, nlohmann::json origin,
@@ -121,31 +150,22 @@ MathOutcome<std::vector<Row>> data_parse_table(const DataSpecification& specific
 }
 
 MathOutcome<void> data_check_dataset(const DataSpecification& specification, const std::vector<Row>& rows) {
-  if (auto valid = validate_data_schema(specification); !valid) return valid;
-  const auto& columns = specification.columns;
-  if (rows.size() > kDatasetRowLimit || rows.size() * columns.size() > kDatasetCellLimit) {
-    return std::unexpected(dataset_limit("Use at most 10,000 rows and 100,000 cells."));
-  }
-  std::unordered_set<std::string_view> seen_ids;
-  seen_ids.reserve(rows.size());
-  for (const Row& row : rows) {
-    if (row.id.empty() || !seen_ids.insert(row.id).second || row.cells.size() != columns.size()) {
-      return std::unexpected(invalid_rows("Each observation needs a distinct identity and one cell per column."));
-    }
-    for (const Column& column : columns) {
-      const auto cell = row.cells.find(column.id);
-      if (cell == row.cells.end()) return std::unexpected(invalid_rows("Missing column in row."));
-      if (!agrees_with_column(cell->second.value, column)) {
-        return std::unexpected(invalid_rows("A cell differs from its reviewed meaning."));
-      }
-      if (cell->second.raw_text.size() > kCellTextByteLimit) {
-        return std::unexpected(dataset_limit("Keep each cell within 4096 bytes."));
-      }
-    }
+  if (auto checked =
+          check_dataset_rows(specification, rows.size(), [&](std::size_t at) -> const Row& { return rows[at]; });
+      !checked) {
+    return checked;
   }
   const auto snapshot_size = json_text_size(rows);
-  if (!snapshot_size) return std::unexpected(invalid_rows("Unable to encode rows."));
-  if (*snapshot_size > kDatasetSnapshotByteLimit) {
+  return data_check_snapshot_size(snapshot_size ? std::optional<std::size_t>(*snapshot_size) : std::nullopt);
+}
+
+MathOutcome<void> data_check_dataset_rows(const DataSpecification& specification, std::span<const Row* const> rows) {
+  return check_dataset_rows(specification, rows.size(), [&](std::size_t at) -> const Row& { return *rows[at]; });
+}
+
+MathOutcome<void> data_check_snapshot_size(std::optional<std::size_t> text_size) {
+  if (!text_size) return std::unexpected(invalid_rows("Unable to encode rows."));
+  if (*text_size > kDatasetSnapshotByteLimit) {
     return std::unexpected(dataset_limit("Keep the interpreted snapshot within 32 MiB."));
   }
   return {};

@@ -6,6 +6,8 @@
 // specification stop the work.
 
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,5 +47,13 @@ MathOutcome<std::vector<Row>> data_parse_table(const DataSpecification& specific
 // agrees with the column, and the rows' JSON text fits
 // kDatasetSnapshotByteLimit.
 MathOutcome<void> data_check_dataset(const DataSpecification& specification, const std::vector<Row>& rows);
+
+// The same check in two halves, for rows that lie in several places, such as
+// a new version keeping most of its chunks: every check of the rows but the
+// snapshot's size, then that size, `text_size` being the JSON text length of
+// all the rows as one list (json_text_size of them), none when they could
+// not be written.
+MathOutcome<void> data_check_dataset_rows(const DataSpecification& specification, std::span<const Row* const> rows);
+MathOutcome<void> data_check_snapshot_size(std::optional<std::size_t> text_size);
 
 }  // namespace kelvra::core::data

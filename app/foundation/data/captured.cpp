@@ -78,10 +78,10 @@ Result<CapturedRowView> view_captured_rows(const MathDocumentState& workspace, c
     }
     // The listed count bounds the walk: a chunk listed over and over stops
     // as soon as it passes the count, not after all its copies.
-    if (chunk->second->size() > row_count - view.rows.size()) {
+    if (chunk->second->rows.size() > row_count - view.rows.size()) {
       return std::unexpected(invalid_request_error("Dataset row count differs from its chunks."));
     }
-    for (const core::data::Row& row : *chunk->second) view.rows.push_back(&row);
+    for (const core::data::Row& row : chunk->second->rows) view.rows.push_back(&row);
   }
   if (view.rows.size() != row_count) {
     return std::unexpected(invalid_request_error("Dataset row count differs from its chunks."));
@@ -92,7 +92,7 @@ Result<CapturedRowView> view_captured_rows(const MathDocumentState& workspace, c
       return data_cell_cites_inactive_source(entry.second, context.inactive_value_sources);
     });
     if (!withdrawn) continue;
-    core::data::Row& copy = view.withdrawn.emplace_back(*row);
+    core::data::Row& copy = view.copies.emplace_back(*row);
     for (auto& [column_id, cell] : copy.cells) {
       if (data_cell_cites_inactive_source(cell, context.inactive_value_sources)) {
         cell.value = core::data::cell_value::Missing{"sourceRemoved"};

@@ -57,8 +57,9 @@ Result<const DataContext*> find_item_data_context(const MathDocumentState& works
 Result<std::vector<core::data::Row>> read_captured_rows(const MathDocumentState& workspace,
                                                         const DataContext& context);
 
-// The same rows where they lie, for the analyses, which only read them: a
-// dataset's rows are copied only where a withdrawn source changes a cell.
+// The same rows where they lie, for the analyses, which only read them, and
+// for a new version made of them: a dataset's rows are copied only where a
+// withdrawn source changes a cell (or where a patch changes or adds rows).
 // The pointers stay valid while the workspace and this value live; moving
 // the value keeps them (a copy would not, so there is none).
 struct CapturedRowView {
@@ -69,7 +70,9 @@ struct CapturedRowView {
   CapturedRowView& operator=(const CapturedRowView&) = delete;
 
   std::vector<const core::data::Row*> rows;  // in chunk order
-  std::deque<core::data::Row> withdrawn;     // the rows with a cell read as missing "sourceRemoved"
+  // The rows held here rather than in the chunks: those with a cell read as
+  // missing "sourceRemoved", and those a patch changed or inserted.
+  std::deque<core::data::Row> copies;
 };
 Result<CapturedRowView> view_captured_rows(const MathDocumentState& workspace, const DataContext& context);
 

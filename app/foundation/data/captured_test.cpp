@@ -113,7 +113,7 @@ TEST(CapturedData, RowsAreCopiedInChunkOrderAndMustMatchTheVersionsCount) {
     std::vector<core::data::Row> expected;
     for (const std::string& chunk : c.chunks) {
       if (!notebook.state.data_chunks.contains(chunk)) continue;
-      const auto& rows = *notebook.state.data_chunks.at(chunk);
+      const auto& rows = notebook.state.data_chunks.at(chunk)->rows;
       expected.insert(expected.end(), rows.begin(), rows.end());
     }
     DataVersion& version = notebook.version("d");
@@ -160,7 +160,7 @@ TEST(CapturedData, WithdrawnSourcesMarkOnlyTheCellsThatCiteThem) {
   for (std::size_t index = 0; index < 4; ++index) EXPECT_EQ(*view->rows[index], (*rows)[index]) << index;
   EXPECT_EQ(view->rows[2], &stored[2]);
   EXPECT_EQ(view->rows[3], &stored[3]);
-  EXPECT_EQ(view->withdrawn.size(), 2u);
+  EXPECT_EQ(view->copies.size(), 2u);
 }
 
 TEST(CapturedData, RowSelectionsMustNameTheCurrentVersion) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/foundation/connected/linked_inputs.h"
@@ -36,9 +37,11 @@ constexpr std::string_view kAppendDataImport = "append_data_import";
 constexpr std::string_view kAppendWorkingStep = "append_working_step";
 
 // The dataset a command writes as the item's next version.
+// The rows are the accepted table's own, or the captured rows where they
+// lie (a branch, an edit or an append keeps most of them).
 struct DataCommandDataset {
   data::DataSpecification specification;
-  std::vector<data::Row> rows;
+  std::variant<std::vector<data::Row>, CapturedRowView> rows;
   std::vector<json> version_sources;
 };
 
@@ -79,20 +82,22 @@ Result<DataCommandDataset> change_captured_dataset(const ItemReviewInput& input,
   auto specification = read_data_item_specification(*item);
   if (!specification) return std::unexpected(std::move(specification.error()));
   dataset.specification = std::move(*specification);
-  auto rows = read_captured_rows(state, **context);
+  auto rows = view_captured_rows(state, **context);
   if (!rows) return std::unexpected(std::move(rows.error()));
-  dataset.rows = std::move(*rows);
   if (name == kEditDataRows) {
-    auto edited = edit_captured_rows(payload, **context, dataset.specification, std::move(dataset.rows));
+    auto edited = edit_captured_rows(payload, **context, dataset.specification, std::move(*rows));
     if (!edited) return std::unexpected(std::move(edited.error()));
-    dataset.rows = std::move(*edited);
+    rows = std::move(*edited);
   } else if (name == kAppendDataImport) {
-    if (auto appended = append_data_import(input, payload, dataset.specification, dataset.rows,
-                                           dataset.version_sources, change.data_records);
-        !appended) {
-      return std::unexpected(std::move(appended.error()));
+    std::vector<data::Row> appended;
+    if (auto read = append_data_import(input, payload, dataset.specification, appended, dataset.version_sources,
+                                       change.data_records);
+        !read) {
+      return std::unexpected(std::move(read.error()));
     }
+    for (data::Row& row : appended) rows->rows.push_back(&rows->copies.emplace_back(std::move(row)));
   }
+  dataset.rows = std::move(*rows);
   return dataset;
 }
 
@@ -112,8 +117,12 @@ Result<void> store_data_item_version(const ItemReviewInput& input, std::string_v
   }
   json meaning = core::json_object_of("family", data_family_value(), "payload",
                                       core::wire_write_data_specification_value(dataset.specification));
-  auto written = write_dataset_version(state.notebook_id, dataset.specification, std::move(dataset.rows), previous,
-                                       edit.change, branch, std::move(dataset.version_sources), &state.data_chunks);
+  auto written = std::visit(
+      [&](auto& rows) {
+        return write_dataset_version(state.notebook_id, dataset.specification, std::move(rows), previous, edit.change,
+                                     branch, std::move(dataset.version_sources), &state.data_chunks);
+      },
+      dataset.rows);
   if (!written) return std::unexpected(std::move(written.error()));
   if (item != nullptr) {
     written->context.parent_id = item->context_version_id;

@@ -42,7 +42,7 @@ Result<MathDocumentState> load_data_guide_context(const json& snapshot) {
   for (const auto& [chunk_id, rows] : chunks.items()) {
     auto read = parse_record_value<std::vector<core::data::Row>>(rows);
     if (!read) return std::unexpected(std::move(read.error()));
-    workspace.data_chunks.emplace(chunk_id, std::make_shared<const std::vector<core::data::Row>>(std::move(*read)));
+    workspace.data_chunks.emplace(chunk_id, std::make_shared<const LoadedDataChunk>(std::move(*read)));
   }
   workspace.items.push_back(std::move(*item));
   workspace.data_contexts.push_back(std::move(*context));

@@ -35,10 +35,30 @@ bool row_edit_missing_reason_known(std::string_view reason) {
 }
 
 // One corrected cell written into its row.
+// The rows a patch changes, each copied into the view's own rows the first
+// time it is touched.
+class EditedRows {
+ public:
+  explicit EditedRows(CapturedRowView& view) : view_(view) {}
+
+  data::Row& row(std::size_t at) {
+    auto [copy, added] = copies_.try_emplace(at, nullptr);
+    if (added) {
+      copy->second = &view_.copies.emplace_back(*view_.rows[at]);
+      view_.rows[at] = copy->second;
+    }
+    return *copy->second;
+  }
+
+ private:
+  CapturedRowView& view_;
+  std::unordered_map<std::size_t, data::Row*> copies_;
+};
+
 Result<void> correct_captured_cell(const json& entry, const DataContext& context,
                                    const data::DataSpecification& specification,
                                    const std::unordered_map<std::string_view, std::size_t>& row_at,
-                                   std::vector<data::Row>& rows) {
+                                   EditedRows& rows) {
   auto column_id = require_text_field(entry, "columnId");
   if (!column_id) return std::unexpected(std::move(column_id.error()));
   auto column = data::find_schema_column(specification, *column_id);
@@ -46,7 +66,7 @@ Result<void> correct_captured_cell(const json& entry, const DataContext& context
   const std::string* row_id = core::json_text_member(entry, "rowId");
   const auto at = row_id == nullptr ? row_at.end() : row_at.find(*row_id);
   if (at == row_at.end()) return std::unexpected(invalid_request_error("Edit a row in this captured dataset."));
-  data::Row& row = rows[at->second];
+  data::Row& row = rows.row(at->second);
   const auto old = row.cells.find(*column_id);
   // Every captured row holds one cell per column; one without is damaged.
   if (old == row.cells.end()) return std::unexpected(invalid_data_error());
@@ -81,9 +101,8 @@ Result<data::Row> insert_captured_row(const json& entry, const data::DataSpecifi
 
 }  // namespace
 
-Result<std::vector<data::Row>> edit_captured_rows(const json& payload, const DataContext& context,
-                                                  const data::DataSpecification& specification,
-                                                  std::vector<data::Row> rows) {
+Result<CapturedRowView> edit_captured_rows(const json& payload, const DataContext& context,
+                                           const data::DataSpecification& specification, CapturedRowView rows) {
   const json& patch = core::json_member_or_null(payload, "patch");
   if (core::json_value_text_size_up_to(patch, kDataRowEditByteLimit) > kDataRowEditByteLimit) {
     return std::unexpected(invalid_request_error("Keep one edit within 128 KiB."));
@@ -98,8 +117,8 @@ Result<std::vector<data::Row>> edit_captured_rows(const json& payload, const Dat
 
   // The first row of each id, as a correction finds it.
   std::unordered_map<std::string_view, std::size_t> row_at;
-  row_at.reserve(rows.size());
-  for (std::size_t at = 0; at < rows.size(); ++at) row_at.emplace(rows[at].id, at);
+  row_at.reserve(rows.rows.size());
+  for (std::size_t at = 0; at < rows.rows.size(); ++at) row_at.emplace(rows.rows[at]->id, at);
   std::unordered_set<std::string> removed;
   for (const json& removal : removals) {
     if (!removal.is_string() || !row_at.contains(removal.get_ref<const std::string&>())) {
@@ -107,17 +126,18 @@ Result<std::vector<data::Row>> edit_captured_rows(const json& payload, const Dat
     }
     removed.insert(removal.get<std::string>());
   }
+  EditedRows edited(rows);
   for (const json& entry : corrections) {
-    if (auto corrected = correct_captured_cell(entry, context, specification, row_at, rows); !corrected) {
+    if (auto corrected = correct_captured_cell(entry, context, specification, row_at, edited); !corrected) {
       return std::unexpected(std::move(corrected.error()));
     }
   }
   row_at.clear();  // its views name ids of rows about to be removed
-  if (!removed.empty()) std::erase_if(rows, [&](const data::Row& row) { return removed.contains(row.id); });
+  if (!removed.empty()) std::erase_if(rows.rows, [&](const data::Row* row) { return removed.contains(row->id); });
   for (const json& entry : insertions) {
     auto inserted = insert_captured_row(entry, specification);
     if (!inserted) return std::unexpected(std::move(inserted.error()));
-    rows.push_back(std::move(*inserted));
+    rows.rows.push_back(&rows.copies.emplace_back(std::move(*inserted)));
   }
   return rows;
 }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/foundation/data/captured.h"
 #include "app/json/data_json.h"
 #include "core/data/records.h"
 
@@ -35,8 +36,9 @@ inline constexpr std::size_t kDataRowEditCellLimit = 1'000;
 // captured dataset.", "Missing rawText.", the cell's reading, "Choose a
 // supported missing reason.", then per inserted row "Supply all cells for
 // an inserted row." and its reading.
-Result<std::vector<core::data::Row>> edit_captured_rows(const nlohmann::json& payload, const DataContext& context,
-                                                        const core::data::DataSpecification& specification,
-                                                        std::vector<core::data::Row> rows);
+// Only the rows the patch changes or inserts are copied, into the view's
+// own rows; the others stay where they lie.
+Result<CapturedRowView> edit_captured_rows(const nlohmann::json& payload, const DataContext& context,
+                                           const core::data::DataSpecification& specification, CapturedRowView rows);
 
 }  // namespace kelvra::app

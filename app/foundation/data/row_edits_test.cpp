@@ -40,9 +40,40 @@ json correction(const std::string& row, const std::string& column, const std::st
   return {{"rowId", row}, {"columnId", column}, {"rawText", text}};
 }
 
+// The patch applied to rows lying in `rows`, and the edited rows copied out.
+Result<std::vector<Row>> edit_rows(json patch, const core::data::DataSpecification& specification,
+                                   const std::vector<Row>& rows) {
+  CapturedRowView view;
+  for (const Row& row : rows) view.rows.push_back(&row);
+  auto edited = edit_captured_rows(json{{"patch", std::move(patch)}}, edited_context(), specification, std::move(view));
+  if (!edited) return std::unexpected(std::move(edited.error()));
+  std::vector<Row> copied;
+  for (const Row* row : edited->rows) copied.push_back(*row);
+  return copied;
+}
+
 Result<std::vector<Row>> edit_pets(json patch) {
-  return edit_captured_rows(json{{"patch", std::move(patch)}}, edited_context(),
-                            test_support::data_analysis_specification(), pet_rows());
+  return edit_rows(std::move(patch), test_support::data_analysis_specification(), pet_rows());
+}
+
+// The captured rows are shared with the store's reader: an edit copies the
+// rows it changes and leaves the others where they lie, untouched.
+TEST(DataRowEdits, CopiesOnlyTheRowsItChanges) {
+  const std::vector<Row> captured = pet_rows();
+  CapturedRowView view;
+  for (const Row& row : captured) view.rows.push_back(&row);
+  auto edited =
+      edit_captured_rows(json{{"patch",
+                               {{"cells", {correction("S:row:1", "note", "x"), correction("S:row:1", "pet", "dog")}},
+                                {"removeRowIds", {"S:row:2"}}}}},
+                         edited_context(), test_support::data_analysis_specification(), std::move(view));
+  ASSERT_TRUE(edited) << edited.error().message;
+  ASSERT_EQ(edited->rows.size(), 2U);
+  EXPECT_EQ(edited->rows[0], &captured[0]);
+  EXPECT_EQ(edited->copies.size(), 1U);  // one copy for both corrections of the row
+  EXPECT_EQ(edited->rows[1], &edited->copies.front());
+  EXPECT_EQ(edited->rows[1]->cells.at("note").raw_text, "x");
+  EXPECT_EQ(captured, pet_rows());
 }
 
 TEST(DataRowEdits, CorrectionsChainTheirOriginsAndKeepOrDropSources) {
@@ -156,7 +187,7 @@ TEST(DataRowEdits, KeepsOneEditWithinItsSizeAndCellLimits) {
     for (std::size_t i = 0; i < corrections; ++i) cells.push_back(correction("S:row:2", "c" + std::to_string(i % 10), "x"));
     return json{{"cells", cells}, {"removeRowIds", {"S:row:0", "S:row:1"}}, {"insertRows", {inserted, inserted, inserted}}};
   };
-  const auto edit = [&](json patch) { return edit_captured_rows(json{{"patch", std::move(patch)}}, edited_context(), specification, rows); };
+  const auto edit = [&](json patch) { return edit_rows(std::move(patch), specification, rows); };
   auto within = edit(patch_of(950));
   ASSERT_TRUE(within) << within.error().message;
   EXPECT_EQ(within->size(), 4U);

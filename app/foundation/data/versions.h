@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/foundation/data/captured.h"
 #include "app/json/data_json.h"
 #include "app/store/document_change.h"
 #include "app/store/math_document_state.h"
@@ -51,6 +52,14 @@ Result<DatasetVersionRecords> write_dataset_version(std::string_view notebook_id
                                                     MathDocumentChange& change, bool branch,
                                                     std::vector<nlohmann::json> sources,
                                                     const std::map<std::string, DataChunkRows>* stored_chunks = nullptr);
+// The same for rows lying where `rows` points (most of them in the loaded
+// chunks): only the slices not kept as stored chunks are copied.
+Result<DatasetVersionRecords> write_dataset_version(std::string_view notebook_id,
+                                                    const core::data::DataSpecification& specification,
+                                                    const CapturedRowView& rows, const DataVersion* previous,
+                                                    MathDocumentChange& change, bool branch,
+                                                    std::vector<nlohmann::json> sources,
+                                                    const std::map<std::string, DataChunkRows>* stored_chunks);
 
 // The first loaded version whose id is the context's `datasetVersionId` and
 // whose notebook is the workspace's; invalid_request "The captured dataset

@@ -5,13 +5,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/foundation/data/captured.h"
 #include "app/testing/data_documents.h"
+#include "core/data/cells.h"
 #include "core/data/data_json.h"
+#include "core/json/codec.h"
 #include "core/json/format.h"
 #include "core/text/sha256.h"
 
@@ -118,7 +121,7 @@ TEST(DatasetVersion, StoredChunksUnchangedInTheirPlaceAreNotWrittenAgain) {
   ASSERT_TRUE(first) << first.error().message;
   std::map<std::string, DataChunkRows> stored;
   for (const auto& [chunk_id, chunk] : first_change.data_records.chunks) {
-    stored.emplace(chunk_id, std::make_shared<const std::vector<core::data::Row>>(chunk));
+    stored.emplace(chunk_id, std::make_shared<const LoadedDataChunk>(chunk));
   }
 
   std::vector<core::data::Row> edited = rows;
@@ -126,8 +129,8 @@ TEST(DatasetVersion, StoredChunksUnchangedInTheirPlaceAreNotWrittenAgain) {
   edited[5].cells.at("note").value = core::data::cell_value::Text{"m"};
   edited[200].origin = json{{"record", 1.0}};
   stored.at(first->version.chunks[1]) = [&] {
-    auto chunk = std::make_shared<std::vector<core::data::Row>>(*stored.at(first->version.chunks[1]));
-    (*chunk)[200 - 128].origin = json{{"record", 1}};
+    auto chunk = std::make_shared<LoadedDataChunk>(stored.at(first->version.chunks[1])->rows);
+    chunk->rows[200 - 128].origin = json{{"record", 1}};
     return chunk;
   }();
   MathDocumentChange change;
@@ -142,6 +145,69 @@ TEST(DatasetVersion, StoredChunksUnchangedInTheirPlaceAreNotWrittenAgain) {
   EXPECT_NE(next->version.chunks[1], first->version.chunks[1]);
   EXPECT_EQ(change.data_records.chunks.size(), 2u);
   EXPECT_FALSE(change.data_records.chunks.contains(first->version.chunks[2]));
+}
+
+// A version made of rows lying in the loaded chunks adds up the snapshot's
+// length from the kept chunks' measures and the new slices' texts: it must
+// come to the length of all the rows' text, so the 32 MiB limit refuses
+// exactly what checking the rows as one list refuses.
+TEST(DatasetVersion, RowsKeptInTheirChunksMeetTheSnapshotLimitExactly) {
+  const core::data::DataSpecification specification =
+      test_support::data_specification({test_support::data_column("t", core::data::ColumnKind::Text)});
+  // Rows of about 4 KiB until one more would pass the limit; the last row's
+  // value then pads the text to exactly the limit.
+  std::vector<core::data::Row> rows;
+  std::size_t total = 2;
+  for (;;) {
+    core::data::Row row;
+    row.id = "r" + std::to_string(rows.size());
+    row.cells.emplace("t", core::data::Cell{std::string(4'000, 'a'), core::data::cell_value::Text{""}, json::object(), {}});
+    const std::size_t size = core::json_text_size(row).value() + (rows.empty() ? 0 : 1);
+    if (total + size > core::data::kDatasetSnapshotByteLimit) break;
+    total += size;
+    rows.push_back(std::move(row));
+  }
+  auto& padding = std::get<core::data::cell_value::Text>(rows.back().cells.at("t").value).value;
+  padding.assign(core::data::kDatasetSnapshotByteLimit - total, 'p');
+  ASSERT_EQ(core::json_text_size(rows).value(), core::data::kDatasetSnapshotByteLimit);
+
+  MathDocumentChange first_change;
+  auto first = write_dataset_version("nb", specification, rows, nullptr, first_change, false, {});
+  ASSERT_TRUE(first) << first.error().message;
+  std::map<std::string, DataChunkRows> stored;
+  for (auto& [chunk_id, chunk] : first_change.data_records.chunks) {
+    stored.emplace(chunk_id, std::make_shared<const LoadedDataChunk>(std::move(chunk)));
+  }
+  const auto view_of_stored = [&](std::size_t longer_by) {
+    CapturedRowView view;
+    for (const std::string& chunk_id : first->version.chunks) {
+      for (const core::data::Row& row : stored.at(chunk_id)->rows) view.rows.push_back(&row);
+    }
+    core::data::Row& last = view.copies.emplace_back(*view.rows.back());
+    std::get<core::data::cell_value::Text>(last.cells.at("t").value).value.append(longer_by, 'p');
+    view.rows.back() = &last;
+    return view;
+  };
+  for (const std::size_t longer_by : {0, 1}) {
+    SCOPED_TRACE(longer_by);
+    MathDocumentChange change;
+    auto next = write_dataset_version("nb", specification, view_of_stored(longer_by), &first->version, change, false,
+                                      {}, &stored);
+    if (longer_by == 0) {
+      ASSERT_TRUE(next) << next.error().message;
+      EXPECT_EQ(next->version.chunks, first->version.chunks);
+      EXPECT_TRUE(change.data_records.chunks.empty());
+    } else {
+      ASSERT_FALSE(next);
+      EXPECT_EQ(next.error().message, "Keep the interpreted snapshot within 32 MiB.");
+      EXPECT_TRUE(change.data_records.chunks.empty());
+    }
+  }
+  padding += 'p';
+  MathDocumentChange plain;
+  auto whole = write_dataset_version("nb", specification, std::move(rows), nullptr, plain, false, {});
+  ASSERT_FALSE(whole);
+  EXPECT_EQ(whole.error().message, "Keep the interpreted snapshot within 32 MiB.");
 }
 
 TEST(DatasetVersion, ABranchStartsADatasetAndAnEditContinuesIt) {

@@ -89,7 +89,7 @@ nlohmann::json write_data_guide_chunks(const MathDocumentState& workspace) {
   nlohmann::json chunks = nlohmann::json::object();
   for (const auto& [chunk_id, rows] : workspace.data_chunks) {
     nlohmann::json& written = chunks[chunk_id] = nlohmann::json::array();
-    for (const core::data::Row& row : *rows) written.push_back(core::wire_write_data_row_value(row));
+    for (const core::data::Row& row : rows->rows) written.push_back(core::wire_write_data_row_value(row));
   }
   return chunks;
 }

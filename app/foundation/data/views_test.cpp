@@ -131,7 +131,7 @@ TEST(DataViews, GuideKernelHoldsThePreviewAndTheQualityOfEveryRow) {
   EXPECT_EQ(chunk_ids, (json{"d-chunk-0", "d-chunk-1", "d-chunk-2"}));
   EXPECT_EQ(kernel->at("localChunks").at("d-chunk-2").size(), 8u);
   EXPECT_EQ(kernel->at("localChunks").at("d-chunk-0")[0],
-            core::wire_write_data_row_value(notebook.state.data_chunks.at("d-chunk-0")->at(0)));
+            core::wire_write_data_row_value(notebook.state.data_chunks.at("d-chunk-0")->rows.at(0)));
   auto captured = build_captured_data_context(notebook.state, request);
   ASSERT_TRUE(captured);
   for (const auto& [key, value] : captured->items()) EXPECT_EQ(kernel->at(key), value) << key;

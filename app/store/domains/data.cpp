@@ -55,12 +55,12 @@ Result<DataChunkRows> read_stored_chunk_rows(StoreConnection& connection, std::s
                                              std::string_view chunk_id) {
   std::string key = "dataChunk\x1f";
   key.append(notebook_id).append(1, '\x1f').append(chunk_id);
-  if (auto kept = store_find_derived_as<std::vector<core::data::Row>>(connection, key)) return kept;
+  if (auto kept = store_find_derived_as<LoadedDataChunk>(connection, key)) return kept;
   auto text = store_read_record_text(connection, "data_chunks", notebook_id, chunk_id);
   if (!text) return std::unexpected(std::move(text.error()));
   auto chunk = parse_stored_record<StoredDataChunk>(*text);
   if (!chunk) return std::unexpected(std::move(chunk.error()));
-  auto rows = std::make_shared<const std::vector<core::data::Row>>(std::move(chunk->rows));
+  auto rows = std::make_shared<const LoadedDataChunk>(std::move(chunk->rows));
   store_keep_derived(connection, {"data_chunks"}, std::move(key), rows, text->size());
   return rows;
 }
@@ -148,7 +148,7 @@ Result<void> write_data_version(StoreConnection& connection, std::string_view no
   }
   for (const std::string& chunk_id : version.chunks) {
     const auto written = writes.chunks.find(chunk_id);
-    gather_required_sources(written != writes.chunks.end() ? written->second : *read_chunks.find(chunk_id)->second,
+    gather_required_sources(written != writes.chunks.end() ? written->second : read_chunks.find(chunk_id)->second->rows,
                             sources);
   }
   const json dependencies = {{"id", version.id}, {"notebookId", std::string(notebook_id)}, {"sources", sources}};

@@ -93,8 +93,8 @@ TEST(DataStore, ChangesWriteImmutableRecordsWithTheirSources) {
   const json chunk = store_read_record_json(book.db(), "data_chunks", notebook, "d-chunk-1").value();
   EXPECT_EQ(chunk, json({{"id", "d-chunk-1"},
                          {"notebookId", notebook},
-                         {"rows", {core::wire_write_data_row_value(book.built.state.data_chunks.at("d-chunk-1")->at(0)),
-                                   core::wire_write_data_row_value(book.built.state.data_chunks.at("d-chunk-1")->at(1))}}}));
+                         {"rows", {core::wire_write_data_row_value(book.built.state.data_chunks.at("d-chunk-1")->rows.at(0)),
+                                   core::wire_write_data_row_value(book.built.state.data_chunks.at("d-chunk-1")->rows.at(1))}}}));
   const json dependencies = store_read_record_json(book.db(), "data_source_dependencies", notebook, "d-version").value();
   EXPECT_EQ(core::print_json_value(dependencies),
             core::print_json_value(json{{"id", "d-version"},
