@@ -11,6 +11,7 @@
 #include "app/testing/fake_http_server.h"
 #include "app/testing/provider_test_settings.h"
 #include "app/testing/service_fixture.h"
+#include "app/testing/stored_guide_items.h"
 
 namespace kelvra::app::connected_guides_test {
 namespace {
@@ -22,20 +23,7 @@ using testing::FakeHttpServer;
 const json kGroup = {{"scopeId", "s"}, {"versionId", "g1"}};
 const json kSystem = {{"systemId", "sys"}, {"versionId", "sys-v"}};
 
-// Solve the system as it stands and with a = 5.
-const json kPlan = {
-    {"version", 1},
-    {"profile", {{"id", "connected-algebra-v1"}, {"version", 1}}},
-    {"title", "The pair for another a"},
-    {"cases", json::array({{{"id", "case2"}, {"values", {{"givenValues", {testing::given_value("a", 5)}}}}}})},
-    {"steps", json::array({{{"id", "step1"},
-                            {"title", "Solve"},
-                            {"explanation", "Both equations at once."},
-                            {"operation",
-                             {{"ruleId", "solve_system"},
-                              {"ruleVersion", 1},
-                              {"caseIds", {"current", "case2"}},
-                              {"arguments", json::object()}}}}})}};
+const json kPlan = testing::pair_system_guide_plan();
 
 class ConnectedGuidesTest : public ::testing::Test {
  protected:

@@ -5,12 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/json/counting_json.h"
-#include "app/testing/counting_items.h"
 #include "app/testing/guide_start.h"
 #include "app/testing/provider_test_settings.h"
 #include "app/testing/service_fixture.h"
-#include "app/testing/view_test_records.h"
+#include "app/testing/stored_guide_items.h"
 
 namespace kelvra::app::counting_guides_test {
 namespace {
@@ -19,50 +17,19 @@ using nlohmann::json;
 
 const json kCounting = {{"itemId", "c"}, {"versionId", "c@1"}};
 
-// The size of the group as captured (k = 3) and with k = 4.
-const json kCountingPlan = {{"version", 1},
-                            {"profile", {{"id", "finite-counting-v1"}, {"version", 1}}},
-                            {"title", "Groups of another size"},
-                            {"cases", json::array({{{"id", "c2"}, {"values", {{"inputs", {{"k", "4"}}}}}}})},
-                            {"steps", json::array({{{"id", "step1"},
-                                                    {"title", "Count"},
-                                                    {"explanation", "Once for each size."},
-                                                    {"operation",
-                                                     {{"ruleId", "counting_count"},
-                                                      {"ruleVersion", 1},
-                                                      {"caseIds", {"current", "c2"}},
-                                                      {"arguments", json::object()}}}}})}};
-
-// "Choose a group" as the item c, with k = 3, in the notebook's current
-// document.
-void write_counting_item(StoreConnection& connection, const std::string& notebook) {
-  testing::CountingItemsBuilder counts;
-  counts.counting("c", testing::choose_group_specification(), {{"k", "3"}}, false);
-  Item item = counts.item("c");
-  item.notebook_id = notebook;
-  item.created_at = "2024-01-01T00:00:00.000Z";
-  CountingContext context = counts.context("c");
-  context.notebook_id = notebook;
-  testing::insert_test_row(connection, "math_items", item.id, notebook,
-                           testing::written_or_abort(core::write_json_text(item)));
-  testing::insert_test_row(connection, "counting_contexts", context.id, notebook,
-                           testing::written_or_abort(wire_write_counting_context_json(context)));
-  testing::insert_current_document(connection, testing::test_document(notebook, "doc", {ItemRef{"c", "c@1"}}));
-}
-
 class CountingGuidesTest : public testing::GuideStartTest {
  protected:
   CountingGuidesTest() {
     auto guard = lock_notebook_store(*test.service);
     if (!guard) std::abort();
-    write_counting_item(guard->connection(), notebook);
+    testing::write_counting_guide_item(guard->connection(), notebook);
   }
 
   json start_args(const json& target) { return GuideStartTest::start_args(target, "What if the group were larger?"); }
 };
 
 TEST_F(CountingGuidesTest, ACountingGuideIsCheckedOnTheCapturedItemAndNeverApplied) {
-  fake.respond(testing::streamed_chat_answer(kCountingPlan.dump()));
+  fake.respond(testing::streamed_chat_answer(testing::counting_guide_plan().dump()));
   auto receipt = test.run("start_guide", start_args({{"item", kCounting}}));
   ASSERT_TRUE(receipt) << receipt.error().message;
   const std::string guide = (*receipt)["requestId"].get<std::string>();

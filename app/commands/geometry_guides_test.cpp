@@ -52,25 +52,7 @@ class GeometryGuidesTest : public ::testing::Test {
     return nullptr;
   }
 
-  // B moved onto the x axis, and a case that changes nothing; P's x on the
-  // current case and the moved one.
-  json plane_plan() {
-    const json step = {{"id", "px"},
-                       {"title", "Where P lies"},
-                       {"explanation", "The x of $P$."},
-                       {"operation",
-                        {{"ruleId", "measure"},
-                         {"ruleVersion", 1},
-                         {"caseIds", {"current", "flat"}},
-                         {"arguments", {{"objectId", object_id("P")}, {"selector", "x"}}}}}};
-    return {{"version", 1},
-            {"profile", {{"id", "euclidean-plane-v1"}, {"version", 1}}},
-            {"title", "Move B"},
-            {"cases",
-             {{{"id", "flat"}, {"values", {{"inputs", {{"@object:" + object_id("B") + ":y", "0"}}}}}},
-              {{"id", "same"}, {"values", json::object()}}}},
-            {"steps", {step}}};
-  }
+  json plane_plan() { return testing::plane_guide_plan(object_id("B"), object_id("P")); }
 
   CommandAnswer start(json payload, const json& context = nullptr) {
     json draft = {{"text", "Where does P go?"}};
@@ -161,19 +143,7 @@ TEST_F(GeometryGuidesTest, AGuideOnAnObjectIsAPlaneGuideAboutThatObject) {
 TEST_F(GeometryGuidesTest, AGuideOnAFunctionIsAFunctionGuideAboutTheItemInItsContext) {
   notebook.accept_x_squared_minus_one();
   const json function = notebook.function_item_ref();
-  const json plan = {{"version", 1},
-                     {"profile", {{"id", "real-functions-v1"}, {"version", 1}}},
-                     {"title", "Values"},
-                     {"cases", {{{"id", "short"}, {"values", {{"domain", "[0, 1]"}}}}}},
-                     {"steps",
-                      {{{"id", "at2"},
-                        {"title", "f(2)"},
-                        {"explanation", ""},
-                        {"operation",
-                         {{"ruleId", "evaluate"},
-                          {"ruleVersion", 1},
-                          {"caseIds", {"current", "short"}},
-                          {"arguments", {{"input", "2"}}}}}}}}};
+  const json plan = testing::x_squared_minus_one_guide_plan();
   const std::string guide = guide_for(plan, {{"item", function}});
   const json stored = attempt(guide);
   EXPECT_EQ(stored["anchor"]["profile"]["id"], "real-functions-v1");

@@ -6,13 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/json/integers_json.h"
-#include "app/json/sequences_json.h"
 #include "app/store/requests.h"
 #include "app/testing/fake_http_server.h"
 #include "app/testing/provider_test_settings.h"
 #include "app/testing/service_fixture.h"
-#include "app/testing/view_test_records.h"
+#include "app/testing/stored_guide_items.h"
 
 namespace kelvra::app::investigation_guides_test {
 namespace {
@@ -24,85 +22,6 @@ using testing::FakeHttpServer;
 const json kInteger = {{"itemId", "n"}, {"versionId", "n@1"}};
 const json kSequence = {{"itemId", "s"}, {"versionId", "s@1"}};
 
-json plan_of(std::string profile, json cases, json operation) {
-  operation["ruleVersion"] = 1;
-  return {{"version", 1},
-          {"profile", {{"id", std::move(profile)}, {"version", 1}}},
-          {"title", "A guide"},
-          {"cases", std::move(cases)},
-          {"steps", json::array({{{"id", "step1"},
-                                  {"title", "Compute"},
-                                  {"explanation", "Once for each case."},
-                                  {"operation", std::move(operation)}}})}};
-}
-
-// The gcd of 12 and 18 as captured, and with 20 for 18.
-const json kIntegerPlan = plan_of(
-    "integer-number-theory-v1", json::array({{{"id", "case2"}, {"values", {{"inputs", {{"n:y", "20"}}}}}}}),
-    {{"ruleId", "integer_euclid"}, {"caseIds", {"current", "case2"}}, {"arguments", {{"a", "n:x"}, {"b", "n:y"}}}});
-// The sum of a_n = 2n for n = 0 to 3.
-const json kSequencePlan =
-    plan_of("rational-sequences-v1", json::array({{{"id", "case2"}, {"values", json::object()}}}),
-            {{"ruleId", "sequence_sum"}, {"caseIds", {"current"}}, {"arguments", {{"from", 0}, {"count", 4}}}});
-
-Item number_item(std::string item_id, std::string family, json payload) {
-  Item item;
-  item.id = item_id + "@1";
-  item.item_id = item_id;
-  item.authored_text = item_id;
-  item.scope_id = "N";
-  item.created_at = "2024-01-01T00:00:00.000Z";
-  item.meaning = json{{"family", {{"id", std::move(family)}, {"version", 1}}}, {"payload", std::move(payload)}};
-  item.context_version_id = item_id + "-context";
-  return item;
-}
-
-template <typename Context>
-Context number_context(const std::string& notebook, const std::string& item_id, std::string profile) {
-  Context context;
-  context.id = item_id + "-context";
-  context.notebook_id = notebook;
-  context.scope_id = "N";
-  context.profile = {{"id", std::move(profile)}, {"version", 1}};
-  return context;
-}
-
-// The integer item n with x = 12 and y = 18 and the sequence item s, both
-// in the notebook's current document.
-void write_number_items(StoreConnection& connection, const std::string& notebook) {
-  Item integer = number_item("n", "integer-investigation-v1",
-                             {{"kind", "integerInvestigation"},
-                              {"name", "Pair"},
-                              {"inputs", {{{"id", "n:x"}, {"name", "x"}}, {{"id", "n:y"}, {"name", "y"}}}}});
-  IntegerContext integers = number_context<IntegerContext>(notebook, "n", "integer-number-theory-v1");
-  integers.bindings = {InputBinding{"n:x", binding::Local{"12"}, {}, std::nullopt},
-                       InputBinding{"n:y", binding::Local{"18"}, {}, std::nullopt}};
-  const json times_index = {{"kind", "multiply"},
-                            {"left", {{"kind", "parameter"}, {"id", "k"}}},
-                            {"right", {{"kind", "index"}, {"id", "n"}}}};
-  Item sequence = number_item("s", "sequence-v1",
-                              {{"kind", "sequence"},
-                               {"name", "a"},
-                               {"index", "n"},
-                               {"first", 0},
-                               {"last", 3},
-                               {"definition", {{"kind", "explicit"}, {"body", times_index}}}});
-  SequenceContext parameters = number_context<SequenceContext>(notebook, "s", "rational-sequences-v1");
-  parameters.parameters = {
-      SequenceParameter{"k", "k", SequenceBinding(binding::ExactLocal{core::rational_from_integer(2)})}};
-  for (Item* item : {&integer, &sequence}) {
-    item->notebook_id = notebook;
-    testing::insert_test_row(connection, "math_items", item->id, notebook,
-                             testing::written_or_abort(core::write_json_text(*item)));
-  }
-  testing::insert_test_row(connection, "integer_contexts", integers.id, notebook,
-                           testing::written_or_abort(wire_write_integer_context_json(integers)));
-  testing::insert_test_row(connection, "sequence_contexts", parameters.id, notebook,
-                           testing::written_or_abort(core::write_json_text(parameters)));
-  testing::insert_current_document(
-      connection, testing::test_document(notebook, "doc", {ItemRef{"n", "n@1"}, ItemRef{"s", "s@1"}}));
-}
-
 class InvestigationGuidesTest : public ::testing::Test {
  protected:
   InvestigationGuidesTest() {
@@ -113,7 +32,7 @@ class InvestigationGuidesTest : public ::testing::Test {
     notebook = test.create_notebook();
     auto guard = lock_notebook_store(*test.service);
     if (!guard) std::abort();
-    write_number_items(guard->connection(), notebook);
+    testing::write_number_guide_items(guard->connection(), notebook);
   }
 
   json start_args(json target) {
@@ -152,7 +71,7 @@ class InvestigationGuidesTest : public ::testing::Test {
 };
 
 TEST_F(InvestigationGuidesTest, AnIntegerGuideIsCheckedOnTheCapturedInputsAndReviewedInTheNotebook) {
-  const std::string guide = complete_guide({{"item", kInteger}}, kIntegerPlan);
+  const std::string guide = complete_guide({{"item", kInteger}}, testing::integer_guide_plan());
   const json stored = attempt(guide);
   const json& anchor = stored["anchor"];
   EXPECT_EQ(anchor["profile"], (json{{"id", "integer-number-theory-v1"}, {"version", 1}}));
@@ -186,7 +105,7 @@ TEST_F(InvestigationGuidesTest, AnIntegerGuideIsCheckedOnTheCapturedInputsAndRev
                                 "Choose a case from this guide.");
 
   // A retry asks again on the same item, with no math revision.
-  fake.respond(testing::streamed_chat_answer(kIntegerPlan.dump()));
+  fake.respond(testing::streamed_chat_answer(testing::integer_guide_plan().dump()));
   auto retried = test.run("retry_guide", test.edit(notebook, {{"guideId", guide}}));
   ASSERT_TRUE(retried) << retried.error().message;
   const std::string second = (*retried)["requestId"].get<std::string>();
@@ -202,7 +121,8 @@ TEST_F(InvestigationGuidesTest, ASequenceGuideKeepsItsSelectionAndIsReviewedInTh
                           {"itemRef", kSequence},
                           {"contextId", "s-context"},
                           {"selection", {{"kind", "term"}, {"index", 2}}}};
-  const std::string guide = complete_guide({{"item", kSequence}, {"questionContext", selection}}, kSequencePlan);
+  const std::string guide =
+      complete_guide({{"item", kSequence}, {"questionContext", selection}}, testing::sequence_guide_plan());
   const json stored = attempt(guide);
   EXPECT_EQ(stored["anchor"]["profile"], (json{{"id", "rational-sequences-v1"}, {"version", 1}}));
   EXPECT_EQ(stored["anchor"]["mathRevisionId"], "s@1");

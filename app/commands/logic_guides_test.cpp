@@ -35,34 +35,7 @@ class LogicGuidesTest : public ::testing::Test {
     proof = (*notebook.read_proof())["proof"];
   }
 
-  json plan() const {
-    const json premise = {{"kind", "premise"}, {"itemRef", proof["premises"].at(0)}};
-    const json implication = {{"kind", "premise"}, {"itemRef", proof["premises"].at(1)}};
-    return {{"version", 1},
-            {"profile", {{"id", "logic-classical-v1"}, {"version", 1}}},
-            {"title", "Two arguments for Q"},
-            {"cases", json::array({{{"id", "case2"}, {"values", {{"premises", {"P ∧ Q"}}, {"goal", "Q"}}}}})},
-            {"steps", json::array({{{"id", "step1"},
-                                    {"title", "Tables"},
-                                    {"explanation", "Every assignment."},
-                                    {"operation",
-                                     {{"ruleId", "truth_table"},
-                                      {"ruleVersion", 1},
-                                      {"caseIds", {"current", "case2"}},
-                                      {"arguments", json::object()}}}},
-                                   {{"id", "step2"},
-                                    {"title", "One line"},
-                                    {"explanation", "Modus ponens."},
-                                    {"operation",
-                                     {{"ruleId", "propose_step"},
-                                      {"ruleVersion", 1},
-                                      {"caseIds", {"current"}},
-                                      {"arguments",
-                                       {{"blockId", proof["root"]["id"]},
-                                        {"conclusion", "Q"},
-                                        {"rule", classical_rule("implies_elim")},
-                                        {"citations", {implication, premise}}}}}}}})}};
-  }
+  json plan() const { return testing::logic_guide_plan(proof); }
 
   json start_args(json target) {
     auto saved = notebook.test.run("save_question_draft", notebook.test.edit(notebook.id, {{"text", "Why Q?"}}));

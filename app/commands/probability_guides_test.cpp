@@ -5,12 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/json/probability_context_json.h"
-#include "app/testing/probability_items.h"
 #include "app/testing/guide_start.h"
 #include "app/testing/provider_test_settings.h"
 #include "app/testing/service_fixture.h"
-#include "app/testing/view_test_records.h"
+#include "app/testing/stored_guide_items.h"
 
 namespace kelvra::app::probability_guides_test {
 namespace {
@@ -19,49 +17,19 @@ using nlohmann::json;
 
 const json kWeighted = {{"itemId", "w"}, {"versionId", "w@1"}};
 
-// "not C" as captured (weights 1, 2, 3) and with C weighing nothing.
-const json kProbabilityPlan = {{"version", 1},
-                               {"profile", {{"id", "finite-probability-v1"}, {"version", 1}}},
-                               {"title", "Without C"},
-                               {"cases", json::array({{{"id", "c2"}, {"values", {{"inputs", {{"wC", "0"}}}}}}})},
-                               {"steps", json::array({{{"id", "step1"},
-                                                       {"title", "Weigh not C"},
-                                                       {"explanation", "Once for each law."},
-                                                       {"operation",
-                                                        {{"ruleId", "probability_event"},
-                                                         {"ruleVersion", 1},
-                                                         {"caseIds", {"current", "c2"}},
-                                                         {"arguments", {{"eventId", "notC"}}}}}}})}};
-
-// "Weighted outcomes" as the item w in the notebook's current document.
-void write_probability_item(StoreConnection& connection, const std::string& notebook) {
-  testing::ProbabilityItemsBuilder probs;
-  probs.weighted("w", false);
-  Item item = probs.item("w");
-  item.notebook_id = notebook;
-  item.created_at = "2024-01-01T00:00:00.000Z";
-  ProbabilityContext context = probs.context("w");
-  context.notebook_id = notebook;
-  testing::insert_test_row(connection, "math_items", item.id, notebook,
-                           testing::written_or_abort(core::write_json_text(item)));
-  testing::insert_test_row(connection, "probability_contexts", context.id, notebook,
-                           testing::written_or_abort(wire_write_probability_context_json(context)));
-  testing::insert_current_document(connection, testing::test_document(notebook, "doc", {ItemRef{"w", "w@1"}}));
-}
-
 class ProbabilityGuidesTest : public testing::GuideStartTest {
  protected:
   ProbabilityGuidesTest() {
     auto guard = lock_notebook_store(*test.service);
     if (!guard) std::abort();
-    write_probability_item(guard->connection(), notebook);
+    testing::write_probability_guide_item(guard->connection(), notebook);
   }
 
   json start_args(const json& target) { return GuideStartTest::start_args(target, "What if C never came up?"); }
 };
 
 TEST_F(ProbabilityGuidesTest, AProbabilityGuideIsCheckedOnTheCapturedItemAndNeverApplied) {
-  fake.respond(testing::streamed_chat_answer(kProbabilityPlan.dump()));
+  fake.respond(testing::streamed_chat_answer(testing::probability_guide_plan().dump()));
   // A selection of another family's kind is not this item's: the item is
   // asked about in its recorded context.
   const json other_kind = {{"kind", "dataSelection"}, {"itemRef", kWeighted}, {"contextId", "w-context"},

@@ -44,6 +44,45 @@ inline nlohmann::json x_squared_minus_one_proposal() {
            {{"name", "f"}, {"argument", "x"}, {"expression", "x^2 - 1"}, {"domain", "[0, inf)"}, {"codomain", "R"}}}};
 }
 
+// A plane guide on the circle and line: B (item `b`) moved onto the x axis
+// ("flat") and a case that changes nothing ("same"); the x of P (item `p`)
+// on the current case and the moved one.
+inline nlohmann::json plane_guide_plan(const std::string& b, const std::string& p) {
+  const nlohmann::json step = {{"id", "px"},
+                               {"title", "Where P lies"},
+                               {"explanation", "The x of $P$."},
+                               {"operation",
+                                {{"ruleId", "measure"},
+                                 {"ruleVersion", 1},
+                                 {"caseIds", {"current", "flat"}},
+                                 {"arguments", {{"objectId", p}, {"selector", "x"}}}}}};
+  return {{"version", 1},
+          {"profile", {{"id", "euclidean-plane-v1"}, {"version", 1}}},
+          {"title", "Move B"},
+          {"cases",
+           {{{"id", "flat"}, {"values", {{"inputs", {{"@object:" + b + ":y", "0"}}}}}},
+            {{"id", "same"}, {"values", nlohmann::json::object()}}}},
+          {"steps", {step}}};
+}
+
+// A function guide on f(x) = x^2 - 1: f(2) as captured and with the domain
+// restricted to [0, 1] ("short").
+inline nlohmann::json x_squared_minus_one_guide_plan() {
+  return {{"version", 1},
+          {"profile", {{"id", "real-functions-v1"}, {"version", 1}}},
+          {"title", "Values"},
+          {"cases", {{{"id", "short"}, {"values", {{"domain", "[0, 1]"}}}}}},
+          {"steps",
+           {{{"id", "at2"},
+             {"title", "f(2)"},
+             {"explanation", ""},
+             {"operation",
+              {{"ruleId", "evaluate"},
+               {"ruleVersion", 1},
+               {"caseIds", {"current", "short"}},
+               {"arguments", {{"input", "2"}}}}}}}}};
+}
+
 class GeometryStoreNotebook {
  public:
   // Accepts a construction or a function proposal against the current

@@ -29,6 +29,38 @@ inline nlohmann::json classical_rule(const char* id) {
   return {{"profile", "logic-classical-v1"}, {"id", id}, {"version", 1}};
 }
 
+// A guide on the argument P, P → Q ⊢ Q read as `proof`: its truth table
+// beside that of P ∧ Q ⊢ Q ("case2"), and whether Q follows from the two
+// premises in one line.
+inline nlohmann::json logic_guide_plan(const nlohmann::json& proof) {
+  const nlohmann::json premise = {{"kind", "premise"}, {"itemRef", proof["premises"].at(0)}};
+  const nlohmann::json implication = {{"kind", "premise"}, {"itemRef", proof["premises"].at(1)}};
+  return {{"version", 1},
+          {"profile", {{"id", "logic-classical-v1"}, {"version", 1}}},
+          {"title", "Two arguments for Q"},
+          {"cases", nlohmann::json::array({{{"id", "case2"}, {"values", {{"premises", {"P ∧ Q"}}, {"goal", "Q"}}}}})},
+          {"steps", nlohmann::json::array({{{"id", "step1"},
+                                            {"title", "Tables"},
+                                            {"explanation", "Every assignment."},
+                                            {"operation",
+                                             {{"ruleId", "truth_table"},
+                                              {"ruleVersion", 1},
+                                              {"caseIds", {"current", "case2"}},
+                                              {"arguments", nlohmann::json::object()}}}},
+                                           {{"id", "step2"},
+                                            {"title", "One line"},
+                                            {"explanation", "Modus ponens."},
+                                            {"operation",
+                                             {{"ruleId", "propose_step"},
+                                              {"ruleVersion", 1},
+                                              {"caseIds", {"current"}},
+                                              {"arguments",
+                                               {{"blockId", proof["root"]["id"]},
+                                                {"conclusion", "Q"},
+                                                {"rule", classical_rule("implies_elim")},
+                                                {"citations", {implication, premise}}}}}}}})}};
+}
+
 struct LogicNotebook {
   LogicNotebook() : id(test.create_notebook("Logic")) {}
 
