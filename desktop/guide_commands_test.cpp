@@ -9,13 +9,17 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "app/service/notebook_service.h"
 #include "app/testing/data_documents.h"
 #include "app/testing/fake_http_server.h"
+#include "app/testing/geometry_store_notebook.h"
+#include "app/testing/logic_notebook.h"
 #include "app/testing/provider_test_settings.h"
+#include "app/testing/stored_guide_items.h"
 #include "core/data/data_json.h"
 #include "desktop/notebook_runtime.h"
 #include "desktop/testing/shell_on_loopback.h"
@@ -48,6 +52,23 @@ class GuideShell {
       revision = answer["notebook"]["revision"].get<std::int64_t>();
     }
     return answer;
+  }
+
+  // The refusal of a call that must fail, as {code, message}.
+  json refusal(std::string_view name, const json& args) {
+    const testing::LoopbackReply reply = program.post_command(name, json{{"args", args}}.dump());
+    EXPECT_EQ(reply.status, 400u) << name << " " << args.dump() << ": " << reply.body;
+    const json answer = json::parse(reply.body, nullptr, false);
+    if (!answer.is_object()) return answer;
+    return {{"code", answer.value("code", "")}, {"message", answer.value("message", "")}};
+  }
+
+  // Rows written straight into the shell's store, as the in-process guide
+  // tests write them.
+  void write(void (*rows)(app::StoreConnection&, const std::string&)) {
+    auto guard = app::lock_notebook_store(*slot_service_handle(*program.shell->runtime).value());
+    ASSERT_TRUE(guard) << guard.error().message;
+    rows(guard->connection(), notebook.get<std::string>());
   }
 
   json edit(json payload) {
@@ -117,13 +138,30 @@ json data_plan(GuideShell&, const json&) {
                {"arguments", {{"columnId", "pet"}}}}}}}}};
 }
 
+json current_document(GuideShell& shell) {
+  return shell.call("open_notebook", {{"notebookId", shell.notebook}}).at("mathDocument").at("document");
+}
+
+// The summaries of the current document's items, in document order.
+json listed_items(GuideShell& shell) {
+  return shell
+      .call("list_math_items", {{"notebookId", shell.notebook}, {"documentId", current_document(shell).at("id")}})
+      .at("items");
+}
+
 // The reference of the current document's last item.
 json last_item(GuideShell& shell) {
-  const json opened = shell.call("open_notebook", {{"notebookId", shell.notebook}});
-  const json listed = shell.call(
-      "list_math_items", {{"notebookId", shell.notebook}, {"documentId", opened.at("mathDocument").at("document").at("id")}});
-  const json& last = listed.at("items").back();
+  const json last = listed_items(shell).back();
   return {{"itemId", last.at("itemId")}, {"versionId", last.at("versionId")}};
+}
+
+// The item id of the current document's item authored as `text`.
+json item_id_of(GuideShell& shell, std::string_view text) {
+  for (const json& item : listed_items(shell)) {
+    if (item.at("authoredText") == text) return item.at("itemId");
+  }
+  ADD_FAILURE() << "no item " << text;
+  return nullptr;
 }
 
 // The given value a = `value` of the item's context.
@@ -182,7 +220,49 @@ struct GuideRow {
   std::function<json(GuideShell&, const json& target)> plan;
   std::function<json(GuideShell&, const json& target)> choice;
   std::function<void(GuideShell&, const json& target)> applied;
+  // What the apply answers instead, for the families that never apply a
+  // case themselves.
+  json refused = nullptr;
+  // The checked result's status: "unavailable" when a step has no value
+  // on one of its cases.
+  const char* checked = "ready";
 };
+
+// The item `item_id` (version "<item_id>@1") the rows write into the store.
+std::function<json(GuideShell&)> stored_item(void (*rows)(app::StoreConnection&, const std::string&),
+                                             std::string item_id) {
+  return [rows, item_id](GuideShell& shell) {
+    shell.write(rows);
+    return json{{"item", {{"itemId", item_id}, {"versionId", item_id + "@1"}}}, {"mathRevisionId", nullptr}};
+  };
+}
+
+template <json (*Plan)()>
+json fixed_plan(GuideShell&, const json&) {
+  return Plan();
+}
+
+// The case, expected at the version of the target's item.
+std::function<json(GuideShell&, const json&)> case_of_item(std::string case_id) {
+  return [case_id](GuideShell&, const json& target) {
+    return json{{"caseId", case_id}, {"expectedMathRevisionId", target.at("item").at("versionId")}};
+  };
+}
+
+json refusal(const char* code, const char* message) { return {{"code", code}, {"message", message}}; }
+
+// A function or construction accepted, confirmed, as the notebook's first
+// document.
+void accept_first(GuideShell& shell, const char* command, json proposal) {
+  proposal["baseDocumentId"] = nullptr;
+  proposal["mappingConfirmed"] = true;
+  shell.call(command, shell.edit(std::move(proposal)));
+}
+
+// What applying a guide answers once it names an item version rather than
+// the current mathematics.
+constexpr const char* kNoMathRevision =
+    "This guide belongs to earlier mathematics. Return to the notebook to request a guide for the current state.";
 
 TEST(GuideCommands, AGuideIsStartedCheckedAndItsCaseAppliedOverTheLoopbackHost) {
   const GuideRow rows[] = {
@@ -224,14 +304,103 @@ TEST(GuideCommands, AGuideIsStartedCheckedAndItsCaseAppliedOverTheLoopbackHost) 
          EXPECT_EQ(shown.at("lens"), "distribution");
          EXPECT_EQ(shown.at("columnId"), "pet");
        }},
-      {"scalar-algebra-v1", &scalar_target, &scalar_plan,
-       [](GuideShell&, const json& target) {
-         return json{{"caseId", "nine"}, {"expectedMathRevisionId", target.at("item").at("versionId")}};
-       },
+      {"scalar-algebra-v1", &scalar_target, &scalar_plan, case_of_item("nine"),
        [](GuideShell& shell, const json& target) {
          const json now = last_item(shell);
          EXPECT_EQ(now.at("itemId"), target.at("item").at("itemId"));
          EXPECT_NE(now.at("versionId"), target.at("item").at("versionId"));
+       }},
+      // The investigations are reviewed in their own workspaces, so their
+      // guides' cases are never applied here.
+      {"finite-probability-v1", stored_item(&app::testing::write_probability_guide_item, "w"),
+       &fixed_plan<app::testing::probability_guide_plan>, case_of_item("c2"), nullptr,
+       refusal("stale_guide", kNoMathRevision)},
+      {"finite-counting-v1", stored_item(&app::testing::write_counting_guide_item, "c"),
+       &fixed_plan<app::testing::counting_guide_plan>, case_of_item("c2"), nullptr,
+       refusal("stale_guide", kNoMathRevision)},
+      {"integer-number-theory-v1", stored_item(&app::testing::write_number_guide_items, "n"),
+       &fixed_plan<app::testing::integer_guide_plan>, case_of_item("case2"), nullptr,
+       refusal("review_required", "Review integer changes before accepting them.")},
+      {"rational-sequences-v1", stored_item(&app::testing::write_number_guide_items, "s"),
+       &fixed_plan<app::testing::sequence_guide_plan>, case_of_item("case2"), nullptr,
+       refusal("review_required", "Review sequence changes before accepting them.")},
+      {"real-functions-v1",
+       [](GuideShell& shell) {
+         accept_first(shell, "accept_function_specification", app::testing::x_squared_minus_one_proposal());
+         return json{{"item", last_item(shell)}, {"mathRevisionId", nullptr}};
+       },
+       &fixed_plan<app::testing::x_squared_minus_one_guide_plan>,
+       [](GuideShell&, const json& target) {
+         return json{{"caseId", "short"},
+                     {"expectedMathRevisionId", target.at("item").at("versionId")},
+                     {"mappingConfirmed", true}};
+       },
+       [](GuideShell& shell, const json& target) {
+         // The restriction is a function of its own, beside the captured one.
+         const json listed = listed_items(shell);
+         ASSERT_EQ(listed.size(), 2u);
+         EXPECT_EQ(listed.at(0).at("itemId"), target.at("item").at("itemId"));
+         EXPECT_EQ(listed.at(1).at("functionDomain").at("intervals").at(0).at("upper").at("value").at("numerator"),
+                   "1");
+       },
+       // f(2) is outside the restricted domain.
+       nullptr, "unavailable"},
+      {"euclidean-plane-v1",
+       [](GuideShell& shell) {
+         accept_first(shell, "accept_geometry_construction", app::testing::circle_and_line_proposal());
+         return json{{"constructionRef", current_document(shell).at("constructions").at(0)},
+                     {"mathRevisionId", nullptr}};
+       },
+       [](GuideShell& shell, const json&) {
+         return app::testing::plane_guide_plan(item_id_of(shell, "B"), item_id_of(shell, "P"));
+       },
+       [](GuideShell&, const json& target) {
+         return json{{"caseId", "flat"},
+                     {"expectedMathRevisionId", target.at("constructionRef").at("versionId")},
+                     {"mappingConfirmed", true}};
+       },
+       [](GuideShell& shell, const json& target) {
+         const json moved = current_document(shell).at("constructions").at(0);
+         EXPECT_EQ(moved.at("constructionId"), target.at("constructionRef").at("constructionId"));
+         EXPECT_NE(moved.at("versionId"), target.at("constructionRef").at("versionId"));
+       }},
+      {"connected-algebra-v1",
+       [](GuideShell& shell) {
+         shell.write([](app::StoreConnection& connection, const std::string& notebook) {
+           app::testing::write_pair_system(connection, notebook);
+         });
+         return json{{"scope", {{"scopeId", "s"}, {"versionId", "g1"}}},
+                     {"system", {{"systemId", "sys"}, {"versionId", "sys-v"}}},
+                     {"mathRevisionId", nullptr}};
+       },
+       &fixed_plan<app::testing::pair_system_guide_plan>,
+       [](GuideShell&, const json&) {
+         return json{{"caseId", "case2"}, {"expectedMathRevisionId", "g1"}};
+       },
+       [](GuideShell& shell, const json&) {
+         EXPECT_NE(current_document(shell).at("algebraScopes").at(0).at("versionId"), "g1");
+       }},
+      {"logic-classical-v1",
+       [](GuideShell& shell) {
+         shell.call("create_logic_proof", shell.edit({{"signature", app::testing::propositional_signature()},
+                                                      {"premises", {"P", "P → Q"}},
+                                                      {"goal", "Q"},
+                                                      {"title", "An argument"},
+                                                      {"baseDocumentId", nullptr}}));
+         return json{{"proofRef", current_document(shell).at("proofs").back()}, {"mathRevisionId", nullptr}};
+       },
+       [](GuideShell& shell, const json& target) {
+         const json read =
+             shell.call("read_logic_proof", {{"notebookId", shell.notebook}, {"proofRef", target.at("proofRef")}});
+         return app::testing::logic_guide_plan(read.at("proof"));
+       },
+       [](GuideShell&, const json& target) {
+         return json{{"caseId", "case2"}, {"expectedMathRevisionId", target.at("proofRef").at("versionId")}};
+       },
+       [](GuideShell& shell, const json& target) {
+         const json revised = current_document(shell).at("proofs").back();
+         EXPECT_EQ(revised.at("proofId"), target.at("proofRef").at("proofId"));
+         EXPECT_NE(revised.at("versionId"), target.at("proofRef").at("versionId"));
        }},
   };
   for (const GuideRow& row : rows) {
@@ -242,9 +411,14 @@ TEST(GuideCommands, AGuideIsStartedCheckedAndItsCaseAppliedOverTheLoopbackHost) 
     ASSERT_EQ(attempt.value("status", ""), "complete") << attempt.dump();
     EXPECT_EQ(attempt.at("anchor").at("profile").at("id"), row.profile);
     ASSERT_TRUE(attempt.at("result").is_object()) << attempt.dump();
+    EXPECT_EQ(attempt.at("result").at("status"), row.checked) << attempt.at("result").dump();
 
     json choice = row.choice(shell, target);
     choice["guideId"] = attempt.at("id");
+    if (!row.refused.is_null()) {
+      EXPECT_EQ(shell.refusal("apply_guided_case", shell.edit(choice)), row.refused);
+      continue;
+    }
     const json applied = shell.call("apply_guided_case", shell.edit(choice));
     ASSERT_TRUE(applied.is_object()) << applied.dump();
     row.applied(shell, target);
