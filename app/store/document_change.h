@@ -39,6 +39,15 @@ namespace kelvra::app {
 // cites a handful of places, never a whole notebook.
 inline constexpr std::size_t kSourceReferencesMax = 20;
 
+// A new chunk of rows with its rows' compact sorted-key texts joined by
+// commas: what its id digests and its stored record holds, made once.
+struct WrittenDataChunk {
+  std::vector<core::data::Row> rows;
+  std::string rows_text;
+
+  friend bool operator==(const WrittenDataChunk&, const WrittenDataChunk&) = default;
+};
+
 // The data workspace's part of a change, in the order it is written: the
 // data view's new state, uploaded files and their byte chunks (records of
 // the import store, each with a text `id`), row chunks by chunk id (in
@@ -49,7 +58,7 @@ struct DataRecordWrites {
   std::optional<nlohmann::json> view_update;
   std::vector<nlohmann::json> assets;
   std::vector<nlohmann::json> asset_chunks;
-  std::map<std::string, std::vector<core::data::Row>> chunks;
+  std::map<std::string, WrittenDataChunk> chunks;
   std::vector<DataVersion> versions;
   std::vector<DataContext> contexts;
 

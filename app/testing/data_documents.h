@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/foundation/data/versions.h"
 #include "app/json/data_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/item_review_store.h"
@@ -162,6 +163,12 @@ class DataDocumentBuilder {
 
   // The built chunks as a change writes them.
   std::map<std::string, std::vector<core::data::Row>> written_chunks() const { return chunk_rows_of(state); }
+  // The same as a change carries them, each with its rows' text.
+  std::map<std::string, WrittenDataChunk> chunk_writes() const {
+    std::map<std::string, WrittenDataChunk> chunks;
+    for (auto& [chunk_id, rows] : chunk_rows_of(state)) chunks.emplace(chunk_id, written_data_chunk(std::move(rows)));
+    return chunks;
+  }
 
   // The reference {itemId, versionId} of an item's first version, as a
   // record and as JSON, and an operation request on it.

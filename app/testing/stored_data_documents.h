@@ -43,7 +43,7 @@ inline void store_data_document(NotebookService& service, const std::string& not
   for (const Item& item : built.state.items) change.items.push_back(item);
   change.document = built.state.document;
   change.document->notebook_id = notebook_id;
-  change.data_records.chunks = built.written_chunks();
+  change.data_records.chunks = built.chunk_writes();
   change.data_records.versions = built.state.data_versions;
   change.data_records.contexts = built.state.data_contexts;
   auto saved = save_math_change_in(service, notebook_id, change);

@@ -26,15 +26,10 @@ namespace {
 // The text a chunk's id digests: {"book":...,"rows":[...]} with every
 // object's keys sorted, put together from its rows' texts rather than from
 // a copy of the slice as one value.
-std::string data_chunk_text(std::string_view notebook_id, const std::vector<core::data::Row>& slice) {
+std::string data_chunk_text(std::string_view notebook_id, const WrittenDataChunk& chunk) {
   std::string text = "{\"book\":";
   core::append_json_string(text, notebook_id);
-  text += ",\"rows\":[";
-  for (std::size_t index = 0; index < slice.size(); ++index) {
-    if (index > 0) text += ',';
-    text += core::print_json_value(core::wire_write_data_row_value(slice[index]));
-  }
-  text += "]}";
+  text.append(",\"rows\":[").append(chunk.rows_text).append("]}");
   return text;
 }
 
@@ -110,7 +105,7 @@ Result<DatasetVersionRecords> write_version_of(std::string_view notebook_id,
   // would come out the same), and its text's length was measured once.
   struct Slice {
     std::string kept_chunk_id;
-    std::vector<core::data::Row> rows;
+    WrittenDataChunk written;
   };
   std::vector<Slice> slices;
   SnapshotSize snapshot;
@@ -129,7 +124,7 @@ Result<DatasetVersionRecords> write_version_of(std::string_view notebook_id,
     std::vector<core::data::Row> owned = take_slice(first, count);
     const auto size = core::json_text_size(owned);
     snapshot.add_slice(size ? std::optional<std::size_t>(*size) : std::nullopt, count);
-    slices.push_back(Slice{{}, std::move(owned)});
+    slices.push_back(Slice{{}, {std::move(owned), {}}});
   }
   if (auto fits = core::data::data_check_snapshot_size(snapshot.total()); !fits) {
     return std::unexpected(math_error_to_app_error(fits.error()));
@@ -151,14 +146,15 @@ Result<DatasetVersionRecords> write_version_of(std::string_view notebook_id,
 
   // Nothing fails past the checks, so the new slices move into the change
   // as their ids are found.
-  std::map<std::string, std::vector<core::data::Row>>& stored = change.data_records.chunks;
+  std::map<std::string, WrittenDataChunk>& stored = change.data_records.chunks;
   for (Slice& slice : slices) {
     if (!slice.kept_chunk_id.empty()) {
       version.chunks.push_back(std::move(slice.kept_chunk_id));
       continue;
     }
-    std::string chunk_id = core::sha256_hex(data_chunk_text(notebook_id, slice.rows));
-    if (!stored.contains(chunk_id)) stored.emplace(chunk_id, std::move(slice.rows));
+    slice.written = written_data_chunk(std::move(slice.written.rows));
+    std::string chunk_id = core::sha256_hex(data_chunk_text(notebook_id, slice.written));
+    if (!stored.contains(chunk_id)) stored.emplace(chunk_id, std::move(slice.written));
     version.chunks.push_back(std::move(chunk_id));
   }
 
@@ -204,6 +200,15 @@ Result<DatasetVersionRecords> write_dataset_version(std::string_view notebook_id
   };
   return write_version_of(notebook_id, specification, rows.rows, take_slice, previous, change, branch,
                           std::move(sources), stored_chunks);
+}
+
+WrittenDataChunk written_data_chunk(std::vector<core::data::Row> rows) {
+  WrittenDataChunk chunk{std::move(rows), {}};
+  for (std::size_t index = 0; index < chunk.rows.size(); ++index) {
+    if (index > 0) chunk.rows_text += ',';
+    chunk.rows_text += core::print_json_value(core::wire_write_data_row_value(chunk.rows[index]));
+  }
+  return chunk;
 }
 
 Result<const DataVersion*> find_context_data_version(const MathDocumentState& workspace,

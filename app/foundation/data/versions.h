@@ -61,6 +61,10 @@ Result<DatasetVersionRecords> write_dataset_version(std::string_view notebook_id
                                                     std::vector<nlohmann::json> sources,
                                                     const std::map<std::string, DataChunkRows>* stored_chunks);
 
+// A chunk of `rows` as a change writes it: the rows and their compact
+// sorted-key texts joined by commas.
+WrittenDataChunk written_data_chunk(std::vector<core::data::Row> rows);
+
 // The first loaded version whose id is the context's `datasetVersionId` and
 // whose notebook is the workspace's; invalid_request "The captured dataset
 // is unavailable." when there is none.

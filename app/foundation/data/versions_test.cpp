@@ -58,7 +58,7 @@ TEST(DatasetVersion, RowsAreKeptInChunksOfAtMost128InOrder) {
     EXPECT_EQ(change.data_records.chunks.size(), c.chunk_rows.size());
     std::vector<core::data::Row> rejoined;
     for (std::size_t index = 0; index < version.chunks.size(); ++index) {
-      const auto& chunk = change.data_records.chunks.at(version.chunks[index]);
+      const auto& chunk = change.data_records.chunks.at(version.chunks[index]).rows;
       EXPECT_EQ(chunk.size(), c.chunk_rows[index]);
       rejoined.insert(rejoined.end(), chunk.begin(), chunk.end());
     }
@@ -121,7 +121,7 @@ TEST(DatasetVersion, StoredChunksUnchangedInTheirPlaceAreNotWrittenAgain) {
   ASSERT_TRUE(first) << first.error().message;
   std::map<std::string, DataChunkRows> stored;
   for (const auto& [chunk_id, chunk] : first_change.data_records.chunks) {
-    stored.emplace(chunk_id, std::make_shared<const LoadedDataChunk>(chunk));
+    stored.emplace(chunk_id, std::make_shared<const LoadedDataChunk>(chunk.rows));
   }
 
   std::vector<core::data::Row> edited = rows;
@@ -176,7 +176,7 @@ TEST(DatasetVersion, RowsKeptInTheirChunksMeetTheSnapshotLimitExactly) {
   ASSERT_TRUE(first) << first.error().message;
   std::map<std::string, DataChunkRows> stored;
   for (auto& [chunk_id, chunk] : first_change.data_records.chunks) {
-    stored.emplace(chunk_id, std::make_shared<const LoadedDataChunk>(std::move(chunk)));
+    stored.emplace(chunk_id, std::make_shared<const LoadedDataChunk>(std::move(chunk.rows)));
   }
   const auto view_of_stored = [&](std::size_t longer_by) {
     CapturedRowView view;

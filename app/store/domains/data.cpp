@@ -20,6 +20,7 @@
 #include "app/store/view_investigation.h"
 #include "core/data/data_json.h"
 #include "core/json/codec.h"
+#include "core/json/format.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -148,7 +149,7 @@ Result<void> write_data_version(StoreConnection& connection, std::string_view no
   }
   for (const std::string& chunk_id : version.chunks) {
     const auto written = writes.chunks.find(chunk_id);
-    gather_required_sources(written != writes.chunks.end() ? written->second : read_chunks.find(chunk_id)->second->rows,
+    gather_required_sources(written != writes.chunks.end() ? written->second.rows : read_chunks.find(chunk_id)->second->rows,
                             sources);
   }
   const json dependencies = {{"id", version.id}, {"notebookId", std::string(notebook_id)}, {"sources", sources}};
@@ -274,11 +275,17 @@ Result<void> store_write_data_records(StoreConnection& connection, std::string_v
       !saved) {
     return saved;
   }
-  for (const auto& [chunk_id, rows] : writes.chunks) {
-    json written_rows = json::array();
-    for (const core::data::Row& row : rows) written_rows.push_back(core::wire_write_data_row_value(row));
-    const json chunk = {{"id", chunk_id}, {"notebookId", std::string(notebook_id)}, {"rows", std::move(written_rows)}};
-    if (auto saved = store_insert_immutable_record(connection, "data_chunks", notebook_id, chunk_id, chunk); !saved) {
+  // The record {id, notebookId, rows} as its sorted-key text, around the
+  // rows' text the change made when it digested them.
+  std::string chunk_text;
+  for (const auto& [chunk_id, chunk] : writes.chunks) {
+    chunk_text = "{\"id\":";
+    core::append_json_string(chunk_text, chunk_id);
+    chunk_text += ",\"notebookId\":";
+    core::append_json_string(chunk_text, notebook_id);
+    chunk_text.append(",\"rows\":[").append(chunk.rows_text).append("]}");
+    if (auto saved = store_insert_immutable_record_text(connection, "data_chunks", notebook_id, chunk_id, chunk_text);
+        !saved) {
       return saved;
     }
   }

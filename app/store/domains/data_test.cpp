@@ -37,7 +37,7 @@ struct DataBook {
   // The data records of every built item, as a change carries them.
   DataRecordWrites writes() const {
     DataRecordWrites writes;
-    writes.chunks = built.written_chunks();
+    writes.chunks = built.chunk_writes();
     writes.versions = built.state.data_versions;
     writes.contexts = built.state.data_contexts;
     return writes;
@@ -90,7 +90,11 @@ TEST(DataStore, ChangesWriteImmutableRecordsWithTheirSources) {
             book.built.version("d"));
   EXPECT_EQ(store_read_data_context(book.db(), "data_contexts", notebook, "d-context").value(),
             book.built.context("d"));
-  const json chunk = store_read_record_json(book.db(), "data_chunks", notebook, "d-chunk-1").value();
+  // The chunk's record is its sorted-key text, byte for byte: an identity
+  // already stored is compared as text when it is written again.
+  const std::string chunk_text = store_read_record_text(book.db(), "data_chunks", notebook, "d-chunk-1").value();
+  const json chunk = json::parse(chunk_text);
+  EXPECT_EQ(chunk_text, core::print_json_value(chunk));
   EXPECT_EQ(chunk, json({{"id", "d-chunk-1"},
                          {"notebookId", notebook},
                          {"rows", {core::wire_write_data_row_value(book.built.state.data_chunks.at("d-chunk-1")->rows.at(0)),
