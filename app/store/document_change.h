@@ -39,11 +39,11 @@ namespace kelvra::app {
 // cites a handful of places, never a whole notebook.
 inline constexpr std::size_t kSourceReferencesMax = 20;
 
-// A new chunk of rows with its rows' compact sorted-key texts joined by
-// commas: what its id digests and its stored record holds, made once.
+// A new chunk of rows with the compact sorted-key text of its rows as a
+// list, "[...]": what its id digests and its stored record holds, made once.
 struct WrittenDataChunk {
   std::vector<core::data::Row> rows;
-  std::string rows_text;
+  std::string rows_text = "[]";
 
   friend bool operator==(const WrittenDataChunk&, const WrittenDataChunk&) = default;
 };

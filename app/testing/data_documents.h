@@ -166,7 +166,9 @@ class DataDocumentBuilder {
   // The same as a change carries them, each with its rows' text.
   std::map<std::string, WrittenDataChunk> chunk_writes() const {
     std::map<std::string, WrittenDataChunk> chunks;
-    for (auto& [chunk_id, rows] : chunk_rows_of(state)) chunks.emplace(chunk_id, written_data_chunk(std::move(rows)));
+    for (auto& [chunk_id, rows] : chunk_rows_of(state)) {
+      chunks.emplace(chunk_id, written_data_chunk(std::move(rows)).value());
+    }
     return chunks;
   }
 

@@ -79,6 +79,17 @@ TEST(DataJson, RowTextHasTagFirstAndTheSameLengthAsTheSortedValue) {
             R"("requiredSources":[]}},"origin":{"record":3,"source":"s1"}})");
   const std::string sorted = print_json_value(wire_write_data_row_value(row));
   EXPECT_EQ(sorted.size(), text.size());
+  // Chunks are stored as the sorted writer writes rows: the printed value,
+  // byte for byte, for every kind of cell.
+  EXPECT_EQ(write_json_sorted_text(row).value(), sorted);
+  Row kinds = row;
+  for (const CellValue& value :
+       {CellValue{cell_value::Categorical{"r"}}, CellValue{cell_value::Boolean{false}},
+        CellValue{cell_value::Text{"t\"\n é"}}, CellValue{cell_value::Missing{"blank"}},
+        CellValue{cell_value::Numeric{rational("-123456789012345678901234567891/2")}}}) {
+    kinds.cells.at("c2").value = value;
+    EXPECT_EQ(write_json_sorted_text(kinds).value(), print_json_value(wire_write_data_row_value(kinds)));
+  }
   // A measuring writer counts a number's digits without writing them, for
   // machine-word parts and longer ones alike.
   Row numbers = row;

@@ -228,6 +228,9 @@ JsonRecordOps make_json_record_ops(std::string expecting, JsonUnknownKeys unknow
   ops.unknown_keys = unknown_keys;
   ops.fields = std::move(fields);
   for (const auto& field : ops.fields) ops.keys.push_back(field.key);
+  ops.sorted_fields.resize(ops.fields.size());
+  for (std::size_t at = 0; at < ops.fields.size(); ++at) ops.sorted_fields[at] = at;
+  std::ranges::sort(ops.sorted_fields, [&](std::size_t a, std::size_t b) { return ops.keys[a] < ops.keys[b]; });
   return ops;
 }
 
@@ -301,14 +304,29 @@ bool read_json_record_sequence(const JsonRecordOps& ops, void* record, const Jso
 void write_json_record_text(const JsonRecordOps& ops, const void* record, JsonTextWriter& writer,
                             std::string_view tag) {
   writer.open('{');
-  if (!tag.empty()) {
+  const auto write_tag = [&] {
     writer.key(kJsonTagKey);
     writer.string(tag);
-  }
-  for (const auto& field : ops.fields) {
-    if (field.omitted != nullptr && field.omitted(record)) continue;
+  };
+  const auto write_field = [&](const JsonFieldOps& field) {
+    if (field.omitted != nullptr && field.omitted(record)) return;
     writer.key(field.key);
     field.write_text(record, writer);
+  };
+  if (writer.sorts_keys()) {
+    // The tag takes its place among the keys, as in the printed value.
+    bool tag_written = tag.empty();
+    for (const std::size_t at : ops.sorted_fields) {
+      if (!tag_written && kJsonTagKey < ops.keys[at]) {
+        write_tag();
+        tag_written = true;
+      }
+      write_field(ops.fields[at]);
+    }
+    if (!tag_written) write_tag();
+  } else {
+    if (!tag.empty()) write_tag();
+    for (const auto& field : ops.fields) write_field(field);
   }
   writer.close('}');
 }

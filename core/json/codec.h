@@ -83,10 +83,13 @@ class JsonRoadScope {
 // check of an answer's size that has no use for the text itself.
 class JsonTextWriter {
  public:
-  enum class Output { Text, SizeOnly };
+  // SortedText writes every record's members in key order, as the value
+  // writer's printed form has them (see write_json_sorted_text).
+  enum class Output { Text, SizeOnly, SortedText };
 
   JsonTextWriter() = default;
-  explicit JsonTextWriter(Output output) : size_only_(output == Output::SizeOnly) {}
+  explicit JsonTextWriter(Output output)
+      : size_only_(output == Output::SizeOnly), sorted_keys_(output == Output::SortedText) {}
 
   void open(char bracket);
   void close(char bracket);
@@ -110,6 +113,8 @@ class JsonTextWriter {
   // Whether the writer only measures: a writer of a value whose text costs
   // more to make than to measure may then give its length alone.
   bool measures_only() const { return size_only_; }
+  // Whether records are written with their members in key order.
+  bool sorts_keys() const { return sorted_keys_; }
   // In a measuring writer, `length` bytes of text written as they are.
   void raw_length(std::size_t length) { size_ += length; }
 
@@ -131,6 +136,7 @@ class JsonTextWriter {
   std::string out_;
   std::size_t size_ = 0;
   bool size_only_ = false;
+  bool sorted_keys_ = false;
   std::vector<bool> first_;  // per open container: nothing written yet
   std::size_t depth_ = 0;
   bool too_deep_ = false;
@@ -382,6 +388,7 @@ struct JsonRecordOps {
   JsonUnknownKeys unknown_keys = JsonUnknownKeys::Skip;
   std::vector<JsonFieldOps> fields;
   std::vector<std::string_view> keys;
+  std::vector<std::size_t> sorted_fields;  // the fields' positions in key order
 };
 
 JsonRecordOps make_json_record_ops(std::string expecting, JsonUnknownKeys unknown_keys,
@@ -689,6 +696,16 @@ JsonError json_too_deep_error();
 template <typename T, typename Codec = JsonCodec<T>>
 JsonResult<std::string> write_json_text(const T& value) {
   JsonTextWriter writer;
+  Codec::write_text(value, writer);
+  if (writer.too_deep()) return std::unexpected(json_too_deep_error());
+  return std::move(writer).take();
+}
+
+// The text of print_json_value(write_json_value(value)) (every object's keys
+// in order), written without making the value.
+template <typename T, typename Codec = JsonCodec<T>>
+JsonResult<std::string> write_json_sorted_text(const T& value) {
+  JsonTextWriter writer(JsonTextWriter::Output::SortedText);
   Codec::write_text(value, writer);
   if (writer.too_deep()) return std::unexpected(json_too_deep_error());
   return std::move(writer).take();

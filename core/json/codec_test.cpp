@@ -332,6 +332,13 @@ TEST(JsonWriting, TextInDeclaredOrderAndValueSorted) {
             R"({"kind":"square","side":3,"corner":{"x":-7,"label":null,"tags":[1,2]}})");
   EXPECT_EQ(print_json_value(write_json_value(shape)),
             R"({"corner":{"label":null,"tags":[1,2],"x":-7},"kind":"square","side":3})");
+  // The sorted writer makes the printed value's text without the value; the
+  // tag takes its place among the keys: first, between them or alone.
+  EXPECT_EQ(write_json_sorted_text(point).value(), print_json_value(write_json_value(point)));
+  EXPECT_EQ(write_json_sorted_text(shape).value(), print_json_value(write_json_value(shape)));
+  for (const Shape& other : {Shape{Circle{4}}, Shape{Dot{}}, Shape{Square{0, Point{}}}}) {
+    EXPECT_EQ(write_json_sorted_text(other).value(), print_json_value(write_json_value(other)));
+  }
   // Round trips on every family.
   EXPECT_EQ(write_json_text(read_json_text<Shape>(write_json_text(shape).value()).value()), write_json_text(shape));
 }
@@ -437,6 +444,9 @@ TEST(JsonWriting, TheMeasuringWriterCountsWhatTheTextWriterWrites) {
   for (std::size_t k = 0; k < std::size(values); ++k) {
     expect_measured_as_written(values[k], std::to_string(k));
     const std::size_t length = print_json_value(values[k]).size();
+    if (k + 1 < std::size(values)) {
+      EXPECT_EQ(write_json_sorted_text(values[k]).value(), print_json_value(values[k])) << k;
+    }
     EXPECT_EQ(json_value_text_size(values[k]), length) << k;
     const auto within = json_value_text_size_within_depth(values[k], kJsonMaxDepth);
     // The last value nests 130 levels deep.

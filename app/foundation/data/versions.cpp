@@ -29,7 +29,7 @@ namespace {
 std::string data_chunk_text(std::string_view notebook_id, const WrittenDataChunk& chunk) {
   std::string text = "{\"book\":";
   core::append_json_string(text, notebook_id);
-  text.append(",\"rows\":[").append(chunk.rows_text).append("]}");
+  text.append(",\"rows\":").append(chunk.rows_text).append("}");
   return text;
 }
 
@@ -121,10 +121,14 @@ Result<DatasetVersionRecords> write_version_of(std::string_view notebook_id,
         continue;
       }
     }
-    std::vector<core::data::Row> owned = take_slice(first, count);
-    const auto size = core::json_text_size(owned);
-    snapshot.add_slice(size ? std::optional<std::size_t>(*size) : std::nullopt, count);
-    slices.push_back(Slice{{}, {std::move(owned), {}}});
+    // The rows' text as a list is as long as their text in any key order.
+    auto written = written_data_chunk(take_slice(first, count));
+    if (!written) {
+      snapshot.add_slice(std::nullopt, count);
+      break;
+    }
+    snapshot.add_slice(written->rows_text.size(), count);
+    slices.push_back(Slice{{}, std::move(*written)});
   }
   if (auto fits = core::data::data_check_snapshot_size(snapshot.total()); !fits) {
     return std::unexpected(math_error_to_app_error(fits.error()));
@@ -152,7 +156,6 @@ Result<DatasetVersionRecords> write_version_of(std::string_view notebook_id,
       version.chunks.push_back(std::move(slice.kept_chunk_id));
       continue;
     }
-    slice.written = written_data_chunk(std::move(slice.written.rows));
     std::string chunk_id = core::sha256_hex(data_chunk_text(notebook_id, slice.written));
     if (!stored.contains(chunk_id)) stored.emplace(chunk_id, std::move(slice.written));
     version.chunks.push_back(std::move(chunk_id));
@@ -202,13 +205,10 @@ Result<DatasetVersionRecords> write_dataset_version(std::string_view notebook_id
                           std::move(sources), stored_chunks);
 }
 
-WrittenDataChunk written_data_chunk(std::vector<core::data::Row> rows) {
-  WrittenDataChunk chunk{std::move(rows), {}};
-  for (std::size_t index = 0; index < chunk.rows.size(); ++index) {
-    if (index > 0) chunk.rows_text += ',';
-    chunk.rows_text += core::print_json_value(core::wire_write_data_row_value(chunk.rows[index]));
-  }
-  return chunk;
+std::optional<WrittenDataChunk> written_data_chunk(std::vector<core::data::Row> rows) {
+  auto text = core::write_json_sorted_text(rows);
+  if (!text) return std::nullopt;
+  return WrittenDataChunk{std::move(rows), std::move(*text)};
 }
 
 Result<const DataVersion*> find_context_data_version(const MathDocumentState& workspace,

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,9 +62,9 @@ Result<DatasetVersionRecords> write_dataset_version(std::string_view notebook_id
                                                     std::vector<nlohmann::json> sources,
                                                     const std::map<std::string, DataChunkRows>* stored_chunks);
 
-// A chunk of `rows` as a change writes it: the rows and their compact
-// sorted-key texts joined by commas.
-WrittenDataChunk written_data_chunk(std::vector<core::data::Row> rows);
+// A chunk of `rows` as a change writes it, with their text; none when the
+// rows nest too deep to be written.
+std::optional<WrittenDataChunk> written_data_chunk(std::vector<core::data::Row> rows);
 
 // The first loaded version whose id is the context's `datasetVersionId` and
 // whose notebook is the workspace's; invalid_request "The captured dataset

@@ -283,7 +283,7 @@ Result<void> store_write_data_records(StoreConnection& connection, std::string_v
     core::append_json_string(chunk_text, chunk_id);
     chunk_text += ",\"notebookId\":";
     core::append_json_string(chunk_text, notebook_id);
-    chunk_text.append(",\"rows\":[").append(chunk.rows_text).append("]}");
+    chunk_text.append(",\"rows\":").append(chunk.rows_text).append("}");
     if (auto saved = store_insert_immutable_record_text(connection, "data_chunks", notebook_id, chunk_id, chunk_text);
         !saved) {
       return saved;
