@@ -52,6 +52,15 @@ ComputationBudget start_cancelable_computation_budget(CancelFlag cancel_flag,
   return budget;
 }
 
+ComputationBudget start_part_budget(const ComputationBudget& whole) {
+  ComputationBudget part;
+  part.cancel_flag = whole.cancel_flag;
+  part.outside_cancel_hook = whole.outside_cancel_hook;
+  part.clock = whole.clock;
+  part.deadline = whole.deadline;
+  return part;
+}
+
 namespace {
 
 // The step and definition counters of the shared check.

@@ -114,6 +114,11 @@ ComputationBudget start_computation_budget(const BudgetClock& clock = steady_bud
 ComputationBudget start_cancelable_computation_budget(
     CancelFlag cancel_flag, const BudgetClock& clock = steady_budget_clock());
 
+// A budget for one part of a larger computation, such as one case of a
+// guide's check: counters of its own, and the whole's cancel flag, outside
+// hook, clock and deadline, so the whole still stops in time.
+ComputationBudget start_part_budget(const ComputationBudget& whole);
+
 // The shared check, run at fixed points of every engine with the work done
 // since the last check (0 for only the cancel and time tests). In order:
 // cancel flag or outside hook -> "canceled"; amount added to steps

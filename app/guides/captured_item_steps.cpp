@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 #include <utility>
 
 #include "app/foundation/glue.h"
 #include "app/foundation/operations/registered_operations.h"
 #include "app/store/view_common.h"
+#include "core/budget.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 
@@ -79,12 +81,21 @@ GuideStep evaluate_captured_item_step(const CapturedItemStepRoad& road, const St
                  .cards = {},
                  .status = "unavailable",
                  .diagnostic = std::nullopt};
+  // A step may visit one case many times; its workspace is rebuilt from the
+  // snapshot once (a data case's snapshot holds every row of its table) and
+  // only read by each visit.
+  std::map<const GuideCase*, MathDocumentState> rebuilt;
   const auto visit = [&](const std::string& case_id) -> Result<MathCard> {
     auto found = next_step_case(cases, case_id, computation, canceled,
                                 captured_item_format_error("Choose a captured case."));
     if (!found) return std::unexpected(std::move(found.error()));
-    auto workspace = road.read_snapshot((*found)->snapshot);
-    if (!workspace) return std::unexpected(std::move(workspace.error()));
+    auto held = rebuilt.find(*found);
+    if (held == rebuilt.end()) {
+      auto read = road.read_snapshot((*found)->snapshot);
+      if (!read) return std::unexpected(std::move(read.error()));
+      held = rebuilt.emplace(*found, std::move(*read)).first;
+    }
+    const MathDocumentState* workspace = &held->second;
     const Item* item = captured_family_item(*workspace, road.family_id);
     if (item == nullptr) return std::unexpected(captured_item_format_error(road.absent_message));
     auto request = captured_item_request(proposal.operation, *item);
@@ -94,7 +105,12 @@ GuideStep evaluate_captured_item_step(const CapturedItemStepRoad& road, const St
         return std::unexpected(std::move(completed.error()));
       }
     }
-    auto answer = road.run(*workspace, *request, computation.budget);
+    // Each visit is an operation of its own, as the same request on the item
+    // would be: a data analysis of a large table charges a good part of the
+    // million data operations, so a plan of them could not share one count.
+    // The check's deadline and cancel still bound every visit.
+    core::ComputationBudget budget = core::start_part_budget(computation.budget);
+    auto answer = road.run(*workspace, *request, budget);
     if (!answer) return std::unexpected(std::move(answer.error()));
     const nlohmann::json& result = core::json_member_or_null(*answer, "result");
     MathCard card;

@@ -130,6 +130,31 @@ TEST_F(DataGuideFamilyTest, AStepRunsWithTheCapturedRecipeAndTheCasesFieldsOverI
   }
 }
 
+// One visit of a large table charges a good part of the million data
+// operations; each visit of a plan is counted as its own request would be,
+// so a step of 31 summaries of 2,600 rows (about 36,000 operations each)
+// runs to its end.
+TEST(DataGuideFamily, EachVisitCountsItsOwnDataOperations) {
+  std::vector<std::vector<std::string>> records;
+  for (int row = 0; row < 2'600; ++row) {
+    records.push_back({std::to_string(100 + row % 97), row % 2 == 0 ? "cat" : "dog", "true", "n"});
+  }
+  DataDocumentBuilder notebook;
+  notebook.data_item("d", testing::pets_specification(), records, 128);
+  GuideAnchor anchor;
+  anchor.profile = {"finite-data-v1", 1};
+  anchor.snapshot = notebook.guide_snapshot("d", kCapturedRecipe);
+  GuideComputation computation{[] { return false; }};
+  const std::vector<GuideCase> cases = {
+      must(family().bind_case(anchor, CaseProposal{"current", json::object()}, computation))};
+  const GuideStep step = family().evaluate_case(
+      guide_step_of("data_summary", std::vector<std::string>(31, "current"), {{"columnId", "height"}}), cases,
+      computation, [] { return false; });
+  ASSERT_FALSE(step.diagnostic) << step.diagnostic->message;
+  EXPECT_EQ(step.cards.size(), 31U);
+  EXPECT_EQ(step.status, "passed");
+}
+
 TEST_F(DataGuideFamilyTest, ARefutedClaimRefutesTheStepAndRefusalsBecomeItsDiagnostic) {
   const std::vector<GuideCase> cases = {bind("current", json::object())};
   const json claim = {{"operation", "data_frequency"},
