@@ -109,6 +109,21 @@ std::string data_cell_key_text(const CellValue& value) {
   return key;
 }
 
+namespace {
+
+// The byte-wise order of two column ids, as std::string compares them.
+// Column ids are short and differ within their first bytes, so a loop
+// decides sooner than a call to memcmp.
+int compare_column_ids(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t at = 0; at < common; ++at) {
+    if (a[at] != b[at]) return static_cast<unsigned char>(a[at]) < static_cast<unsigned char>(b[at]) ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+}  // namespace
+
 DataRowCellGatherer::DataRowCellGatherer(const std::vector<std::string_view>& column_ids) {
   sorted_ids_.reserve(column_ids.size());
   for (std::size_t place = 0; place < column_ids.size(); ++place) {
@@ -120,8 +135,9 @@ DataRowCellGatherer::DataRowCellGatherer(const std::vector<std::string_view>& co
 void DataRowCellGatherer::gather(const Row& row, const CellValue** out) const {
   auto cell = row.cells.begin();
   for (const auto& [id, place] : sorted_ids_) {
-    while (cell != row.cells.end() && cell->first < id) ++cell;
-    out[place] = cell != row.cells.end() && cell->first == id ? &cell->second.value : nullptr;
+    int order = -1;
+    while (cell != row.cells.end() && (order = compare_column_ids(cell->first, id)) < 0) ++cell;
+    out[place] = cell != row.cells.end() && order == 0 ? &cell->second.value : nullptr;
   }
 }
 

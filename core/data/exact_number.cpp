@@ -38,11 +38,28 @@ bool data_rational_fits(const mpq_class& value, std::size_t bit_limit) {
   return bit_length(value.get_num()) <= bit_limit && bit_length(value.get_den()) <= bit_limit;
 }
 
-double data_order_hint(const mpq_class& value) { return value.get_d(); }
-
-int data_compare_order_hints(double a, double b) {
-  if (!std::isfinite(a) || !std::isfinite(b) || a == b) return 0;
-  return a < b ? -1 : 1;
+double data_order_hint(const mpq_class& value) {
+  // Parts of at most 53 bits are exact doubles, and so is the rest of their
+  // correctly rounded quotient (one fused multiply-add): the quotient moved
+  // one step toward zero where rounding took it away from zero is the
+  // truncated one GMP gives, without its division of limbs.
+  constexpr mp_limb_t kExactLimit = mp_limb_t{1} << 53;
+  const mpz_srcptr numerator = value.get_num_mpz_t();
+  const mpz_srcptr denominator = value.get_den_mpz_t();
+  if (mpz_size(numerator) <= 1 && mpz_size(denominator) == 1) {
+    const mp_limb_t numerator_limb = mpz_getlimbn(numerator, 0);
+    const mp_limb_t denominator_limb = mpz_getlimbn(denominator, 0);
+    if (numerator_limb <= kExactLimit && denominator_limb <= kExactLimit) {
+      const double dividend =
+          mpz_sgn(numerator) < 0 ? -static_cast<double>(numerator_limb) : static_cast<double>(numerator_limb);
+      const double divisor = static_cast<double>(denominator_limb);
+      double quotient = dividend / divisor;
+      const double rest = std::fma(-quotient, divisor, dividend);
+      if (quotient > 0 ? rest < 0 : rest > 0) quotient = std::nextafter(quotient, 0.0);
+      return quotient;
+    }
+  }
+  return value.get_d();
 }
 
 MathOutcome<mpz_class> data_parse_signed_integer(std::string_view text) {

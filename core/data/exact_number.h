@@ -5,6 +5,7 @@
 
 #include <gmpxx.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -61,8 +62,12 @@ bool data_rational_fits(const mpq_class& value, std::size_t bit_limit);
 // otherwise spends most of its time in the rational comparison).
 double data_order_hint(const mpq_class& value);
 // -1 or 1 when two hints decide the order of their values, else 0 (equal
-// hints, or one not finite): the exact comparison decides.
-int data_compare_order_hints(double a, double b);
+// hints, or one not finite): the exact comparison decides. Inline: the
+// walks that use it compare thousands of hints.
+inline int data_compare_order_hints(double a, double b) {
+  if (!std::isfinite(a) || !std::isfinite(b) || a == b) return 0;
+  return a < b ? -1 : 1;
+}
 
 // The value, reduced, when each part fits kDataArithmeticBitLimit bits; else
 // "arithmetic_limit".

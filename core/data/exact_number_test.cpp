@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -125,6 +126,46 @@ TEST(DataOrderHint, DecidesOnlyAsTheExactComparisonDoes) {
   }
   EXPECT_GT(decided, 40);  // most pairs, so the hints do spare the exact comparison
   EXPECT_EQ(data_compare_order_hints(std::nan(""), 1.0), 0);
+}
+
+// Values whose parts fit 53 bits take a quotient of doubles instead of
+// GMP's; it must be GMP's truncated quotient to the bit, or hints of the
+// two kinds would disagree about order. Parts around powers of two and of
+// ten (where rounding to nearest and truncation part ways), then a sweep of
+// parts of every width.
+TEST(DataOrderHint, SmallPartsGiveGmpsTruncatedQuotient) {
+  std::vector<unsigned long> parts;
+  for (unsigned bits = 0; bits <= 53; ++bits) {
+    for (long step = -2; step <= 2; ++step) {
+      const long part = (1L << bits) + step;
+      if (part >= 1 && part <= (1L << 53)) parts.push_back(static_cast<unsigned long>(part));
+    }
+  }
+  for (unsigned long power = 10; power < (1UL << 53); power *= 10) {
+    parts.insert(parts.end(), {power - 1, power, power + 1});
+  }
+  std::uint64_t state = 20'240'829;  // a fixed sweep: SplitMix64
+  const auto next = [&state] {
+    std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  };
+  for (int drawn = 0; drawn < 200; ++drawn) parts.push_back((next() >> (11 + next() % 53)) | 1);
+  int compared = 0;
+  for (const unsigned long numerator : parts) {
+    for (const unsigned long denominator : parts) {
+      for (const int sign : {1, -1}) {
+        mpq_class value(mpz_class(numerator) * sign, mpz_class(denominator));
+        value.canonicalize();
+        const double hint = data_order_hint(value);
+        ++compared;
+        ASSERT_EQ(hint, value.get_d()) << value.get_str();
+      }
+    }
+  }
+  EXPECT_GT(compared, 100'000);
+  EXPECT_EQ(data_order_hint(mpq_class(0)), 0.0);
 }
 
 DataRational q(const std::string& text) {

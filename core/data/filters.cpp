@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <type_traits>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +20,52 @@
 #include "core/json/member.h"
 
 namespace kelvra::core::data {
+
+// A checked tree taken apart for the walk of a row that needs no charge:
+// the tests of one cell grouped by their form, so each group is one loop
+// whose steps read no object and branch little on a row's values, then the
+// "not", "all" and "any" objects from the last to the root. Each step adds
+// its outcome to the terms met by the object above it (a bit per outcome),
+// and an object's own outcome follows from the bits of its terms. The
+// objects of a tree come before their terms, so from the last to the root
+// every object finds its terms done.
+struct CompiledFilterPlan {
+  // What a test asks of a cell first.
+  enum class CellKind : std::uint8_t { Missing, Invalid, Number, Other };  // missing includes absent
+
+  struct Column {
+    bool compares_numbers = false;       // some test compares its numbers: read their order hints
+    std::vector<std::string> level_ids;  // the ids its category tests name, sorted, each once
+  };
+
+  struct Test {
+    std::uint8_t node = 0;         // the object the test is
+    std::uint8_t parent = 0;       // the object above it; kFilterNodeLimit for the root
+    std::uint8_t column_slot = 0;  // into `columns`
+    // A comparison of numbers: bit (order + 1) set where the operator holds.
+    // A test of presence: bit CellKind set where the test holds.
+    std::uint8_t holds = 0;
+    double hint = 0;          // a comparison of numbers: the order hint of its value
+    std::uint32_t names = 0;  // a category test: where its flags for the column's level ids start
+  };
+
+  struct Combination {
+    std::uint8_t node = 0;
+    std::uint8_t parent = 0;
+    FilterKind kind = FilterKind::Not;
+  };
+
+  std::vector<Column> columns;  // by slot
+  std::vector<Test> number_tests;
+  std::vector<Test> category_tests;
+  std::vector<Test> presence_tests;
+  std::vector<Test> other_tests;  // row ids, comparisons of other values: through the node
+  std::vector<Combination> combinations;
+  // For each category test, a flag per level id of its column (whether it
+  // names it), then a 0 for a cell whose level id has no place.
+  std::vector<std::uint8_t> category_names;
+};
+
 namespace {
 
 MathError filter_error(std::string_view message) { return math_error_with_code("invalid_filter", message); }
@@ -50,7 +99,7 @@ FilterOutcome apply_filter_operator(FilterOperator op, CellComparison comparison
   return data_comparison_holds(op, order) ? FilterOutcome::Included : FilterOutcome::False;
 }
 
-FilterOutcome negate_filter_outcome(FilterOutcome outcome) {
+constexpr FilterOutcome negate_filter_outcome(FilterOutcome outcome) {
   if (outcome == FilterOutcome::Included) return FilterOutcome::False;
   if (outcome == FilterOutcome::False) return FilterOutcome::Included;
   return outcome;
@@ -64,14 +113,14 @@ struct FilterTally {
   bool any_unknown = false;
   bool any_invalid = false;
 
-  void add(FilterOutcome outcome) {
+  constexpr void add(FilterOutcome outcome) {
     any_included |= outcome == FilterOutcome::Included;
     any_false |= outcome == FilterOutcome::False;
     any_unknown |= outcome == FilterOutcome::Unknown;
     any_invalid |= outcome == FilterOutcome::Invalid;
   }
 
-  FilterOutcome result(bool every) const {
+  constexpr FilterOutcome result(bool every) const {
     if (every && any_false) return FilterOutcome::False;
     if (!every && any_included) return FilterOutcome::Included;
     if (any_invalid) return FilterOutcome::Invalid;
@@ -137,6 +186,104 @@ MathOutcome<CellValue> read_typed_comparison_value(const nlohmann::json& filter)
   return std::move(*value);
 }
 
+// --- The plan of a row's uncharged walk --------------------------------
+
+using CellKind = CompiledFilterPlan::CellKind;
+
+std::uint8_t outcome_bit(FilterOutcome outcome) {
+  return static_cast<std::uint8_t>(1U << static_cast<unsigned>(outcome));
+}
+
+// The outcome of "not", "all" or "any" for each set of outcomes its terms
+// met, a bit per outcome.
+using FilterOutcomeBits = std::array<FilterOutcome, 16>;
+
+constexpr FilterOutcomeBits combined_outcomes(FilterKind kind) {
+  FilterOutcomeBits outcomes{};
+  for (unsigned bits = 1; bits < outcomes.size(); ++bits) {
+    if (kind == FilterKind::Not) {
+      // "not" has one term, so one bit.
+      outcomes[bits] = negate_filter_outcome(static_cast<FilterOutcome>(std::countr_zero(bits)));
+      continue;
+    }
+    FilterTally tally;
+    for (unsigned outcome = 0; outcome < 4; ++outcome) {
+      if ((bits >> outcome) & 1U) tally.add(static_cast<FilterOutcome>(outcome));
+    }
+    outcomes[bits] = tally.result(kind == FilterKind::All);
+  }
+  return outcomes;
+}
+
+constexpr FilterOutcomeBits kNotOutcomes = combined_outcomes(FilterKind::Not);
+constexpr FilterOutcomeBits kAllOutcomes = combined_outcomes(FilterKind::All);
+constexpr FilterOutcomeBits kAnyOutcomes = combined_outcomes(FilterKind::Any);
+
+std::shared_ptr<const CompiledFilterPlan> make_filter_plan(const CompiledFilter& filter) {
+  auto plan = std::make_shared<CompiledFilterPlan>();
+  plan->columns.resize(filter.columns.size());
+  const std::size_t count = filter.nodes.size();
+  std::vector<std::uint8_t> parents(count, static_cast<std::uint8_t>(kFilterNodeLimit));
+  for (std::size_t index = 0; index < count; ++index) {
+    for (const std::size_t term : filter.nodes[index].terms) parents[term] = static_cast<std::uint8_t>(index);
+  }
+  for (const CompiledFilterNode& node : filter.nodes) {
+    if (node.kind == FilterKind::InCategories) {
+      std::vector<std::string>& levels = plan->columns[node.column_slot].level_ids;
+      levels.insert(levels.end(), node.texts.begin(), node.texts.end());
+    }
+  }
+  for (CompiledFilterPlan::Column& column : plan->columns) {
+    std::sort(column.level_ids.begin(), column.level_ids.end());
+    column.level_ids.erase(std::unique(column.level_ids.begin(), column.level_ids.end()), column.level_ids.end());
+  }
+  for (std::size_t index = count; index-- > 0;) {
+    const CompiledFilterNode& node = filter.nodes[index];
+    CompiledFilterPlan::Test test;
+    test.node = static_cast<std::uint8_t>(index);
+    test.parent = parents[index];
+    test.column_slot = static_cast<std::uint8_t>(node.column_slot);
+    switch (node.kind) {
+      case FilterKind::Not:
+      case FilterKind::All:
+      case FilterKind::Any:
+        plan->combinations.push_back({test.node, test.parent, node.kind});
+        break;
+      case FilterKind::IsMissing:
+      case FilterKind::IsInvalid:
+        test.holds = static_cast<std::uint8_t>(
+            1U << static_cast<unsigned>(node.kind == FilterKind::IsMissing ? CellKind::Missing : CellKind::Invalid));
+        plan->presence_tests.push_back(test);
+        break;
+      case FilterKind::InCategories: {
+        test.names = static_cast<std::uint32_t>(plan->category_names.size());
+        for (const std::string& level : plan->columns[node.column_slot].level_ids) {
+          plan->category_names.push_back(std::binary_search(node.texts.begin(), node.texts.end(), level) ? 1 : 0);
+        }
+        plan->category_names.push_back(0);
+        plan->category_tests.push_back(test);
+        break;
+      }
+      case FilterKind::Compare:
+        if (const auto* number = std::get_if<cell_value::Numeric>(&node.typed_value)) {
+          for (int order = -1; order <= 1; ++order) {
+            if (data_comparison_holds(node.op, order)) test.holds |= static_cast<std::uint8_t>(1U << (order + 1));
+          }
+          test.hint = data_order_hint(number->value.value);
+          plan->columns[node.column_slot].compares_numbers = true;
+          plan->number_tests.push_back(test);
+        } else {
+          plan->other_tests.push_back(test);
+        }
+        break;
+      case FilterKind::RowIds:
+        plan->other_tests.push_back(test);
+        break;
+    }
+  }
+  return plan;
+}
+
 // --- The check that compiles -------------------------------------------
 
 class FilterCompiler {
@@ -162,6 +309,7 @@ class FilterCompiler {
   CompiledFilter take() {
     compiled_.column_cells = DataRowCellGatherer(std::vector<std::string_view>(compiled_.columns.begin(),
                                                                               compiled_.columns.end()));
+    compiled_.plan = make_filter_plan(compiled_);
     return std::move(compiled_);
   }
 
@@ -283,8 +431,7 @@ using FilterRowCells = std::array<const CellValue*, kFilterNodeLimit>;
 // The outcome of a compiled test of one cell ("isMissing", "isInvalid",
 // "compare", "inCategories"); none for a comparison of values of different
 // kinds.
-std::optional<FilterOutcome> compiled_cell_test_outcome(const CompiledFilterNode& node, const FilterRowCells& cells) {
-  const CellValue* cell = cells[node.column_slot];
+std::optional<FilterOutcome> compiled_cell_test_outcome(const CompiledFilterNode& node, const CellValue* cell) {
   if (auto presence = filter_presence_outcome(node.kind, cell)) return *presence;
   if (auto undecided = undecided_cell_outcome(cell)) return *undecided;
   if (node.kind == FilterKind::InCategories) {
@@ -295,25 +442,18 @@ std::optional<FilterOutcome> compiled_cell_test_outcome(const CompiledFilterNode
   return apply_filter_operator(node.op, comparison);
 }
 
-// The walk of a checked tree from the object at `index`. Metered, it charges
-// one operation per object visited and fails where a charge or a comparison
-// fails; unmetered, for a row whose charges and looks at the budget are
-// settled before it starts, it answers none where the metered walk fails.
-template <bool kMetered>
-using CompiledWalkOutcome = std::conditional_t<kMetered, MathOutcome<FilterOutcome>, std::optional<FilterOutcome>>;
-
-template <bool kMetered>
-CompiledWalkOutcome<kMetered> evaluate_compiled_node(const CompiledFilter& filter, std::size_t index, const Row& row,
-                                                     const FilterRowCells& cells, ComputationBudget& budget) {
-  if constexpr (kMetered) {
-    if (auto charged = count_data_operations_at_tick(budget, 1, budget.data_operations + 1); !charged) {
-      return std::unexpected(std::move(charged.error()));
-    }
+// The walk of a checked tree from the object at `index`, charging one
+// operation per object visited; it fails where a charge or a comparison
+// fails.
+MathOutcome<FilterOutcome> evaluate_compiled_node(const CompiledFilter& filter, std::size_t index, const Row& row,
+                                                  const FilterRowCells& cells, ComputationBudget& budget) {
+  if (auto charged = count_data_operations_at_tick(budget, 1, budget.data_operations + 1); !charged) {
+    return std::unexpected(std::move(charged.error()));
   }
   const CompiledFilterNode& node = filter.nodes[index];
   switch (node.kind) {
     case FilterKind::Not: {
-      auto term = evaluate_compiled_node<kMetered>(filter, node.terms.front(), row, cells, budget);
+      auto term = evaluate_compiled_node(filter, node.terms.front(), row, cells, budget);
       if (!term) return term;
       return negate_filter_outcome(*term);
     }
@@ -321,7 +461,7 @@ CompiledWalkOutcome<kMetered> evaluate_compiled_node(const CompiledFilter& filte
     case FilterKind::Any: {
       FilterTally tally;
       for (const std::size_t term_index : node.terms) {
-        auto term = evaluate_compiled_node<kMetered>(filter, term_index, row, cells, budget);
+        auto term = evaluate_compiled_node(filter, term_index, row, cells, budget);
         if (!term) return term;
         tally.add(*term);
       }
@@ -336,14 +476,109 @@ CompiledWalkOutcome<kMetered> evaluate_compiled_node(const CompiledFilter& filte
     case FilterKind::InCategories:
       break;
   }
-  const std::optional<FilterOutcome> outcome = compiled_cell_test_outcome(node, cells);
-  if constexpr (kMetered) {
-    // Only a row whose cell disagrees with its column gets none.
-    if (!outcome) return std::unexpected(filter_error("Compare values of the same reviewed type."));
-    return *outcome;
-  } else {
-    return outcome;
+  // Only a row whose cell disagrees with its column gets none.
+  const std::optional<FilterOutcome> outcome = compiled_cell_test_outcome(node, cells[node.column_slot]);
+  if (!outcome) return std::unexpected(filter_error("Compare values of the same reviewed type."));
+  return *outcome;
+}
+
+// A row's cell of one column of the tree as the plan's tests read it.
+// (No member initialisers: a row fills the slots of its tree's columns, and
+// clearing all 64 at every row would cost more than the walk.)
+struct PlanCell {
+  CellKind kind;
+  double hint;        // a number's order hint, where the column compares numbers
+  std::size_t level;  // a level id's place in the column's level_ids; their count for any other
+};
+
+void read_plan_cells(const CompiledFilterPlan& plan, const FilterRowCells& values, PlanCell* cells) {
+  for (std::size_t slot = 0; slot < plan.columns.size(); ++slot) {
+    const CompiledFilterPlan::Column& column = plan.columns[slot];
+    const CellValue* value = values[slot];
+    PlanCell& cell = cells[slot];
+    cell.kind = CellKind::Other;
+    cell.hint = 0;
+    cell.level = column.level_ids.size();
+    if (value == nullptr || std::holds_alternative<cell_value::Missing>(*value)) {
+      cell.kind = CellKind::Missing;
+    } else if (std::holds_alternative<cell_value::Invalid>(*value)) {
+      cell.kind = CellKind::Invalid;
+    } else if (const auto* number = std::get_if<cell_value::Numeric>(value)) {
+      cell.kind = CellKind::Number;
+      if (column.compares_numbers) cell.hint = data_order_hint(number->value.value);
+    } else if (const auto* category = std::get_if<cell_value::Categorical>(value)) {
+      const auto found = std::lower_bound(column.level_ids.begin(), column.level_ids.end(), category->value);
+      if (found != column.level_ids.end() && *found == category->value) {
+        cell.level = static_cast<std::size_t>(found - column.level_ids.begin());
+      }
+    }
   }
+}
+
+// The outcome of a cell a comparison or category test needs before its
+// value is read, as undecided_cell_outcome gives it.
+FilterOutcome undecided_plan_outcome(CellKind kind) {
+  return kind == CellKind::Missing ? FilterOutcome::Unknown : FilterOutcome::Invalid;
+}
+
+FilterOutcome holding_outcome(unsigned holds) { return holds != 0 ? FilterOutcome::Included : FilterOutcome::False; }
+
+// The walk of a row through the plan: the outcome the charged walk answers
+// for the row, or none where it fails on a comparison.
+std::optional<FilterOutcome> run_filter_plan(const CompiledFilter& filter, const Row& row,
+                                             const FilterRowCells& values) {
+  const CompiledFilterPlan& plan = *filter.plan;
+  std::array<PlanCell, kFilterNodeLimit> cells;
+  read_plan_cells(plan, values, cells.data());
+  // The outcomes met by the terms of each object, a bit per outcome; the
+  // last place holds the root's own.
+  std::array<std::uint8_t, kFilterNodeLimit + 1> met{};
+  for (const CompiledFilterPlan::Test& test : plan.number_tests) {
+    const PlanCell& cell = cells[test.column_slot];
+    FilterOutcome outcome;
+    if (cell.kind == CellKind::Number) [[likely]] {
+      int order = data_compare_order_hints(cell.hint, test.hint);
+      if (order == 0) {
+        const int exact = cmp(std::get<cell_value::Numeric>(*values[test.column_slot]).value.value,
+                              std::get<cell_value::Numeric>(filter.nodes[test.node].typed_value).value.value);
+        order = (exact > 0) - (exact < 0);
+      }
+      outcome = holding_outcome((test.holds >> (order + 1)) & 1U);
+    } else if (cell.kind == CellKind::Other) {
+      return std::nullopt;
+    } else {
+      outcome = undecided_plan_outcome(cell.kind);
+    }
+    met[test.parent] |= outcome_bit(outcome);
+  }
+  for (const CompiledFilterPlan::Test& test : plan.category_tests) {
+    const PlanCell& cell = cells[test.column_slot];
+    const bool decided = cell.kind != CellKind::Missing && cell.kind != CellKind::Invalid;
+    met[test.parent] |= outcome_bit(decided ? holding_outcome(plan.category_names[test.names + cell.level])
+                                            : undecided_plan_outcome(cell.kind));
+  }
+  for (const CompiledFilterPlan::Test& test : plan.presence_tests) {
+    const CellKind kind = cells[test.column_slot].kind;
+    met[test.parent] |= outcome_bit(holding_outcome((test.holds >> static_cast<unsigned>(kind)) & 1U));
+  }
+  for (const CompiledFilterPlan::Test& test : plan.other_tests) {
+    const CompiledFilterNode& node = filter.nodes[test.node];
+    std::optional<FilterOutcome> outcome;
+    if (node.kind == FilterKind::RowIds) {
+      outcome = holding_outcome(std::binary_search(node.texts.begin(), node.texts.end(), row.id));
+    } else {
+      outcome = compiled_cell_test_outcome(node, values[test.column_slot]);
+    }
+    if (!outcome) return std::nullopt;
+    met[test.parent] |= outcome_bit(*outcome);
+  }
+  for (const CompiledFilterPlan::Combination& combination : plan.combinations) {
+    const FilterOutcomeBits& outcomes = combination.kind == FilterKind::Not   ? kNotOutcomes
+                                        : combination.kind == FilterKind::All ? kAllOutcomes
+                                                                              : kAnyOutcomes;
+    met[combination.parent] |= outcome_bit(outcomes[met[combination.node]]);
+  }
+  return static_cast<FilterOutcome>(std::countr_zero(static_cast<unsigned>(met[kFilterNodeLimit])));
 }
 
 // --- The walk of a raw value -------------------------------------------
@@ -418,7 +653,7 @@ MathOutcome<CompiledFilter> data_validate_filter(const DataSpecification& specif
 
 MathOutcome<FilterOutcome> data_evaluate_compiled_filter(const CompiledFilter& filter, const Row& row,
                                                          ComputationBudget& budget) {
-  FilterRowCells cells{};
+  FilterRowCells cells;
   filter.column_cells.gather(row, cells.data());
   // The walk visits every object once, so a row's charges are known before
   // it starts. When they fit the limit, no hook is asked and the flag is
@@ -434,13 +669,13 @@ MathOutcome<FilterOutcome> data_evaluate_compiled_filter(const CompiledFilter& f
     const auto clock_ticks_to = [](std::uint64_t x) { return (x + kBudgetClockInterval - 1) / kBudgetClockInterval; };
     const bool reads_clock = clock_ticks_to(before + visits) != clock_ticks_to(before);
     if (!reads_clock || check_computation_budget(budget, 0)) {
-      if (const auto outcome = evaluate_compiled_node<false>(filter, 0, row, cells, budget)) {
+      if (const auto outcome = run_filter_plan(filter, row, cells)) {
         budget.data_operations = before + visits;
         return *outcome;
       }
     }
   }
-  return evaluate_compiled_node<true>(filter, 0, row, cells, budget);
+  return evaluate_compiled_node(filter, 0, row, cells, budget);
 }
 
 MathOutcome<FilterOutcome> data_evaluate_filter(const DataSpecification& specification, const Row& row,

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,10 @@ struct CompiledFilterNode {
   FilterOperator op = FilterOperator::Eq;  // compare
 };
 
+// The form of a checked tree that a row's walk takes when it needs no
+// charge on the way (defined in filters.cpp).
+struct CompiledFilterPlan;
+
 // A filter tree that passed data_validate_filter against one specification.
 struct CompiledFilter {
   std::vector<CompiledFilterNode> nodes;
@@ -65,6 +70,7 @@ struct CompiledFilter {
   // looked up once per column, not once per object, all in one walk.
   std::vector<std::string> columns;
   DataRowCellGatherer column_cells;
+  std::shared_ptr<const CompiledFilterPlan> plan;
 };
 
 // Checks the whole tree against the specification, the root at depth 0,

@@ -183,6 +183,71 @@ TEST(DataEvaluateFilter, FourOutcomesAgreeOnBothWalks) {
   }
 }
 
+// A row that needs no charge on the way takes the compiled tree's quick
+// walk: tests grouped by form, numbers ordered by their hints, level ids
+// looked up once per column. A hook on the budget sends every row through
+// the charged walk object by object instead; both must answer alike, on
+// cells the hints cannot tell apart, level ids several tests name or none
+// does, and cells that disagree with their column.
+TEST(DataEvaluateFilter, QuickWalkAgreesWithTheChargedWalk) {
+  const mpq_class third(1, 3);
+  const mpq_class tiny(1, mpz_class("1000000000000000000000000000000"));  // below a double's step at 1/3
+  const auto exact = [](mpq_class value) -> CellValue {
+    value.canonicalize();
+    return cell_value::Numeric{DataRational{value}};
+  };
+  const CellValue xs[] = {exact(third),         exact(third + tiny),          exact(third - tiny),
+                          number(-4),           cell_value::Missing{"blank"}, cell_value::Invalid{"invalid_number"},
+                          cell_value::Text{"5"}};
+  const CellValue ks[] = {cell_value::Categorical{"a"}, cell_value::Categorical{"b"}, cell_value::Categorical{"z"},
+                          cell_value::Missing{"blank"}, cell_value::Invalid{"x"},     number(1)};
+  std::vector<Row> rows;
+  for (const CellValue& x : xs) {
+    for (const CellValue& k : ks) rows.push_back(filter_row("r" + std::to_string(rows.size()), x, k));
+  }
+  Row absent = filter_row("absent", number(0));
+  absent.cells.erase("x");
+  absent.cells.erase("k");
+  rows.push_back(absent);
+
+  const json in_a = {{"kind", "inCategories"}, {"columnId", "k"}, {"categoryIds", {"a"}}};
+  const json in_b = {{"kind", "inCategories"}, {"columnId", "k"}, {"categoryIds", {"b", "a"}}};
+  const json in_none = {{"kind", "inCategories"}, {"columnId", "k"}, {"categoryIds", json::array()}};
+  std::vector<json> filters;
+  for (const char* op : {"eq", "ne", "lt", "le", "gt", "ge"}) {
+    filters.push_back(compare("x", numeric_value("1/3"), op));
+    filters.push_back(compare("x", numeric_value("-4"), op));
+  }
+  filters.push_back(in_a);
+  filters.push_back(in_none);
+  filters.push_back(compare("k", {{"kind", "categorical"}, {"value", "b"}}, "ne"));
+  filters.push_back({{"kind", "isInvalid"}, {"columnId", "k"}});
+  filters.push_back(combine("any", {in_a, nested_not(1, in_b), in_none, kMissingX}));
+  filters.push_back(combine("all", {compare("x", numeric_value("1/3"), "ge"), nested_not(2, in_b),
+                                    combine("any", {{{"kind", "rowIds"}, {"ids", {"r3", "r9"}}}, in_a}),
+                                    compare("f", {{"kind", "boolean"}, {"value", true}}, "eq")}));
+
+  const DataSpecification specification = filter_specification();
+  for (const json& filter : filters) {
+    auto compiled = data_validate_filter(specification, filter);
+    ASSERT_TRUE(compiled.has_value()) << filter.dump() << ": " << compiled.error().message;
+    for (const Row& row : rows) {
+      ComputationBudget quick_budget = start_computation_budget();
+      ComputationBudget charged_budget = start_computation_budget();
+      charged_budget.outside_cancel_hook = [] { return false; };
+      auto quick = data_evaluate_compiled_filter(*compiled, row, quick_budget);
+      auto charged = data_evaluate_compiled_filter(*compiled, row, charged_budget);
+      ASSERT_EQ(quick.has_value(), charged.has_value()) << filter.dump() << " on " << row.id;
+      if (!quick) {
+        EXPECT_EQ(quick.error().message, charged.error().message) << filter.dump() << " on " << row.id;
+        continue;
+      }
+      EXPECT_EQ(*quick, *charged) << filter.dump() << " on " << row.id;
+      EXPECT_EQ(quick_budget.data_operations, charged_budget.data_operations) << filter.dump();
+    }
+  }
+}
+
 TEST(DataEvaluateFilter, RawValueKeepsItsOwnWording) {
   const Row five = filter_row("r1", number(5));
   const Row missing = filter_row("r2", cell_value::Missing{"blank"});
