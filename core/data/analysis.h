@@ -74,27 +74,36 @@ struct ColumnCellTally {
   std::size_t invalid = 0;
 };
 
-// One data operation per row, then the row's cell of `column_id`: missing
-// and invalid cells are tallied, and every other value goes to
-// `take(row, value)`, which answers whether it uses it; a value it refuses
-// counts as invalid.
-template <typename Take>
-MathOutcome<ColumnCellTally> data_tally_column_cells(const std::vector<const Row*>& rows, std::string_view column_id,
-                                                     ComputationBudget& budget, Take&& take) {
+// One data operation per row, then the row's cell, `cell_at(i)` for the
+// i-th row (null where it has none): missing and invalid cells are tallied,
+// and every other value goes to `take(row, value)`, which answers whether
+// it uses it; a value it refuses counts as invalid.
+template <typename CellAt, typename Take>
+MathOutcome<ColumnCellTally> data_tally_cells(const std::vector<const Row*>& rows, CellAt&& cell_at,
+                                              ComputationBudget& budget, Take&& take) {
   ColumnCellTally tally;
   std::uint64_t tick = 0;
-  for (const Row* row : rows) {
+  for (std::size_t index = 0; index < rows.size(); ++index) {
     if (auto charged = count_data_operations_at_tick(budget, 1, ++tick); !charged) {
       return std::unexpected(std::move(charged.error()));
     }
-    const CellValue* cell = data_row_cell_value(*row, column_id);
+    const CellValue* cell = cell_at(index);
     if (cell == nullptr || std::holds_alternative<cell_value::Missing>(*cell)) {
       ++tally.missing;
-    } else if (std::holds_alternative<cell_value::Invalid>(*cell) || !take(*row, *cell)) {
+    } else if (std::holds_alternative<cell_value::Invalid>(*cell) || !take(*rows[index], *cell)) {
       ++tally.invalid;
     }
   }
   return tally;
+}
+
+// The same over each row's cell of `column_id`.
+template <typename Take>
+MathOutcome<ColumnCellTally> data_tally_column_cells(const std::vector<const Row*>& rows, std::string_view column_id,
+                                                     ComputationBudget& budget, Take&& take) {
+  return data_tally_cells(
+      rows, [&](std::size_t index) { return data_row_cell_value(*rows[index], column_id); }, budget,
+      std::forward<Take>(take));
 }
 
 }  // namespace kelvra::core::data

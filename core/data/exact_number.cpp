@@ -35,8 +35,10 @@ std::size_t bit_length(const mpz_class& value) {
 }  // namespace
 
 bool data_rational_fits(const mpq_class& value, std::size_t bit_limit) {
-  return bit_length(value.get_num()) <= bit_limit && bit_length(value.get_den()) <= bit_limit;
+  return data_integer_fits(value.get_num(), bit_limit) && data_integer_fits(value.get_den(), bit_limit);
 }
+
+bool data_integer_fits(const mpz_class& value, std::size_t bit_limit) { return bit_length(value) <= bit_limit; }
 
 double data_order_hint(const mpq_class& value) {
   // Parts of at most 53 bits are exact doubles, and so is the rest of their

@@ -55,6 +55,8 @@ MathOutcome<DataRational> data_parse_exact_number(std::string_view text, std::st
 // Whether the numerator and the denominator of a reduced value each have at
 // most `bit_limit` bits (zero has none).
 bool data_rational_fits(const mpq_class& value, std::size_t bit_limit);
+// Whether the magnitude of an integer has at most `bit_limit` bits.
+bool data_integer_fits(const mpz_class& value, std::size_t bit_limit);
 
 // A double that orders as `value` does wherever two of them differ: GMP
 // truncates toward zero, which keeps order, so two finite hints that differ

@@ -19,6 +19,7 @@ namespace {
 struct RowGroup {
   CellValue value;
   std::vector<const Row*> rows;
+  std::vector<const CellValue*> cells;  // each row's cell of the measured column, null where it has none
 };
 
 }  // namespace
@@ -29,6 +30,7 @@ MathOutcome<nlohmann::json> data_group_summary(const DataAnalysisInput& input) {
   auto measured = data_argument_column(input, "columnId");
   if (!measured) return std::unexpected(std::move(measured.error()));
   const Column& grouping = **group_column;
+  const Column& measured_column = **measured;
   if (grouping.kind != ColumnKind::Categorical && grouping.kind != ColumnKind::Boolean) {
     return std::unexpected(
         math_error_with_code("categorical_column_required", "Choose a categorical or Boolean grouping column."));
@@ -42,13 +44,31 @@ MathOutcome<nlohmann::json> data_group_summary(const DataAnalysisInput& input) {
 
   // Keyed by key text, so the groups come out in byte order of their keys.
   std::map<std::string, RowGroup> groups;
-  const auto seed = [&](CellValue value) { groups.try_emplace(data_cell_key_text(value), RowGroup{value, {}}); };
+  const auto group_of = [&](const CellValue& value) {
+    return &groups.try_emplace(data_cell_key_text(value), RowGroup{value, {}, {}}).first->second;
+  };
+  // The seeded groups by level id, and by truth value, so a row's group is
+  // found without writing its key text; any other key takes the map.
+  std::vector<std::pair<std::string_view, RowGroup*>> level_groups;
+  RowGroup* truth_groups[2] = {nullptr, nullptr};
   if (grouping.kind == ColumnKind::Categorical) {
-    for (const Level& level : grouping.category_levels) seed(cell_value::Categorical{level.id});
+    for (const Level& level : grouping.category_levels) {
+      level_groups.emplace_back(level.id, group_of(cell_value::Categorical{level.id}));
+    }
+    std::sort(level_groups.begin(), level_groups.end());
   } else {
-    seed(cell_value::Boolean{false});
-    seed(cell_value::Boolean{true});
+    truth_groups[0] = group_of(cell_value::Boolean{false});
+    truth_groups[1] = group_of(cell_value::Boolean{true});
   }
+  const auto seeded_group = [&](const CellValue& value) -> RowGroup* {
+    if (const auto* category = std::get_if<cell_value::Categorical>(&value)) {
+      const auto found = std::lower_bound(level_groups.begin(), level_groups.end(), category->value,
+                                          [](const auto& entry, const std::string& id) { return entry.first < id; });
+      return found != level_groups.end() && found->first == category->value ? found->second : nullptr;
+    }
+    if (const auto* truth = std::get_if<cell_value::Boolean>(&value)) return truth_groups[truth->value ? 1 : 0];
+    return nullptr;
+  };
   std::size_t excluded_missing = 0;
   const CellValue absent = cell_value::Missing{};
   std::uint64_t tick = 0;
@@ -65,8 +85,12 @@ MathOutcome<nlohmann::json> data_group_summary(const DataAnalysisInput& input) {
       ++excluded_missing;
       continue;
     }
-    auto [group, fresh] = groups.try_emplace(data_cell_key_text(*cell), RowGroup{*cell, {}});
-    group->second.rows.push_back(row);
+    RowGroup* group = seeded_group(*cell);
+    if (group == nullptr) group = group_of(*cell);
+    group->rows.push_back(row);
+    // The measured cell while the row is at hand: the summaries below take
+    // the rows group by group, far apart in memory.
+    group->cells.push_back(data_row_cell_value(*row, measured_column.id));
   }
 
   const std::size_t offset = data_size_argument(input.arguments, "offset", 0);
@@ -79,7 +103,8 @@ MathOutcome<nlohmann::json> data_group_summary(const DataAnalysisInput& input) {
     const std::size_t size = members.rows.size();
     const nlohmann::json base =
         json_object_of("totalRows", size, "filterIncluded", size, "filterFalse", 0, "filterUnknown", 0);
-    auto values = data_numeric_values(members.rows, **measured, base, excludes_missing, input.budget);
+    auto values =
+        data_numeric_values(members.rows, members.cells, measured_column, base, excludes_missing, input.budget);
     if (!values) return std::unexpected(std::move(values.error()));
     auto summary = data_summary_statistics(std::move(values->values), values->counts, (*measured)->unit_label,
                                            input.budget);

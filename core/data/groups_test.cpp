@@ -99,6 +99,18 @@ TEST(DataGroupSummary, GroupsInKeyOrderWithTheirSummaries) {
   EXPECT_EQ((*answer)["groups"][2]["value"], json({{"kind", "missing"}, {"reason", "blank"}}));
   EXPECT_EQ((*answer)["totalGroups"], 3);
   EXPECT_EQ((*answer)["counts"]["totalRows"], 5);
+
+  // A level no declaration names (rows from no checked dataset) keys a
+  // group of its own, between the declared ones, as any other key does.
+  const DataSpecification specification = groups_specification();
+  std::vector<Row> rows =
+      test_support::data_rows_of(specification, {{"1", "dog", "true", "n", "1"}, {"2", "cat", "true", "n", "1"}});
+  rows[1].cells["pet"].value = cell_value::Categorical{"cow"};
+  ComputationBudget budget = start_computation_budget();
+  auto undeclared =
+      data_evaluate_operation(specification, rows, "data_group_summary", group_arguments("pet", false), budget);
+  ASSERT_TRUE(undeclared.has_value()) << undeclared.error().message;
+  EXPECT_EQ(group_digest(*undeclared), json({{"c:cat", 0, 0}, {"c:cow", 1, 1}, {"c:dog", 1, 1}}));
 }
 
 TEST(DataGroupSummary, RefusesInOrder) {

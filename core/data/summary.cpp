@@ -1,9 +1,11 @@
 #include "core/data/summary.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "core/data/cell_keys.h"
 #include "core/data/data_json.h"
@@ -25,6 +27,88 @@ bool numeric_value_less(const NumericValue& a, const NumericValue& b) {
   return a.row->id < b.row->id;
 }
 
+// The sums a summary needs, over one common denominator L of the values:
+// each value a/b is N/L with N = a·(L/b), so the sum is ΣN/L and the squared
+// deviations from the mean n⁻¹ΣN/L sum to (n·ΣN² − (ΣN)²)/(n·L²), found
+// with products and sums of integers where the fold value by value reduces
+// a fraction at every step. Exact either way: the reduced results are the
+// same numbers.
+struct CommonDenominatorSums {
+  mpz_class denominator = 1;  // L
+  mpz_class sum;              // ΣN
+  mpz_class absolute_sum;     // Σ|N|
+  mpz_class square_sum;       // ΣN²
+  mpz_class largest;          // max |N|
+
+  // Whether no step of the fold value by value passes the arithmetic bound,
+  // so it cannot fail where these sums succeed. Each step's value is a
+  // fraction whose reduced parts are at most these unreduced ones: a
+  // running sum ΣN/L, at most Σ|N| over L; a deviation (nN − ΣN)/(nL), at
+  // most n·max|N| + |ΣN| over nL; its square, the squares of those; a
+  // running sum of squares, at most n·(n·ΣN² − (ΣN)²) over (nL)².
+  bool fold_fits(std::size_t n) const {
+    const mpz_class count = static_cast<unsigned long>(n);
+    const mpz_class deviation_bound = count * largest + abs(sum);
+    const mpz_class deviation_denominator = count * denominator;
+    const std::size_t square_root_limit = kDataArithmeticBitLimit / 2;
+    return data_integer_fits(denominator, kDataArithmeticBitLimit) &&
+           data_integer_fits(absolute_sum, kDataArithmeticBitLimit) &&
+           data_integer_fits(deviation_bound, square_root_limit) &&
+           data_integer_fits(deviation_denominator, square_root_limit) &&
+           data_integer_fits(mpz_class(count * squares_numerator(n)), kDataArithmeticBitLimit);
+  }
+
+  // n·ΣN² − (ΣN)².
+  mpz_class squares_numerator(std::size_t n) const {
+    return mpz_class(static_cast<unsigned long>(n)) * square_sum - sum * sum;
+  }
+
+  DataRational sum_value() const {
+    mpq_class value(sum, denominator);
+    value.canonicalize();
+    return DataRational{std::move(value)};
+  }
+
+  DataRational squares_value(std::size_t n) const {
+    mpq_class value(squares_numerator(n), mpz_class(static_cast<unsigned long>(n)) * denominator * denominator);
+    value.canonicalize();
+    return DataRational{std::move(value)};
+  }
+};
+
+// The sums of the values; none when their common denominator passes the
+// arithmetic bound.
+std::optional<CommonDenominatorSums> common_denominator_sums(const std::vector<NumericValue>& values) {
+  CommonDenominatorSums sums;
+  mpz_class widened;
+  mpz_class factor;
+  mpz_class scaled;
+  for (const NumericValue& entry : values) {
+    const mpq_class& value = entry.value->value;
+    if (mpz_divisible_p(sums.denominator.get_mpz_t(), value.get_den_mpz_t()) == 0) {
+      mpz_lcm(widened.get_mpz_t(), sums.denominator.get_mpz_t(), value.get_den_mpz_t());
+      if (!data_integer_fits(widened, kDataArithmeticBitLimit)) return std::nullopt;
+      mpz_divexact(factor.get_mpz_t(), widened.get_mpz_t(), sums.denominator.get_mpz_t());
+      sums.sum *= factor;
+      sums.absolute_sum *= factor;
+      sums.largest *= factor;
+      sums.square_sum *= factor * factor;
+      std::swap(sums.denominator, widened);
+    }
+    mpz_divexact(scaled.get_mpz_t(), sums.denominator.get_mpz_t(), value.get_den_mpz_t());
+    scaled *= value.get_num();
+    sums.sum += scaled;
+    mpz_addmul(sums.square_sum.get_mpz_t(), scaled.get_mpz_t(), scaled.get_mpz_t());
+    if (sgn(scaled) < 0) {
+      sums.absolute_sum -= scaled;
+    } else {
+      sums.absolute_sum += scaled;
+    }
+    if (mpz_cmpabs(scaled.get_mpz_t(), sums.largest.get_mpz_t()) > 0) sums.largest = abs(scaled);
+  }
+  return sums;
+}
+
 // The box plot of sorted values between fences made from the quartiles.
 MathOutcome<nlohmann::json> summary_box_plot(const std::vector<NumericValue>& sorted, const DataRational& q1,
                                              const DataRational& q3) {
@@ -39,22 +123,25 @@ MathOutcome<nlohmann::json> summary_box_plot(const std::vector<NumericValue>& so
   auto upper = data_add(q3, *step);
   if (!upper) return std::unexpected(std::move(upper.error()));
 
-  const DataRational* lower_whisker = nullptr;
-  const DataRational* upper_whisker = nullptr;
+  // The values are sorted, so those below the lower fence come first and
+  // those above the upper one last (the fences are in order: the step is
+  // not negative); a search finds both ends of the values inside.
+  const auto inside_from = std::partition_point(
+      sorted.begin(), sorted.end(), [&](const NumericValue& entry) { return entry.value->value < lower->value; });
+  const auto above_from = std::partition_point(
+      inside_from, sorted.end(), [&](const NumericValue& entry) { return entry.value->value <= upper->value; });
+  const DataRational* lower_whisker = inside_from != above_from ? inside_from->value : nullptr;
+  const DataRational* upper_whisker = inside_from != above_from ? std::prev(above_from)->value : nullptr;
   nlohmann::json outliers = nlohmann::json::array();
-  std::size_t outlier_count = 0;
-  for (const NumericValue& entry : sorted) {
-    const mpq_class& value = entry.value->value;
-    if (value < lower->value || value > upper->value) {
-      if (outliers.size() < kBoxPlotOutlierLimit) {
-        outliers.push_back(json_object_of("rowId", entry.row->id, "value", wire_write_data_rational_value(*entry.value)));
-      }
-      ++outlier_count;
-      continue;
+  const auto list_outlier = [&](const NumericValue& entry) {
+    if (outliers.size() < kBoxPlotOutlierLimit) {
+      outliers.push_back(json_object_of("rowId", entry.row->id, "value", wire_write_data_rational_value(*entry.value)));
     }
-    if (lower_whisker == nullptr) lower_whisker = entry.value;
-    upper_whisker = entry.value;
-  }
+  };
+  std::for_each(sorted.begin(), inside_from, list_outlier);
+  std::for_each(above_from, sorted.end(), list_outlier);
+  const std::size_t outlier_count =
+      static_cast<std::size_t>((inside_from - sorted.begin()) + (sorted.end() - above_from));
   const auto whisker = [](const DataRational* value) {
     return value != nullptr ? wire_write_data_rational_value(*value) : nlohmann::json();
   };
@@ -66,15 +153,18 @@ MathOutcome<nlohmann::json> summary_box_plot(const std::vector<NumericValue>& so
 
 }  // namespace
 
-MathOutcome<NumericValues> data_numeric_values(const std::vector<const Row*>& rows, const Column& column,
-                                               const nlohmann::json& base_counts, bool exclude_missing,
-                                               ComputationBudget& budget) {
+namespace {
+
+template <typename CellAt>
+MathOutcome<NumericValues> numeric_values_of(const std::vector<const Row*>& rows, CellAt&& cell_at,
+                                             const Column& column, const nlohmann::json& base_counts,
+                                             bool exclude_missing, ComputationBudget& budget) {
   if (column.kind != ColumnKind::Numeric) {
     return std::unexpected(math_error_with_code("numeric_column_required", "Choose a numeric column."));
   }
   NumericValues result;
   result.values.reserve(rows.size());
-  auto tally = data_tally_column_cells(rows, column.id, budget, [&](const Row& row, const CellValue& value) {
+  auto tally = data_tally_cells(rows, cell_at, budget, [&](const Row& row, const CellValue& value) {
     const auto* number = std::get_if<cell_value::Numeric>(&value);
     if (number != nullptr) result.values.push_back(NumericValue{&row, &number->value});
     return number != nullptr;
@@ -96,6 +186,24 @@ MathOutcome<NumericValues> data_numeric_values(const std::vector<const Row*>& ro
   result.counts["missing"] = missing;
   result.counts["invalid"] = invalid;
   return result;
+}
+
+}  // namespace
+
+MathOutcome<NumericValues> data_numeric_values(const std::vector<const Row*>& rows, const Column& column,
+                                               const nlohmann::json& base_counts, bool exclude_missing,
+                                               ComputationBudget& budget) {
+  return numeric_values_of(
+      rows, [&](std::size_t index) { return data_row_cell_value(*rows[index], column.id); }, column, base_counts,
+      exclude_missing, budget);
+}
+
+MathOutcome<NumericValues> data_numeric_values(const std::vector<const Row*>& rows,
+                                               std::span<const CellValue* const> cells, const Column& column,
+                                               const nlohmann::json& base_counts, bool exclude_missing,
+                                               ComputationBudget& budget) {
+  return numeric_values_of(
+      rows, [&](std::size_t index) { return cells[index]; }, column, base_counts, exclude_missing, budget);
 }
 
 MathOutcome<Quantile> data_quantile(const std::vector<NumericValue>& sorted, std::uint64_t numerator,
@@ -149,14 +257,22 @@ MathOutcome<nlohmann::json> data_summary_statistics(std::vector<NumericValue> va
     for (std::size_t at = 0; at < hinted.size(); ++at) values[at] = hinted[at].value;
   }
 
+  // The sum and the squared deviations are folded value by value, each
+  // step bounded, unless the common-denominator sums show that no step can
+  // pass the bound: then they give the same values, and only the charges
+  // are made one by one.
+  const std::optional<CommonDenominatorSums> common = common_denominator_sums(values);
+  const bool summed = common && common->fold_fits(n);
   DataRational sum = rational_from_i64(0);
   std::uint64_t tick = 0;
   for (const NumericValue& entry : values) {
     if (auto charged = count_data_operations_at_tick(budget, 1, ++tick); !charged) {
       return std::unexpected(std::move(charged.error()));
     }
+    if (summed) continue;
     if (auto added = data_add_into(sum, sum, *entry.value); !added) return std::unexpected(std::move(added.error()));
   }
+  if (summed) sum = common->sum_value();
 
   std::optional<DataRational> mean;
   std::optional<DataRational> variance_n;
@@ -173,6 +289,7 @@ MathOutcome<nlohmann::json> data_summary_statistics(std::vector<NumericValue> va
       if (auto charged = count_data_operations_at_tick(budget, 3, ++tick); !charged) {
         return std::unexpected(std::move(charged.error()));
       }
+      if (summed) continue;
       if (auto step = data_subtract_into(deviation, *entry.value, *mean); !step) {
         return std::unexpected(std::move(step.error()));
       }
@@ -181,6 +298,7 @@ MathOutcome<nlohmann::json> data_summary_statistics(std::vector<NumericValue> va
       }
       if (auto step = data_add_into(squares, squares, squared); !step) return std::unexpected(std::move(step.error()));
     }
+    if (summed) squares = common->squares_value(n);
     auto population = data_divide(squares, count);
     if (!population) return std::unexpected(std::move(population.error()));
     variance_n = std::move(*population);

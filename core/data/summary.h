@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,12 @@ struct NumericValues {
 // that is neither a number nor missing with invalid_cell; missing values,
 // unless `exclude_missing`, with missing_policy_required.
 MathOutcome<NumericValues> data_numeric_values(const std::vector<const Row*>& rows, const Column& column,
+                                               const nlohmann::json& base_counts, bool exclude_missing,
+                                               ComputationBudget& budget);
+// The same for a caller that looked the cells up already: `cells[i]` is the
+// cell of rows[i] (null where it has none).
+MathOutcome<NumericValues> data_numeric_values(const std::vector<const Row*>& rows,
+                                               std::span<const CellValue* const> cells, const Column& column,
                                                const nlohmann::json& base_counts, bool exclude_missing,
                                                ComputationBudget& budget);
 

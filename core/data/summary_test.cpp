@@ -205,6 +205,62 @@ TEST(DataSummary, RefusesColumnsItCannotSummarise) {
   EXPECT_EQ((*plain)["varianceUnit"], "");
 }
 
+// The sum and the squared deviations come from integers over one common
+// denominator only where no step of the fold value by value could pass the
+// 512-bit bound; elsewhere the fold decides, and fails at the step past it.
+// ±2^-250 four times each: both ways succeed. ±c/2^257 for c = 1 (seven
+// times) and 11: every result fits (the squares sum to 2^-506), but the
+// first squared deviation has a denominator of 2^514, so the fold fails.
+// Coprime denominators of 301 bits: their sum passes the bound. Two equal
+// values with such a denominator: every deviation is zero, so the fold
+// succeeds though the bound on it cannot show it.
+TEST(DataSummary, SumsOverOneDenominatorOnlyWhereTheFoldCannotFail) {
+  const mpq_class a250(1, mpz_class(1) << 250);
+  const mpq_class a300(1, mpz_class(1) << 300);
+  std::vector<mpq_class> past_in_a_square;
+  for (const long c : {1, 1, 1, 1, 1, 1, 1, 11}) {
+    past_in_a_square.push_back(mpq_class(c, mpz_class(1) << 257));
+    past_in_a_square.push_back(mpq_class(-c, mpz_class(1) << 257));
+  }
+  mpz_class three_190;
+  mpz_ui_pow_ui(three_190.get_mpz_t(), 3, 190);
+  struct Case {
+    std::vector<mpq_class> values;
+    bool fits;
+  };
+  const Case cases[] = {
+      {{a250, a250, a250, a250, -a250, -a250, -a250, -a250}, true},
+      {past_in_a_square, false},
+      {{a300, mpq_class(1, three_190)}, false},
+      {{a300, a300}, true},
+  };
+  for (const auto& [values, fits] : cases) {
+    std::vector<Row> rows(values.size());
+    std::vector<DataRational> held;
+    for (const mpq_class& value : values) held.push_back(DataRational{value});
+    std::vector<NumericValue> numbers;
+    for (std::size_t index = 0; index < values.size(); ++index) {
+      rows[index].id = "r" + std::to_string(index);
+      numbers.push_back(NumericValue{&rows[index], &held[index]});
+    }
+    ComputationBudget budget = start_computation_budget();
+    auto summary = data_summary_statistics(numbers, json::object(), "", budget);
+    ASSERT_EQ(summary.has_value(), fits) << values.front().get_str();
+    if (!fits) {
+      EXPECT_EQ(summary.error().code, "arithmetic_limit");
+      continue;
+    }
+    mpq_class sum = 0;
+    for (const mpq_class& value : values) sum += value;
+    const mpq_class mean = sum / static_cast<long>(values.size());
+    mpq_class squares = 0;
+    for (const mpq_class& value : values) squares += (value - mean) * (value - mean);
+    const auto as_wire = [](const mpq_class& value) { return wire(value.get_str().c_str()); };
+    EXPECT_EQ((*summary)["sum"], as_wire(sum));
+    EXPECT_EQ((*summary)["varianceN"], as_wire(squares / static_cast<long>(values.size())));
+  }
+}
+
 TEST(DataSummary, AgreesWithAnExactReferenceOnGeneratedRows) {
   std::vector<std::string> heights;
   std::vector<mpq_class> reference;
