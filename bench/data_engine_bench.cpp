@@ -182,7 +182,7 @@ void BM_review_path_table__goal_150ms(benchmark::State& state) {
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_review_path_table__goal_150ms);
 
 // The filter as the entry runs it: checked and compiled once, then one walk
-// per row.
+// per row, the rows in dataset order.
 void BM_filter_64_objects_depth_8_over_10000_rows__goal_10ms(benchmark::State& state) {
   const DataSpecification& specification = table_specification();
   const std::vector<Row>& rows = table_rows();
@@ -193,12 +193,13 @@ void BM_filter_64_objects_depth_8_over_10000_rows__goal_10ms(benchmark::State& s
     ComputationBudget budget = start_computation_budget();
     auto compiled = data_validate_filter(specification, wide_deep_filter());
     if (!compiled) return state.SkipWithError(compiled.error().message.c_str());
+    std::vector<const Row*> held;
+    held.reserve(rows.size());
+    for (const Row& row : rows) held.push_back(&row);
+    auto outcomes = data_evaluate_compiled_filter_rows(*compiled, held, budget);
+    if (!outcomes) return state.SkipWithError(outcomes.error().message.c_str());
     std::size_t tally[4] = {0, 0, 0, 0};
-    for (const Row& row : rows) {
-      auto outcome = data_evaluate_compiled_filter(*compiled, row, budget);
-      if (!outcome) return state.SkipWithError(outcome.error().message.c_str());
-      ++tally[static_cast<int>(*outcome)];
-    }
+    for (const FilterOutcome outcome : *outcomes) ++tally[static_cast<int>(outcome)];
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     counts = {{"included", tally[0]}, {"false", tally[1]}, {"unknown", tally[2]}, {"invalid", tally[3]}};
     operations = budget.data_operations;

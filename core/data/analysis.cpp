@@ -63,13 +63,13 @@ MathOutcome<FilterPass> run_filter_pass(const DataSpecification& specification, 
   pass.included.reserve(rows.size());
   auto compiled = data_validate_filter(specification, *filter);
   if (!compiled) return std::unexpected(std::move(compiled.error()));
+  auto outcomes = data_evaluate_compiled_filter_rows(*compiled, rows, budget);
+  if (!outcomes) return std::unexpected(std::move(outcomes.error()));
   std::string invalid_ids;
   std::size_t invalid_named = 0;
-  for (const Row* row_at : rows) {
-    const Row& row = *row_at;
-    auto outcome = data_evaluate_compiled_filter(*compiled, row, budget);
-    if (!outcome) return std::unexpected(std::move(outcome.error()));
-    switch (*outcome) {
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    const Row& row = *rows[index];
+    switch ((*outcomes)[index]) {
       case FilterOutcome::Included:
         pass.included.push_back(&row);
         break;

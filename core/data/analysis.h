@@ -97,13 +97,21 @@ MathOutcome<ColumnCellTally> data_tally_cells(const std::vector<const Row*>& row
   return tally;
 }
 
+// The cell of `column_id` of the i-th row, for a loop that takes the rows
+// in order (the `cell_at` of data_tally_cells): each row's cells are asked
+// of memory a few rows ahead.
+inline auto data_column_cells_in_order(const std::vector<const Row*>& rows, std::string_view column_id) {
+  return [&rows, column_id](std::size_t index) {
+    data_prefetch_row_cells_ahead(rows, index);
+    return data_row_cell_value(*rows[index], column_id);
+  };
+}
+
 // The same over each row's cell of `column_id`.
 template <typename Take>
 MathOutcome<ColumnCellTally> data_tally_column_cells(const std::vector<const Row*>& rows, std::string_view column_id,
                                                      ComputationBudget& budget, Take&& take) {
-  return data_tally_cells(
-      rows, [&](std::size_t index) { return data_row_cell_value(*rows[index], column_id); }, budget,
-      std::forward<Take>(take));
+  return data_tally_cells(rows, data_column_cells_in_order(rows, column_id), budget, std::forward<Take>(take));
 }
 
 }  // namespace kelvra::core::data

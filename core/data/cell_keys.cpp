@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <variant>
 
@@ -107,6 +109,22 @@ std::string data_cell_key_text(const CellValue& value) {
   std::string key;
   data_append_cell_key_text(key, value);
   return key;
+}
+
+// Kept from the optimiser's view of its callers: GCC 12 takes a function of
+// nothing but prefetches for one without effect and drops the calls.
+[[gnu::noipa]] void data_prefetch_row_cells_ahead(std::span<const Row* const> rows, std::size_t index) {
+  if (index + kRowPrefetchDistance >= rows.size()) return;
+  const Row& row = *rows[index + kRowPrefetchDistance];
+  if (row.cells.empty()) return;
+  constexpr std::ptrdiff_t kCacheLineBytes = 64;
+  constexpr auto kWindow = static_cast<std::ptrdiff_t>(kRowPrefetchBytes);
+  // Addresses as integers: the window reaches past the cell, which no
+  // pointer arithmetic may do; a prefetch of any address is harmless.
+  const auto first = reinterpret_cast<std::uintptr_t>(&*row.cells.begin());
+  for (std::ptrdiff_t offset = -kWindow; offset < kWindow; offset += kCacheLineBytes) {
+    __builtin_prefetch(reinterpret_cast<const void*>(first + static_cast<std::uintptr_t>(offset)));
+  }
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -27,6 +28,22 @@ void data_append_cell_key_text(std::string& out, const CellValue& value);
 // The value of the row's cell for the column, or null when the row has no
 // such cell (a row of a checked dataset always has one).
 const CellValue* data_row_cell_value(const Row& row, std::string_view column_id);
+
+// How many rows ahead a loop over rows asks memory for a row's cells, and
+// how far either side of its first cell: a few rows' work covers the wait
+// for memory, and 1 KiB either side holds the cells of a row of a dozen
+// columns.
+inline constexpr std::size_t kRowPrefetchDistance = 4;
+inline constexpr std::size_t kRowPrefetchBytes = 1024;
+
+// For a loop over rows at `index`: asks memory, without waiting, for the
+// cells of the row kRowPrefetchDistance places on, if there is one. The
+// cells are a tree walked node by node, each step waiting for the one
+// before, and a table's rows fill far more than the caches; but a row's
+// cells are allocated together when the row is built, so they lie around
+// its first one. Only a hint: it reads nothing and cannot fault, and rows
+// laid out otherwise are merely not sped up.
+void data_prefetch_row_cells_ahead(std::span<const Row* const> rows, std::size_t index);
 
 // The cells of several columns in each of many rows: one in-order walk of a
 // row's cells (kept sorted by column id) finds them all, where a search per

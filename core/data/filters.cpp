@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -676,6 +677,20 @@ MathOutcome<FilterOutcome> data_evaluate_compiled_filter(const CompiledFilter& f
     }
   }
   return evaluate_compiled_node(filter, 0, row, cells, budget);
+}
+
+MathOutcome<std::vector<FilterOutcome>> data_evaluate_compiled_filter_rows(const CompiledFilter& filter,
+                                                                           std::span<const Row* const> rows,
+                                                                           ComputationBudget& budget) {
+  std::vector<FilterOutcome> outcomes;
+  outcomes.reserve(rows.size());
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    data_prefetch_row_cells_ahead(rows, index);
+    auto outcome = data_evaluate_compiled_filter(filter, *rows[index], budget);
+    if (!outcome) return std::unexpected(std::move(outcome.error()));
+    outcomes.push_back(*outcome);
+  }
+  return outcomes;
 }
 
 MathOutcome<FilterOutcome> data_evaluate_filter(const DataSpecification& specification, const Row& row,

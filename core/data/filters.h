@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,14 @@ MathOutcome<CompiledFilter> data_validate_filter(const DataSpecification& specif
 // for a column reads it as missing.
 MathOutcome<FilterOutcome> data_evaluate_compiled_filter(const CompiledFilter& filter, const Row& row,
                                                          ComputationBudget& budget);
+
+// The outcomes of a checked tree for rows in order, one each, as
+// data_evaluate_compiled_filter answers them; the first failure ends the
+// walk and is the answer. Each row's cells are asked of memory a few rows
+// before its walk.
+MathOutcome<std::vector<FilterOutcome>> data_evaluate_compiled_filter_rows(const CompiledFilter& filter,
+                                                                           std::span<const Row* const> rows,
+                                                                           ComputationBudget& budget);
 
 // The outcome of an unchecked filter value at `depth` for one row, with
 // `node_counter` counting the objects visited (0 for the root of each row).

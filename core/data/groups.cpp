@@ -71,11 +71,13 @@ MathOutcome<nlohmann::json> data_group_summary(const DataAnalysisInput& input) {
   };
   std::size_t excluded_missing = 0;
   const CellValue absent = cell_value::Missing{};
-  std::uint64_t tick = 0;
-  for (const Row* row : input.included_rows) {
-    if (auto charged = count_data_operations_at_tick(input.budget, 1, ++tick); !charged) {
+  const std::vector<const Row*>& rows = input.included_rows;
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    if (auto charged = count_data_operations_at_tick(input.budget, 1, index + 1); !charged) {
       return std::unexpected(std::move(charged.error()));
     }
+    data_prefetch_row_cells_ahead(rows, index);
+    const Row* row = rows[index];
     const CellValue* cell = data_row_cell_value(*row, grouping.id);
     if (cell == nullptr) cell = &absent;
     if (std::holds_alternative<cell_value::Invalid>(*cell)) {

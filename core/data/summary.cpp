@@ -193,9 +193,8 @@ MathOutcome<NumericValues> numeric_values_of(const std::vector<const Row*>& rows
 MathOutcome<NumericValues> data_numeric_values(const std::vector<const Row*>& rows, const Column& column,
                                                const nlohmann::json& base_counts, bool exclude_missing,
                                                ComputationBudget& budget) {
-  return numeric_values_of(
-      rows, [&](std::size_t index) { return data_row_cell_value(*rows[index], column.id); }, column, base_counts,
-      exclude_missing, budget);
+  return numeric_values_of(rows, data_column_cells_in_order(rows, column.id), column, base_counts, exclude_missing,
+                           budget);
 }
 
 MathOutcome<NumericValues> data_numeric_values(const std::vector<const Row*>& rows,
