@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -144,7 +145,15 @@ MathOutcome<nlohmann::json> data_histogram_bins(const std::vector<const Row*>& r
   if (!edges) return std::unexpected(std::move(edges.error()));
 
   std::vector<ValueBin> bins(edges->size() - 1);
-  const auto edge_less = [](const mpq_class& x, const DataRational& edge) { return x < edge.value; };
+  // A value against an edge by their order hints, the exact comparison
+  // where the hints cannot tell.
+  std::vector<double> edge_hints;
+  edge_hints.reserve(edges->size());
+  for (const DataRational& edge : *edges) edge_hints.push_back(data_order_hint(edge.value));
+  const auto compare_to_edge = [&](const mpq_class& x, double hint, std::size_t edge) {
+    if (const int order = data_compare_order_hints(hint, edge_hints[edge]); order != 0) return order;
+    return cmp(x, (*edges)[edge].value);
+  };
   std::uint64_t tick = 0;
   for (const NumericValue& entry : values->values) {
     // One operation per edge, the cost of a linear search, though the bin is
@@ -153,13 +162,16 @@ MathOutcome<nlohmann::json> data_histogram_bins(const std::vector<const Row*>& r
       return std::unexpected(std::move(charged.error()));
     }
     const mpq_class& x = entry.value->value;
-    if (x < edges->front().value || x > edges->back().value) {
+    const double hint = data_order_hint(x);
+    if (compare_to_edge(x, hint, 0) < 0 || compare_to_edge(x, hint, edges->size() - 1) > 0) {
       return std::unexpected(
           math_error_with_code("uncovered_observation", "Histogram edges do not cover row " + entry.row->id + "."));
     }
-    const auto above = std::upper_bound(edges->begin(), edges->end(), x, edge_less);
-    const std::size_t bin = above == edges->end() ? bins.size() - 1
-                                                  : static_cast<std::size_t>(above - edges->begin()) - 1;
+    // The first edge above the value; the edges increase.
+    const std::size_t above =
+        *std::ranges::partition_point(std::views::iota(std::size_t{0}, edges->size()),
+                                      [&](std::size_t edge) { return compare_to_edge(x, hint, edge) >= 0; });
+    const std::size_t bin = above == edges->size() ? bins.size() - 1 : above - 1;
     bins[bin].add(*entry.row);
   }
 

@@ -124,6 +124,17 @@ TEST(DataHistogram, BinsBetweenEdges) {
   EXPECT_EQ((*halves)["bins"][0]["density"], wire("1/2"));
   EXPECT_EQ((*halves)["bins"][1]["density"], wire("3/2"));
 
+  // Values a double cannot tell from the edge 1/3 fall on their own side of
+  // it.
+  const std::string below_third = "0." + std::string(30, '3');
+  const std::string above_third = "0." + std::string(29, '3') + "4";
+  auto thirds =
+      bin_analysis("data_histogram", pets({below_third, "1/3", above_third}, {}),
+                   {{"columnId", "height"}, {"edges", {"0", {{"numerator", "1"}, {"denominator", "3"}}, "1"}}});
+  ASSERT_TRUE(thirds.has_value()) << thirds.error().message;
+  EXPECT_EQ((*thirds)["bins"][0]["rowIds"], json({"S:row:0"}));
+  EXPECT_EQ((*thirds)["bins"][1]["rowIds"], json({"S:row:1", "S:row:2"}));
+
   auto empty = bin_analysis("data_histogram", pets({""}, {}),
                             {{"columnId", "height"}, {"edges", {"0", "1"}}, {"recipe", {{"missing", "excludeWithCounts"}}}});
   ASSERT_TRUE(empty.has_value());
