@@ -162,14 +162,24 @@ std::size_t first_byte_needing_a_look(std::string_view source, std::size_t at) {
   const __m128i space = _mm_set1_epi8(0x20);
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
-  while (at + sizeof(__m128i) <= size) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source.data() + at));
+  // The marks of the sixteen bytes from `from`, exact for each byte.
+  const auto marks_at = [&](std::size_t from) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source.data() + from));
     // As signed bytes, those outside ASCII are negative, so below a space.
     const __m128i marked = _mm_or_si128(_mm_cmplt_epi8(bytes, space),
                                         _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
-    const auto marks = static_cast<unsigned>(_mm_movemask_epi8(marked));
-    if (marks != 0) return at + static_cast<std::size_t>(std::countr_zero(marks));
+    return static_cast<unsigned>(_mm_movemask_epi8(marked));
+  };
+  while (at + sizeof(__m128i) <= size) {
+    if (const unsigned marks = marks_at(at); marks != 0) return at + static_cast<std::size_t>(std::countr_zero(marks));
     at += sizeof(__m128i);
+  }
+  if (at < size && size >= sizeof(__m128i)) {
+    // The last sixteen bytes, overlapping those already passed, whose
+    // marks are dropped.
+    const std::size_t from = size - sizeof(__m128i);
+    const unsigned marks = marks_at(from) >> (at - from);
+    return marks != 0 ? at + static_cast<std::size_t>(std::countr_zero(marks)) : size;
   }
 #endif
   while (at + sizeof(std::uint64_t) <= size) {
@@ -180,14 +190,12 @@ std::size_t first_byte_needing_a_look(std::string_view source, std::size_t at) {
     }
     at += sizeof word;
   }
-  if (at < size) {
-    // A tail shorter than a word is padded with spaces, which need no
-    // escape, so a short text (most keys) is passed in one look.
-    std::uint64_t word = kEveryByte * ' ';
-    std::memcpy(&word, source.data() + at, size - at);
-    if (const std::uint64_t marks = word_look_marks(word); marks != 0) {
-      return at + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-    }
+  // A tail shorter than a word, a byte at a time: copying it into a padded
+  // word costs a call and a stalled load, which short texts (most keys)
+  // would pay on every look.
+  for (; at < size; ++at) {
+    const auto byte = static_cast<unsigned char>(source[at]);
+    if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\') return at;
   }
   return size;
 }
