@@ -44,7 +44,12 @@ MathOutcome<ParsedTable> data_read_delimited_table(std::string_view bytes, char3
 
   std::vector<std::vector<std::string>> records;
   std::vector<std::string> record;
+  // The text of the current field is gathered here and copied out at its
+  // end, so the buffer keeps its capacity from field to field and each field
+  // text is allocated once, at its final size.
   std::string field;
+  // Fields of the first record: every later one is expected as wide.
+  std::size_t expected_width = 0;
   bool in_quotes = false;
   // The current field was quoted and its quote has closed: only a delimiter,
   // a line end or a second quote (a doubled quote inside it) may follow.
@@ -76,11 +81,16 @@ MathOutcome<ParsedTable> data_read_delimited_table(std::string_view bytes, char3
     if (field.size() > kTableFieldByteLimit) return std::unexpected(table_bounds_exceeded());
     return {};
   };
-  const auto end_record = [&] {
-    record.push_back(std::move(field));
+  const auto end_field = [&] {
+    record.emplace_back(field);
     field.clear();
+  };
+  const auto end_record = [&] {
+    end_field();
+    if (records.empty()) expected_width = record.size();
     records.push_back(std::move(record));
-    record.clear();
+    record = {};
+    record.reserve(expected_width);
     closed_quote = false;
     pending = false;
   };
@@ -140,8 +150,7 @@ MathOutcome<ParsedTable> data_read_delimited_table(std::string_view bytes, char3
       continue;
     }
     if (c == separator) {
-      record.push_back(std::move(field));
-      field.clear();
+      end_field();
       closed_quote = false;
       pending = true;
       if (record.size() > kTableFieldLimit) return std::unexpected(table_bounds_exceeded());
