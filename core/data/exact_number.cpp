@@ -1,7 +1,9 @@
 #include "core/data/exact_number.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <numeric>
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +32,123 @@ mpz_class power_of_ten(long exponent) {
 // Bits of a magnitude; zero has none.
 std::size_t bit_length(const mpz_class& value) {
   return sgn(value) == 0 ? 0 : mpz_sizeinbase(value.get_mpz_t(), 2);
+}
+
+// Most digits of a number read with machine arithmetic: 10^18 fits 64 bits.
+constexpr int kShortNumberDigitLimit = 18;
+// Most digits of the exponent of such a number: two reach the limit of 32.
+constexpr int kShortExponentDigitLimit = 2;
+// The largest power of ten in 64 bits.
+constexpr int kMachinePowerOfTenLimit = 19;
+
+std::uint64_t machine_power_of_ten(int exponent) {
+  std::uint64_t result = 1;
+  for (int at = 0; at < exponent; ++at) result *= 10;
+  return result;
+}
+
+// The digits of a short number: at most kShortNumberDigitLimit of them,
+// after an optional sign, each group with at least one digit.
+struct ShortDigits {
+  std::uint64_t value = 0;
+  int count = 0;
+};
+
+// Reads digits from `at` while they keep within the short bound; stops at
+// the first non-digit. False when there were too many.
+bool read_short_digits(std::string_view text, std::size_t& at, ShortDigits& digits) {
+  for (; at < text.size() && is_ascii_digit(text[at]); ++at) {
+    if (++digits.count > kShortNumberDigitLimit) return false;
+    digits.value = digits.value * 10 + static_cast<std::uint64_t>(text[at] - '0');
+  }
+  return true;
+}
+
+bool read_short_sign(std::string_view text, std::size_t& at) {
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) return text[at++] == '-';
+  return false;
+}
+
+// The value ±digits × 10^scale, written reduced straight into `out`: the
+// denominator is a power of ten, so reducing takes away the factors two and
+// five the digits share with it.
+void set_scaled_decimal(mpq_class& out, bool negative, std::uint64_t digits, long scale) {
+  mpz_ptr numerator = mpq_numref(out.get_mpq_t());
+  mpz_ptr denominator = mpq_denref(out.get_mpq_t());
+  mpz_set_ui(denominator, 1);
+  if (digits == 0) {
+    mpz_set_ui(numerator, 0);
+    return;
+  }
+  if (scale >= 0) {
+    mpz_set_ui(numerator, digits);
+    for (long left = scale; left > 0; left -= kMachinePowerOfTenLimit) {
+      mpz_mul_ui(numerator, numerator,
+                 machine_power_of_ten(static_cast<int>(std::min<long>(left, kMachinePowerOfTenLimit))));
+    }
+  } else {
+    const auto places = static_cast<unsigned long>(-scale);
+    unsigned long twos = std::min<unsigned long>(static_cast<unsigned long>(std::countr_zero(digits)), places);
+    digits >>= twos;
+    unsigned long fives = 0;
+    while (fives < places && digits % 5 == 0) {
+      digits /= 5;
+      ++fives;
+    }
+    mpz_set_ui(numerator, digits);
+    mpz_ui_pow_ui(denominator, 5, places - fives);
+    mpz_mul_2exp(denominator, denominator, places - twos);
+  }
+  if (negative) mpz_neg(numerator, numerator);
+}
+
+// The written numbers of most cells, read without building any text or
+// parsing with GMP: [sign] digits [mark digits] [e|E [sign] one or two
+// digits], or [sign] digits "/" [sign] digits with a nonzero denominator,
+// at most kShortNumberDigitLimit digits in each integer. Such a number is
+// always within every bound (its parts stay below 10^50, under 2^167), so
+// it reads to what the general reading gives. False, with `out` untouched,
+// for any other text: the general reading then reads or refuses it.
+bool read_short_number(std::string_view text, char mark, mpq_class& out) {
+  std::size_t at = 0;
+  const bool negative = read_short_sign(text, at);
+  ShortDigits whole;
+  if (!read_short_digits(text, at, whole)) return false;
+  if (at < text.size() && text[at] == '/') {
+    ++at;
+    const bool negative_denominator = read_short_sign(text, at);
+    ShortDigits denominator;
+    if (whole.count == 0 || !read_short_digits(text, at, denominator) || denominator.count == 0 || at != text.size() ||
+        denominator.value == 0) {
+      return false;
+    }
+    const std::uint64_t common = std::gcd(whole.value, denominator.value);
+    mpz_set_ui(mpq_numref(out.get_mpq_t()), whole.value / common);
+    mpz_set_ui(mpq_denref(out.get_mpq_t()), denominator.value / common);
+    if (negative != negative_denominator) mpz_neg(mpq_numref(out.get_mpq_t()), mpq_numref(out.get_mpq_t()));
+    return true;
+  }
+  ShortDigits digits = whole;
+  if (at < text.size() && text[at] == mark) {
+    ++at;
+    if (!read_short_digits(text, at, digits)) return false;
+  }
+  if (digits.count == 0) return false;
+  long exponent = 0;
+  if (at < text.size()) {
+    if (text[at] != 'e' && text[at] != 'E') return false;
+    ++at;
+    const bool negative_exponent = read_short_sign(text, at);
+    int exponent_digits = 0;
+    for (; at < text.size(); ++at) {
+      if (!is_ascii_digit(text[at]) || ++exponent_digits > kShortExponentDigitLimit) return false;
+      exponent = exponent * 10 + (text[at] - '0');
+    }
+    if (exponent_digits == 0 || exponent > kDataExponentLimit) return false;
+    if (negative_exponent) exponent = -exponent;
+  }
+  set_scaled_decimal(out, negative, digits.value, exponent - (digits.count - whole.count));
+  return true;
 }
 
 }  // namespace
@@ -79,11 +198,12 @@ MathOutcome<mpz_class> data_parse_signed_integer(std::string_view text) {
   return value;
 }
 
-MathOutcome<DataRational> data_parse_exact_number(std::string_view text, std::string_view decimal_mark) {
+MathOutcome<void> data_read_exact_number(std::string_view text, std::string_view decimal_mark, DataRational& out) {
   if (text.size() > kDataNumberTextByteLimit || (decimal_mark != "." && decimal_mark != ",")) {
     return std::unexpected(invalid_number("Numeric literal exceeds its bounds."));
   }
-  mpq_class value;
+  mpq_class& value = out.value;
+  if (read_short_number(text, decimal_mark.front(), value)) return {};
   if (const auto slash = text.find('/'); slash != std::string_view::npos) {
     auto numerator = data_parse_signed_integer(text.substr(0, slash));
     if (!numerator) return std::unexpected(std::move(numerator.error()));
@@ -138,7 +258,16 @@ MathOutcome<DataRational> data_parse_exact_number(std::string_view text, std::st
   if (!data_rational_fits(value, kDataInputBitLimit)) {
     return std::unexpected(invalid_number("Numeric inputs use at most 256 bits."));
   }
-  return DataRational{std::move(value)};
+  return {};
+}
+
+MathOutcome<DataRational> data_parse_exact_number(std::string_view text, std::string_view decimal_mark) {
+  // Read in place: a rational's move costs an allocation for what it leaves.
+  MathOutcome<DataRational> read(std::in_place);
+  if (auto failed = data_read_exact_number(text, decimal_mark, *read); !failed) {
+    return std::unexpected(std::move(failed.error()));
+  }
+  return read;
 }
 
 namespace {

@@ -51,6 +51,10 @@ MathOutcome<mpz_class> data_parse_signed_integer(std::string_view text);
 // integer, a decimal, a fraction a/b or a mantissa with an e/E exponent.
 // The text is never trimmed. Fails with "invalid_number".
 MathOutcome<DataRational> data_parse_exact_number(std::string_view text, std::string_view decimal_mark);
+// The same reading into `out`, for a caller that keeps the number where it
+// is made (moving a rational allocates for what it leaves behind); after a
+// failure `out` holds no meaningful value.
+MathOutcome<void> data_read_exact_number(std::string_view text, std::string_view decimal_mark, DataRational& out);
 
 // Whether the numerator and the denominator of a reduced value each have at
 // most `bit_limit` bits (zero has none).

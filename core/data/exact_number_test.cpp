@@ -82,6 +82,53 @@ TEST(DataParseExactNumber, WrittenNumbersAndTheirFailures) {
   }
 }
 
+// Short numbers are read with machine arithmetic; written with enough
+// leading zeros to pass its bounds they take the general reading, and the
+// two must agree, at the edges of the short form above all (18 digits, two
+// exponent digits, denominators of many factors two and five).
+TEST(DataParseExactNumber, ShortFormsReadAsTheGeneralReadingDoes) {
+  const std::string padding(20, '0');
+  const std::vector<std::string> integers = {
+      "0", "-0", "7", "-7", "123456789012345678", "999999999999999999", "-999999999999999999"};
+  const std::vector<std::string> decimals = {"+0.000", "0.00000000000000001", "12.5", "-12.50", "+.5", "5.", "0.125"};
+  const std::vector<std::string> exponents = {
+      "-3.75e2",  "1.5E-2",  "4.75e32", "999999999999999999e32", "1e-32", "-0.00000000000000008e-32", "625e-4",
+      "1024e-10", "2.5e-31", "1e05"};
+  for (const std::vector<std::string>& texts : {integers, decimals, exponents}) {
+    for (const std::string& text : texts) {
+      // The padding goes after the sign, before the first digit or mark.
+      const std::size_t sign = text[0] == '+' || text[0] == '-' ? 1 : 0;
+      const std::string padded = text.substr(0, sign) + padding + text.substr(sign);
+      SCOPED_TRACE(text);
+      auto read = data_parse_exact_number(text, ".");
+      auto general = data_parse_exact_number(padded, ".");
+      ASSERT_TRUE(read) << read.error().message;
+      ASSERT_TRUE(general) << general.error().message;
+      EXPECT_EQ(read->value.get_str(), general->value.get_str());
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> fractions = {{"6", "8"},   {"-6", "8"}, {"6", "-8"},
+                                                                {"-6", "-8"}, {"0", "5"},  {"-0", "7"}};
+  const std::string nines(18, '9');
+  fractions.insert(fractions.end(), {{nines, "3"}, {"1", nines}, {"123456789012345678", "987654321098765432"}});
+  for (const auto& [numerator, denominator] : fractions) {
+    const std::string text = numerator + "/" + denominator;
+    const std::size_t sign = numerator[0] == '-' ? 1 : 0;
+    const std::string padded = numerator.substr(0, sign) + padding + numerator.substr(sign) + "/" + denominator;
+    SCOPED_TRACE(text);
+    EXPECT_EQ(data_parse_exact_number(text, ".").value().value.get_str(),
+              data_parse_exact_number(padded, ".").value().value.get_str());
+  }
+  // A comma mark reads as a point does.
+  EXPECT_EQ(data_parse_exact_number("-12,50e1", ",").value().value.get_str(), "-125");
+  // Failures of short texts are the general reading's.
+  for (const std::string_view text : {"1e33", "1e-33", "1/0", "5/", "/5", "1e", "1e+", "1.2.3", "+-1", "12a"}) {
+    auto read = data_parse_exact_number(text, ".");
+    ASSERT_FALSE(read) << text;
+    EXPECT_EQ(read.error().code, "invalid_number");
+  }
+}
+
 TEST(DataBoundRational, FiveHundredTwelveBitsPass) {
   const mpz_class at_bound = mpz_class(pow2(512)) - 1;
   EXPECT_TRUE(data_bound_rational(mpq_class(at_bound)));
