@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
@@ -15,16 +17,25 @@ namespace {
 constexpr std::array<std::string_view, 4> kDatasetMissingReasons{"blank", "notRecorded", "notApplicable",
                                                                  "sourceRemoved"};
 
+// Rows read from a table are "<source id>:row:<record>".
+constexpr std::string_view kRowIdInfix = ":row:";
+
 MathError invalid_rows(std::string_view message) { return math_error_with_code("invalid_rows", message); }
 
 MathError dataset_limit(std::string_view message) { return math_error_with_code("data_limit", message); }
 
-CellValue read_cell_value(const Column& column, std::string_view working) {
+// Reads `working` into `out`, a number in place (a rational's move costs an
+// allocation for what it leaves behind).
+void read_cell_value(const Column& column, std::string_view working, CellValue& out) {
   const ColumnInterpretation& reading = column.interpretation;
-  if (working.empty()) return cell_value::Missing{"blank"};
+  if (working.empty()) {
+    out = cell_value::Missing{"blank"};
+    return;
+  }
   if (std::find(reading.missing_tokens.begin(), reading.missing_tokens.end(), working) !=
       reading.missing_tokens.end()) {
-    return cell_value::Missing{"notRecorded"};
+    out = cell_value::Missing{"notRecorded"};
+    return;
   }
   switch (column.kind) {
     case ColumnKind::Categorical: {
@@ -33,22 +44,32 @@ CellValue read_cell_value(const Column& column, std::string_view working) {
           mapped != reading.category_token_map.end()) {
         id = mapped->second;
       }
-      if (column_has_level(column, id)) return cell_value::Categorical{std::string(id)};
-      return cell_value::Invalid{"unknown_category"};
+      if (column_has_level(column, id)) {
+        out = cell_value::Categorical{std::string(id)};
+      } else {
+        out = cell_value::Invalid{"unknown_category"};
+      }
+      return;
     }
     case ColumnKind::Boolean: {
       const auto mapped = reading.boolean_token_map.find(std::string(working));
-      if (mapped == reading.boolean_token_map.end()) return cell_value::Invalid{"unknown_boolean"};
-      return cell_value::Boolean{mapped->second};
+      if (mapped == reading.boolean_token_map.end()) {
+        out = cell_value::Invalid{"unknown_boolean"};
+      } else {
+        out = cell_value::Boolean{mapped->second};
+      }
+      return;
     }
     case ColumnKind::Text:
-      return cell_value::Text{std::string(working)};
+      out = cell_value::Text{std::string(working)};
+      return;
     case ColumnKind::Numeric:
       break;
   }
-  auto number = data_parse_exact_number(working, reading.decimal_mark);
-  if (!number) return cell_value::Invalid{std::move(number.error().code)};
-  return cell_value::Numeric{std::move(*number)};
+  auto& number = out.emplace<cell_value::Numeric>();
+  if (auto read = data_read_exact_number(working, reading.decimal_mark, number.value); !read) {
+    out = cell_value::Invalid{std::move(read.error().code)};
+  }
 }
 
 bool agrees_with_column(const CellValue& value, const Column& column) {
@@ -68,55 +89,77 @@ bool agrees_with_column(const CellValue& value, const Column& column) {
   return true;  // an invalid cell agrees with every column
 }
 
-// {"record", "sourceId"}, built member by member: a hundred thousand cells
-// each carry one.
-nlohmann::json table_row_origin(std::size_t record, std::string_view source_id) {
+// {"field"?, "record", "sourceId"}, built member by member at the end of
+// the members' (sorted) order: a hundred thousand cells each carry one.
+nlohmann::json table_origin(const std::size_t* field, std::size_t record, std::string_view source_id) {
   nlohmann::json origin(nlohmann::json::value_t::object);
   auto& members = origin.get_ref<nlohmann::json::object_t&>();
-  members.emplace("record", record);
-  members.emplace("sourceId", source_id);
+  if (field != nullptr) members.emplace_hint(members.end(), "field", *field);
+  members.emplace_hint(members.end(), "record", record);
+  members.emplace_hint(members.end(), "sourceId", source_id);
   return origin;
 }
 
-// The row checks over any list of rows, in order; `row_at(n)` is the n-th.
-template <typename RowAt>
-MathOutcome<void> check_dataset_rows(const DataSpecification& specification, std::size_t count, RowAt row_at) {
+MathOutcome<void> check_cell_text(std::string_view text) {
+  if (text.size() > kCellTextByteLimit) {
+    return std::unexpected(math_error_with_code("cell_limit", "A cell contains more than 4096 bytes."));
+  }
+  return {};
+}
+
+void read_cell_text(const Column& column, std::string_view text, CellValue& out) {
+  if (column.interpretation.trim_whitespace) {
+    read_cell_value(column, trimmed_utf8(text), out);
+  } else {
+    read_cell_value(column, text, out);
+  }
+}
+
+// The first part of the dataset check: the specification, then the counts
+// of rows and cells.
+MathOutcome<void> check_dataset_bounds(const DataSpecification& specification, std::size_t row_count) {
   if (auto valid = validate_data_schema(specification); !valid) return valid;
-  const auto& columns = specification.columns;
-  if (count > kDatasetRowLimit || count * columns.size() > kDatasetCellLimit) {
+  if (row_count > kDatasetRowLimit || row_count * specification.columns.size() > kDatasetCellLimit) {
     return std::unexpected(dataset_limit("Use at most 10,000 rows and 100,000 cells."));
   }
-  std::unordered_set<std::string_view> seen_ids;
-  seen_ids.reserve(count);
-  for (std::size_t at = 0; at < count; ++at) {
-    const Row& row = row_at(at);
-    if (row.id.empty() || !seen_ids.insert(row.id).second || row.cells.size() != columns.size()) {
-      return std::unexpected(invalid_rows("Each observation needs a distinct identity and one cell per column."));
+  return {};
+}
+
+// The dataset check of one row; `seen_ids` holds the ids of the rows before
+// it, and gains this one.
+MathOutcome<void> check_dataset_row(const std::vector<Column>& columns, const Row& row,
+                                    std::unordered_set<std::string_view>& seen_ids) {
+  if (row.id.empty() || !seen_ids.insert(row.id).second || row.cells.size() != columns.size()) {
+    return std::unexpected(invalid_rows("Each observation needs a distinct identity and one cell per column."));
+  }
+  for (const Column& column : columns) {
+    const auto cell = row.cells.find(column.id);
+    if (cell == row.cells.end()) return std::unexpected(invalid_rows("Missing column in row."));
+    if (!agrees_with_column(cell->second.value, column)) {
+      return std::unexpected(invalid_rows("A cell differs from its reviewed meaning."));
     }
-    for (const Column& column : columns) {
-      const auto cell = row.cells.find(column.id);
-      if (cell == row.cells.end()) return std::unexpected(invalid_rows("Missing column in row."));
-      if (!agrees_with_column(cell->second.value, column)) {
-        return std::unexpected(invalid_rows("A cell differs from its reviewed meaning."));
-      }
-      if (cell->second.raw_text.size() > kCellTextByteLimit) {
-        return std::unexpected(dataset_limit("Keep each cell within 4096 bytes."));
-      }
+    if (cell->second.raw_text.size() > kCellTextByteLimit) {
+      return std::unexpected(dataset_limit("Keep each cell within 4096 bytes."));
     }
   }
   return {};
+}
+
+// The last part: the length of the rows' JSON text, as json_text_size
+// answers it (a failure when the rows nest too deep to be written).
+MathOutcome<void> check_snapshot_size(const JsonResult<std::size_t>& snapshot_size) {
+  return data_check_snapshot_size(snapshot_size ? std::optional<std::size_t>(*snapshot_size) : std::nullopt);
 }
 
 }  // namespace
 
 MathOutcome<Cell> data_parse_cell(const Column& column, std::string_view text, nlohmann::json origin,
                                   std::vector<nlohmann::json> required_sources) {
-  if (text.size() > kCellTextByteLimit) {
-    return std::unexpected(math_error_with_code("cell_limit", "A cell contains more than 4096 bytes."));
-  }
-  CellValue value = column.interpretation.trim_whitespace ? read_cell_value(column, trimmed_utf8(text))
-                                                          : read_cell_value(column, text);
-  return Cell{std::string(text), std::move(value), std::move(origin), std::move(required_sources)};
+  if (auto fits = check_cell_text(text); !fits) return std::unexpected(std::move(fits.error()));
+  MathOutcome<Cell> cell(std::in_place, std::string(text), cell_value::Missing{}, std::move(origin),
+                         std::move(required_sources));
+  read_cell_text(column, text, cell->value);
+  return cell;
 }
 
 MathOutcome<std::vector<Row>> data_parse_table(const DataSpecification& specification,
@@ -126,41 +169,70 @@ MathOutcome<std::vector<Row>> data_parse_table(const DataSpecification& specific
   const auto& columns = specification.columns;
   std::vector<Row> rows;
   rows.reserve(records.size());
+  // The dataset check of each row, and the measure of the rows' JSON text,
+  // are taken as the row is made, while its cells are still in the cache;
+  // the measure walks the list as json_text_size does. Neither can fail on
+  // a row made here, so nothing is answered earlier than after the whole
+  // check.
+  std::unordered_set<std::string_view> seen_ids;
+  seen_ids.reserve(records.size());
+  JsonTextWriter measure(JsonTextWriter::Output::SizeOnly);
+  measure.open('[');
   for (std::size_t record = 0; record < records.size(); ++record) {
     const auto& fields = records[record];
     if (fields.size() != columns.size()) {
       return std::unexpected(invalid_rows("Map every source field to a reviewed column."));
     }
-    Row row;
-    row.id = std::string(source_id) + ":row:" + std::to_string(record);
-    row.origin = table_row_origin(record, source_id);
+    Row& row = rows.emplace_back();
+    row.id.reserve(source_id.size() + kRowIdInfix.size() + std::numeric_limits<std::size_t>::digits10 + 1);
+    row.id.append(source_id).append(kRowIdInfix).append(std::to_string(record));
+    row.origin = table_origin(nullptr, record, source_id);
     for (std::size_t field = 0; field < columns.size(); ++field) {
-      nlohmann::json origin = table_row_origin(record, source_id);
-      origin.get_ref<nlohmann::json::object_t&>().emplace("field", field);
-      auto cell = data_parse_cell(columns[field], fields[field], std::move(origin), {});
-      if (!cell) return std::unexpected(std::move(cell.error()));
-      row.cells.emplace_hint(row.cells.end(), columns[field].id, std::move(*cell));
+      // Each cell as data_parse_cell makes it, in its place in the row.
+      const std::string& text = fields[field];
+      if (auto fits = check_cell_text(text); !fits) return std::unexpected(std::move(fits.error()));
+      Cell& cell = row.cells
+                       .emplace_hint(row.cells.end(), std::piecewise_construct, std::forward_as_tuple(columns[field].id),
+                                     std::forward_as_tuple(text, cell_value::Missing{},
+                                                           table_origin(&field, record, source_id),
+                                                           std::vector<nlohmann::json>{}))
+                       ->second;
+      read_cell_text(columns[field], text, cell.value);
     }
-    rows.push_back(std::move(row));
+    if (auto checked = check_dataset_row(columns, row, seen_ids); !checked) {
+      return std::unexpected(std::move(checked.error()));
+    }
+    measure.comma_if_needed();
+    JsonCodec<Row>::write_text(row, measure);
   }
-  if (auto checked = data_check_dataset(specification, rows); !checked) {
-    return std::unexpected(std::move(checked.error()));
+  measure.close(']');
+  if (auto within = check_dataset_bounds(specification, rows.size()); !within) {
+    return std::unexpected(std::move(within.error()));
   }
+  JsonResult<std::size_t> measured(measure.size());
+  if (measure.too_deep()) measured = std::unexpected(json_too_deep_error());
+  if (auto fits = check_snapshot_size(measured); !fits) return std::unexpected(std::move(fits.error()));
   return rows;
 }
 
 MathOutcome<void> data_check_dataset(const DataSpecification& specification, const std::vector<Row>& rows) {
-  if (auto checked =
-          check_dataset_rows(specification, rows.size(), [&](std::size_t at) -> const Row& { return rows[at]; });
-      !checked) {
-    return checked;
+  if (auto within = check_dataset_bounds(specification, rows.size()); !within) return within;
+  std::unordered_set<std::string_view> seen_ids;
+  seen_ids.reserve(rows.size());
+  for (const Row& row : rows) {
+    if (auto checked = check_dataset_row(specification.columns, row, seen_ids); !checked) return checked;
   }
-  const auto snapshot_size = json_text_size(rows);
-  return data_check_snapshot_size(snapshot_size ? std::optional<std::size_t>(*snapshot_size) : std::nullopt);
+  return check_snapshot_size(json_text_size(rows));
 }
 
 MathOutcome<void> data_check_dataset_rows(const DataSpecification& specification, std::span<const Row* const> rows) {
-  return check_dataset_rows(specification, rows.size(), [&](std::size_t at) -> const Row& { return *rows[at]; });
+  if (auto within = check_dataset_bounds(specification, rows.size()); !within) return within;
+  std::unordered_set<std::string_view> seen_ids;
+  seen_ids.reserve(rows.size());
+  for (const Row* row : rows) {
+    if (auto checked = check_dataset_row(specification.columns, *row, seen_ids); !checked) return checked;
+  }
+  return {};
 }
 
 MathOutcome<void> data_check_snapshot_size(std::optional<std::size_t> text_size) {

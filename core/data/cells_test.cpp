@@ -292,5 +292,27 @@ TEST(DataCheckDataset, SnapshotOfThirtyTwoMebibytes) {
             (MathError{"data_limit", "Keep the interpreted snapshot within 32 MiB."}));
 }
 
+// The table road measures the rows it makes as the check measures a list
+// of rows: 32 MiB exactly pass, a byte more is refused.
+TEST(DataParseTable, SnapshotOfThirtyTwoMebibytes) {
+  const DataSpecification specification = data_specification({column_of("n", ColumnKind::Numeric)});
+  // Each text is an invalid number, so a byte more of it is a byte more of
+  // the rows' text.
+  std::vector<std::vector<std::string>> records(10'000, {std::string(3'000, 'x')});
+  std::size_t size = json_text_size(data_parse_table(specification, records, "S").value()).value();
+  ASSERT_LT(size, kDatasetSnapshotByteLimit);
+  for (std::size_t at = 0; size < kDatasetSnapshotByteLimit; at = (at + 1) % records.size()) {
+    const std::size_t grow = std::min<std::size_t>(kDatasetSnapshotByteLimit - size, 800);
+    records[at][0].append(grow, 'x');
+    size += grow;
+  }
+  const auto at_limit = data_parse_table(specification, records, "S");
+  ASSERT_TRUE(at_limit) << at_limit.error().message;
+  ASSERT_EQ(json_text_size(*at_limit).value(), kDatasetSnapshotByteLimit);
+  records.back()[0].push_back('x');
+  EXPECT_EQ(data_parse_table(specification, records, "S").error(),
+            (MathError{"data_limit", "Keep the interpreted snapshot within 32 MiB."}));
+}
+
 }  // namespace
 }  // namespace kelvra::core::data::cells_test
