@@ -5,6 +5,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <variant>
 
@@ -138,9 +139,80 @@ int compare_column_ids(std::string_view a, std::string_view b) {
     if (a[at] != b[at]) return static_cast<unsigned char>(a[at]) < static_cast<unsigned char>(b[at]) ? -1 : 1;
   }
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+namespace {
+
+// The values whose key texts are one fixed word have one class each; a
+// missing value and an absent cell share "missing".
+enum class CellKeyClass { Number, Category, Truth, Text, Missing, Unsupported };
+
+CellKeyClass cell_key_class(const CellValue* value) {
+  using namespace cell_value;
+  if (value == nullptr || std::holds_alternative<Missing>(*value)) return CellKeyClass::Missing;
+  if (std::holds_alternative<Numeric>(*value)) return CellKeyClass::Number;
+  if (std::holds_alternative<Categorical>(*value)) return CellKeyClass::Category;
+  if (std::holds_alternative<Boolean>(*value)) return CellKeyClass::Truth;
+  if (std::holds_alternative<Text>(*value)) return CellKeyClass::Text;
+  return CellKeyClass::Unsupported;
+}
+
+std::uint64_t mix_key_hash(std::uint64_t seed, std::uint64_t value) {
+  return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+std::uint64_t key_bytes_hash(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
+// An integer by its sign and limbs: a reduced rational has one form, so
+// equal values give equal limbs.
+std::uint64_t key_integer_hash(std::uint64_t seed, mpz_srcptr integer) {
+  const auto* limbs = reinterpret_cast<const char*>(mpz_limbs_read(integer));
+  seed = mix_key_hash(seed, static_cast<std::uint64_t>(mpz_sgn(integer) + 1));
+  return mix_key_hash(seed, key_bytes_hash(std::string_view(limbs, mpz_size(integer) * sizeof(mp_limb_t))));
 }
 
 }  // namespace
+
+bool data_cell_keys_equal(const CellValue* a, const CellValue* b) {
+  using namespace cell_value;
+  const CellKeyClass key_class = cell_key_class(a);
+  if (key_class != cell_key_class(b)) return false;
+  switch (key_class) {
+    case CellKeyClass::Number:
+      // Reduced values: the key texts agree exactly when the values do.
+      return std::get<Numeric>(*a).value == std::get<Numeric>(*b).value;
+    case CellKeyClass::Category:
+      return std::get<Categorical>(*a).value == std::get<Categorical>(*b).value;
+    case CellKeyClass::Truth:
+      return std::get<Boolean>(*a).value == std::get<Boolean>(*b).value;
+    case CellKeyClass::Text:
+      return std::get<Text>(*a).value == std::get<Text>(*b).value;
+    case CellKeyClass::Missing:
+    case CellKeyClass::Unsupported:
+      break;
+  }
+  return true;
+}
+
+std::uint64_t data_cell_key_hash(const CellValue* value, std::uint64_t seed) {
+  using namespace cell_value;
+  const CellKeyClass key_class = cell_key_class(value);
+  seed = mix_key_hash(seed, static_cast<std::uint64_t>(key_class) + 1);
+  switch (key_class) {
+    case CellKeyClass::Number: {
+      const mpq_class& exact = std::get<Numeric>(*value).value.value;
+      return key_integer_hash(key_integer_hash(seed, exact.get_num_mpz_t()), exact.get_den_mpz_t());
+    }
+    case CellKeyClass::Category:
+      return mix_key_hash(seed, key_bytes_hash(std::get<Categorical>(*value).value));
+    case CellKeyClass::Truth:
+      return mix_key_hash(seed, std::get<Boolean>(*value).value ? 1 : 0);
+    case CellKeyClass::Text:
+      return mix_key_hash(seed, key_bytes_hash(std::get<Text>(*value).value));
+    case CellKeyClass::Missing:
+    case CellKeyClass::Unsupported:
+      break;
+  }
+  return seed;
+}
 
 DataRowCellGatherer::DataRowCellGatherer(const std::vector<std::string_view>& column_ids) {
   sorted_ids_.reserve(column_ids.size());

@@ -4,9 +4,10 @@
 // the key text that names a value, the comparison of two values, the order
 // of rows by one column, and the reading of a required text argument.
 
-#include <string>
 #include <cstddef>
+#include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -24,6 +25,12 @@ namespace kelvra::core::data {
 std::string data_cell_key_text(const CellValue& value);
 // The same text appended to `out`, for a caller that joins many keys.
 void data_append_cell_key_text(std::string& out, const CellValue& value);
+// Whether two values have the same key text, and a hash of the key text
+// mixed into `seed` (so the keys of a row chain into one hash) that agrees
+// with it; both found without writing the texts. Null stands for a row
+// without the cell, whose key is "missing".
+bool data_cell_keys_equal(const CellValue* a, const CellValue* b);
+std::uint64_t data_cell_key_hash(const CellValue* value, std::uint64_t seed);
 
 // The value of the row's cell for the column, or null when the row has no
 // such cell (a row of a checked dataset always has one).

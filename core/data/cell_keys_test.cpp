@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -31,6 +33,41 @@ TEST(DataCellKeyText, OneTextPerValue) {
       {cell_value::Invalid{"invalid_number"}, "unsupported"},
   };
   for (const auto& [value, expected] : cases) EXPECT_EQ(data_cell_key_text(value), expected);
+}
+
+// Key equality and the key hash, found without the texts, agree with the
+// texts themselves: a reduced number has one text, missing values share
+// one whatever their reason (an absent cell too), invalid ones whatever
+// their code, and kinds never share one.
+TEST(DataCellKeyText, EqualityAndHashAgreeWithTheTexts) {
+  std::vector<std::optional<CellValue>> values;
+  for (const char* text : {"1/2", "2/4", "-1/2", "1", "2", "0"}) values.push_back(number(text));
+  const std::string big = "1267650600228229401496703205376";  // 2^100: more than one limb
+  for (const std::string& text : {big + "/3", "-" + big + "/3", big + "1/3"}) values.push_back(number(text.c_str()));
+  for (CellValue other :
+       {CellValue{cell_value::Categorical{"x"}}, CellValue{cell_value::Categorical{"y"}},
+        CellValue{cell_value::Text{"x"}}, CellValue{cell_value::Text{""}},
+        CellValue{cell_value::Text{std::string(300, 'x')}}, CellValue{cell_value::Text{std::string(300, 'x') + "y"}},
+        CellValue{cell_value::Boolean{true}}, CellValue{cell_value::Boolean{false}},
+        CellValue{cell_value::Missing{"blank"}}, CellValue{cell_value::Missing{"notRecorded"}},
+        CellValue{cell_value::Invalid{"invalid_number"}}, CellValue{cell_value::Invalid{"other"}}}) {
+    values.push_back(std::move(other));
+  }
+  values.push_back(std::nullopt);  // a row without the cell
+  const auto text_of = [](const std::optional<CellValue>& value) {
+    return value ? data_cell_key_text(*value) : std::string("missing");
+  };
+  for (const auto& a : values) {
+    const CellValue* a_at = a ? &*a : nullptr;
+    for (const auto& b : values) {
+      const CellValue* b_at = b ? &*b : nullptr;
+      const bool same = text_of(a) == text_of(b);
+      EXPECT_EQ(data_cell_keys_equal(a_at, b_at), same) << text_of(a) << " against " << text_of(b);
+      if (same) {
+        EXPECT_EQ(data_cell_key_hash(a_at, 7), data_cell_key_hash(b_at, 7)) << text_of(a);
+      }
+    }
+  }
 }
 
 TEST(DataCompareCellValues, SameKindsOnly) {

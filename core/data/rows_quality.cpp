@@ -149,30 +149,29 @@ MathOutcome<nlohmann::json> data_quality(const DataAnalysisInput& input) {
                                             std::move(quality.diagnostics)));
   }
 
-  // A row repeats an earlier one when every column's key text agrees; each
-  // key is written with its length first, so no two tuples share a text.
-  std::unordered_set<std::string> seen;
-  seen.reserve(rows.size());
+  // A row repeats an earlier one when every column's key text agrees. The
+  // distinct rows so far are kept by the hash of their keys, and compared
+  // key by key only where two hashes agree, so no key text is written.
+  std::vector<std::uint64_t> row_hashes(rows.size());
+  const auto row_hash = [&](std::size_t at) { return static_cast<std::size_t>(row_hashes[at]); };
+  const auto same_keys = [&](std::size_t a, std::size_t b) {
+    for (std::size_t place = 0; place < column_count; ++place) {
+      if (!data_cell_keys_equal(cells[a * column_count + place], cells[b * column_count + place])) return false;
+    }
+    return true;
+  };
+  std::unordered_set<std::size_t, decltype(row_hash), decltype(same_keys)> distinct(rows.size(), row_hash, same_keys);
   std::size_t duplicates = 0;
-  std::string key;
   for (std::size_t at = 0; at < rows.size(); ++at) {
     if (auto charged = count_data_operations_at_tick(input.budget, column_count, ++tick); !charged) {
       return std::unexpected(std::move(charged.error()));
     }
-    std::string tuple;
+    std::uint64_t hash = 0;
     for (std::size_t place = 0; place < column_count; ++place) {
-      const CellValue* cell = cells[at * column_count + place];
-      key.clear();
-      if (cell != nullptr) {
-        data_append_cell_key_text(key, *cell);
-      } else {
-        key = "missing";
-      }
-      tuple += std::to_string(key.size());
-      tuple += ':';
-      tuple += key;
+      hash = data_cell_key_hash(cells[at * column_count + place], hash);
     }
-    if (!seen.insert(std::move(tuple)).second) ++duplicates;
+    row_hashes[at] = hash;
+    if (!distinct.insert(at).second) ++duplicates;
   }
   return json_object_of("counts", input.filter_counts, "columns", std::move(column_answers), "duplicateValueRows",
                         duplicates);
