@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
 #include <tuple>
 #include <unordered_set>
 #include <utility>
@@ -89,12 +90,11 @@ bool agrees_with_column(const CellValue& value, const Column& column) {
   return true;  // an invalid cell agrees with every column
 }
 
-// {"field"?, "record", "sourceId"}, built member by member at the end of
-// the members' (sorted) order: a hundred thousand cells each carry one.
-nlohmann::json table_origin(const std::size_t* field, std::size_t record, std::string_view source_id) {
+// A row's origin {"record", "sourceId"}, built member by member at the end
+// of the members' (sorted) order.
+nlohmann::json table_row_origin(std::size_t record, std::string_view source_id) {
   nlohmann::json origin(nlohmann::json::value_t::object);
   auto& members = origin.get_ref<nlohmann::json::object_t&>();
-  if (field != nullptr) members.emplace_hint(members.end(), "field", *field);
   members.emplace_hint(members.end(), "record", record);
   members.emplace_hint(members.end(), "sourceId", source_id);
   return origin;
@@ -153,7 +153,7 @@ MathOutcome<void> check_snapshot_size(const JsonResult<std::size_t>& snapshot_si
 
 }  // namespace
 
-MathOutcome<Cell> data_parse_cell(const Column& column, std::string_view text, nlohmann::json origin,
+MathOutcome<Cell> data_parse_cell(const Column& column, std::string_view text, CellOrigin origin,
                                   std::vector<nlohmann::json> required_sources) {
   if (auto fits = check_cell_text(text); !fits) return std::unexpected(std::move(fits.error()));
   MathOutcome<Cell> cell(std::in_place, std::string(text), cell_value::Missing{}, std::move(origin),
@@ -178,6 +178,7 @@ MathOutcome<std::vector<Row>> data_parse_table(const DataSpecification& specific
   seen_ids.reserve(records.size());
   JsonTextWriter measure(JsonTextWriter::Output::SizeOnly);
   measure.open('[');
+  const auto shared_source_id = std::make_shared<const std::string>(source_id);
   for (std::size_t record = 0; record < records.size(); ++record) {
     const auto& fields = records[record];
     if (fields.size() != columns.size()) {
@@ -186,17 +187,18 @@ MathOutcome<std::vector<Row>> data_parse_table(const DataSpecification& specific
     Row& row = rows.emplace_back();
     row.id.reserve(source_id.size() + kRowIdInfix.size() + std::numeric_limits<std::size_t>::digits10 + 1);
     row.id.append(source_id).append(kRowIdInfix).append(std::to_string(record));
-    row.origin = table_origin(nullptr, record, source_id);
+    row.origin = table_row_origin(record, source_id);
     for (std::size_t field = 0; field < columns.size(); ++field) {
       // Each cell as data_parse_cell makes it, in its place in the row.
       const std::string& text = fields[field];
       if (auto fits = check_cell_text(text); !fits) return std::unexpected(std::move(fits.error()));
-      Cell& cell = row.cells
-                       .emplace_hint(row.cells.end(), std::piecewise_construct, std::forward_as_tuple(columns[field].id),
-                                     std::forward_as_tuple(text, cell_value::Missing{},
-                                                           table_origin(&field, record, source_id),
-                                                           std::vector<nlohmann::json>{}))
-                       ->second;
+      Cell& cell =
+          row.cells
+              .emplace_hint(row.cells.end(), std::piecewise_construct, std::forward_as_tuple(columns[field].id),
+                            std::forward_as_tuple(text, cell_value::Missing{},
+                                                  CellOrigin(CellOrigin::TableField{field, record, shared_source_id}),
+                                                  std::vector<nlohmann::json>{}))
+              ->second;
       read_cell_text(columns[field], text, cell.value);
     }
     if (auto checked = check_dataset_row(columns, row, seen_ids); !checked) {

@@ -32,7 +32,7 @@ inline constexpr std::size_t kDatasetSnapshotByteLimit = 32 * 1024 * 1024;
 // token missing "notRecorded"; otherwise the column's kind reads it, and a
 // text it cannot read is invalid with "unknown_category", "unknown_boolean"
 // or "invalid_number". Only a text over kCellTextByteLimit fails.
-MathOutcome<Cell> data_parse_cell(const Column& column, std::string_view text, nlohmann::json origin,
+MathOutcome<Cell> data_parse_cell(const Column& column, std::string_view text, CellOrigin origin,
                                   std::vector<nlohmann::json> required_sources);
 
 // The records of a read table as rows "<source_id>:row:<n>" (n from 0), one

@@ -107,6 +107,45 @@ nlohmann::json JsonCodec<DataRational>::write_value(const DataRational& value) {
                         {"numerator", value.value.get_num().get_str()}};
 }
 
+bool JsonCodec<CellOrigin>::read(const JsonNode& node, JsonReadContext& context, CellOrigin& out) {
+  nlohmann::json value;
+  if (!JsonCodec<nlohmann::json>::read(node, context, value)) return false;
+  out = std::move(value);
+  return true;
+}
+
+namespace {
+
+// A count as a JSON number: its digits, or in a measuring writer their
+// number alone.
+void write_origin_count(std::size_t count, JsonTextWriter& writer) {
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, count).ptr;
+  const auto length = static_cast<std::size_t>(end - digits);
+  if (writer.measures_only()) {
+    writer.raw_length(length);
+  } else {
+    writer.raw(std::string_view(digits, length));
+  }
+}
+
+}  // namespace
+
+// A table cell's origin is written member by member, in the sorted order
+// of the object it stands for, as the writer of a generic value writes that.
+void JsonCodec<CellOrigin>::write_text(const CellOrigin& origin, JsonTextWriter& writer) {
+  const CellOrigin::TableField* parts = origin.table_field();
+  if (parts == nullptr) return JsonCodec<nlohmann::json>::write_text(*origin.held_json(), writer);
+  writer.open('{');
+  writer.key("field");
+  write_origin_count(parts->field, writer);
+  writer.key("record");
+  write_origin_count(parts->record, writer);
+  writer.key("sourceId");
+  writer.string(*parts->source_id);
+  writer.close('}');
+}
+
 const JsonEnum<ColumnKind>& json_enum(JsonType<ColumnKind>) {
   static const JsonEnum<ColumnKind> names{"numeric", "categorical", "boolean", "text"};
   return names;

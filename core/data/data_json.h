@@ -29,6 +29,14 @@ struct JsonCodec<data::DataRational> {
   static nlohmann::json write_value(const data::DataRational& value);
 };
 
+// A cell's origin: read as any JSON value, written as one.
+template <>
+struct JsonCodec<data::CellOrigin> {
+  static bool read(const JsonNode& node, JsonReadContext& context, data::CellOrigin& out);
+  static void write_text(const data::CellOrigin& origin, JsonTextWriter& writer);
+  static nlohmann::json write_value(const data::CellOrigin& origin) { return origin.value(); }
+};
+
 const JsonEnum<data::ColumnKind>& json_enum(JsonType<data::ColumnKind>);
 const JsonRecord<data::Level>& json_record(JsonType<data::Level>);
 const JsonRecord<data::ColumnInterpretation>& json_record(JsonType<data::ColumnInterpretation>);

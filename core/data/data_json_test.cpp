@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "core/json/testing/fixture.h"
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
@@ -109,6 +112,49 @@ TEST(DataJson, RowTextHasTagFirstAndTheSameLengthAsTheSortedValue) {
                                  CellValue{cell_value::Text{"t"}}, CellValue{cell_value::Missing{"m"}}}) {
     EXPECT_EQ(wire_read_cell_value_value(wire_write_cell_value_value(value)).value(), value);
   }
+}
+
+// A table cell's origin is kept as its parts, and both writers, the
+// measure, equality and a change in place treat it as the object it stands
+// for: cell by cell the same as that object held as a JSON value.
+TEST(DataJson, TableCellOriginsActAsTheirObjects) {
+  const std::string source(40, 's');  // longer than a short string's own storage
+  const CellOrigin parts(CellOrigin::TableField{12, 3456, std::make_shared<const std::string>(source + "\n\"")});
+  const nlohmann::json object = {{"field", 12}, {"record", 3456}, {"sourceId", source + "\n\""}};
+  ASSERT_NE(parts.table_field(), nullptr);
+  EXPECT_EQ(parts.value(), object);
+  Cell held = sample_row().cells.at("c1");
+  held.origin = object;
+  Cell kept = held;
+  kept.origin = parts;
+  const std::string held_text = write_json_text(held).value();
+  const std::string kept_text = write_json_text(kept).value();
+  EXPECT_EQ(kept_text, held_text);
+  EXPECT_EQ(json_text_size(kept).value(), kept_text.size());
+  EXPECT_EQ(print_json_value(wire_write_data_cell_value(kept)), print_json_value(wire_write_data_cell_value(held)));
+  EXPECT_EQ(kept, held);
+  EXPECT_EQ(read_json_text<Cell>(kept_text).value(), kept);
+  EXPECT_TRUE(data_origins_strictly_equal(kept.origin, held.origin));
+  EXPECT_TRUE(data_origins_strictly_equal(parts, parts));
+  // 3456.0 equals 3456 but is not written as it is.
+  nlohmann::json loose = object;
+  loose["record"] = 3456.0;
+  EXPECT_EQ(parts, CellOrigin(loose));
+  EXPECT_FALSE(data_origins_strictly_equal(parts, loose));
+  EXPECT_FALSE(data_origins_strictly_equal(loose, parts));
+  for (const CellOrigin& other :
+       {CellOrigin(CellOrigin::TableField{12, 3457, parts.table_field()->source_id}),
+        CellOrigin(CellOrigin::TableField{12, 3456, std::make_shared<const std::string>(source)}),
+        CellOrigin(nullptr)}) {
+    EXPECT_NE(parts, other);
+    EXPECT_FALSE(data_origins_strictly_equal(parts, other));
+  }
+  CellOrigin changed = parts;
+  changed.edit()["assetId"] = "a";
+  EXPECT_EQ(changed.table_field(), nullptr);
+  nlohmann::json expected = object;
+  expected["assetId"] = "a";
+  EXPECT_EQ(changed.value(), expected);
 }
 
 TEST(DataJson, RecordRulesOnEveryRoad) {

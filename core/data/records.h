@@ -4,7 +4,9 @@
 // and their reading rules, and the rows of typed cells. Plain values; their
 // JSON forms are in core/data/data_json.h.
 
+#include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -112,12 +114,51 @@ struct CellValue : std::variant<cell_value::Numeric, cell_value::Categorical, ce
   using variant::variant;
 };
 
+// Where one cell came from: any JSON value, kept as given and written back
+// unchanged. The origin of a cell read from a table, {"field", "record",
+// "sourceId"}, is held as those three parts, its source shared by every
+// cell of the table (an object of three members for each of a hundred
+// thousand cells took most of the reading's memory); it reads, writes and
+// compares as that object.
+class CellOrigin {
+ public:
+  struct TableField {
+    std::size_t field = 0;
+    std::size_t record = 0;
+    std::shared_ptr<const std::string> source_id;
+  };
+
+  CellOrigin() = default;  // null
+  CellOrigin(std::nullptr_t) {}
+  CellOrigin(nlohmann::json value) : held_(std::move(value)) {}
+  explicit CellOrigin(TableField parts) : held_(std::move(parts)) {}
+
+  // The three parts of a table cell's origin, else null.
+  const TableField* table_field() const { return std::get_if<TableField>(&held_); }
+  // The origin held as a JSON value, else null.
+  const nlohmann::json* held_json() const { return std::get_if<nlohmann::json>(&held_); }
+  // The origin as a JSON value.
+  nlohmann::json value() const;
+  // The origin as a JSON value to change in place: a table cell's origin
+  // is made one first.
+  nlohmann::json& edit();
+
+  friend bool operator==(const CellOrigin& a, const CellOrigin& b);
+
+ private:
+  std::variant<nlohmann::json, TableField> held_;
+};
+
+// Whether two origins are the same JSON value, each number of the same
+// kind in both (1 is not 1.0), as the texts they are written as compare.
+bool data_origins_strictly_equal(const CellOrigin& a, const CellOrigin& b);
+
 // One cell as read from its source: `origin` and `required_sources` are kept
 // as given and written back unchanged.
 struct Cell {
   std::string raw_text;
   CellValue value;
-  nlohmann::json origin;
+  CellOrigin origin;
   std::vector<nlohmann::json> required_sources;
 
   friend bool operator==(const Cell&, const Cell&) = default;

@@ -52,9 +52,10 @@ void point_accepted_rows_at_asset(const json& payload, const std::string& asset_
     row.origin["record"] = record;
     row.origin["assetId"] = asset_id;
     for (auto& [column_id, cell] : row.cells) {
-      cell.origin["assetId"] = asset_id;
-      cell.origin["record"] = record;
-      cell.origin["sourceId"] = asset_id;
+      json& origin = cell.origin.edit();
+      origin["assetId"] = asset_id;
+      origin["record"] = record;
+      origin["sourceId"] = asset_id;
       if (!keep_cell_sources) cell.required_sources = item_sources;
     }
   }

@@ -111,9 +111,9 @@ TEST(DataAccept, ANewItemsRowsPointAtTheSealedTableByRecord) {
       EXPECT_EQ(rows[at].origin["record"], c.first_record + at) << c.name;
       EXPECT_EQ(rows[at].origin["assetId"], asset_id) << c.name;
       for (const auto& [column_id, cell] : rows[at].cells) {
-        EXPECT_EQ(cell.origin["assetId"], asset_id) << c.name << " " << column_id;
-        EXPECT_EQ(cell.origin["sourceId"], asset_id) << c.name << " " << column_id;
-        EXPECT_EQ(cell.origin["record"], c.first_record + at) << c.name << " " << column_id;
+        EXPECT_EQ(cell.origin.value()["assetId"], asset_id) << c.name << " " << column_id;
+        EXPECT_EQ(cell.origin.value()["sourceId"], asset_id) << c.name << " " << column_id;
+        EXPECT_EQ(cell.origin.value()["record"], c.first_record + at) << c.name << " " << column_id;
         EXPECT_EQ(cell.required_sources, c.cells_cite_reading ? std::vector<json>{reading} : std::vector<json>{})
             << c.name << " " << column_id;
       }

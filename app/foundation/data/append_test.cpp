@@ -77,8 +77,8 @@ TEST(DataAppend, MapsEveryImportedFieldOntoItsCapturedColumn) {
     int field;
   } fields[] = {{"height", 3}, {"pet", 2}, {"indoor", 1}, {"note", 0}};
   for (const auto& f : fields) {
-    EXPECT_EQ(first.cells.at(f.column).origin["field"], f.field) << f.column;
-    EXPECT_EQ(first.cells.at(f.column).origin["assetId"], "import-1") << f.column;
+    EXPECT_EQ(first.cells.at(f.column).origin.value()["field"], f.field) << f.column;
+    EXPECT_EQ(first.cells.at(f.column).origin.value()["assetId"], "import-1") << f.column;
   }
 }
 

@@ -77,7 +77,7 @@ Result<void> correct_captured_cell(const json& entry, const DataContext& context
   auto raw_text = require_text_field(entry, "rawText");
   if (!raw_text) return std::unexpected(std::move(raw_text.error()));
   json origin = core::json_object_of("kind", "correction", "parentVersionId", context.dataset_version_id,
-                                     "previousOrigin", old->second.origin);
+                                     "previousOrigin", old->second.origin.value());
   auto cell = data::data_parse_cell(**column, *raw_text, std::move(origin), std::move(required_sources));
   if (!cell) return std::unexpected(math_error_to_app_error(cell.error()));
   if (const std::string* reason = core::json_text_member(entry, "missingReason")) {

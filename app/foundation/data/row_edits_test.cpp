@@ -96,7 +96,7 @@ TEST(DataRowEdits, CorrectionsChainTheirOriginsAndKeepOrDropSources) {
                                  {"previousOrigin",
                                   {{"kind", "correction"},
                                    {"parentVersionId", "version-1"},
-                                   {"previousOrigin", before[0].cells.at("height").origin}}}}));
+                                   {"previousOrigin", before[0].cells.at("height").origin.value()}}}}));
   // A correction without `independent` keeps the sources the old value required.
   auto first = edit_pets({{"cells", {correction("S:row:0", "height", "152")}}});
   ASSERT_TRUE(first) << first.error().message;

@@ -189,8 +189,9 @@ Result<DataReviewRows> build_trial_data_rows(const ItemReviewInput& input, const
     const nlohmann::json& trial = trials[index];
     row.origin = {{"kind", "trial"}, {"source", proposal->trial_source}, {"trial", trial}};
     for (auto& [column_id, cell] : row.cells) {
-      cell.origin["trialSource"] = proposal->trial_source;
-      cell.origin["trialIndex"] = core::json_member_or_null(trial, "trialIndex");
+      nlohmann::json& origin = cell.origin.edit();
+      origin["trialSource"] = proposal->trial_source;
+      origin["trialIndex"] = core::json_member_or_null(trial, "trialIndex");
     }
   }
   return DataReviewRows{.specification = std::move(specification),

@@ -101,8 +101,8 @@ TEST(TrialData, TrialRowsKeepTheirTrialAsOrigin) {
                                           {"source", proposal.trial_source},
                                           {"trial", proposal.origins[index]}}));
     for (const auto& [column_id, cell] : row.cells) {
-      EXPECT_EQ(cell.origin["trialSource"], proposal.trial_source) << column_id;
-      EXPECT_EQ(cell.origin["trialIndex"], index) << column_id;
+      EXPECT_EQ(cell.origin.value()["trialSource"], proposal.trial_source) << column_id;
+      EXPECT_EQ(cell.origin.value()["trialIndex"], index) << column_id;
     }
     EXPECT_TRUE(std::holds_alternative<core::data::cell_value::Boolean>(row.cells.at("measurement-0").value));
     EXPECT_TRUE(std::holds_alternative<core::data::cell_value::Numeric>(row.cells.at("measurement-1").value));

@@ -38,7 +38,8 @@ std::string data_chunk_text(std::string_view notebook_id, const WrittenDataChunk
 // chunk's id digests their text.
 bool same_written_rows(std::span<const core::data::Row* const> slice, const std::vector<core::data::Row>& stored) {
   const auto same_cell = [](const core::data::Cell& a, const core::data::Cell& b) {
-    return a.raw_text == b.raw_text && a.value == b.value && core::json_strictly_equal(a.origin, b.origin) &&
+    return a.raw_text == b.raw_text && a.value == b.value &&
+           core::data::data_origins_strictly_equal(a.origin, b.origin) &&
            std::ranges::equal(a.required_sources, b.required_sources, core::json_strictly_equal);
   };
   const auto same_row = [&](const core::data::Row* a, const core::data::Row& b) {
