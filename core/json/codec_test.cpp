@@ -392,6 +392,20 @@ TEST(JsonWriting, DoublesAndStrings) {
       }
     }
   }
+  // The size is counted apart from the writing: every byte, at the start,
+  // inside and at the end of a short text and of blocks of a long one,
+  // measures as much as it writes.
+  for (int byte = 0; byte < 256; ++byte) {
+    for (const std::size_t length : {0, 7, 16, 37}) {
+      for (const std::size_t at : {std::size_t{0}, length / 2, length}) {
+        std::string text(length, 'k');
+        text.insert(at, 1, static_cast<char>(byte));
+        out.clear();
+        append_json_string(out, text);
+        EXPECT_EQ(json_string_size(text), out.size()) << byte << " " << length << " " << at;
+      }
+    }
+  }
   std::string long_malformed(19, 'k');
   long_malformed += "\xFF\"";
   out.clear();

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -153,23 +154,26 @@ std::uint64_t word_look_marks(std::uint64_t word) {
          zero_bytes(word ^ (kEveryByte * '\\'));
 }
 
+#if defined(__SSE2__)
+// The same marks for the sixteen bytes at `bytes`, one bit each and exact
+// for each byte.
+unsigned sixteen_look_marks(const char* bytes) {
+  const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  // As signed bytes, those outside ASCII are negative, so below a space.
+  const __m128i marked = _mm_or_si128(
+      _mm_cmplt_epi8(loaded, _mm_set1_epi8(0x20)),
+      _mm_or_si128(_mm_cmpeq_epi8(loaded, _mm_set1_epi8('"')), _mm_cmpeq_epi8(loaded, _mm_set1_epi8('\\'))));
+  return static_cast<unsigned>(_mm_movemask_epi8(marked));
+}
+#endif
+
 // Where the first byte at or after `at` lies that word_look_marks marks;
 // the size of `source` when there is none. Sixteen bytes are looked at in
 // one step where the processor has SSE2, then eight in a machine word.
 std::size_t first_byte_needing_a_look(std::string_view source, std::size_t at) {
   const std::size_t size = source.size();
 #if defined(__SSE2__)
-  const __m128i space = _mm_set1_epi8(0x20);
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  // The marks of the sixteen bytes from `from`, exact for each byte.
-  const auto marks_at = [&](std::size_t from) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source.data() + from));
-    // As signed bytes, those outside ASCII are negative, so below a space.
-    const __m128i marked = _mm_or_si128(_mm_cmplt_epi8(bytes, space),
-                                        _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
-    return static_cast<unsigned>(_mm_movemask_epi8(marked));
-  };
+  const auto marks_at = [&](std::size_t from) { return sixteen_look_marks(source.data() + from); };
   while (at + sizeof(__m128i) <= size) {
     if (const unsigned marks = marks_at(at); marks != 0) return at + static_cast<std::size_t>(std::countr_zero(marks));
     at += sizeof(__m128i);
@@ -200,20 +204,57 @@ std::size_t first_byte_needing_a_look(std::string_view source, std::size_t at) {
   return size;
 }
 
-// Where escaped text goes: appended to a string, or only measured. The
-// escaper writes through one of these, so the size of a text is found by the
-// same code that writes it.
+// Where escaped text goes.
 struct JsonEscapeAppend {
   std::string& out;
   void put(std::string_view text) { out.append(text); }
   void put(char c) { out += c; }
 };
 
-struct JsonEscapeCount {
-  std::size_t size = 0;
-  void put(std::string_view text) { size += text.size(); }
-  void put(char) { ++size; }
+// The bytes escaping adds for each byte: one for a quote, a backslash and
+// the five controls with a short escape, five for the other controls
+// (written as six bytes), none for the rest.
+constexpr std::array<std::uint8_t, 256> kJsonEscapeAddedBytes = [] {
+  std::array<std::uint8_t, 256> added{};
+  for (std::size_t byte = 0; byte < 0x20; ++byte) added[byte] = 5;
+  for (const char c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'}) added[static_cast<unsigned char>(c)] = 1;
+  return added;
+}();
+
+// What escaping adds to a text taken as valid UTF-8, and whether the text
+// holds a byte outside ASCII (only such a text can be malformed).
+struct JsonEscapeTally {
+  std::size_t added = 0;
+  bool outside_ascii = false;
 };
+
+// Counted without writing: sixteen bytes looked at in one step where the
+// processor has SSE2, eight in a machine word, and only the bytes marked
+// there looked up in the table.
+JsonEscapeTally tally_json_escapes(std::string_view text) {
+  JsonEscapeTally tally;
+  const auto tally_byte = [&](std::size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    tally.added += kJsonEscapeAddedBytes[byte];
+    if (byte >= 0x80) tally.outside_ascii = true;
+  };
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  for (; at + sizeof(__m128i) <= text.size(); at += sizeof(__m128i)) {
+    for (unsigned marks = sixteen_look_marks(text.data() + at); marks != 0; marks &= marks - 1) {
+      tally_byte(at + static_cast<std::size_t>(std::countr_zero(marks)));
+    }
+  }
+#endif
+  // Eight plain bytes of the rest in one look, as most short texts are.
+  for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if (word_look_marks(word) != 0) break;
+  }
+  for (; at < text.size(); ++at) tally_byte(at);
+  return tally;
+}
 
 // Escapes `source` into `sink`, taking it as valid UTF-8; answers whether it
 // met a byte outside ASCII, which only then needs checking.
@@ -284,12 +325,13 @@ void append_json_string(std::string& out, std::string_view text) {
 }
 
 std::size_t json_string_size(std::string_view text) {
-  JsonEscapeCount sink;
-  if (escape_json_text(sink, text) && !is_valid_utf8(text)) {
-    sink.size = 0;
-    escape_json_text(sink, utf8_lossy(text));
+  const JsonEscapeTally tally = tally_json_escapes(text);
+  if (tally.outside_ascii && !is_valid_utf8(text)) {
+    // Malformed text is measured as its lossy reading, which is well-formed.
+    const std::string lossy = utf8_lossy(text);
+    return lossy.size() + tally_json_escapes(lossy).added + 2;
   }
-  return sink.size + 2;  // the quotes
+  return text.size() + tally.added + 2;  // the quotes
 }
 
 namespace {
