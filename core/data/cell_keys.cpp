@@ -139,7 +139,7 @@ int compare_column_ids(std::string_view a, std::string_view b) {
     if (a[at] != b[at]) return static_cast<unsigned char>(a[at]) < static_cast<unsigned char>(b[at]) ? -1 : 1;
   }
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-namespace {
+}
 
 // The values whose key texts are one fixed word have one class each; a
 // missing value and an absent cell share "missing".
