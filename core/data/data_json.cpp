@@ -94,10 +94,12 @@ void write_data_integer_text(const mpz_class& integer, JsonTextWriter& writer) {
 
 // Both writers put the denominator first: the value form's sorted order.
 void JsonCodec<DataRational>::write_text(const DataRational& value, JsonTextWriter& writer) {
+  static const std::size_t denominator_key_size = json_string_size("denominator");
+  static const std::size_t numerator_key_size = json_string_size("numerator");
   writer.open('{');
-  writer.key("denominator");
+  writer.key("denominator", denominator_key_size);
   write_data_integer_text(value.value.get_den(), writer);
-  writer.key("numerator");
+  writer.key("numerator", numerator_key_size);
   write_data_integer_text(value.value.get_num(), writer);
   writer.close('}');
 }
@@ -136,12 +138,15 @@ void write_origin_count(std::size_t count, JsonTextWriter& writer) {
 void JsonCodec<CellOrigin>::write_text(const CellOrigin& origin, JsonTextWriter& writer) {
   const CellOrigin::TableField* parts = origin.table_field();
   if (parts == nullptr) return JsonCodec<nlohmann::json>::write_text(*origin.held_json(), writer);
+  static const std::size_t field_key_size = json_string_size("field");
+  static const std::size_t record_key_size = json_string_size("record");
+  static const std::size_t source_key_size = json_string_size("sourceId");
   writer.open('{');
-  writer.key("field");
+  writer.key("field", field_key_size);
   write_origin_count(parts->field, writer);
-  writer.key("record");
+  writer.key("record", record_key_size);
   write_origin_count(parts->record, writer);
-  writer.key("sourceId");
+  writer.key("sourceId", source_key_size);
   writer.string(*parts->source_id);
   writer.close('}');
 }

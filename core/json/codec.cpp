@@ -151,6 +151,12 @@ void JsonTextWriter::key(std::string_view key) {
   put(':');
 }
 
+void JsonTextWriter::key(std::string_view key, std::size_t text_size) {
+  if (!size_only_) return this->key(key);
+  comma_if_needed();
+  size_ += text_size + 1;  // and the colon
+}
+
 JsonError json_too_deep_error() {
   return JsonError{JsonErrorKind::Data, "The record nests deeper than 127 levels and could not be read back."};
 }
@@ -227,7 +233,10 @@ JsonRecordOps make_json_record_ops(std::string expecting, JsonUnknownKeys unknow
   ops.expecting = std::move(expecting);
   ops.unknown_keys = unknown_keys;
   ops.fields = std::move(fields);
-  for (const auto& field : ops.fields) ops.keys.push_back(field.key);
+  for (auto& field : ops.fields) {
+    ops.keys.push_back(field.key);
+    field.key_text_size = json_string_size(field.key);
+  }
   ops.sorted_fields.resize(ops.fields.size());
   for (std::size_t at = 0; at < ops.fields.size(); ++at) ops.sorted_fields[at] = at;
   std::ranges::sort(ops.sorted_fields, [&](std::size_t a, std::size_t b) { return ops.keys[a] < ops.keys[b]; });
@@ -303,14 +312,15 @@ bool read_json_record_sequence(const JsonRecordOps& ops, void* record, const Jso
 
 void write_json_record_text(const JsonRecordOps& ops, const void* record, JsonTextWriter& writer,
                             std::string_view tag) {
+  static const std::size_t tag_key_text_size = json_string_size(kJsonTagKey);
   writer.open('{');
   const auto write_tag = [&] {
-    writer.key(kJsonTagKey);
+    writer.key(kJsonTagKey, tag_key_text_size);
     writer.string(tag);
   };
   const auto write_field = [&](const JsonFieldOps& field) {
     if (field.omitted != nullptr && field.omitted(record)) return;
-    writer.key(field.key);
+    writer.key(field.key, field.key_text_size);
     field.write_text(record, writer);
   };
   if (writer.sorts_keys()) {

@@ -95,6 +95,10 @@ class JsonTextWriter {
   void close(char bracket);
   void comma_if_needed();
   void key(std::string_view key);
+  // A key whose JSON text, quotes included, is known to be `text_size`
+  // bytes (a declared name, measured once): a measuring writer adds that
+  // length without looking at the key again.
+  void key(std::string_view key, std::size_t text_size);
   void raw(std::string_view text) {
     if (size_only_) {
       size_ += text.size();
@@ -376,6 +380,7 @@ inline constexpr JsonFieldOptions kJsonLeftOutWhenFalse{JsonPresence::Defaulted,
 // once for every record.
 struct JsonFieldOps {
   std::string_view key;
+  std::size_t key_text_size = 0;  // of the key's JSON text; set as the record's ops are made
   JsonPresence presence = JsonPresence::Required;
   bool (*read)(void* record, const JsonNode& node, JsonReadContext& context) = nullptr;
   bool (*omitted)(const void* record) = nullptr;
