@@ -96,8 +96,15 @@ void set_scaled_decimal(mpq_class& out, bool negative, std::uint64_t digits, lon
       ++fives;
     }
     mpz_set_ui(numerator, digits);
-    mpz_ui_pow_ui(denominator, 5, places - fives);
-    mpz_mul_2exp(denominator, denominator, places - twos);
+    if (places <= kMachinePowerOfTenLimit) {
+      // 2^a 5^b with a, b at most the places divides 10^places: one word.
+      std::uint64_t power = 1;
+      for (unsigned long at = fives; at < places; ++at) power *= 5;
+      mpz_set_ui(denominator, power << (places - twos));
+    } else {
+      mpz_ui_pow_ui(denominator, 5, places - fives);
+      mpz_mul_2exp(denominator, denominator, places - twos);
+    }
   }
   if (negative) mpz_neg(numerator, numerator);
 }
