@@ -222,13 +222,24 @@ DataRowCellGatherer::DataRowCellGatherer(const std::vector<std::string_view>& co
   std::sort(sorted_ids_.begin(), sorted_ids_.end());
 }
 
-void DataRowCellGatherer::gather(const Row& row, const CellValue** out) const {
+template <typename Take, typename Out>
+void DataRowCellGatherer::gather_each(const Row& row, Take take, Out** out) const {
   auto cell = row.cells.begin();
   for (const auto& [id, place] : sorted_ids_) {
     int order = -1;
     while (cell != row.cells.end() && (order = compare_column_ids(cell->first, id)) < 0) ++cell;
-    out[place] = cell != row.cells.end() && order == 0 ? &cell->second.value : nullptr;
+    out[place] = cell != row.cells.end() && order == 0 ? take(cell->second) : nullptr;
   }
+}
+
+void DataRowCellGatherer::gather(const Row& row, const CellValue** out) const {
+  gather_each(
+      row, [](const Cell& cell) { return &cell.value; }, out);
+}
+
+void DataRowCellGatherer::gather(const Row& row, const Cell** out) const {
+  gather_each(
+      row, [](const Cell& cell) { return &cell; }, out);
 }
 
 CellComparison data_compare_cell_values(const CellValue& a, const CellValue& b) {

@@ -61,8 +61,13 @@ class DataRowCellGatherer {
   explicit DataRowCellGatherer(const std::vector<std::string_view>& column_ids);
   // Sets out[i] to data_row_cell_value(row, column_ids[i]) for every i.
   void gather(const Row& row, const CellValue** out) const;
+  // The same with the whole cells.
+  void gather(const Row& row, const Cell** out) const;
 
  private:
+  template <typename Take, typename Out>
+  void gather_each(const Row& row, Take take, Out** out) const;
+
   // The ids in byte-wise order, each with its place among the given ones.
   std::vector<std::pair<std::string, std::size_t>> sorted_ids_;
 };

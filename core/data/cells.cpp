@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/data/cell_keys.h"
 #include "core/data/data_json.h"
 #include "core/data/specification.h"
 #include "core/text/trim.h"
@@ -125,25 +126,46 @@ MathOutcome<void> check_dataset_bounds(const DataSpecification& specification, s
   return {};
 }
 
-// The dataset check of one row; `seen_ids` holds the ids of the rows before
-// it, and gains this one.
-MathOutcome<void> check_dataset_row(const std::vector<Column>& columns, const Row& row,
-                                    std::unordered_set<std::string_view>& seen_ids) {
-  if (row.id.empty() || !seen_ids.insert(row.id).second || row.cells.size() != columns.size()) {
-    return std::unexpected(invalid_rows("Each observation needs a distinct identity and one cell per column."));
+// The dataset check of rows one at a time, in order: each row's cells are
+// found in one walk, and the ids of the rows before it are kept.
+class DatasetRowCheck {
+ public:
+  DatasetRowCheck(const std::vector<Column>& columns, std::size_t row_count)
+      : columns_(columns), gatherer_(column_ids(columns)), cells_(columns.size()) {
+    seen_ids_.reserve(row_count);
   }
-  for (const Column& column : columns) {
-    const auto cell = row.cells.find(column.id);
-    if (cell == row.cells.end()) return std::unexpected(invalid_rows("Missing column in row."));
-    if (!agrees_with_column(cell->second.value, column)) {
-      return std::unexpected(invalid_rows("A cell differs from its reviewed meaning."));
+
+  MathOutcome<void> check(const Row& row) {
+    if (row.id.empty() || !seen_ids_.insert(row.id).second || row.cells.size() != columns_.size()) {
+      return std::unexpected(invalid_rows("Each observation needs a distinct identity and one cell per column."));
     }
-    if (cell->second.raw_text.size() > kCellTextByteLimit) {
-      return std::unexpected(dataset_limit("Keep each cell within 4096 bytes."));
+    gatherer_.gather(row, cells_.data());
+    for (std::size_t place = 0; place < columns_.size(); ++place) {
+      const Cell* cell = cells_[place];
+      if (cell == nullptr) return std::unexpected(invalid_rows("Missing column in row."));
+      if (!agrees_with_column(cell->value, columns_[place])) {
+        return std::unexpected(invalid_rows("A cell differs from its reviewed meaning."));
+      }
+      if (cell->raw_text.size() > kCellTextByteLimit) {
+        return std::unexpected(dataset_limit("Keep each cell within 4096 bytes."));
+      }
     }
+    return {};
   }
-  return {};
-}
+
+ private:
+  static std::vector<std::string_view> column_ids(const std::vector<Column>& columns) {
+    std::vector<std::string_view> ids;
+    ids.reserve(columns.size());
+    for (const Column& column : columns) ids.push_back(column.id);
+    return ids;
+  }
+
+  const std::vector<Column>& columns_;
+  DataRowCellGatherer gatherer_;
+  std::vector<const Cell*> cells_;
+  std::unordered_set<std::string_view> seen_ids_;
+};
 
 // The last part: the length of the rows' JSON text, as json_text_size
 // answers it (a failure when the rows nest too deep to be written).
@@ -174,8 +196,7 @@ MathOutcome<std::vector<Row>> data_parse_table(const DataSpecification& specific
   // the measure walks the list as json_text_size does. Neither can fail on
   // a row made here, so nothing is answered earlier than after the whole
   // check.
-  std::unordered_set<std::string_view> seen_ids;
-  seen_ids.reserve(records.size());
+  DatasetRowCheck row_check(columns, records.size());
   JsonTextWriter measure(JsonTextWriter::Output::SizeOnly);
   measure.open('[');
   const auto shared_source_id = std::make_shared<const std::string>(source_id);
@@ -201,7 +222,7 @@ MathOutcome<std::vector<Row>> data_parse_table(const DataSpecification& specific
               ->second;
       read_cell_text(columns[field], text, cell.value);
     }
-    if (auto checked = check_dataset_row(columns, row, seen_ids); !checked) {
+    if (auto checked = row_check.check(row); !checked) {
       return std::unexpected(std::move(checked.error()));
     }
     measure.comma_if_needed();
@@ -219,20 +240,18 @@ MathOutcome<std::vector<Row>> data_parse_table(const DataSpecification& specific
 
 MathOutcome<void> data_check_dataset(const DataSpecification& specification, const std::vector<Row>& rows) {
   if (auto within = check_dataset_bounds(specification, rows.size()); !within) return within;
-  std::unordered_set<std::string_view> seen_ids;
-  seen_ids.reserve(rows.size());
+  DatasetRowCheck row_check(specification.columns, rows.size());
   for (const Row& row : rows) {
-    if (auto checked = check_dataset_row(specification.columns, row, seen_ids); !checked) return checked;
+    if (auto checked = row_check.check(row); !checked) return checked;
   }
   return check_snapshot_size(json_text_size(rows));
 }
 
 MathOutcome<void> data_check_dataset_rows(const DataSpecification& specification, std::span<const Row* const> rows) {
   if (auto within = check_dataset_bounds(specification, rows.size()); !within) return within;
-  std::unordered_set<std::string_view> seen_ids;
-  seen_ids.reserve(rows.size());
+  DatasetRowCheck row_check(specification.columns, rows.size());
   for (const Row* row : rows) {
-    if (auto checked = check_dataset_row(specification.columns, *row, seen_ids); !checked) return checked;
+    if (auto checked = row_check.check(*row); !checked) return checked;
   }
   return {};
 }
