@@ -1,6 +1,7 @@
 #include "core/json/codec.h"
 
 #include <algorithm>
+#include <numeric>
 #include <span>
 
 #include "core/text/utf8.h"
@@ -238,8 +239,11 @@ JsonRecordOps make_json_record_ops(std::string expecting, JsonUnknownKeys unknow
     field.key_text_size = json_string_size(field.key);
   }
   ops.sorted_fields.resize(ops.fields.size());
-  for (std::size_t at = 0; at < ops.fields.size(); ++at) ops.sorted_fields[at] = at;
-  std::ranges::sort(ops.sorted_fields, [&](std::size_t a, std::size_t b) { return ops.keys[a] < ops.keys[b]; });
+  std::iota(ops.sorted_fields.begin(), ops.sorted_fields.end(), std::size_t{0});
+  std::ranges::sort(ops.sorted_fields, {}, [&](std::size_t index) { return ops.fields[index].key; });
+  ops.unique_keys =
+      std::ranges::adjacent_find(ops.sorted_fields, {}, [&](std::size_t index) { return ops.fields[index].key; }) ==
+      ops.sorted_fields.end();
   return ops;
 }
 
@@ -343,11 +347,30 @@ void write_json_record_text(const JsonRecordOps& ops, const void* record, JsonTe
 
 nlohmann::json write_json_record_value(const JsonRecordOps& ops, const void* record, std::string_view tag) {
   nlohmann::json out = nlohmann::json::object();
-  if (!tag.empty()) out[std::string(kJsonTagKey)] = std::string(tag);
-  for (const auto& field : ops.fields) {
-    if (field.omitted != nullptr && field.omitted(record)) continue;
-    out[std::string(field.key)] = field.write_value(record);
+  if (!ops.unique_keys) {
+    if (!tag.empty()) out[std::string(kJsonTagKey)] = std::string(tag);
+    for (const auto& field : ops.fields) {
+      if (field.omitted != nullptr && field.omitted(record)) continue;
+      out[std::string(field.key)] = field.write_value(record);
+    }
+    return out;
   }
+  // Records are written by the hundred (a binding per input): the members go
+  // in in key order, the tag in its place among them, so each is added at
+  // the end of the object's map without a search. A field keyed as the tag
+  // replaces it unless the field is left out.
+  auto& members = out.get_ref<nlohmann::json::object_t&>();
+  bool tag_pending = !tag.empty();
+  for (const std::size_t index : ops.sorted_fields) {
+    const JsonFieldOps& field = ops.fields[index];
+    const bool omitted = field.omitted != nullptr && field.omitted(record);
+    if (tag_pending && field.key >= kJsonTagKey) {
+      if (field.key != kJsonTagKey || omitted) members.emplace_hint(members.end(), kJsonTagKey, std::string(tag));
+      tag_pending = false;
+    }
+    if (!omitted) members.emplace_hint(members.end(), field.key, field.write_value(record));
+  }
+  if (tag_pending) members.emplace_hint(members.end(), kJsonTagKey, std::string(tag));
   return out;
 }
 

@@ -393,7 +393,10 @@ struct JsonRecordOps {
   JsonUnknownKeys unknown_keys = JsonUnknownKeys::Skip;
   std::vector<JsonFieldOps> fields;
   std::vector<std::string_view> keys;
-  std::vector<std::size_t> sorted_fields;  // the fields' positions in key order
+  // The fields' positions in the byte-wise order of their keys, in which
+  // the writers add them.
+  std::vector<std::size_t> sorted_fields;
+  bool unique_keys = true;  // no two fields share a key
 };
 
 JsonRecordOps make_json_record_ops(std::string expecting, JsonUnknownKeys unknown_keys,

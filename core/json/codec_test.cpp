@@ -377,11 +377,13 @@ TEST(JsonWriting, DoublesAndStrings) {
   append_json_string(out, "a\xFF");
   EXPECT_EQ(out, "\"a\xEF\xBF\xBD\"");
 
-  // Texts are scanned several bytes at a time, a short tail padded: an
-  // escape or a multibyte character at any offset of a word or of the tail is
-  // still written right.
-  for (const std::string_view odd : {"\"", "\\", "\n", "\x01", "\x7f", "é", "𝑥"}) {
-    for (const std::size_t length : {3, 24, 40}) {
+  // Texts are scanned several bytes at a time, the tail in the text's last
+  // word or, for a text shorter than a word, in a padded word: an escape or a
+  // multibyte character at any offset of a word or of the tail is still
+  // written right, and so is the byte after a quote, which the last word's
+  // borrow may mark.
+  for (const std::string_view odd : {"\"", "\\", "\n", "\x01", "\x7f", "é", "𝑥", "\"#", "\\]"}) {
+    for (const std::size_t length : {3, 6, 12, 24, 29, 40}) {
       for (std::size_t at = 0; at <= length; ++at) {
         std::string text(length, 'k');
         text.insert(at, odd);
@@ -431,6 +433,16 @@ void expect_measured_as_written(const T& value, const std::string& label) {
   EXPECT_EQ(size ? *size : 0, measured.too_deep() ? 0 : written) << label;
 }
 
+// What a streamed value hands on, piece by piece.
+struct CollectedPieces final : JsonTextSink {
+  std::string text;
+  std::size_t count = 0;
+  void take(std::string_view piece) override {
+    text += piece;
+    ++count;
+  }
+};
+
 TEST(JsonWriting, TheMeasuringWriterCountsWhatTheTextWriterWrites) {
   nlohmann::json deep = 1;
   for (int level = 0; level < 130; ++level) deep = nlohmann::json::array({std::move(deep)});
@@ -465,10 +477,25 @@ TEST(JsonWriting, TheMeasuringWriterCountsWhatTheTextWriterWrites) {
     const auto within = json_value_text_size_within_depth(values[k], kJsonMaxDepth);
     // The last value nests 130 levels deep.
     EXPECT_EQ(within.value_or(0), k + 1 == std::size(values) ? 0 : length) << k;
+    // A streamed text is the printed one, refused past the same depth.
+    CollectedPieces pieces;
+    EXPECT_EQ(stream_json_value_within_depth(values[k], kJsonMaxDepth, pieces), within.has_value()) << k;
+    if (within) {
+      EXPECT_EQ(pieces.text, print_json_value(values[k])) << k;
+    }
     for (const std::size_t cap : {std::size_t{0}, length / 2, length - 1, length, length + 5}) {
       EXPECT_EQ(json_value_text_size_up_to(values[k], cap), std::min(length, cap + 1)) << k << " " << cap;
     }
   }
+  // A long value is handed on in several pieces, which together are its
+  // text; a member one level too deep refuses it.
+  const nlohmann::json long_list = std::vector<std::string>(3000, "piece\"text");
+  CollectedPieces pieces;
+  ASSERT_TRUE(stream_json_value_within_depth(long_list, 1, pieces));
+  EXPECT_GT(pieces.count, 1u);
+  EXPECT_EQ(pieces.text, print_json_value(long_list));
+  EXPECT_FALSE(stream_json_value_within_depth(nlohmann::json{{"a", long_list}}, 1, pieces));
+
   Point point;
   point.x = -7;
   point.label = "tab\there";

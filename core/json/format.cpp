@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -393,10 +394,30 @@ void append_dumped_double(std::string& out, double value) {
   out.append(buffer, nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value));
 }
 
-// Answers false only for a reply's text that is not UTF-8.
+// How much text a streamed value gathers before handing it on.
+constexpr std::size_t kJsonTextPieceBytes = 16'384;
+
+// Where the text goes: whole into `out`, or, with a sink, handed on in
+// pieces, so that `out` holds a few kilobytes at most.
+struct JsonTextOut {
+  std::string& out;
+  JsonTextSink* sink = nullptr;
+
+  void pass_on() {
+    if (sink != nullptr && out.size() >= kJsonTextPieceBytes) {
+      sink->take(out);
+      out.clear();
+    }
+  }
+};
+
+// Answers false for a reply's text that is not UTF-8 and for containers
+// nested deeper than `depth_left` levels (the value itself being the first).
 template <JsonTextStyle kStyle>
-bool append_json_value_as(std::string& out, const nlohmann::json& value) {
+bool append_json_value_as(JsonTextOut& text, const nlohmann::json& value,
+                          std::size_t depth_left = std::numeric_limits<std::size_t>::max()) {
   constexpr bool kReply = kStyle == JsonTextStyle::Reply;
+  std::string& out = text.out;
   switch (value.type()) {
     case nlohmann::json::value_t::discarded:
       out += kReply ? "<discarded>" : "null";
@@ -432,17 +453,20 @@ bool append_json_value_as(std::string& out, const nlohmann::json& value) {
     case nlohmann::json::value_t::string:
       return append_json_string_as<kStyle>(out, value.get_ref<const std::string&>());
     case nlohmann::json::value_t::array: {
+      if (depth_left == 0) return false;
       out += '[';
       bool first = true;
       for (const auto& item : value.get_ref<const nlohmann::json::array_t&>()) {
         if (!first) out += ',';
         first = false;
-        if (!append_json_value_as<kStyle>(out, item)) return false;
+        if (!append_json_value_as<kStyle>(text, item, depth_left - 1)) return false;
+        text.pass_on();
       }
       out += ']';
       return true;
     }
     case nlohmann::json::value_t::object: {
+      if (depth_left == 0) return false;
       // The object keeps its keys in a sorted map, so walking it is the
       // byte-wise order.
       out += '{';
@@ -452,7 +476,8 @@ bool append_json_value_as(std::string& out, const nlohmann::json& value) {
         first = false;
         if (!append_json_string_as<kStyle>(out, key)) return false;
         out += ':';
-        if (!append_json_value_as<kStyle>(out, member)) return false;
+        if (!append_json_value_as<kStyle>(text, member, depth_left - 1)) return false;
+        text.pass_on();
       }
       out += '}';
       return true;
@@ -565,39 +590,66 @@ std::size_t json_value_text_size_up_to(const nlohmann::json& value, std::size_t 
   return std::min(size, passed);
 }
 
-std::optional<std::size_t> json_value_text_size_within_depth(const nlohmann::json& value, std::size_t max_depth) {
+namespace {
+
+// What json_value_text_size_within_depth walks: the length, or
+// kTooDeepForTextSize once a container lies deeper than `max_depth`. A plain
+// number comes back in a register, where an optional returned through memory
+// makes every level wait on its flag's store.
+constexpr std::size_t kTooDeepForTextSize = std::numeric_limits<std::size_t>::max();
+
+std::size_t json_text_size_within_depth(const nlohmann::json& value, std::size_t max_depth) {
   if (!value.is_structured()) return json_value_text_size(value);
-  if (max_depth == 0) return std::nullopt;
+  if (max_depth == 0) return kTooDeepForTextSize;
   std::size_t size = 2;
   if (value.is_array()) {
     const auto& items = value.get_ref<const nlohmann::json::array_t&>();
     size += items.empty() ? 0 : items.size() - 1;
     for (const auto& item : items) {
-      const auto item_size = json_value_text_size_within_depth(item, max_depth - 1);
-      if (!item_size) return std::nullopt;
-      size += *item_size;
+      const std::size_t item_size = json_text_size_within_depth(item, max_depth - 1);
+      if (item_size == kTooDeepForTextSize) return kTooDeepForTextSize;
+      size += item_size;
     }
     return size;
   }
   const auto& members = value.get_ref<const nlohmann::json::object_t&>();
   size += members.size() + (members.empty() ? 0 : members.size() - 1);
   for (const auto& [key, member] : members) {
-    const auto member_size = json_value_text_size_within_depth(member, max_depth - 1);
-    if (!member_size) return std::nullopt;
-    size += json_string_size(key) + *member_size;
+    const std::size_t member_size = json_text_size_within_depth(member, max_depth - 1);
+    if (member_size == kTooDeepForTextSize) return kTooDeepForTextSize;
+    size += json_string_size(key) + member_size;
   }
+  return size;
+}
+
+}  // namespace
+
+std::optional<std::size_t> json_value_text_size_within_depth(const nlohmann::json& value, std::size_t max_depth) {
+  const std::size_t size = json_text_size_within_depth(value, max_depth);
+  if (size == kTooDeepForTextSize) return std::nullopt;
   return size;
 }
 
 std::string print_json_value(const nlohmann::json& value) {
   std::string out;
-  append_json_value_as<JsonTextStyle::Record>(out, value);
+  JsonTextOut text{out};
+  append_json_value_as<JsonTextStyle::Record>(text, value);
   return out;
+}
+
+bool stream_json_value_within_depth(const nlohmann::json& value, std::size_t max_depth, JsonTextSink& sink) {
+  std::string out;
+  out.reserve(kJsonTextPieceBytes + kJsonTextPieceBytes / 4);
+  JsonTextOut text{out, &sink};
+  if (!append_json_value_as<JsonTextStyle::Record>(text, value, max_depth)) return false;
+  if (!out.empty()) sink.take(out);
+  return true;
 }
 
 std::expected<std::string, std::string> print_json_reply(const nlohmann::json& value) {
   std::string out;
-  if (!append_json_value_as<JsonTextStyle::Reply>(out, value)) {
+  JsonTextOut text{out};
+  if (!append_json_value_as<JsonTextStyle::Reply>(text, value)) {
     return std::unexpected("A text of the answer is not UTF-8.");
   }
   return out;

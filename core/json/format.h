@@ -54,6 +54,20 @@ std::optional<nlohmann::json> parse_prepared_json_texts(nlohmann::json value);
 // A generic value as compact JSON with the keys of every object in byte-wise
 // sorted order.
 std::string print_json_value(const nlohmann::json& value);
+// Where stream_json_value_within_depth hands the text, piece by piece.
+class JsonTextSink {
+ public:
+  virtual void take(std::string_view piece) = 0;
+
+ protected:
+  ~JsonTextSink() = default;
+};
+// print_json_value(value)'s bytes handed to `sink` in pieces of a few
+// kilobytes, in order, for a digest of a value too large to want its whole
+// text. False, some pieces handed on already, when the value's containers
+// nest deeper than `max_depth` levels (the value itself being the first):
+// one walk checks both, never deeper than `max_depth`.
+bool stream_json_value_within_depth(const nlohmann::json& value, std::size_t max_depth, JsonTextSink& sink);
 // The length of print_json_value(value), found without writing the text,
 // for a size check that has no use for the text itself.
 std::size_t json_value_text_size(const nlohmann::json& value);
