@@ -35,6 +35,14 @@ MathOutcome<nlohmann::json> probability_evaluate_operation(const ProbabilitySpec
   if (auto checked = validate_probability_specification(specification); !checked) {
     return std::unexpected(checked.error());
   }
+  return probability_evaluate_checked_operation(specification, input_statuses, name, arguments, budget);
+}
+
+MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const ProbabilitySpecification& specification,
+                                                                   const nlohmann::json& input_statuses,
+                                                                   std::string_view name,
+                                                                   const nlohmann::json& arguments,
+                                                                   ComputationBudget& budget) {
   if (probability_find_operation(name) == nullptr) return std::unexpected(probability_unknown_operation_error());
   // The model refers to the specification and the statuses, both the
   // caller's, and is dropped before the answer leaves.

@@ -31,5 +31,12 @@ MathOutcome<nlohmann::json> probability_evaluate_operation(const ProbabilitySpec
                                                            const nlohmann::json& input_statuses,
                                                            std::string_view name, const nlohmann::json& arguments,
                                                            ComputationBudget& budget);
+// The same door for a specification that has just passed
+// validate_probability_specification, which is not run a second time.
+MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const ProbabilitySpecification& specification,
+                                                                   const nlohmann::json& input_statuses,
+                                                                   std::string_view name,
+                                                                   const nlohmann::json& arguments,
+                                                                   ComputationBudget& budget);
 
 }  // namespace kelvra::core

@@ -1,6 +1,8 @@
 #include "core/probability/values.h"
 
+#include <charconv>
 #include <cstdint>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,15 +59,62 @@ std::optional<std::int64_t> probability_small_integer_text(std::string_view text
   return negative ? -value : value;
 }
 
+// Whether trimming leaves `text` as it is: its first and last bytes are
+// printable ASCII, which no white space begins or ends with.
+bool probability_is_untrimmed(std::string_view text) {
+  const auto printable = [](char c) { return c > ' ' && c < '\x7f'; };
+  return !text.empty() && printable(text.front()) && printable(text.back());
+}
+
+// The canonical text of an integer or a fraction whose parts are whole
+// numbers of at most 18 digits, without blanks: the usual typed value,
+// reduced in 64-bit arithmetic to what the general reader and
+// format_fraction_text give. None for every other text, a zero denominator
+// included, which the general reader answers.
+std::optional<std::string> probability_small_canonical_text(std::string_view text) {
+  if (!probability_is_untrimmed(text)) return std::nullopt;
+  const std::size_t slash = text.find('/');
+  const auto numerator = probability_small_integer_text(text.substr(0, slash));
+  if (!numerator) return std::nullopt;
+  std::int64_t reduced_numerator = *numerator;
+  std::int64_t reduced_denominator = 1;
+  if (slash != std::string_view::npos) {
+    const auto denominator = probability_small_integer_text(text.substr(slash + 1));
+    if (!denominator || *denominator == 0) return std::nullopt;
+    const std::int64_t divisor = std::gcd(*numerator, *denominator);
+    reduced_numerator = *numerator / divisor;
+    reduced_denominator = *denominator / divisor;
+    if (reduced_denominator < 0) {
+      reduced_numerator = -reduced_numerator;
+      reduced_denominator = -reduced_denominator;
+    }
+  }
+  char digits[48];
+  char* end = std::to_chars(digits, digits + sizeof digits, reduced_numerator).ptr;
+  if (reduced_denominator != 1) {
+    *end++ = '/';
+    end = std::to_chars(end, digits + sizeof digits, reduced_denominator).ptr;
+  }
+  return std::string(digits, end);
+}
+
+nlohmann::json write_failed_input_status(const MathError& error) {
+  return json_object_of("diagnostic", json_object_of("code", error.code, "message", error.message), "status",
+                        error.code == kMissingInputCode ? "missingInput" : "incompatibleInput");
+}
+
 }  // namespace
 
 nlohmann::json write_input_status(const MathOutcome<BoundedRational>& outcome) {
   // One record per input of an item, hundreds for a large model: built
   // member by member, without a braced list's copies.
   if (outcome) return json_object_of("status", "exact", "value", format_fraction_text(*outcome));
-  const MathError& error = outcome.error();
-  return json_object_of("diagnostic", json_object_of("code", error.code, "message", error.message), "status",
-                        error.code == kMissingInputCode ? "missingInput" : "incompatibleInput");
+  return write_failed_input_status(outcome.error());
+}
+
+nlohmann::json write_canonical_input_status(MathOutcome<std::string> canonical) {
+  if (canonical) return json_object_of("status", "exact", "value", std::move(*canonical));
+  return write_failed_input_status(canonical.error());
 }
 
 MathOutcome<BoundedRational> probability_input_value(const nlohmann::json& statuses, std::string_view input_id) {
@@ -110,6 +159,7 @@ MathOutcome<BoundedRational> probability_read_value_text(std::string_view text) 
 }
 
 MathOutcome<std::string> probability_canonical_value_text(std::string_view text) {
+  if (auto small = probability_small_canonical_text(text)) return std::move(*small);
   auto value = probability_read_value_text(text);
   if (!value) return std::unexpected(std::move(value.error()));
   return format_fraction_text(*value);

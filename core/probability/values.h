@@ -21,6 +21,8 @@ namespace kelvra::core {
 // for `missing_input` and "incompatibleInput" for any other code. The
 // statuses of an item form one JSON object keyed by input identity.
 nlohmann::json write_input_status(const MathOutcome<BoundedRational>& outcome);
+// The same status of a value given in its canonical text.
+nlohmann::json write_canonical_input_status(MathOutcome<std::string> canonical);
 
 // The exact value of input `input_id` among `statuses`: "Input {id} is
 // unset." when it has no status; an exact status must hold its value as a

@@ -55,10 +55,52 @@ TEST(ProbabilityValues, TypedTextsReadToOneCanonicalForm) {
   EXPECT_EQ(probability_read_value_text("x/2").error().code, "invalid_expression");
 }
 
+// Plain integers and fractions are reduced in 64 bits; the general reader
+// and formatter must agree on every one of them, and on the texts just
+// outside that form, which they answer themselves.
+TEST(ProbabilityValues, PlainFractionsReadAsTheGeneralReaderReadsThem) {
+  const auto general = [](std::string_view text) {
+    const auto read = probability_read_value_text(text);
+    return read ? "=" + format_fraction_text(*read) : read.error().code + ": " + read.error().message;
+  };
+  const std::string_view texts[] = {"0/7",
+                                    "-0/-7",
+                                    "+6/-4",
+                                    "-6/-4",
+                                    "12/4",
+                                    "7/1",
+                                    "-7/-1",
+                                    "999999999999999999/3",
+                                    "999999999999999999/999999999999999998",
+                                    "-1/999999999999999999",
+                                    "1000000000000000000/2",
+                                    "2/1000000000000000000",
+                                    "3/0",
+                                    "-3/-0",
+                                    "00/00",
+                                    "3/",
+                                    "/3",
+                                    "+/3",
+                                    "3/+",
+                                    "3 /4",
+                                    "3/ 4",
+                                    "3/4 ",
+                                    "3//4",
+                                    "3/4/5",
+                                    "-",
+                                    "+0",
+                                    "\u22123/4"};
+  for (const std::string_view text : texts) EXPECT_EQ(read_value_case(text), general(text)) << text;
+}
+
 TEST(ProbabilityValues, StatusesRecordAndReadBack) {
   const auto half = probability_read_value_text("1/2");
   ASSERT_TRUE(half);
   EXPECT_EQ(print_json_value(write_input_status(*half)), R"({"status":"exact","value":"1/2"})");
+  // A status written from the canonical text is the same record.
+  EXPECT_EQ(write_canonical_input_status(probability_canonical_value_text("2/4")), write_input_status(*half));
+  EXPECT_EQ(write_canonical_input_status(probability_canonical_value_text("2/0")),
+            write_input_status(probability_read_value_text("2/0")));
   EXPECT_EQ(print_json_value(write_input_status(std::unexpected(math_error_with_code("missing_input", "No.")))),
             R"({"diagnostic":{"code":"missing_input","message":"No."},"status":"missingInput"})");
   EXPECT_EQ(print_json_value(write_input_status(std::unexpected(math_error_with_code("integer_required", "Whole.")))),

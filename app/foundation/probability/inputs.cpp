@@ -36,9 +36,12 @@ core::MathOutcome<core::BoundedRational> linked_probability_input(
   return rational->value;
 }
 
-core::MathOutcome<core::BoundedRational> typed_probability_input(const binding::Local& local) {
-  if (!local.value) return probability_input_missing("This input has no value.");
-  return core::probability_read_value_text(*local.value);
+// A typed input's value in its canonical text, which is all its status
+// keeps: a model's hundreds of typed values are not read into rationals only
+// to be written out again.
+core::MathOutcome<std::string> typed_probability_input(const binding::Local& local) {
+  if (!local.value) return std::unexpected(core::MathError{"missing_input", "This input has no value."});
+  return core::probability_canonical_value_text(*local.value);
 }
 
 }  // namespace
@@ -55,16 +58,15 @@ Result<nlohmann::json> evaluate_probability_inputs(const MathDocumentState& work
   const bool group_removed = context_marked_group_removed(workspace, context.id);
   nlohmann::json statuses = nlohmann::json::object();
   for (const InputBinding& binding : context.bindings) {
-    const auto value = std::visit(
+    statuses[binding.input_id] = std::visit(
         [&](const auto& bound) {
           if constexpr (std::is_same_v<std::decay_t<decltype(bound)>, binding::Local>) {
-            return typed_probability_input(bound);
+            return core::write_canonical_input_status(typed_probability_input(bound));
           } else {
-            return linked_probability_input(group_removed, group, bound);
+            return core::write_input_status(linked_probability_input(group_removed, group, bound));
           }
         },
         static_cast<const std::variant<binding::Local, binding::Scalar>&>(binding.binding));
-    statuses[binding.input_id] = core::write_input_status(value);
   }
   return statuses;
 }

@@ -1,16 +1,36 @@
 #include "app/foundation/probability/operations.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
 #include <utility>
 
-#include "app/foundation/geometry/value_expressions.h"
 #include "app/foundation/probability/inputs.h"
 #include "app/foundation/probability/item.h"
 #include "core/json/format.h"
+#include "core/json/parse.h"
 #include "core/probability/entry.h"
 #include "core/probability/specification_json.h"
 #include "core/text/sha256.h"
 
 namespace kelvra::app {
+
+namespace {
+
+// A digest of a text that arrives in pieces.
+class Sha256TextSink final : public core::JsonTextSink {
+ public:
+  void take(std::string_view piece) override {
+    digest_.add(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
+  }
+  std::string finish() { return digest_.finish(); }
+
+ private:
+  core::Sha256Stream digest_;
+};
+
+}  // namespace
 
 Result<std::string> probability_view_fingerprint(const nlohmann::json& written_context, const nlohmann::json& request) {
   // Paging members move within one view; every other member names it.
@@ -18,20 +38,22 @@ Result<std::string> probability_view_fingerprint(const nlohmann::json& written_c
   if (paged.is_object()) {
     for (const char* member : {"requestId", "cursor", "offset"}) paged.erase(member);
   }
-  // The view's members sit one level inside it. The context is large (a
-  // binding per input), so the view's text is put together from its
-  // members' texts, in sorted key order, rather than from a copy of it.
-  constexpr std::size_t kViewMemberDepth = 1;
-  if (!require_json_nesting_limit(written_context, kViewMemberDepth) ||
-      !require_json_nesting_limit(paged, kViewMemberDepth)) {
+  // The view's members sit one level inside it, so they may nest one level
+  // less than a stored text. The context is large (a binding per input): the
+  // view's text is digested as it is written, its members' texts in sorted
+  // key order, rather than held whole or put together from a copy of it.
+  constexpr std::size_t kViewMemberMaxDepth = core::kJsonMaxDepth - 1;
+  Sha256TextSink digest;
+  digest.take("{\"context\":");
+  if (!core::stream_json_value_within_depth(written_context, kViewMemberMaxDepth, digest)) {
     return std::unexpected(invalid_data_error());
   }
-  std::string text = "{\"context\":";
-  text += core::print_json_value(written_context);
-  text += ",\"request\":";
-  text += core::print_json_value(paged);
-  text += ",\"version\":1}";
-  return core::sha256_hex(text);
+  digest.take(",\"request\":");
+  if (!core::stream_json_value_within_depth(paged, kViewMemberMaxDepth, digest)) {
+    return std::unexpected(invalid_data_error());
+  }
+  digest.take(",\"version\":1}");
+  return digest.finish();
 }
 
 const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification>& probability_item_family() {
@@ -52,7 +74,9 @@ const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification>& prob
       // members of the request.
       .fingerprint = [](const Item&, const nlohmann::json& written_context, std::string_view,
                         const nlohmann::json& request) { return probability_view_fingerprint(written_context, request); },
-      .evaluate = core::probability_evaluate_operation,
+      // The specification comes from read_probability_item_specification,
+      // which checked it.
+      .evaluate = core::probability_evaluate_checked_operation,
       .other_view_message = "This cursor belongs to another captured probability view.",
       .limit_message = kProbabilityResultLimitMessage,
   };
