@@ -31,6 +31,7 @@
 #include "app/service/domain_computations.h"
 #include "app/service/geometry_commands.h"
 #include "app/service/investigation_computation.h"
+#include "app/service/probability_computation.h"
 #include "app/store/command_applier.h"
 #include "app/store/domains/connected.h"
 #include "app/store/domains/counting.h"
@@ -161,7 +162,7 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   if (!probability) co_return std::unexpected(std::move(probability.error()));
   if (*probability) {
     co_return co_await read_investigation_item(std::move(service), std::move(args), probability_item_workspace,
-                                               "Choose a recorded Probability item.");
+                                               "Choose a recorded Probability item.", load_probability_request);
   }
   auto counting = with_store_reading(
       *service, [&](NotebookStore& store) { return store_is_counting_item(store.connection, args); });

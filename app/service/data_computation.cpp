@@ -27,7 +27,7 @@ constexpr InvestigationDomain kDataDomain{
 Result<InvestigationRequest> load_data_request(StoreConnection& connection, const json& args) {
   auto review = store_load_data_item_review(connection, args);
   if (!review) return std::unexpected(std::move(review.error()));
-  return InvestigationRequest{.state = std::move(review->state), .request = args};
+  return InvestigationRequest{.state = std::move(review->state), .request = args, .inputs = nullptr};
 }
 
 const DomainComputationMember kDataOperationMember =

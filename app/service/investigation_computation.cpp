@@ -15,23 +15,26 @@ namespace {
 
 using nlohmann::json;
 
+// A reply as it is kept when its inputs are made again for each request.
+json reply_without_inputs(const json& reply) {
+  json kept = json::object();
+  auto& members = kept.get_ref<json::object_t&>();
+  for (const auto& [key, member] : reply.get_ref<const json::object_t&>()) {
+    if (key != "inputs") members.emplace_hint(members.end(), key, member);
+  }
+  return kept;
+}
+
 bool reply_is_partial(const json& reply) {
   const json* result = core::json_member(reply, "result");
   const std::string* status = result != nullptr ? core::json_text_member(*result, "status") : nullptr;
   return status != nullptr && *status == "partial";
 }
 
-}  // namespace
-
-Result<InvestigationRequest> load_investigation_request(StoreConnection& connection, const json& args) {
-  auto named = store_name_investigation_item(connection, args);
-  if (!named) return std::unexpected(std::move(named.error()));
-  auto review = store_load_item_review(connection, *named);
-  if (!review) return std::unexpected(std::move(review.error()));
-  return InvestigationRequest{.state = std::move(review->state), .request = std::move(*named)};
-}
-
-std::string investigation_fingerprint(const json& request, const json& inputs, std::string_view profile) {
+// The key of the request with its inputs, `inputs_text` being their reply
+// text (null when a text of them is not UTF-8).
+std::string fingerprint_of(const json& request, const json& inputs, const std::string* inputs_text,
+                           std::string_view profile) {
   json arguments = request;
   if (arguments.is_object()) arguments.erase("requestId");
   // The inputs hold the captured context, a copy of the item: the key is
@@ -39,9 +42,8 @@ std::string investigation_fingerprint(const json& request, const json& inputs, s
   // from an object holding a copy of them. The reply writer gives dump()'s
   // bytes; a text that is not UTF-8 is refused by dump() itself, as before.
   auto arguments_text = core::print_json_reply(arguments);
-  auto inputs_text = core::print_json_reply(inputs);
   auto profile_text = core::print_json_reply(json(profile));
-  if (!arguments_text || !inputs_text || !profile_text) {
+  if (!arguments_text || inputs_text == nullptr || !profile_text) {
     return json{{"arguments", std::move(arguments)},
                 {"inputs", inputs},
                 {"profile", profile},
@@ -61,32 +63,63 @@ std::string investigation_fingerprint(const json& request, const json& inputs, s
   return key;
 }
 
+}  // namespace
+
+Result<InvestigationRequest> load_investigation_request(StoreConnection& connection, const json& args) {
+  auto named = store_name_investigation_item(connection, args);
+  if (!named) return std::unexpected(std::move(named.error()));
+  auto review = store_load_item_review(connection, *named);
+  if (!review) return std::unexpected(std::move(review.error()));
+  return InvestigationRequest{.state = std::move(review->state), .request = std::move(*named), .inputs = nullptr};
+}
+
+std::optional<InvestigationInputs> investigation_inputs_of(json value) {
+  auto text = core::print_json_reply(value);
+  if (!text) return std::nullopt;
+  return InvestigationInputs{.value = std::move(value), .text = std::move(*text)};
+}
+
+std::string investigation_fingerprint(const json& request, const json& inputs, std::string_view profile) {
+  const auto inputs_text = core::print_json_reply(inputs);
+  return fingerprint_of(request, inputs, inputs_text ? &*inputs_text : nullptr, profile);
+}
+
+std::string investigation_fingerprint(const json& request, const InvestigationInputs& inputs,
+                                      std::string_view profile) {
+  return fingerprint_of(request, inputs.value, &inputs.text, profile);
+}
+
 Result<json> run_investigation_body(const InvestigationDomain& domain, const MathDocumentState& state,
                                     const json& request, core::ComputationBudget& budget,
-                                    ComputationResultCache& cache) {
-  auto inputs = domain.context(state, request);
+                                    ComputationResultCache& cache, const InvestigationInputs* kept_inputs) {
+  auto inputs = kept_inputs != nullptr ? Result<json>(kept_inputs->value) : domain.context(state, request);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  const std::string key = investigation_fingerprint(request, *inputs, domain.profile);
+  const std::string key = kept_inputs != nullptr ? investigation_fingerprint(request, *kept_inputs, domain.profile)
+                                                 : investigation_fingerprint(request, *inputs, domain.profile);
   if (auto charged = core::check_computation_budget(budget, 0); !charged) {
     return std::unexpected(math_error_to_app_error(charged.error()));
   }
+  const bool on_inputs = domain.operation_on_inputs != nullptr;
   if (auto kept = cache.lock()) {
     if (auto found = (*kept)->find(key); found != (*kept)->end()) {
       json reply = found->second;
       reply["arguments"] = request;
+      if (on_inputs && reply.is_object()) reply["inputs"] = std::move(*inputs);
       return reply;
     }
   }
-  auto reply = domain.operation(state, request, budget);
+  auto reply = on_inputs ? domain.operation_on_inputs(state, request, std::move(*inputs), budget)
+                         : domain.operation(state, request, budget);
   if (!reply) return reply;
   if (key.size() > kInvestigationFingerprintMaxBytes || (domain.recompute_partial && reply_is_partial(*reply))) {
     return reply;
   }
+  json kept_reply = on_inputs && reply->is_object() ? reply_without_inputs(*reply) : *reply;
   if (auto kept = cache.lock()) {
     // Which entry goes is not a matter of correctness: the first of the
     // map's own order.
     if ((*kept)->size() >= kComputationResultCacheLimit && !(*kept)->contains(key)) (*kept)->erase((*kept)->begin());
-    (*kept)->insert_or_assign(key, *reply);
+    (*kept)->insert_or_assign(key, std::move(kept_reply));
   }
   return reply;
 }
@@ -104,7 +137,7 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
         // The body reads the request as loaded, not the arguments as sent.
         return BoundDomainComputation{.body = [&domain, loaded = std::move(*loaded), cache = service.result_cache](
                                                   const json&, core::ComputationBudget& budget) {
-          return run_investigation_body(domain, loaded.state, loaded.request, budget, *cache);
+          return run_investigation_body(domain, loaded.state, loaded.request, budget, *cache, loaded.inputs.get());
         }};
       },
   };

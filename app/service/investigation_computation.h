@@ -9,6 +9,8 @@
 // request's arguments.
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,11 +35,27 @@ inline constexpr std::size_t kInvestigationFingerprintMaxBytes = 262'144;
 using InvestigationContextStep = Result<nlohmann::json> (*)(const MathDocumentState&, const nlohmann::json&);
 using InvestigationOperation = Result<nlohmann::json> (*)(const MathDocumentState&, const nlohmann::json&,
                                                           core::ComputationBudget&);
+// The operation given what the context step answered for the request, which
+// it answers as its reply's `inputs` instead of making it again.
+using InvestigationOperationOnInputs = Result<nlohmann::json> (*)(const MathDocumentState&, const nlohmann::json&,
+                                                                  nlohmann::json inputs, core::ComputationBudget&);
+// A request's inputs (what the context step answers for it) with their
+// text as dump() writes it, which the fingerprint takes.
+struct InvestigationInputs {
+  nlohmann::json value;
+  std::string text;
+};
+// The inputs with their text; none when a text of them is not UTF-8.
+std::optional<InvestigationInputs> investigation_inputs_of(nlohmann::json value);
+
 // The review input of a request with the request as the review reads it
-// (an item named by `versionId` named by `item`).
+// (an item named by `versionId` named by `item`), and the request's inputs
+// when its loader found them kept with the store connection (the context
+// step makes them otherwise).
 struct InvestigationRequest {
   MathDocumentState state;
   nlohmann::json request;
+  std::shared_ptr<const InvestigationInputs> inputs;
 };
 Result<InvestigationRequest> load_investigation_request(StoreConnection& connection, const nlohmann::json& args);
 // How a domain loads its review input; data items load theirs with their
@@ -52,18 +70,29 @@ struct InvestigationDomain {
   // time rather than kept.
   bool recompute_partial;
   InvestigationLoader load = &load_investigation_request;
+  // For a domain whose reply's `inputs` is the context step's answer: its
+  // operation taking that answer. A kept reply then leaves its inputs out,
+  // and a repeated request is answered with the inputs it has just made,
+  // which the fingerprint holds equal to them, so they are neither made
+  // twice nor copied in and out of the kept replies.
+  InvestigationOperationOnInputs operation_on_inputs = nullptr;
 };
 
 // {"arguments": the request less requestId, "inputs", "profile", "version"}
 // as compact text with sorted keys.
 std::string investigation_fingerprint(const nlohmann::json& request, const nlohmann::json& inputs,
                                       std::string_view profile);
+// The same key of inputs whose text is known.
+std::string investigation_fingerprint(const nlohmann::json& request, const InvestigationInputs& inputs,
+                                      std::string_view profile);
 
-// The body: context step, fingerprint, the budget checked, the kept reply
-// (with the request's own arguments) or the operation, kept when allowed.
+// The body: context step (unless `kept_inputs` are given), fingerprint, the
+// budget checked, the kept reply (with the request's own arguments) or the
+// operation, kept when allowed.
 Result<nlohmann::json> run_investigation_body(const InvestigationDomain& domain, const MathDocumentState& state,
                                               const nlohmann::json& request, core::ComputationBudget& budget,
-                                              ComputationResultCache& cache);
+                                              ComputationResultCache& cache,
+                                              const InvestigationInputs* kept_inputs = nullptr);
 
 // A member of the frame for the domain, which outlives every request.
 DomainComputationMember investigation_member(const InvestigationDomain& domain, std::string_view failure_message);

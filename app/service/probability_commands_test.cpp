@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
 
+#include "app/foundation/probability/item.h"
+#include "app/service/probability_computation.h"
 #include "app/testing/operation_documents.h"
 #include "app/testing/probability_items.h"
 #include "app/testing/service_fixture.h"
@@ -43,6 +46,46 @@ struct ProbabilityNotebook : testing::WorkspaceServiceNotebook {
   std::int64_t revision() { return count("SELECT revision FROM notebooks WHERE id=?1"); }
   json accept(json proposal) { return accept_through("accept_probability", std::move(proposal)); }
 };
+
+// The checked specification of the item a request names is read once per
+// store connection and shared by the requests after it.
+TEST(ProbabilityWorkspaceCommands, TheNamedItemsSpecificationIsKeptWithTheConnection) {
+  ProbabilityNotebook notebook;
+  const json item = notebook.accept(weighted_proposal(nullptr));
+  ASSERT_TRUE(item.is_object());
+  const std::string version_id = item["versionId"];
+  const json request = notebook.operation(item, "r1", {{"operation", "probability_law"}});
+  auto guard = lock_notebook_store(*notebook.test.service);
+  ASSERT_TRUE(guard);
+  auto first = load_probability_request(guard->connection(), request);
+  auto again = load_probability_request(guard->connection(), request);
+  ASSERT_TRUE(first && again);
+  ASSERT_EQ(first->state.probability_specifications.size(), 1U);
+  const auto& kept = first->state.probability_specifications.at(version_id);
+  EXPECT_EQ(again->state.probability_specifications.at(version_id), kept);
+  const auto loaded = std::ranges::find(first->state.items, version_id, &Item::id);
+  ASSERT_NE(loaded, first->state.items.end());
+  EXPECT_EQ(*kept, read_probability_item_specification(*loaded).value());
+}
+
+// The same item version asked about in a later document is captured with
+// that document, whatever was kept for the first.
+TEST(ProbabilityWorkspaceCommands, AnItemVersionIsCapturedWithTheDocumentItIsAskedIn) {
+  ProbabilityNotebook notebook;
+  const json item = notebook.accept(weighted_proposal(nullptr));
+  ASSERT_TRUE(item.is_object());
+  const json page = notebook.operation(item, "r1", {{"operation", "probability_law"}});
+  auto first = notebook.test.run("run_math_operation", page);
+  ASSERT_TRUE(first) << first.error().message;
+  EXPECT_EQ((*first)["inputs"]["documentId"], notebook.document()["id"]);
+  ASSERT_TRUE(notebook.accept(weighted_proposal(notebook.base())).is_object());
+  ASSERT_EQ(notebook.document()["items"][0], item);
+  auto later = notebook.test.run("run_math_operation", page);
+  ASSERT_TRUE(later) << later.error().message;
+  EXPECT_EQ((*later)["inputs"]["documentId"], notebook.document()["id"]);
+  EXPECT_NE((*later)["inputs"]["documentId"], (*first)["inputs"]["documentId"]);
+  EXPECT_EQ((*later)["result"], (*first)["result"]);
+}
 
 TEST(ProbabilityWorkspaceCommands, AReviewPreviewsTheLawAndStoresNothing) {
   ProbabilityNotebook notebook;
@@ -138,6 +181,10 @@ TEST(ProbabilityWorkspaceCommands, AnAcceptedItemComputesChangesAndIsUndone) {
   ASSERT_TRUE(kept) << kept.error().message;
   EXPECT_EQ((*kept)["arguments"]["requestId"], "r2");
   EXPECT_EQ((*kept)["result"], (*first_page)["result"]);
+  // The kept answer is the first one, its own arguments aside.
+  json kept_as_first = *kept;
+  kept_as_first["arguments"] = (*first_page)["arguments"];
+  EXPECT_EQ(kept_as_first, *first_page);
   page["requestId"] = "r3";
   page["cursor"] = cursor;
   auto second_page = notebook.test.run("run_math_operation", page);

@@ -7,10 +7,21 @@
 // blocking worker once a permit is free, and an equal earlier reply over the
 // same inputs is answered from the service's cache unless it was partial.
 
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
 #include "app/service/domain_computations.h"
+#include "app/service/investigation_computation.h"
+#include "app/store/sql.h"
 
 namespace kelvra::app {
 
 extern const DomainComputationMember kProbabilityOperationMember;
+
+// The review input of a request on a probability item, as
+// load_investigation_request loads it, with the named item's checked
+// specification kept with the connection in its state. An operation's
+// request also finds its captured context kept, as its inputs.
+Result<InvestigationRequest> load_probability_request(StoreConnection& connection, const nlohmann::json& args);
 
 }  // namespace kelvra::app

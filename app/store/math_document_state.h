@@ -35,6 +35,10 @@
 #include "app/json/sequences_json.h"
 #include "core/data/records.h"
 
+namespace kelvra::core {
+struct ProbabilitySpecification;
+}  // namespace kelvra::core
+
 namespace kelvra::app {
 
 // The notebook's current math revision with what came with it; read only
@@ -168,6 +172,11 @@ struct MathDocumentState {
   std::vector<DataContext> data_contexts;
   std::vector<DataVersion> data_versions;
   std::map<std::string, DataChunkRows> data_chunks;
+  // The checked specifications of the probability items a request names,
+  // by item version id, where its loader found or kept them with the store
+  // connection: an item version is written once and never changed, so what
+  // its meaning reads as is read once per connection, not once per request.
+  std::map<std::string, std::shared_ptr<const core::ProbabilitySpecification>, std::less<>> probability_specifications;
   // Where a new context derives from when the command says no more: the
   // case of a guide the command names, as {guideCase: the command's
   // reference, snapshot: the case's snapshot}; none unless named.

@@ -7,6 +7,7 @@
 // fingerprinted cursors. A family names its own records, readers and engine
 // in a FiniteItemFamily; the steps and their order are the same for all.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,8 @@ namespace kelvra::app {
 template <typename FamilyContext, typename Specification>
 struct FiniteItemFamily {
   Result<const FamilyContext*> (*find_context)(const MathDocumentState&, const Item&);
-  Result<Specification> (*read_specification)(const Item&);
+  // The item's checked specification, which the workspace may keep.
+  Result<std::shared_ptr<const Specification>> (*read_specification)(const MathDocumentState&, const Item&);
   // Input id -> its value record; fails only for a context of another
   // profile.
   Result<nlohmann::json> (*evaluate_inputs)(const MathDocumentState&, const FamilyContext&, core::ComputationBudget&);
@@ -66,7 +68,7 @@ Result<nlohmann::json> write_finite_item_workspace(const MathDocumentState& work
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = family.find_context(workspace, **item);
   if (!context) return std::unexpected(std::move(context.error()));
-  auto specification = family.read_specification(**item);
+  auto specification = family.read_specification(workspace, **item);
   if (!specification) {
     return write_unreadable_linked_item_state(**item, family.write_context(**context), specification.error());
   }
@@ -89,8 +91,8 @@ Result<nlohmann::json> write_finite_item_workspace(const MathDocumentState& work
   state["dependenciesCurrent"] = workspace.document && refs_contain(**item, workspace.document->items);
   state["inputs"] = std::move(*inputs);
   state["item"] = wire_write_item_value(**item);
-  state["notation"] = core::latex_text_of_name(specification->name);
-  state["specification"] = family.write_specification(*specification);
+  state["notation"] = core::latex_text_of_name((*specification)->name);
+  state["specification"] = family.write_specification(**specification);
   state["values"] = std::move(*values);
   return state;
 }
@@ -106,17 +108,19 @@ Result<nlohmann::json> write_finite_item_workspace(const MathDocumentState& work
 // `offset` (null when it has none) replacing the request's; the engine's
 // failures with their code and message; the budget checked once more unless
 // the result is partial; the captured context; result_limit past 262,144
-// bytes.
+// bytes. `captured`, when given, is the request's captured context as
+// `load_captured_context` answered it, made already by the caller.
 template <typename FamilyContext, typename Specification>
 Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& workspace, const nlohmann::json& request,
                                                  core::ComputationBudget& budget,
-                                                 const FiniteItemFamily<FamilyContext, Specification>& family) {
+                                                 const FiniteItemFamily<FamilyContext, Specification>& family,
+                                                 std::optional<nlohmann::json> captured = std::nullopt) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   if ((*item)->interpretation_diagnostic && !item_marked_group_removed(**item)) {
     return std::unexpected(*(*item)->interpretation_diagnostic);
   }
-  auto specification = family.read_specification(**item);
+  auto specification = family.read_specification(workspace, **item);
   if (!specification) return std::unexpected(std::move(specification.error()));
   auto context = family.find_context(workspace, **item);
   if (!context) return std::unexpected(std::move(context.error()));
@@ -129,7 +133,8 @@ Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& worksp
   if (!operation) return std::unexpected(std::move(operation.error()));
   // The captured context holds the written context the fingerprint reads:
   // it is made once, here, and its refusal still comes after the engine's.
-  auto inputs = family.load_captured_context(workspace, request);
+  Result<nlohmann::json> inputs =
+      captured ? Result<nlohmann::json>(std::move(*captured)) : family.load_captured_context(workspace, request);
   const nlohmann::json* captured_context = nullptr;
   if (inputs && inputs->is_object()) {
     if (const auto found = inputs->find("context"); found != inputs->end()) captured_context = &*found;
@@ -148,7 +153,7 @@ Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& worksp
     }
     arguments["offset"] = core::json_member_or_null(cursor, "offset");
   }
-  auto result = family.evaluate(*specification, *values, *operation, arguments, budget);
+  auto result = family.evaluate(**specification, *values, *operation, arguments, budget);
   if (!result) return std::unexpected(math_error_to_app_error(result.error()));
   if (const auto next = result->find("nextCursor"); next != result->end() && next->is_object()) {
     (*next)["fingerprint"] = *fingerprint;

@@ -1,5 +1,6 @@
 #include "app/foundation/counting/operations.h"
 
+#include <memory>
 #include <utility>
 
 #include "app/foundation/counting/item.h"
@@ -28,10 +29,23 @@ Result<std::string> counting_view_fingerprint(const Item& item, const nlohmann::
   return core::sha256_hex(core::print_json_value(view));
 }
 
+namespace {
+
+// A counting item keeps no specification in its workspace: it is read each
+// time.
+Result<std::shared_ptr<const core::CountingSpecification>> read_shared_counting_specification(const MathDocumentState&,
+                                                                                              const Item& item) {
+  auto specification = read_counting_item_specification(item);
+  if (!specification) return std::unexpected(std::move(specification.error()));
+  return std::make_shared<const core::CountingSpecification>(std::move(*specification));
+}
+
+}  // namespace
+
 const FiniteItemFamily<CountingContext, core::CountingSpecification>& counting_item_family() {
   static const FiniteItemFamily<CountingContext, core::CountingSpecification> family{
       .find_context = find_item_counting_context,
-      .read_specification = read_counting_item_specification,
+      .read_specification = read_shared_counting_specification,
       .evaluate_inputs = evaluate_counting_inputs,
       .load_captured_context = load_counting_item_context,
       .write_context = wire_write_counting_context_value,

@@ -33,6 +33,17 @@ Result<core::ProbabilitySpecification> read_probability_item_specification(const
   return std::move(*specification);
 }
 
+Result<std::shared_ptr<const core::ProbabilitySpecification>> find_probability_item_specification(
+    const MathDocumentState& workspace, const Item& item) {
+  if (const auto kept = workspace.probability_specifications.find(item.id);
+      kept != workspace.probability_specifications.end()) {
+    return kept->second;
+  }
+  auto specification = read_probability_item_specification(item);
+  if (!specification) return std::unexpected(std::move(specification.error()));
+  return std::make_shared<const core::ProbabilitySpecification>(std::move(*specification));
+}
+
 Result<const ProbabilityContext*> find_item_probability_context(const MathDocumentState& workspace,
                                                                 const Item& item) {
   if (item.context_version_id) {

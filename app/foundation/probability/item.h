@@ -7,6 +7,8 @@
 // here writes: every function reads the workspace and answers a value or
 // the refusal.
 
+#include <memory>
+
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
@@ -35,6 +37,11 @@ bool is_probability_investigation(const Item& item);
 // invalid_data for a payload that does not read; then the engine's check,
 // its code and message kept.
 Result<core::ProbabilitySpecification> read_probability_item_specification(const Item& item);
+
+// The checked specification of a loaded item: the one the workspace keeps
+// for the item's version, else read_probability_item_specification's.
+Result<std::shared_ptr<const core::ProbabilitySpecification>> find_probability_item_specification(
+    const MathDocumentState& workspace, const Item& item);
 
 // The first probability context, in state order, with the item's context
 // version id, notebook and scope. invalid_request "The recorded Probability

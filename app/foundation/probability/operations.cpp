@@ -59,7 +59,7 @@ Result<std::string> probability_view_fingerprint(const nlohmann::json& written_c
 const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification>& probability_item_family() {
   static const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification> family{
       .find_context = find_item_probability_context,
-      .read_specification = read_probability_item_specification,
+      .read_specification = find_probability_item_specification,
       .evaluate_inputs = evaluate_probability_inputs,
       .load_captured_context = load_probability_item_context,
       .write_context = wire_write_probability_context_value,
@@ -86,6 +86,12 @@ const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification>& prob
 Result<nlohmann::json> run_probability_operation(const MathDocumentState& workspace, const nlohmann::json& request,
                                                  core::ComputationBudget& budget) {
   return run_finite_item_operation(workspace, request, budget, probability_item_family());
+}
+
+Result<nlohmann::json> run_probability_operation_on_inputs(const MathDocumentState& workspace,
+                                                           const nlohmann::json& request, nlohmann::json inputs,
+                                                           core::ComputationBudget& budget) {
+  return run_finite_item_operation(workspace, request, budget, probability_item_family(), std::move(inputs));
 }
 
 }  // namespace kelvra::app

@@ -53,5 +53,10 @@ const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification>& prob
 // captured context; result_limit past 262,144 bytes.
 Result<nlohmann::json> run_probability_operation(const MathDocumentState& workspace, const nlohmann::json& request,
                                                  core::ComputationBudget& budget);
+// The same operation given the request's captured context, as
+// load_probability_item_context answered it, which the answer then holds.
+Result<nlohmann::json> run_probability_operation_on_inputs(const MathDocumentState& workspace,
+                                                           const nlohmann::json& request, nlohmann::json inputs,
+                                                           core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

@@ -182,9 +182,13 @@ Result<json> store_list_probability_runs(StoreConnection& connection, const json
   }
   auto offset = read_run_page_offset(args);
   if (!offset) return std::unexpected(std::move(offset.error()));
-  // One row past the page tells whether an older page exists.
-  auto query = store_prepare(
-      connection, "SELECT data FROM probability_runs WHERE notebook_id=?1 ORDER BY rowid DESC LIMIT ?3 OFFSET ?2");
+  // One row past the page tells whether an older page exists. The page's
+  // rows are chosen by their row ids alone, which the notebook's index holds,
+  // and only then read: sorting the rows themselves would copy every run's
+  // record, up to 256 KiB each, into a temporary tree.
+  auto query = store_prepare(connection,
+                             "SELECT data FROM probability_runs WHERE rowid IN (SELECT rowid FROM probability_runs "
+                             "WHERE notebook_id=?1 ORDER BY rowid DESC LIMIT ?3 OFFSET ?2) ORDER BY rowid DESC");
   if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
   auto texts =
       store_query_column<std::string>(*query, {*notebook_id, *offset, std::int64_t{kProbabilityRunPageSize + 1}});
