@@ -706,6 +706,29 @@ StoreResult<QueryRows> store_query_rows(const PreparedQuery& query, const SqlPar
   return run_query(query.connection(), query.sql(), params);
 }
 
+StoreResult<void> store_visit_text_rows(const PreparedQuery& query, const SqlParams& params,
+                                        const std::function<bool(std::span<const std::string_view>)>& visit) {
+  StoreConnection& connection = query.connection();
+  auto statement = cached_statement(connection, query.sql());
+  if (!statement) return std::unexpected(std::move(statement.error()));
+  sqlite3* db = SqlAccess::db(connection);
+  StatementLease lease{*statement};
+  if (auto bound = bind_params(db, *statement, params); !bound) return std::unexpected(std::move(bound.error()));
+  std::vector<std::string_view> columns(static_cast<std::size_t>(sqlite3_column_count(*statement)));
+  for (;;) {
+    const int rc = sqlite3_step(*statement);
+    if (rc == SQLITE_DONE) return {};
+    if (rc != SQLITE_ROW) return std::unexpected(failure_from(db, rc));
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const int column = static_cast<int>(c);
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(*statement, column));
+      const auto length = static_cast<std::size_t>(sqlite3_column_bytes(*statement, column));
+      columns[c] = text == nullptr ? std::string_view() : std::string_view(text, length);
+    }
+    if (!visit(columns)) return {};
+  }
+}
+
 StoreResult<std::int64_t> store_query_strict_integer(StoreConnection& connection, std::string_view sql) {
   auto statement = cached_statement(connection, sql);
   if (!statement) return std::unexpected(std::move(statement.error()));

@@ -11,9 +11,11 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -338,6 +340,13 @@ StoreResult<QueryRows> store_query_rows(StoreConnection& connection, std::string
                                         const SqlParams& params = {});
 StoreResult<PreparedQuery> store_prepare(StoreConnection& connection, std::string_view sql);
 StoreResult<QueryRows> store_query_rows(const PreparedQuery& query, const SqlParams& params = {});
+// Each row of the result handed to `visit` as SQLite steps to it, every
+// column as SQLite's text of it (NULL as empty; bytes as stored, not checked
+// as UTF-8) read where SQLite keeps it: for long texts read once, which
+// store_query_rows would copy twice. The views last only for the call;
+// `visit` answers false to stop there.
+StoreResult<void> store_visit_text_rows(const PreparedQuery& query, const SqlParams& params,
+                                        const std::function<bool(std::span<const std::string_view>)>& visit);
 
 // Column 0 of the first row, accepting only an Integer, for statements that
 // take no parameters (the opening checks rely on an exact integer).

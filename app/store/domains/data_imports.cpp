@@ -4,7 +4,9 @@
 #include <array>
 #include <charconv>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -19,6 +21,7 @@
 #include "core/json/format.h"
 #include "core/json/member.h"
 #include "core/text/sha256.h"
+#include "core/text/utf8.h"
 
 namespace kelvra::app {
 
@@ -83,22 +86,37 @@ struct StoredChunk {
 std::optional<std::vector<std::uint8_t>> scan_plain_byte_array(std::string_view digits) {
   std::vector<std::uint8_t> bytes;
   if (digits.empty()) return bytes;
-  bytes.reserve(digits.size() / 2 + 1);
-  std::size_t at = 0;
+  // Every value but the last takes at least two characters with its comma.
+  bytes.resize(digits.size() / 2 + 1);
+  std::uint8_t* out = bytes.data();
+  const char* at = digits.data();
+  const char* const end = at + digits.size();
+  // A character's digit, or 10 and more for any other character and past
+  // the end. A value is read in one step, its length and value worked out
+  // in arithmetic from which of the three characters are digits rather than
+  // branched on: the lengths of a file's bytes follow no pattern a
+  // prediction could learn.
+  const auto digit_at = [&](const char* place) {
+    return place < end ? static_cast<unsigned>(static_cast<unsigned char>(*place)) - unsigned{'0'} : 10U;
+  };
   while (true) {
-    const std::size_t start = at;
-    unsigned value = 0;
-    while (at < digits.size() && digits[at] >= '0' && digits[at] <= '9' && at - start < 3) {
-      value = value * 10 + static_cast<unsigned>(digits[at] - '0');
-      ++at;
-    }
-    const std::size_t length = at - start;
-    if (length == 0 || value > 255 || (length > 1 && digits[start] == '0')) return std::nullopt;
-    bytes.push_back(static_cast<std::uint8_t>(value));
-    if (at == digits.size()) return bytes;
-    if (digits[at] != ',') return std::nullopt;
+    const unsigned first = digit_at(at);
+    if (first > 9) return std::nullopt;
+    const unsigned second = digit_at(at + 1);
+    const unsigned third = digit_at(at + 2);
+    const unsigned two = second <= 9 ? 1U : 0U;
+    const unsigned three = two & (third <= 9 ? 1U : 0U);
+    unsigned value = first * (1 + 9 * two) + second * two;
+    value = value * (1 + 9 * three) + third * three;
+    if (value > 255 || (two != 0 && first == 0)) return std::nullopt;
+    *out++ = static_cast<std::uint8_t>(value);
+    at += 1 + two + three;
+    if (at == end) break;
+    if (*at != ',') return std::nullopt;
     ++at;
   }
+  bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+  return bytes;
 }
 
 // Reads a chunk text without a JSON value per byte, which would cost most
@@ -106,6 +124,8 @@ std::optional<std::vector<std::uint8_t>> scan_plain_byte_array(std::string_view 
 // of the record parsed. The scan is kept only when the rest holds an empty
 // `bytes` array where the cut was made; any other text is parsed whole and
 // its `bytes` checked as a list of byte values (invalid_data otherwise).
+// The text is read as stored: bytes that are not UTF-8 are read as their
+// lossy reading, as every stored text is.
 Result<StoredChunk> parse_stored_chunk(std::string_view text) {
   constexpr std::string_view kBytesKey = "\"bytes\":[";
   if (const std::size_t key = text.find(kBytesKey); key != std::string_view::npos) {
@@ -114,8 +134,10 @@ Result<StoredChunk> parse_stored_chunk(std::string_view text) {
     if (close != std::string_view::npos) {
       auto bytes = scan_plain_byte_array(text.substr(open, close - open));
       if (bytes) {
+        // The scanned digits are ASCII: only the rest is checked as UTF-8.
         std::string rest(text.substr(0, open));
         rest += text.substr(close);
+        if (!core::is_valid_utf8(rest)) rest = core::utf8_lossy(rest);
         auto record = parse_stored_json(rest);
         if (record && record->is_object()) {
           const auto& emptied = core::json_member_or_null(*record, "bytes");
@@ -124,7 +146,7 @@ Result<StoredChunk> parse_stored_chunk(std::string_view text) {
       }
     }
   }
-  auto record = parse_stored_json(text);
+  auto record = parse_stored_json(core::utf8_lossy(text));
   if (!record) return std::unexpected(std::move(record.error()));
   auto bytes = read_byte_list(core::json_member_or_null(*record, "bytes"));
   if (!bytes) return std::unexpected(invalid_data_error());
@@ -374,25 +396,51 @@ Result<std::vector<std::uint8_t>> store_assemble_data_asset(StoreConnection& con
                                                             std::string_view asset_id) {
   auto asset = read_record(connection, "data_assets", notebook_id, asset_id);
   if (!asset) return std::unexpected(std::move(asset.error()));
+  // A sealed original is read again at each review of its import (each
+  // change of its specification) and at its acceptance: its bytes, checked
+  // against the seal once, are kept with the connection under the seal's
+  // digest, which no other bytes match.
+  const bool sealed = core::json_member_or_null(*asset, "status") == "sealed";
+  const std::string* sealed_digest = sealed ? core::json_text_member(*asset, "sha256") : nullptr;
+  std::string kept_key;
+  if (sealed_digest != nullptr) {
+    kept_key = store_kept_key("sealedDataAsset", std::string(notebook_id).append(1, '\x1f').append(asset_id).append(
+                                                      1, '\x1f').append(*sealed_digest));
+    if (auto kept = store_find_derived_as<std::vector<std::uint8_t>>(connection, kept_key)) return *kept;
+  }
   auto query = store_prepare(connection, kSelectChunks);
   if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
-  auto rows = store_query_all<std::string, std::string>(*query, asset_chunk_range(notebook_id, asset_id));
-  if (!rows) return std::unexpected(storage_error_to_app_error(std::move(rows.error())));
+  // Each chunk's text (up to a few hundred kilobytes of digits) is read
+  // where SQLite keeps it, as its rows are stepped, and only its bytes kept.
+  std::vector<std::pair<std::uint64_t, StoredChunk>> chunks;
+  std::optional<AppError> failure;
+  auto visited = store_visit_text_rows(*query, asset_chunk_range(notebook_id, asset_id),
+                                       [&](std::span<const std::string_view> row) {
+                                         const auto offset = chunk_id_offset(row[0], asset_id);
+                                         if (!offset) {
+                                           failure = invalid_data_error();
+                                           return false;
+                                         }
+                                         auto chunk = parse_stored_chunk(row[1]);
+                                         if (!chunk) {
+                                           failure = std::move(chunk.error());
+                                           return false;
+                                         }
+                                         chunks.emplace_back(*offset, std::move(*chunk));
+                                         return true;
+                                       });
+  if (!visited) return std::unexpected(storage_error_to_app_error(std::move(visited.error())));
+  if (failure) return std::unexpected(std::move(*failure));
   // In the order of the offsets the ids name; each chunk's own offset must
   // still continue the bytes before it.
-  std::vector<std::pair<std::uint64_t, const std::string*>> texts;
-  texts.reserve(rows->size());
-  for (const auto& [id, text] : *rows) {
-    const auto offset = chunk_id_offset(id, asset_id);
-    if (!offset) return std::unexpected(invalid_data_error());
-    texts.emplace_back(*offset, &text);
-  }
-  std::sort(texts.begin(), texts.end());
+  std::ranges::sort(chunks, {}, [](const auto& chunk) { return chunk.first; });
 
   std::vector<std::uint8_t> bytes;
-  for (const auto& ordered : texts) {
-    auto chunk = parse_stored_chunk(*ordered.second);
-    if (!chunk) return std::unexpected(std::move(chunk.error()));
+  std::size_t total = 0;
+  for (const auto& ordered : chunks) total += ordered.second.bytes.size();
+  bytes.reserve(std::min(total, kDataImportMaxBytes));
+  for (const auto& ordered : chunks) {
+    const StoredChunk* chunk = &ordered.second;
     // A record naming another asset is not one of this asset's chunks.
     const std::string* chunk_asset = core::json_text_member(chunk->record, "assetId");
     if (chunk_asset == nullptr || *chunk_asset != asset_id) continue;
@@ -405,13 +453,15 @@ Result<std::vector<std::uint8_t>> store_assemble_data_asset(StoreConnection& con
     bytes.insert(bytes.end(), values.begin(), values.end());
   }
 
-  if (core::json_member_or_null(*asset, "status") == "sealed") {
+  if (sealed) {
     const auto byte_length = core::json_as_unsigned(core::json_member_or_null(*asset, "byteLength"));
-    const auto& sealed_digest = core::json_member_or_null(*asset, "sha256");
-    if (!byte_length || *byte_length != bytes.size() || !sealed_digest.is_string() ||
-        sealed_digest != core::sha256_hex(bytes)) {
+    if (!byte_length || *byte_length != bytes.size() || sealed_digest == nullptr ||
+        *sealed_digest != core::sha256_hex(bytes)) {
       return std::unexpected(invalid_request_error("Original import hash differs from its sealed record."));
     }
+    const std::size_t size = bytes.size();
+    store_keep_derived(connection, {"data_assets", "data_asset_chunks"}, std::move(kept_key),
+                       std::make_shared<const std::vector<std::uint8_t>>(bytes), size);
   }
   return bytes;
 }

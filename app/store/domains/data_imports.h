@@ -53,7 +53,8 @@ Result<void> store_apply_data_import_command(StoreConnection& connection, std::s
                                              std::string_view command, const nlohmann::json& payload);
 
 // The bytes of one stored file, in offset order; a sealed file must still
-// give its recorded size and digest.
+// give its recorded size and digest, and its bytes, once checked, are kept
+// with the connection until its records change.
 Result<std::vector<std::uint8_t>> store_assemble_data_asset(StoreConnection& connection,
                                                             std::string_view notebook_id,
                                                             std::string_view asset_id);

@@ -216,7 +216,9 @@ TEST(DataImports, CommonChecksAndAssemblyRefuseDamagedRecords) {
   const auto assemble = [&] {
     return outcome_of(store_assemble_data_asset(connection, book.fixture.notebook_id, "imp"));
   };
-  // A sealed file whose stored bytes changed no longer matches its seal.
+  // A sealed file whose stored bytes changed no longer matches its seal,
+  // though its bytes were read (and kept) before.
+  ASSERT_TRUE(assemble());
   ASSERT_TRUE(store_execute(connection, "UPDATE data_asset_chunks SET data=json_set(data,'$.bytes',json('[9]')) "
                                         "WHERE id='imp:2'"));
   expect_refused(assemble(), "invalid_request", "Original import hash differs from its sealed record.", "tampered");
@@ -225,6 +227,53 @@ TEST(DataImports, CommonChecksAndAssemblyRefuseDamagedRecords) {
   expect_refused(assemble(), "invalid_request", "Original import has an incomplete byte range.", "gap");
   expect_refused(outcome_of(store_assemble_data_asset(connection, book.fixture.notebook_id, "none")),
                  "not_found", "This record does not belong to the notebook.", "no asset");
+}
+
+// The chunk texts an assembly reads in one scan, or in another spelling
+// through the JSON reader, and those that hold no list of bytes.
+TEST(DataImports, AssemblyReadsEachSpellingOfAChunksBytes) {
+  ImportBook book;
+  ASSERT_TRUE(book.begin("staged", 3));
+  ASSERT_TRUE(book.chunk("staged", 0, {1, 2, 3}));
+  auto& connection = book.fixture.connection();
+  struct Case {
+    std::string bytes_text;
+    std::optional<std::vector<std::uint8_t>> bytes;  // none: refused as invalid data
+  };
+  const Case cases[] = {
+      {"[1,2,3]", std::vector<std::uint8_t>{1, 2, 3}},
+      {"[255,0,10,99]", std::vector<std::uint8_t>{255, 0, 10, 99}},
+      {"[ 1, 2,3 ]", std::vector<std::uint8_t>{1, 2, 3}},
+      {"[]", std::vector<std::uint8_t>{}},
+      {"[01,2]", std::nullopt},
+      {"[1,,2]", std::nullopt},
+      {"[1,2,]", std::nullopt},
+      {"[1000]", std::nullopt},
+      {"[256]", std::nullopt},
+      {"[-1]", std::nullopt},
+  };
+  std::string current = "[1,2,3]";
+  for (const Case& c : cases) {
+    ASSERT_TRUE(store_execute(connection, "UPDATE data_asset_chunks SET data=replace(data,?1,?2)",
+                              {current, c.bytes_text}));
+    current = c.bytes_text;
+    auto assembled = store_assemble_data_asset(connection, book.fixture.notebook_id, "staged");
+    if (c.bytes) {
+      ASSERT_TRUE(assembled) << c.bytes_text << ": " << assembled.error().message;
+      EXPECT_EQ(*assembled, *c.bytes) << c.bytes_text;
+    } else {
+      expect_refused(outcome_of(assembled), "invalid_data", "The notebook command or stored record is invalid.",
+                     c.bytes_text);
+    }
+  }
+  // A record holding bytes that are not UTF-8 is read as its lossy reading.
+  ASSERT_TRUE(store_execute(connection, "UPDATE data_asset_chunks SET data=replace(data,?1,'[7]')", {current}));
+  ASSERT_TRUE(store_execute(connection,
+                            "UPDATE data_asset_chunks SET data=replace(data,'\"offset\"',"
+                            "CAST(X'226E6F7465223A22FF222C' AS TEXT)||'\"offset\"')"));
+  auto lossy = store_assemble_data_asset(connection, book.fixture.notebook_id, "staged");
+  ASSERT_TRUE(lossy) << lossy.error().message;
+  EXPECT_EQ(*lossy, std::vector<std::uint8_t>{7});
 }
 
 // A sealed original of `size` bytes (byte i is i mod 251), uploaded in
