@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "core/json/member.h"
 #include "core/json/name_match.h"
 
 namespace kelvra::app {
@@ -185,7 +186,19 @@ core::JsonResult<std::string> wire_write_selection_json(const Selection& selecti
 nlohmann::json wire_write_redo_frame_value(const RedoFrame& frame) { return core::write_json_value(frame); }
 
 core::JsonResult<Mutation> wire_read_mutation_value(const nlohmann::json& value) {
-  return core::read_json_value<Mutation>(value);
+  const nlohmann::json* payload = core::json_member(value, "payload");
+  if (payload == nullptr || !payload->is_structured()) return core::read_json_value<Mutation>(value);
+  // The payload is kept as given: only the envelope goes through the
+  // reader, and a large payload (a chunk of an upload, 65,536 numbers) is
+  // copied once instead of being walked into the reader's tree and back.
+  nlohmann::json envelope = nlohmann::json::object();
+  for (const auto& [key, member] : value.get_ref<const nlohmann::json::object_t&>()) {
+    if (key != "payload") envelope.emplace(key, member);
+  }
+  envelope.emplace("payload", nullptr);
+  auto mutation = core::read_json_value<Mutation>(envelope);
+  if (mutation) mutation->payload = *payload;
+  return mutation;
 }
 
 std::size_t wire_read_selection_field(std::string_view key) {

@@ -75,14 +75,9 @@ bool generic_container_is_flat(const nlohmann::json& value) {
 }
 
 void write_generic_text(const nlohmann::json& value, JsonTextWriter& writer) {
-  if (writer.measures_only() && value.is_structured() && generic_container_is_flat(value)) {
-    // The brackets go through the writer, which keeps the nesting depth.
-    const char open = value.is_object() ? '{' : '[';
-    writer.open(open);
-    writer.raw_length(json_value_text_size(value) - 2);
-    writer.close(open == '{' ? '}' : ']');
-    return;
-  }
+  // A flat container (a chunk of an upload holds a list of 65,536 numbers)
+  // is written without a step of the writer per member.
+  if (value.is_structured() && generic_container_is_flat(value)) return writer.flat_container(value);
   if (value.is_object()) {
     writer.open('{');
     for (const auto& [key, member] : value.get_ref<const nlohmann::json::object_t&>()) {
@@ -138,6 +133,16 @@ void JsonTextWriter::close(char bracket) {
   --depth_;
   first_.pop_back();
   put(bracket);
+}
+
+void JsonTextWriter::flat_container(const nlohmann::json& value) {
+  // The depth is kept as open and close would keep it.
+  if (depth_ + 1 > kJsonMaxDepth) too_deep_ = true;
+  if (size_only_) {
+    size_ += json_value_text_size(value);
+  } else {
+    append_json_value(out_, value);
+  }
 }
 
 void JsonTextWriter::comma_if_needed() {

@@ -121,6 +121,9 @@ class JsonTextWriter {
   bool sorts_keys() const { return sorted_keys_; }
   // In a measuring writer, `length` bytes of text written as they are.
   void raw_length(std::size_t length) { size_ += length; }
+  // A generic container holding no container, as one value: its text
+  // written (or measured) whole, as print_json_value writes it.
+  void flat_container(const nlohmann::json& value);
 
   bool too_deep() const { return too_deep_; }
   // The length of the text written so far, in either output.

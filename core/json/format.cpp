@@ -632,9 +632,13 @@ std::optional<std::size_t> json_value_text_size_within_depth(const nlohmann::jso
 
 std::string print_json_value(const nlohmann::json& value) {
   std::string out;
+  append_json_value(out, value);
+  return out;
+}
+
+void append_json_value(std::string& out, const nlohmann::json& value) {
   JsonTextOut text{out};
   append_json_value_as<JsonTextStyle::Record>(text, value);
-  return out;
 }
 
 bool stream_json_value_within_depth(const nlohmann::json& value, std::size_t max_depth, JsonTextSink& sink) {

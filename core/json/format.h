@@ -54,6 +54,8 @@ std::optional<nlohmann::json> parse_prepared_json_texts(nlohmann::json value);
 // A generic value as compact JSON with the keys of every object in byte-wise
 // sorted order.
 std::string print_json_value(const nlohmann::json& value);
+// The same text appended to `out`.
+void append_json_value(std::string& out, const nlohmann::json& value);
 // Where stream_json_value_within_depth hands the text, piece by piece.
 class JsonTextSink {
  public:

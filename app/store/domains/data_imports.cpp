@@ -199,6 +199,45 @@ Result<void> begin_import(StoreConnection& connection, std::string_view notebook
   return store_insert_immutable_record(connection, "data_imports", notebook_id, import_id, record);
 }
 
+// A chunk's stored text, as print_json_value writes its record: the record
+// printed with an empty `bytes` list, and the list written into it in one
+// pass, each byte's digits from a table (a generic value per byte would
+// cost most of an upload's step). Keys are written in order, and a key's
+// quotes are never escaped, so the first `"bytes":[]` is the member itself.
+std::string chunk_record_text(std::string_view chunk_id, std::string_view notebook_id, std::string_view import_id,
+                              std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  static constexpr auto kByteDigits = [] {
+    std::array<std::array<char, 4>, 256> digits{};  // the digits, then their count
+    for (unsigned value = 0; value < 256; ++value) {
+      auto& entry = digits[value];
+      const unsigned count = value >= 100 ? 3 : value >= 10 ? 2 : 1;
+      unsigned rest = value;
+      for (unsigned place = count; place-- > 0; rest /= 10) entry[place] = static_cast<char>('0' + rest % 10);
+      entry[3] = static_cast<char>(count);
+    }
+    return digits;
+  }();
+  const nlohmann::json record = {{"id", chunk_id},
+                                 {"notebookId", notebook_id},
+                                 {"assetId", import_id},
+                                 {"offset", offset},
+                                 {"bytes", nlohmann::json::array()}};
+  const std::string printed = core::print_json_value(record);
+  constexpr std::string_view kEmptyBytes = "\"bytes\":[]";
+  const std::size_t list = printed.find(kEmptyBytes) + kEmptyBytes.size() - 1;  // at its "]"
+  std::string text(list + bytes.size() * 4 + (printed.size() - list), '\0');
+  char* out = std::copy_n(printed.data(), list, text.data());
+  for (std::size_t index = 0; index < bytes.size(); ++index) {
+    const auto& entry = kByteDigits[bytes[index]];
+    *out = ',';
+    out += index == 0 ? 0 : 1;
+    out = std::copy_n(entry.data(), static_cast<std::size_t>(entry[3]), out);
+  }
+  out = std::copy(printed.begin() + static_cast<std::ptrdiff_t>(list), printed.end(), out);
+  text.resize(static_cast<std::size_t>(out - text.data()));
+  return text;
+}
+
 Result<void> write_chunk(StoreConnection& connection, std::string_view notebook_id,
                          const DataImportArguments& args) {
   const std::string& import_id = args.import_id;
@@ -227,12 +266,8 @@ Result<void> write_chunk(StoreConnection& connection, std::string_view notebook_
     if (!existing) return std::unexpected(std::move(existing.error()));
     if (*existing < 1) return std::unexpected(invalid_request_error("Retry the original acknowledged chunk boundary."));
   }
-  const nlohmann::json chunk = {{"id", chunk_id},
-                                {"notebookId", notebook_id},
-                                {"assetId", import_id},
-                                {"offset", *offset},
-                                {"bytes", *args.bytes}};
-  if (auto stored = store_insert_immutable_record(connection, "data_asset_chunks", notebook_id, chunk_id, chunk);
+  const std::string text = chunk_record_text(chunk_id, notebook_id, import_id, *offset, *args.bytes);
+  if (auto stored = store_insert_immutable_record_text(connection, "data_asset_chunks", notebook_id, chunk_id, text);
       !stored) {
     return stored;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/store/record_readers.h"
+#include "core/json/format.h"
 #include "app/testing/notebook_fixture.h"
 
 namespace kelvra::app::data_imports_test {
@@ -65,6 +66,17 @@ TEST(DataImports, UploadsInChunksAndSealsTheAssembledFile) {
   ASSERT_TRUE(book.chunk("imp", 2, {3}));
   EXPECT_EQ(book.record("data_imports", "imp")["received"], 3);
   EXPECT_EQ(book.record("data_asset_chunks", "imp:2")["bytes"], nlohmann::json({3}));
+  // A chunk is stored as the printed form of its record, whatever its bytes.
+  ASSERT_TRUE(book.begin("digits", 6));
+  ASSERT_TRUE(book.chunk("digits", 0, {0, 9, 10, 99, 100, 255}));
+  const auto stored_text = store_query_value<std::string>(
+      book.fixture.connection(), "SELECT data FROM data_asset_chunks WHERE id='digits:0'");
+  ASSERT_TRUE(stored_text);
+  EXPECT_EQ(*stored_text, core::print_json_value({{"assetId", "digits"},
+                                                   {"bytes", {0, 9, 10, 99, 100, 255}},
+                                                   {"id", "digits:0"},
+                                                   {"notebookId", book.fixture.notebook_id},
+                                                   {"offset", 0}}));
 
   std::string upper(kOneTwoThreeDigest);
   std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
