@@ -443,6 +443,26 @@ struct CollectedPieces final : JsonTextSink {
   }
 };
 
+// Long runs of whole numbers are printed a buffer at a time: across the
+// buffer's edges and around other values the text is dump()'s.
+TEST(JsonWriting, LongListsOfWholeNumbersArePrintedAsDumpPrintsThem) {
+  nlohmann::json list = nlohmann::json::array();
+  for (int index = 0; index < 700; ++index) {
+    if (index % 97 == 0) {
+      list.push_back(index % 2 == 0 ? nlohmann::json(-9223372036854775807LL - 1) : nlohmann::json(18446744073709551615ULL));
+    } else if (index == 300) {
+      list.push_back(nlohmann::json::array({1, "x,", nlohmann::json::array()}));
+    } else if (index == 450) {
+      list.push_back(0.5);
+    } else {
+      list.push_back((index * 7919) % 300 - 20);
+    }
+  }
+  EXPECT_EQ(print_json_value(list), list.dump());
+  EXPECT_EQ(print_json_reply(list).value(), list.dump());
+  EXPECT_EQ(json_value_text_size(list), list.dump().size());
+}
+
 TEST(JsonWriting, TheMeasuringWriterCountsWhatTheTextWriterWrites) {
   nlohmann::json deep = 1;
   for (int level = 0; level < 130; ++level) deep = nlohmann::json::array({std::move(deep)});

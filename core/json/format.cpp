@@ -455,13 +455,38 @@ bool append_json_value_as(JsonTextOut& text, const nlohmann::json& value,
     case nlohmann::json::value_t::array: {
       if (depth_left == 0) return false;
       out += '[';
+      // Whole numbers (a byte list holds 65,536 of them) are made in a
+      // buffer, each with its comma, and appended a buffer at a time:
+      // appending each number's few digits would cost more than making them.
+      char buffer[512];
+      std::size_t used = 0;
+      constexpr std::size_t kWholeNumberRoom = 1 + 20;  // a comma and 20 digits
       bool first = true;
       for (const auto& item : value.get_ref<const nlohmann::json::array_t&>()) {
-        if (!first) out += ',';
+        if (item.is_number_integer()) {
+          if (used + kWholeNumberRoom > sizeof buffer) {
+            out.append(buffer, used);
+            used = 0;
+            text.pass_on();
+          }
+          if (!first) buffer[used++] = ',';
+          char* const place = buffer + used;
+          char* const end = buffer + sizeof buffer;
+          used = static_cast<std::size_t>(
+              (item.is_number_unsigned() ? std::to_chars(place, end, item.get_ref<const std::uint64_t&>())
+                                         : std::to_chars(place, end, item.get_ref<const std::int64_t&>()))
+                  .ptr -
+              buffer);
+        } else {
+          out.append(buffer, used);
+          used = 0;
+          if (!first) out += ',';
+          if (!append_json_value_as<kStyle>(text, item, depth_left - 1)) return false;
+          text.pass_on();
+        }
         first = false;
-        if (!append_json_value_as<kStyle>(text, item, depth_left - 1)) return false;
-        text.pass_on();
       }
+      out.append(buffer, used);
       out += ']';
       return true;
     }

@@ -53,24 +53,24 @@ std::uint64_t stored_count(const nlohmann::json& record, std::string_view key) {
 }
 
 // Whether a value is a list of byte values 0 to 255.
-bool is_byte_list(const nlohmann::json& value) {
-  if (!value.is_array()) return false;
-  return std::all_of(value.begin(), value.end(), [](const nlohmann::json& element) {
-    const auto byte = core::json_as_unsigned(element);
-    return byte && *byte <= 255;
-  });
-}
-
-// Appends a list that passed is_byte_list.
-void append_bytes(const nlohmann::json& values, std::vector<std::uint8_t>& out) {
-  out.reserve(out.size() + values.size());
-  for (const auto& element : values) out.push_back(static_cast<std::uint8_t>(element.get<std::uint64_t>()));
-}
-
+// The values of a list of byte values (whole numbers 0 to 255); none for
+// any other value.
 std::optional<std::vector<std::uint8_t>> read_byte_list(const nlohmann::json& value) {
-  if (!is_byte_list(value)) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  append_bytes(value, bytes);
+  if (!value.is_array()) return std::nullopt;
+  const auto& items = value.get_ref<const nlohmann::json::array_t&>();
+  std::vector<std::uint8_t> bytes(items.size());
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    const nlohmann::json& item = items[index];
+    // A sent list holds unsigned numbers; a signed one is read as its value.
+    std::uint64_t byte = 256;
+    if (item.is_number_unsigned()) {
+      byte = item.get_ref<const std::uint64_t&>();
+    } else if (const auto number = core::json_as_unsigned(item)) {
+      byte = *number;
+    }
+    if (byte > 255) return std::nullopt;
+    bytes[index] = static_cast<std::uint8_t>(byte);
+  }
   return bytes;
 }
 
