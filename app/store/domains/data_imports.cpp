@@ -334,6 +334,19 @@ Result<void> incomplete_original() {
   return std::unexpected(invalid_request_error("Original import has an incomplete byte range."));
 }
 
+// A sealed original is read again at each review of its import (each
+// change of its specification), at its acceptance and window by window:
+// its bytes, checked against the seal once, are kept with the connection
+// under this key, which names the seal's digest, matched by no other bytes.
+// Empty for an asset that is not sealed.
+std::string sealed_asset_key(std::string_view notebook_id, std::string_view asset_id, const nlohmann::json& asset) {
+  const std::string* digest = core::json_text_member(asset, "sha256");
+  if (core::json_member_or_null(asset, "status") != "sealed" || digest == nullptr) return {};
+  std::string identity(notebook_id);
+  identity.append(1, '\x1f').append(asset_id).append(1, '\x1f').append(*digest);
+  return store_kept_key("sealedDataAsset", identity);
+}
+
 nlohmann::json original_window(std::uint64_t byte_length, const std::vector<std::uint8_t>& bytes) {
   return {{"byteLength", byte_length}, {"bytes", bytes}};
 }
@@ -431,16 +444,10 @@ Result<std::vector<std::uint8_t>> store_assemble_data_asset(StoreConnection& con
                                                             std::string_view asset_id) {
   auto asset = read_record(connection, "data_assets", notebook_id, asset_id);
   if (!asset) return std::unexpected(std::move(asset.error()));
-  // A sealed original is read again at each review of its import (each
-  // change of its specification) and at its acceptance: its bytes, checked
-  // against the seal once, are kept with the connection under the seal's
-  // digest, which no other bytes match.
   const bool sealed = core::json_member_or_null(*asset, "status") == "sealed";
   const std::string* sealed_digest = sealed ? core::json_text_member(*asset, "sha256") : nullptr;
-  std::string kept_key;
-  if (sealed_digest != nullptr) {
-    kept_key = store_kept_key("sealedDataAsset", std::string(notebook_id).append(1, '\x1f').append(asset_id).append(
-                                                      1, '\x1f').append(*sealed_digest));
+  std::string kept_key = sealed_asset_key(notebook_id, asset_id, *asset);
+  if (!kept_key.empty()) {
     if (auto kept = store_find_derived_as<std::vector<std::uint8_t>>(connection, kept_key)) return *kept;
   }
   auto query = store_prepare(connection, kSelectChunks);
@@ -542,6 +549,16 @@ Result<nlohmann::json> store_read_data_original(StoreConnection& connection, con
   }
   const auto byte_length = core::json_as_unsigned(core::json_member_or_null(*asset, "byteLength"));
   if (!byte_length) return std::unexpected(invalid_request_error("Original import hash differs from its sealed record."));
+  // Bytes checked against the seal and kept answer any window at once.
+  if (auto kept = store_find_derived_as<std::vector<std::uint8_t>>(
+          connection, sealed_asset_key(notebook_id, asset_id, *asset));
+      kept != nullptr && kept->size() == *byte_length) {
+    const std::uint64_t from = std::min(args.offset, *byte_length);
+    const std::uint64_t to = from + std::min(kDataOriginalWindowMaxBytes, *byte_length - from);
+    return original_window(*byte_length,
+                           std::vector<std::uint8_t>(kept->begin() + static_cast<std::ptrdiff_t>(from),
+                                                     kept->begin() + static_cast<std::ptrdiff_t>(to)));
+  }
   return read_sealed_window(connection, notebook_id, asset_id, *byte_length, args.offset);
 }
 
