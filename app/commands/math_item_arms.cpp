@@ -137,9 +137,13 @@ Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nloh
   auto change = co_await prepare_document_change(*service, name, args, std::move(*review));
   if (!change) co_return std::unexpected(std::move(change.error()));
   auto prepared = std::make_shared<const MathDocumentChange>(std::move(*change));
-  co_return with_store(*service, [&](NotebookStore& store) {
-    return store_apply_command(store, name, std::move(args), std::move(prepared));
+  // The store is handed a share of the change, so that freeing a large one
+  // (an accepted table's rows) happens after the store is let go.
+  auto answer = with_store(*service, [&](NotebookStore& store) {
+    return store_apply_command(store, name, std::move(args), prepared);
   });
+  prepared.reset();
+  co_return answer;
 }
 
 Task<CommandAnswer> math_records_arm(ServiceHandle service, std::string name, nlohmann::json args) {
