@@ -1,6 +1,7 @@
 #include "core/data/cell_keys.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <compare>
 #include <cstddef>
@@ -73,6 +74,13 @@ namespace {
 
 // The decimal text of an integer, written in place.
 void append_cell_key_integer(std::string& out, const mpz_class& integer) {
+  // Most numbers of a table fit a machine word, written without GMP's
+  // conversion, which a frequency table would pay for every row.
+  if (mpz_fits_slong_p(integer.get_mpz_t()) != 0) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, mpz_get_si(integer.get_mpz_t())).ptr);
+    return;
+  }
   const std::size_t at = out.size();
   out.resize(at + mpz_sizeinbase(integer.get_mpz_t(), 10) + 2);  // room for a sign and the terminator
   mpz_get_str(out.data() + at, 10, integer.get_mpz_t());

@@ -23,6 +23,11 @@ TEST(DataCellKeyText, OneTextPerValue) {
       {number("12"), "n:12"},
       {number("6/3"), "n:2"},
       {number("0"), "n:0"},
+      // At and past the edges of a machine word.
+      {number("-9223372036854775808"), "n:-9223372036854775808"},
+      {number("9223372036854775807/2"), "n:9223372036854775807/2"},
+      {number("9223372036854775808"), "n:9223372036854775808"},
+      {number("-1/18446744073709551617"), "n:-1/18446744073709551617"},
       {cell_value::Categorical{"f"}, "c:f"},
       {cell_value::Boolean{true}, "b:true"},
       {cell_value::Boolean{false}, "b:false"},
