@@ -478,8 +478,10 @@ bool append_json_value_as(JsonTextOut& text, const nlohmann::json& value,
                   .ptr -
               buffer);
         } else {
-          out.append(buffer, used);
-          used = 0;
+          if (used != 0) {
+            out.append(buffer, used);
+            used = 0;
+          }
           if (!first) out += ',';
           if (!append_json_value_as<kStyle>(text, item, depth_left - 1)) return false;
           text.pass_on();
