@@ -52,24 +52,16 @@ std::uint64_t stored_count(const nlohmann::json& record, std::string_view key) {
   return core::json_as_unsigned(core::json_member_or_null(record, key)).value_or(0);
 }
 
-// Whether a value is a list of byte values 0 to 255.
-// The values of a list of byte values (whole numbers 0 to 255); none for
-// any other value.
+// The values of a list of byte values (whole numbers 0 to 255), read in one
+// pass; none for any other value.
 std::optional<std::vector<std::uint8_t>> read_byte_list(const nlohmann::json& value) {
   if (!value.is_array()) return std::nullopt;
   const auto& items = value.get_ref<const nlohmann::json::array_t&>();
   std::vector<std::uint8_t> bytes(items.size());
   for (std::size_t index = 0; index < items.size(); ++index) {
-    const nlohmann::json& item = items[index];
-    // A sent list holds unsigned numbers; a signed one is read as its value.
-    std::uint64_t byte = 256;
-    if (item.is_number_unsigned()) {
-      byte = item.get_ref<const std::uint64_t&>();
-    } else if (const auto number = core::json_as_unsigned(item)) {
-      byte = *number;
-    }
-    if (byte > 255) return std::nullopt;
-    bytes[index] = static_cast<std::uint8_t>(byte);
+    const auto byte = core::json_as_unsigned(items[index]);
+    if (!byte || *byte > 255) return std::nullopt;
+    bytes[index] = static_cast<std::uint8_t>(*byte);
   }
   return bytes;
 }
@@ -201,22 +193,11 @@ Result<void> begin_import(StoreConnection& connection, std::string_view notebook
 
 // A chunk's stored text, as print_json_value writes its record: the record
 // printed with an empty `bytes` list, and the list written into it in one
-// pass, each byte's digits from a table (a generic value per byte would
-// cost most of an upload's step). Keys are written in order, and a key's
-// quotes are never escaped, so the first `"bytes":[]` is the member itself.
+// pass (a generic value per byte would cost most of an upload's step). Keys
+// are written in order, and a key's quotes are never escaped, so the first
+// `"bytes":[]` is the member itself.
 std::string chunk_record_text(std::string_view chunk_id, std::string_view notebook_id, std::string_view import_id,
                               std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-  static constexpr auto kByteDigits = [] {
-    std::array<std::array<char, 4>, 256> digits{};  // the digits, then their count
-    for (unsigned value = 0; value < 256; ++value) {
-      auto& entry = digits[value];
-      const unsigned count = value >= 100 ? 3 : value >= 10 ? 2 : 1;
-      unsigned rest = value;
-      for (unsigned place = count; place-- > 0; rest /= 10) entry[place] = static_cast<char>('0' + rest % 10);
-      entry[3] = static_cast<char>(count);
-    }
-    return digits;
-  }();
   const nlohmann::json record = {{"id", chunk_id},
                                  {"notebookId", notebook_id},
                                  {"assetId", import_id},
@@ -225,13 +206,13 @@ std::string chunk_record_text(std::string_view chunk_id, std::string_view notebo
   const std::string printed = core::print_json_value(record);
   constexpr std::string_view kEmptyBytes = "\"bytes\":[]";
   const std::size_t list = printed.find(kEmptyBytes) + kEmptyBytes.size() - 1;  // at its "]"
+  // Room for each byte's three digits and comma.
   std::string text(list + bytes.size() * 4 + (printed.size() - list), '\0');
   char* out = std::copy_n(printed.data(), list, text.data());
+  char* const end = text.data() + text.size();
   for (std::size_t index = 0; index < bytes.size(); ++index) {
-    const auto& entry = kByteDigits[bytes[index]];
-    *out = ',';
-    out += index == 0 ? 0 : 1;
-    out = std::copy_n(entry.data(), static_cast<std::size_t>(entry[3]), out);
+    if (index > 0) *out++ = ',';
+    out = std::to_chars(out, end, unsigned{bytes[index]}).ptr;
   }
   out = std::copy(printed.begin() + static_cast<std::ptrdiff_t>(list), printed.end(), out);
   text.resize(static_cast<std::size_t>(out - text.data()));
@@ -349,6 +330,15 @@ std::string sealed_asset_key(std::string_view notebook_id, std::string_view asse
 
 nlohmann::json original_window(std::uint64_t byte_length, const std::vector<std::uint8_t>& bytes) {
   return {{"byteLength", byte_length}, {"bytes", bytes}};
+}
+
+// The window at `offset` of an original's bytes held whole.
+nlohmann::json original_window_of(const std::vector<std::uint8_t>& bytes, std::uint64_t offset) {
+  const std::uint64_t size = bytes.size();
+  const std::uint64_t from = std::min(offset, size);
+  const std::uint64_t to = from + std::min(kDataOriginalWindowMaxBytes, size - from);
+  return original_window(size, std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                                                         bytes.begin() + static_cast<std::ptrdiff_t>(to)));
 }
 
 // The offsets of an asset's chunks, read from their ids, in increasing
@@ -541,11 +531,7 @@ Result<nlohmann::json> store_read_data_original(StoreConnection& connection, con
   if (args.offset == 0 || core::json_member_or_null(*asset, "status") != "sealed") {
     auto bytes = store_assemble_data_asset(connection, notebook_id, asset_id);
     if (!bytes) return std::unexpected(std::move(bytes.error()));
-    const std::uint64_t size = bytes->size();
-    const std::uint64_t from = std::min(args.offset, size);
-    const std::uint64_t to = from + std::min(kDataOriginalWindowMaxBytes, size - from);
-    return original_window(size, std::vector<std::uint8_t>(bytes->begin() + static_cast<std::ptrdiff_t>(from),
-                                                           bytes->begin() + static_cast<std::ptrdiff_t>(to)));
+    return original_window_of(*bytes, args.offset);
   }
   const auto byte_length = core::json_as_unsigned(core::json_member_or_null(*asset, "byteLength"));
   if (!byte_length) return std::unexpected(invalid_request_error("Original import hash differs from its sealed record."));
@@ -553,11 +539,7 @@ Result<nlohmann::json> store_read_data_original(StoreConnection& connection, con
   if (auto kept = store_find_derived_as<std::vector<std::uint8_t>>(
           connection, sealed_asset_key(notebook_id, asset_id, *asset));
       kept != nullptr && kept->size() == *byte_length) {
-    const std::uint64_t from = std::min(args.offset, *byte_length);
-    const std::uint64_t to = from + std::min(kDataOriginalWindowMaxBytes, *byte_length - from);
-    return original_window(*byte_length,
-                           std::vector<std::uint8_t>(kept->begin() + static_cast<std::ptrdiff_t>(from),
-                                                     kept->begin() + static_cast<std::ptrdiff_t>(to)));
+    return original_window_of(*kept, args.offset);
   }
   return read_sealed_window(connection, notebook_id, asset_id, *byte_length, args.offset);
 }
