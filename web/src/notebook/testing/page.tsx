@@ -66,3 +66,18 @@ export function enter(field: Field, value: string) {
 // The field of the label whose caption is `text`.
 export const labelled = (page: Element, text: string) =>
   [...page.querySelectorAll('label')].find((label) => label.querySelector('span')?.textContent === text)?.querySelector('input, select, textarea') as Field;
+
+// Picks the option shown as `text` in the select of the label `caption`.
+export function choose(page: Element, caption: string, text: string) {
+  const field = labelled(page, caption);
+  if (!(field instanceof HTMLSelectElement)) throw new Error(`no choice ${caption}`);
+  const option = [...field.options].find((entry) => entry.textContent === text);
+  if (!option) throw new Error(`no option ${text} of ${caption}: ${[...field.options].map((entry) => entry.textContent).join(', ')}`);
+  enter(field, option.value);
+}
+
+// The text of the option a select of the label `caption` shows.
+export const chosen = (page: Element, caption: string): string | null => {
+  const field = labelled(page, caption);
+  return field instanceof HTMLSelectElement ? (field.selectedOptions[0]?.textContent ?? null) : null;
+};

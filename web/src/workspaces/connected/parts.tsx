@@ -1,6 +1,7 @@
 // What the workspaces and their editors share: one action at a time with
 // its failure line, a list of choices ticked on and off, a labelled text
-// field, the lens tabs and the review foot of an editor.
+// field and a labelled choice, the lens tabs and the review foot of an
+// editor.
 import { useState, type ReactNode } from 'react';
 import { useNotebook } from '../../notebook/notebook-context';
 import { readPagesState, sourcePageId } from '../../notebook/pages/use-source-pages';
@@ -93,6 +94,49 @@ export function TextField({
       ) : (
         <input type="text" maxLength={maxLength} disabled={disabled} value={value} onChange={(event) => onChange(event.target.value)} />
       )}
+    </label>
+  );
+}
+
+export interface FieldOption<V extends string = string> {
+  value: V;
+  label: string;
+}
+
+// One choice among options with its label. A value that names none of the
+// options (a part since removed, an entry not chosen yet) shows as `none`
+// until the student chooses one; only a choice of an option is passed on.
+export function SelectField<V extends string>({
+  label,
+  value,
+  options,
+  none = '',
+  onChange,
+}: {
+  label: string;
+  value: string;
+  options: readonly FieldOption<V>[];
+  none?: string;
+  onChange: (value: V) => void;
+}) {
+  const known = options.some((option) => option.value === value);
+  return (
+    <label className="field">
+      <span>{label}</span>
+      <select
+        value={known ? value : ''}
+        onChange={(event) => {
+          const option = options.find((entry) => entry.value === event.target.value);
+          if (option) onChange(option.value);
+        }}
+      >
+        {known ? null : <option value="">{none}</option>}
+        {options.map((option) => (
+          <option key={option.value} value={option.value}>
+            {option.label}
+          </option>
+        ))}
+      </select>
     </label>
   );
 }

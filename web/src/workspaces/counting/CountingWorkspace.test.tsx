@@ -3,15 +3,15 @@ import { act } from 'react';
 import { NotebookController } from '../../notebook/controller/controller';
 import type { NotebookView } from '../../notebook/controller/view';
 import { InNotebook } from '../../notebook/testing/notebook';
-import { click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
+import { choose, chosen, click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
 import { deferred } from '../../notebook/testing/promises';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
-import { mountStage } from '../../notebook/testing/workspace-page';
+import { blankNotebookService, mountInNotebook, mountStage } from '../../notebook/testing/workspace-page';
 import type { Invoke } from '../../bridge';
 import { readMathDocument, type ItemSummary } from '../../notebook/document/types';
 import { CountingEditor } from './CountingEditor';
 import { UseInCounting } from './UseInCounting';
-import { newCountingDraft, startingSpecification } from './model';
+import { newCountingDraft, startingSpecification, type CountingDraft, type CountingSpecification } from './model';
 
 const ITEM = { itemId: 'roles', versionId: 'rv-1' };
 const member = (id: string) => ({ memberId: id, poolId: 'people' });
@@ -172,38 +172,25 @@ describe('a value used in counting', () => {
   });
 });
 
+// The editor by itself in a notebook without a document; `review`
+// answers each review.
+async function editorPage(start: CountingDraft, review: (args: Record<string, unknown>) => Promise<unknown>) {
+  const service = blankNotebookService({ read_counting_view: () => ({ generation: 0, items: {}, reviewDraft: null }), review_counting: review });
+  let done = false;
+  const { page } = await mountInNotebook(service, <CountingEditor document={null} start={start} onDone={() => (done = true)} />);
+  await until('the editor', () => page.querySelector('.counting-editor') !== null);
+  return { page, service, done: () => done };
+}
+
 describe('the counting editor', () => {
   it('recomputes the bindings on every edit, ignores a review of an older draft and accepts the confirmed one', async () => {
     const reviews: ReturnType<typeof deferred<void>>[] = [];
-    const calls: RecordedCall[] = [];
-    let revision = 1;
-    const summary = () => ({ id: 'n1', title: 'Counting', revision, updatedAt: '2024-01-01' });
-    const service = recordingService(async (name, args) => {
-      if (name === 'open_notebook') return { notebook: summary(), messages: [], history: [], draft: { id: 'draft-1', text: '' }, mathDocument: null };
-      if (name === 'read_counting_view') return { generation: 0, items: {}, reviewDraft: null };
-      if (name === 'review_counting') {
-        const review = deferred();
-        reviews.push(review);
-        await review.promise;
-        return { baseDocumentId: null, baseDraftId: 'draft-1', notation: '\\text{Choose a group}', values: { [String((args.specification as typeof SPECIFICATION).parameters[0]?.id)]: { status: 'exact', value: '4' } } };
-      }
-      if (name === 'global_tutor_activity' || name === 'provider_status' || name === 'list_notebooks') return name === 'list_notebooks' ? [summary()] : null;
-      const baseRevision = revision;
-      revision += 1;
-      return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: {} };
-    }, calls);
-    let id = 0;
-    const controller = new NotebookController({ invoke: service.invoke as Invoke, newId: () => `id-${++id}` });
-    await controller.start();
-    controller.adoptPrepared((await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView);
-    controller.setCurrent('n1');
-    let done = false;
-    const page = await mount(
-      <InNotebook controller={controller}>
-        <CountingEditor document={null} start={newCountingDraft({ specification: startingSpecification('assignRoles') })} onDone={() => (done = true)} />
-      </InNotebook>,
-    );
-    await until('the editor', () => page.querySelector('.counting-editor') !== null);
+    const { page, service, done } = await editorPage(newCountingDraft({ specification: startingSpecification('assignRoles') }), async (args) => {
+      const review = deferred();
+      reviews.push(review);
+      await review.promise;
+      return { baseDocumentId: null, baseDraftId: 'draft-1', notation: '\\text{Choose a group}', values: { [String((args.specification as typeof SPECIFICATION).parameters[0]?.id)]: { status: 'exact', value: '4' } } };
+    });
     await click(page, 'Choose a group');
     await click(page, 'Add parameter');
     enter(labelled(page, 'Parameter 1 name'), 'k');
@@ -239,7 +226,7 @@ describe('the counting editor', () => {
     await act(async () => confirm.click());
     await until('the confirmation', () => confirm.checked);
     await click(page, 'Accept');
-    await until('the accept', () => done);
+    await until('the accept', done);
     expect(service.calls('accept_counting')[0].payload).toMatchObject({
       baseDocumentId: null,
       baseDraftId: 'draft-1',
@@ -247,5 +234,40 @@ describe('the counting editor', () => {
       distinctLabelsConfirmed: true,
       bindings: [{ parameterId: parameterId(), binding: { kind: 'local', value: '4' } }],
     });
+  });
+});
+
+describe('the condition of a constrained choice', () => {
+  it('shows the stored condition and combines it with a position through the fields, as the service reads it', async () => {
+    // Three roles of five people, Ann among them.
+    const ann = { kind: 'occurrences', member: member('a'), comparison: 'ge', bound: { kind: 'literal', value: '1' } };
+    const specification = {
+      ...SPECIFICATION,
+      parameters: [],
+      root: { kind: 'constrained', id: 'with-ann', base: { ...SPECIFICATION.root, length: { kind: 'literal', value: '3' }, slotLabels: ['Chair', 'Secretary', 'Treasurer'] }, predicate: ann },
+    } as CountingSpecification;
+    const { page, service } = await editorPage(newCountingDraft({ specification }), async () => ({ baseDocumentId: null, baseDraftId: 'draft-1', notation: '', values: {} }));
+    expect([chosen(page, 'Condition is'), chosen(page, 'Condition member'), chosen(page, 'Condition occurs'), chosen(page, 'Condition times')]).toEqual([
+      'how often a member occurs',
+      'A',
+      'at least',
+      'A fixed number',
+    ]);
+    choose(page, 'Condition is', 'all of these conditions');
+    choose(page, 'Condition · 2 is', 'a member at a position');
+    choose(page, 'Condition · 2 position', 'Secretary');
+    choose(page, 'Condition · 2 member', 'C');
+    await click(page, 'Review');
+    await until('the review asked for', () => service.calls('review_counting').length === 1);
+    expect((service.calls('review_counting')[0].specification as CountingSpecification).root).toMatchObject({
+      kind: 'constrained',
+      predicate: { kind: 'all', terms: [ann, { kind: 'positionIs', position: 1, member: member('c') }] },
+    });
+
+    // Unordered, the draw has no positions to offer to a new condition.
+    const kinds = (caption: string) => [...(labelled(page, caption) as HTMLSelectElement).options].map((option) => option.value);
+    expect(kinds('Condition · 1 is')).toContain('positionIs');
+    choose(page, 'Order', 'unordered');
+    expect(kinds('Condition · 1 is')).not.toContain('positionIs');
   });
 });
