@@ -1,9 +1,10 @@
 // The probability editor: a specification started from one of four
-// starting points, its sample space, law, events and random variables
-// edited in place, each declared input with a typed value or a symbol of a
-// shared group, reviewed by the service with a preview of its law and
-// accepted once the review of exactly these fields is confirmed. The fields
-// are kept as the probability view's review draft.
+// starting points, its sample space (listed outcomes, or a counting
+// construction edited with the counting editor's fields), law, events and
+// random variables edited in place, each declared input with a typed value
+// or a symbol of a shared group, reviewed by the service with a preview of
+// its law and accepted once the review of exactly these fields is
+// confirmed. The fields are kept as the probability view's review draft.
 import { useRef, useState } from 'react';
 import { MathText } from '../../math/MathText';
 import { probabilityWords as words } from '../../texts/probability-words';
@@ -12,15 +13,18 @@ import { useNotebook } from '../../notebook/notebook-context';
 import { useStoredReviewDraft } from '../../notebook/document/domain-item';
 import { canonicalKey, isRecord, listOf } from '../../notebook/service-values';
 import type { MathDocumentView } from '../../notebook/document/types';
-import { CheckList, FailureLine, ReviewActions, ReviewConfirmation, TextField, useWork } from '../connected/parts';
+import { countingWords } from '../../texts/counting-words';
+import { FailureLine, ReviewActions, ReviewConfirmation, TextField, useWork } from '../connected/parts';
 import { GroupField, useGroupChoice, type GroupChoice } from '../connected/group-choice';
+import { ChoiceEditor, ParametersEditor, PoolsEditor } from '../counting/ChoiceEditors';
 import { newUuid } from '../../bridge/ids';
+import { EventExprEditor, VariableDefinitionEditor } from './ExpressionEditors';
+import { withCountingSpace } from './expressions';
 import {
   FIELD_MAX,
   LABEL_MAX,
   LAW_KINDS,
   STARTING_POINTS,
-  atomOutcome,
   declaredInputs,
   lawOfKind,
   lawOverOutcomes,
@@ -34,6 +38,7 @@ import {
   valueTableOver,
   wireText,
   withAtoms,
+  withParameters,
   withSpecification,
   withStartingPoint,
   type Atom,
@@ -66,33 +71,6 @@ const purposeOf = (draft: ProbabilityDraft) => {
   return 'new';
 };
 
-// A JSON field: text that does not read as JSON stays in the field and is
-// not taken.
-function JsonField({ label, value, onChange }: { label: string; value: unknown; onChange: (value: unknown) => void }) {
-  const [text, setText] = useState(() => JSON.stringify(value ?? null));
-  const [unread, setUnread] = useState(false);
-  return (
-    <>
-      <TextField
-        label={label}
-        wide
-        maxLength={FIELD_MAX * 32}
-        value={text}
-        onChange={(next) => {
-          setText(next);
-          try {
-            onChange(JSON.parse(next));
-            setUnread(false);
-          } catch {
-            setUnread(true);
-          }
-        }}
-      />
-      {unread ? <p className="muted">{words.asJson}</p> : null}
-    </>
-  );
-}
-
 function SpaceEditor({ specification, onChange }: { specification: ProbabilitySpecification; onChange: (specification: ProbabilitySpecification) => void }) {
   const space = specification.space;
   return (
@@ -106,14 +84,12 @@ function SpaceEditor({ specification, onChange }: { specification: ProbabilitySp
             if (event.target.value === space.kind) return;
             if (event.target.value === 'atoms') onChange(withAtoms({ ...specification, law: null }, []));
             else
-              onChange({
-                ...specification,
-                law: null,
-                space: {
-                  kind: 'counting',
-                  specification: { kind: 'countingInvestigation', name: specification.name, parameters: [], pools: [], root: { kind: 'multisetArrangement', id: newUuid(), types: [] } },
-                },
-              });
+              onChange(
+                withCountingSpace(
+                  { ...specification, law: null },
+                  { kind: 'countingInvestigation', name: specification.name, parameters: [], pools: [], root: { kind: 'multisetArrangement', id: newUuid(), types: [] } },
+                ),
+              );
           }}
         >
           <option value="atoms">{words.spaceKinds.atoms}</option>
@@ -142,12 +118,18 @@ function SpaceEditor({ specification, onChange }: { specification: ProbabilitySp
           </li>
         </ol>
       ) : (
-        <JsonField
-          key="counting"
-          label={words.countingJson}
-          value={space.specification}
-          onChange={(value) => (isRecord(value) ? onChange({ ...specification, space: { kind: 'counting', specification: value as never } }) : undefined)}
-        />
+        <>
+          <PoolsEditor specification={space.specification} onChange={(pools) => onChange(withCountingSpace(specification, { ...space.specification, pools }))} />
+          <fieldset className="counting-choice">
+            <legend>{countingWords.choice}</legend>
+            <ChoiceEditor
+              choice={space.specification.root}
+              path={[]}
+              specification={space.specification}
+              onChange={(root) => onChange(withCountingSpace(specification, { ...space.specification, root }))}
+            />
+          </fieldset>
+        </>
       )}
     </fieldset>
   );
@@ -195,81 +177,22 @@ function LawEditor({
   );
 }
 
-type EventKind = 'outcomes' | 'not' | 'typed';
-
-function eventKindOf(expression: unknown, atomSpace: boolean): EventKind {
-  if (!isRecord(expression)) return 'typed';
-  if (atomSpace && expression.kind === 'outcomes') return 'outcomes';
-  if (expression.kind === 'not' && isRecord(expression.term) && expression.term.kind === 'ref') return 'not';
-  return 'typed';
-}
-
 function EventsEditor({ specification, onChange }: { specification: ProbabilitySpecification; onChange: (events: ProbabilityEvent[]) => void }) {
   const { events, space } = specification;
-  const atoms = space.kind === 'atoms' ? space.outcomes : [];
   const setEvent = (index: number, change: Partial<ProbabilityEvent>) => onChange(events.map((entry, at) => (at === index ? { ...entry, ...change } : entry)));
   return (
     <fieldset className="probability-events-editor">
       <legend>{words.events}</legend>
       <ol className="probability-rows">
-        {events.map((event, index) => {
-          const kind = eventKindOf(event.expression, space.kind === 'atoms');
-          const expression = isRecord(event.expression) ? event.expression : {};
-          const keys = listOf<unknown>(expression.keys).filter(isRecord);
-          const chosen = atoms.filter((atom) => keys.some((key) => key.id === atom.id)).map((atom) => atom.id);
-          const others = events.filter((entry) => entry.id !== event.id);
-          return (
-            <li key={event.id} className="probability-event-editor">
-              <TextField label={words.eventName(index + 1)} maxLength={LABEL_MAX} value={event.name} onChange={(name) => setEvent(index, { name })} />
-              <label className="field">
-                <span>{words.eventKind(index + 1)}</span>
-                <select
-                  value={kind}
-                  onChange={(change) => {
-                    const next = change.target.value as EventKind;
-                    if (next === 'outcomes') setEvent(index, { expression: { kind: 'outcomes', keys: [] } });
-                    else if (next === 'not') setEvent(index, { expression: { kind: 'not', term: { kind: 'ref', eventId: others[0]?.id ?? '' } } });
-                    else setEvent(index, { expression: event.expression ?? { kind: 'empty' } });
-                  }}
-                >
-                  {space.kind === 'atoms' ? <option value="outcomes">{words.eventKinds.outcomes}</option> : null}
-                  <option value="not">{words.eventKinds.not}</option>
-                  <option value="typed">{words.eventKinds.typed}</option>
-                </select>
-              </label>
-              {kind === 'outcomes' ? (
-                <CheckList
-                  legend={words.eventOutcomes(index + 1)}
-                  entries={atoms}
-                  keyOf={(atom) => atom.id}
-                  labelOf={(atom) => atom.label || atom.id}
-                  chosen={chosen}
-                  onChosen={(ids) => setEvent(index, { expression: { kind: 'outcomes', keys: atoms.filter((atom) => ids.includes(atom.id)).map((atom) => atomOutcome(atom.id)) } })}
-                  className="probability-event-outcomes"
-                />
-              ) : null}
-              {kind === 'not' ? (
-                <label className="field">
-                  <span>{words.eventOpposite(index + 1)}</span>
-                  <select
-                    value={isRecord(expression.term) ? String(expression.term.eventId) : ''}
-                    onChange={(change) => setEvent(index, { expression: { kind: 'not', term: { kind: 'ref', eventId: change.target.value } } })}
-                  >
-                    {others.map((other) => (
-                      <option key={other.id} value={other.id}>
-                        {other.name}
-                      </option>
-                    ))}
-                  </select>
-                </label>
-              ) : null}
-              {kind === 'typed' ? <JsonField label={words.eventJson(index + 1)} value={event.expression} onChange={(value) => setEvent(index, { expression: value })} /> : null}
-              <Button size="sm" variant="ghost" onClick={() => onChange(events.filter((_, at) => at !== index))}>
-                {words.removeEvent(index + 1)}
-              </Button>
-            </li>
-          );
-        })}
+        {events.map((event, index) => (
+          <li key={event.id} className="probability-event-editor">
+            <TextField label={words.eventName(index + 1)} maxLength={LABEL_MAX} value={event.name} onChange={(name) => setEvent(index, { name })} />
+            <EventExprEditor where={words.eventWhere(index + 1)} value={event.expression} specification={specification} eventId={event.id} onChange={(expression) => setEvent(index, { expression })} />
+            <Button size="sm" variant="ghost" onClick={() => onChange(events.filter((_, at) => at !== index))}>
+              {words.removeEvent(index + 1)}
+            </Button>
+          </li>
+        ))}
         <li>
           <Button
             size="sm"
@@ -289,15 +212,6 @@ function EventsEditor({ specification, onChange }: { specification: ProbabilityS
   );
 }
 
-type VariableKind = 'valueTable' | 'indicator' | 'typed';
-
-function variableKindOf(definition: unknown, atomSpace: boolean): VariableKind {
-  if (!isRecord(definition)) return 'typed';
-  if (atomSpace && definition.kind === 'valueTable') return 'valueTable';
-  if (definition.kind === 'indicator') return 'indicator';
-  return 'typed';
-}
-
 function VariablesEditor({ specification, onChange }: { specification: ProbabilitySpecification; onChange: (variables: Variable[]) => void }) {
   const { variables, space, events } = specification;
   const atoms = space.kind === 'atoms' ? space.outcomes : [];
@@ -306,47 +220,15 @@ function VariablesEditor({ specification, onChange }: { specification: Probabili
     <fieldset className="probability-variables-editor">
       <legend>{words.variables}</legend>
       <ol className="probability-rows">
-        {variables.map((variable, index) => {
-          const kind = variableKindOf(variable.definition, space.kind === 'atoms');
-          const definition = isRecord(variable.definition) ? variable.definition : {};
-          return (
-            <li key={variable.id}>
-              <TextField label={words.variableName(index + 1)} maxLength={LABEL_MAX} value={variable.name} onChange={(name) => setVariable(index, { name })} />
-              <label className="field">
-                <span>{words.variableKind(index + 1)}</span>
-                <select
-                  value={kind}
-                  onChange={(change) => {
-                    const next = change.target.value as VariableKind;
-                    if (next === 'valueTable') setVariable(index, { definition: valueTableOver(atoms, null) });
-                    else if (next === 'indicator') setVariable(index, { definition: { kind: 'indicator', eventId: events[0]?.id ?? '' } });
-                    else setVariable(index, { definition: variable.definition ?? { kind: 'indicator', eventId: '' } });
-                  }}
-                >
-                  {space.kind === 'atoms' ? <option value="valueTable">{words.variableKinds.valueTable}</option> : null}
-                  <option value="indicator">{words.variableKinds.indicator}</option>
-                  <option value="typed">{words.variableKinds.typed}</option>
-                </select>
-              </label>
-              {kind === 'indicator' ? (
-                <label className="field">
-                  <span>{words.variableEvent(index + 1)}</span>
-                  <select value={String(definition.eventId ?? '')} onChange={(change) => setVariable(index, { definition: { kind: 'indicator', eventId: change.target.value } })}>
-                    {events.map((event) => (
-                      <option key={event.id} value={event.id}>
-                        {event.name}
-                      </option>
-                    ))}
-                  </select>
-                </label>
-              ) : null}
-              {kind === 'typed' ? <JsonField label={words.variableJson(index + 1)} value={variable.definition} onChange={(value) => setVariable(index, { definition: value })} /> : null}
-              <Button size="sm" variant="ghost" onClick={() => onChange(variables.filter((_, at) => at !== index))}>
-                {words.removeVariable(index + 1)}
-              </Button>
-            </li>
-          );
-        })}
+        {variables.map((variable, index) => (
+          <li key={variable.id}>
+            <TextField label={words.variableName(index + 1)} maxLength={LABEL_MAX} value={variable.name} onChange={(name) => setVariable(index, { name })} />
+            <VariableDefinitionEditor number={index + 1} value={variable.definition} specification={specification} onChange={(definition) => setVariable(index, { definition })} />
+            <Button size="sm" variant="ghost" onClick={() => onChange(variables.filter((_, at) => at !== index))}>
+              {words.removeVariable(index + 1)}
+            </Button>
+          </li>
+        ))}
         <li>
           <Button
             size="sm"
@@ -363,35 +245,6 @@ function VariablesEditor({ specification, onChange }: { specification: Probabili
             }
           >
             {words.addVariable}
-          </Button>
-        </li>
-      </ol>
-    </fieldset>
-  );
-}
-
-function ParametersEditor({ specification, onChange }: { specification: ProbabilitySpecification; onChange: (specification: ProbabilitySpecification) => void }) {
-  const { parameters } = specification;
-  return (
-    <fieldset className="probability-parameters">
-      <legend>{words.parameters}</legend>
-      <ol className="probability-rows">
-        {parameters.map((parameter, index) => (
-          <li key={parameter.id}>
-            <TextField
-              label={words.parameterName(index + 1)}
-              maxLength={32}
-              value={parameter.name}
-              onChange={(name) => onChange({ ...specification, parameters: parameters.map((entry) => (entry.id === parameter.id ? { ...entry, name } : entry)) })}
-            />
-            <Button size="sm" variant="ghost" onClick={() => onChange({ ...specification, parameters: parameters.filter((entry) => entry.id !== parameter.id) })}>
-              {words.removeParameter(index + 1)}
-            </Button>
-          </li>
-        ))}
-        <li>
-          <Button size="sm" variant="outline" onClick={() => onChange({ ...specification, parameters: [...parameters, { id: newUuid(), name: `p${parameters.length + 1}` }] })}>
-            {words.addParameter}
           </Button>
         </li>
       </ol>
@@ -551,7 +404,7 @@ function EditorBody({ document, start, note, onDone, stored }: ProbabilityEditor
       {draft.sourceValue ? <p className="muted">{words.copiedValue}</p> : null}
       <TextField label={words.name} maxLength={LABEL_MAX} value={specification.name} onChange={(name) => setSpecification({ ...specification, name })} />
       <TextField label={words.experiment} maxLength={FIELD_MAX} value={specification.experiment} onChange={(experiment) => setSpecification({ ...specification, experiment })} />
-      <ParametersEditor specification={specification} onChange={setSpecification} />
+      <ParametersEditor parameters={specification.parameters} onChange={(parameters) => setSpecification(withParameters(specification, parameters))} />
       <SpaceEditor key={specification.space.kind} specification={specification} onChange={setSpecification} />
       <LawEditor specification={specification} busy={busy} onChange={setSpecification} onPrepareTable={(kind) => void prepareTable(kind)} />
       <EventsEditor specification={specification} onChange={(events) => setSpecification({ ...specification, events })} />

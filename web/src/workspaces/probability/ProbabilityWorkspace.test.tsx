@@ -1,14 +1,11 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { act } from 'react';
-import { NotebookController } from '../../notebook/controller/controller';
-import type { NotebookView } from '../../notebook/controller/view';
-import { InNotebook } from '../../notebook/testing/notebook';
-import { click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
+import { choose, chosen, click, enter, labelled, unmountAll, until } from '../../notebook/testing/page';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
-import { mountStage } from '../../notebook/testing/workspace-page';
-import type { Invoke } from '../../bridge';
+import { blankNotebookService, mountInNotebook, mountStage } from '../../notebook/testing/workspace-page';
 import { ProbabilityEditor } from './ProbabilityEditor';
-import { newProbabilityDraft } from './model';
+import { localBindings, newProbabilityDraft, type ProbabilityDraft, type ProbabilitySpecification } from './model';
+import type { CountingSpecification } from '../counting/model';
 import { isRecord } from '../../notebook/service-values';
 
 const ITEM = { itemId: 'w', versionId: 'wv-1' };
@@ -266,40 +263,28 @@ describe('the copies of a model', () => {
   });
 });
 
+// The editor by itself in a notebook without a document; every review
+// answers `reviewAnswer`.
+async function editorPage(start: ProbabilityDraft, reviewAnswer: unknown) {
+  const service = blankNotebookService({
+    read_probability_view: () => ({ generation: 0, items: {}, reviewDraft: null }),
+    review_probability: () => reviewAnswer,
+  });
+  let done = false;
+  const { page } = await mountInNotebook(service, <ProbabilityEditor document={null} start={start} onDone={() => (done = true)} />);
+  await until('the editor', () => page.querySelector('.probability-editor') !== null);
+  return { page, service, done: () => done };
+}
+
 describe('the probability editor', () => {
   it('reviews "Weighted outcomes" with the weights 1, 2, 3, follows an added outcome and accepts the confirmed review', async () => {
-    const calls: RecordedCall[] = [];
-    let revision = 1;
-    const summary = () => ({ id: 'n1', title: 'Probability', revision, updatedAt: '2024-01-01' });
-    const service = recordingService(async (name) => {
-      if (name === 'open_notebook') return { notebook: summary(), messages: [], history: [], draft: { id: 'draft-1', text: '' }, mathDocument: null };
-      if (name === 'read_probability_view') return { generation: 0, items: {}, reviewDraft: null };
-      if (name === 'review_probability') {
-        return {
-          baseDocumentId: null,
-          baseDraftId: 'draft-1',
-          notation: '\\text{Weighted outcomes}',
-          lawPreview: { kind: 'law', status: 'exact', exhausted: true, normalization: { numerator: '6', denominator: '1' }, rows: [{ rank: '0', outcome: { id: 'x', kind: 'atom' }, mass: { numerator: '1', denominator: '6' } }] },
-          values: {},
-        };
-      }
-      if (name === 'global_tutor_activity' || name === 'provider_status' || name === 'list_notebooks') return name === 'list_notebooks' ? [summary()] : null;
-      const baseRevision = revision;
-      revision += 1;
-      return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: {} };
-    }, calls);
-    let id = 0;
-    const controller = new NotebookController({ invoke: service.invoke as Invoke, newId: () => `id-${++id}` });
-    await controller.start();
-    controller.adoptPrepared((await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView);
-    controller.setCurrent('n1');
-    let done = false;
-    const page = await mount(
-      <InNotebook controller={controller}>
-        <ProbabilityEditor document={null} start={newProbabilityDraft()} onDone={() => (done = true)} />
-      </InNotebook>,
-    );
-    await until('the editor', () => page.querySelector('.probability-editor') !== null);
+    const { page, service, done } = await editorPage(newProbabilityDraft(), {
+      baseDocumentId: null,
+      baseDraftId: 'draft-1',
+      notation: '\\text{Weighted outcomes}',
+      lawPreview: { kind: 'law', status: 'exact', exhausted: true, normalization: { numerator: '6', denominator: '1' }, rows: [{ rank: '0', outcome: { id: 'x', kind: 'atom' }, mass: { numerator: '1', denominator: '6' } }] },
+      values: {},
+    });
     await click(page, 'Named outcomes');
     await click(page, 'Weighted outcomes');
     await click(page, 'Review');
@@ -327,7 +312,119 @@ describe('the probability editor', () => {
     const confirm = [...page.querySelectorAll('label')].find((label) => label.textContent?.startsWith('I confirm the experiment'))!.querySelector('input')!;
     await act(async () => confirm.click());
     await click(page, 'Accept');
-    await until('the accept', () => done);
+    await until('the accept', done);
     expect(service.calls('accept_probability')[0].payload).toMatchObject({ baseDocumentId: null, baseDraftId: 'draft-1', mappingConfirmed: true, distinctLabelsConfirmed: true });
+  });
+});
+
+describe('the events and variables of a counting space', () => {
+  const reviewed = { baseDocumentId: null, baseDraftId: 'draft-1', notation: '\\text{Model}', lawPreview: null, values: {} };
+  const sent = (service: Awaited<ReturnType<typeof editorPage>>['service'], index = 0) => service.calls('review_probability')[index] as { specification: ProbabilitySpecification };
+
+  it('builds conditions, references and combinations through the fields, as the service reads them', async () => {
+    const { page, service } = await editorPage(newProbabilityDraft(), reviewed);
+    await click(page, 'Two selections from five people');
+    choose(page, 'Law', 'Uniform');
+    // Person 2 is the second selection.
+    await click(page, 'Add an event');
+    choose(page, 'Event 1 is', 'a condition on a part of the outcome');
+    expect(chosen(page, 'Event 1 looks at')).toBe('the whole outcome');
+    choose(page, 'Event 1 condition is', 'a member at a position');
+    choose(page, 'Event 1 condition position', 'Position 2');
+    choose(page, 'Event 1 condition member', 'Person 2');
+    // Event 1, and not Person 3 exactly twice.
+    await click(page, 'Add an event');
+    choose(page, 'Event 2 is', 'all of these events');
+    choose(page, 'Event 2 · 1 is', 'another event');
+    choose(page, 'Event 2 · 2 is', 'not this event');
+    choose(page, 'Event 2 · 2 · not is', 'a condition on a part of the outcome');
+    choose(page, 'Event 2 · 2 · not condition member', 'Person 3');
+    choose(page, 'Event 2 · 2 · not condition occurs', 'exactly');
+    enter(labelled(page, 'Event 2 · 2 · not condition times value'), '2');
+    await click(page, 'Review');
+    await until('the review asked for', () => service.calls('review_probability').length === 1);
+
+    const { specification } = sent(service);
+    const space = specification.space as Extract<ProbabilitySpecification['space'], { kind: 'counting' }>;
+    const pool = space.specification.pools[0] as Extract<CountingSpecification['pools'][number], { kind: 'named' }>;
+    const person = (n: number) => ({ memberId: pool.members[n - 1].id, poolId: pool.id });
+    expect(specification.law).toEqual({ kind: 'uniform' });
+    expect(specification.events.map((event) => event.expression)).toEqual([
+      { kind: 'primitive', path: [], predicate: { kind: 'positionIs', position: 1, member: person(2) } },
+      {
+        kind: 'all',
+        terms: [
+          { kind: 'ref', eventId: specification.events[0].id },
+          { kind: 'not', term: { kind: 'primitive', path: [], predicate: { kind: 'occurrences', member: person(3), comparison: 'eq', bound: { kind: 'literal', value: '2' } } } },
+        ],
+      },
+    ]);
+  });
+
+  it('shows a stored draft in its fields, keeps what they cannot show, and follows a variable turned into a count', async () => {
+    const member = (id: string) => ({ memberId: id, poolId: 'people' });
+    const events = [
+      { id: 'evening', name: 'Evening', expression: { kind: 'tagIs', path: [{ kind: 'productPart', partId: 'then' }], alternativeId: 'eve' } },
+      { id: 'small', name: 'Small', expression: { kind: 'valueCompare', variableId: 'total', comparison: 'le', value: { kind: 'parameter', parameterId: 'k' } } },
+      { id: 'odd', name: 'Odd', expression: { kind: 'mystery' } },
+    ];
+    const total = { kind: 'memberSum', path: [{ kind: 'productPart', partId: 'first' }], values: ['ann', 'bo'].map((id) => ({ member: member(id), inputId: `v-${id}` })) };
+    const specification: ProbabilitySpecification = {
+      kind: 'probabilityInvestigation',
+      name: 'Stages',
+      experiment: '',
+      parameters: [{ id: 'k', name: 'k' }],
+      space: {
+        kind: 'counting',
+        specification: {
+          kind: 'countingInvestigation',
+          name: 'Stages',
+          parameters: [{ id: 'k', name: 'k' }],
+          pools: [{ kind: 'named', id: 'people', name: 'People', members: ['ann', 'bo'].map((id) => ({ id, label: id.toUpperCase() })) }],
+          root: {
+            kind: 'product',
+            id: 'stages',
+            parts: [
+              { id: 'first', label: 'First', choice: { kind: 'draw', id: 'd', poolId: 'people', length: { kind: 'literal', value: '1' }, order: 'ordered', repetition: 'forbidden' } },
+              {
+                id: 'then',
+                label: 'Then',
+                choice: {
+                  kind: 'taggedUnion',
+                  id: 'day',
+                  alternatives: ['Morning', 'Evening'].map((label) => ({ id: label.slice(0, 3).toLowerCase(), label, choice: { kind: 'multisetArrangement', id: `m-${label}`, types: [] } })),
+                },
+              },
+            ],
+          },
+        },
+      },
+      law: { kind: 'uniform' },
+      events,
+      variables: [{ id: 'total', name: 'T', definition: total }],
+    };
+    const { page, service } = await editorPage(newProbabilityDraft({ specification, bindings: localBindings({ k: '1', 'v-ann': '2', 'v-bo': '3' }) }), reviewed);
+    expect(chosen(page, 'Event 1 is')).toBe('an alternative taken');
+    expect(chosen(page, 'Event 1 looks at')).toBe('Then');
+    expect(chosen(page, 'Event 1 alternative')).toBe('Evening');
+    expect([chosen(page, 'Event 2 variable'), chosen(page, 'Event 2 comparison'), chosen(page, 'Event 2 number')]).toEqual(['T', '≤', 'k']);
+    expect(chosen(page, 'Event 3 is')).toBe('Choose what the event is');
+    expect(page.textContent).toContain('These fields cannot show this definition; choose its kind to write a new one.');
+    expect([chosen(page, 'Variable 1 is'), chosen(page, 'Variable 1 looks at')]).toEqual(['the sum of values given to its members', 'First']);
+    expect(labelled(page, 'T(ANN)')).toBeDefined();
+
+    await click(page, 'Review');
+    await until('the first review asked for', () => service.calls('review_probability').length === 1);
+    expect(sent(service).specification).toEqual(specification);
+
+    choose(page, 'Variable 1 is', 'how often a member occurs');
+    choose(page, 'Variable 1 counts', 'BO');
+    await click(page, 'Review');
+    await until('the second review asked for', () => service.calls('review_probability').length === 2);
+    const second = service.calls('review_probability')[1] as { specification: ProbabilitySpecification; bindings: { inputId: string }[] };
+    expect(second.specification.variables[0].definition).toEqual({ kind: 'occurrences', path: [{ kind: 'productPart', partId: 'first' }], member: member('bo') });
+    expect(second.specification.events).toEqual(events);
+    // The member values went with the sum.
+    expect(second.bindings.map((entry) => entry.inputId)).toEqual(['k']);
   });
 });

@@ -330,6 +330,13 @@ export function withSpecification(draft: ProbabilityDraft, specification: Probab
   return { ...draft, specification, bindings: recomputeBindings(specification, draft.bindings) };
 }
 
+// The model's parameters; a counting construction shares them, as it may
+// only use parameters the model declares.
+export function withParameters(specification: ProbabilitySpecification, parameters: Parameter[]): ProbabilitySpecification {
+  const space: Space = specification.space.kind === 'counting' ? { kind: 'counting', specification: { ...specification.space.specification, parameters } } : specification.space;
+  return { ...specification, parameters, space };
+}
+
 // The law of a kind over the space's listed outcomes: a uniform law has no
 // entries; another kind keeps the entries it had for outcomes still listed,
 // and gives each new outcome an entry with an input of its own.
