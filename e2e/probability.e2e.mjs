@@ -12,7 +12,9 @@
 // accepted, then branched; after a reload the items, the kept run and the
 // view are back, and the notebook holds three runs, newest first. Last, the
 // trials lens draws a run of 255 checkpoints of four measurements, timed
-// within one frame.
+// within one frame. Last, "Two selections from five people" under a
+// uniform law, with the event "the first selection is Person 1" built in
+// the editor's fields, weighs that event 1/5.
 import { documentOf, expectText, ipc, openLatestNotebook, runWalk, step, until } from './harness.mjs';
 
 // The frame the trials lens must draw its curve in.
@@ -36,7 +38,7 @@ async function openEditor(page, start) {
 async function addEvent(editor, number, name, labels) {
   await editor.getByRole('button', { name: 'Add an event', exact: true }).click();
   await editor.getByRole('textbox', { name: `Event ${number} name`, exact: true }).fill(name);
-  const outcomes = editor.getByRole('group', { name: `Outcomes of event ${number}`, exact: true });
+  const outcomes = editor.getByRole('group', { name: `Event ${number} outcomes`, exact: true });
   for (const label of labels) await outcomes.getByRole('checkbox', { name: label, exact: true }).check();
 }
 
@@ -238,4 +240,30 @@ runWalk('probability', 'kelvra-probability-', 'notebook', async ({ page, folders
   if (ms[3] > FRAMES_ALLOWED * FRAME_MS) {
     throw new Error(`the trials lens took ${ms[3].toFixed(1)} ms, more than ${FRAMES_ALLOWED} frames`);
   }
+
+  step('"Two selections from five people", the first selection Person 1: 1/5 under a uniform law');
+  const selections = await openEditor(page, 'Two selections from five people');
+  await selections.getByRole('combobox', { name: 'Law', exact: true }).selectOption({ label: 'Uniform' });
+  await selections.getByRole('button', { name: 'Add an event', exact: true }).click();
+  await selections.getByRole('textbox', { name: 'Event 1 name', exact: true }).fill('Person 1 first');
+  await selections.getByRole('combobox', { name: 'Event 1 is', exact: true }).selectOption({ label: 'a condition on a part of the outcome' });
+  await selections.getByRole('combobox', { name: 'Event 1 condition is', exact: true }).selectOption({ label: 'a member at a position' });
+  await selections.getByRole('combobox', { name: 'Event 1 condition position', exact: true }).selectOption({ label: 'Position 1' });
+  await selections.getByRole('combobox', { name: 'Event 1 condition member', exact: true }).selectOption({ label: 'Person 1' });
+  const pairs = await reviewAndAccept(selections, null);
+  const masses = Object.values(pairs);
+  if (masses.length !== 25 || masses.some((mass) => mass !== '1/25')) throw new Error(`the law preview is ${JSON.stringify(pairs)}`);
+  await until('the item of the two selections', async () => {
+    const { view: now } = await documentOf(page, folders.token);
+    return now.mathDocument.document.items.length === 5 || `${now.mathDocument.document.items.length} items`;
+  });
+  const weighed = page.locator('.probability-workspace');
+  await weighed.getByRole('tab', { name: 'Events' }).click();
+  await weighed.getByRole('button', { name: 'Weigh the events' }).click();
+  const event = weighed.locator('.probability-event');
+  await event.waitFor();
+  await until('P(Person 1 first) = 1/5', async () => {
+    const probability = await event.getAttribute('data-probability');
+    return probability === '1/5' || `P = ${probability}`;
+  });
 });
