@@ -194,13 +194,16 @@ const english = {
     showSourcePage: 'Show the original page',
     openGroup: 'Open the shared group',
     noConnections: 'These parameters are local; no shared group is linked.',
-    useInCounting: 'Use in counting',
-    copiedValueIs: (value: string) => `The exact value ${value} becomes the value of a local parameter.`,
-    countingItem: 'Counting item',
-    receivingParameter: 'Local parameter',
-    noLocalParameter: 'This counting item has no local parameter to receive the value.',
-    noCountingItems: 'Accept a counting item first; its local parameters can then take this value.',
-    openInEditor: 'Open in the counting editor',
+    // A value reached elsewhere carried on into a local parameter.
+    useValue: {
+      heading: 'Use in counting',
+      copiedValueIs: (value: string) => `The exact value ${value} becomes the value of a local parameter.`,
+      item: 'Counting item',
+      receiving: 'Local parameter',
+      noLocal: 'This counting item has no local parameter to receive the value.',
+      noItems: 'Accept a counting item first; its local parameters can then take this value.',
+      open: 'Open in the counting editor',
+    },
   },
 };
 

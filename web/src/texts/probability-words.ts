@@ -211,6 +211,16 @@ const english = {
     showSourcePage: 'Show the original page',
     openGroup: 'Open the shared group',
     noConnections: 'These values are local; no shared group is linked.',
+    // A value reached elsewhere carried on into a local input.
+    useValue: {
+      heading: 'Use in probability',
+      copiedValueIs: (value: string) => `The exact value ${value} becomes the value of a local input.`,
+      item: 'Probability item',
+      receiving: 'Local input',
+      noLocal: 'This probability item has no local input to receive the value.',
+      noItems: 'Accept a probability item first; its local inputs can then take this value.',
+      open: 'Open in the probability editor',
+    },
     trials: 'Simulated trials',
     trialCount: 'Number of trials',
     measurements: 'Measured',

@@ -11,7 +11,10 @@ import { IntegerEditor } from '../../workspaces/integers/IntegerEditor';
 import { studyDraft as studyNumbersDraft } from '../../workspaces/integers/model';
 import { integersWords } from '../../texts/numbers-words';
 import { countingWords } from '../../texts/counting-words';
-import { UseInCounting } from '../../workspaces/counting/UseInCounting';
+import { countingTarget } from '../../workspaces/counting/value-target';
+import { probabilityWords } from '../../texts/probability-words';
+import { probabilityTarget } from '../../workspaces/probability/value-target';
+import { UseValueIn } from '../../workspaces/connected/use-value';
 import { companionWords, mathDocumentWords as words, mathReviewWords } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
 import { useNotebook } from '../notebook-context';
@@ -236,10 +239,15 @@ function SolutionsLens({
   );
 }
 
-// An evaluation's value, copied into the Numbers editor, is named by the
-// operation that computes it and where its exact value lies in the answer.
+// An evaluation's value, copied into the Numbers editor or an
+// investigation's input, is named by the operation that computes it and
+// where its exact value lies in the answer.
 const EVALUATION_OPERATION = { id: 'evaluate', version: 1 };
 const EVALUATION_PATH = '/result/exact';
+
+// The investigations an evaluation's value can be carried on into: counting
+// takes an integer, probability any exact number.
+type CarriedInto = 'counting' | 'probability';
 
 function ContextPanel({
   detail,
@@ -248,7 +256,7 @@ function ContextPanel({
   busy,
   onFailure,
   onStudyNumbers,
-  onUseInCounting,
+  onUseIn,
 }: {
   detail: ItemDetail;
   context: ItemContext;
@@ -257,8 +265,8 @@ function ContextPanel({
   onFailure: (text: string | null) => void;
   // Carries an integer value of the evaluation on into the Numbers editor.
   onStudyNumbers: (value: string) => void;
-  // Carries it on into a local parameter of a counting item.
-  onUseInCounting: (value: string) => void;
+  // Carries an exact value on into a local input of an investigation item.
+  onUseIn: (into: CarriedInto, value: string) => void;
 }) {
   const target = context.symbols.find((symbol) => symbol.id === context.targetSymbolId) ?? null;
   const candidates = targetCandidates(meaningKind(detail.item.meaning), context.symbols);
@@ -339,10 +347,15 @@ function ContextPanel({
               <Button size="sm" variant="ghost" disabled={busy} onClick={() => onStudyNumbers(evaluation.numerator)}>
                 {integersWords.studyAsNumbers}
               </Button>
-              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onUseInCounting(evaluation.numerator)}>
-                {countingWords.useInCounting}
+              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onUseIn('counting', evaluation.numerator)}>
+                {countingWords.useValue.heading}
               </Button>
             </>
+          ) : null}
+          {isRational(evaluation) ? (
+            <Button size="sm" variant="ghost" disabled={busy} onClick={() => onUseIn('probability', rationalText(evaluation))}>
+              {probabilityWords.useValue.heading}
+            </Button>
           ) : null}
         </p>
       ) : null}
@@ -450,8 +463,8 @@ export function ScalarWorkspace({
   const [studying, setStudying] = useState(false);
   // The integer value of the evaluation being carried on into Numbers.
   const [studiedValue, setStudiedValue] = useState<string | null>(null);
-  // The same value being carried on into a counting parameter.
-  const [countedValue, setCountedValue] = useState<string | null>(null);
+  // An exact value of the evaluation being carried on into an investigation's input.
+  const [carried, setCarried] = useState<{ into: CarriedInto; value: string } | null>(null);
   const askAbout = useAskAbout(controller);
   const panel = useRef<HTMLDivElement | null>(null);
   const ref: ItemRef = { itemId: item.itemId, versionId: item.versionId };
@@ -513,6 +526,15 @@ export function ScalarWorkspace({
 
   const changeContext = (changes: Record<string, unknown>) =>
     run(() => setMathContext(controller, notebookId, ref, detail?.context?.id ?? item.contextVersionId, changes));
+
+  // The chooser of the item and input an evaluation's value is carried on into.
+  const carriedProps = (value: string) => ({
+    document,
+    items,
+    source: { item: ref, operationArguments: { operation: EVALUATION_OPERATION }, resultValuePath: EVALUATION_PATH },
+    value,
+    onDone: () => setCarried(null),
+  });
 
   const shownFailure = failure ?? read?.failure ?? null;
   const solution = detail?.capability.result ?? null;
@@ -606,7 +628,7 @@ export function ScalarWorkspace({
               busy={busy}
               onFailure={setFailure}
               onStudyNumbers={setStudiedValue}
-              onUseInCounting={setCountedValue}
+              onUseIn={(into, value) => setCarried({ into, value })}
             />
           ) : null}
           <Button size="sm" variant="ghost" onClick={() => askAbout(itemContext(ref, detail.context?.id ?? null))}>
@@ -626,16 +648,14 @@ export function ScalarWorkspace({
               />
             ) : null}
           </Dialog>
-          <Dialog open={countedValue !== null} onOpenChange={(open) => (open ? null : setCountedValue(null))} title={countingWords.useInCounting} wide>
-            {countedValue !== null ? (
-              <UseInCounting
-                document={document}
-                items={items}
-                source={{ item: ref, operationArguments: { operation: EVALUATION_OPERATION }, resultValuePath: EVALUATION_PATH }}
-                value={countedValue}
-                onDone={() => setCountedValue(null)}
-              />
-            ) : null}
+          <Dialog
+            open={carried !== null}
+            onOpenChange={(open) => (open ? null : setCarried(null))}
+            title={carried?.into === 'probability' ? probabilityWords.useValue.heading : countingWords.useValue.heading}
+            wide
+          >
+            {carried?.into === 'probability' ? <UseValueIn target={probabilityTarget} {...carriedProps(carried.value)} /> : null}
+            {carried?.into === 'counting' ? <UseValueIn target={countingTarget} {...carriedProps(carried.value)} /> : null}
           </Dialog>
           <Dialog open={studying} onOpenChange={setStudying} title={functionsWords.studyAsFunction} wide>
             <FunctionEditor

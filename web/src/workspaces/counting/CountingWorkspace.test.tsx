@@ -10,7 +10,8 @@ import { blankNotebookService, mountInNotebook, mountStage } from '../../noteboo
 import type { Invoke } from '../../bridge';
 import { readMathDocument, type ItemSummary } from '../../notebook/document/types';
 import { CountingEditor } from './CountingEditor';
-import { UseInCounting } from './UseInCounting';
+import { UseValueIn } from '../connected/use-value';
+import { countingTarget } from './value-target';
 import { newCountingDraft, startingSpecification, type CountingDraft, type CountingSpecification } from './model';
 
 const ITEM = { itemId: 'roles', versionId: 'rv-1' };
@@ -155,7 +156,7 @@ describe('a value used in counting', () => {
     const source = { item: scalar, operationArguments: { operation: { id: 'evaluate', version: 1 } }, resultValuePath: '/result/exact' };
     const page = await mount(
       <InNotebook controller={controller}>
-        <UseInCounting document={document} items={items} source={source} value="4" onDone={() => {}} />
+        <UseValueIn target={countingTarget} document={document} items={items} source={source} value="4" onDone={() => {}} />
       </InNotebook>,
     );
     await until('the local parameter', () => labelled(page, 'Local parameter') !== undefined);

@@ -1,0 +1,147 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { button, click, enter, labelled, unmountAll, until } from '../testing/page';
+import { recordingService, type RecordedCall } from '../testing/recording-service';
+import { mountStage } from '../testing/workspace-page';
+import type { Rational } from '../rational';
+
+const SCALAR = { itemId: 'f', versionId: 'fv-1' };
+const WEIGHTED = { itemId: 'w', versionId: 'wv-1' };
+const atom = (id: string) => ({ kind: 'atom', id });
+const SPECIFICATION = {
+  kind: 'probabilityInvestigation',
+  name: 'Weighted outcomes',
+  experiment: '',
+  parameters: [],
+  space: { kind: 'atoms', outcomes: ['a', 'b'].map((id) => ({ id, label: id.toUpperCase() })) },
+  law: { kind: 'relativeWeights', entries: ['a', 'b'].map((id) => ({ outcome: atom(id), inputId: `w-${id}` })) },
+  events: [],
+  variables: [],
+};
+// The evaluation's value, as the scalar operations name it.
+const SOURCE = { item: SCALAR, operationArguments: { operation: { id: 'evaluate', version: 1 } }, resultValuePath: '/result/exact' };
+
+// A notebook holding f(x) = x/4, evaluated at x = 2 to `evaluation`, and a
+// probability item with two local weights; `review` answers its review.
+function scalarService(evaluation: Rational, review: () => unknown = () => ({ baseDocumentId: 'doc-1', baseDraftId: null, notation: '', lawPreview: null, values: {} })) {
+  let revision = 1;
+  const calls: RecordedCall[] = [];
+  const summary = () => ({ id: 'n1', title: 'Values', revision, updatedAt: '2024-01-01' });
+  const view = () => ({
+    notebook: summary(),
+    messages: [],
+    history: [],
+    pages: null,
+    mathDocument: {
+      document: { id: 'doc-1', reviewBatchId: null, items: [SCALAR, WEIGHTED], workingStepIds: [] },
+      items: [
+        { ...SCALAR, authoredText: 'f(x) = x/4', kind: 'functionDefinition', functionDomain: null, contextVersionId: 'fc-1' },
+        { ...WEIGHTED, authoredText: 'Weighted outcomes', kind: 'probabilityInvestigation', contextVersionId: 'wc-1' },
+      ],
+      nextItemCursor: null,
+      selectedItemId: 'f',
+    },
+  });
+  const scalarItem = {
+    item: { id: 'fv-1', itemId: 'f', authoredText: 'f(x) = x/4', meaning: { family: { id: 'scalar-v1', version: 1 }, payload: { kind: 'functionDefinition' } }, sources: [] },
+    context: {
+      id: 'fc-1',
+      domain: 'real',
+      symbols: [{ id: 'x', name: 'x', role: 'scalar' }],
+      targetSymbolId: 'x',
+      givenValues: [],
+      evaluationArgument: { value: { numerator: '2', denominator: '1' }, sources: [] },
+      assumptions: [],
+    },
+    capability: { result: { notation: 'f(x) = \\frac{x}{4}', evaluation } },
+    dependenciesCurrent: true,
+    assumptions: [],
+  };
+  const probabilityItem = {
+    item: { id: 'wv-1', itemId: 'w', authoredText: 'Weighted outcomes', contextVersionId: 'wc-1', sources: [] },
+    specification: SPECIFICATION,
+    context: { id: 'wc-1', bindings: ['a', 'b'].map((id, index) => ({ inputId: `w-${id}`, binding: { kind: 'local', value: String(index + 1) }, sources: [] })) },
+    values: {},
+    capability: { status: 'ready', diagnostic: null },
+    dependenciesCurrent: true,
+  };
+  const respond = async (name: string, args: Record<string, unknown>): Promise<unknown> => {
+    switch (name) {
+      case 'open_notebook':
+        return view();
+      case 'list_notebooks':
+        return [summary()];
+      case 'read_math_item':
+        return args.versionId === 'wv-1' ? probabilityItem : scalarItem;
+      case 'read_probability_view':
+        return { generation: 0, items: {} };
+      case 'review_probability':
+        return review();
+      case 'global_tutor_activity':
+      case 'provider_status':
+        return null;
+    }
+    const baseRevision = revision;
+    revision += 1;
+    if (name === 'set_probability_view') return view();
+    return { kind: 'notebookMutation', notebook: summary(), baseRevision, changes: {} };
+  };
+  return recordingService(respond, calls);
+}
+
+// The stage on f, once its evaluation shows.
+async function evaluated(service: ReturnType<typeof scalarService>) {
+  const { page } = await mountStage(service);
+  await until('the evaluation', () => page.querySelector('.item-evaluation') !== null);
+  return page;
+}
+
+// "Use in probability", the weight of B chosen, the editor opened and its review asked for.
+async function useWeightOfB(service: ReturnType<typeof scalarService>) {
+  const page = await evaluated(service);
+  await click(page, 'Use in probability');
+  const dialog = () => page.ownerDocument.querySelector('[role="dialog"]') as HTMLElement;
+  await until('the local inputs', () => dialog() !== null && labelled(dialog(), 'Local input') !== undefined);
+  expect(dialog().textContent).toContain('The exact value 1/2 becomes the value of a local input.');
+  enter(labelled(dialog(), 'Local input'), 'w-b');
+  await click(dialog(), 'Open in the probability editor');
+  await until('the editor', () => dialog().querySelector('.probability-editor') !== null);
+  await click(dialog(), 'Review');
+  await until('the review asked for', () => service.calls('review_probability').length === 1);
+  return dialog();
+}
+
+afterEach(unmountAll);
+
+describe("an evaluation's value carried on", () => {
+  it.each([
+    ['an integer goes into counting and probability', { numerator: '4', denominator: '1' }, true],
+    ['a fraction goes into probability only', { numerator: '1', denominator: '2' }, false],
+  ])('%s', async (_, evaluation, counting) => {
+    const page = await evaluated(scalarService(evaluation));
+    expect(button(page, 'Use in probability')).not.toBeNull();
+    expect(button(page, 'Use in counting') !== null).toBe(counting);
+  });
+
+  it('opens the probability editor on the chosen item with the value as the source of the chosen local input', async () => {
+    const service = scalarService({ numerator: '1', denominator: '2' });
+    await useWeightOfB(service);
+    expect(service.calls('review_probability')[0]).toMatchObject({
+      replaceItem: WEIGHTED,
+      sourceValue: { ...SOURCE, inputId: 'w-b' },
+      specification: SPECIFICATION,
+      bindings: [
+        { inputId: 'w-a', binding: { kind: 'local', value: '1' } },
+        { inputId: 'w-b', binding: { kind: 'local', value: '2' } },
+      ],
+    });
+  });
+
+  it("shows the review's refusal of the copied value in the editor's error line", async () => {
+    const service = scalarService({ numerator: '1', denominator: '2' }, () => {
+      throw { code: 'invalid_request', message: 'The selected exact value is unavailable.' };
+    });
+    const dialog = await useWeightOfB(service);
+    await until('the refusal', () => dialog.querySelector('[role="alert"]')?.textContent === 'The selected exact value is unavailable.');
+    expect(dialog.querySelector('.probability-review')).toBeNull();
+  });
+});
