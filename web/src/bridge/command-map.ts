@@ -221,7 +221,8 @@ export const COMMANDS = {
   accept_probability: edit<Open<DocumentBase & { mappingConfirmed: true; distinctLabelsConfirmed: true }>>(),
   set_probability_inputs: edit<DocumentBase & { item: ItemRef; contextId: string; inputs: Record<string, string | null> }>(),
   branch_probability: edit<DocumentBase & { item: ItemRef; title?: string }>(),
-  prepare_probability_copy: command<NotebookArgs<{ item: ItemRef; mode: string; given: unknown }>>(),
+  // A counting item is taken on as a space without a mode or condition.
+  prepare_probability_copy: command<NotebookArgs<{ item: ItemRef; mode?: string; given?: unknown }>>(),
   prepare_empirical_probability: command<NotebookArgs<{ versionId: string; item: ItemRef; contextId: string; columnId: string; recipe: Record<string, unknown> }>>(),
   read_probability_view: command<NotebookArgs>(),
   set_probability_view: edit<ViewPatch>(),

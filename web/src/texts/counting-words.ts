@@ -194,6 +194,7 @@ const english = {
     showSourcePage: 'Show the original page',
     openGroup: 'Open the shared group',
     noConnections: 'These parameters are local; no shared group is linked.',
+    studyAsProbability: 'Study as probability',
     // A value reached elsewhere carried on into a local parameter.
     useValue: {
       heading: 'Use in counting',

@@ -3,7 +3,7 @@ import { act } from 'react';
 import { NotebookController } from '../../notebook/controller/controller';
 import type { NotebookView } from '../../notebook/controller/view';
 import { InNotebook } from '../../notebook/testing/notebook';
-import { choose, chosen, click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
+import { button, choose, chosen, click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
 import { deferred } from '../../notebook/testing/promises';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 import { blankNotebookService, mountInNotebook, mountStage } from '../../notebook/testing/workspace-page';
@@ -32,8 +32,9 @@ const LISTINGS: Record<string, unknown> = {
 };
 
 // A notebook holding the item, whose stored view shows its outcomes; the
-// answers of `held` operations wait until the test lets them go.
-function countingService(held: Map<string, Promise<void>> = new Map()) {
+// answers of `held` operations wait until the test lets them go, and
+// `answers` answer the commands they name (a throw is a refusal).
+function countingService(held: Map<string, Promise<void>> = new Map(), answers: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
   let revision = 1;
   const calls: RecordedCall[] = [];
   const summary = () => ({ id: 'n1', title: 'Counting', revision, updatedAt: '2024-01-01' });
@@ -51,6 +52,7 @@ function countingService(held: Map<string, Promise<void>> = new Map()) {
     },
   });
   const respond = async (name: string, args: Record<string, unknown>): Promise<unknown> => {
+    if (name in answers) return answers[name](args);
     switch (name) {
       case 'open_notebook':
         return view();
@@ -139,6 +141,53 @@ describe('the counting workspace', () => {
     await click(page, 'Check claim');
     await until('the verdict', () => page.querySelector('.counting-claim-outcome')?.getAttribute('data-outcome') === 'established');
     expect(runs(service, 'check_counting_claim')[0]).toMatchObject({ item: ITEM, contextId: 'ctx-1', claim: { kind: 'count', value: '10' } });
+  });
+});
+
+describe('a counting model studied as probability', () => {
+  // The counting model wrapped as the space of a model without a law.
+  const COPY = {
+    specification: { kind: 'probabilityInvestigation', name: 'Assign roles', experiment: '', parameters: SPECIFICATION.parameters, space: { kind: 'counting', specification: SPECIFICATION }, law: null, events: [], variables: [] },
+    values: { 'k-id': { status: 'exact', value: '3' } },
+    bindings: [{ binding: { kind: 'local', value: '3' }, inputId: 'k-id', sources: [] }],
+    sourceModel: { given: null, item: ITEM, mapping: null, mode: null },
+  };
+  const REVIEW = { baseDocumentId: 'doc-1', baseDraftId: null, notation: '\\text{Assign roles}', lawPreview: { status: 'exact', exhausted: false, rows: [] }, values: {} };
+
+  const study = async (copy: () => unknown) => {
+    const service = countingService(new Map(), { prepare_probability_copy: copy, read_probability_view: () => ({ generation: 0, items: {} }), review_probability: () => REVIEW });
+    const { page } = await mountStage(service);
+    await until('the action', () => button(page, 'Study as probability')?.disabled === false);
+    await click(page, 'Study as probability');
+    await until('the copy asked for', () => service.calls('prepare_probability_copy').length === 1);
+    return { service, page };
+  };
+
+  it('asks for the copy without a mode and opens the probability editor on it, to review under the law chosen', async () => {
+    const { service, page } = await study(() => COPY);
+    expect(service.calls('prepare_probability_copy')[0]).toEqual({ notebookId: 'n1', item: ITEM });
+    await until('the editor', () => page.ownerDocument.querySelector('.probability-editor') !== null);
+    const editor = page.ownerDocument.querySelector('.probability-editor') as HTMLElement;
+    expect(editor.textContent).toContain('This model is copied from another item; its source stays recorded.');
+    enter(labelled(editor, 'Law'), 'uniform');
+    await click(editor, 'Review');
+    await until('the review asked for', () => service.calls('review_probability').length === 1);
+    const sent = service.calls('review_probability')[0];
+    expect(sent).toMatchObject({
+      specification: { name: 'Assign roles', space: { kind: 'counting', specification: SPECIFICATION }, law: { kind: 'uniform' }, events: [], variables: [] },
+      bindings: [{ inputId: 'k-id', binding: { kind: 'local', value: '3' }, sources: [] }],
+      sourceModel: COPY.sourceModel,
+    });
+    // The copy is a new item, not a version of the counting one.
+    expect(sent).not.toHaveProperty('replaceItem');
+  });
+
+  it("shows the service's refusal in the workspace's error line and opens no editor", async () => {
+    const { page } = await study(() => {
+      throw { code: 'family_unavailable', message: 'This counting needs a compatible family reader.' };
+    });
+    await until('the refusal', () => page.querySelector('[role="alert"]')?.textContent === 'This counting needs a compatible family reader.');
+    expect(page.ownerDocument.querySelector('.probability-editor')).toBeNull();
   });
 });
 

@@ -18,6 +18,8 @@ import { isRecord, textOr } from '../../notebook/service-values';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
 import { FailureLine, GroupLink, ItemActions, LensTabBar, SourcePageAction, TextField, useWork } from '../connected/parts';
+import { ProbabilityEditor } from '../probability/ProbabilityEditor';
+import { copyDraft, type ProbabilityDraft } from '../probability/model';
 import { CountingEditor } from './CountingEditor';
 import {
   CLAIM_KINDS,
@@ -200,6 +202,8 @@ export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
   const { busy, failure, setFailure, work: act } = useWork();
   const [kept, setKept] = useState(false);
   const [editing, setEditing] = useState(false);
+  // The probability editor's start on this counting model as a space.
+  const [studied, setStudied] = useState<ProbabilityDraft | null>(null);
   const ready = counting?.ready === true;
   const labels = labelsOf(specification);
   const node = specification ? findChoice(specification.root, view.nodeId) : null;
@@ -274,6 +278,12 @@ export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
     explore({ ...view, operationDraft });
   };
 
+  const studyAsProbability = () =>
+    act(async () => {
+      const made = copyDraft(await controller.call('prepare_probability_copy', { notebookId, item: ref }), null);
+      if (made) setStudied(made.draft);
+    });
+
   const onClaim = () => {
     const claim = claimRequest(view.claimDraft, view.nodeId);
     if (!claim.ok) {
@@ -330,6 +340,9 @@ export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
         >
           <Button size="sm" variant="ghost" disabled={!specification || busy} onClick={() => setEditing(true)}>
             {words.editCounting}
+          </Button>
+          <Button size="sm" variant="ghost" disabled={!specification || busy} onClick={() => void studyAsProbability()}>
+            {words.studyAsProbability}
           </Button>
           <SourcePageAction sources={counting?.sources ?? []} label={words.showSourcePage} busy={busy} work={act} />
         </ItemActions>
@@ -471,6 +484,9 @@ export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
                 onDone={() => setEditing(false)}
               />
             ) : null}
+          </Dialog>
+          <Dialog open={studied !== null} onOpenChange={(open) => (open ? null : setStudied(null))} title={words.studyAsProbability} wide>
+            {studied ? <ProbabilityEditor document={document} start={studied} onDone={() => setStudied(null)} /> : null}
           </Dialog>
         </>
       ) : null}

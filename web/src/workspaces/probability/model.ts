@@ -463,8 +463,9 @@ export function readReview(answer: unknown): ProbabilityReview | null {
 export type CopyMode = 'grouped' | 'equallyLikely' | 'conditioned';
 
 // The editor's start from a prepared copy. Groups made equally likely get
-// a uniform law and keep only the bindings their inputs still declare.
-export function copyDraft(answer: unknown, mode: CopyMode): { draft: ProbabilityDraft; omitted: string[] } | null {
+// a uniform law and keep only the bindings their inputs still declare. A
+// counting model taken on as a space is copied without a mode.
+export function copyDraft(answer: unknown, mode: CopyMode | null): { draft: ProbabilityDraft; omitted: string[] } | null {
   if (!isRecord(answer)) return null;
   let specification = readSpecification(answer.specification);
   if (!specification) return null;
