@@ -25,6 +25,7 @@ const english = {
     delimiters: { ',': 'Comma', ';': 'Semicolon', '\t': 'Tab' } as Record<string, string>,
     header: 'The first record names the columns',
     startFromDraft: 'Start from the expression draft',
+    runObservations: 'Each completed trial of the saved run becomes one observation.',
     reviewTable: 'Review table',
     reviewing: 'Reviewing…',
     name: 'Name',

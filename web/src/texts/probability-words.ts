@@ -232,6 +232,7 @@ const english = {
     replayRun: 'Replay this run',
     continueRun: 'Continue from its end',
     keepRun: 'Keep run',
+    studyAsData: 'Study as data',
     unsafeIndex: 'This trial index exceeds the exact range supported by these controls. The saved run remains available.',
     notSaved: (error: string) => `The trial result could not be saved. Its recipe is preserved; you can replay it explicitly. ${error}`,
     pending: 'The trials are running…',

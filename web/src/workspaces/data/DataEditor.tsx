@@ -173,7 +173,7 @@ function PreviewTable({ review, specification }: { review: DataReview; specifica
 
 function EditorBody({ document, start, destination = null, replaceContextId = null, onDone, stored }: DataEditorProps & { stored: DataDraft | null }) {
   const { controller, notebookId } = useNotebook();
-  const [draft, setShownDraft] = useState<DataDraft>(() => (stored && draftPurpose(stored) === draftPurpose(start) ? stored : start));
+  const [draft, setShownDraft] = useState<DataDraft>(() => (stored && draftPurpose(start) !== null && draftPurpose(stored) === draftPurpose(start) ? stored : start));
   const [review, setReview] = useState<(DataReview & { key: string }) | null>(null);
   const [confirmed, setConfirmed] = useState(false);
   const [chosen, setChosen] = useState(0);
@@ -353,7 +353,8 @@ function EditorBody({ document, start, destination = null, replaceContextId = nu
     <section className="data-editor" aria-label={titleOf(draft)}>
       <p className="nb-eyebrow">{titleOf(draft)}</p>
       <p className="muted">{words.editorNote}</p>
-      {!draft.replaceItem ? (
+      {draft.runId ? <p className="muted">{words.runObservations}</p> : null}
+      {!draft.replaceItem && !draft.runId ? (
         <div className="data-source">
           <label className="field">
             <span>{words.pasteTable}</span>

@@ -276,11 +276,12 @@ export function newDataDraft(start: Partial<DataDraft> = {}): DataDraft {
 
 // A stored draft serves only the editor opened for the same purpose: the
 // same item replaced or appended to, or a new item from typed text or a
-// file.
-export function draftPurpose(draft: DataDraft): string {
+// file. A draft made from a run or the expression draft serves none: the
+// editor opened on a run starts from that run.
+export function draftPurpose(draft: DataDraft): string | null {
   if (draft.replaceItem) return `replace:${draft.replaceItem.itemId}`;
   if (draft.appendTo) return `append:${draft.appendTo.item.itemId}`;
-  if (draft.runId || draft.fromDraft) return 'derived';
+  if (draft.runId || draft.fromDraft) return null;
   return 'new';
 }
 
@@ -322,11 +323,12 @@ export function storedDataDraft(value: unknown): DataDraft | null {
 }
 
 // The table source and the references of a draft, as `review_data` and the
-// accepting commands read them.
+// accepting commands read them. A run's trials stand in for a table's text
+// or import.
 export function draftSource(draft: DataDraft): Record<string, unknown> {
   const source: Record<string, unknown> = { delimiter: draft.delimiter, header: draft.header };
   if (draft.runId) source.runId = draft.runId;
-  if (draft.importId) source.importId = draft.importId;
+  else if (draft.importId) source.importId = draft.importId;
   else if (draft.fromDraft) {
     source.fromDraft = true;
     source.text = draft.text;

@@ -1,6 +1,9 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { act } from 'react';
-import { choose, chosen, click, enter, labelled, unmountAll, until } from '../../notebook/testing/page';
+import { NotebookController } from '../../notebook/controller/controller';
+import type { NotebookView } from '../../notebook/controller/view';
+import { InNotebook } from '../../notebook/testing/notebook';
+import { button, choose, chosen, click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 import { blankNotebookService, mountInNotebook, mountStage } from '../../notebook/testing/workspace-page';
 import { ProbabilityEditor } from './ProbabilityEditor';
@@ -60,9 +63,11 @@ interface Options {
   itemView?: Record<string, unknown>;
   // What `read_probability_run` answers, call by call (the last one repeats).
   runReads?: unknown[];
+  // Answers of the commands they name (a throw is a refusal).
+  answers?: Record<string, (args: Record<string, unknown>) => unknown>;
 }
 
-function probabilityService({ specification = WEIGHTED, itemView = { lens: 'trials' }, runReads = [] }: Options = {}) {
+function probabilityService({ specification = WEIGHTED, itemView = { lens: 'trials' }, runReads = [], answers = {} }: Options = {}) {
   let revision = 1;
   let runs = 0;
   let reads = 0;
@@ -87,6 +92,7 @@ function probabilityService({ specification = WEIGHTED, itemView = { lens: 'tria
     // The stored view follows the patches sent, as the service keeps it.
     const patch = isRecord(args.payload) && isRecord(args.payload.itemView) ? args.payload.itemView : null;
     if (name === 'set_probability_view' && patch) itemView = { ...itemView, ...patch };
+    if (name in answers) return answers[name](args);
     switch (name) {
       case 'open_notebook':
         return view();
@@ -221,6 +227,81 @@ describe('the trials lens', () => {
     await until('the pending run', () => page.textContent?.includes('The trials are running…') === true);
     act(() => controller.handleEvent({ kind: 'probabilityTrialsFailed', notebookId: 'n1', requestId: runId, error: { code: 'storage_error', message: 'The notebook storage operation could not be completed.' } }));
     await until('the failure', () => page.querySelector('[role="alert"]')?.textContent === sentence);
+  });
+});
+
+describe('a saved run studied as data', () => {
+  const boolean = (id: string, name: string) => ({ id, name, kind: 'boolean', unitLabel: '', categoryLevels: [], interpretation: { trimWhitespace: false, decimalMark: '.', missingTokens: [], categoryTokenMap: {}, booleanTokenMap: { false: false, true: true } } });
+  const PROPOSED = {
+    kind: 'dataInvestigation',
+    name: 'Trials of Weighted outcomes',
+    question: '',
+    observationUnit: 'One reconstructed trial',
+    collectionDescription: 'Completed prefix reconstructed and checked against the saved trial measurements.',
+    originKind: 'simulated',
+    columns: [{ ...boolean('trial-index', 'Trial index'), kind: 'text' }, boolean('measurement-0', 'not-c')],
+  };
+  const trialRow = (index: number) => ({ id: `trial:run-1:row:${index}`, cells: { 'trial-index': { rawText: String(index), value: { kind: 'text', value: String(index) } }, 'measurement-0': { rawText: 'true', value: { kind: 'boolean', value: true } } }, origin: {} });
+  const REVIEWED = { specification: PROPOSED, rows: [trialRow(0), trialRow(1)], rowCount: 1000, quality: { columns: [] }, baseDocumentId: 'doc-1', baseDraftId: 'draft-1' };
+  // A draft left by the editor opened on another run.
+  const STORED = { runId: 'run-0', delimiter: ',', header: true, text: '', specification: { ...PROPOSED, name: 'Trials of an older run' } };
+
+  // A run of its own for each status: a run once shown finished is not read again.
+  const studied = async (status: string, reviewData: () => unknown = () => REVIEWED, runId = 'run-1') => {
+    const service = probabilityService({
+      itemView: { lens: 'trials', runId },
+      runReads: [finishedRun(runId, { status })],
+      answers: { read_data_view: () => ({ generation: 0, items: {}, reviewDraft: STORED }), review_data: reviewData },
+    });
+    const { page } = await mountStage(service);
+    await until('the run', () => measured(page) !== null);
+    return { service, page };
+  };
+  const editor = (page: HTMLElement) => page.ownerDocument.querySelector('.data-editor') as HTMLElement | null;
+
+  it.each([
+    ['complete', true],
+    ['canceled', true],
+    ['workLimit', true],
+    ['interrupted', false],
+  ])('is offered for a run whose status is %s: %s', async (status, offered) => {
+    const { page } = await studied(status, undefined, `run-${status}`);
+    expect(button(page, 'Keep run')).not.toBeNull();
+    expect(button(page, 'Study as data') !== null).toBe(offered);
+  });
+
+  it("reviews the run's trials, not another run's stored draft, with the origin fixed, and accepts the confirmed review", async () => {
+    const { service, page } = await studied('complete');
+    await click(page, 'Study as data');
+    await until('the data editor', () => editor(page) !== null);
+    // The run is the source: there is no table to type or upload.
+    expect(editor(page)!.querySelector('textarea, input[type="file"]')).toBeNull();
+    await click(editor(page)!, 'Review table');
+    await until('the review asked for', () => service.calls('review_data').length === 1);
+    const { requestId, ...review } = service.calls('review_data')[0];
+    expect(requestId).toMatch(/./);
+    expect(review).toEqual({ notebookId: 'n1', baseDocumentId: 'doc-1', delimiter: ',', header: true, runId: 'run-1' });
+    await until('the review shown', () => editor(page)!.querySelector('.data-preview') !== null);
+    expect((labelled(editor(page)!, 'Origin') as HTMLSelectElement).disabled).toBe(true);
+    expect(labelled(editor(page)!, 'One row represents').value).toBe('One reconstructed trial');
+
+    const confirm = [...editor(page)!.querySelectorAll('label')].find((label) => label.textContent?.startsWith('I confirm what each observation'))!.querySelector('input')!;
+    await act(async () => confirm.click());
+    await click(editor(page)!, 'Use this data');
+    await until('the accept', () => service.calls('accept_data').length === 1);
+    expect(service.calls('accept_data')[0].payload).toEqual({ delimiter: ',', header: true, runId: 'run-1', specification: PROPOSED, baseDocumentId: 'doc-1', baseDraftId: 'draft-1', mappingConfirmed: true });
+    await until('the editor closed', () => editor(page) === null);
+  });
+
+  it("shows the review's refusal in the editor's error line", async () => {
+    const { page } = await studied('complete', () => {
+      throw { code: 'invalid_request', message: 'Choose a saved completed trial prefix.' };
+    });
+    await click(page, 'Study as data');
+    await until('the data editor', () => editor(page) !== null);
+    await click(editor(page)!, 'Review table');
+    await until('the refusal', () => editor(page)!.querySelector('[role="alert"]')?.textContent === 'Choose a saved completed trial prefix.');
+    expect(editor(page)!.querySelector('.data-preview')).toBeNull();
   });
 });
 

@@ -19,6 +19,9 @@ import { isRecord, textOr } from '../../notebook/service-values';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
 import { FailureLine, GroupLink, ItemActions, LensTabBar, SourcePageAction, TextField, useWork } from '../connected/parts';
+import { DataEditor } from '../data/DataEditor';
+import { newDataDraft, type DataDraft } from '../data/model';
+import { dataWords } from '../../texts/data-words';
 import { ProbabilityEditor } from './ProbabilityEditor';
 import {
   CLAIM_KINDS,
@@ -255,6 +258,8 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
   const { busy, failure, setFailure, work: act } = useWork();
   const [kept, setKept] = useState(false);
   const [editing, setEditing] = useState<{ start: ProbabilityDraft; note: string | null } | null>(null);
+  // The data editor's start on a saved run's trials.
+  const [studied, setStudied] = useState<DataDraft | null>(null);
   const ready = probability?.ready === true;
   const labels = outcomeLabels(specification);
   const contextId = probability?.contextId ?? null;
@@ -574,6 +579,7 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
                 busy={busy}
                 onView={setView}
                 onKeep={keepRun}
+                onStudy={(trial) => setStudied(newDataDraft({ runId: trial.id }))}
               />
             ) : null}
             {view.lens === 'connections' ? (
@@ -613,6 +619,9 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
       ) : null}
       <Dialog open={editing !== null} onOpenChange={(open) => (open ? null : setEditing(null))} title={words.editProbability} wide>
         {editing ? <ProbabilityEditor document={document} start={editing.start} note={editing.note} onDone={() => setEditing(null)} /> : null}
+      </Dialog>
+      <Dialog open={studied !== null} onOpenChange={(open) => (open ? null : setStudied(null))} title={dataWords.newData} wide>
+        {studied ? <DataEditor document={document} start={studied} onDone={() => setStudied(null)} /> : null}
       </Dialog>
     </article>
   );

@@ -25,6 +25,7 @@ import {
   readRun,
   replayRecipe,
   stoppingReason,
+  studiesAsData,
   toggleMeasurement,
   trialCount,
   type Built,
@@ -222,9 +223,11 @@ export interface TrialsLensProps {
   busy: boolean;
   onView: (patch: Record<string, unknown>) => void;
   onKeep: (run: TrialRunRecord) => Promise<void>;
+  // Opens the data editor on the run's trials as observations.
+  onStudy: (run: TrialRunRecord) => void;
 }
 
-export function TrialsLens({ specification, item, contextId, recipe, runId, busy, onView, onKeep }: TrialsLensProps) {
+export function TrialsLens({ specification, item, contextId, recipe, runId, busy, onView, onKeep, onStudy }: TrialsLensProps) {
   const { controller, notebookId } = useNotebook();
   const fields = readRecipeFields(recipe, specification);
   const [countText, setCountText] = useState(() => String(fields.requestedCount));
@@ -349,6 +352,11 @@ export function TrialsLens({ specification, item, contextId, recipe, runId, busy
               <Button size="sm" variant="outline" disabled={busy || starting} onClick={() => void onKeep(chosen)}>
                 {words.keepRun}
               </Button>
+              {studiesAsData(chosen) ? (
+                <Button size="sm" variant="outline" disabled={busy || starting} onClick={() => onStudy(chosen)}>
+                  {words.studyAsData}
+                </Button>
+              ) : null}
             </div>
           ) : null}
         </>

@@ -107,6 +107,11 @@ export function readRun(value: unknown): TrialRunRecord | null {
 
 export const isPending = (run: TrialRunRecord | null) => run?.status === 'pending';
 
+// The runs whose completed trials can be studied as observations: those
+// that finished, were stopped or reached a limit.
+const STUDIED_STATUSES: ReadonlySet<string> = new Set(['complete', 'canceled', 'workLimit']);
+export const studiesAsData = (run: TrialRunRecord) => STUDIED_STATUSES.has(run.status);
+
 // Why a finished run stopped early, or null when it did not.
 export function stoppingReason(run: TrialRunRecord): string | null {
   const reason = run.result?.stoppingReason;
