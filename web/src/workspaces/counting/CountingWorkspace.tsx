@@ -1,8 +1,9 @@
 // The workspace of one counting item: its model and parameters, the count
 // of a chosen node with the outcomes listed page by page as a table, a
 // tree of prefixes or the order groups of a draw, the reasoning behind the
-// count, claims judged by the service, results kept in Working, branching
-// and asking about a selected value. Every count shown is the service's.
+// count, claims judged by the service, results kept in Working, branching,
+// taking the model on as a probability space and asking about a selected
+// value. Every count shown is the service's.
 import { useCallback, useEffect, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';

@@ -1,9 +1,9 @@
-// The data editor: a table typed, pasted or uploaded in chunks, reviewed by
-// the service with a preview and every column's quality, each column's
-// meaning, unit, decimal mark, missing tokens and levels edited, and the
-// confirmed review accepted as a data item, as a new version of one, or as
-// observations appended to one. The fields are kept as the data view's
-// review draft, so they survive leaving.
+// The data editor: a table typed, pasted or uploaded in chunks, or the
+// trials of a saved run, reviewed by the service with a preview and every
+// column's quality, each column's meaning, unit, decimal mark, missing
+// tokens and levels edited, and the confirmed review accepted as a data
+// item, as a new version of one, or as observations appended to one. The
+// fields are kept as the data view's review draft, so they survive leaving.
 import { useRef, useState } from 'react';
 import { newUuid } from '../../bridge/ids';
 import { dataWords as words } from '../../texts/data-words';

@@ -2,13 +2,15 @@
 // space as a law page, order groups or a tree under a chosen condition, its
 // events and their relation, the distribution of a random variable with E
 // and Var, claims judged by the service, conditioned and grouped copies,
-// simulated trials, results kept in Working, branching and asking about a
-// selection. Every probability shown is the service's.
+// simulated trials and a saved run studied as data, results kept in
+// Working, branching and asking about a selection. Every probability shown
+// is the service's.
 import { useCallback, useEffect, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';
 import { probabilityWords as words } from '../../texts/probability-words';
 import { companionWords } from '../../texts/notebook-words';
+import { dataWords } from '../../texts/data-words';
 import { useAskAbout } from '../../notebook/companion/ask';
 import { itemContext, selectionContext } from '../../notebook/companion/question';
 import { Button } from '../../ui/button';
@@ -21,7 +23,6 @@ import { KeptSteps } from '../../notebook/document/WorkingSteps';
 import { FailureLine, GroupLink, ItemActions, LensTabBar, SourcePageAction, TextField, useWork } from '../connected/parts';
 import { DataEditor } from '../data/DataEditor';
 import { newDataDraft, type DataDraft } from '../data/model';
-import { dataWords } from '../../texts/data-words';
 import { ProbabilityEditor } from './ProbabilityEditor';
 import {
   CLAIM_KINDS,

@@ -1,8 +1,8 @@
 // The trials lens: a recipe of seeded trials started in the background,
 // the chosen run read again while it is pending, its frequencies beside the
 // exact values with their convergence curve and its first trials, a replay
-// and a continuation of it, keeping it in Working, and the saved runs page
-// by page.
+// and a continuation of it, keeping it in Working or studying its trials as
+// data, and the saved runs page by page.
 import { useEffect, useRef, useState } from 'react';
 import { errorText } from '../../texts/errors';
 import { probabilityWords as words } from '../../texts/probability-words';
