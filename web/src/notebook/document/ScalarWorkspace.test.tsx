@@ -73,7 +73,8 @@ function scalarService(evaluation: Rational, review: () => unknown = () => ({ ba
       case 'read_math_item':
         return args.versionId === 'wv-1' ? probabilityItem : scalarItem;
       case 'read_probability_view':
-        return { generation: 0, items: {} };
+        // The editor on the same item was left with a draft of its own.
+        return { generation: 0, items: {}, reviewDraft: { specification: SPECIFICATION, bindings: [], text: 'left', replaceItem: WEIGHTED } };
       case 'review_probability':
         return review();
       case 'global_tutor_activity':
@@ -122,10 +123,11 @@ describe("an evaluation's value carried on", () => {
     expect(button(page, 'Use in counting') !== null).toBe(counting);
   });
 
-  it('opens the probability editor on the chosen item with the value as the source of the chosen local input', async () => {
+  it('opens the probability editor on the chosen item with the value as the source of the chosen local input, not on a draft of editing it', async () => {
     const service = scalarService({ numerator: '1', denominator: '2' });
     await useWeightOfB(service);
     expect(service.calls('review_probability')[0]).toMatchObject({
+      text: '',
       replaceItem: WEIGHTED,
       sourceValue: { ...SOURCE, inputId: 'w-b' },
       specification: SPECIFICATION,

@@ -36,9 +36,14 @@ export interface CountingEditorProps {
   onDone: () => void;
 }
 
-// A stored draft is taken up by the editor of the same purpose only.
+// A stored draft is taken up by the editor of the same purpose only; a
+// value copied into an item is a purpose apart from editing it.
 const purposeOf = (draft: CountingDraft) =>
-  draft.replaceItem ? `item:${draft.replaceItem.itemId}` : draft.sourceValue ? `copy:${draft.sourceValue.item.versionId}` : 'new';
+  draft.sourceValue
+    ? `copy:${draft.sourceValue.item.versionId}:${draft.replaceItem?.itemId ?? ''}:${draft.sourceValue.parameterId}`
+    : draft.replaceItem
+      ? `item:${draft.replaceItem.itemId}`
+      : 'new';
 
 interface Review {
   key: string;

@@ -192,8 +192,10 @@ describe('a counting model studied as probability', () => {
 });
 
 describe('a value used in counting', () => {
-  it('opens the editor on the chosen item with the value copied into its local parameter', async () => {
-    const service = countingService();
+  it('opens the editor on the chosen item with the value copied into its local parameter, not on a draft of editing it', async () => {
+    // The editor on the same item was left with a draft of its own.
+    const stored = { specification: SPECIFICATION, bindings: [], text: 'left', replaceItem: ITEM };
+    const service = countingService(new Map(), { read_counting_view: () => ({ generation: 0, items: {}, reviewDraft: stored }) });
     const controller = new NotebookController({ invoke: service.invoke as Invoke, newId: () => 'id' });
     await controller.start();
     const view = (await service.invoke('open_notebook', { notebookId: 'n1' })) as NotebookView;
@@ -214,6 +216,7 @@ describe('a value used in counting', () => {
     await click(page, 'Review');
     await until('the review asked for', () => service.calls('review_counting').length === 1);
     expect(service.calls('review_counting')[0]).toMatchObject({
+      text: '',
       replaceItem: ITEM,
       sourceValue: { ...source, parameterId: 'k-id' },
       bindings: [{ parameterId: 'k-id', binding: { kind: 'local', value: '3' } }],

@@ -62,10 +62,11 @@ export interface ProbabilityEditorProps {
   onDone: () => void;
 }
 
-// A stored draft is taken up by the editor of the same purpose only.
+// A stored draft is taken up by the editor of the same purpose only; a
+// value copied into an item is a purpose apart from editing it.
 const purposeOf = (draft: ProbabilityDraft) => {
+  if (draft.sourceValue) return `value:${draft.sourceValue.item.versionId}:${draft.replaceItem?.itemId ?? ''}:${draft.sourceValue.inputId}`;
   if (draft.replaceItem) return `item:${draft.replaceItem.itemId}`;
-  if (draft.sourceValue) return `value:${draft.sourceValue.item.versionId}`;
   if (draft.sourceModel && isRecord(draft.sourceModel.item)) return `copy:${String(draft.sourceModel.item.versionId)}:${String(draft.sourceModel.mode)}`;
   if (draft.sourceData) return `data:${canonicalKey(draft.sourceData)}`;
   return 'new';
