@@ -10,12 +10,17 @@
 // continuing it ends at index 2,000, and the run is kept in Working. The
 // model conditioned on "not C" keeps A and B with 1/3 and 2/3 and is
 // accepted, then branched; after a reload the items, the kept run and the
-// view are back, and the notebook holds three runs, newest first. Last, the
+// view are back, and the notebook holds three runs, newest first. The
 // trials lens draws a run of 255 checkpoints of four measurements, timed
-// within one frame. Last, "Two selections from five people" under a
-// uniform law, with the event "the first selection is Person 1" built in
-// the editor's fields, weighs that event 1/5.
-import { documentOf, expectText, ipc, openLatestNotebook, runWalk, step, until } from './harness.mjs';
+// within one frame. "Two selections from five people" under a uniform
+// law, with the event "the first selection is Person 1" built in the
+// editor's fields, weighs that event 1/5. Then the ways in from other
+// workspaces: the continued run's 1,000 trials studied as data become a
+// data item of 1,000 observations; "Choose a group" (3 of 5 people)
+// studied as probability under a uniform law gives each of its 10 groups
+// 1/10; and f(2) = 1/2 used as the weight of A makes the weights 1/2, 2, 3
+// (1/11, 4/11, 6/11).
+import { documentOf, expectText, ipc, openLatestNotebook, reviewStatements, runWalk, step, until } from './harness.mjs';
 
 // The frame the trials lens must draw its curve in.
 const FRAME_MS = 16;
@@ -266,4 +271,64 @@ runWalk('probability', 'kelvra-probability-', 'notebook', async ({ page, folders
     const probability = await event.getAttribute('data-probability');
     return probability === '1/5' || `P = ${probability}`;
   });
+
+  step('"Study as data" on the continued run: reviewed, confirmed and accepted as 1,000 observations');
+  const itemBar = page.getByRole('combobox', { name: 'Mathematical item or argument' });
+  await itemBar.selectOption(`item:${itemId}`);
+  await original.getByRole('tab', { name: 'Trials' }).click();
+  await shownRun(original, '2000', runs[0].id);
+  await original.getByRole('button', { name: 'Study as data', exact: true }).click();
+  const data = page.getByRole('dialog').getByRole('region', { name: 'Bring observations into view', exact: true });
+  await data.getByRole('button', { name: 'Review table', exact: true }).click();
+  await expectText('the preview of the trials', data.locator('.data-preview-count'), '1000 observations · preview of ');
+  if (!(await data.getByRole('combobox', { name: 'Origin', exact: true }).isDisabled())) throw new Error('the origin of run observations can be changed');
+  await data.getByRole('checkbox', { name: 'I confirm what each observation and column represent, including missing or unresolved entries.' }).check();
+  await data.getByRole('button', { name: 'Use this data', exact: true }).click();
+  await page.locator('.data-workspace').waitFor();
+  const { view: withData } = await documentOf(page, folders.token);
+  const dataItem = withData.mathDocument.items.find((entry) => entry.kind === 'dataInvestigation');
+  if (!dataItem) throw new Error('no data item after "Use this data"');
+  const studied = await ipc(page, folders.token, 'read_math_item', { notebookId, versionId: dataItem.versionId });
+  if (studied.dataset?.rowCount !== 1000) throw new Error(`the data item holds ${studied.dataset?.rowCount} observations`);
+  if (studied.specification?.originKind !== 'simulated') throw new Error(`the observations' origin is ${studied.specification?.originKind}`);
+
+  step('"Choose a group" studied as probability: a uniform law gives each of the 10 groups 1/10');
+  const source = page.getByRole('complementary', { name: 'Original thought' });
+  await source.getByRole('tab', { name: 'Counting', exact: true }).click();
+  const counting = source.getByRole('region', { name: 'New counting item', exact: true });
+  await counting.getByRole('group', { name: 'Counting starting points' }).getByRole('button', { name: 'Choose a group', exact: true }).click();
+  await counting.getByRole('button', { name: 'Review', exact: true }).click();
+  await counting.getByRole('checkbox', { name: 'I confirm these objects, order, repetition and conditions. Objects with equal labels are distinct.' }).check();
+  await counting.getByRole('button', { name: 'Accept', exact: true }).click();
+  const groups = page.locator('.counting-workspace');
+  await groups.getByRole('button', { name: 'Study as probability', exact: true }).click();
+  const wrapped = page.getByRole('dialog').getByRole('region', { name: 'New probability item', exact: true });
+  await expectText('the copied model', wrapped, 'This model is copied from another item; its source stays recorded.');
+  await wrapped.getByRole('combobox', { name: 'Law', exact: true }).selectOption('uniform');
+  const uniform = await reviewAndAccept(wrapped, null);
+  expectEqual('the uniform law of the groups', Object.values(uniform), Array(10).fill('1/10'));
+  const space = page.locator('.probability-workspace');
+  await space.getByRole('tab', { name: 'Space' }).click();
+  await space.getByRole('button', { name: 'Show the space' }).click();
+  expectEqual('the space of the groups', Object.values(await lawOf(space, 10)), Array(10).fill('1/10'));
+
+  step('f(2) = 1/2 "Use in probability" as the weight of A: 1/11, 4/11 and 6/11');
+  await source.getByRole('tab', { name: 'Algebra', exact: true }).click();
+  const statements = await reviewStatements(page, 'f(x) = x/4');
+  await statements.getByRole('button', { name: 'Use mathematics' }).click();
+  const scalar = page.locator('.scalar-workspace');
+  await scalar.getByRole('textbox', { name: 'Evaluate at x' }).fill('2');
+  await scalar.getByRole('button', { name: 'Apply values' }).click();
+  await scalar.getByRole('button', { name: 'Use in probability', exact: true }).click();
+  const chooser = page.getByRole('dialog').getByRole('region', { name: 'Use in probability', exact: true });
+  await expectText('the carried value', chooser, 'The exact value 1/2 becomes the value of a local input.');
+  await chooser.getByRole('combobox', { name: 'Probability item', exact: true }).selectOption(itemId);
+  await chooser.getByRole('combobox', { name: 'Local input', exact: true }).selectOption({ label: 'Weight of A' });
+  await chooser.getByRole('button', { name: 'Open in the probability editor', exact: true }).click();
+  const carried = page.getByRole('dialog').getByRole('region', { name: 'New probability item', exact: true });
+  await expectText('the copied value', carried, 'The selected exact value will be copied. Its original calculation remains recorded.');
+  expectEqual('the law with the copied weight', await reviewAndAccept(carried, '11/2'), { A: '1/11', B: '4/11', C: '6/11' });
+  const weighted = page.locator('.probability-workspace');
+  await weighted.getByRole('tab', { name: 'Model' }).click();
+  await until('the copied weight', async () => (await weighted.locator('.probability-input-values li[data-input="Weight of A"]').getAttribute('data-value')) === '1/2' || 'another weight');
 });
