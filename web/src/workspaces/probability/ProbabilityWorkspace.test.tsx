@@ -1,9 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { act } from 'react';
-import { NotebookController } from '../../notebook/controller/controller';
-import type { NotebookView } from '../../notebook/controller/view';
-import { InNotebook } from '../../notebook/testing/notebook';
-import { button, choose, chosen, click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
+import { button, choose, chosen, click, enter, labelled, unmountAll, until } from '../../notebook/testing/page';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 import { blankNotebookService, mountInNotebook, mountStage } from '../../notebook/testing/workspace-page';
 import { ProbabilityEditor } from './ProbabilityEditor';
