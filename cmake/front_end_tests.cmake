@@ -14,6 +14,16 @@ set(kelvra_gui_sanitizer_env
   "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${CMAKE_SOURCE_DIR}/e2e/ubsan-gui.supp")
 
+# The product service's fake as a program, for the account walk. It prints
+# its origin and public key on one line and serves until its standard input
+# closes; the test below shows that it does both.
+add_executable(kelvra_service_fake "${CMAKE_SOURCE_DIR}/e2e/service_fake.cpp")
+target_link_libraries(kelvra_service_fake PRIVATE kelvra_test_support)
+add_test(NAME service_fake_program COMMAND sh -c "$<TARGET_FILE:kelvra_service_fake> </dev/null")
+set_tests_properties(service_fake_program PROPERTIES
+  PASS_REGULAR_EXPRESSION "^[{]\"origin\":\"http://127[.]0[.]0[.]1:[0-9]+\",\"publicKey\":\"[A-Za-z0-9_-]+\"[}]"
+  TIMEOUT 30)
+
 if(EXISTS "${CMAKE_SOURCE_DIR}/web/package.json")
   find_program(KELVRA_NPM npm REQUIRED)
   add_test(NAME web_unit_tests COMMAND "${KELVRA_NPM}" test WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/web")
@@ -165,6 +175,16 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/package.json")
   set_tests_properties(e2e_every_workspace PROPERTIES
     ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
     TIMEOUT 600)
+  # Signing in, switching and removing accounts against the service's fake.
+  if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/account.e2e.mjs")
+    add_test(NAME e2e_account
+      COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/account.e2e.mjs"
+      WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")
+    set_tests_properties(e2e_account PROPERTIES
+      ENVIRONMENT
+        "KELVRA_BIN=$<TARGET_FILE:kelvra>;KELVRA_SERVICE_FAKE=$<TARGET_FILE:kelvra_service_fake>;${kelvra_gui_sanitizer_env}"
+      TIMEOUT 600)
+  endif()
   # Plain HTTP against the real program, no browser: quick.
   add_test(NAME e2e_geometry_items
     COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/geometry_items.e2e.mjs"

@@ -114,6 +114,36 @@ bool address_allowed(const std::string& url, const ProviderHttpClientOptions& op
   return allowed;
 }
 
+// The request line's method when it is not the one curl's own option
+// names; none for POST and GET.
+const char* custom_method_name(HttpMethod method) {
+  switch (method) {
+    case HttpMethod::Put:
+      return "PUT";
+    case HttpMethod::Delete:
+      return "DELETE";
+    case HttpMethod::Post:
+    case HttpMethod::Get:
+      break;
+  }
+  return nullptr;
+}
+
+// A POST and a PUT always carry their body (an empty one as Content-Length
+// 0); a DELETE only when it has one; a GET never.
+bool sends_body(const ProviderHttpRequest& request) {
+  switch (request.method) {
+    case HttpMethod::Post:
+    case HttpMethod::Put:
+      return true;
+    case HttpMethod::Delete:
+      return !request.body.empty();
+    case HttpMethod::Get:
+      break;
+  }
+  return false;
+}
+
 struct SocketWatch {
   SocketWatch(const Strand& strand, curl_socket_t socket) : descriptor(strand, socket) {}
   asio::posix::stream_descriptor descriptor;
@@ -596,9 +626,18 @@ Task<ProviderOutcome<ProviderExchange>> ProviderHttpClient::start(ProviderHttpRe
   option(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
   option(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
   option(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kProviderConnectTimeout.count())));
-  option(curl_easy_setopt(easy, CURLOPT_POST, 1L));
-  option(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size())));
-  option(curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.data()));
+  if (sends_body(request)) {
+    option(curl_easy_setopt(easy, CURLOPT_POST, 1L));
+    option(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size())));
+    option(curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.data()));
+  } else {
+    option(curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L));
+  }
+  // A PUT or DELETE goes out as the POST or GET of the same shape would,
+  // under its own name.
+  if (const char* name = custom_method_name(request.method)) {
+    option(curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, name));
+  }
   for (const auto& header : request.headers) {
     curl_slist* grown = curl_slist_append(transfer->header_list, (header.name + ": " + header.value).c_str());
     if (grown == nullptr) co_return fail_build();

@@ -40,13 +40,19 @@ struct HttpHeader {
   friend bool operator==(const HttpHeader&, const HttpHeader&) = default;
 };
 
-// Every provider request is a POST.
-// A request's headers carry provider keys: it is handed to the client and
-// nowhere else, never logged, stored or put into a failure.
+// The request methods the client speaks. Provider requests are POSTs; the
+// product's service also reads, replaces and deletes.
+enum class HttpMethod { Post, Get, Put, Delete };
+
+// A request's headers carry provider keys and session tokens: it is handed
+// to the client and nowhere else, never logged, stored or put into a failure.
+// A POST or PUT sends `body` even when empty, a DELETE only when it is not,
+// a GET never.
 struct ProviderHttpRequest {
   std::string url;
   std::vector<HttpHeader> headers;
   std::string body;
+  HttpMethod method = HttpMethod::Post;
   friend bool operator==(const ProviderHttpRequest&, const ProviderHttpRequest&) = default;
 };
 
@@ -111,7 +117,7 @@ class ProviderHttpClient {
   ProviderHttpClient& operator=(const ProviderHttpClient&) = delete;
   ~ProviderHttpClient();
 
-  // Starts a POST. The client binds itself to the run time of the first task
+  // Starts the request. The client binds itself to the run time of the first task
   // that starts a request; that run time must outlive the client. A flag
   // that is already set answers `ProviderCanceled` without any network work;
   // an address the client may not reach fails with phase build.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <thread>
 
 #include <boost/asio/awaitable.hpp>
@@ -52,11 +53,19 @@ struct Mailbox {
   std::deque<FakeResponse> responses;
   std::vector<RecordedRequest> requests;
   std::size_t disconnects = 0;
+  std::function<FakeResponse(const RecordedRequest&)> unscripted;
 
   FakeResponse next(RecordedRequest request) {
-    std::lock_guard lock(mutex);
-    requests.push_back(std::move(request));
+    std::unique_lock lock(mutex);
+    requests.push_back(request);
     changed.notify_all();
+    if (responses.empty() && unscripted) {
+      // The handler keeps state of its own and may be slow: it runs without
+      // the mailbox's lock, so tests read the requests meanwhile.
+      auto handler = unscripted;
+      lock.unlock();
+      return handler(request);
+    }
     if (responses.empty()) {
       FakeResponse missing;
       missing.status = 500;
@@ -239,6 +248,11 @@ std::string FakeHttpServer::url(std::string_view path) const {
 void FakeHttpServer::respond(FakeResponse response) {
   std::lock_guard lock(state_->mailbox->mutex);
   state_->mailbox->responses.push_back(std::move(response));
+}
+
+void FakeHttpServer::handle_unscripted(std::function<FakeResponse(const RecordedRequest&)> handler) {
+  std::lock_guard lock(state_->mailbox->mutex);
+  state_->mailbox->unscripted = std::move(handler);
 }
 
 std::vector<RecordedRequest> FakeHttpServer::requests() const {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -69,8 +70,13 @@ class FakeHttpServer {
   std::string url(std::string_view path = "") const;
 
   // Queues the answer to the next request without one; a request that finds
-  // none is answered 500 with the body "no scripted response".
+  // none goes to the handler of unscripted requests, or without one is
+  // answered 500 with the body "no scripted response".
   void respond(FakeResponse response);
+  // Answers every request that finds no scripted response, on the server's
+  // thread (one request at a time). A stateful fake of a whole service is
+  // built on it; scripted responses still come first.
+  void handle_unscripted(std::function<FakeResponse(const RecordedRequest&)> handler);
 
   std::vector<RecordedRequest> requests() const;
   // Waits at most `timeout` until at least `count` requests have arrived.

@@ -1,0 +1,128 @@
+#include "app/providers/account_requests.h"
+
+#include <stop_token>
+#include <utility>
+#include <vector>
+
+#include "app/providers/provider_transport.h"
+#include "core/json/format.h"
+#include "core/json/parse.h"
+
+namespace kelvra::app {
+
+namespace {
+
+constexpr std::uint16_t kFirstSuccessStatus = 200;
+constexpr std::uint16_t kFirstNonSuccessStatus = 300;
+constexpr std::uint16_t kFirstServerFailureStatus = 500;
+constexpr std::uint16_t kUnauthorizedStatus = 401;
+constexpr std::uint16_t kForbiddenStatus = 403;
+constexpr std::string_view kBearerPrefix = "Bearer ";
+
+// The reply body as JSON: null when it is empty or not JSON.
+nlohmann::json service_reply_body(std::string_view text) {
+  if (text.empty()) return nullptr;
+  core::JsonResult<nlohmann::json> parsed = core::parse_json_value(text);
+  if (!parsed) return nullptr;
+  return std::move(*parsed);
+}
+
+// Copies the members of an object reply into `answer`, all but `skipped`.
+void copy_reply_members(const nlohmann::json& body, nlohmann::json& answer,
+                        std::optional<std::string_view> skipped = std::nullopt) {
+  if (!body.is_object()) return;
+  for (const auto& [key, value] : body.items()) {
+    if (key != skipped) answer[key] = value;
+  }
+}
+
+const nlohmann::json* reply_error_text(const ServiceReply& reply) {
+  if (!reply.body.is_object()) return nullptr;
+  const auto found = reply.body.find("error");
+  if (found == reply.body.end() || !found->is_string()) return nullptr;
+  return &*found;
+}
+
+bool is_success_status(std::uint16_t status) {
+  return status >= kFirstSuccessStatus && status < kFirstNonSuccessStatus;
+}
+
+}  // namespace
+
+std::shared_ptr<const AccountClient> build_account_client(const std::optional<ServiceSettings>& settings) {
+  if (!settings) return nullptr;
+  return std::make_shared<const AccountClient>(AccountClient{
+      *settings,
+      build_provider_http_client(ProviderHttpClientOptions{.allow_plain_loopback = settings->plain_loopback})});
+}
+
+Task<ServiceOutcome> send_service_request(std::shared_ptr<const AccountClient> client, ServiceRequest request,
+                                          std::optional<std::string> session_token) {
+  if (client == nullptr || client->http == nullptr) co_return std::nullopt;
+  ProviderHttpRequest http_request;
+  http_request.url = client->settings.origin + request.path;
+  http_request.method = request.method;
+  http_request.headers.push_back(HttpHeader{std::string(kServiceVersionHeader), std::string(kServiceClientVersion)});
+  if (request.with_session && session_token && !session_token->empty()) {
+    http_request.headers.push_back(HttpHeader{"Authorization", std::string(kBearerPrefix) + *session_token});
+  }
+  if (request.body) {
+    http_request.headers.push_back(HttpHeader{"Content-Type", "application/json"});
+    http_request.body = core::print_json_value(*request.body);
+  }
+  // No cancel flag reaches an account request: only its deadline ends it.
+  ProviderRequestRace race(co_await boost::asio::this_coro::executor, std::stop_token(),
+                           std::chrono::steady_clock::now() + request.timeout);
+  auto exchange = co_await client->http->start(std::move(http_request), race.token());
+  if (!exchange) co_return std::nullopt;
+  auto head = co_await exchange->head();
+  if (!head) co_return std::nullopt;
+  auto body = co_await read_provider_body(*exchange, kServiceReplyLimit);
+  if (!body) co_return std::nullopt;
+  co_return ServiceReply{static_cast<std::uint16_t>(head->status), service_reply_body(*body)};
+}
+
+nlohmann::json build_refusal_answer(const ServiceOutcome& outcome) {
+  nlohmann::json answer = {{"ok", false}};
+  if (!outcome) {
+    answer["refused"] = "offline";
+    return answer;
+  }
+  if (const nlohmann::json* error = reply_error_text(*outcome)) {
+    answer["refused"] = *error;
+  } else {
+    answer["refused"] = outcome->status >= kFirstServerFailureStatus ? "service" : "refused";
+  }
+  copy_reply_members(outcome->body, answer, "error");
+  return answer;
+}
+
+bool is_signed_out_reply(const ServiceOutcome& outcome) {
+  if (!outcome) return false;
+  const nlohmann::json* error = reply_error_text(*outcome);
+  if (error == nullptr) return false;
+  const auto& text = error->get_ref<const std::string&>();
+  if (outcome->status == kUnauthorizedStatus) return text == "session" || text == "device_let_go";
+  return outcome->status == kForbiddenStatus && text == "closed";
+}
+
+nlohmann::json service_success_answer(const ServiceReply& reply) {
+  nlohmann::json answer = {{"ok", true}};
+  copy_reply_members(reply.body, answer);
+  return answer;
+}
+
+Task<Result<nlohmann::json>> call_account_service(std::shared_ptr<const AccountClient> client, ServiceRequest request,
+                                                  std::optional<std::string> session_token,
+                                                  SignedOutHandler on_signed_out) {
+  const ServiceOutcome outcome =
+      co_await send_service_request(std::move(client), std::move(request), std::move(session_token));
+  if (outcome && is_success_status(outcome->status)) co_return service_success_answer(*outcome);
+  if (is_signed_out_reply(outcome) && on_signed_out) {
+    if (Result<void> signed_out = on_signed_out(); !signed_out)
+      co_return std::unexpected(std::move(signed_out.error()));
+  }
+  co_return build_refusal_answer(outcome);
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,95 @@
+#pragma once
+
+// The account's requests to the product's service: one HTTPS client made
+// once from the service settings, one way to send a request and read its
+// reply, and the answers the account commands build from a reply. A failure
+// of the service is never an error here: no reply, or a reply of any
+// status, is an outcome the commands turn into a refusal.
+//
+// The session token goes into the Authorization header and nowhere else: it
+// is not kept in a request record, an outcome, a failure or a log.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/providers/provider_http_client.h"
+#include "app/providers/service_settings.h"
+#include "app/run_time/run_time.h"
+
+namespace kelvra::app {
+
+inline constexpr std::string_view kServiceVersionHeader = "kelvra-version", kServiceClientVersion = "0.1.7";
+// How long one account request may take, connection and reply included.
+inline constexpr std::chrono::seconds kServiceRequestTimeout{15};
+// The service's replies are small objects; a larger body counts as no reply.
+inline constexpr std::size_t kServiceReplyLimit = 1 << 20;
+
+struct ServiceRequest {
+  HttpMethod method = HttpMethod::Post;
+  std::string path;  // "/v1/…", appended to the service's origin
+  std::optional<nlohmann::json> body;
+  std::chrono::milliseconds timeout = kServiceRequestTimeout;
+  // The held session token goes with the request (when there is one).
+  bool with_session = false;
+};
+
+struct ServiceReply {
+  std::uint16_t status = 0;
+  nlohmann::json body;  // null when the body is empty or not JSON
+};
+
+// None: no reply (no service, no connection, a transport failure, the
+// deadline passed, a body over the limit).
+using ServiceOutcome = std::optional<ServiceReply>;
+
+struct AccountClient {
+  ServiceSettings settings;
+  std::shared_ptr<ProviderHttpClient> http;  // none when it could not be built
+};
+
+// The client of the configured service; none without settings. Plain http
+// is spoken only to the loopback origin that the settings admitted.
+std::shared_ptr<const AccountClient> build_account_client(const std::optional<ServiceSettings>& settings);
+
+// Sends the request to the origin followed by its path, with the version
+// header, the bearer token when the request asks for it and a token is
+// given, and the body as JSON. Never fails: a null client, or a client
+// without its HTTPS client, gives no reply.
+Task<ServiceOutcome> send_service_request(std::shared_ptr<const AccountClient> client, ServiceRequest request,
+                                          std::optional<std::string> session_token);
+
+// {"ok": false, "refused": R}: R is "offline" without a reply, else the
+// reply's "error" text (even empty), else "service" for a status of 500 and
+// above, else "refused"; then every other member of the reply object (an
+// "ok" or "refused" of the reply replaces the one set).
+nlohmann::json build_refusal_answer(const ServiceOutcome& outcome);
+
+// Whether the reply says the device's session is over: 401 with "error"
+// "session" or "device_let_go", 403 with "closed".
+bool is_signed_out_reply(const ServiceOutcome& outcome);
+
+// {"ok": true} with every member of the reply object copied in (a reply's
+// "ok" replaces it); a body that is not an object adds nothing.
+nlohmann::json service_success_answer(const ServiceReply& reply);
+
+// Signs the device out locally after a signed-out reply.
+using SignedOutHandler = std::function<Result<void>()>;
+
+// Sends the request. A 2xx status answers `service_success_answer`; no reply
+// the "offline" refusal; any other status runs `on_signed_out` first when
+// the reply is a signed-out one (its failure is the result), then answers
+// `build_refusal_answer`.
+Task<Result<nlohmann::json>> call_account_service(std::shared_ptr<const AccountClient> client, ServiceRequest request,
+                                                  std::optional<std::string> session_token,
+                                                  SignedOutHandler on_signed_out);
+
+}  // namespace kelvra::app

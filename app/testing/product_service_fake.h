@@ -1,0 +1,99 @@
+#pragma once
+
+// A stateful fake of the product's service over the loopback fake server:
+// it mails six-digit codes (which tests read instead of a mailbox), opens
+// sessions, keeps accounts with their contacts, locales and devices, and
+// checks the proofs of devices that forgot an account with libsodium
+// itself, independently of the program's own signing. Scripted responses
+// (`script`) still answer first, one request each.
+//
+// The rules it keeps:
+// - Every /v1/ request needs the header kelvra-version, else 426 "old".
+// - POST /v1/codes {to}: an address with one "@", neither first nor last,
+//   else 400 "contact"; a second code within 60 s is 429 "wait" with
+//   `seconds`; else 6 random digits, 5 tries, 10 minutes, and 204.
+// - POST /v1/sessions {to, code, device_key, device_name, locale?, zone?}:
+//   a wrong code is 400 "code" with `left` 4 to 0, then "spent"; a code
+//   older than 10 minutes is "late"; the right one answers 200 {session,
+//   account, locale} and registers the key with the account of the address.
+// - Every bearer request: no known session is 401 "session", a let-go
+//   device 401 "device_let_go", a closed account 403 "closed".
+// - POST /v1/devices/gone: 204 only for a key registered with that account,
+//   `at` within 300 s of the clock, a signature that holds, used once (the
+//   key is then unregistered); else 401 "proof". Every notice is recorded.
+// - GET /fake/code?to=<address> answers {"code"} or 404; GET /fake/gone
+//   answers [{"account", "accepted"}].
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/providers/service_settings.h"
+#include "app/testing/fake_http_server.h"
+
+namespace kelvra::app::testing {
+
+// How long after one code the same address waits for the next.
+inline constexpr std::int64_t kFakeCodeWaitSeconds = 60;
+// How long a mailed code is good for, and how many wrong tries it takes.
+inline constexpr std::int64_t kFakeCodeLifetimeSeconds = 600;
+inline constexpr int kFakeCodeTries = 5;
+// How far a device proof's time may lie from the fake's clock.
+inline constexpr std::int64_t kFakeProofWindowSeconds = 300;
+
+struct FakeGoneNotice {
+  std::string account;
+  std::string device_key;
+  std::int64_t at = 0;
+  bool accepted = false;
+  bool operator==(const FakeGoneNotice&) const = default;
+};
+
+class ProductServiceFake {
+ public:
+  ProductServiceFake();
+  ~ProductServiceFake();
+  ProductServiceFake(const ProductServiceFake&) = delete;
+  ProductServiceFake& operator=(const ProductServiceFake&) = delete;
+
+  // "http://127.0.0.1:PORT".
+  std::string origin() const;
+  // The origin, a valid public key of the fake's own, and plain loopback.
+  ServiceSettings settings() const;
+
+  // The code last mailed to the address (letter case ignored), while it is
+  // kept; the account the address belongs to.
+  std::optional<std::string> code_for(std::string_view to) const;
+  std::optional<std::string> account_of(std::string_view to) const;
+  std::vector<RecordedRequest> requests() const;
+  std::vector<FakeGoneNotice> gone_notices() const;
+
+  // The next request is answered with this response, whatever it asks.
+  void script(FakeResponse response);
+  // The session token, or the account id of the next new account, that the
+  // next successful sign-in hands out in place of a random one.
+  void next_session_token(std::string token);
+  void next_account_id(std::string id);
+  // The account's sessions are over (401 "session"), its devices are let go
+  // (401 "device_let_go"), or it is closed (403 "closed").
+  void end_sessions(std::string_view account);
+  void let_go_device(std::string_view account);
+  void close_account(std::string_view account);
+  // The clock, in whole seconds since 1970, of codes, sessions and proofs.
+  void set_clock(std::function<std::int64_t()> clock);
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+  FakeHttpServer server_;  // stops before the state goes
+};
+
+// The one line the fake program prints: {"origin":…,"publicKey":…}.
+std::string fake_service_line(const ProductServiceFake& fake);
+
+}  // namespace kelvra::app::testing

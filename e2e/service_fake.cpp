@@ -1,0 +1,47 @@
+// The product service's fake as a program of its own, for the end-to-end
+// walks: it prints one line {"origin":"http://127.0.0.1:PORT","publicKey":…}
+// and serves until its standard input closes or it is sent SIGTERM (or
+// SIGINT).
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+
+#include "app/testing/product_service_fake.h"
+
+int main() {
+  sigset_t stopping;
+  sigemptyset(&stopping);
+  sigaddset(&stopping, SIGTERM);
+  sigaddset(&stopping, SIGINT);
+  // Blocked before the server's thread starts, so the signals reach only the
+  // descriptor below.
+  if (sigprocmask(SIG_BLOCK, &stopping, nullptr) != 0) return 1;
+  const int signals = signalfd(-1, &stopping, SFD_CLOEXEC);
+  if (signals < 0) return 1;
+
+  kelvra::app::testing::ProductServiceFake fake;
+  std::puts(kelvra::app::testing::fake_service_line(fake).c_str());
+  std::fflush(stdout);
+
+  std::array<pollfd, 2> watched{pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{signals, POLLIN, 0}};
+  while (true) {
+    if (::poll(watched.data(), watched.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (watched[1].revents != 0) break;
+    if (watched[0].revents != 0) {
+      std::array<char, 512> sink{};
+      const ssize_t read = ::read(STDIN_FILENO, sink.data(), sink.size());
+      if (read <= 0 && !(read < 0 && errno == EINTR)) break;
+    }
+  }
+  ::close(signals);
+  return 0;
+}
