@@ -101,9 +101,9 @@ class ProductServiceFakeTest : public ::testing::Test {
   }
 
   // A request without the version header, straight over the HTTPS client.
-  std::pair<long, Json> bare_get(std::string path) {
+  std::pair<long, Json> bare_get(std::string path, HttpMethod method = HttpMethod::Get) {
     auto http = build_provider_http_client(ProviderHttpClientOptions{.allow_plain_loopback = true});
-    ProviderHttpRequest request{fake.origin() + path, {}, "", HttpMethod::Get};
+    ProviderHttpRequest request{fake.origin() + path, {}, "", method};
     return run_time.run(
         [](std::shared_ptr<ProviderHttpClient> http, ProviderHttpRequest request) -> Task<std::pair<long, Json>> {
           auto exchange = co_await http->start(std::move(request), {});
@@ -292,6 +292,14 @@ TEST_F(ProductServiceFakeTest, TheControlEndpointsAndTheProgramsLine) {
   EXPECT_EQ(status, 200);
   EXPECT_EQ(body, (Json{{"code", *fake.code_for("ida+tag@example.org")}}));
   EXPECT_EQ(bare_get("/fake/code?to=nobody%40example.org").first, 404);
+
+  // The walk's way past the wait for a second code to the same address.
+  EXPECT_EQ(outcome_word(send(HttpMethod::Post, "/v1/codes", Json{{"to", "ida+tag@example.org"}}), 204), "wait");
+  EXPECT_EQ(bare_get("/fake/advance?seconds=59", HttpMethod::Post).first, 204);
+  EXPECT_EQ(outcome_word(send(HttpMethod::Post, "/v1/codes", Json{{"to", "ida+tag@example.org"}}), 204), "wait");
+  EXPECT_EQ(bare_get("/fake/advance?seconds=1", HttpMethod::Post).first, 204);
+  EXPECT_EQ(outcome_word(send(HttpMethod::Post, "/v1/codes", Json{{"to", "ida+tag@example.org"}}), 204), "");
+  EXPECT_EQ(bare_get("/fake/advance?seconds=-5", HttpMethod::Post).first, 400);
 
   const std::string line = testing::fake_service_line(fake);
   const std::string expected_start = R"({"origin":")" + fake.origin() + R"(","publicKey":")";

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/parse.h"
+#include "core/text/decimal_integer.h"
 
 namespace kelvra::app::testing {
 
@@ -28,6 +29,8 @@ constexpr std::size_t kSessionTokenBytes = 16;  // 32 hex digits
 constexpr std::size_t kAccountIdBytes = 6;      // 12 hex digits
 constexpr std::size_t kDeviceIdBytes = 4;
 constexpr int kFirstAccountNumber = 100'000;  // six digits
+// A walk moves the clock by minutes; a day is far more than it needs.
+constexpr std::int64_t kFakeMaxAdvanceSeconds = 86'400;
 
 using Json = nlohmann::json;
 
@@ -183,8 +186,9 @@ struct ProductServiceFake::State {
   std::optional<std::string> next_token;
   std::optional<std::string> next_account;
   int accounts_made = 0;
+  std::int64_t advanced = 0;  // seconds added by /fake/advance
 
-  std::int64_t now() const { return clock(); }
+  std::int64_t now() const { return clock() + advanced; }
 
   FakeResponse answer(const RecordedRequest& request) {
     std::lock_guard lock(mutex);
@@ -219,7 +223,7 @@ struct ProductServiceFake::State {
     return refusal(404, "path");
   }
 
-  FakeResponse control(std::string_view method, std::string_view path, std::string_view target) const {
+  FakeResponse control(std::string_view method, std::string_view path, std::string_view target) {
     if (method == "GET" && path == "/fake/code") {
       const std::optional<std::string> to = query_value(target, "to");
       const auto found = to ? codes.find(lower_case(*to)) : codes.end();
@@ -230,6 +234,13 @@ struct ProductServiceFake::State {
       Json list = Json::array();
       for (const auto& notice : gone) list.push_back({{"account", notice.account}, {"accepted", notice.accepted}});
       return json_response(200, list);
+    }
+    if (method == "POST" && path == "/fake/advance") {
+      const std::optional<std::string> text = query_value(target, "seconds");
+      const std::optional<std::int64_t> seconds = text ? core::read_signed_decimal_int64(*text) : std::nullopt;
+      if (!seconds || *seconds < 0 || *seconds > kFakeMaxAdvanceSeconds) return refusal(400, "seconds");
+      advanced += *seconds;
+      return no_content();
     }
     return refusal(404, "path");
   }

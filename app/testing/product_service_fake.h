@@ -22,7 +22,9 @@
 //   `at` within 300 s of the clock, a signature that holds, used once (the
 //   key is then unregistered); else 401 "proof". Every notice is recorded.
 // - GET /fake/code?to=<address> answers {"code"} or 404; GET /fake/gone
-//   answers [{"account", "accepted"}].
+//   answers [{"account", "accepted"}]; POST /fake/advance?seconds=N moves
+//   the fake's clock on (a walk that asks the same address twice need not
+//   sit out the wait).
 
 #include <cstdint>
 #include <functional>
