@@ -3,7 +3,7 @@
 // exact values with their convergence curve and its first trials, a replay
 // and a continuation of it, keeping it in Working or studying its trials as
 // data, and the saved runs page by page.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState, type CSSProperties } from 'react';
 import { errorText } from '../../texts/errors';
 import { probabilityWords as words } from '../../texts/probability-words';
 import { Button } from '../../ui/button';
@@ -68,7 +68,8 @@ export function useTrialRun(controller: NotebookController, notebookId: string, 
     const show = (run: TrialRunRecord | null, failure: string | null) => {
       if (!live) return;
       if (run) keepTerminal(key, run);
-      setShown({ key, run, failure });
+      // The kept run the lens opened with is not shown a second time.
+      setShown((previous) => (previous.key === key && previous.run === run && previous.failure === failure ? previous : { key, run, failure }));
     };
     const read = async () => readRun(await controller.call('read_probability_run', { notebookId, runId }));
     const poll = async () => {
@@ -123,9 +124,27 @@ function useRunHistory(controller: NotebookController, notebookId: string, offse
 const CURVE_WIDTH = 480;
 const CURVE_HEIGHT = 200;
 
-// Every measurement's running frequency or mean over the checkpoints, with
-// its exact value as a dashed line.
-export function ConvergenceCurve({ result, names }: { result: Record<string, unknown>; names: (id: string, kind: string) => string }) {
+interface CurveLine {
+  id: string;
+  kind: string;
+  // The polyline's points, "x,y" in the view box.
+  points: string;
+  // Where the exact value's dashed line runs, or null without one.
+  exactY: number | null;
+}
+
+interface CurveDrawing {
+  lines: CurveLine[];
+  points: number;
+}
+
+// A stored result never changes, and the lens is drawn again each time it
+// opens: the curve of a result record is worked out once.
+const drawings = new WeakMap<Record<string, unknown>, CurveDrawing>();
+
+function curveDrawing(result: Record<string, unknown>): CurveDrawing {
+  const kept = drawings.get(result);
+  if (kept) return kept;
   const series = convergenceSeries(result);
   const exact = measuredValues(result);
   const values = series.flatMap((entry) => entry.points.map((point) => point.value));
@@ -138,22 +157,38 @@ export function ConvergenceCurve({ result, names }: { result: Record<string, unk
   if (high === low) high = low + 1;
   const x = (completed: number) => (completed / last) * CURVE_WIDTH;
   const y = (value: number) => CURVE_HEIGHT - ((value - low) / (high - low)) * CURVE_HEIGHT;
-  const points = series.reduce((total, entry) => total + entry.points.length, 0);
+  const drawing = {
+    lines: series.map((entry) => {
+      const line = exactOf(entry.id, entry.kind);
+      return {
+        id: entry.id,
+        kind: entry.kind,
+        points: entry.points.map((point) => `${x(point.completed).toFixed(1)},${y(point.value).toFixed(1)}`).join(' '),
+        exactY: line !== null && Number.isFinite(line) ? y(line) : null,
+      };
+    }),
+    points: series.reduce((total, entry) => total + entry.points.length, 0),
+  };
+  drawings.set(result, drawing);
+  return drawing;
+}
+
+// Every measurement's running frequency or mean over the checkpoints, with
+// its exact value as a dashed line.
+export function ConvergenceCurve({ result, names }: { result: Record<string, unknown>; names: (id: string, kind: string) => string }) {
+  const { lines, points } = curveDrawing(result);
   return (
     <figure className="probability-convergence" aria-label={words.convergence}>
-      <svg viewBox={`0 0 ${CURVE_WIDTH} ${CURVE_HEIGHT}`} role="img" aria-label={words.convergence} data-points={points} data-series={series.length}>
-        {series.map((entry, index) => {
-          const line = exactOf(entry.id, entry.kind);
-          return (
-            <g key={`${entry.kind}:${entry.id}`} className={`probability-series probability-series-${index}`}>
-              <polyline fill="none" points={entry.points.map((point) => `${x(point.completed).toFixed(1)},${y(point.value).toFixed(1)}`).join(' ')} />
-              {line !== null && Number.isFinite(line) ? <line className="probability-exact-line" x1={0} x2={CURVE_WIDTH} y1={y(line)} y2={y(line)} /> : null}
-            </g>
-          );
-        })}
+      <svg viewBox={`0 0 ${CURVE_WIDTH} ${CURVE_HEIGHT}`} role="img" aria-label={words.convergence} data-points={points} data-series={lines.length}>
+        {lines.map((entry, index) => (
+          <g key={`${entry.kind}:${entry.id}`} className={`probability-series probability-series-${index}`}>
+            <polyline fill="none" points={entry.points} />
+            {entry.exactY !== null ? <line className="probability-exact-line" x1={0} x2={CURVE_WIDTH} y1={entry.exactY} y2={entry.exactY} /> : null}
+          </g>
+        ))}
       </svg>
       <figcaption>
-        {series.map((entry, index) => (
+        {lines.map((entry, index) => (
           <span key={`${entry.kind}:${entry.id}`} className={`probability-series-key probability-series-${index}`}>
             {names(entry.id, entry.kind)}
           </span>
@@ -176,6 +211,7 @@ function RunView({
   const labels = outcomeLabels(specification);
   if (!result) return <p className="muted" data-status={run.status}>{words.runStatuses[run.status] ?? run.status}</p>;
   const start = run.recipe.startIndex;
+  const trials = listOf<unknown>(result.preview).filter(isRecord);
   return (
     <section className="probability-run" aria-label={words.chosenRun} data-run={run.id} data-status={run.status} data-end-index={String(result.endIndex ?? '')}>
       <p>
@@ -201,14 +237,13 @@ function RunView({
       </table>
       <ConvergenceCurve result={result} names={names} />
       <p className="nb-eyebrow">{words.preview}</p>
-      <ol className="probability-preview-trials">
-        {listOf<unknown>(result.preview)
-          .filter(isRecord)
-          .map((entry) => (
-            <li key={String(entry.trialIndex)} data-index={String(entry.trialIndex)}>
-              {words.trialAt(String(entry.trialIndex))}: {outcomeText(entry.outcome, labels)}
-            </li>
-          ))}
+      {/* One text a trial: the list is long, and each node is laid out. */}
+      <ol className="probability-preview-trials" style={{ '--trials-shown': trials.length } as CSSProperties}>
+        {trials.map((entry) => (
+          <li key={String(entry.trialIndex)} data-index={String(entry.trialIndex)}>
+            {`${words.trialAt(String(entry.trialIndex))}: ${outcomeText(entry.outcome, labels)}`}
+          </li>
+        ))}
       </ol>
     </section>
   );
