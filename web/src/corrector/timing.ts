@@ -1,6 +1,7 @@
 // Timing marks the timing runs read (performance marks); a browser without
 // user timing records nothing and loses nothing.
 import { useEffect, useRef } from 'react';
+import { afterPaint } from '../frame/hooks';
 
 const canMark = () => typeof performance !== 'undefined' && typeof performance.mark === 'function';
 
@@ -9,13 +10,10 @@ export function markNow(name: string): void {
   if (canMark()) performance.mark(name);
 }
 
-// A timing mark once what React has just committed is on screen: the task
-// queued from the next animation frame runs right after that frame's paint.
+// A timing mark once what React has just committed is on screen.
 export function markPainted(name: string): void {
   if (!canMark()) return;
-  const mark = () => performance.mark(name);
-  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(mark, 0));
-  else mark();
+  afterPaint(() => performance.mark(name));
 }
 
 // Marks the first paint at which `ready` holds.

@@ -1,6 +1,7 @@
 // Small behaviours the frame lends to its pages: a history of pages, a guard
-// against input-method composition, and a message list that follows the
-// newest message unless the reader scrolled away.
+// against input-method composition, a message list that follows the newest
+// message unless the reader scrolled away, and work put off until what was
+// just committed is on screen.
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from 'react';
 
 export type FramePage = 'desk' | 'workspace' | 'discover' | 'studio' | 'journal';
@@ -137,4 +138,22 @@ export function useStickToLatest(contentKey: unknown) {
   }, []);
 
   return { ref, jumpToLatest, showLatest, captureAnchor };
+}
+
+// Runs `work` once what React has just committed is on screen: the task
+// queued from the next animation frame runs right after that frame's paint.
+// Where nothing is painted it runs at once. Answers a way to call it off.
+export function afterPaint(work: () => void): () => void {
+  if (typeof requestAnimationFrame !== 'function') {
+    work();
+    return () => {};
+  }
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const frame = requestAnimationFrame(() => {
+    timer = setTimeout(work, 0);
+  });
+  return () => {
+    cancelAnimationFrame(frame);
+    if (timer !== null) clearTimeout(timer);
+  };
 }

@@ -12,6 +12,7 @@ import type { NotebookController } from '../../notebook/controller/controller';
 import type { ItemRef } from '../../notebook/document/types';
 import { isRecord, listOf } from '../../notebook/service-values';
 import { FailureLine } from '../connected/parts';
+import { afterPaint } from '../../frame/hooks';
 import { outcomeLabels, outcomeText, type ProbabilitySpecification } from './model';
 import {
   RUN_POLL_MS,
@@ -98,24 +99,30 @@ export function useTrialRun(controller: NotebookController, notebookId: string, 
   return { run: current.run, failure: current.failure };
 }
 
-// The saved runs of the notebook, twenty a page, newest first.
+// The saved runs of the notebook, twenty a page, newest first. They are
+// asked for once the lens is on screen: sending the request costs about a
+// millisecond of the frame that opens the lens, and its answer comes frames
+// later anyway.
 function useRunHistory(controller: NotebookController, notebookId: string, offset: number, generation: number) {
   const [page, setPage] = useState<{ runs: TrialRunRecord[]; nextOffset: number | null; failure: string | null } | null>(null);
   useEffect(() => {
     let live = true;
-    controller.call('list_probability_runs', offset === 0 ? { notebookId } : { notebookId, offset }).then(
-      (answer) => {
-        if (!live) return;
-        const record = isRecord(answer) ? answer : {};
-        const runs = listOf<unknown>(record.runs)
-          .map(readRun)
-          .filter((run): run is TrialRunRecord => run !== null);
-        setPage({ runs, nextOffset: typeof record.nextOffset === 'number' ? record.nextOffset : null, failure: null });
-      },
-      (refusal) => live && setPage({ runs: [], nextOffset: null, failure: errorText(refusal) }),
+    const cancel = afterPaint(() =>
+      controller.call('list_probability_runs', offset === 0 ? { notebookId } : { notebookId, offset }).then(
+        (answer) => {
+          if (!live) return;
+          const record = isRecord(answer) ? answer : {};
+          const runs = listOf<unknown>(record.runs)
+            .map(readRun)
+            .filter((run): run is TrialRunRecord => run !== null);
+          setPage({ runs, nextOffset: typeof record.nextOffset === 'number' ? record.nextOffset : null, failure: null });
+        },
+        (refusal) => live && setPage({ runs: [], nextOffset: null, failure: errorText(refusal) }),
+      ),
     );
     return () => {
       live = false;
+      cancel();
     };
   }, [controller, notebookId, offset, generation]);
   return page;
