@@ -1,9 +1,10 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { act } from 'react';
-import { button, choose, chosen, click, enter, labelled, unmountAll, until } from '../../notebook/testing/page';
+import { button, choose, chosen, click, enter, labelled, mount, unmountAll, until } from '../../notebook/testing/page';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 import { blankNotebookService, mountInNotebook, mountStage } from '../../notebook/testing/workspace-page';
 import { ProbabilityEditor } from './ProbabilityEditor';
+import { ConvergenceCurve } from './TrialsLens';
 import { localBindings, newProbabilityDraft, type ProbabilityDraft, type ProbabilitySpecification } from './model';
 import type { CountingSpecification } from '../counting/model';
 import { isRecord } from '../../notebook/service-values';
@@ -206,6 +207,39 @@ describe('the trials lens', () => {
     await click(second.page, 'Continue from its end');
     await until('the continuation', () => starts(service2).length === 1);
     expect(starts(service2)[0]).toEqual({ item: ITEM, contextId: 'ctx-1', recipe: { ...RECIPE, startIndex: 1000 }, continueRunId: 'run-1' });
+  });
+
+  it('lists the saved runs with their statuses once the lens is drawn', async () => {
+    const saved = [finishedRun('run-1'), { ...finishedRun('run-0'), status: 'canceled' }];
+    const service = probabilityService({ itemView: { lens: 'trials', runId: 'run-1' }, runReads: [finishedRun('run-1')], answers: { list_probability_runs: () => ({ runs: saved, nextOffset: null }) } });
+    const { page } = await mountStage(service);
+    await until('the saved runs', () => page.querySelectorAll('.probability-history-row').length === 2);
+    const rows = [...page.querySelectorAll('.probability-history-row')];
+    expect(rows.map((row) => [row.getAttribute('data-run'), row.getAttribute('data-status')])).toEqual([
+      ['run-1', 'complete'],
+      ['run-0', 'canceled'],
+    ]);
+    expect(service.calls('list_probability_runs')).toEqual([{ notebookId: 'n1' }]);
+  });
+
+  it('draws each result its own curve, and the same one again when the lens opens on a result drawn before', async () => {
+    // Two checkpoints of "not C" over four trials: the frequencies 1/2 then
+    // 3/4, and 1 then 1/2, beside the exact 1/2.
+    const result = (hits: [number, number]) => ({
+      measurements: [{ id: 'not-c', kind: 'event', frequency: half }],
+      theoretical: [{ id: 'not-c', kind: 'event', value: half }],
+      checkpoints: hits.map((count, index) => ({ completedCount: 2 * (index + 1), measurements: [{ id: 'not-c', kind: 'event', hits: count }] })),
+    });
+    const drawn = async (shown: Record<string, unknown>) => {
+      unmountAll();
+      const page = await mount(<ConvergenceCurve result={shown} names={(id) => id} />);
+      const line = page.querySelector('.probability-exact-line');
+      return [page.querySelector('polyline')?.getAttribute('points'), line?.getAttribute('y1'), line?.getAttribute('y2')];
+    };
+    const first = result([1, 3]);
+    expect(await drawn(first)).toEqual(['240.0,100.0 480.0,50.0', '100', '100']);
+    expect(await drawn(result([2, 2]))).toEqual(['240.0,0.0 480.0,100.0', '100', '100']);
+    expect(await drawn(first)).toEqual(['240.0,100.0 480.0,50.0', '100', '100']);
   });
 
   it.each([
