@@ -11,6 +11,7 @@
 #include <optional>
 #include <system_error>
 
+#include "app/account/account_state.h"
 #include "app/file_descriptor.h"
 #include "core/json/parse.h"
 
@@ -129,6 +130,71 @@ Result<void> add_readings(const fs::path& folder, std::span<const Reading> readi
   while (map.size() > kReadingsLimit) map.erase(map.begin());
   return write_file_atomically(folder / kReadingsFile, readings_to_json_object(std::move(map))
                                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+Result<void> make_private_folder(const fs::path& folder) {
+  if (::mkdir(folder.c_str(), kPrivateFolderMode) == 0) return {};
+  const int failed = errno;
+  std::error_code error;
+  if (failed == EEXIST && fs::is_directory(fs::symlink_status(folder, error))) return {};
+  return std::unexpected(account_unavailable(failed == EEXIST ? ENOTDIR : failed));
+}
+
+Result<void> make_account_folder(const fs::path& folder) {
+  const fs::path accounts = folder.parent_path();
+  std::error_code error;
+  if (const fs::path data = accounts.parent_path(); !data.empty()) {
+    fs::create_directories(data, error);
+    if (error) return std::unexpected(account_unavailable(error));
+  }
+  if (auto made = make_private_folder(accounts); !made) return made;
+  return make_private_folder(folder);
+}
+
+namespace {
+
+AppError invalid_local(std::string_view message) { return new_app_error(kInvalidLocalCode, message); }
+
+bool is_local_value_key(std::string_view key) {
+  return key.size() >= kLocalValueKeyPrefix.size() && key.size() <= kLocalValueKeyLimit &&
+         key.starts_with(kLocalValueKeyPrefix);
+}
+
+}  // namespace
+
+Result<void> write_local_values(const fs::path& folder, const nlohmann::json& changes, bool remove_moved) {
+  nlohmann::json values = std::move(load_local_values(folder)["values"]);
+  if (changes.is_object()) {
+    for (const auto& [key, value] : changes.items()) {
+      if (!is_local_value_key(key)) return std::unexpected(invalid_local("This value has no place in an account."));
+      if (value.is_null()) {
+        values.erase(key);
+      } else if (value.is_string()) {
+        values[key] = value;
+      } else {
+        return std::unexpected(invalid_local("An account keeps texts."));
+      }
+    }
+  }
+  const std::string text = values.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (values.size() > kLocalValuesCountLimit || text.size() > kLocalValuesTextLimit) {
+    return std::unexpected(invalid_local("These values are too many to keep."));
+  }
+  if (auto written = write_file_atomically(folder / kLocalValuesFile, text); !written) return written;
+  if (remove_moved) ::unlink((folder / kMovedMarkFile).c_str());
+  return {};
+}
+
+Result<void> write_carried_mark(const fs::path& folder, const nlohmann::json& mark) {
+  return write_file_atomically(resolve_app_file(folder, kCarriedMarkFile),
+                               mark.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+std::vector<Reading> pair_keys_with_text(std::span<const std::int64_t> keys, std::string_view text) {
+  std::vector<Reading> pairs;
+  pairs.reserve(keys.size());
+  for (const std::int64_t key : keys) pairs.emplace_back(key, std::string(text));
+  return pairs;
 }
 
 }  // namespace kelvra::app

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +30,15 @@ inline constexpr std::size_t kReadingsLimit = 30'000;
 // An account file larger than this is not read (it reads as missing).
 inline constexpr std::uintmax_t kAccountFileLimit = 16 * 1024 * 1024;
 inline constexpr std::string_view kAccountUnavailableCode = "account_unavailable";
+inline constexpr std::string_view kInvalidLocalCode = "invalid_local";
+// The front end's values of an account: keys of its own prefix and a
+// bounded size, so that the file stays small enough to read at every start.
+inline constexpr std::string_view kLocalValueKeyPrefix = "kelvra-";
+inline constexpr std::size_t kLocalValueKeyLimit = 64;
+inline constexpr std::size_t kLocalValuesCountLimit = 64;
+inline constexpr std::size_t kLocalValuesTextLimit = 4 * 1024 * 1024;
+// Account folders and what they hold are the user's alone.
+inline constexpr unsigned kPrivateFolderMode = 0700;
 
 // Whole seconds since 1970-01-01 UTC; 0 while the clock reads earlier.
 std::int64_t unix_time_now();
@@ -57,5 +67,28 @@ ReadingsMap load_readings_file(const std::filesystem::path& folder);
 // order (a known number takes the new notebook), drops the smallest numbers
 // beyond kReadingsLimit and rewrites the file.
 Result<void> add_readings(const std::filesystem::path& folder, std::span<const Reading> readings);
+
+// Makes `folder` at mode 700 when it is missing (its parent must exist); a
+// folder already there is kept as it is. Failures are "account_unavailable"
+// with the system's text.
+Result<void> make_private_folder(const std::filesystem::path& folder);
+// The accounts folder and an account's folder in it, both at mode 700, made
+// before any file goes in (write_file_atomically would make missing folders
+// with the default mode). The data folder is made when missing.
+Result<void> make_account_folder(const std::filesystem::path& folder);
+
+// Applies `changes` (an object; anything else is no change) to the folder's
+// "local.json" in key order: null removes a key, a text sets it. A key
+// without the prefix, shorter than it or longer than kLocalValueKeyLimit,
+// another kind of value, or a result over the limits is "invalid_local" and
+// writes nothing. With `remove_moved`, the "moved" mark then goes (a failure
+// to remove it is ignored).
+Result<void> write_local_values(const std::filesystem::path& folder, const nlohmann::json& changes, bool remove_moved);
+
+// Writes `mark` as the folder's "carried.json".
+Result<void> write_carried_mark(const std::filesystem::path& folder, const nlohmann::json& mark);
+
+// One (key, text) pair per key, in order.
+std::vector<Reading> pair_keys_with_text(std::span<const std::int64_t> keys, std::string_view text);
 
 }  // namespace kelvra::app

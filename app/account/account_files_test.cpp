@@ -108,5 +108,82 @@ TEST(AccountFiles, ReadingsKeepTheLargestNumbersWithinTheLimit) {
   EXPECT_EQ(read_text(small.path() / "readings.json"), R"({"-2":"a","10":"c"})");
 }
 
+TEST(AccountFiles, LocalValuesTakeTextsUnderTheirPrefixWithinLimits) {
+  const AppError no_place = new_app_error("invalid_local", "This value has no place in an account.");
+  const AppError texts = new_app_error("invalid_local", "An account keeps texts.");
+  const AppError too_many = new_app_error("invalid_local", "These values are too many to keep.");
+  std::string longest_key = "kelvra-" + std::string(kLocalValueKeyLimit - 7, 'k');
+  // With the one value the file holds, 64 keys and then 65.
+  nlohmann::json sixty_four = nlohmann::json::object();
+  for (std::size_t i = 1; i < kLocalValuesCountLimit; ++i) sixty_four["kelvra-" + std::to_string(i)] = "v";
+  nlohmann::json sixty_five = sixty_four;
+  sixty_five["kelvra-extra"] = "v";
+  struct Case {
+    const char* name;
+    nlohmann::json changes;
+    std::optional<AppError> error;
+  };
+  const Case cases[] = {
+      {"the bare prefix", {{"kelvra-", "a"}}, std::nullopt},
+      {"the longest key", {{longest_key, "a"}}, std::nullopt},
+      {"null for an absent key", {{"kelvra-none", nullptr}}, std::nullopt},
+      {"not an object", nlohmann::json::array({1}), std::nullopt},
+      {"sixty-four keys", sixty_four, std::nullopt},
+      {"six bytes", {{"kelvra", "a"}}, no_place},
+      {"a key too long", {{longest_key + "k", "a"}}, no_place},
+      {"another prefix", {{"other-key", "a"}}, no_place},
+      {"a number", {{"kelvra-n", 1}}, texts},
+      {"an object", {{"kelvra-o", nlohmann::json::object()}}, texts},
+      {"sixty-five keys", sixty_five, too_many},
+      {"too many bytes", {{"kelvra-big", std::string(kLocalValuesTextLimit, 'b')}}, too_many},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFolder folder;
+    write_text(folder.path() / "local.json", R"({"kelvra-old":"x"})");
+    write_text(folder.path() / "moved", "");
+    const auto written = write_local_values(folder.path(), c.changes, true);
+    if (c.error) {
+      ASSERT_FALSE(written.has_value());
+      EXPECT_EQ(written.error(), *c.error);
+      EXPECT_EQ(read_text(folder.path() / "local.json"), R"({"kelvra-old":"x"})");
+      EXPECT_TRUE(fs::exists(folder.path() / "moved"));
+    } else {
+      ASSERT_TRUE(written.has_value()) << written.error().message;
+      EXPECT_FALSE(fs::exists(folder.path() / "moved"));
+    }
+  }
+
+  const TempFolder folder;
+  write_text(folder.path() / "moved", "");
+  ASSERT_TRUE(write_local_values(folder.path(), {{"kelvra-b", "2"}, {"kelvra-a", "1"}}, false).has_value());
+  ASSERT_TRUE(write_local_values(folder.path(), {{"kelvra-b", nullptr}, {"kelvra-c", "3"}}, false).has_value());
+  EXPECT_EQ(read_text(folder.path() / "local.json"), R"({"kelvra-a":"1","kelvra-c":"3"})");
+  EXPECT_EQ(permissions_of(folder.path() / "local.json"), 0600u);
+  EXPECT_TRUE(fs::exists(folder.path() / "moved"));
+}
+
+TEST(AccountFiles, AccountFoldersMarksAndReadingPairs) {
+  const TempFolder data;
+  const fs::path folder = data.path() / "accounts" / "acc-1";
+  ASSERT_TRUE(make_account_folder(folder).has_value());
+  ASSERT_TRUE(make_account_folder(folder).has_value());
+  EXPECT_EQ(permissions_of(data.path() / "accounts"), 0700u);
+  EXPECT_EQ(permissions_of(folder), 0700u);
+  write_text(data.path() / "accounts" / "plain", "x");
+  const auto refused = make_account_folder(data.path() / "accounts" / "plain");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().code, "account_unavailable");
+
+  const nlohmann::json mark = {{"at", 5}, {"declined", true}, {"notebooks", 0}, {"photographs", 0}};
+  ASSERT_TRUE(write_carried_mark(folder, mark).has_value());
+  EXPECT_EQ(read_text(folder / "carried.json"), R"({"at":5,"declined":true,"notebooks":0,"photographs":0})");
+  EXPECT_EQ(permissions_of(folder / "carried.json"), 0600u);
+
+  const std::vector<std::int64_t> keys = {4, -2, 4};
+  EXPECT_EQ(pair_keys_with_text(keys, "nb"), (std::vector<Reading>{{4, "nb"}, {-2, "nb"}, {4, "nb"}}));
+  EXPECT_TRUE(pair_keys_with_text({}, "nb").empty());
+}
+
 }  // namespace
 }  // namespace kelvra::app::account_files_test

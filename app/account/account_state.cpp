@@ -1,10 +1,23 @@
 #include "app/account/account_state.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <system_error>
 #include <utility>
 
 #include <nlohmann/json.hpp>
+
+#include "app/account/account_files.h"
+#include "app/account/contact.h"
+#include "app/account/device_key.h"
+#include "app/account/known_accounts.h"
+#include "app/file_descriptor.h"
+#include "app/store/notebook_store.h"
+#include "app/store/sql.h"
 
 namespace kelvra::app {
 
@@ -20,9 +33,99 @@ struct EarlierName {
 // Account files that were once known by another name.
 constexpr std::array<EarlierName, 1> kEarlierNames = {{{kCarryQuestionFile, "levar-perguntar"}}};
 
+constexpr std::string_view kWriteAheadSuffix = "-wal";
+constexpr std::string_view kSharedMemorySuffix = "-shm";
+
 bool file_exists(const fs::path& path) {
   std::error_code error;
   return fs::exists(fs::symlink_status(path, error));
+}
+
+AppError account_lock_broken() { return new_app_error(kAccountUnavailableCode, "The account is unavailable."); }
+
+AppError account_error_of(int error) {
+  return new_app_error_with_message(kAccountUnavailableCode, std::generic_category().message(error));
+}
+
+fs::path with_suffix(fs::path path, std::string_view suffix) {
+  path += suffix;
+  return path;
+}
+
+void sync_folder_of(const fs::path& folder) {
+  const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() >= 0) ::fsync(fd.get());
+}
+
+// Moves `from` to `to` unless something is there already: 0, or the errno.
+int move_without_replacing(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) return errno;
+  return 0;
+}
+
+Result<void> write_kept_file(const fs::path& folder, const Kept& kept) {
+  return write_file_atomically(folder / kAccountFile, wire_write_kept_json(kept));
+}
+
+// The kept state of the current folder after `change`, written to its
+// account.json and then taken into the state. Only with a service is there
+// an account.json to keep.
+template <typename Change>
+Result<void> change_kept_state(AccountState& account, Change change) {
+  std::optional<fs::path> folder;
+  Kept kept;
+  {
+    auto guard = account.inner().lock();
+    if (!guard) return std::unexpected(account_lock_broken());
+    folder = (*guard)->folder;
+    kept = (*guard)->kept;
+  }
+  change(kept);
+  if (account.service_origin() && folder) {
+    if (auto written = write_kept_file(*folder, kept); !written) return written;
+  }
+  auto guard = account.inner().lock();
+  if (!guard) return std::unexpected(account_lock_broken());
+  if ((*guard)->folder == folder) (*guard)->kept = std::move(kept);
+  return {};
+}
+
+// Readies the device store in the data folder to move: its folder's lock
+// is taken, to be held until the file has moved so that no other program
+// opens it half-way, and the store is opened and closed so that nothing of
+// it is left in a write-ahead log.
+Result<NotebookLock> quiet_device_store(const fs::path& data) {
+  const fs::path store = data / kNotebookDatabaseFileName;
+  auto lock = open_notebook_lock(data);
+  if (!lock) return std::unexpected(std::move(lock.error()));
+  {
+    auto connection = store_open_connection(store.string());
+    if (!connection) return std::unexpected(account_lock_broken());
+    // A read opens the log, and the last connection to close folds it in
+    // and removes it.
+    (void)store_query_value<std::int64_t>(*connection, "PRAGMA user_version");
+    connection->close();
+  }
+  if (file_exists(with_suffix(store, kWriteAheadSuffix))) return std::unexpected(account_lock_broken());
+  return lock;
+}
+
+// Moves the quiet device store into the account's folder. The marks come
+// first, so a store that has moved always finds them: a crash in between
+// leaves marks beside no store, and entering again writes them anew and
+// moves the store.
+Result<void> hand_over_device_store(const fs::path& data, const fs::path& folder) {
+  const fs::path store = data / kNotebookDatabaseFileName;
+  for (const std::string_view mark : {kMovedMarkFile, kCarryQuestionFile}) {
+    if (auto written = write_file_atomically(folder / mark, ""); !written) return written;
+  }
+  if (const int failed = move_without_replacing(store, folder / kNotebookDatabaseFileName); failed != 0) {
+    return std::unexpected(account_error_of(failed));
+  }
+  sync_folder_of(folder);
+  sync_folder_of(data);
+  ::unlink(with_suffix(store, kSharedMemorySuffix).c_str());
+  return {};
 }
 
 }  // namespace
@@ -31,13 +134,266 @@ AccountState open_account_state(const fs::path& data_folder, AccountFiles files)
   return AccountState(data_folder, files);
 }
 
-nlohmann::json account_state_value(const AccountState& account) {
-  return nlohmann::json{{"account", account.name()}, {"shown", ""}};
+AccountState open_account_state(const fs::path& data_folder, std::optional<std::string> service_origin,
+                                AccountFiles files) {
+  if (!service_origin) return AccountState(data_folder, files);
+  AccountState state = AccountState::with_service(data_folder, std::move(*service_origin), files);
+  AccountInner inner;
+  Known known = load_known_accounts(data_folder);
+  if (known.current) {
+    if (auto folder = known_account_folder(data_folder, *known.current)) {
+      inner.folder = std::move(*folder);
+      inner.id = *known.current;
+      inner.kept = account_read_kept_file(*inner.folder / kAccountFile).value_or(Kept{});
+      for (const KnownAccount& row : known.accounts) {
+        if (row.id == *known.current) inner.shown = row.shown;
+      }
+    }
+  }
+  **state.inner().lock() = std::move(inner);
+  return state;
 }
 
-AccountSnapshot account_snapshot_state(const AccountState&) { return {}; }
+const std::optional<std::string>& account_service_origin(const AccountState& account) {
+  return account.service_origin();
+}
 
-std::optional<fs::path> current_account_folder(const AccountState& account) { return account.folder(); }
+nlohmann::json account_state_value(const AccountState& account) {
+  if (account.kind() == AccountKind::Named || !account.service_origin()) {
+    return nlohmann::json{{"account", account.name()}, {"shown", ""}};
+  }
+  auto guard = account.inner().lock();
+  if (!guard) return nlohmann::json{{"account", ""}, {"shown", ""}};
+  return nlohmann::json{{"account", (*guard)->id.value_or("")}, {"shown", (*guard)->shown}};
+}
+
+AccountSnapshot account_snapshot_state(const AccountState& account) {
+  auto guard = account.inner().lock();
+  if (!guard) return {};
+  const AccountInner& inner = **guard;
+  return AccountSnapshot{.session_token = inner.kept.session,
+                         .contact = inner.kept.contact,
+                         .locale = inner.kept.locale,
+                         .account = inner.id,
+                         .folder = inner.folder};
+}
+
+std::optional<fs::path> current_account_folder(const AccountState& account) {
+  auto guard = account.inner().lock();
+  if (!guard) return std::nullopt;
+  return (*guard)->folder;
+}
+
+std::optional<std::string> current_account_id(const AccountState& account) {
+  if (!account.service_origin()) return std::nullopt;
+  auto guard = account.inner().lock();
+  if (!guard) return std::nullopt;
+  return (*guard)->id;
+}
+
+nlohmann::json account_status_answer(const AccountState& account) {
+  if (!account.service_origin()) return nlohmann::json{{"service", false}};
+  const AccountSnapshot snapshot = account_snapshot_state(account);
+  if (!snapshot.session_token) return nlohmann::json{{"service", true}, {"signedIn", false}};
+  const auto or_null = [](const std::optional<std::string>& text) {
+    return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
+  };
+  return nlohmann::json{{"service", true},
+                        {"signedIn", true},
+                        {"account", or_null(snapshot.account)},
+                        {"contact", or_null(snapshot.contact)},
+                        {"shown", snapshot.contact ? or_null(shown_contact(*snapshot.contact)) : nullptr},
+                        {"locale", or_null(snapshot.locale)}};
+}
+
+fs::path device_key_path(const AccountState& account, std::string_view contact) {
+  const fs::path& data = account.folder();
+  const Known known = load_known_accounts(data);
+  if (const KnownAccount* row = find_known_account_by_digest(known.accounts, known_contact_digest(contact))) {
+    if (const auto folder = known_account_folder(data, row->id); folder && file_exists(*folder / kDeviceKeyFile)) {
+      return *folder / kDeviceKeyFile;
+    }
+  }
+  return data / kDeviceKeyFile;
+}
+
+Result<void> enter_account(AccountState& account, const AccountEntry& entry) {
+  const fs::path& data = account.folder();
+  const auto folder = known_account_folder(data, entry.id);
+  if (!folder) return std::unexpected(new_app_error(kAccountUnavailableCode, "The account's name is not one."));
+  if (auto made = make_account_folder(*folder); !made) return made;
+
+  const bool first_store =
+      file_exists(data / kNotebookDatabaseFileName) && !file_exists(*folder / kNotebookDatabaseFileName);
+  NotebookLock device_store_lock;
+  if (first_store) {
+    auto lock = quiet_device_store(data);
+    if (!lock) return std::unexpected(std::move(lock.error()));
+    device_store_lock = std::move(*lock);
+  }
+  // One key per account: the key the sign-in used goes with the account
+  // when its folder has none yet.
+  const fs::path key = *folder / kDeviceKeyFile;
+  if (!file_exists(key) && entry.key_path != key && file_exists(entry.key_path)) {
+    if (const int failed = move_without_replacing(entry.key_path, key); failed != 0 && failed != EEXIST) {
+      return std::unexpected(account_error_of(failed));
+    }
+    sync_folder_of(*folder);
+  }
+  if (first_store) {
+    if (auto moved = hand_over_device_store(data, *folder); !moved) return moved;
+    device_store_lock.release();
+  }
+
+  Kept kept;
+  kept.session = entry.session;
+  kept.contact = entry.contact;
+  kept.locale = entry.locale;
+  if (auto written = write_kept_file(*folder, kept); !written) return written;
+
+  Known known = load_known_accounts(data);
+  KnownAccount* row = nullptr;
+  for (KnownAccount& candidate : known.accounts) {
+    if (candidate.id == entry.id) row = &candidate;
+  }
+  if (row == nullptr) {
+    row = &known.accounts.emplace_back();
+    row->id = entry.id;
+  }
+  set_contact_shown_and_digest(entry.contact, *row);
+  row->used = unix_time_now();
+  known.current = entry.id;
+  std::string shown = row->shown;
+  if (auto saved = save_known_accounts(data, known); !saved) return saved;
+
+  auto guard = account.inner().lock();
+  if (!guard) return std::unexpected(account_lock_broken());
+  AccountInner& inner = **guard;
+  inner = AccountInner{};
+  inner.folder = *folder;
+  inner.id = entry.id;
+  inner.shown = std::move(shown);
+  inner.kept = std::move(kept);
+  return {};
+}
+
+Result<void> account_forget_session(AccountState& account) {
+  std::optional<fs::path> folder;
+  Kept kept;
+  {
+    auto guard = account.inner().lock();
+    if (!guard) return std::unexpected(account_lock_broken());
+    folder = (*guard)->folder;
+    kept = (*guard)->kept;
+  }
+  // Without a service there is no session and no account file to rewrite.
+  if (!account.service_origin()) return {};
+  kept.session.reset();
+  if (folder) {
+    if (auto written = write_kept_file(*folder, kept); !written) return written;
+  }
+  Known known = load_known_accounts(account.folder());
+  if (known.current) {
+    known.current.reset();
+    if (auto saved = save_known_accounts(account.folder(), known); !saved) return saved;
+  }
+  auto guard = account.inner().lock();
+  if (!guard) return std::unexpected(account_lock_broken());
+  **guard = AccountInner{};
+  return {};
+}
+
+Result<void> account_set_locale(AccountState& account, std::string locale) {
+  return change_kept_state(account, [&locale](Kept& kept) { kept.locale = std::move(locale); });
+}
+
+Result<void> account_set_contact(AccountState& account, std::string contact) {
+  return change_kept_state(account, [&contact](Kept& kept) { kept.contact = std::move(contact); });
+}
+
+void account_keep_view_locale(AccountState& account, const nlohmann::json& account_reply) {
+  if (!account_reply.is_object()) return;
+  const auto locale = account_reply.find("locale");
+  if (locale == account_reply.end() || !locale->is_string()) return;
+  (void)account_set_locale(account, locale->get<std::string>());
+}
+
+void known_account_set_contact(AccountState& account, std::string_view contact) {
+  const auto id = current_account_id(account);
+  if (!id) return;
+  Known known = load_known_accounts(account.folder());
+  for (KnownAccount& row : known.accounts) {
+    if (row.id != *id) continue;
+    set_contact_shown_and_digest(std::string(contact), row);
+    if (!save_known_accounts(account.folder(), known)) return;
+    auto guard = account.inner().lock();
+    if (guard && (*guard)->id == id) (*guard)->shown = row.shown;
+    return;
+  }
+}
+
+Result<void> record_account_marking_count(AccountState& account, std::uint64_t count) {
+  if (account.inner().is_broken()) return std::unexpected(account_lock_broken());
+  const auto id = current_account_id(account);
+  if (!id) return {};
+  Known known = load_known_accounts(account.folder());
+  for (KnownAccount& row : known.accounts) {
+    if (row.id != *id) continue;
+    if (row.pages == count) return {};
+    row.pages = count;
+    return save_known_accounts(account.folder(), known);
+  }
+  return {};
+}
+
+Result<nlohmann::json> forget_known_account(AccountState& account, std::string_view id) {
+  const auto refused = [](std::string_view why) { return nlohmann::json{{"ok", false}, {"refused", why}}; };
+  if (!account.service_origin()) return refused("open");
+  if (account.inner().is_broken()) return std::unexpected(account_lock_broken());
+  if (const auto current = current_account_id(account); current && *current == id) return refused("open");
+  const fs::path& data = account.folder();
+  const auto folder = known_account_folder(data, id);
+  if (!folder) return refused("account");
+
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(*folder, error);
+  if (fs::is_symlink(status)) {
+    // A link planted in place of a folder goes as a link; what it points
+    // to is not ours to remove.
+    if (::unlink(folder->c_str()) != 0) return std::unexpected(account_error_of(errno));
+  } else if (fs::exists(status)) {
+    fs::remove_all(*folder, error);
+    if (error) return std::unexpected(account_error_of(error.value()));
+  }
+
+  Known known = load_known_accounts(data);
+  const auto before = known.accounts.size();
+  std::erase_if(known.accounts, [id](const KnownAccount& row) { return row.id == id; });
+  if (known.accounts.size() != before) {
+    if (auto saved = save_known_accounts(data, known); !saved) return std::unexpected(std::move(saved.error()));
+  }
+  nlohmann::json answer = account_list_answer(data);
+  answer["status"] = account_status_answer(account);
+  return answer;
+}
+
+nlohmann::json account_local_answer(const AccountState& account) {
+  const AccountSnapshot snapshot = account_snapshot_state(account);
+  if (!snapshot.folder || !snapshot.account || !account.service_origin()) {
+    return nlohmann::json{{"fresh", false}, {"moved", false}, {"none", true}, {"values", nlohmann::json::object()}};
+  }
+  nlohmann::json answer = load_local_values(*snapshot.folder);
+  answer["account"] = *snapshot.account;
+  return answer;
+}
+
+Result<void> record_readings(const AccountState& account, std::span<const std::int64_t> numbers,
+                             std::string_view place) {
+  if (numbers.empty() || place.empty() || !account.service_origin()) return {};
+  const auto folder = current_account_folder(account);
+  if (!folder) return {};
+  return add_readings(*folder, pair_keys_with_text(numbers, place));
+}
 
 fs::path resolve_app_file(const fs::path& folder, std::string_view name) {
   fs::path path = folder / name;
@@ -51,7 +407,13 @@ fs::path resolve_app_file(const fs::path& folder, std::string_view name) {
 
 bool has_carried_mark(const AccountState& account) {
   if (account.kind() != AccountKind::Device || account.files() == AccountFiles::None) return false;
-  const auto folder = current_account_folder(account);
+  std::optional<fs::path> folder;
+  {
+    auto guard = account.inner().lock();
+    if (!guard) return false;
+    if (account.service_origin() && !(*guard)->carry) return false;
+    folder = (*guard)->folder;
+  }
   return folder && file_exists(resolve_app_file(*folder, kCarriedMarkFile));
 }
 

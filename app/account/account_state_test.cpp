@@ -25,6 +25,11 @@ TEST(AccountState, TheCarriedMarkIsTheFileInTheDeviceFolder) {
   EXPECT_FALSE(has_carried_mark(scratch));
   EXPECT_FALSE(is_carry_pending(device));
   EXPECT_FALSE(account_snapshot_state(device).session_token.has_value());
+
+  // With a service the mark counts only once a carry-up is under way, which
+  // nothing starts yet: a signed-in device works on its folder's store.
+  const AccountState with_service = open_account_state(folder.path(), std::string("https://kelvra.test"));
+  EXPECT_FALSE(has_carried_mark(with_service));
 }
 
 TEST(AccountState, AFileOfItsEarlierNameIsMovedIntoPlace) {

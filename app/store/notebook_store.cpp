@@ -252,19 +252,6 @@ Result<void> migrate_and_recover(StoreConnection& connection, StoreDurability du
   return recover_interrupted_work(connection);
 }
 
-Result<NotebookLock> open_notebook_lock(const std::filesystem::path& folder) {
-  const std::string lock_path = (folder / kNotebookLockFileName).string();
-  // Never truncated or written: the file's only job is to carry the lock.
-  const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(new_app_error("storage_unwritable", "The notebook lock could not be opened."));
-  NotebookLock lock(fd);
-  // flock locks the open file description, so a second opener fails even in
-  // this process; LOCK_NB refuses at once instead of waiting.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    return std::unexpected(new_app_error("already_running", "Kelvra is already using this notebook store."));
-  }
-  return lock;
-}
 
 // The image of an empty, fully migrated scratch store, taken from the first
 // one this process creates. Every later scratch store starts as a copy of
@@ -316,6 +303,20 @@ void keep_scratch_image(StoreConnection& connection) {
 }
 
 }  // namespace
+
+Result<NotebookLock> open_notebook_lock(const std::filesystem::path& folder) {
+  const std::string lock_path = (folder / kNotebookLockFileName).string();
+  // Never truncated or written: the file's only job is to carry the lock.
+  const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return std::unexpected(new_app_error("storage_unwritable", "The notebook lock could not be opened."));
+  NotebookLock lock(fd);
+  // flock locks the open file description, so a second opener fails even in
+  // this process; LOCK_NB refuses at once instead of waiting.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    return std::unexpected(new_app_error("already_running", "Kelvra is already using this notebook store."));
+  }
+  return lock;
+}
 
 namespace {
 Result<NotebookStore> open_migrated(StoreConnection connection, NotebookLock lock, std::string path,

@@ -5,6 +5,7 @@
 // the current version and the repair of work an earlier run left in flight.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +79,12 @@ struct NotebookStore {
   StoreConnection connection;
   std::string path;  // the full path of the database file
 };
+
+// Takes the exclusive lock of a store folder's `notebook.lock`, made when
+// missing: "already_running" "Kelvra is already using this notebook store."
+// while another opener holds it, "storage_unwritable" when it cannot be
+// opened.
+Result<NotebookLock> open_notebook_lock(const std::filesystem::path& folder);
 
 // How far a store's commits wait for the disk. The user's store is Durable:
 // a write-ahead log and every commit synced. A Scratch store is removed with
