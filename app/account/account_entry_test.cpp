@@ -303,5 +303,35 @@ TEST(AccountEntry, ReadingsAndLocalValuesGoToTheCurrentAccount) {
   EXPECT_EQ(account_local_answer(state)["fresh"], false);
 }
 
+// The session token goes only into account.json, and the key's seed stays
+// in its own file: neither is in known.json, an answer or an error.
+TEST(AccountEntry, SecretsStayInTheirOwnFiles) {
+  const TempFolder data;
+  const std::string seed = "SEED-DISTINCTIVE-0123456789abcde";
+  ASSERT_EQ(seed.size(), kDeviceSeedBytes);
+  std::ofstream(data.path() / "device.key", std::ios::binary) << seed;
+  AccountState state = open_account_state(data.path(), std::string(kOrigin));
+  const AccountEntry entry{"acc-1", kToken, "ana@x.pt", std::nullopt, data.path() / "device.key"};
+  ASSERT_TRUE(enter_account(state, entry).has_value());
+  const fs::path folder = data.path() / "accounts" / "acc-1";
+  EXPECT_EQ(read_text(folder / "device.key"), seed);
+  const DeviceKey key = load_device_key(folder / "device.key").value();
+
+  std::vector<std::string> seen = {read_text(data.path() / "accounts" / "known.json"),
+                                   account_status_answer(state).dump(),
+                                   account_list_answer(data.path()).dump(),
+                                   account_local_answer(state).dump(),
+                                   forget_known_account(state, "acc-1").value().dump(),
+                                   key.public_text(),
+                                   wire_write_device_proof_value(make_device_proof(key, "acc-1", 1)).dump()};
+  std::ofstream(folder / "short.key") << "x";
+  seen.push_back(load_device_key(folder / "short.key").error().message);
+  for (const std::string& text : seen) {
+    EXPECT_EQ(text.find(kToken), std::string::npos) << text;
+    EXPECT_EQ(text.find("DISTINCTIVE"), std::string::npos) << text;
+  }
+  EXPECT_NE(read_text(folder / "account.json").find(kToken), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kelvra::app::account_entry_test

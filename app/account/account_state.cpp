@@ -6,10 +6,9 @@
 
 #include <array>
 #include <cerrno>
+#include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "app/account/account_files.h"
 #include "app/account/contact.h"
@@ -41,7 +40,7 @@ bool file_exists(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, error));
 }
 
-AppError account_lock_broken() { return new_app_error(kAccountUnavailableCode, "The account is unavailable."); }
+AppError account_unavailable_error() { return new_app_error(kAccountUnavailableCode, "The account is unavailable."); }
 
 AppError account_error_of(int error) {
   return new_app_error_with_message(kAccountUnavailableCode, std::generic_category().message(error));
@@ -76,7 +75,7 @@ Result<void> change_kept_state(AccountState& account, Change change) {
   Kept kept;
   {
     auto guard = account.inner().lock();
-    if (!guard) return std::unexpected(account_lock_broken());
+    if (!guard) return std::unexpected(account_unavailable_error());
     folder = (*guard)->folder;
     kept = (*guard)->kept;
   }
@@ -85,7 +84,7 @@ Result<void> change_kept_state(AccountState& account, Change change) {
     if (auto written = write_kept_file(*folder, kept); !written) return written;
   }
   auto guard = account.inner().lock();
-  if (!guard) return std::unexpected(account_lock_broken());
+  if (!guard) return std::unexpected(account_unavailable_error());
   if ((*guard)->folder == folder) (*guard)->kept = std::move(kept);
   return {};
 }
@@ -100,13 +99,13 @@ Result<NotebookLock> quiet_device_store(const fs::path& data) {
   if (!lock) return std::unexpected(std::move(lock.error()));
   {
     auto connection = store_open_connection(store.string());
-    if (!connection) return std::unexpected(account_lock_broken());
+    if (!connection) return std::unexpected(account_unavailable_error());
     // A read opens the log, and the last connection to close folds it in
     // and removes it.
     (void)store_query_value<std::int64_t>(*connection, "PRAGMA user_version");
     connection->close();
   }
-  if (file_exists(with_suffix(store, kWriteAheadSuffix))) return std::unexpected(account_lock_broken());
+  if (file_exists(with_suffix(store, kWriteAheadSuffix))) return std::unexpected(account_unavailable_error());
   return lock;
 }
 
@@ -221,6 +220,8 @@ Result<void> enter_account(AccountState& account, const AccountEntry& entry) {
   const fs::path& data = account.folder();
   const auto folder = known_account_folder(data, entry.id);
   if (!folder) return std::unexpected(new_app_error(kAccountUnavailableCode, "The account's name is not one."));
+  // A device that works on its own has no accounts to enter.
+  if (!account.service_origin()) return std::unexpected(account_unavailable_error());
   if (auto made = make_account_folder(*folder); !made) return made;
 
   const bool first_store =
@@ -267,7 +268,7 @@ Result<void> enter_account(AccountState& account, const AccountEntry& entry) {
   if (auto saved = save_known_accounts(data, known); !saved) return saved;
 
   auto guard = account.inner().lock();
-  if (!guard) return std::unexpected(account_lock_broken());
+  if (!guard) return std::unexpected(account_unavailable_error());
   AccountInner& inner = **guard;
   inner = AccountInner{};
   inner.folder = *folder;
@@ -278,27 +279,16 @@ Result<void> enter_account(AccountState& account, const AccountEntry& entry) {
 }
 
 Result<void> account_forget_session(AccountState& account) {
-  std::optional<fs::path> folder;
-  Kept kept;
-  {
-    auto guard = account.inner().lock();
-    if (!guard) return std::unexpected(account_lock_broken());
-    folder = (*guard)->folder;
-    kept = (*guard)->kept;
-  }
-  // Without a service there is no session and no account file to rewrite.
+  if (auto dropped = change_kept_state(account, [](Kept& kept) { kept.session.reset(); }); !dropped) return dropped;
+  // Without a service there is no current account to leave.
   if (!account.service_origin()) return {};
-  kept.session.reset();
-  if (folder) {
-    if (auto written = write_kept_file(*folder, kept); !written) return written;
-  }
   Known known = load_known_accounts(account.folder());
   if (known.current) {
     known.current.reset();
     if (auto saved = save_known_accounts(account.folder(), known); !saved) return saved;
   }
   auto guard = account.inner().lock();
-  if (!guard) return std::unexpected(account_lock_broken());
+  if (!guard) return std::unexpected(account_unavailable_error());
   **guard = AccountInner{};
   return {};
 }
@@ -333,7 +323,7 @@ void known_account_set_contact(AccountState& account, std::string_view contact) 
 }
 
 Result<void> record_account_marking_count(AccountState& account, std::uint64_t count) {
-  if (account.inner().is_broken()) return std::unexpected(account_lock_broken());
+  if (account.inner().is_broken()) return std::unexpected(account_unavailable_error());
   const auto id = current_account_id(account);
   if (!id) return {};
   Known known = load_known_accounts(account.folder());
@@ -349,7 +339,7 @@ Result<void> record_account_marking_count(AccountState& account, std::uint64_t c
 Result<nlohmann::json> forget_known_account(AccountState& account, std::string_view id) {
   const auto refused = [](std::string_view why) { return nlohmann::json{{"ok", false}, {"refused", why}}; };
   if (!account.service_origin()) return refused("open");
-  if (account.inner().is_broken()) return std::unexpected(account_lock_broken());
+  if (account.inner().is_broken()) return std::unexpected(account_unavailable_error());
   if (const auto current = current_account_id(account); current && *current == id) return refused("open");
   const fs::path& data = account.folder();
   const auto folder = known_account_folder(data, id);
@@ -454,8 +444,8 @@ void purge_kept_store(const fs::path&) {}
 bool is_device_command(std::string_view name) {
   constexpr std::string_view kAccountPrefix = "account_";
   if (name.size() >= kAccountPrefix.size() && name.starts_with(kAccountPrefix)) return true;
-  constexpr std::array<std::string_view, 5> kDeviceCommands = {"book_work", "copy_make", "copy_hand",
-                                                               "copy_opened", "voice_clip"};
+  constexpr std::array<std::string_view, 5> kDeviceCommands = {"book_work", "copy_make", "copy_hand", "copy_opened",
+                                                               "voice_clip"};
   for (const auto command : kDeviceCommands) {
     if (name == command) return true;
   }

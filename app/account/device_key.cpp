@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -69,23 +70,6 @@ struct GuardedSeed {
   }
 };
 
-Result<DeviceKey> read_device_key(int fd) {
-  struct stat file {};
-  if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || static_cast<std::size_t>(file.st_size) != kDeviceSeedBytes) {
-    return std::unexpected(device_key_unreadable());
-  }
-  GuardedSeed seed;
-  if (seed.bytes == nullptr) return std::unexpected(device_key_unreadable());
-  std::size_t have = 0;
-  while (have < kDeviceSeedBytes) {
-    const ssize_t count = ::read(fd, seed.bytes + have, kDeviceSeedBytes - have);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return std::unexpected(device_key_unreadable());
-    have += static_cast<std::size_t>(count);
-  }
-  return DeviceKey::from_seed(seed.view());
-}
-
 void sync_folder(const fs::path& folder) {
   const FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() >= 0) ::fsync(fd.get());
@@ -120,13 +104,45 @@ int place_new_seed(const fs::path& path) {
 
 }  // namespace
 
+unsigned char* DeviceKey::new_block() {
+  return static_cast<unsigned char*>(sodium_malloc(crypto_sign_SECRETKEYBYTES + kDeviceSeedBytes));
+}
+
+unsigned char* DeviceKey::seed_in(unsigned char* block) { return block + crypto_sign_SECRETKEYBYTES; }
+
+Result<DeviceKey> DeviceKey::from_block(unsigned char* block) {
+  std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> public_key{};
+  crypto_sign_seed_keypair(public_key.data(), block, seed_in(block));
+  sodium_memzero(seed_in(block), kDeviceSeedBytes);
+  return DeviceKey(block, key_encoding_of(public_key.data(), public_key.size()));
+}
+
 Result<DeviceKey> DeviceKey::from_seed(std::span<const std::uint8_t, kDeviceSeedBytes> seed) {
   if (!sodium_ready()) return std::unexpected(device_key_unreadable());
-  auto* secret = static_cast<unsigned char*>(sodium_malloc(crypto_sign_SECRETKEYBYTES));
-  if (secret == nullptr) return std::unexpected(device_key_unreadable());
-  std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> public_key{};
-  crypto_sign_seed_keypair(public_key.data(), secret, seed.data());
-  return DeviceKey(secret, key_encoding_of(public_key.data(), public_key.size()));
+  unsigned char* block = new_block();
+  if (block == nullptr) return std::unexpected(device_key_unreadable());
+  std::memcpy(seed_in(block), seed.data(), kDeviceSeedBytes);
+  return from_block(block);
+}
+
+Result<DeviceKey> DeviceKey::from_file(int fd) {
+  struct stat file {};
+  if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || static_cast<std::size_t>(file.st_size) != kDeviceSeedBytes) {
+    return std::unexpected(device_key_unreadable());
+  }
+  unsigned char* block = new_block();
+  if (block == nullptr) return std::unexpected(device_key_unreadable());
+  std::size_t have = 0;
+  while (have < kDeviceSeedBytes) {
+    const ssize_t count = ::read(fd, seed_in(block) + have, kDeviceSeedBytes - have);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      sodium_free(block);
+      return std::unexpected(device_key_unreadable());
+    }
+    have += static_cast<std::size_t>(count);
+  }
+  return from_block(block);
 }
 
 DeviceKey::DeviceKey(DeviceKey&& other) noexcept
@@ -152,9 +168,11 @@ std::string DeviceKey::sign(std::string_view message) const {
 }
 
 Result<DeviceKey> load_device_key(const fs::path& path) {
+  // Guarded memory is only handed out once the library has started.
+  if (!sodium_ready()) return std::unexpected(device_key_unreadable());
   for (;;) {
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() >= 0) return read_device_key(fd.get());
+    if (fd.get() >= 0) return DeviceKey::from_file(fd.get());
     if (errno != ENOENT) return std::unexpected(device_key_unreadable());
     std::error_code error;
     if (!path.parent_path().empty()) fs::create_directories(path.parent_path(), error);

@@ -26,6 +26,8 @@ inline constexpr std::string_view kDeviceGonePurpose = "kelvra-device-gone-v1\n"
 inline constexpr std::size_t kDeviceSeedBytes = 32;
 
 // A key pair held in memory that is locked, guarded and zeroed when freed.
+// One guarded block holds the secret key and, while the key is made, the
+// seed it is made from: a guarded block costs the system several calls.
 class DeviceKey {
  public:
   static Result<DeviceKey> from_seed(std::span<const std::uint8_t, kDeviceSeedBytes> seed);
@@ -41,7 +43,17 @@ class DeviceKey {
   std::string sign(std::string_view message) const;
 
  private:
+  friend Result<DeviceKey> load_device_key(const std::filesystem::path& path);
   DeviceKey(unsigned char* secret, std::string public_text) : secret_(secret), public_text_(std::move(public_text)) {}
+  // A guarded block with room for the seed after the secret key; null when
+  // none can be had.
+  static unsigned char* new_block();
+  static unsigned char* seed_in(unsigned char* block);
+  // Makes the key pair from the seed in `block`, which it takes, and zeroes
+  // the seed.
+  static Result<DeviceKey> from_block(unsigned char* block);
+  // The key of an open key file of exactly the seed's size.
+  static Result<DeviceKey> from_file(int fd);
   unsigned char* secret_ = nullptr;
   std::string public_text_;
 };
