@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -163,6 +165,42 @@ TEST(AccountEntry, RefusalsTouchNothing) {
   EXPECT_TRUE(is_there(data.path() / "device.key"));
   EXPECT_EQ(current_account_folder(state), std::nullopt);
   EXPECT_EQ(load_known_accounts(data.path()), Known{});
+}
+
+// A store whose last writer died leaves its last commits in the write-ahead
+// log; they move with the store, folded into its file. A log another
+// connection still holds open cannot be folded in, so nothing moves.
+TEST(AccountEntry, TheWriteAheadLogIsFoldedInBeforeTheStoreMoves) {
+  const TempFolder data;
+  make_device_store(data.path());
+  const pid_t child = fork();
+  if (child == 0) {
+    auto store = open_notebook_store(data.path().string());
+    if (!store) _exit(1);
+    testing::add_test_notebook(*store, "three");
+    _exit(0);  // no close: the commit stays in the log
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(is_there(data.path() / "notebooks.sqlite3-wal"));
+
+  {
+    auto reader = store_open_connection((data.path() / "notebooks.sqlite3").string());
+    ASSERT_TRUE(reader.has_value());
+    ASSERT_TRUE(store_query_value<std::int64_t>(*reader, "SELECT COUNT(*) FROM notebooks").has_value());
+    AccountState state = open_account_state(data.path(), std::string(kOrigin));
+    EXPECT_EQ(enter_account(state, entry_of(state, "acc-1", "ana@x.pt")).error(),
+              new_app_error("account_unavailable", "The account is unavailable."));
+    EXPECT_TRUE(is_there(data.path() / "notebooks.sqlite3"));
+    EXPECT_FALSE(is_there(data.path() / "accounts" / "acc-1" / "notebooks.sqlite3"));
+  }
+
+  AccountState state = open_account_state(data.path(), std::string(kOrigin));
+  ASSERT_TRUE(enter_account(state, entry_of(state, "acc-1", "ana@x.pt")).has_value());
+  EXPECT_FALSE(is_there(data.path() / "notebooks.sqlite3-wal"));
+  EXPECT_FALSE(is_there(data.path() / "accounts" / "acc-1" / "notebooks.sqlite3-wal"));
+  EXPECT_EQ(notebooks_in(data.path() / "accounts" / "acc-1"), 3);
 }
 
 // Each state a crash can leave on the disk between the steps of a first
