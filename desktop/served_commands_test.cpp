@@ -592,6 +592,24 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
          book.call("begin_page_import", book.with_id(photograph.begin("served-spare")));
          return book.with_id({{"importId", "served-spare"}});
        }},
+      // The account, on a device without a product service: each answers
+      // (most as "offline"); the sign-in and its accounts over a service are
+      // shown by the service's tests with its fake.
+      {"account_status", plain(json::object())},
+      {"account_send_code", plain({{"to", "ada@example.org"}})},
+      {"account_sign_in", plain({{"to", "ada@example.org"}, {"code", "123456"}, {"deviceName", "Linux"}})},
+      {"account_view", plain(json::object())},
+      {"account_email", plain({{"to", "ada@example.org"}})},
+      {"account_email_confirm", plain({{"to", "ada@example.org"}, {"code", "123456"}})},
+      {"account_locale", plain({{"locale", "en"}})},
+      {"account_list", plain(json::object())},
+      {"account_local", plain(json::object())},
+      {"account_local_set", plain({{"account", "a"}, {"values", json::object()}})},
+      {"account_link_readings", read_of({{"requests", {1}}})},
+      {"account_carry_answer", plain({{"keep", false}})},
+      {"account_forget", plain({{"id", "a"}})},
+      {"account_delete", plain(json::object())},
+      {"account_sign_out", plain(json::object())},
       // Last: the notebook itself is forgotten.
       {"delete_page", read_of(json::object())},
   };

@@ -9,6 +9,7 @@
 #include "app/marking/mark_lines.h"
 #include "app/marking/page_marking_commands.h"
 #include "app/providers/row_reading.h"
+#include "app/service/account_commands.h"
 #include "app/service/algebra_commands.h"
 #include "app/service/command_arms.h"
 #include "app/service/command_runner.h"
@@ -236,11 +237,23 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"copy_receive", run_copy_command},
     {"copy_read", run_copy_command},
     {"copy_restore", run_copy_command},
-    // Account commands with arms of their own; every other "account_" name
-    // takes the account forward.
-    {"account_forget", nullptr},
-    {"account_delete", nullptr},
-    {"account_carry_answer", nullptr},
+    // The account: three arms of the runner's own, and the forward, which
+    // keeps the store on the open account after its branch.
+    {"account_send_code", account_forward_arm<&account_send_code>},
+    {"account_sign_in", account_forward_arm<&account_sign_in>},
+    {"account_sign_out", account_forward_arm<&account_sign_out>},
+    {"account_status", account_forward_arm<&account_status>},
+    {"account_view", account_forward_arm<&account_view>},
+    {"account_email", account_forward_arm<&account_email>},
+    {"account_email_confirm", account_forward_arm<&account_email_confirm>},
+    {"account_locale", account_forward_arm<&account_locale>},
+    {"account_list", account_forward_arm<&account_list>},
+    {"account_local", account_forward_arm<&account_local>},
+    {"account_local_set", account_forward_arm<&account_local_set>},
+    {"account_link_readings", account_forward_arm<&account_link_readings>},
+    {"account_forget", account_forget_arm},
+    {"account_delete", account_delete_arm},
+    {"account_carry_answer", account_carry_answer_arm},
 };
 
 }  // namespace

@@ -18,7 +18,11 @@ Task<CommandAnswer> read_page_marking_arm(ServiceHandle service, std::string, nl
 }
 
 Task<CommandAnswer> list_page_markings_arm(ServiceHandle service, std::string, nlohmann::json) {
-  co_return list_page_markings_in_guard(lock_notebook_store(*service));
+  CommandAnswer answer = list_page_markings_in_guard(lock_notebook_store(*service));
+  // The list of accounts shows how many pages each holds; a count that
+  // cannot be kept leaves the last one.
+  if (answer && answer->is_array()) (void)record_account_marking_count(service->account, answer->size());
+  co_return answer;
 }
 
 }  // namespace kelvra::app

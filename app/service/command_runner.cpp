@@ -126,9 +126,9 @@ CommandArm find_command_arm(std::string_view name) {
     if (command.arm == &notebook_edit_path && !has_notebook_command_branch(name)) return nullptr;
     return command.arm;
   }
-  // Other "account_" names go to the account forward, which is not part of
-  // this build: they are unknown like any other name. Other "copy_" names
-  // reach the copy handler, which refuses them.
+  // Every account name has a row of its own, so any other "account_" name
+  // is unknown like any other name, and the store is not touched. Other
+  // "copy_" names reach the copy handler, which refuses them.
   return nullptr;
 }
 

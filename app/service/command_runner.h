@@ -41,7 +41,7 @@ struct RunnerCommand {
 std::span<const RunnerCommand> runner_commands();
 
 // The arm of a name by the runner's rules (exact names first, then the
-// "account_" and "copy_" forwards), or none. A name is served only when all
+// "copy_" forward), or none. A name is served only when all
 // it reaches exists: a name on the notebook edit path whose kind the applier
 // has no branch for has none. Its answer is the one of every unknown name.
 CommandArm find_command_arm(std::string_view name);

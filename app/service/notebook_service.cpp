@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/diagnostics.h"
+#include "app/environment.h"
 #include "app/run_time/background_task.h"
 #include "app/store/extraction_jobs.h"
 #include "app/store/receipts.h"
@@ -46,8 +47,19 @@ NotebookService::NotebookService(AccountState account_state, ProviderSettings pr
 
 Result<ServiceHandle> build_notebook_service(const std::filesystem::path& data_folder, EventSink events,
                                              ServiceRunTime& run_time) {
+  return build_notebook_service(data_folder, std::move(events), run_time, read_service_settings(process_environment()));
+}
+
+Result<ServiceHandle> build_notebook_service(const std::filesystem::path& data_folder, EventSink events,
+                                             ServiceRunTime& run_time,
+                                             const std::optional<ServiceSettings>& service_settings) {
   ProviderSettings providers = load_provider_settings(data_folder);
-  return new_notebook_service(std::move(providers), std::move(events), open_account_state(data_folder), run_time);
+  std::optional<std::string> origin;
+  if (service_settings) origin = service_settings->origin;
+  auto service = new_notebook_service(std::move(providers), std::move(events),
+                                      open_account_state(data_folder, std::move(origin)), run_time);
+  if (service) (*service)->account_client = build_account_client(service_settings);
+  return service;
 }
 
 Result<ServiceHandle> new_notebook_service(ProviderSettings providers, EventSink events, AccountState account,
@@ -106,6 +118,20 @@ Result<std::optional<std::chrono::steady_clock::time_point>> cancel_tracked_requ
   if (entry == (*requests)->end()) return std::nullopt;
   entry->second.cancel.request_stop();
   return entry->second.started;
+}
+
+Result<BreakableMutex<StoreSlot>::Guard> empty_store_slot(NotebookService& service) {
+  auto slot = service.store.lock();
+  if (!slot) return std::unexpected(store_unavailable_error());
+  auto& state = **slot;
+  if (state.store || state.folder) {
+    // Store mutex before the request table.
+    cancel_tracked_requests(service);
+    state.store.reset();
+    state.folder.reset();
+    ++state.generation;
+  }
+  return std::move(*slot);
 }
 
 Result<void> align_store_with_account(NotebookService& service) {

@@ -24,7 +24,9 @@
 #include "app/account/account_state.h"
 #include "app/errors.h"
 #include "app/json/extraction_json.h"
+#include "app/providers/account_requests.h"
 #include "app/providers/provider_settings.h"
+#include "app/providers/service_settings.h"
 #include "app/run_time/async_semaphore.h"
 #include "app/run_time/breakable_mutex.h"
 #include "app/run_time/event_sink.h"
@@ -81,6 +83,9 @@ class NotebookService {
 
   AccountState account;
   ProviderSettings providers;
+  // The client of the product's service; none without one (and for the
+  // marker's scratch service).
+  std::shared_ptr<const AccountClient> account_client;
   EventSink events;
   std::shared_ptr<AsyncSemaphore> computation_permits;
   std::shared_ptr<AsyncSemaphore> image_permits;
@@ -107,10 +112,16 @@ class NotebookService {
 
 using ServiceHandle = std::shared_ptr<NotebookService>;
 
-// Reads the provider settings from the data folder, opens the account state
-// over it and builds the service.
+// Reads the provider settings from the data folder and the product
+// service's settings from the environment, opens the account state over the
+// folder and builds the service.
 Result<ServiceHandle> build_notebook_service(const std::filesystem::path& data_folder, EventSink events,
                                              ServiceRunTime& run_time);
+// The same with the product service's settings given; none: the device
+// works on its own.
+Result<ServiceHandle> build_notebook_service(const std::filesystem::path& data_folder, EventSink events,
+                                             ServiceRunTime& run_time,
+                                             const std::optional<ServiceSettings>& service_settings);
 // Opens the store of the account's folder (when there is one) and builds
 // the service around it; a store that cannot be opened leaves no service.
 // Every store the service opens, now or after an account change, has the
@@ -181,6 +192,13 @@ Result<BreakableMutex<RequestMap>::Guard> lock_request_tracking(NotebookService&
 // table: the request's own task removes it when it ends.
 Result<std::optional<std::chrono::steady_clock::time_point>> cancel_tracked_request(NotebookService& service,
                                                                                   const std::string& request_id);
+
+// Closes the slot's store (its tracked requests are sent their cancel
+// signal) and leaves the slot empty, without a folder and with a new
+// generation; answers the slot still locked, so that the caller may change
+// the account before any command opens a store again.
+// "storage_unavailable" when the slot's lock is broken.
+Result<BreakableMutex<StoreSlot>::Guard> empty_store_slot(NotebookService& service);
 
 // Keeps the store slot on the open account's folder: closes the old store,
 // cancels the tracked requests and opens the new one when the folder moved.

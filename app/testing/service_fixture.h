@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -34,22 +35,25 @@ inline void expect_command_error(const CommandAnswer& answer, std::string_view c
 
 class TestService {
  public:
-  TestService() {
+  // Without a product service unless settings are given (the environment is
+  // not read).
+  TestService() : TestService(std::nullopt) {}
+  explicit TestService(const std::optional<ServiceSettings>& settings) {
     test_copies_base_folder();
     // Each test judges cold: a marking or a judged prefix kept by an earlier
     // test would answer its groups without the scratch store it may be
     // testing.
     clear_marker_memos();
-    auto built = build_notebook_service(folder.path(), EventSink([this](const nlohmann::json& event) {
-                                          if (on_event) on_event(event);
-                                          std::lock_guard lock(events_mutex);
-                                          events.push_back(event);
-                                        }),
-                                        run_time);
-    if (!built) std::abort();
-    service = std::move(*built);
+    start(settings);
   }
   ~TestService() { service.reset(); }
+
+  // Builds the service anew over the same data folder, as the program's next
+  // start does.
+  void restart(const std::optional<ServiceSettings>& settings) {
+    service.reset();
+    start(settings);
+  }
 
   CommandAnswer run(std::string name, nlohmann::json args) {
     return run_time.run(run_service_command(service, std::move(name), std::move(args)));
@@ -162,6 +166,17 @@ class TestService {
   ServiceHandle service;
 
  private:
+  void start(const std::optional<ServiceSettings>& settings) {
+    auto built = build_notebook_service(folder.path(), EventSink([this](const nlohmann::json& event) {
+                                          if (on_event) on_event(event);
+                                          std::lock_guard lock(events_mutex);
+                                          events.push_back(event);
+                                        }),
+                                        run_time, settings);
+    if (!built) std::abort();
+    service = std::move(*built);
+  }
+
   int commands_ = 0;
 };
 

@@ -1,0 +1,381 @@
+#include "app/service/account_commands.h"
+
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "app/account/account_files.h"
+#include "app/account/contact.h"
+#include "app/account/device_key.h"
+#include "app/account/known_accounts.h"
+#include "app/providers/account_requests.h"
+#include "core/text/trim.h"
+
+namespace kelvra::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr std::string_view kNoAccountFolderMessage = "Enter your account to open your pages.";
+constexpr std::string_view kNotAnAccountName = "The account's name is not one.";
+
+const json* member(const json& args, std::string_view key) {
+  if (!args.is_object()) return nullptr;
+  const auto found = args.find(key);
+  return found == args.end() ? nullptr : &*found;
+}
+
+std::optional<std::string> text_member(const json& args, std::string_view key) {
+  const json* value = member(args, key);
+  if (value == nullptr || !value->is_string()) return std::nullopt;
+  return value->get<std::string>();
+}
+
+std::optional<std::string> token_member(const json& args, std::string_view key) {
+  auto text = text_member(args, key);
+  return text ? read_token_text(*text) : std::nullopt;
+}
+
+bool is_true_member(const json& args, std::string_view key) {
+  const json* value = member(args, key);
+  return value != nullptr && value->is_boolean() && value->get<bool>();
+}
+
+json refusal(std::string_view word) { return json{{"ok", false}, {"refused", word}}; }
+
+json ok_answer() { return json{{"ok", true}}; }
+
+std::optional<std::string> session_of(const NotebookService& service) {
+  return account_snapshot_state(service.account).session_token;
+}
+
+ServiceRequest request_of(HttpMethod method, std::string path, std::optional<json> body, bool with_session) {
+  return ServiceRequest{.method = method,
+                        .path = std::move(path),
+                        .body = std::move(body),
+                        .timeout = kServiceRequestTimeout,
+                        .with_session = with_session};
+}
+
+// Sends the request, with the held session token when it asks for one.
+// What an awaited call takes is made into named values first, here and in
+// every caller: this compiler may destroy a temporary of an awaited call's
+// arguments twice.
+Task<ServiceOutcome> send_to_service(ServiceHandle service, ServiceRequest request) {
+  std::shared_ptr<const AccountClient> client = service->account_client;
+  std::optional<std::string> session;
+  if (request.with_session) session = session_of(*service);
+  co_return co_await send_service_request(std::move(client), std::move(request), std::move(session));
+}
+
+// The refusal of a reply; a reply saying the session is over signs the
+// device out here first, and a failure of that is the answer.
+CommandAnswer signed_out_checked_refusal(NotebookService& service, const ServiceOutcome& outcome) {
+  if (is_signed_out_reply(outcome)) {
+    if (auto forgotten = account_forget_session(service.account); !forgotten) {
+      return std::unexpected(std::move(forgotten.error()));
+    }
+  }
+  return build_refusal_answer(outcome);
+}
+
+// A signed-in request whose signed-out reply signs the device out here.
+Task<CommandAnswer> call_signed_in(ServiceHandle service, ServiceRequest request) {
+  std::shared_ptr<const AccountClient> client = service->account_client;
+  std::optional<std::string> session = session_of(*service);
+  SignedOutHandler on_signed_out = [service] { return account_forget_session(service->account); };
+  co_return co_await call_account_service(std::move(client), std::move(request), std::move(session),
+                                          std::move(on_signed_out));
+}
+
+json status_answer(const NotebookService& service) {
+  return json{{"ok", true}, {"status", account_status_answer(service.account)}};
+}
+
+Task<CommandAnswer> account_delete(ServiceHandle service) {
+  ServiceRequest request = request_of(HttpMethod::Delete, "/v1/account", std::nullopt, true);
+  const ServiceOutcome outcome = co_await send_to_service(service, std::move(request));
+  if (!outcome || outcome->status != 204) co_return build_refusal_answer(outcome);
+  if (auto forgotten = account_forget_session(service->account); !forgotten) {
+    co_return std::unexpected(std::move(forgotten.error()));
+  }
+  co_return status_answer(*service);
+}
+
+}  // namespace
+
+SignInArgs read_sign_in_args(const json& args, const fs::path& data) {
+  SignInArgs read;
+  if (auto to = text_member(args, "to")) {
+    read.contact = core::trimmed_utf8(*to);
+  } else if (auto account = text_member(args, "account")) {
+    auto kept = known_account_contact(data, *account);
+    if (kept && kept->find('@') != std::string::npos) read.contact = std::move(*kept);
+  }
+  read.code = text_member(args, "code").value_or(std::string());
+  read.device_name = text_member(args, "deviceName").value_or(std::string());
+  read.locale = token_member(args, "locale");
+  read.zone = token_member(args, "zone");
+  return read;
+}
+
+EmailArgs read_email_args(const json& args) {
+  EmailArgs read;
+  if (auto to = text_member(args, "to")) read.to = read_email_text(*to);
+  if (auto code = text_member(args, "code")) read.code = core::trimmed_utf8(*code);
+  return read;
+}
+
+LocaleArgs read_locale_args(const json& args) { return {token_member(args, "locale")}; }
+
+LocalSetArgs read_local_set_args(const json& args) {
+  LocalSetArgs read;
+  read.account = text_member(args, "account");
+  if (const json* values = member(args, "values"); values != nullptr && values->is_object()) read.values = *values;
+  read.moved_seen = is_true_member(args, "movedSeen");
+  return read;
+}
+
+LinkReadingsArgs read_link_readings_args(const json& args) {
+  LinkReadingsArgs read;
+  read.notebook_id = text_member(args, "notebookId").value_or(std::string());
+  const json* requests = member(args, "requests");
+  if (requests == nullptr || !requests->is_array()) return read;
+  for (const json& value : *requests) {
+    if (value.is_number_unsigned()) {
+      const auto number = value.get<std::uint64_t>();
+      if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        read.requests.push_back(static_cast<std::int64_t>(number));
+      }
+    } else if (value.is_number_integer()) {
+      read.requests.push_back(value.get<std::int64_t>());
+    }
+  }
+  return read;
+}
+
+Task<CommandAnswer> run_account_command(ServiceHandle service, AccountBranch branch, json args) {
+  CommandAnswer answer = co_await branch(service, std::move(args));
+  if (auto aligned = align_store_with_account(*service); !aligned)
+    co_return std::unexpected(std::move(aligned.error()));
+  co_return answer;
+}
+
+Result<void> switch_to_account(NotebookService& service, const AccountEntry& entry) {
+  const auto slot = empty_store_slot(service);
+  if (!slot) return std::unexpected(std::move(slot.error()));
+  return enter_account(service.account, entry);
+}
+
+Task<CommandAnswer> account_send_code(ServiceHandle service, json args) {
+  const SignInArgs read = read_sign_in_args(args, service->account.folder());
+  json body{{"to", read.contact}};
+  if (read.locale) body["locale"] = *read.locale;
+  ServiceRequest request = request_of(HttpMethod::Post, "/v1/codes", std::move(body), false);
+  const ServiceOutcome outcome = co_await send_to_service(service, std::move(request));
+  if (outcome && outcome->status == 204) co_return ok_answer();
+  co_return build_refusal_answer(outcome);
+}
+
+Task<CommandAnswer> account_sign_in(ServiceHandle service, json args) {
+  if (session_of(*service)) {
+    if (auto forgotten = account_forget_session(service->account); !forgotten) {
+      co_return std::unexpected(std::move(forgotten.error()));
+    }
+  }
+  SignInArgs read = read_sign_in_args(args, service->account.folder());
+  const fs::path key_path = device_key_path(service->account, read.contact);
+  std::string key_text;
+  {
+    auto key = load_device_key(key_path);
+    if (!key) co_return std::unexpected(std::move(key.error()));
+    key_text = key->public_text();
+  }
+  json body{{"to", read.contact}, {"code", read.code}, {"device_key", key_text}, {"device_name", read.device_name}};
+  if (read.locale) body["locale"] = *read.locale;
+  if (read.zone) body["zone"] = *read.zone;
+  ServiceRequest request = request_of(HttpMethod::Post, "/v1/sessions", std::move(body), false);
+  const ServiceOutcome outcome = co_await send_to_service(service, std::move(request));
+  if (!outcome || outcome->status != 200) co_return build_refusal_answer(outcome);
+
+  const json& reply = outcome->body;
+  const json* session = member(reply, "session");
+  // The token goes into a request header: one that could not is not kept.
+  if (session == nullptr || !session->is_string() || !is_session_token(session->get_ref<const std::string&>())) {
+    co_return refusal("service");
+  }
+  const json account = reply.is_object() && reply.contains("account") ? reply["account"] : json(nullptr);
+  if (!account.is_string() || !is_account_id(account.get_ref<const std::string&>())) {
+    co_return std::unexpected(new_app_error(kAccountUnavailableCode, kNotAnAccountName));
+  }
+  AccountEntry entry{.id = account.get<std::string>(),
+                     .session = session->get<std::string>(),
+                     .contact = std::move(read.contact),
+                     .locale = text_member(reply, "locale"),
+                     .key_path = key_path};
+  if (auto switched = switch_to_account(*service, entry); !switched) {
+    co_return std::unexpected(std::move(switched.error()));
+  }
+  co_return json{{"ok", true}, {"status", account_status_answer(service->account)}, {"account", account}};
+}
+
+Task<CommandAnswer> account_sign_out(ServiceHandle service, json) {
+  ServiceRequest request = request_of(HttpMethod::Delete, "/v1/sessions", std::nullopt, true);
+  (void)co_await send_to_service(service, std::move(request));
+  if (auto forgotten = account_forget_session(service->account); !forgotten) {
+    co_return std::unexpected(std::move(forgotten.error()));
+  }
+  co_return status_answer(*service);
+}
+
+Task<CommandAnswer> account_status(ServiceHandle service, json) { co_return account_status_answer(service->account); }
+
+Task<CommandAnswer> account_view(ServiceHandle service, json) {
+  ServiceRequest request = request_of(HttpMethod::Get, "/v1/account", std::nullopt, true);
+  const ServiceOutcome outcome = co_await send_to_service(service, std::move(request));
+  if (!outcome || outcome->status != 200) co_return signed_out_checked_refusal(*service, outcome);
+  account_keep_view_locale(service->account, outcome->body);
+  co_return json{{"ok", true}, {"account", outcome->body}};
+}
+
+Task<CommandAnswer> account_email(ServiceHandle service, json args) {
+  EmailArgs read = read_email_args(args);
+  if (!read.to) co_return refusal("contact");
+  ServiceRequest request = request_of(HttpMethod::Post, "/v1/account/email", json{{"to", *read.to}}, true);
+  co_return co_await call_signed_in(service, std::move(request));
+}
+
+Task<CommandAnswer> account_email_confirm(ServiceHandle service, json args) {
+  EmailArgs read = read_email_args(args);
+  if (!read.to) co_return refusal("contact");
+  ServiceRequest request =
+      request_of(HttpMethod::Post, "/v1/account/email/confirm", json{{"to", *read.to}, {"code", read.code}}, true);
+  CommandAnswer answer = co_await call_signed_in(service, std::move(request));
+  if (!answer || !is_true_member(*answer, "ok")) co_return answer;
+  if (auto kept = account_set_contact(service->account, *read.to); !kept) {
+    co_return std::unexpected(std::move(kept.error()));
+  }
+  // The row's shown form and digest follow, so the next sign-in with the
+  // new address finds the account's key.
+  known_account_set_contact(service->account, *read.to);
+  co_return answer;
+}
+
+Task<CommandAnswer> account_locale(ServiceHandle service, json args) {
+  LocaleArgs read = read_locale_args(args);
+  if (!read.locale) co_return refusal("locale");
+  ServiceRequest request = request_of(HttpMethod::Put, "/v1/account/locale", json{{"locale", *read.locale}}, true);
+  const ServiceOutcome outcome = co_await send_to_service(service, std::move(request));
+  if (!outcome || (outcome->status != 200 && outcome->status != 204)) {
+    co_return signed_out_checked_refusal(*service, outcome);
+  }
+  if (auto kept = account_set_locale(service->account, std::move(*read.locale)); !kept) {
+    co_return std::unexpected(std::move(kept.error()));
+  }
+  co_return ok_answer();
+}
+
+Task<CommandAnswer> account_list(ServiceHandle service, json) {
+  co_return account_list_answer(service->account.folder());
+}
+
+Task<CommandAnswer> account_local(ServiceHandle service, json) { co_return account_local_answer(service->account); }
+
+Task<CommandAnswer> account_local_set(ServiceHandle service, json args) {
+  const LocalSetArgs read = read_local_set_args(args);
+  const auto folder = current_account_folder(service->account);
+  const auto id = current_account_id(service->account);
+  if (!folder || !id) co_return refusal("signed_out");
+  if (read.account != id) co_return refusal("account");
+  if (auto written = write_local_values(*folder, read.values, read.moved_seen); !written) {
+    co_return std::unexpected(std::move(written.error()));
+  }
+  co_return ok_answer();
+}
+
+Task<CommandAnswer> account_link_readings(ServiceHandle service, json args) {
+  const LinkReadingsArgs read = read_link_readings_args(args);
+  if (auto recorded = record_readings(service->account, read.requests, read.notebook_id); !recorded) {
+    co_return std::unexpected(std::move(recorded.error()));
+  }
+  co_return ok_answer();
+}
+
+Task<CommandAnswer> account_forget_arm(ServiceHandle service, std::string, json args) {
+  const std::string id = text_member(args, "id").value_or(std::string());
+  const auto current = current_account_id(service->account);
+  const bool is_current = current && *current == id;
+  const fs::path& data = service->account.folder();
+  if (account_service_origin(service->account) && !is_current) {
+    if (const auto folder = known_account_folder(data, id)) {
+      std::error_code missing;
+      if (fs::is_regular_file(*folder / kDeviceKeyFile, missing)) {
+        std::optional<json> proof;
+        if (auto key = load_device_key(*folder / kDeviceKeyFile)) {
+          proof = wire_write_device_proof_value(make_device_proof(*key, id, unix_time_now()));
+        }
+        // The service may not hear of it; the device lets the account go
+        // all the same.
+        if (proof) {
+          ServiceRequest request = request_of(HttpMethod::Post, "/v1/devices/gone", std::move(proof), false);
+          (void)co_await send_to_service(service, std::move(request));
+        }
+      }
+    }
+  }
+  if (is_current) {
+    ServiceRequest request = request_of(HttpMethod::Delete, "/v1/sessions", std::nullopt, true);
+    (void)co_await send_to_service(service, std::move(request));
+    if (auto forgotten = account_forget_session(service->account); !forgotten) {
+      co_return std::unexpected(std::move(forgotten.error()));
+    }
+  }
+  if (auto aligned = align_store_with_account(*service); !aligned)
+    co_return std::unexpected(std::move(aligned.error()));
+  co_return forget_known_account(service->account, id);
+}
+
+Task<CommandAnswer> account_delete_arm(ServiceHandle service, std::string, json) {
+  const auto id = current_account_id(service->account);
+  CommandAnswer answer = co_await account_delete(service);
+  if (!answer || !is_true_member(*answer, "ok") || !id) co_return answer;
+  // The account is gone at the service: what is left of it here goes too,
+  // and a failure to clean up does not change the answer.
+  (void)empty_store_slot(*service);
+  (void)forget_known_account(service->account, *id);
+  co_return answer;
+}
+
+Task<CommandAnswer> account_carry_answer_arm(ServiceHandle service, std::string, json args) {
+  const auto folder = current_account_folder(service->account);
+  if (!folder) co_return std::unexpected(new_app_error("signed_out", kNoAccountFolderMessage));
+  const fs::path question = resolve_app_file(*folder, kCarryQuestionFile);
+  std::error_code ignored;
+  // Only a question still open is answered: one never asked, one answered
+  // already, or one whose carry-up is under way changes nothing.
+  if (!fs::exists(question, ignored) || fs::exists(*folder / kCarriedMarkFile, ignored) ||
+      service->carry_running.load()) {
+    co_return refusal("unasked");
+  }
+  fs::remove(question, ignored);
+  if (is_true_member(args, "keep")) {
+    start_carry_up(service);
+    co_return ok_answer();
+  }
+  // A broken slot may still hold a store that is written to: the pages are
+  // not marked while it might.
+  if (auto emptied = empty_store_slot(*service); !emptied) co_return std::unexpected(std::move(emptied.error()));
+  const json mark{{"at", unix_time_now()}, {"declined", true}, {"notebooks", 0}, {"photographs", 0}};
+  if (auto written = write_carried_mark(*folder, mark); !written) co_return std::unexpected(std::move(written.error()));
+  service->events(json{{"kind", "carried"}, {"notebooks", 0}});
+  // The pages stay on this device, in the account's own store, which opens
+  // again at once.
+  if (auto aligned = align_store_with_account(*service); !aligned)
+    co_return std::unexpected(std::move(aligned.error()));
+  co_return ok_answer();
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,108 @@
+#pragma once
+
+// The account commands: signing in with a mailed code and out again, the
+// account as the product's service holds it (its e-mail address, locale and
+// deletion), the accounts known on this device with their own values, and
+// the carry question and readings of the open account. Each name has its
+// own row in the command table; most go through one forward, which keeps
+// the store slot on the account that is open once the command has run.
+//
+// Arguments are read once, at the edge, into a record per command. A
+// failure of the service is an answer ({"ok": false, "refused": …}), never
+// an error; errors are local failures only. The session token goes into
+// the Authorization header of a request and nowhere else.
+
+#include <cstdint>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/account/account_state.h"
+#include "app/service/command_runner.h"
+
+namespace kelvra::app {
+
+// account_send_code and account_sign_in.
+struct SignInArgs {
+  std::string contact;
+  std::string code;  // sign-in only: as given, not trimmed
+  std::string device_name;
+  std::optional<std::string> locale, zone;
+};
+
+// account_email and account_email_confirm: an address that is not one is
+// absent.
+struct EmailArgs {
+  std::optional<std::string> to;
+  std::string code;  // trimmed
+};
+
+struct LocaleArgs {
+  std::optional<std::string> locale;
+};
+
+struct LocalSetArgs {
+  std::optional<std::string> account;
+  nlohmann::json values = nlohmann::json::object();  // the changes; anything else is none
+  bool moved_seen = false;
+};
+
+struct LinkReadingsArgs {
+  std::string notebook_id;
+  std::vector<std::int64_t> requests;  // whole numbers that fit 64 bits, in order
+};
+
+// The contact of a code or a sign-in: `to` trimmed when it is text (even
+// when that leaves nothing); else the contact kept for the known account
+// `account` of the data folder when it holds an at sign; else empty.
+SignInArgs read_sign_in_args(const nlohmann::json& args, const std::filesystem::path& data);
+EmailArgs read_email_args(const nlohmann::json& args);
+LocaleArgs read_locale_args(const nlohmann::json& args);
+LocalSetArgs read_local_set_args(const nlohmann::json& args);
+LinkReadingsArgs read_link_readings_args(const nlohmann::json& args);
+
+// One account command with the service and its arguments.
+using AccountBranch = Task<CommandAnswer> (*)(ServiceHandle service, nlohmann::json args);
+
+// Runs the branch, then makes the store slot follow the open account; a
+// failed alignment replaces the branch's answer, value or error.
+Task<CommandAnswer> run_account_command(ServiceHandle service, AccountBranch branch, nlohmann::json args);
+
+template <AccountBranch Branch>
+Task<CommandAnswer> account_forward_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  co_return co_await run_account_command(std::move(service), Branch, std::move(args));
+}
+
+// Makes the signed-in account the current one: the store slot is emptied
+// and stays locked while the account's folder is entered (at the first
+// sign-in the device's store moves into it), so that no command opens a
+// store in between. The next alignment opens the account's store.
+Result<void> switch_to_account(NotebookService& service, const AccountEntry& entry);
+
+Task<CommandAnswer> account_send_code(ServiceHandle service, nlohmann::json args);
+Task<CommandAnswer> account_sign_in(ServiceHandle service, nlohmann::json args);
+Task<CommandAnswer> account_sign_out(ServiceHandle service, nlohmann::json args);
+Task<CommandAnswer> account_status(ServiceHandle service, nlohmann::json args);
+Task<CommandAnswer> account_view(ServiceHandle service, nlohmann::json args);
+Task<CommandAnswer> account_email(ServiceHandle service, nlohmann::json args);
+Task<CommandAnswer> account_email_confirm(ServiceHandle service, nlohmann::json args);
+Task<CommandAnswer> account_locale(ServiceHandle service, nlohmann::json args);
+Task<CommandAnswer> account_list(ServiceHandle service, nlohmann::json args);
+Task<CommandAnswer> account_local(ServiceHandle service, nlohmann::json args);
+Task<CommandAnswer> account_local_set(ServiceHandle service, nlohmann::json args);
+Task<CommandAnswer> account_link_readings(ServiceHandle service, nlohmann::json args);
+
+// The commands the runner carries out itself. account_forget tells the
+// service that this device lets another account go (with a proof signed by
+// that account's device key), signs out first when it is the current one,
+// and removes the account's folder. account_delete removes the account at
+// the service and, once it is gone there, from the device. The carry answer
+// starts the carry-up on "keep" and otherwise marks the pages as not to be
+// carried.
+Task<CommandAnswer> account_forget_arm(ServiceHandle service, std::string name, nlohmann::json args);
+Task<CommandAnswer> account_delete_arm(ServiceHandle service, std::string name, nlohmann::json args);
+Task<CommandAnswer> account_carry_answer_arm(ServiceHandle service, std::string name, nlohmann::json args);
+
+}  // namespace kelvra::app

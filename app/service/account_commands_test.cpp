@@ -1,0 +1,546 @@
+#include "app/service/account_commands.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/account/account_files.h"
+#include "app/account/known_accounts.h"
+#include "app/testing/product_service_fake.h"
+#include "app/testing/service_fixture.h"
+
+namespace kelvra::app {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::expect_command_error;
+using testing::FakeResponse;
+using testing::ProductServiceFake;
+using testing::TestService;
+
+constexpr std::string_view kAda = "ada@example.org";
+constexpr std::string_view kBea = "bea@example.org";
+
+std::string file_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+unsigned mode_of(const fs::path& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return 0;
+  return status.st_mode & 0777;
+}
+
+FakeResponse reply(unsigned status, std::string body) {
+  FakeResponse response;
+  response.status = status;
+  if (!body.empty()) response.chunks = {std::move(body)};
+  return response;
+}
+
+json answer_of(const CommandAnswer& answer) {
+  EXPECT_TRUE(answer) << (answer ? "" : answer.error().code + ": " + answer.error().message);
+  return answer ? *answer : json();
+}
+
+// The product's fake service and a service of the program over it. The
+// fake's clock runs ahead of the real one by `ahead`, moved on before each
+// code so that the same address may ask again at once.
+class AccountCommandsTest : public ::testing::Test {
+ protected:
+  AccountCommandsTest() {
+    fake.set_clock([this] { return unix_time_now() + ahead.load(); });
+  }
+
+  fs::path data() const { return test.folder.path(); }
+  fs::path accounts() const { return data() / kAccountsFolder; }
+  fs::path folder_of(std::string_view to) const { return accounts() / fake.account_of(to).value_or("none"); }
+
+  CommandAnswer run(std::string name, json args = json::object()) { return test.run(std::move(name), std::move(args)); }
+
+  CommandAnswer sign_in(std::string_view to) {
+    ahead += testing::kFakeCodeWaitSeconds + 1;
+    const json sent = answer_of(run("account_send_code", {{"to", to}}));
+    EXPECT_EQ(sent, json({{"ok", true}}));
+    return run("account_sign_in", {{"to", to}, {"code", fake.code_for(to).value_or("")}, {"deviceName", "Linux"}});
+  }
+
+  json status() { return answer_of(run("account_status")); }
+  bool signed_in() { return status().value("signedIn", false); }
+
+  std::vector<testing::RecordedRequest> requests_to(std::string_view method, std::string_view target) const {
+    std::vector<testing::RecordedRequest> found;
+    for (auto& request : fake.requests()) {
+      if (request.method == method && request.target == target) found.push_back(request);
+    }
+    return found;
+  }
+
+  std::string sent_device_key(std::size_t sign_in) const {
+    const auto sent = requests_to("POST", "/v1/sessions");
+    return sign_in < sent.size() ? json::parse(sent[sign_in].body).value("device_key", "") : "";
+  }
+
+  ProductServiceFake fake;
+  std::atomic<std::int64_t> ahead{0};
+  TestService test{fake.settings()};
+};
+
+TEST_F(AccountCommandsTest, TheFirstSignInTakesTheDevicesPagesAndLaterAccountsStartEmpty) {
+  test.restart(std::nullopt);
+  test.create_notebook("One");
+  test.create_notebook("Two");
+  test.restart(fake.settings());
+  EXPECT_EQ(status(), json({{"service", true}, {"signedIn", false}}));
+  expect_command_error(run("list_notebooks"), "signed_out", "Enter your account to open your pages.");
+
+  const json entered = answer_of(sign_in(kAda));
+  const std::string ada = fake.account_of(kAda).value();
+  EXPECT_EQ(entered["ok"], true);
+  EXPECT_EQ(entered["account"], ada);
+  EXPECT_EQ(entered["status"], json({{"service", true},
+                                     {"signedIn", true},
+                                     {"account", ada},
+                                     {"contact", kAda},
+                                     {"shown", "ada\u2022\u2022\u2022@example.org"},
+                                     {"locale", entered["status"]["locale"]}}));
+  EXPECT_EQ(answer_of(run("list_notebooks")).size(), 2u);
+  EXPECT_FALSE(fs::exists(data() / kNotebookDatabaseFileName));
+  for (const char* name : {"notebooks.sqlite3", "moved", "carry-ask", "device.key", "account.json"}) {
+    EXPECT_TRUE(fs::exists(folder_of(kAda) / name)) << name;
+  }
+  EXPECT_EQ(mode_of(accounts()), 0700u);
+  EXPECT_EQ(mode_of(folder_of(kAda)), 0700u);
+  for (const fs::path& file :
+       {folder_of(kAda) / "device.key", folder_of(kAda) / "account.json", accounts() / kKnownAccountsFile}) {
+    EXPECT_EQ(mode_of(file), 0600u) << file;
+  }
+
+  EXPECT_EQ(answer_of(run("account_sign_out"))["status"]["signedIn"], false);
+  ASSERT_EQ(answer_of(sign_in(kBea))["ok"], true);
+  EXPECT_EQ(answer_of(run("list_notebooks")).size(), 0u);
+  EXPECT_FALSE(fs::exists(folder_of(kBea) / "moved"));
+  EXPECT_FALSE(fs::exists(folder_of(kBea) / "carry-ask"));
+
+  // Ada's address finds Ada's key again, not the one Bea's sign-in made.
+  ASSERT_EQ(answer_of(sign_in(kAda))["ok"], true);
+  EXPECT_EQ(answer_of(run("list_notebooks")).size(), 2u);
+  EXPECT_EQ(sent_device_key(2), sent_device_key(0));
+  EXPECT_NE(sent_device_key(1), sent_device_key(0));
+}
+
+TEST_F(AccountCommandsTest, ASignInTheServiceAnswersBadlyKeepsNothing) {
+  struct Case {
+    std::string name;
+    std::function<void()> prepare;  // after the code was sent
+    std::optional<json> answer;     // else the error below
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {"no session", [&] { fake.script(reply(200, R"({"account":"abc"})")); },
+       json{{"ok", false}, {"refused", "service"}}, ""},
+      {"a token with CR LF", [&] { fake.next_session_token("abcdefghijklmnopqrst\r\n"); },
+       json{{"ok", false}, {"refused", "service"}}, ""},
+      {"an account that is no folder name", [&] { fake.next_account_id("../x"); }, std::nullopt,
+       "The account's name is not one."},
+      {"answered 201", [&] { fake.script(reply(201, R"({"session":"x"})")); },
+       json{{"ok", false}, {"refused", "refused"}, {"session", "x"}}, ""},
+  };
+  int tried = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A new address each time: the fake names only a new account.
+    const std::string to = "case" + std::to_string(++tried) + "@example.org";
+    ASSERT_TRUE(run("account_send_code", {{"to", to}}));
+    c.prepare();
+    const CommandAnswer answer =
+        run("account_sign_in", {{"to", to}, {"code", fake.code_for(to).value_or("")}, {"deviceName", "Linux"}});
+    if (c.answer) {
+      EXPECT_EQ(answer_of(answer), *c.answer);
+    } else {
+      expect_command_error(answer, "account_unavailable", c.error);
+    }
+    EXPECT_FALSE(signed_in());
+    EXPECT_FALSE(load_known_accounts(data()).current);
+    EXPECT_FALSE(fs::exists(data() / "x"));
+  }
+  // A wrong code is the service's refusal, with the tries left.
+  ahead += testing::kFakeCodeWaitSeconds + 1;
+  ASSERT_TRUE(run("account_send_code", {{"to", kAda}}));
+  const std::string wrong = fake.code_for(kAda) == "000000" ? "111111" : "000000";
+  EXPECT_EQ(answer_of(run("account_sign_in", {{"to", kAda}, {"code", wrong}})),
+            json({{"ok", false}, {"refused", "code"}, {"left", 4}}));
+}
+
+TEST_F(AccountCommandsTest, AKeyThatCannotBeReadStaysAsItWas) {
+  const fs::path key = data() / "device.key";
+  ASSERT_TRUE(write_file_atomically(key, "short"));
+  ahead += testing::kFakeCodeWaitSeconds + 1;
+  ASSERT_TRUE(run("account_send_code", {{"to", kAda}}));
+  const CommandAnswer answer = run("account_sign_in", {{"to", kAda}, {"code", fake.code_for(kAda).value_or("")}});
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error().code, "account_unavailable");
+  EXPECT_EQ(file_text(key), "short");
+  EXPECT_TRUE(requests_to("POST", "/v1/sessions").empty());
+}
+
+TEST_F(AccountCommandsTest, SigningOutWithoutTheServiceSignsOutHere) {
+  ASSERT_TRUE(sign_in(kAda));
+  test.restart(ServiceSettings{
+      .origin = "http://127.0.0.1:1", .public_key = fake.settings().public_key, .plain_loopback = true});
+  EXPECT_TRUE(signed_in());
+  EXPECT_EQ(answer_of(run("account_sign_out")),
+            json({{"ok", true}, {"status", {{"service", true}, {"signedIn", false}}}}));
+  EXPECT_FALSE(load_known_accounts(data()).current);
+  expect_command_error(run("list_notebooks"), "signed_out", "Enter your account to open your pages.");
+}
+
+TEST_F(AccountCommandsTest, TheAccountAsTheServiceHoldsItAndTheRepliesThatSignOut) {
+  ASSERT_TRUE(sign_in(kAda));
+  const json viewed = answer_of(run("account_view"));
+  EXPECT_EQ(viewed["ok"], true);
+  EXPECT_EQ(viewed["account"]["id"], fake.account_of(kAda).value());
+
+  struct Case {
+    std::string refused;
+    std::function<void(std::string_view)> end;
+  };
+  const std::vector<Case> cases{
+      {"session", [&](std::string_view account) { fake.end_sessions(account); }},
+      {"device_let_go", [&](std::string_view account) { fake.let_go_device(account); }},
+      {"closed", [&](std::string_view account) { fake.close_account(account); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused);
+    const std::string to = c.refused + "@example.org";
+    ASSERT_TRUE(sign_in(to));
+    c.end(fake.account_of(to).value());
+    EXPECT_EQ(answer_of(run("account_view")), json({{"ok", false}, {"refused", c.refused}}));
+    EXPECT_FALSE(signed_in());
+    expect_command_error(run("list_notebooks"), "signed_out", "Enter your account to open your pages.");
+  }
+}
+
+TEST_F(AccountCommandsTest, ACodeIsAskedForTheContactAsRead) {
+  ASSERT_TRUE(sign_in(kAda));
+  const std::string ada = fake.account_of(kAda).value();
+  ASSERT_TRUE(run("account_sign_out"));
+  struct Case {
+    json args;
+    json body;  // what the service was sent
+  };
+  const std::vector<Case> cases{
+      {{{"to", "  "}, {"account", ada}}, {{"to", ""}}},
+      {{{"account", ada}, {"locale", " pt-PT "}}, {{"to", kAda}, {"locale", "pt-PT"}}},
+      {{{"to", kBea}, {"locale", std::string(65, 'a')}}, {{"to", kBea}}},
+      {{{"to", kBea}, {"locale", "en.GB"}}, {{"to", kBea}}},
+      {{{"to", kBea}, {"locale", "en GB"}}, {{"to", kBea}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    ahead += testing::kFakeCodeWaitSeconds + 1;
+    (void)run("account_send_code", c.args);
+    const auto sent = requests_to("POST", "/v1/codes");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(json::parse(sent.back().body), c.body);
+  }
+  fake.script(reply(200, ""));
+  EXPECT_EQ(answer_of(run("account_send_code", {{"to", kBea}})), json({{"ok", false}, {"refused", "refused"}}));
+}
+
+TEST(AccountCommandsWithoutService, StatusSaysSoAndSignInIsOffline) {
+  TestService test;
+  EXPECT_EQ(answer_of(test.run("account_status", json::object())), json({{"service", false}}));
+  EXPECT_EQ(answer_of(test.run("account_send_code", {{"to", kAda}})), json({{"ok", false}, {"refused", "offline"}}));
+  EXPECT_EQ(answer_of(test.run("account_list", json::object())), json({{"ok", true}, {"accounts", json::array()}}));
+  // The device's own store stays open.
+  EXPECT_TRUE(test.run("list_notebooks", json::object()));
+}
+
+TEST_F(AccountCommandsTest, AnAccountNameThatIsNotAServedOneIsUnknown) {
+  expect_command_error(run("account_nothing"), "unknown_command", "This notebook command is unavailable.");
+}
+
+// Accounts on this device.
+
+TEST_F(AccountCommandsTest, TheListPutsTheCurrentAccountFirstThenTheLastEntered) {
+  EXPECT_EQ(answer_of(run("account_list")), json({{"ok", true}, {"accounts", json::array()}}));
+  ASSERT_TRUE(sign_in(kAda));
+  ASSERT_TRUE(sign_in(kBea));
+  ASSERT_TRUE(sign_in(kAda));
+  const json listed = answer_of(run("account_list"));
+  ASSERT_EQ(listed["accounts"].size(), 2u);
+  EXPECT_EQ(listed["accounts"][0]["id"], fake.account_of(kAda).value());
+  EXPECT_EQ(listed["accounts"][0]["current"], true);
+  EXPECT_EQ(listed["accounts"][0]["initial"], "A");
+  EXPECT_EQ(listed["accounts"][1]["id"], fake.account_of(kBea).value());
+  EXPECT_EQ(listed["accounts"][1]["current"], false);
+  EXPECT_EQ(listed["accounts"][1]["carried"], false);
+}
+
+TEST_F(AccountCommandsTest, ForgettingANameThatIsNoFolderSendsAndRemovesNothing) {
+  ASSERT_TRUE(sign_in(kAda));
+  ASSERT_TRUE(sign_in(kBea));
+  const std::size_t requests = fake.requests().size();
+  for (const char* id : {".", "/", "..", "a/b", ""}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(answer_of(run("account_forget", {{"id", id}})), json({{"ok", false}, {"refused", "account"}}));
+  }
+  EXPECT_EQ(fake.requests().size(), requests);
+  EXPECT_TRUE(fs::exists(folder_of(kAda) / "notebooks.sqlite3"));
+  EXPECT_TRUE(fs::exists(folder_of(kBea) / "notebooks.sqlite3"));
+  EXPECT_EQ(answer_of(run("account_list"))["accounts"].size(), 2u);
+  EXPECT_TRUE(signed_in());
+}
+
+TEST_F(AccountCommandsTest, ForgettingAnotherAccountTellsTheServiceWithAProofItAccepts) {
+  ASSERT_TRUE(sign_in(kAda));
+  const std::string ada = fake.account_of(kAda).value();
+  ASSERT_TRUE(sign_in(kBea));
+  const json forgotten = answer_of(run("account_forget", {{"id", ada}}));
+  EXPECT_EQ(forgotten["ok"], true);
+  EXPECT_EQ(forgotten["status"]["account"], fake.account_of(kBea).value());
+  ASSERT_EQ(forgotten["accounts"].size(), 1u);
+  const auto notices = fake.gone_notices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].account, ada);
+  EXPECT_TRUE(notices[0].accepted);
+  EXPECT_FALSE(fs::exists(accounts() / ada));
+  // Bea's store is still the open one.
+  EXPECT_TRUE(run("list_notebooks"));
+}
+
+TEST_F(AccountCommandsTest, ForgettingTheCurrentAccountSignsOutAndClosesItsStore) {
+  ASSERT_TRUE(sign_in(kAda));
+  const std::string ada = fake.account_of(kAda).value();
+  const json forgotten = answer_of(run("account_forget", {{"id", ada}}));
+  EXPECT_EQ(forgotten["ok"], true);
+  EXPECT_EQ(forgotten["status"], json({{"service", true}, {"signedIn", false}}));
+  EXPECT_EQ(requests_to("DELETE", "/v1/sessions").size(), 1u);
+  EXPECT_TRUE(fake.gone_notices().empty());
+  EXPECT_FALSE(fs::exists(accounts() / ada));
+  expect_command_error(run("list_notebooks"), "signed_out", "Enter your account to open your pages.");
+}
+
+TEST_F(AccountCommandsTest, ForgettingALinkedFolderRemovesOnlyTheLink) {
+  const fs::path outside = data() / "outside";
+  fs::create_directories(outside);
+  ASSERT_TRUE(write_file_atomically(outside / "keep.txt", "kept"));
+  ASSERT_TRUE(make_account_folder(accounts() / "linked"));
+  fs::remove(accounts() / "linked");
+  fs::create_directory_symlink(outside, accounts() / "linked");
+  const json forgotten = answer_of(run("account_forget", {{"id", "linked"}}));
+  EXPECT_EQ(forgotten["ok"], true);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(accounts() / "linked")));
+  EXPECT_EQ(file_text(outside / "keep.txt"), "kept");
+}
+
+TEST_F(AccountCommandsTest, TheAccountsOwnValuesFollowIt) {
+  EXPECT_EQ(answer_of(run("account_local")),
+            json({{"fresh", false}, {"moved", false}, {"none", true}, {"values", json::object()}}));
+  EXPECT_EQ(answer_of(run("account_local_set", {{"account", "x"}, {"values", {{"kelvra-a", "1"}}}})),
+            json({{"ok", false}, {"refused", "signed_out"}}));
+
+  test.restart(std::nullopt);
+  test.create_notebook();
+  test.restart(fake.settings());
+  ASSERT_TRUE(sign_in(kAda));
+  const std::string ada = fake.account_of(kAda).value();
+  EXPECT_EQ(answer_of(run("account_local")),
+            json({{"account", ada}, {"fresh", true}, {"moved", true}, {"values", json::object()}}));
+  EXPECT_EQ(answer_of(run("account_local_set", {{"account", "other"}, {"values", {{"kelvra-a", "1"}}}})),
+            json({{"ok", false}, {"refused", "account"}}));
+  expect_command_error(run("account_local_set", {{"account", ada}, {"values", {{"kelvra", "1"}}}}), "invalid_local",
+                       "This value has no place in an account.");
+  // Only the value true counts as seen.
+  EXPECT_EQ(
+      answer_of(run("account_local_set", {{"account", ada}, {"values", {{"kelvra-a", "1"}}}, {"movedSeen", "true"}})),
+      json({{"ok", true}}));
+  EXPECT_TRUE(fs::exists(folder_of(kAda) / "moved"));
+  EXPECT_EQ(answer_of(run("account_local_set", {{"account", ada}, {"values", "none"}, {"movedSeen", true}})),
+            json({{"ok", true}}));
+  EXPECT_EQ(answer_of(run("account_local")),
+            json({{"account", ada}, {"fresh", false}, {"moved", false}, {"values", {{"kelvra-a", "1"}}}}));
+}
+
+// The account at the service: its address, language and deletion.
+
+TEST_F(AccountCommandsTest, AChangedAddressIsKeptOnlyOnceConfirmed) {
+  ASSERT_TRUE(sign_in(kAda));
+  const std::size_t requests = fake.requests().size();
+  for (const char* to : {"a@@b.org", "@b.org", "a@", "no-at"}) {
+    SCOPED_TRACE(to);
+    EXPECT_EQ(answer_of(run("account_email", {{"to", to}})), json({{"ok", false}, {"refused", "contact"}}));
+    EXPECT_EQ(answer_of(run("account_email_confirm", {{"to", to}, {"code", "1"}})),
+              json({{"ok", false}, {"refused", "contact"}}));
+  }
+  EXPECT_EQ(fake.requests().size(), requests);
+
+  constexpr std::string_view kNew = "Ada.New@Example.org";
+  ahead += testing::kFakeCodeWaitSeconds + 1;
+  EXPECT_EQ(answer_of(run("account_email", {{"to", " Ada.New@Example.org "}})), json({{"ok", true}}));
+  EXPECT_EQ(json::parse(requests_to("POST", "/v1/account/email").back().body), json({{"to", kNew}}));
+  const std::string code = fake.code_for(kNew).value_or("");
+  const std::string wrong = code == "000000" ? "111111" : "000000";
+  EXPECT_EQ(answer_of(run("account_email_confirm", {{"to", kNew}, {"code", wrong}}))["ok"], false);
+  EXPECT_EQ(status()["contact"], kAda);
+  EXPECT_EQ(answer_of(run("account_email_confirm", {{"to", kNew}, {"code", " " + code + " "}}))["ok"], true);
+  EXPECT_EQ(status()["contact"], kNew);
+  EXPECT_EQ(status()["shown"], "ada\u2022\u2022\u2022@example.org");
+  // The row follows, so the next sign-in with the new address finds the
+  // account and its key.
+  const Known known = load_known_accounts(data());
+  ASSERT_EQ(known.accounts.size(), 1u);
+  EXPECT_EQ(known.accounts[0].digest, known_contact_digest(kNew));
+  ASSERT_TRUE(run("account_sign_out"));
+  ASSERT_EQ(answer_of(sign_in(kNew))["account"], known.accounts[0].id);
+  EXPECT_EQ(sent_device_key(1), sent_device_key(0));
+}
+
+TEST_F(AccountCommandsTest, TheLocaleIsKeptOnlyWhenTheServiceTookIt) {
+  ASSERT_TRUE(sign_in(kAda));
+  EXPECT_EQ(answer_of(run("account_locale", {{"locale", "en GB"}})), json({{"ok", false}, {"refused", "locale"}}));
+  fake.script(reply(201, ""));
+  EXPECT_EQ(answer_of(run("account_locale", {{"locale", "fr"}})), json({{"ok", false}, {"refused", "refused"}}));
+  EXPECT_NE(status()["locale"], "fr");
+  EXPECT_EQ(answer_of(run("account_locale", {{"locale", " pt-PT "}})), json({{"ok", true}}));
+  EXPECT_EQ(status()["locale"], "pt-PT");
+  test.restart(fake.settings());
+  EXPECT_EQ(status()["locale"], "pt-PT");
+  // A signed-out reply signs the device out.
+  fake.end_sessions(fake.account_of(kAda).value());
+  EXPECT_EQ(answer_of(run("account_locale", {{"locale", "en"}})), json({{"ok", false}, {"refused", "session"}}));
+  EXPECT_FALSE(signed_in());
+}
+
+TEST_F(AccountCommandsTest, ADeletedAccountLeavesTheDeviceOnlyOnceTheServiceDeletedIt) {
+  ASSERT_TRUE(sign_in(kAda));
+  const std::string ada = fake.account_of(kAda).value();
+  fake.script(reply(200, "{}"));
+  EXPECT_EQ(answer_of(run("account_delete")), json({{"ok", false}, {"refused", "refused"}}));
+  EXPECT_TRUE(signed_in());
+  EXPECT_TRUE(run("list_notebooks"));
+
+  EXPECT_EQ(answer_of(run("account_delete")),
+            json({{"ok", true}, {"status", {{"service", true}, {"signedIn", false}}}}));
+  EXPECT_FALSE(fs::exists(accounts() / ada));
+  EXPECT_EQ(answer_of(run("account_list"))["accounts"], json::array());
+  expect_command_error(run("list_notebooks"), "signed_out", "Enter your account to open your pages.");
+  // Not signed in, the service's refusal is the answer.
+  EXPECT_EQ(answer_of(run("account_delete")), json({{"ok", false}, {"refused", "session"}}));
+}
+
+// The carry question and the readings.
+
+TEST_F(AccountCommandsTest, TheCarryQuestionIsAnsweredOnlyWhileItIsOpen) {
+  expect_command_error(run("account_carry_answer", {{"keep", false}}), "signed_out",
+                       "Enter your account to open your pages.");
+  test.restart(std::nullopt);
+  test.create_notebook();
+  test.restart(fake.settings());
+  ASSERT_TRUE(sign_in(kAda));
+  const fs::path ada = folder_of(kAda);
+  ASSERT_TRUE(fs::exists(ada / "carry-ask"));
+
+  // While a carry-up runs the question is not open.
+  test.service->carry_running.store(true);
+  EXPECT_EQ(answer_of(run("account_carry_answer", {{"keep", false}})), json({{"ok", false}, {"refused", "unasked"}}));
+  test.service->carry_running.store(false);
+  EXPECT_TRUE(fs::exists(ada / "carry-ask"));
+
+  // Anything but the value true declines.
+  EXPECT_EQ(answer_of(run("account_carry_answer", {{"keep", "true"}})), json({{"ok", true}}));
+  EXPECT_FALSE(fs::exists(ada / "carry-ask"));
+  const json mark = json::parse(file_text(ada / "carried.json"));
+  EXPECT_EQ(mark, json({{"at", mark["at"]}, {"declined", true}, {"notebooks", 0}, {"photographs", 0}}));
+  EXPECT_GT(mark["at"].get<std::int64_t>(), 0);
+  EXPECT_EQ(answer_of(run("list_notebooks")).size(), 1u);
+  {
+    std::lock_guard lock(test.events_mutex);
+    ASSERT_FALSE(test.events.empty());
+    EXPECT_EQ(test.events.back(), json({{"kind", "carried"}, {"notebooks", 0}}));
+  }
+  EXPECT_EQ(answer_of(run("account_carry_answer", {{"keep", false}})), json({{"ok", false}, {"refused", "unasked"}}));
+
+  // A second account was never asked.
+  ASSERT_TRUE(sign_in(kBea));
+  EXPECT_EQ(answer_of(run("account_carry_answer", {{"keep", true}})), json({{"ok", false}, {"refused", "unasked"}}));
+  EXPECT_FALSE(fs::exists(folder_of(kBea) / "carried.json"));
+}
+
+TEST_F(AccountCommandsTest, KeepingThePagesStartsTheCarryUp) {
+  test.restart(std::nullopt);
+  test.create_notebook();
+  test.restart(fake.settings());
+  ASSERT_TRUE(sign_in(kAda));
+  EXPECT_EQ(answer_of(run("account_carry_answer", {{"keep", true}})), json({{"ok", true}}));
+  EXPECT_FALSE(fs::exists(folder_of(kAda) / "carry-ask"));
+  EXPECT_FALSE(fs::exists(folder_of(kAda) / "carried.json"));
+  EXPECT_TRUE(run("list_notebooks"));
+}
+
+TEST_F(AccountCommandsTest, ReadingsAreLinkedToTheirNotebook) {
+  ASSERT_TRUE(sign_in(kAda));
+  const json requests = json::parse(R"([5, 5.5, "6", -7, 9223372036854775808, true])");
+  EXPECT_EQ(answer_of(run("account_link_readings", {{"notebookId", "n1"}, {"requests", requests}})),
+            json({{"ok", true}}));
+  EXPECT_EQ(json::parse(file_text(folder_of(kAda) / "readings.json")), json({{"-7", "n1"}, {"5", "n1"}}));
+  EXPECT_EQ(answer_of(run("account_link_readings", {{"requests", {8}}})), json({{"ok", true}}));
+  EXPECT_EQ(answer_of(run("account_link_readings", {{"notebookId", "n2"}, {"requests", 8}})), json({{"ok", true}}));
+  EXPECT_EQ(json::parse(file_text(folder_of(kAda) / "readings.json")), json({{"-7", "n1"}, {"5", "n1"}}));
+}
+
+TEST(AccountReadingsWithoutService, NothingIsWritten) {
+  TestService test;
+  EXPECT_EQ(answer_of(test.run("account_link_readings", {{"notebookId", "n1"}, {"requests", {5}}})),
+            json({{"ok", true}}));
+  EXPECT_FALSE(fs::exists(test.folder.path() / "readings.json"));
+}
+
+// The session token and the device's seed go nowhere but the header and
+// their own files.
+TEST_F(AccountCommandsTest, TheTokenAndTheSeedAreInNoAnswerEventOrRecord) {
+  const std::string token = "SECRET-token-7f3a9c-DISTINCT";
+  const std::string seed = "SEED-0123456789-abcdef-DISTINCT";
+  ASSERT_EQ(seed.size(), 31u);
+  ASSERT_TRUE(write_file_atomically(data() / "device.key", seed + "!"));
+  test.restart(std::nullopt);
+  test.create_notebook();
+  test.restart(fake.settings());
+  fake.next_session_token(token);
+  std::string seen = answer_of(sign_in(kAda)).dump();
+  for (const char* name : {"account_status", "account_view", "account_list", "account_local", "list_notebooks"}) {
+    seen += answer_of(run(name)).dump();
+  }
+  seen += answer_of(run("account_locale", {{"locale", "en"}})).dump();
+  fake.end_sessions(fake.account_of(kAda).value());
+  seen += answer_of(run("account_view")).dump();
+  {
+    std::lock_guard lock(test.events_mutex);
+    for (const json& event : test.events) seen += event.dump();
+  }
+  for (const fs::path& file : {accounts() / kKnownAccountsFile, folder_of(kAda) / "notebooks.sqlite3",
+                               folder_of(kAda) / "notebooks.sqlite3-wal"}) {
+    seen += file_text(file);
+  }
+  EXPECT_EQ(seen.find(token), std::string::npos);
+  EXPECT_EQ(seen.find("SEED-0123456789"), std::string::npos);
+  // The token went to the service as the bearer of the signed-in requests.
+  bool carried = false;
+  for (const auto& request : fake.requests()) carried = carried || request.header("Authorization") == "Bearer " + token;
+  EXPECT_TRUE(carried);
+}
+
+}  // namespace
+}  // namespace kelvra::app
