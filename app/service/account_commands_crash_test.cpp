@@ -76,18 +76,8 @@ ChildRun run_sign_in(const fs::path& data, const ServiceSettings& settings,
   EXPECT_GE(child, 0);
   ChildRun run;
   if (child < 0) return run;
+  run.took = testing::kill_after_first_report(child, reports, delay);
   char said = 0;
-  EXPECT_TRUE(testing::first_report_came(reports)) << "the child never began to sign in";
-  EXPECT_EQ(read(reports, &said, 1), 1);
-  const auto started = std::chrono::steady_clock::now();
-  if (delay) {
-    std::this_thread::sleep_for(*delay);
-    kill(child, SIGKILL);
-  }
-  int status = 0;
-  EXPECT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) == 0) << "the child failed with " << WEXITSTATUS(status);
-  run.took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   run.done = read(reports, &said, 1) == 1 && said == kDone;
   close(reports);
   return run;

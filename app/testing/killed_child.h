@@ -4,9 +4,16 @@
 // it runs a body that never returns and reports its progress through a
 // pipe, which the parent reads.
 
+#include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
 
 namespace kelvra::app::testing {
 
@@ -34,6 +41,26 @@ pid_t fork_reporting_child(int& reports, Body body) {
 inline bool first_report_came(int reports) {
   pollfd ready{.fd = reports, .events = POLLIN, .revents = 0};
   return poll(&ready, 1, kFirstReportTimeoutMs) == 1;
+}
+
+// Waits for the child's first report, kills it `delay` later (never, when
+// none) and reaps it; a child that ended by itself must have exited with 0.
+// Answers how long it ran after its first report. The pipe stays open for
+// what the child reported later.
+inline std::chrono::microseconds kill_after_first_report(pid_t child, int reports,
+                                                          std::optional<std::chrono::microseconds> delay) {
+  char said = 0;
+  EXPECT_TRUE(first_report_came(reports)) << "the child never reported";
+  EXPECT_EQ(read(reports, &said, 1), 1);
+  const auto started = std::chrono::steady_clock::now();
+  if (delay) {
+    std::this_thread::sleep_for(*delay);
+    kill(child, SIGKILL);
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) == 0) << "the child failed with " << WEXITSTATUS(status);
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
 }
 
 }  // namespace kelvra::app::testing
