@@ -319,6 +319,19 @@ TEST_F(AccountCommandsTest, ForgettingAnotherAccountTellsTheServiceWithAProofItA
   EXPECT_FALSE(fs::exists(accounts() / ada));
   // Bea's store is still the open one.
   EXPECT_TRUE(run("list_notebooks"));
+  // An account this device never knew is forgotten at once, the list as it
+  // was.
+  const json unknown = answer_of(run("account_forget", {{"id", "never-here"}}));
+  EXPECT_EQ(unknown["ok"], true);
+  EXPECT_EQ(unknown["accounts"], forgotten["accounts"]);
+  EXPECT_EQ(fake.gone_notices().size(), 1u);
+}
+
+TEST_F(AccountCommandsTest, ListingThePageMarkingsCountsTheAccountsPages) {
+  ASSERT_TRUE(sign_in(kAda));
+  EXPECT_EQ(answer_of(run("account_list"))["accounts"][0]["pages"], nullptr);
+  ASSERT_TRUE(run("list_page_markings"));
+  EXPECT_EQ(answer_of(run("account_list"))["accounts"][0]["pages"], 0);
 }
 
 TEST_F(AccountCommandsTest, ForgettingTheCurrentAccountSignsOutAndClosesItsStore) {
