@@ -86,6 +86,7 @@ type PageChange = { pageId: string; basePageVersionId: string };
 // Items read under a family of their own (formulas under a signature) name it.
 type MathItemChoices = { family?: string; signature?: unknown };
 type Retake = { retakePageId?: string; basePageVersionId?: string };
+type AccountName = { to: string } | { account: string };
 
 export const COMMANDS = {
   // The shell.
@@ -290,6 +291,24 @@ export const COMMANDS = {
   copy_receive: command<{ id: string; offset: number; bytes: string }>(),
   copy_read: command<{ id: string }>(),
   copy_restore: command<{ id: string }>(),
+
+  // The account at the product's service. An account is named by its id
+  // (a known one on this device) or by the address it is entered with.
+  account_status: command<NoArgs>(),
+  account_send_code: command<AccountName & { locale: string }>(),
+  account_sign_in: command<AccountName & { code: string; deviceName: string; locale: string; zone?: string }>(),
+  account_sign_out: command<NoArgs>(),
+  account_view: command<NoArgs>(),
+  account_email: command<{ to: string }>(),
+  account_email_confirm: command<{ to: string; code: string }>(),
+  account_locale: command<{ locale: string }>(),
+  account_delete: command<NoArgs>(),
+  account_list: command<NoArgs>(),
+  account_forget: command<{ id: string }>(),
+  account_local: command<NoArgs>(),
+  account_local_set: command<{ account: string; values: Record<string, string | null>; movedSeen?: boolean }>(),
+  account_carry_answer: command<{ keep: boolean }>(),
+  account_link_readings: command<NotebookArgs<{ requests: number[] }>>(),
 };
 
 type CommandTable = typeof COMMANDS;

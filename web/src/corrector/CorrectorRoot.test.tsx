@@ -132,7 +132,7 @@ describe('choosing the screen', () => {
     expect(container.textContent).toContain("I couldn't open your pages.");
     await click(button('Try again'));
     expect(shownScreen()).toBe('home');
-    expect(names(commands)).toEqual(['startup_status', 'retry_open_store', 'retry_open_store', 'list_page_markings', 'copy_opened']);
+    expect(names(commands)).toEqual(['startup_status', 'retry_open_store', 'retry_open_store', 'account_status', 'list_page_markings', 'copy_opened']);
   });
 });
 
@@ -146,6 +146,39 @@ const PAGES = [1, 2, 3, 4, 5].map(summary);
 const column = () => container.querySelector('nav[aria-label="Places"]');
 const recentPages = () => [...container.querySelectorAll('.cx-side-page')] as HTMLElement[];
 const current = () => [...container.querySelectorAll('[aria-current="page"]')].map((e) => e.textContent);
+
+describe('the account', () => {
+  it('is asked about once the store is ready; without a service every screen stays open', async () => {
+    const commands = await mount({ script: { account_status: { service: false } } });
+    expect(names(commands).slice(0, 2)).toEqual(['startup_status', 'account_status']);
+    expect(shownScreen()).toBe('home');
+  });
+
+  it('puts the sign-in in front of every screen while nobody has entered, and entering leads home', async () => {
+    const signedIn = { service: true, signedIn: true, account: 'u1', shown: 'a•••@x.pt', locale: null };
+    const commands = await mount({
+      state: { screen: 'me', depth: 1 },
+      script: {
+        account_status: { service: true, signedIn: false },
+        account_list: { ok: true, accounts: [{ id: 'u1', shown: 'a•••@x.pt', initial: 'A', pages: 2, current: false, carried: true }] },
+        account_send_code: { ok: true },
+        account_sign_in: { ok: true, account: 'u1', status: signedIn },
+        account_view: { ok: true },
+      },
+    });
+    expect(container.textContent).toContain('Enter or create an account');
+    expect(names(commands)).not.toContain('list_page_markings');
+
+    await click(container.querySelector('.cx-account-row')!);
+    const code = container.querySelector<HTMLInputElement>('.cx-account-code')!;
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(code, '123456');
+    await act(async () => code.dispatchEvent(new Event('input', { bubbles: true })));
+    await click(button('Enter'));
+    expect(shownScreen()).toBe('home');
+    expect(screens.shell?.account).toMatchObject({ signedIn: true, account: 'u1' });
+    expect(names(commands)).toContain('list_page_markings');
+  });
+});
 
 describe('the side column', () => {
   it('offers Today, the notebook with its count and the four newest pages, and moves by the column rules', async () => {

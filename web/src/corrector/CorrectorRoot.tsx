@@ -9,6 +9,8 @@ import { LOCALES, currentLocale, notationOf, pageLanguage } from '../texts/local
 import { cn } from '../ui/button';
 import words from '../texts/corrector-words';
 import { sampleExerciseCount } from './content/practice-sample';
+import { AccountStatusWatch, NO_SERVICE, needsSignIn, type AccountStatus } from './account/account-status';
+import { SignInScreen } from './account/SignInScreen';
 import { Navigation, WindowHistory, type PlaceHistory } from './history';
 import { HomeScreen } from './home/HomeScreen';
 import { listenCopies, useOpenedCopies, type ListenCopyOpened } from './me/copy-source';
@@ -95,6 +97,10 @@ export default function CorrectorRoot({
   const [keptInSeconds, setKeptInSeconds] = useState<number | null>(null);
   const [learningHelp, setLearningHelpState] = useState(readLearningHelp);
   const [focusOn, setFocusOn] = useState(false);
+  // Null until the first answer: the screens wait for it, since with a
+  // service and nobody entered there are no pages to show.
+  const [account, setAccount] = useState<AccountStatus | null>(null);
+  const accountWatch = useRef<AccountStatusWatch | null>(null);
   const viewport = useViewportWidth();
   const coarsePointer = useMedia('(pointer: coarse)');
   const reducedMotion = useMedia('(prefers-reduced-motion: reduce)');
@@ -106,8 +112,10 @@ export default function CorrectorRoot({
   const ownMove = useRef(false);
   const openedTimed = useRef(false);
 
-  const status = startStatusOf(startup);
-  const ready = status === 'ready';
+  const storeStatus = startStatusOf(startup);
+  const status = storeStatus === 'ready' && account === null ? 'opening' : storeStatus;
+  const signIn = account !== null && needsSignIn(account);
+  const ready = status === 'ready' && !signIn;
   const wide = viewport >= WIDE_MIN_WIDTH;
 
   const applyStartup = useCallback(
@@ -141,6 +149,33 @@ export default function CorrectorRoot({
       alive = false;
     };
   }, [invoke, applyStartup]);
+
+  // The account is asked about once the store is ready, and kept current
+  // from then on. Entering or leaving an account changes the store behind
+  // the page list.
+  const storeReady = storeStatus === 'ready';
+  useEffect(() => {
+    if (!storeReady) return undefined;
+    const watch = new AccountStatusWatch({
+      invoke,
+      onStatus: (next) =>
+        setAccount((last) => {
+          if (last !== null && (last.account !== next.account || last.signedIn !== next.signedIn)) pageIndex.invalidate();
+          words.setPagesInAccount(next.signedIn);
+          return next;
+        }),
+    });
+    accountWatch.current = watch;
+    return () => {
+      watch.stop();
+      accountWatch.current = null;
+    };
+  }, [storeReady, invoke, pageIndex]);
+
+  const takeAccountStatus = useCallback((next: AccountStatus) => {
+    accountWatch.current?.take(next);
+    accountWatch.current?.touch();
+  }, []);
 
   useEffect(() => {
     const moves = new Navigation(history, { catalogue });
@@ -299,10 +334,13 @@ export default function CorrectorRoot({
       takePage,
       focus,
       setFocus: (on: boolean) => setFocusOn(on && canFocus),
+      account: account ?? NO_SERVICE,
+      takeAccountStatus,
     }),
     [
       place, go_to, go_back, go_home, wide, platform, coarsePointer, reducedMotion, startup, openedInSeconds,
-      keptInSeconds, learningHelp, pageIndex, notices, onNotice, invoke, keeping, takePage, focus, canFocus,
+      keptInSeconds, learningHelp, pageIndex, notices, onNotice, invoke, keeping, takePage, focus, canFocus, account,
+      takeAccountStatus,
     ],
   );
 
@@ -316,11 +354,13 @@ export default function CorrectorRoot({
       .finally(() => setRetrying(false));
   };
 
-  const shown = chooseScreen({ status, keeping: keeping !== null, wide, place });
+  const shown = chooseScreen({ status, keeping: keeping !== null, wide, place, signIn });
   const screen = (() => {
     switch (shown) {
       case 'opening':
         return <OpeningScreen />;
+      case 'signIn':
+        return <SignInScreen invoke={invoke} onEntered={(entered) => (takeAccountStatus(entered), go_to({ screen: 'home' }, true))} />;
       case 'openFailed': {
         const message = startup?.error?.message;
         return <OpenFailedScreen detail={typeof message === 'string' ? message : null} retrying={retrying} onRetry={retry} />;

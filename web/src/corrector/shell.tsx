@@ -8,6 +8,7 @@ import type { Notice, NoticeStore } from './notices';
 import type { KeepingState, TakingSource } from './pages/taking';
 import type { PracticeExercise, LessonDiscovery } from './place';
 import type { Invoke } from '../bridge';
+import type { AccountStatus } from './account/account-status';
 
 export type { Invoke };
 
@@ -49,6 +50,12 @@ export interface CorrectorShell {
   // A focus mode that hides the side column, when the screen allows it.
   focus: boolean;
   setFocus(on: boolean): void;
+  // The account at the product's service, as last asked; without a service
+  // it is `service` false and nothing about it shows.
+  account: AccountStatus;
+  // A status an account command handed back (sign-out, deletion): taken in
+  // at once, and the account's view asked a moment later.
+  takeAccountStatus(status: AccountStatus): void;
 }
 
 const ShellContext = createContext<CorrectorShell | null>(null);

@@ -13,6 +13,7 @@ import { english as englishPracticeGroup, portuguese as portuguesePracticeGroup 
 import { english as englishHandGroup, portuguese as portugueseHandGroup } from './corrector/hand';
 import { english as englishLinesGroup, portuguese as portugueseLinesGroup } from './corrector/lines';
 import { english as englishCopiesGroup, portuguese as portugueseCopiesGroup } from './corrector/copies';
+import { english as englishAccountGroup, portuguese as portugueseAccountGroup } from './corrector/account';
 
 const BYTES_PER_MEGABYTE = 1_048_576;
 
@@ -101,6 +102,7 @@ const english = {
   handWords: englishHandGroup,
   linesWords: englishLinesGroup,
   copiesWords: englishCopiesGroup,
+  accountWords: englishAccountGroup,
   dates: {
     dayMonth: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'long' }, p),
     shortDay: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'short' }, p),
@@ -189,6 +191,7 @@ const portuguese: WordTable = {
   handWords: portugueseHandGroup,
   linesWords: portugueseLinesGroup,
   copiesWords: portugueseCopiesGroup,
+  accountWords: portugueseAccountGroup,
   dates: {
     dayMonth: ptDayMonth,
     shortDay: (p: CalendarDate) => `${p.day} ${portugueseShortMonths[p.month]}`,

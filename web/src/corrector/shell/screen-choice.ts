@@ -5,6 +5,7 @@ export type StartStatus = 'opening' | 'blocked' | 'ready';
 
 export type ShownScreen =
   | 'opening'
+  | 'signIn'
   | 'openFailed'
   | 'keeping'
   | 'pageList'
@@ -32,10 +33,13 @@ export interface ScreenInputs {
   keeping: boolean;
   wide: boolean;
   place: Place;
+  // The service is configured and nobody has entered: no store is open.
+  signIn?: boolean;
 }
 
-export function chooseScreen({ status, keeping, wide, place }: ScreenInputs): ShownScreen {
+export function chooseScreen({ status, keeping, wide, place, signIn = false }: ScreenInputs): ShownScreen {
   if (status === 'opening') return 'opening';
+  if (signIn) return 'signIn';
   if (status === 'blocked') return 'openFailed';
   if (keeping) return 'keeping';
   // Wide, the list stands beside the page it opened.

@@ -97,3 +97,9 @@ export async function chooseFile(input: HTMLInputElement, file: File): Promise<v
   Object.defineProperty(input, 'files', { value: [file], configurable: true });
   await act(async () => input.dispatchEvent(new Event('change', { bubbles: true })));
 }
+
+// Types into a field as a person would: React sees the change.
+export async function typeInto(input: HTMLInputElement, text: string): Promise<void> {
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, text);
+  await act(async () => input.dispatchEvent(new Event('input', { bubbles: true })));
+}

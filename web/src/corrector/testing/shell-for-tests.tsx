@@ -5,6 +5,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import type { Destination, Place } from '../place';
 import { PageIndex } from '../page-index';
 import { NoticeStore } from '../notices';
+import { NO_SERVICE } from '../account/account-status';
 import { ShellProvider, type CorrectorShell } from '../shell';
 import type { TakingSource } from '../pages/taking';
 import { scriptedCommands, type ScriptedCommands } from './scripted-commands';
@@ -44,6 +45,8 @@ export function baseShell(commands: ScriptedCommands, overrides: Partial<Correct
     takePage: () => {},
     focus: false,
     setFocus: () => {},
+    account: NO_SERVICE,
+    takeAccountStatus: () => {},
     ...overrides,
   };
 }

@@ -1,0 +1,141 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { act } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { scriptedCommands, type Reply } from '../testing/scripted-commands';
+import { buttonNamed, click, settle, typeInto } from '../testing/mount-screen';
+import type { AccountStatus } from './account-status';
+import { JUST_ENTERED_KEY, SignInScreen } from './SignInScreen';
+
+const ROWS = [
+  { id: 'u1', shown: 'a•••@x.pt', initial: 'A', pages: 3, current: false, carried: true },
+  { id: 'u2', shown: '+351 ••• ••• 789', initial: '', pages: null, current: false, carried: true },
+];
+const ENTERED = { ok: true, account: 'u1', status: { service: true, signedIn: true, account: 'u1', shown: 'a•••@x.pt' } };
+
+let root: Root | null = null;
+let container: HTMLElement;
+
+afterEach(() => {
+  act(() => root?.unmount());
+  root = null;
+  container?.remove();
+  sessionStorage.clear();
+});
+
+async function open(script: Record<string, Reply | Reply[]>) {
+  const commands = scriptedCommands(script);
+  const entered: AccountStatus[] = [];
+  container = document.createElement('div');
+  document.body.append(container);
+  root = createRoot(container);
+  await act(async () => root!.render(<SignInScreen invoke={commands.invoke} onEntered={(s) => entered.push(s)} />));
+  await settle();
+  return { commands, entered };
+}
+
+const field = (selector: string) => container.querySelector<HTMLInputElement>(selector)!;
+const button = (name: string) => buttonNamed(container, name);
+const alertText = () => container.querySelector('[role=alert]')?.textContent ?? null;
+
+async function sendTo(address: string) {
+  await typeInto(field('input[type=email]'), address);
+  await click(button('Send the code'));
+}
+
+describe('the sign-in screen', () => {
+  it('opens on the e-mail form without known accounts, and sends the code only for a written address', async () => {
+    const { commands } = await open({ account_list: { ok: true, accounts: [] }, account_send_code: { ok: true } });
+    expect(container.textContent).toContain('Enter or create an account');
+    expect(button('Send the code').disabled).toBe(true);
+    await typeInto(field('input[type=email]'), '   ');
+    expect(button('Send the code').disabled).toBe(true);
+
+    await sendTo(' ana@x.pt ');
+    expect(commands.callsOf('account_send_code')).toEqual([{ to: 'ana@x.pt', locale: 'en-US' }]);
+    expect(container.textContent).toContain('We sent a code to ana@x.pt');
+    expect(button('Send another code in 60 s').disabled).toBe(true);
+  });
+
+  it('keeps six digits at most in the code field and enters only with all six', async () => {
+    await open({ account_list: { ok: true, accounts: [] }, account_send_code: { ok: true } });
+    await sendTo('ana@x.pt');
+    const code = field('.cx-account-code');
+    await typeInto(code, '12a3 4');
+    expect(code.value).toBe('1234');
+    expect(button('Enter').disabled).toBe(true);
+    await typeInto(code, '12345678');
+    expect(code.value).toBe('123456');
+    expect(button('Enter').disabled).toBe(false);
+  });
+
+  it('opens the code form on "wait" with its seconds counting down', async () => {
+    await open({ account_list: { ok: true, accounts: [] }, account_send_code: { ok: false, refused: 'wait', seconds: 42 } });
+    await sendTo('ana@x.pt');
+    expect(alertText()).toBe('We sent a code a moment ago. You can ask for another in 42 seconds.');
+    expect(button('Send another code in 42 s').disabled).toBe(true);
+    await settle(1100);
+    expect(button('Send another code in 41 s').disabled).toBe(true);
+  });
+
+  it('stays on the e-mail form with the text of any other refusal', async () => {
+    await open({ account_list: { ok: true, accounts: [] }, account_send_code: { ok: false, refused: 'too_many' } });
+    await sendTo('ana@x.pt');
+    expect(alertText()).toBe('You asked for many codes in a row. Wait an hour before asking for another.');
+    expect(container.querySelector('.cx-account-code')).toBeNull();
+  });
+
+  it('says how many tries are left, frees "Send another code" once the code is used up, and enters with the right one', async () => {
+    const { commands, entered } = await open({
+      account_list: { ok: true, accounts: [] },
+      account_send_code: { ok: true },
+      account_sign_in: [{ ok: false, refused: 'code', left: 4 }, { ok: false, refused: 'code', left: 0 }, ENTERED],
+    });
+    await sendTo('ana@x.pt');
+    await typeInto(field('.cx-account-code'), '000000');
+    await click(button('Enter'));
+    expect(alertText()).toBe('That is not the code. You can try 4 more times.');
+    expect(button('Send another code in 60 s').disabled).toBe(true);
+
+    await click(button('Enter'));
+    expect(alertText()).toContain('it was the last try');
+    expect(button('Send another code').disabled).toBe(false);
+
+    await click(button('Enter'));
+    expect(commands.callsOf('account_sign_in').at(-1)).toMatchObject({ to: 'ana@x.pt', code: '000000', deviceName: 'Linux', locale: 'en-US' });
+    expect(sessionStorage.getItem(JUST_ENTERED_KEY)).toBe('u1');
+    expect(entered).toEqual([expect.objectContaining({ signedIn: true, account: 'u1' })]);
+  });
+
+  it('lists the known accounts; one with an initial is mailed a code at once, one without opens the e-mail form', async () => {
+    const { commands } = await open({ account_list: { ok: true, accounts: ROWS }, account_send_code: { ok: true } });
+    expect(container.textContent).toContain('Accounts on this device');
+    expect(container.textContent).toContain('3 pages');
+
+    await click(container.querySelectorAll<HTMLButtonElement>('.cx-account-row')[1]);
+    expect(commands.callsOf('account_send_code')).toEqual([]);
+    expect(container.querySelector('input[type=email]')).not.toBeNull();
+    expect(alertText()).toContain('entered with a phone number');
+
+    await click(button('Back to the accounts'));
+    await click(container.querySelectorAll<HTMLButtonElement>('.cx-account-row')[0]);
+    expect(commands.callsOf('account_send_code')).toEqual([{ account: 'u1', locale: 'en-US' }]);
+    expect(container.textContent).toContain('We sent a code to a•••@x.pt');
+  });
+
+  it('removes an account after asking, and shows the list the answer gives', async () => {
+    const { commands } = await open({
+      account_list: { ok: true, accounts: ROWS },
+      account_forget: { ok: true, accounts: [ROWS[0]], status: { service: true, signedIn: false } },
+    });
+    await click(button('Remove an account from this device'));
+    await click(container.querySelectorAll<HTMLButtonElement>('.cx-account-row')[1]);
+    const dialog = document.querySelector<HTMLElement>('[role=dialog], [role=alertdialog]')!;
+    expect(dialog.textContent).toContain('Remove the account +351 ••• ••• 789 from this device?');
+    expect(commands.callsOf('account_forget')).toEqual([]);
+
+    await click(buttonNamed(dialog, 'Remove'));
+    await settle();
+    expect(commands.callsOf('account_forget')).toEqual([{ id: 'u2' }]);
+    expect(container.querySelectorAll('.cx-account-row')).toHaveLength(1);
+  });
+});

@@ -1,0 +1,231 @@
+// The sign-in screen: the accounts this device knows (choosing one mails it
+// a code), the e-mail form for another, the code form, and removing an
+// account from this device. It stands in front of every other screen while
+// the service is configured and nobody has entered.
+import { useEffect, useId, useState, type FormEvent } from 'react';
+import words from '../../texts/corrector-words';
+import { currentLocale, timeZone } from '../../texts/locales';
+import { writeSession } from '../../storage/disk';
+import { Button } from '../../ui/button';
+import { RefusalNote } from './RefusalNote';
+import type { Invoke } from '../../bridge';
+import { readAccountStatus, type AccountStatus } from './account-status';
+import { CodeForm } from './CodeForm';
+import { readKnownAccounts, type KnownAccountRow } from './known-accounts';
+import { RESEND_AFTER_SECONDS, answerOf, refusalOf } from './refusals';
+import { RemoveAccount } from './RemoveAccount';
+import './account.css';
+
+// The name this device gives itself at the service.
+export const DEVICE_NAME = 'Linux';
+// Read by the copy offer: the account that has just entered.
+export const JUST_ENTERED_KEY = 'kelvra-copy-just-entered';
+
+type Target = { to: string } | { account: string; shown: string };
+
+const shownOf = (target: Target) => ('to' in target ? target.to : target.shown);
+const nameOf = (target: Target) => ('to' in target ? { to: target.to } : { account: target.account });
+
+type Step = 'loading' | 'accounts' | 'removing' | 'email' | 'code';
+
+export interface SignInScreenProps {
+  invoke: Invoke;
+  onEntered(status: AccountStatus): void;
+}
+
+export function SignInScreen({ invoke, onEntered }: SignInScreenProps) {
+  const w = words.accountWords;
+  const emailId = useId();
+  const [step, setStep] = useState<Step>('loading');
+  const [accounts, setAccounts] = useState<KnownAccountRow[]>([]);
+  const [email, setEmail] = useState('');
+  const [target, setTarget] = useState<Target | null>(null);
+  const [message, setMessage] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const [resendAfter, setResendAfter] = useState(RESEND_AFTER_SECONDS);
+  const [sentAt, setSentAt] = useState(0);
+  const [removing, setRemoving] = useState<KnownAccountRow | null>(null);
+
+  useEffect(() => {
+    let alive = true;
+    void answerOf(invoke('account_list')).then((answer) => {
+      if (!alive) return;
+      const rows = readKnownAccounts(answer);
+      setAccounts(rows);
+      setStep(rows.length > 0 ? 'accounts' : 'email');
+    });
+    return () => {
+      alive = false;
+    };
+  }, [invoke]);
+
+  const sendCode = async (to: Target) => {
+    setBusy(true);
+    setMessage(null);
+    const answer = await answerOf(invoke('account_send_code', { ...nameOf(to), locale: currentLocale() }));
+    setBusy(false);
+    const refusal = refusalOf(answer);
+    if (refusal !== null && refusal.refused !== 'wait') {
+      setMessage(refusal.text);
+      return;
+    }
+    // A code sent a moment ago still holds: the form opens on it.
+    setTarget(to);
+    setMessage(refusal?.text ?? null);
+    setResendAfter(refusal?.seconds ?? RESEND_AFTER_SECONDS);
+    setSentAt((n) => n + 1);
+    setStep('code');
+  };
+
+  const enter = async (code: string) => {
+    if (target === null) return;
+    setBusy(true);
+    setMessage(null);
+    const answer = await answerOf(
+      invoke('account_sign_in', {
+        ...nameOf(target),
+        code,
+        deviceName: DEVICE_NAME,
+        locale: currentLocale(),
+        ...(timeZone ? { zone: timeZone } : {}),
+      }),
+    );
+    setBusy(false);
+    const refusal = refusalOf(answer);
+    if (refusal !== null) {
+      setMessage(refusal.text);
+      if (refusal.codeUsedUp) setResendAfter(0);
+      return;
+    }
+    const entered = answer as { status?: unknown; account?: unknown };
+    if (typeof entered.account === 'string') writeSession(JUST_ENTERED_KEY, entered.account);
+    onEntered(readAccountStatus(entered.status));
+  };
+
+  const choose = (row: KnownAccountRow) => {
+    if (row.initial === '') {
+      setMessage(w.enteredByPhone);
+      setStep('email');
+      return;
+    }
+    void sendCode({ account: row.id, shown: row.shown });
+  };
+
+  const forget = async (row: KnownAccountRow) => {
+    const answer = await answerOf(invoke('account_forget', { id: row.id }));
+    setRemoving(null);
+    const refusal = refusalOf(answer);
+    if (refusal !== null) {
+      setMessage(refusal.text);
+      return;
+    }
+    const rows = readKnownAccounts(answer);
+    setAccounts(rows);
+    setStep(rows.length > 0 ? 'accounts' : 'email');
+  };
+
+  const toAccounts = () => {
+    setMessage(null);
+    setStep(accounts.length > 0 ? 'accounts' : 'email');
+  };
+
+  const submitEmail = (event: FormEvent) => {
+    event.preventDefault();
+    if (email.trim() !== '' && !busy) void sendCode({ to: email.trim() });
+  };
+
+  const body = (() => {
+    switch (step) {
+      case 'loading':
+        return null;
+      case 'accounts':
+      case 'removing':
+        return (
+          <section className="cx-account-known">
+            <h2>{w.knownTitle}</h2>
+            <p className="cx-lead">{w.knownLead}</p>
+            <ul>
+              {accounts.map((row) => (
+                <li key={row.id}>
+                  <button
+                    type="button"
+                    className="cx-account-row"
+                    disabled={busy}
+                    onClick={() => (step === 'removing' ? setRemoving(row) : choose(row))}
+                  >
+                    <span className="cx-account-initial" aria-hidden="true">
+                      {row.initial}
+                    </span>
+                    <span className="cx-account-name">{row.shown}</span>
+                    {row.pages !== null ? <span className="cx-account-pages">{w.pagesCount(row.pages)}</span> : null}
+                  </button>
+                </li>
+              ))}
+            </ul>
+            <RefusalNote text={message} />
+            <p className="cx-account-hint">{w.choosingAsks}</p>
+            <Button type="button" variant="secondary" onClick={() => (setMessage(null), setStep('email'))}>
+              {w.anotherAccount}
+            </Button>
+            <Button type="button" variant="ghost" onClick={() => setStep(step === 'removing' ? 'accounts' : 'removing')}>
+              {step === 'removing' ? w.cancel : w.removeOne}
+            </Button>
+          </section>
+        );
+      case 'email':
+        return (
+          <form className="cx-account-form" onSubmit={submitEmail}>
+            <p className="cx-lead">{w.emailLead}</p>
+            <label htmlFor={emailId}>{w.email}</label>
+            <input
+              id={emailId}
+              type="email"
+              autoComplete="email"
+              placeholder={words.accountWords.example}
+              value={email}
+              onChange={(event) => setEmail(event.target.value)}
+            />
+            <RefusalNote text={message} />
+            <Button type="submit" disabled={email.trim() === '' || busy}>
+              {busy ? w.sending : w.sendCode}
+            </Button>
+            {accounts.length > 0 ? (
+              <Button type="button" variant="ghost" onClick={toAccounts}>
+                {w.backToAccounts}
+              </Button>
+            ) : null}
+          </form>
+        );
+      case 'code':
+        return target === null ? null : (
+          <CodeForm
+            sentTo={shownOf(target)}
+            resendAfter={resendAfter}
+            sentAt={sentAt}
+            message={message}
+            busy={busy}
+            onEnter={(code) => void enter(code)}
+            onResend={() => void sendCode(target)}
+            back={
+              'to' in target
+                ? { label: w.otherEmail, onClick: () => (setMessage(null), setStep('email')) }
+                : { label: w.backToAccounts, onClick: toAccounts }
+            }
+          />
+        );
+    }
+  })();
+
+  return (
+    <div className="cx-account">
+      <header className="cx-head">
+        <p className="cx-eyebrow">Kelvra</p>
+        <h1 className="cx-title">{w.title}</h1>
+      </header>
+      {body}
+      {removing ? (
+        <RemoveAccount account={removing} onConfirm={() => void forget(removing)} onCancel={() => setRemoving(null)} />
+      ) : null}
+    </div>
+  );
+}
