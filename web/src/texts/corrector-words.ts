@@ -14,6 +14,7 @@ import { english as englishHandGroup, portuguese as portugueseHandGroup } from '
 import { english as englishLinesGroup, portuguese as portugueseLinesGroup } from './corrector/lines';
 import { english as englishCopiesGroup, portuguese as portugueseCopiesGroup } from './corrector/copies';
 import { english as englishAccountGroup, portuguese as portugueseAccountGroup } from './corrector/account';
+import { english as englishMeGroup, portuguese as portugueseMeGroup } from './corrector/me';
 
 const BYTES_PER_MEGABYTE = 1_048_576;
 
@@ -103,6 +104,7 @@ const english = {
   linesWords: englishLinesGroup,
   copiesWords: englishCopiesGroup,
   accountWords: englishAccountGroup,
+  meWords: englishMeGroup,
   dates: {
     dayMonth: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'long' }, p),
     shortDay: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'short' }, p),
@@ -192,6 +194,7 @@ const portuguese: WordTable = {
   linesWords: portugueseLinesGroup,
   copiesWords: portugueseCopiesGroup,
   accountWords: portugueseAccountGroup,
+  meWords: portugueseMeGroup,
   dates: {
     dayMonth: ptDayMonth,
     shortDay: (p: CalendarDate) => `${p.day} ${portugueseShortMonths[p.month]}`,

@@ -4,7 +4,8 @@ import { createRoot, type Root } from 'react-dom/client';
 import { scriptedCommands, type Reply } from '../testing/scripted-commands';
 import { buttonNamed, click, settle, typeInto } from '../testing/mount-screen';
 import type { AccountStatus } from './account-status';
-import { JUST_ENTERED_KEY, SignInScreen } from './SignInScreen';
+import { KEYS } from '../../storage/disk';
+import { SignInScreen } from './SignInScreen';
 
 const ROWS = [
   { id: 'u1', shown: 'a•••@x.pt', initial: 'A', pages: 3, current: false, carried: true },
@@ -102,7 +103,7 @@ describe('the sign-in screen', () => {
 
     await click(button('Enter'));
     expect(commands.callsOf('account_sign_in').at(-1)).toMatchObject({ to: 'ana@x.pt', code: '000000', deviceName: 'Linux', locale: 'en-US' });
-    expect(sessionStorage.getItem(JUST_ENTERED_KEY)).toBe('u1');
+    expect(sessionStorage.getItem(KEYS.copyJustEntered)).toBe('u1');
     expect(entered).toEqual([expect.objectContaining({ signedIn: true, account: 'u1' })]);
   });
 

@@ -5,7 +5,7 @@
 import { useEffect, useId, useState, type FormEvent } from 'react';
 import words from '../../texts/corrector-words';
 import { currentLocale, timeZone } from '../../texts/locales';
-import { writeSession } from '../../storage/disk';
+import { KEYS, writeSession } from '../../storage/disk';
 import { Button } from '../../ui/button';
 import { RefusalNote } from './RefusalNote';
 import type { Invoke } from '../../bridge';
@@ -18,8 +18,6 @@ import './account.css';
 
 // The name this device gives itself at the service.
 export const DEVICE_NAME = 'Linux';
-// Read by the copy offer: the account that has just entered.
-export const JUST_ENTERED_KEY = 'kelvra-copy-just-entered';
 
 type Target = { to: string } | { account: string; shown: string };
 
@@ -98,7 +96,7 @@ export function SignInScreen({ invoke, onEntered }: SignInScreenProps) {
       return;
     }
     const entered = answer as { status?: unknown; account?: unknown };
-    if (typeof entered.account === 'string') writeSession(JUST_ENTERED_KEY, entered.account);
+    if (typeof entered.account === 'string') writeSession(KEYS.copyJustEntered, entered.account);
     onEntered(readAccountStatus(entered.status));
   };
 

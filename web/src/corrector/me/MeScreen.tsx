@@ -1,22 +1,36 @@
-// Me: what the corrector knows of the student. For now it holds the copies
-// card; the account, settings and usual mistakes join it as they are built.
+// Me: what the corrector knows of the student: the copies card, the account
+// while signed in, and the settings; the usual mistakes join it when built.
 import { useEffect, useRef } from 'react';
 import words from '../../texts/corrector-words';
+import { Button } from '../../ui/button';
 import { useShell } from '../shell';
 import { BackBar } from '../shell/BackBar';
 import { NoticeList } from '../shell/Notices';
+import { AccountSection, signOut } from './AccountSection';
 import { CopiesCard } from './CopiesCard';
+import { SettingsSection } from './SettingsSection';
 import './me.css';
 
 export function MeScreen() {
-  const { place, go_to, wide, notices, actOnNotice } = useShell();
+  const shell = useShell();
+  const { place, go_to, wide, notices, actOnNotice, account } = shell;
   const openAtOnce = place.screen === 'me' && place.copy === true;
   const w = words.copiesWords;
+  const m = words.meWords;
   return (
     <div className="cx-me">
       <BackBar />
       <header className="cx-head">
-        <p className="cx-eyebrow">{w.me}</p>
+        {account.signedIn ? (
+          <p className="cx-eyebrow">
+            {m.meOf} {account.shown}{' '}
+            <Button variant="ghost" size="sm" onClick={() => void signOut(shell)}>
+              {m.switchAccount}
+            </Button>
+          </p>
+        ) : (
+          <p className="cx-eyebrow">{w.me}</p>
+        )}
         <h1 className="cx-title">{w.title}</h1>
         <p className="cx-lead">{w.lead(words.deviceWords.pagesPlace)}</p>
       </header>
@@ -24,6 +38,8 @@ export function MeScreen() {
       {wide ? null : <NoticeList store={notices} onAct={actOnNotice} />}
       {/* A closed sheet does not open again when the place is read back. */}
       <CopiesCard openAtOnce={openAtOnce} onSheetClosed={() => openAtOnce && go_to({ screen: 'me' }, true)} />
+      <AccountSection />
+      <SettingsSection />
     </div>
   );
 }

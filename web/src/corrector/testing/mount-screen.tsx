@@ -25,7 +25,7 @@ export async function mountScreen(
   Screen: ComponentType,
   start: Place,
   commands: ScriptedCommands,
-  layout: Partial<Pick<CorrectorShell, 'wide' | 'desktop' | 'phone'>> = {},
+  layout: Partial<Pick<CorrectorShell, 'wide' | 'desktop' | 'phone' | 'account' | 'takeAccountStatus'>> = {},
 ): Promise<MountedScreen> {
   const moves: MountedScreen['moves'] = [];
   const taken: MountedScreen['taken'] = [];

@@ -1,0 +1,77 @@
+// Words of Me's account and settings sections, and its language choice
+// (English base, European Portuguese). `device` is the device word
+// ("computer", "phone").
+
+export const english = {
+  meOf: 'Me ·',
+  switchAccount: 'Switch account',
+  leadInAccount: 'Only what your pages show. It is kept in your account, in plain sight, and you can delete it.',
+
+  account: 'Account',
+  offline: 'Offline: we show what this device knows.',
+  devices: 'Devices',
+  thisDevice: 'This device',
+  lastUsed: 'Last used',
+  enteredWith: 'You entered with',
+  leave: 'Leave this account',
+  removeHere: 'Remove this account from this device',
+  saveCopyFirst: 'Save a copy first',
+  removeWithoutSaving: 'Remove without saving',
+  notCarried: 'Some pages of this account exist only on this device.',
+  deleteAccount: 'Delete the account',
+  deleteWarning:
+    'Deleting the account deletes everything you did in Kelvra: the pages, the photographs, the readings and what you have learned, on every device. It cannot be undone. If you want to keep a copy, download it first.',
+  deleteEverything: 'Delete everything',
+  cancel: 'Cancel',
+
+  settings: 'Settings',
+  learningHelp: 'Help for learning',
+  learningHelpHint: 'Explanations, names of the steps, and practice',
+  appearance: 'Appearance',
+  light: 'Light',
+  dark: 'Dark',
+  likeThe: (device: string) => `Like the ${device}`,
+  voice: 'Voice',
+  female: 'Female',
+  male: 'Male',
+  language: 'Language',
+  languageFailed: 'The language could not be changed: your account could not be reached.',
+  tryAgain: 'Try again',
+};
+
+export const portuguese = {
+  meOf: 'Eu ·',
+  switchAccount: 'Trocar de conta',
+  leadInAccount: 'Só o que as tuas páginas mostram. Está guardado na tua conta, à vista, e podes apagá-lo.',
+
+  account: 'Conta',
+  offline: 'Sem rede: mostramos o que este aparelho sabe.',
+  devices: 'Aparelhos',
+  thisDevice: 'Este aparelho',
+  lastUsed: 'Usado pela última vez',
+  enteredWith: 'Entraste com',
+  leave: 'Sair desta conta',
+  removeHere: 'Tirar esta conta deste aparelho',
+  saveCopyFirst: 'Guardar uma cópia primeiro',
+  removeWithoutSaving: 'Tirar sem guardar',
+  notCarried: 'Algumas páginas desta conta só existem neste aparelho.',
+  deleteAccount: 'Apagar a conta',
+  deleteWarning:
+    'Apagar a conta apaga tudo o que fizeste na Kelvra: as páginas, as fotografias, as leituras e o que aprendeste, em todos os aparelhos. Não se pode desfazer. Se queres guardar uma cópia, descarrega-a primeiro.',
+  deleteEverything: 'Apagar tudo',
+  cancel: 'Cancelar',
+
+  settings: 'Definições',
+  learningHelp: 'Ajudas para aprender',
+  learningHelpHint: 'Explicações, nomes dos passos, e prática',
+  appearance: 'Aspeto',
+  light: 'Claro',
+  dark: 'Escuro',
+  likeThe: (device: string) => `Como o ${device}`,
+  voice: 'Voz',
+  female: 'Feminina',
+  male: 'Masculina',
+  language: 'Idioma',
+  languageFailed: 'Não foi possível mudar o idioma: não se conseguiu chegar à tua conta.',
+  tryAgain: 'Tentar de novo',
+};
