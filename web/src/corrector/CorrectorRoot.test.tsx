@@ -180,6 +180,19 @@ describe('the account', () => {
   });
 });
 
+describe('the copy offer', () => {
+  it('shows right after entering an account with no pages, once', async () => {
+    sessionStorage.setItem('kelvra-copy-just-entered', 'u1');
+    const signedIn = { service: true, signedIn: true, account: 'u1', shown: 'a•••@x.pt', locale: null };
+    await mount({ script: { account_status: signedIn, copy_sizes: { pages: 0 }, account_view: { ok: true, account: { email_needed: false } } } });
+    await until(() => container.textContent?.includes('Do you have a copy of your pages?') === true);
+    await click(button('Start without it'));
+    expect(shownScreen()).toBe('home');
+    expect(localStorage.getItem('kelvra-copy-offered')).toBe('1');
+    expect(sessionStorage.getItem('kelvra-copy-just-entered')).toBeNull();
+  });
+});
+
 describe('the side column', () => {
   it('offers Today, the notebook with its count and the four newest pages, and moves by the column rules', async () => {
     await mount({ width: 1200, script: { list_page_markings: [PAGES] } });

@@ -10,6 +10,9 @@ import { cn } from '../ui/button';
 import words from '../texts/corrector-words';
 import { sampleExerciseCount } from './content/practice-sample';
 import { AccountStatusWatch, NO_SERVICE, needsSignIn, type AccountStatus } from './account/account-status';
+import { followAccountValues, installAccountValues } from './account/account-values';
+import { askCopyOffer } from './account/copy-offer';
+import { CopyOfferScreen } from './account/CopyOfferScreen';
 import { SignInScreen } from './account/SignInScreen';
 import { Navigation, WindowHistory, type PlaceHistory } from './history';
 import { HomeScreen } from './home/HomeScreen';
@@ -47,6 +50,12 @@ export const CORRECTOR_CATALOGUE: PlaceCatalogue = {
 // new page's reading returns to where the exercise was chosen.
 const REPLACED_BY_TAKEN_PAGE: ReadonlySet<string> = new Set(['practice', 'exercise', 'discover', 'page']);
 const PHONE_PLATFORMS: ReadonlySet<string> = new Set(['ios', 'android']);
+
+// Another account's values are taken into use by starting afresh, at home.
+function reloadOnHome(): void {
+  window.history.replaceState(null, '');
+  window.location.reload();
+}
 
 interface StartAnswer {
   status?: unknown;
@@ -101,6 +110,7 @@ export default function CorrectorRoot({
   // service and nobody entered there are no pages to show.
   const [account, setAccount] = useState<AccountStatus | null>(null);
   const accountWatch = useRef<AccountStatusWatch | null>(null);
+  const [copyOffer, setCopyOffer] = useState(false);
   const viewport = useViewportWidth();
   const coarsePointer = useMedia('(pointer: coarse)');
   const reducedMotion = useMedia('(prefers-reduced-motion: reduce)');
@@ -156,21 +166,31 @@ export default function CorrectorRoot({
   const storeReady = storeStatus === 'ready';
   useEffect(() => {
     if (!storeReady) return undefined;
+    installAccountValues(invoke);
+    let last: AccountStatus | null = null;
     const watch = new AccountStatusWatch({
       invoke,
-      onStatus: (next) =>
-        setAccount((last) => {
-          if (last !== null && (last.account !== next.account || last.signedIn !== next.signedIn)) pageIndex.invalidate();
-          words.setPagesInAccount(next.signedIn);
-          return next;
-        }),
+      onStatus: (next) => {
+        const changed = last === null || last.account !== next.account || last.signedIn !== next.signedIn;
+        if (last !== null && changed) pageIndex.invalidate();
+        last = next;
+        words.setPagesInAccount(next.signedIn);
+        setAccount(next);
+        if (!changed) return;
+        void followAccountValues(next, {
+          addNotice: (notice) => notices.add([notice]),
+          reload: reloadOnHome,
+          now,
+        });
+        if (next.signedIn) void askCopyOffer(invoke, next, Math.floor(now() / 1000)).then(setCopyOffer);
+      },
     });
     accountWatch.current = watch;
     return () => {
       watch.stop();
       accountWatch.current = null;
     };
-  }, [storeReady, invoke, pageIndex]);
+  }, [storeReady, invoke, pageIndex, notices, now]);
 
   const takeAccountStatus = useCallback((next: AccountStatus) => {
     accountWatch.current?.take(next);
@@ -354,11 +374,13 @@ export default function CorrectorRoot({
       .finally(() => setRetrying(false));
   };
 
-  const shown = chooseScreen({ status, keeping: keeping !== null, wide, place, signIn });
+  const shown = chooseScreen({ status, keeping: keeping !== null, wide, place, signIn, copyOffer });
   const screen = (() => {
     switch (shown) {
       case 'opening':
         return <OpeningScreen />;
+      case 'copyOffer':
+        return <CopyOfferScreen onDone={() => setCopyOffer(false)} />;
       case 'signIn':
         return <SignInScreen invoke={invoke} onEntered={(entered) => (takeAccountStatus(entered), go_to({ screen: 'home' }, true))} />;
       case 'openFailed': {

@@ -78,7 +78,7 @@ describe('restoring a copy', () => {
   const broken = 'The file is incomplete or was altered' + 'Nothing was changed on this computer. If you have another copy, choose that one.';
   it.each([
     ['newer', { copy_read: { ok: false, refused: 'newer' } }, 'This copy was made by a newer Kelvra' + 'Update the app and restore it afterward. Nothing was changed on this computer.'],
-    ['account', { copy_read: { ok: false, refused: 'account', shown: 'Ana' } }, 'This copy belongs to another account' + 'It was made in Ana, and it can only be restored to that account. Nothing was changed on this computer.'],
+    ['account', { copy_read: { ok: false, refused: 'account', shown: 'Ana' } }, 'This copy belongs to another account' + 'It was made in Ana, and it can only be restored to that account. Nothing was changed on this computer.' + 'Switch account'],
     ['broken', { copy_read: { ok: false, refused: 'broken' } }, broken],
     ['a chunk at the wrong offset', { copy_receive: { ok: false, refused: 'offset', received: 0 } }, broken],
     ['a refused restore', { copy_restore: { ok: false, refused: 'something' } }, broken],
@@ -93,6 +93,12 @@ describe('restoring a copy', () => {
     const alert = mounted!.container.querySelector('[role=alert]');
     expect(alert?.textContent).toBe(`${text}Choose another file`);
     expect(localStorage.length).toBe(0);
+  });
+
+  it('a copy of another account offers to switch to it, which signs out', async () => {
+    const commands = await openRestore({ kind: 'file', file: FILE }, { copy_read: { ok: false, refused: 'account', shown: 'Ana' }, account_sign_out: { ok: true, status: { service: true, signedIn: false } } });
+    await click(buttonNamed(mounted!.container, 'Switch account'));
+    expect(commands.callsOf('account_sign_out')).toHaveLength(1);
   });
 
   it('another file starts again from the beginning', async () => {

@@ -7,6 +7,7 @@ import { Button } from '../../ui/button';
 import { useShell } from '../shell';
 import { copyReadingOf, isRefusal, restoredCopyOf, type CopyReading, type CopyRefusal } from './copy-answers';
 import { copyToRestore, setCopyToRestore, type CopySource } from './copy-source';
+import { signOut } from './AccountSection';
 import { joinLearntIntoStorage } from './learnt';
 import { sendCopyFile } from './receive';
 import './me.css';
@@ -180,7 +181,12 @@ export function RestoreScreen() {
           <div className="cx-restore-refused" role="alert">
             <h2 className="cx-part-title">{title}</h2>
             <p>{text}</p>
-            <div className="cx-copies-actions">{another}</div>
+            <div className="cx-copies-actions">
+              {refusal.refused === 'account' ? (
+                <Button onClick={() => void signOut(shell)}>{words.meWords.switchAccount}</Button>
+              ) : null}
+              {another}
+            </div>
           </div>
         );
       }

@@ -6,6 +6,7 @@ export type StartStatus = 'opening' | 'blocked' | 'ready';
 export type ShownScreen =
   | 'opening'
   | 'signIn'
+  | 'copyOffer'
   | 'openFailed'
   | 'keeping'
   | 'pageList'
@@ -35,11 +36,14 @@ export interface ScreenInputs {
   place: Place;
   // The service is configured and nobody has entered: no store is open.
   signIn?: boolean;
+  // Just entered an account with no pages: restoring a copy is offered.
+  copyOffer?: boolean;
 }
 
-export function chooseScreen({ status, keeping, wide, place, signIn = false }: ScreenInputs): ShownScreen {
+export function chooseScreen({ status, keeping, wide, place, signIn = false, copyOffer = false }: ScreenInputs): ShownScreen {
   if (status === 'opening') return 'opening';
   if (signIn) return 'signIn';
+  if (copyOffer && status === 'ready') return 'copyOffer';
   if (status === 'blocked') return 'openFailed';
   if (keeping) return 'keeping';
   // Wide, the list stands beside the page it opened.

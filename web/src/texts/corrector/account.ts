@@ -40,6 +40,16 @@ export const english = {
   remove: 'Remove',
   cancel: 'Cancel',
 
+  movedTitle: 'Your pages are in your account',
+  movedText:
+    'The pages that were already on this device have moved to the account you entered with. Another account that enters here starts without them.',
+  seePages: 'See the pages',
+
+  offerTitle: 'Do you have a copy of your pages?',
+  offerText: 'Your account has no pages yet. If you saved a copy, you can restore it now, or later in Me.',
+  restoreCopy: 'Restore a copy',
+  startWithout: 'Start without it',
+
   refusals: {
     contact: `Write an email address, like ${EXAMPLE_ADDRESS}.`,
     taken: 'That email already belongs to another account. Write another, or enter with that account.',
@@ -95,6 +105,16 @@ export const portuguese = {
   removeDeletes: 'As páginas dela neste aparelho nunca foram guardadas na conta: tirá-la apaga-as.',
   remove: 'Tirar',
   cancel: 'Cancelar',
+
+  movedTitle: 'As tuas páginas estão na tua conta',
+  movedText:
+    'As páginas que já estavam neste aparelho passaram para a conta com que entraste. Outra conta que entre aqui começa sem elas.',
+  seePages: 'Ver as páginas',
+
+  offerTitle: 'Tens uma cópia das tuas páginas?',
+  offerText: 'A tua conta ainda não tem páginas. Se guardaste uma cópia, podes repô-la agora, ou mais tarde em Eu.',
+  restoreCopy: 'Repor uma cópia',
+  startWithout: 'Começar sem ela',
 
   refusals: {
     contact: `Escreve um endereço de email, como ${EXAMPLE_ADDRESS}.`,
