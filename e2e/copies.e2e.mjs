@@ -10,7 +10,7 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { drawnJpeg, ipc, ProgramFolders, runWalk, step, STEP_TIMEOUT_MS, stopProgram, until } from './harness.mjs';
+import { drawnJpeg, pagesListed, places, ProgramFolders, runWalk, step, STEP_TIMEOUT_MS, stopProgram, typePage, until } from './harness.mjs';
 
 // The members of a ZIP archive, read by Python's own reader, which checks
 // every member's CRC-32 on the way.
@@ -61,30 +61,6 @@ async function exportNotebookWithAPhotograph({ page, folders, address }) {
 function copyDay(now = new Date()) {
   const two = (n) => String(n).padStart(2, '0');
   return `${String(now.getFullYear()).padStart(4, '0')}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
-}
-
-function places(page) {
-  return page.getByRole('navigation', { name: 'Places' });
-}
-
-async function pagesListed(page, token) {
-  const listed = await ipc(page, token, 'list_page_markings', {});
-  return Array.isArray(listed) ? listed.length : 0;
-}
-
-// A page typed on the keyboard from "Today", kept line by line.
-async function typePage(page, token, lines) {
-  const before = await pagesListed(page, token);
-  await places(page).getByRole('button', { name: 'Today' }).click();
-  await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
-  await page.getByRole('button', { name: 'Keyboard' }).click();
-  await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
-  for (const [at, line] of lines.entries()) {
-    await page.keyboard.type(line);
-    await page.keyboard.press('Enter');
-    await page.getByLabel(`Line ${at + 2} · writing`).waitFor();
-  }
-  await until('the typed page listed', async () => (await pagesListed(page, token)) === before + 1 || 'not yet');
 }
 
 // Me's card, with the file chooser of "Restore a copy" given `path`.

@@ -248,6 +248,31 @@ export function ipc(page, token, name, args) {
   );
 }
 
+// The corrector's side column.
+export function places(page) {
+  return page.getByRole('navigation', { name: 'Places' });
+}
+
+export async function pagesListed(page, token) {
+  const listed = await ipc(page, token, 'list_page_markings', {});
+  return Array.isArray(listed) ? listed.length : 0;
+}
+
+// A page typed on the keyboard from "Today", kept line by line.
+export async function typePage(page, token, lines) {
+  const before = await pagesListed(page, token);
+  await places(page).getByRole('button', { name: 'Today' }).click();
+  await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+  await page.getByRole('button', { name: 'Keyboard' }).click();
+  await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+  for (const [at, line] of lines.entries()) {
+    await page.keyboard.type(line);
+    await page.keyboard.press('Enter');
+    await page.getByLabel(`Line ${at + 2} · writing`).waitFor();
+  }
+  await until('the typed page listed', async () => (await pagesListed(page, token)) === before + 1 || 'not yet');
+}
+
 // The first notebook, its document and its items as the service answers them.
 export async function documentOf(page, token) {
   const listed = await ipc(page, token, 'list_notebooks', {});
