@@ -39,8 +39,9 @@ const SLIP_NAMED = 'a term was not multiplied';
 // The walk's window, and the narrower wide window of a laptop.
 const WIDE = { width: 1440, height: 960 };
 const NARROWER_WIDE = { width: 1280, height: 800 };
-// Commands of what this build does not have: none may be sent.
-const ABSENT_COMMANDS = /^(account_|update_)/;
+// Commands of what this build does not have, and, without a service, every
+// account command but the status: none may be sent.
+const ABSENT_COMMANDS = /^(update_|account_(?!status$))/;
 
 const reader = new PageReaderFake({ [TEXT_PATH]: (count) => mathLinesAnswer(LINES, `fake-corrector-${count}`) });
 const origin = await reader.listen();
@@ -283,7 +284,7 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
       return !left.some((summary) => summary.notebookId === typed.notebookId) || 'still listed';
     });
 
-    step('no account, copy or update command left the page');
+    step('no update command, and of the account only its status, left the page');
     const absent = sent.filter((name) => ABSENT_COMMANDS.test(name));
     if (absent.length > 0) throw new Error(`sent ${JSON.stringify([...new Set(absent)])}`);
     if (!sent.includes('mark_lines') || !sent.includes('mark_page')) throw new Error(`sent ${JSON.stringify([...new Set(sent)])}`);

@@ -180,6 +180,14 @@ describe('the account', () => {
   });
 });
 
+describe('an account without an e-mail address', () => {
+  it('is asked for one before anything else is shown', async () => {
+    const signedIn = { service: true, signedIn: true, account: 'u1', shown: null, locale: null };
+    await mount({ script: { account_status: signedIn, account_view: { ok: true, account: { email_needed: true } } } });
+    await until(() => container.textContent?.includes('Your account needs an email') === true);
+  });
+});
+
 describe('the copy offer', () => {
   it('shows right after entering an account with no pages, once', async () => {
     sessionStorage.setItem('kelvra-copy-just-entered', 'u1');

@@ -13,6 +13,10 @@ import { AccountStatusWatch, NO_SERVICE, needsSignIn, type AccountStatus } from 
 import { followAccountValues, installAccountValues } from './account/account-values';
 import { askCopyOffer } from './account/copy-offer';
 import { CopyOfferScreen } from './account/CopyOfferScreen';
+import { EmailScreen } from './account/EmailScreen';
+import { answerOf } from './account/refusals';
+import { readAccountView } from './me/account-view';
+import { signOut } from './me/AccountSection';
 import { SignInScreen } from './account/SignInScreen';
 import { Navigation, WindowHistory, type PlaceHistory } from './history';
 import { HomeScreen } from './home/HomeScreen';
@@ -111,6 +115,7 @@ export default function CorrectorRoot({
   const [account, setAccount] = useState<AccountStatus | null>(null);
   const accountWatch = useRef<AccountStatusWatch | null>(null);
   const [copyOffer, setCopyOffer] = useState(false);
+  const [emailNeeded, setEmailNeeded] = useState(false);
   const viewport = useViewportWidth();
   const coarsePointer = useMedia('(pointer: coarse)');
   const reducedMotion = useMedia('(prefers-reduced-motion: reduce)');
@@ -182,7 +187,10 @@ export default function CorrectorRoot({
           reload: reloadOnHome,
           now,
         });
-        if (next.signedIn) void askCopyOffer(invoke, next, Math.floor(now() / 1000)).then(setCopyOffer);
+        setEmailNeeded(false);
+        if (!next.signedIn) return;
+        void answerOf(invoke('account_view')).then((view) => setEmailNeeded(readAccountView(view)?.emailNeeded === true));
+        void askCopyOffer(invoke, next, Math.floor(now() / 1000)).then(setCopyOffer);
       },
     });
     accountWatch.current = watch;
@@ -374,11 +382,19 @@ export default function CorrectorRoot({
       .finally(() => setRetrying(false));
   };
 
-  const shown = chooseScreen({ status, keeping: keeping !== null, wide, place, signIn, copyOffer });
+  const shown = chooseScreen({ status, keeping: keeping !== null, wide, place, signIn, emailNeeded, copyOffer });
   const screen = (() => {
     switch (shown) {
       case 'opening':
         return <OpeningScreen />;
+      case 'email':
+        return (
+          <EmailScreen
+            invoke={invoke}
+            onConfirmed={() => (setEmailNeeded(false), accountWatch.current?.touch())}
+            onLeave={() => void signOut({ invoke, takeAccountStatus })}
+          />
+        );
       case 'copyOffer':
         return <CopyOfferScreen onDone={() => setCopyOffer(false)} />;
       case 'signIn':

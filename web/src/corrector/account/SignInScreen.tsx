@@ -2,7 +2,7 @@
 // a code), the e-mail form for another, the code form, and removing an
 // account from this device. It stands in front of every other screen while
 // the service is configured and nobody has entered.
-import { useEffect, useId, useState, type FormEvent } from 'react';
+import { useEffect, useState } from 'react';
 import words from '../../texts/corrector-words';
 import { currentLocale, timeZone } from '../../texts/locales';
 import { KEYS, writeSession } from '../../storage/disk';
@@ -11,6 +11,7 @@ import { RefusalNote } from './RefusalNote';
 import type { Invoke } from '../../bridge';
 import { readAccountStatus, type AccountStatus } from './account-status';
 import { CodeForm } from './CodeForm';
+import { EmailForm } from './EmailForm';
 import { readKnownAccounts, type KnownAccountRow } from './known-accounts';
 import { RESEND_AFTER_SECONDS, answerOf, refusalOf } from './refusals';
 import { RemoveAccount } from './RemoveAccount';
@@ -33,10 +34,8 @@ export interface SignInScreenProps {
 
 export function SignInScreen({ invoke, onEntered }: SignInScreenProps) {
   const w = words.accountWords;
-  const emailId = useId();
   const [step, setStep] = useState<Step>('loading');
   const [accounts, setAccounts] = useState<KnownAccountRow[]>([]);
-  const [email, setEmail] = useState('');
   const [target, setTarget] = useState<Target | null>(null);
   const [message, setMessage] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
@@ -127,11 +126,6 @@ export function SignInScreen({ invoke, onEntered }: SignInScreenProps) {
     setStep(accounts.length > 0 ? 'accounts' : 'email');
   };
 
-  const submitEmail = (event: FormEvent) => {
-    event.preventDefault();
-    if (email.trim() !== '' && !busy) void sendCode({ to: email.trim() });
-  };
-
   const body = (() => {
     switch (step) {
       case 'loading':
@@ -172,27 +166,12 @@ export function SignInScreen({ invoke, onEntered }: SignInScreenProps) {
         );
       case 'email':
         return (
-          <form className="cx-account-form" onSubmit={submitEmail}>
-            <p className="cx-lead">{w.emailLead}</p>
-            <label htmlFor={emailId}>{w.email}</label>
-            <input
-              id={emailId}
-              type="email"
-              autoComplete="email"
-              placeholder={words.accountWords.example}
-              value={email}
-              onChange={(event) => setEmail(event.target.value)}
-            />
-            <RefusalNote text={message} />
-            <Button type="submit" disabled={email.trim() === '' || busy}>
-              {busy ? w.sending : w.sendCode}
-            </Button>
-            {accounts.length > 0 ? (
-              <Button type="button" variant="ghost" onClick={toAccounts}>
-                {w.backToAccounts}
-              </Button>
-            ) : null}
-          </form>
+          <EmailForm
+            message={message}
+            busy={busy}
+            onSend={(to) => void sendCode({ to })}
+            back={accounts.length > 0 ? { label: w.backToAccounts, onClick: toAccounts } : undefined}
+          />
         );
       case 'code':
         return target === null ? null : (

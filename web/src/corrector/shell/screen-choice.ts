@@ -6,6 +6,7 @@ export type StartStatus = 'opening' | 'blocked' | 'ready';
 export type ShownScreen =
   | 'opening'
   | 'signIn'
+  | 'email'
   | 'copyOffer'
   | 'openFailed'
   | 'keeping'
@@ -36,13 +37,17 @@ export interface ScreenInputs {
   place: Place;
   // The service is configured and nobody has entered: no store is open.
   signIn?: boolean;
+  // The signed-in account has no e-mail address yet.
+  emailNeeded?: boolean;
   // Just entered an account with no pages: restoring a copy is offered.
   copyOffer?: boolean;
 }
 
-export function chooseScreen({ status, keeping, wide, place, signIn = false, copyOffer = false }: ScreenInputs): ShownScreen {
+export function chooseScreen(inputs: ScreenInputs): ShownScreen {
+  const { status, keeping, wide, place, signIn = false, emailNeeded = false, copyOffer = false } = inputs;
   if (status === 'opening') return 'opening';
   if (signIn) return 'signIn';
+  if (emailNeeded && status === 'ready') return 'email';
   if (copyOffer && status === 'ready') return 'copyOffer';
   if (status === 'blocked') return 'openFailed';
   if (keeping) return 'keeping';

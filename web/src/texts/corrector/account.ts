@@ -22,6 +22,9 @@ export const english = {
   sendCode: 'Send the code',
   sending: 'Sending…',
 
+  emailTitle: 'Your account needs an email',
+  leave: 'Leave this account',
+
   sentTo: 'We sent a code to',
   writeItHere: 'Write it here. Not in your inbox? Look in Junk or Spam.',
   codeField: '6-digit code',
@@ -87,6 +90,9 @@ export const portuguese = {
   email: 'Email',
   sendCode: 'Enviar o código',
   sending: 'A enviar…',
+
+  emailTitle: 'A tua conta precisa de um email',
+  leave: 'Sair desta conta',
 
   sentTo: 'Enviámos um código para',
   writeItHere: 'Escreve-o aqui. Não está na caixa de entrada? Procura no lixo ou no spam.',
