@@ -13,7 +13,32 @@ import { ServiceFake } from './service_fake.mjs';
 const FIRST = 'ana@example.com';
 const SECOND = 'bruno@example.com';
 
+// A moment for the reload that follows a switch of the synced values to begin.
+const RELOAD_BEGINS_MS = 500;
+
 const status = (page, token) => ipc(page, token, 'account_status', {});
+
+// The window reloads when it takes another account's values (or none) into
+// use: this waits until the values are the current account's and the reload,
+// if there is one, is over. Checks asked during a reload are asked again.
+async function settle(page, token) {
+  await until('the values of the current account', async () => {
+    const { signedIn, account } = await status(page, token);
+    const local = await page.evaluate(() => localStorage.getItem('kelvra-local-account'));
+    return (local ?? '') === (signedIn ? account : '') || `values of ${local}`;
+  });
+  await page.waitForTimeout(RELOAD_BEGINS_MS);
+  await page.waitForLoadState('load');
+}
+
+async function answered(what, ask) {
+  let value;
+  await until(what, async () => {
+    value = await ask();
+    return true;
+  });
+  return value;
+}
 
 async function signInScreen(page) {
   await page.getByRole('heading', { name: 'Enter or create an account', level: 1 }).waitFor();
@@ -34,18 +59,26 @@ async function enterCode(page, code) {
 const RESEND_SECONDS = 61;
 
 // Enters with the code the fake mailed, and waits for home.
-async function enterMailed(page, fake, to) {
+async function enterMailed(page, token, fake, to) {
   const code = await fake.code(to);
   if (!code) throw new Error(`no code mailed to ${to}`);
   await enterCode(page, code);
   await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+  await settle(page, token);
+  await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
 }
 
-async function switchAccount(page, fake) {
-  await fake.advance(RESEND_SECONDS);
-  await places(page).getByRole('button', { name: 'Me' }).click();
+async function leaveAccount(page, token) {
   await page.getByRole('button', { name: 'Switch account' }).click();
   await signInScreen(page);
+  await settle(page, token);
+  await signInScreen(page);
+}
+
+async function switchAccount(page, token, fake) {
+  await fake.advance(RESEND_SECONDS);
+  await places(page).getByRole('button', { name: 'Me' }).click();
+  await leaveAccount(page, token);
 }
 
 async function walkAccounts({ page, folders, address, restart }) {
@@ -68,40 +101,40 @@ async function walkAccounts({ page, folders, address, restart }) {
     await page.getByRole('alert').getByText('That is not the code. You can try 4 more times.').waitFor();
 
     step('the right code: the page is there, and "Your pages are in your account"');
-    await enterMailed(page, fake, FIRST);
+    await enterMailed(page, folders.token, fake, FIRST);
     await until('the page in the account', async () => (await pagesListed(page, folders.token)) === 1 || 'not yet');
     await page.locator('.cx-bell').click();
     await page.getByText('Your pages are in your account').waitFor();
     await page.keyboard.press('Escape');
-    const first = await status(page, folders.token);
+    const first = await answered('the first status', () => status(page, folders.token));
 
     step('Me shows "This device" and the masked address');
     await places(page).getByRole('button', { name: 'Me' }).click();
     const account = page.getByRole('region', { name: 'Account' });
-    await account.getByText('This device').waitFor();
+    await account.getByText('This device', { exact: true }).waitFor();
     await account.getByText(`You entered with ${first.shown}`).waitFor();
     if (!first.shown.includes('•') || first.shown === FIRST) throw new Error(`shown ${first.shown}`);
 
     step('"Switch account" to a second address starts empty');
-    await page.getByRole('button', { name: 'Switch account' }).click();
-    await signInScreen(page);
+    await leaveAccount(page, folders.token);
     await page.getByRole('button', { name: 'Enter with another account' }).click();
     await askCode(page, SECOND);
-    await enterMailed(page, fake, SECOND);
-    const second = await status(page, folders.token);
+    await enterMailed(page, folders.token, fake, SECOND);
+    const second = await answered('the second status', () => status(page, folders.token));
     if (second.account === first.account) throw new Error('the second address entered the first account');
-    if ((await pagesListed(page, folders.token)) !== 0) throw new Error('the second account does not start empty');
+    const pages = await answered('the pages of the second account', () => pagesListed(page, folders.token));
+    if (pages !== 0) throw new Error('the second account does not start empty');
 
     step('the first is chosen from "Accounts on this device"');
-    await switchAccount(page, fake);
+    await switchAccount(page, folders.token, fake);
     await page.getByRole('heading', { name: 'Accounts on this device' }).waitFor();
     await page.locator('.cx-account-row', { hasText: first.shown }).click();
-    await enterMailed(page, fake, FIRST);
+    await enterMailed(page, folders.token, fake, FIRST);
     await until('the first account again', async () => (await status(page, folders.token)).account === first.account || 'not yet');
     await until('its page', async () => (await pagesListed(page, folders.token)) === 1 || 'not yet');
 
     step('the second is removed from this device, and the service saw a valid proof');
-    await switchAccount(page, fake);
+    await switchAccount(page, folders.token, fake);
     await page.getByRole('button', { name: 'Remove an account from this device' }).click();
     await page.locator('.cx-account-row', { hasText: second.shown }).click();
     await page.getByRole('dialog').getByRole('button', { name: 'Remove', exact: true }).click();
@@ -114,12 +147,12 @@ async function walkAccounts({ page, folders, address, restart }) {
     step('"Delete everything" signs out');
     await fake.advance(RESEND_SECONDS);
     await page.locator('.cx-account-row', { hasText: first.shown }).click();
-    await enterMailed(page, fake, FIRST);
+    await enterMailed(page, folders.token, fake, FIRST);
     await places(page).getByRole('button', { name: 'Me' }).click();
     await page.getByRole('button', { name: 'Delete the account' }).click();
     await page.getByRole('dialog').getByRole('button', { name: 'Delete everything' }).click();
     await signInScreen(page);
-    const after = await status(page, folders.token);
+    const after = await answered('the status after deleting', () => status(page, folders.token));
     if (after.signedIn !== false) throw new Error(`still signed in: ${JSON.stringify(after)}`);
   } finally {
     fake.stop();
