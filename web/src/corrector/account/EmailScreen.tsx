@@ -6,7 +6,7 @@ import words from '../../texts/corrector-words';
 import type { Invoke } from '../../bridge';
 import { CodeForm } from './CodeForm';
 import { EmailForm } from './EmailForm';
-import { RESEND_AFTER_SECONDS, answerOf, refusalOf } from './refusals';
+import { useMailedCode } from './mailed-code';
 import './account.css';
 
 export interface EmailScreenProps {
@@ -18,39 +18,16 @@ export interface EmailScreenProps {
 export function EmailScreen({ invoke, onConfirmed, onLeave }: EmailScreenProps) {
   const w = words.accountWords;
   const [to, setTo] = useState<string | null>(null);
-  const [message, setMessage] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [resendAfter, setResendAfter] = useState(RESEND_AFTER_SECONDS);
-  const [sentAt, setSentAt] = useState(0);
+  const round = useMailedCode();
+  const { message, setMessage, busy, resendAfter, sentAt } = round;
   const leave = { label: w.leave, onClick: onLeave };
 
   const send = async (address: string) => {
-    setBusy(true);
-    setMessage(null);
-    const refusal = refusalOf(await answerOf(invoke('account_email', { to: address })));
-    setBusy(false);
-    if (refusal !== null && refusal.refused !== 'wait') {
-      setMessage(refusal.text);
-      return;
-    }
-    setTo(address);
-    setMessage(refusal?.text ?? null);
-    setResendAfter(refusal?.seconds ?? RESEND_AFTER_SECONDS);
-    setSentAt((n) => n + 1);
+    if (await round.send(invoke('account_email', { to: address }))) setTo(address);
   };
 
   const confirm = async (code: string) => {
-    if (to === null) return;
-    setBusy(true);
-    setMessage(null);
-    const refusal = refusalOf(await answerOf(invoke('account_email_confirm', { to, code })));
-    setBusy(false);
-    if (refusal === null) {
-      onConfirmed();
-      return;
-    }
-    setMessage(refusal.text);
-    if (refusal.codeUsedUp) setResendAfter(0);
+    if (to !== null && (await round.enter(invoke('account_email_confirm', { to, code }))) !== null) onConfirmed();
   };
 
   return (

@@ -13,7 +13,8 @@ import { readAccountStatus, type AccountStatus } from './account-status';
 import { CodeForm } from './CodeForm';
 import { EmailForm } from './EmailForm';
 import { readKnownAccounts, type KnownAccountRow } from './known-accounts';
-import { RESEND_AFTER_SECONDS, answerOf, refusalOf } from './refusals';
+import { useMailedCode } from './mailed-code';
+import { answerOf, refusalOf } from './refusals';
 import { RemoveAccount } from './RemoveAccount';
 import './account.css';
 
@@ -37,10 +38,8 @@ export function SignInScreen({ invoke, onEntered }: SignInScreenProps) {
   const [step, setStep] = useState<Step>('loading');
   const [accounts, setAccounts] = useState<KnownAccountRow[]>([]);
   const [target, setTarget] = useState<Target | null>(null);
-  const [message, setMessage] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  const [resendAfter, setResendAfter] = useState(RESEND_AFTER_SECONDS);
-  const [sentAt, setSentAt] = useState(0);
+  const round = useMailedCode();
+  const { message, setMessage, busy, resendAfter, sentAt } = round;
   const [removing, setRemoving] = useState<KnownAccountRow | null>(null);
 
   useEffect(() => {
@@ -57,28 +56,14 @@ export function SignInScreen({ invoke, onEntered }: SignInScreenProps) {
   }, [invoke]);
 
   const sendCode = async (to: Target) => {
-    setBusy(true);
-    setMessage(null);
-    const answer = await answerOf(invoke('account_send_code', { ...nameOf(to), locale: currentLocale() }));
-    setBusy(false);
-    const refusal = refusalOf(answer);
-    if (refusal !== null && refusal.refused !== 'wait') {
-      setMessage(refusal.text);
-      return;
-    }
-    // A code sent a moment ago still holds: the form opens on it.
+    if (!(await round.send(invoke('account_send_code', { ...nameOf(to), locale: currentLocale() })))) return;
     setTarget(to);
-    setMessage(refusal?.text ?? null);
-    setResendAfter(refusal?.seconds ?? RESEND_AFTER_SECONDS);
-    setSentAt((n) => n + 1);
     setStep('code');
   };
 
   const enter = async (code: string) => {
     if (target === null) return;
-    setBusy(true);
-    setMessage(null);
-    const answer = await answerOf(
+    const entered = await round.enter(
       invoke('account_sign_in', {
         ...nameOf(target),
         code,
@@ -87,16 +72,10 @@ export function SignInScreen({ invoke, onEntered }: SignInScreenProps) {
         ...(timeZone ? { zone: timeZone } : {}),
       }),
     );
-    setBusy(false);
-    const refusal = refusalOf(answer);
-    if (refusal !== null) {
-      setMessage(refusal.text);
-      if (refusal.codeUsedUp) setResendAfter(0);
-      return;
-    }
-    const entered = answer as { status?: unknown; account?: unknown };
-    if (typeof entered.account === 'string') writeSession(KEYS.copyJustEntered, entered.account);
-    onEntered(readAccountStatus(entered.status));
+    if (entered === null) return;
+    const { status, account } = entered.answer as { status?: unknown; account?: unknown };
+    if (typeof account === 'string') writeSession(KEYS.copyJustEntered, account);
+    onEntered(readAccountStatus(status));
   };
 
   const choose = (row: KnownAccountRow) => {
