@@ -271,8 +271,8 @@ export default function CorrectorRoot({
     return pageIndex.subscribe(() => setPages(pageIndex.pages));
   }, [ready, pageIndex]);
 
-  // Until account status is served, the device's own store counts as the
-  // signed-in account: a copy the program was opened with is restored there.
+  // A copy the program was opened with is restored into the open store: the
+  // signed-in account's, or without a service the device's own.
   useOpenedCopies(ready, invoke, listenCopyOpened, go_to);
 
   // A file dragged over the window is never opened by the browser in place
