@@ -111,6 +111,7 @@ describe('the sign-in screen', () => {
     const { commands } = await open({ account_list: { ok: true, accounts: ROWS }, account_send_code: { ok: true } });
     expect(container.textContent).toContain('Accounts on this device');
     expect(container.textContent).toContain('3 pages');
+    expect(container.querySelector('[role=group][aria-label=Language]')).not.toBeNull();
 
     await click(container.querySelectorAll<HTMLButtonElement>('.cx-account-row')[1]);
     expect(commands.callsOf('account_send_code')).toEqual([]);
@@ -121,6 +122,7 @@ describe('the sign-in screen', () => {
     await click(container.querySelectorAll<HTMLButtonElement>('.cx-account-row')[0]);
     expect(commands.callsOf('account_send_code')).toEqual([{ account: 'u1', locale: 'en-US' }]);
     expect(container.textContent).toContain('We sent a code to a•••@x.pt');
+    expect(container.querySelector('[role=group][aria-label=Language]')).toBeNull();
   });
 
   it('removes an account after asking, and shows the list the answer gives', async () => {

@@ -10,6 +10,7 @@ import { Button } from '../../ui/button';
 import { RefusalNote } from './RefusalNote';
 import type { Invoke } from '../../bridge';
 import { readAccountStatus, type AccountStatus } from './account-status';
+import { LanguageChoice } from '../me/LanguageChoice';
 import { CodeForm } from './CodeForm';
 import { EmailForm } from './EmailForm';
 import { readKnownAccounts, type KnownAccountRow } from './known-accounts';
@@ -179,6 +180,7 @@ export function SignInScreen({ invoke, onEntered }: SignInScreenProps) {
         <h1 className="cx-title">{w.title}</h1>
       </header>
       {body}
+      {step === 'accounts' || step === 'email' ? <LanguageChoice invoke={invoke} signedIn={false} /> : null}
       {removing ? (
         <RemoveAccount account={removing} onConfirm={() => void forget(removing)} onCancel={() => setRemoving(null)} />
       ) : null}

@@ -127,7 +127,9 @@ describe('the language choice', () => {
     resetLocaleForTesting();
     const reload = vi.fn();
     const commands = scriptedCommands(script);
-    const Choice = () => <LanguageChoice offered={['en-US', 'pt-BR']} reload={reload} />;
+    const Choice = () => (
+      <LanguageChoice invoke={commands.invoke} signedIn={account.signedIn} offered={['en-US', 'pt-BR']} reload={reload} />
+    );
     mounted = await mountScreen(Choice, { screen: 'me', depth: 1 }, commands, { account });
     return { commands, reload };
   }

@@ -5,16 +5,22 @@ import { useState } from 'react';
 import words from '../../texts/corrector-words';
 import { currentLocale, localeNames, offeredLocales, storeLocale, type LocaleId } from '../../texts/locales';
 import { Button } from '../../ui/button';
+import type { Invoke } from '../../bridge';
 import { answerOf } from '../account/refusals';
-import { useShell } from '../shell';
 
 export interface LanguageChoiceProps {
+  invoke: Invoke;
+  signedIn: boolean;
   offered?: readonly LocaleId[];
   reload?(): void;
 }
 
-export function LanguageChoice({ offered = offeredLocales, reload = () => window.location.reload() }: LanguageChoiceProps) {
-  const { invoke, account } = useShell();
+export function LanguageChoice({
+  invoke,
+  signedIn,
+  offered = offeredLocales,
+  reload = () => window.location.reload(),
+}: LanguageChoiceProps) {
   const w = words.meWords;
   const [failed, setFailed] = useState<LocaleId | null>(null);
   const current = currentLocale();
@@ -23,7 +29,7 @@ export function LanguageChoice({ offered = offeredLocales, reload = () => window
   const choose = async (locale: LocaleId) => {
     setFailed(null);
     if (locale === current) return;
-    if (account.signedIn) {
+    if (signedIn) {
       const answer = await answerOf(invoke('account_locale', { locale }));
       if ((answer as { ok?: unknown } | null)?.ok !== true) {
         setFailed(locale);

@@ -28,7 +28,7 @@ function Choice<T extends string>({ label, value, options, onChoose }: ChoicePro
 }
 
 export function SettingsSection() {
-  const { learningHelp, setLearningHelp } = useShell();
+  const { learningHelp, setLearningHelp, invoke, account } = useShell();
   const w = words.meWords;
   const [appearance, setAppearance] = useAppearance();
   const [voice, setVoice] = useState(readVoice);
@@ -63,7 +63,7 @@ export function SettingsSection() {
           setVoice(next);
         }}
       />
-      <LanguageChoice />
+      <LanguageChoice invoke={invoke} signedIn={account.signedIn} />
     </section>
   );
 }
