@@ -199,6 +199,29 @@ describe('the copy offer', () => {
     expect(localStorage.getItem('kelvra-copy-offered')).toBe('1');
     expect(sessionStorage.getItem('kelvra-copy-just-entered')).toBeNull();
   });
+
+  it('is put away when a copy the program was opened with arrives, and restore opens', async () => {
+    sessionStorage.setItem('kelvra-copy-just-entered', 'u1');
+    const signedIn = { service: true, signedIn: true, account: 'u1', shown: 'a•••@x.pt', locale: null };
+    let announce = () => {};
+    await mount({
+      script: {
+        account_status: signedIn,
+        copy_sizes: { pages: 0 },
+        account_view: { ok: true, account: { email_needed: false } },
+        copy_opened: [null, { id: 'c-1', name: 'Copy.kelvra' }],
+      },
+      listenCopyOpened: async (handler) => {
+        announce = handler;
+        return () => {};
+      },
+    });
+    await until(() => container.textContent?.includes('Do you have a copy of your pages?') === true);
+    await act(async () => announce());
+    await settle();
+    expect(shownScreen()).toBe('restore');
+    expect(localStorage.getItem('kelvra-copy-offered')).toBe('1');
+  });
 });
 
 describe('the side column', () => {

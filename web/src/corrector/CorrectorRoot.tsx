@@ -11,7 +11,7 @@ import words from '../texts/corrector-words';
 import { sampleExerciseCount } from './content/practice-sample';
 import { AccountStatusWatch, NO_SERVICE, needsSignIn, type AccountStatus } from './account/account-status';
 import { followAccountValues, installAccountValues } from './account/account-values';
-import { askCopyOffer } from './account/copy-offer';
+import { askCopyOffer, dismissCopyOffer } from './account/copy-offer';
 import { CopyOfferScreen } from './account/CopyOfferScreen';
 import { EmailScreen } from './account/EmailScreen';
 import { answerOf } from './account/refusals';
@@ -273,7 +273,16 @@ export default function CorrectorRoot({
 
   // A copy the program was opened with is restored into the open store: the
   // signed-in account's, or without a service the device's own.
-  useOpenedCopies(ready, invoke, listenCopyOpened, go_to);
+  // Once there is a copy to restore, offering to restore one is moot.
+  const goRestoreOpenedCopy = useCallback(
+    (destination: Destination) => {
+      dismissCopyOffer();
+      setCopyOffer(false);
+      go_to(destination);
+    },
+    [go_to],
+  );
+  useOpenedCopies(ready, invoke, listenCopyOpened, goRestoreOpenedCopy);
 
   // A file dragged over the window is never opened by the browser in place
   // of the interface.

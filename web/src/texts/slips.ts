@@ -342,6 +342,11 @@ export function slipWordsFor(tableName: string): SlipTable {
   return slipWords.en;
 }
 
+// The title of a slip code; null for a code outside the catalogue.
+export function slipTitleOf(words: SlipTable, code: string): string | null {
+  return (words as Partial<Record<string, SlipWords>>)[code]?.title ?? null;
+}
+
 // The reminder of a slip code, else its rule with no values; null for a code
 // outside the catalogue.
 export function ruleToRemember(words: SlipTable, code: string): TextSegments | null {

@@ -4,7 +4,7 @@
 import { useMemo, type ReactNode } from 'react';
 import words from '../../texts/corrector-words';
 import { currentLocale, wordTableOf } from '../../texts/locales';
-import { slipWordsFor } from '../../texts/slips';
+import { slipTitleOf, slipWordsFor } from '../../texts/slips';
 import { Button } from '../../ui/button';
 import { sampleExerciseCount } from '../content/practice-sample';
 import { usePageSummaries, useShell } from '../shell';
@@ -24,8 +24,7 @@ const DESK_SLIPS_SHOWN = 3;
 const home = () => words.homeWords;
 
 function slipTitle(code: string): string {
-  const entry = (slipWordsFor(wordTableOf(currentLocale())) as Partial<Record<string, { title: string }>>)[code];
-  return entry?.title ?? code;
+  return slipTitleOf(slipWordsFor(wordTableOf(currentLocale())), code) ?? code;
 }
 
 function LeftToCorrect({ summary, large = false }: { summary: PageSummary; large?: boolean }) {

@@ -328,14 +328,9 @@ export interface SlipToPractise {
   latest: number;
 }
 
-// Slips seen on recent pages, most frequent first (then most recent), leaving
-// out those with too few exercises and those already practised cleanly since
-// they last went wrong.
-export function slipsToPractise(
-  summaries: readonly PageSummary[],
-  now: Date,
-  exerciseCount: (slip: string) => number,
-): SlipToPractise[] {
+// Slips seen on pages changed in the last 14 days, most frequent first, then
+// most recent.
+export function recentSlips(summaries: readonly PageSummary[], now: Date): SlipToPractise[] {
   const since = now.getTime() - PRACTICE_WINDOW_DAYS * DAY_MS;
   const found = new Map<string, SlipToPractise>();
   for (const summary of summaries) {
@@ -350,12 +345,23 @@ export function slipsToPractise(
       }
     }
   }
+  return [...found.values()].sort((a, b) => b.pages - a.pages || b.latest - a.latest);
+}
+
+export const canPractise = (slip: string, exerciseCount: (slip: string) => number): boolean =>
+  exerciseCount(slip) >= PRACTICE_MINIMUM_EXERCISES;
+
+// The recent slips worth practising: those with enough exercises and not
+// practised cleanly since they last went wrong.
+export function slipsToPractise(
+  summaries: readonly PageSummary[],
+  now: Date,
+  exerciseCount: (slip: string) => number,
+): SlipToPractise[] {
   const practisedAfter = (entry: SlipToPractise) =>
     summaries.some(
       (summary) =>
         summary.practice?.slip === entry.slip && isCleanSummary(summary) && timeOf(summary.updatedAt) > entry.latest,
     );
-  return [...found.values()]
-    .filter((entry) => exerciseCount(entry.slip) >= PRACTICE_MINIMUM_EXERCISES && !practisedAfter(entry))
-    .sort((a, b) => b.pages - a.pages || b.latest - a.latest);
+  return recentSlips(summaries, now).filter((entry) => canPractise(entry.slip, exerciseCount) && !practisedAfter(entry));
 }

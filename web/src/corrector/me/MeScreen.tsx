@@ -1,5 +1,6 @@
 // Me: what the corrector knows of the student: the copies card, the account
-// while signed in, and the settings; the usual mistakes join it when built.
+// while signed in, the usual mistakes, the pages, the settings, and deleting
+// everything.
 import { useEffect, useRef } from 'react';
 import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
@@ -9,6 +10,7 @@ import { NoticeList } from '../shell/Notices';
 import { AccountSection, signOut } from './AccountSection';
 import { CopiesCard } from './CopiesCard';
 import { SettingsSection } from './SettingsSection';
+import { ForgetEverythingSection, UsualMistakesSection, YourPages } from './WhatIKnow';
 import './me.css';
 
 export function MeScreen() {
@@ -39,7 +41,10 @@ export function MeScreen() {
       {/* A closed sheet does not open again when the place is read back. */}
       <CopiesCard openAtOnce={openAtOnce} onSheetClosed={() => openAtOnce && go_to({ screen: 'me' }, true)} />
       <AccountSection />
+      <UsualMistakesSection />
+      <YourPages />
       <SettingsSection />
+      <ForgetEverythingSection />
     </div>
   );
 }

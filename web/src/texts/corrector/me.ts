@@ -2,6 +2,8 @@
 // (English base, European Portuguese). `device` is the device word
 // ("computer", "phone").
 
+import { counted } from '../plural';
+
 export const english = {
   meOf: 'Me ·',
   switchAccount: 'Switch account',
@@ -23,6 +25,15 @@ export const english = {
     'Deleting the account deletes everything you did in Kelvra: the pages, the photographs, the readings and what you have learned, on every device. It cannot be undone. If you want to keep a copy, download it first.',
   deleteEverything: 'Delete everything',
   cancel: 'Cancel',
+
+  usualMistakes: 'Where you usually go wrong · last 14 days',
+  onPages: (pages: number) => counted(pages, 'page', 'pages'),
+  yourPages: 'Your pages',
+  forgetAll: 'Delete everything I know about you',
+  forgetAllAsk: 'Delete everything I know about you?',
+  forgetAllPages: (pages: number) =>
+    `${counted(pages, 'page', 'pages')}, and what was learned from them, will be deleted. It cannot be undone.`,
+  forgetting: (done: number, all: number) => `Deleting… ${done} of ${all}`,
 
   settings: 'Settings',
   learningHelp: 'Help for learning',
@@ -60,6 +71,17 @@ export const portuguese = {
     'Apagar a conta apaga tudo o que fizeste na Kelvra: as páginas, as fotografias, as leituras e o que aprendeste, em todos os aparelhos. Não se pode desfazer. Se queres guardar uma cópia, descarrega-a primeiro.',
   deleteEverything: 'Apagar tudo',
   cancel: 'Cancelar',
+
+  usualMistakes: 'Onde costumas errar · últimos 14 dias',
+  onPages: (pages: number) => counted(pages, 'página', 'páginas'),
+  yourPages: 'As tuas páginas',
+  forgetAll: 'Apagar tudo o que sei de ti',
+  forgetAllAsk: 'Apagar tudo o que sei de ti?',
+  forgetAllPages: (pages: number) =>
+    pages === 1
+      ? '1 página, e o que se aprendeu com ela, será apagada. Não se pode desfazer.'
+      : `${pages} páginas, e o que se aprendeu com elas, serão apagadas. Não se pode desfazer.`,
+  forgetting: (done: number, all: number) => `A apagar… ${done} de ${all}`,
 
   settings: 'Definições',
   learningHelp: 'Ajudas para aprender',
