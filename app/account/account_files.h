@@ -43,6 +43,14 @@ inline constexpr unsigned kPrivateFolderMode = 0700;
 // Whole seconds since 1970-01-01 UTC; 0 while the clock reads earlier.
 std::int64_t unix_time_now();
 
+// Whether anything is at `path`; a link counts as itself, never followed.
+bool file_exists(const std::filesystem::path& path);
+// Moves `from` to `to` unless something is there already: 0, or the errno.
+int move_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+// Syncs the folder itself (the current folder for an empty path), so that
+// the names changed in it last.
+void sync_folder(const std::filesystem::path& folder);
+
 // The whole of a small account file; none when it is missing, unreadable,
 // not a regular file or larger than kAccountFileLimit.
 std::optional<std::string> read_account_file(const std::filesystem::path& path);

@@ -35,11 +35,6 @@ constexpr std::array<EarlierName, 1> kEarlierNames = {{{kCarryQuestionFile, "lev
 constexpr std::string_view kWriteAheadSuffix = "-wal";
 constexpr std::string_view kSharedMemorySuffix = "-shm";
 
-bool file_exists(const fs::path& path) {
-  std::error_code error;
-  return fs::exists(fs::symlink_status(path, error));
-}
-
 AppError account_unavailable_error() { return new_app_error(kAccountUnavailableCode, "The account is unavailable."); }
 
 AppError account_error_of(int error) {
@@ -49,17 +44,6 @@ AppError account_error_of(int error) {
 fs::path with_suffix(fs::path path, std::string_view suffix) {
   path += suffix;
   return path;
-}
-
-void sync_folder_of(const fs::path& folder) {
-  const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() >= 0) ::fsync(fd.get());
-}
-
-// Moves `from` to `to` unless something is there already: 0, or the errno.
-int move_without_replacing(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) return errno;
-  return 0;
 }
 
 Result<void> write_kept_file(const fs::path& folder, const Kept& kept) {
@@ -121,8 +105,8 @@ Result<void> hand_over_device_store(const fs::path& data, const fs::path& folder
   if (const int failed = move_without_replacing(store, folder / kNotebookDatabaseFileName); failed != 0) {
     return std::unexpected(account_error_of(failed));
   }
-  sync_folder_of(folder);
-  sync_folder_of(data);
+  sync_folder(folder);
+  sync_folder(data);
   ::unlink(with_suffix(store, kSharedMemorySuffix).c_str());
   return {};
 }
@@ -143,6 +127,7 @@ AccountState open_account_state(const fs::path& data_folder, std::optional<std::
     if (auto folder = known_account_folder(data_folder, *known.current)) {
       inner.folder = std::move(*folder);
       inner.id = *known.current;
+      inner.carry = true;
       inner.kept = account_read_kept_file(*inner.folder / kAccountFile).value_or(Kept{});
       for (const KnownAccount& row : known.accounts) {
         if (row.id == *known.current) inner.shown = row.shown;
@@ -239,7 +224,7 @@ Result<void> enter_account(AccountState& account, const AccountEntry& entry) {
     if (const int failed = move_without_replacing(entry.key_path, key); failed != 0 && failed != EEXIST) {
       return std::unexpected(account_error_of(failed));
     }
-    sync_folder_of(*folder);
+    sync_folder(*folder);
   }
   if (first_store) {
     if (auto moved = hand_over_device_store(data, *folder); !moved) return moved;
@@ -273,6 +258,7 @@ Result<void> enter_account(AccountState& account, const AccountEntry& entry) {
   inner = AccountInner{};
   inner.folder = *folder;
   inner.id = entry.id;
+  inner.carry = true;
   inner.shown = std::move(shown);
   inner.kept = std::move(kept);
   return {};
@@ -407,7 +393,19 @@ bool has_carried_mark(const AccountState& account) {
   return folder && file_exists(resolve_app_file(*folder, kCarriedMarkFile));
 }
 
-bool is_carry_pending(const AccountState&) { return false; }
+bool is_carry_pending(const AccountState& account) {
+  if (account.kind() != AccountKind::Device || account.files() == AccountFiles::None) return false;
+  if (!account.service_origin()) return false;
+  std::optional<fs::path> folder;
+  {
+    auto guard = account.inner().lock();
+    if (!guard) return false;
+    const AccountInner& inner = **guard;
+    if (!inner.carry || !inner.kept.session) return false;
+    folder = inner.folder;
+  }
+  return folder && !file_exists(resolve_app_file(*folder, kCarriedMarkFile));
+}
 
 bool has_carry_question(const std::optional<fs::path>& folder) {
   return folder && file_exists(resolve_app_file(*folder, kCarryQuestionFile));
@@ -435,11 +433,7 @@ Result<CopyPlace> copy_account_context(const AccountState& account, const fs::pa
   return CopyPlace{.account = text_of("account"), .shown = text_of("shown"), .folder = *folder};
 }
 
-void run_carry_up(const AccountState&) {}
-
 void follow_service_events(const AccountState&, const EventSink&) {}
-
-void purge_kept_store(const fs::path&) {}
 
 bool is_device_command(std::string_view name) {
   constexpr std::string_view kAccountPrefix = "account_";

@@ -43,8 +43,8 @@ struct AccountInner {
   std::optional<std::string> id;  // with a service: the current account's id
   std::string shown;              // its row's shown form in known.json
   Kept kept;
-  // Set once this device's store is to go up to the account; nothing sets it
-  // yet, so a signed-in device works locally on its account folder's store.
+  // Set for an account of the product service, whose store goes up to it;
+  // the device's own state and a scratch state never carry.
   bool carry = false;
 };
 
@@ -208,8 +208,8 @@ std::filesystem::path resolve_app_file(const std::filesystem::path& folder, std:
 // once the state's carry flag is set.
 bool has_carried_mark(const AccountState& account);
 
-// Whether an open account still waits for this device's store; never,
-// without sign-in.
+// Whether an open account still waits for this device's store: a service,
+// a session, a folder, the carry flag, and no "carried.json" in the folder.
 bool is_carry_pending(const AccountState& account);
 
 // Whether the question about carrying this device's pages up is still to be
@@ -227,15 +227,9 @@ inline Result<CopyPlace> resolve_copy_place(const AccountState& account, const s
   return copy_account_context(account, base_folder);
 }
 
-// Carries this device's store up into the open account; without accounts
-// there is none to carry into, so it ends at once.
-void run_carry_up(const AccountState& account);
 // Follows the product service's notebook events while the store lives
 // there; without a carried store it ends at once.
 void follow_service_events(const AccountState& account, const EventSink& events);
-// Removes the store copy kept after a carry-up once its keeping time has
-// passed; without a carry-up there is none.
-void purge_kept_store(const std::filesystem::path& folder);
 
 // Commands that never use the notebook store and never wait for a carry-up:
 // every name of at least 8 characters beginning with "account_", and the

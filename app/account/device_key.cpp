@@ -70,11 +70,6 @@ struct GuardedSeed {
   }
 };
 
-void sync_folder(const fs::path& folder) {
-  const FileDescriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() >= 0) ::fsync(fd.get());
-}
-
 // Writes a new seed to a temporary file and moves it to `path` only while
 // nothing is there: a crash leaves either no key or a whole one, and a key
 // that appeared meanwhile wins. 0 when placed, EEXIST when another key is

@@ -133,6 +133,7 @@ Task<void> run_guide_generation(GuideJob job) {
     outcome.result.reset();
   }
 
+  co_await pass_carry_gate(service);
   GuideEnding ending = save_guide_outcome(service, job.notebook_id, job.request_id, outcome, save_error);
   job.registration.reset();
   send_guide_event(service, ending.kind, job, sequence, std::move(ending.extra));

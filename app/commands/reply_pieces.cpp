@@ -43,6 +43,12 @@ void GuideReplyChunk::operator()(std::string_view piece) const {
     pieces = ++buffer_->pieces;
     text = buffer_->text;
   }
+  // While a carry-up runs the text stays in the buffer: the guide's last
+  // save, which waits for the carry-up, writes all of it.
+  if (service_->carry_running.load()) {
+    emit_guide_event(*service_, "guideProgress", notebook_id_, request_id_, pieces, nlohmann::json::object());
+    return;
+  }
   // The buffer, the store and the request table are taken one after the
   // other, never together.
   Result<void> saved = with_store(*service_, [&](NotebookStore& store) {

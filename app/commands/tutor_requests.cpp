@@ -384,6 +384,7 @@ Task<Result<void>> run_recognition(const TutorRequestJob& job) {
   if (!complaint) co_return std::unexpected(std::move(complaint.error()));
   const nlohmann::json metadata{{"durationMs", answer->duration_ms},
                                 {"providerRequestId", core::json_text_or_null(answer->provider_request_id)}};
+  co_await pass_carry_gate(*job.service);
   auto saved = with_store(*job.service, [&](NotebookStore& store) {
     return store_complete_recognition(store.connection, job.request_id, answer->latex, metadata, *complaint);
   });
@@ -419,6 +420,7 @@ Task<Result<void>> run_tutor_answer(const TutorRequestJob& job) {
                                 {"providerRequestId", core::json_text_or_null(answer->provider_request_id)},
                                 {"terminalReason", reason},
                                 {"usage", answer->usage ? *answer->usage : nlohmann::json(nullptr)}};
+  co_await pass_carry_gate(*job.service);
   auto finished = with_store(*job.service, [&](NotebookStore& store) {
     return store_finish_request(store.connection, job.request_id, status, metadata);
   });

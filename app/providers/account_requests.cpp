@@ -43,32 +43,18 @@ const nlohmann::json* reply_error_text(const ServiceReply& reply) {
   return &*found;
 }
 
-bool is_success_status(std::uint16_t status) {
-  return status >= kFirstSuccessStatus && status < kFirstNonSuccessStatus;
-}
-
-}  // namespace
-
-std::shared_ptr<const AccountClient> build_account_client(const std::optional<ServiceSettings>& settings) {
-  if (!settings) return nullptr;
-  return std::make_shared<const AccountClient>(AccountClient{
-      *settings,
-      build_provider_http_client(ProviderHttpClientOptions{.allow_plain_loopback = settings->plain_loopback})});
-}
-
-Task<ServiceOutcome> send_service_request(std::shared_ptr<const AccountClient> client, ServiceRequest request,
-                                          std::optional<std::string> session_token) {
+// Sends the prepared request to the origin followed by the request's path,
+// with the version header and the bearer token when asked for.
+Task<ServiceOutcome> exchange_with_service(std::shared_ptr<const AccountClient> client, const ServiceRequest& request,
+                                           ProviderHttpRequest http_request, std::optional<std::string> session_token) {
   if (client == nullptr || client->http == nullptr) co_return std::nullopt;
-  ProviderHttpRequest http_request;
   http_request.url = client->settings.origin + request.path;
   http_request.method = request.method;
-  http_request.headers.push_back(HttpHeader{std::string(kServiceVersionHeader), std::string(kServiceClientVersion)});
+  http_request.headers.insert(http_request.headers.begin(),
+                              HttpHeader{std::string(kServiceVersionHeader), std::string(kServiceClientVersion)});
   if (request.with_session && session_token && !session_token->empty()) {
-    http_request.headers.push_back(HttpHeader{"Authorization", std::string(kBearerPrefix) + *session_token});
-  }
-  if (request.body) {
-    http_request.headers.push_back(HttpHeader{"Content-Type", "application/json"});
-    http_request.body = core::print_json_value(*request.body);
+    http_request.headers.insert(http_request.headers.begin() + 1,
+                                HttpHeader{"Authorization", std::string(kBearerPrefix) + *session_token});
   }
   // No cancel flag reaches an account request: only its deadline ends it.
   ProviderRequestRace race(co_await boost::asio::this_coro::executor, std::stop_token(),
@@ -80,6 +66,40 @@ Task<ServiceOutcome> send_service_request(std::shared_ptr<const AccountClient> c
   auto body = co_await read_provider_body(*exchange, kServiceReplyLimit);
   if (!body) co_return std::nullopt;
   co_return ServiceReply{static_cast<std::uint16_t>(head->status), service_reply_body(*body)};
+}
+
+}  // namespace
+
+bool is_success_status(std::uint16_t status) {
+  return status >= kFirstSuccessStatus && status < kFirstNonSuccessStatus;
+}
+
+std::shared_ptr<const AccountClient> build_account_client(const std::optional<ServiceSettings>& settings) {
+  if (!settings) return nullptr;
+  return std::make_shared<const AccountClient>(AccountClient{
+      *settings,
+      build_provider_http_client(ProviderHttpClientOptions{.allow_plain_loopback = settings->plain_loopback})});
+}
+
+Task<ServiceOutcome> send_service_request(std::shared_ptr<const AccountClient> client, ServiceRequest request,
+                                          std::optional<std::string> session_token) {
+  ProviderHttpRequest http_request;
+  if (request.body) {
+    http_request.headers.push_back(HttpHeader{"Content-Type", "application/json"});
+    http_request.body = core::print_json_value(*request.body);
+  }
+  co_return co_await exchange_with_service(std::move(client), request, std::move(http_request),
+                                           std::move(session_token));
+}
+
+Task<ServiceOutcome> send_service_bytes(std::shared_ptr<const AccountClient> client, ServiceRequest request,
+                                        std::string bytes, std::optional<std::string> session_token) {
+  ProviderHttpRequest http_request;
+  // An empty value keeps the client from naming a form type of its own.
+  http_request.headers.push_back(HttpHeader{"Content-Type", ""});
+  http_request.body = std::move(bytes);
+  co_return co_await exchange_with_service(std::move(client), request, std::move(http_request),
+                                           std::move(session_token));
 }
 
 nlohmann::json build_refusal_answer(const ServiceOutcome& outcome) {

@@ -66,6 +66,13 @@ std::shared_ptr<const AccountClient> build_account_client(const std::optional<Se
 // without its HTTPS client, gives no reply.
 Task<ServiceOutcome> send_service_request(std::shared_ptr<const AccountClient> client, ServiceRequest request,
                                           std::optional<std::string> session_token);
+// The same with `bytes` for the body in place of the request's, sent as
+// they are with no content type.
+Task<ServiceOutcome> send_service_bytes(std::shared_ptr<const AccountClient> client, ServiceRequest request,
+                                        std::string bytes, std::optional<std::string> session_token);
+
+// A status from 200 to 299.
+bool is_success_status(std::uint16_t status);
 
 // {"ok": false, "refused": R}: R is "offline" without a reply, else the
 // reply's "error" text (even empty), else "service" for a status of 500 and

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <sqlite3.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +22,8 @@
 
 #include "app/providers/account_requests.h"
 #include "app/providers/provider_transport.h"
+#include "app/testing/temp_folder.h"
+#include "core/text/sha256.h"
 
 namespace kelvra::app {
 namespace {
@@ -319,6 +325,73 @@ TEST_F(ProductServiceFakeTest, AScriptedResponseAnswersBeforeTheFakesRules) {
   fake.script(scripted);
   EXPECT_EQ(outcome_word(send(HttpMethod::Post, "/v1/codes", Json{{"to", "jo@example.org"}}), 204), "busy");
   EXPECT_EQ(outcome_word(send(HttpMethod::Post, "/v1/codes", Json{{"to", "jo@example.org"}}), 204), "");
+}
+
+// A store file of two notebooks and one photograph, as bytes.
+std::string small_store_bytes(const std::filesystem::path& folder) {
+  const std::filesystem::path path = folder / "small.sqlite3";
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE notebooks(id TEXT); INSERT INTO notebooks VALUES('a'),('b');"
+                         "CREATE TABLE image_assets(id TEXT, bytes BLOB); INSERT INTO image_assets "
+                         "VALUES('p', zeroblob(5000));",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(ProductServiceFakeTest, AnUploadIsAssembledInOrderAndCheckedAtItsEnd) {
+  const std::string token = sign_in("kim@example.org", SeededKey(3));
+  const std::string account = *fake.account_of("kim@example.org");
+  const testing::TempFolder folder;
+  const std::string bytes = small_store_bytes(folder.path());
+  const std::size_t half = bytes.size() / 2;
+  const std::string id = "0f0e0d0c-0b0a-4908-8706-050403020100";
+  const auto piece = [&](std::string_view upload, std::size_t offset, std::string part,
+                         std::optional<std::string> session) {
+    ServiceRequest request{HttpMethod::Post,
+                           "/v1/notebook/upload/" + std::string(upload) + "?offset=" + std::to_string(offset),
+                           std::nullopt, kServiceRequestTimeout, session.has_value()};
+    return outcome_word(
+        run_time.run(send_service_bytes(client, std::move(request), std::move(part), std::move(session))), 200);
+  };
+  const auto end = [&](std::string_view upload, std::string sha256, std::size_t size) {
+    return send(HttpMethod::Post, "/v1/notebook/upload/" + std::string(upload) + "/end",
+                Json{{"sha256", std::move(sha256)}, {"size", size}}, token);
+  };
+
+  EXPECT_EQ(piece(id, 0, bytes.substr(0, half), std::nullopt), "session");
+  EXPECT_EQ(piece(id, half, bytes.substr(half), token), "offset");  // out of order
+  EXPECT_EQ(piece(id, 0, bytes.substr(0, half), token), "");
+  EXPECT_EQ(piece(id, 0, bytes.substr(0, half), token), "");  // taken again
+  EXPECT_EQ(piece(id, half, bytes.substr(half), token), "");
+  EXPECT_EQ(piece("not-an-id", 0, "x", token), "upload");
+  const ServiceOutcome accepted = end(id, core::sha256_hex(bytes), bytes.size());
+  ASSERT_TRUE(accepted);
+  EXPECT_EQ(accepted->status, 200);
+  EXPECT_EQ(accepted->body, Json::parse(R"({"ok":true,"value":{"entered":2,"kept":0,"notebooks":2,"photographs":1,
+                                          "verified":true}})"));
+  ASSERT_TRUE(fake.account_store(account));
+  std::ifstream kept(*fake.account_store(account), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), bytes);
+  const std::vector<testing::FakeCarryPiece> pieces = fake.carry_pieces();
+  ASSERT_EQ(pieces.size(), 4u);
+  EXPECT_EQ(pieces[0], (testing::FakeCarryPiece{id, half, bytes.size() - half}));
+
+  // Spent once finished; a wrong size or digest is not whole.
+  const Json refused_whole =
+      Json::parse(R"({"ok":false,"error":{"code":"carry_whole","message":"The upload was not taken."}})");
+  EXPECT_EQ(end(id, core::sha256_hex(bytes), bytes.size())->status, 404);
+  EXPECT_EQ(piece(id, 0, bytes, token), "");
+  EXPECT_EQ(end(id, core::sha256_hex(bytes), bytes.size() + 1)->body, refused_whole);
+  EXPECT_EQ(piece(id, 0, "not a store", token), "");
+  EXPECT_EQ(end(id, core::sha256_hex("not a store"), 11)->body, refused_whole);
+  EXPECT_EQ(fake.carry_finishes().size(), 4u);
+  EXPECT_TRUE(fake.carry_finishes()[0].accepted);
+  EXPECT_FALSE(fake.carry_finishes()[3].accepted);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -478,7 +480,9 @@ TEST_F(AccountCommandsTest, TheCarryQuestionIsAnsweredOnlyWhileItIsOpen) {
   const json mark = json::parse(file_text(ada / "carried.json"));
   EXPECT_EQ(mark, json({{"at", mark["at"]}, {"declined", true}, {"notebooks", 0}, {"photographs", 0}}));
   EXPECT_GT(mark["at"].get<std::int64_t>(), 0);
-  EXPECT_EQ(answer_of(run("list_notebooks")).size(), 1u);
+  // The pages stay where they are, and are not carried up: under the mark
+  // the account's pages are the service's.
+  EXPECT_TRUE(fs::exists(ada / "notebooks.sqlite3"));
   {
     std::lock_guard lock(test.events_mutex);
     ASSERT_FALSE(test.events.empty());
@@ -499,8 +503,15 @@ TEST_F(AccountCommandsTest, KeepingThePagesStartsTheCarryUp) {
   ASSERT_TRUE(sign_in(kAda));
   EXPECT_EQ(answer_of(run("account_carry_answer", {{"keep", true}})), json({{"ok", true}}));
   EXPECT_FALSE(fs::exists(folder_of(kAda) / "carry-ask"));
-  EXPECT_FALSE(fs::exists(folder_of(kAda) / "carried.json"));
-  EXPECT_TRUE(run("list_notebooks"));
+  // The pages go up in the background; the mark follows.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (test.service->carry_running.load() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(fs::exists(folder_of(kAda) / "carried.json"));
+  std::lock_guard lock(test.events_mutex);
+  ASSERT_FALSE(test.events.empty());
+  EXPECT_EQ(test.events.back(), json({{"kind", "carried"}, {"notebooks", 1}}));
 }
 
 TEST_F(AccountCommandsTest, ReadingsAreLinkedToTheirNotebook) {

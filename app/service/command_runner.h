@@ -49,10 +49,6 @@ CommandArm find_command_arm(std::string_view name);
 // Reading commands are never held back by a carry-up and may be retried.
 bool is_reading_command(std::string_view name);
 
-// How long a command waits for a running carry-up: 150 checks, 100 ms apart.
-inline constexpr int kCarryWaitChecks = 150;
-inline constexpr std::chrono::milliseconds kCarryWaitInterval{100};
-
 AppError unknown_command_error();
 
 Task<CommandAnswer> run_notebook_command(ServiceHandle service, std::string name, nlohmann::json args);

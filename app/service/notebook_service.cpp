@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "app/account/carry_marks.h"
 #include "app/diagnostics.h"
 #include "app/environment.h"
 #include "app/run_time/background_task.h"
+#include "app/service/carry_task.h"
 #include "app/store/extraction_jobs.h"
 #include "app/store/receipts.h"
 #include "app/store/requests.h"
@@ -17,12 +19,6 @@ constexpr std::string_view kStoreUnavailable = "The notebook store is unavailabl
 
 AppError store_unavailable_error() { return new_app_error("storage_unavailable", kStoreUnavailable); }
 
-// Two folders name the same place when their components agree.
-bool same_folder(const std::optional<std::filesystem::path>& a, const std::optional<std::filesystem::path>& b) {
-  if (!a || !b) return !a && !b;
-  return a->lexically_normal() == b->lexically_normal();
-}
-
 // Sends every tracked request its cancel signal; a broken table has none to
 // send to.
 void cancel_tracked_requests(NotebookService& service) {
@@ -32,6 +28,19 @@ void cancel_tracked_requests(NotebookService& service) {
 }
 
 }  // namespace
+
+bool same_folder(const std::optional<std::filesystem::path>& a, const std::optional<std::filesystem::path>& b) {
+  if (!a || !b) return !a && !b;
+  return a->lexically_normal() == b->lexically_normal();
+}
+
+void close_slot_store(NotebookService& service, StoreSlot& slot) {
+  // Store mutex before the request table.
+  cancel_tracked_requests(service);
+  slot.store.reset();
+  slot.folder.reset();
+  ++slot.generation;
+}
 
 NotebookService::NotebookService(AccountState account_state, ProviderSettings provider_settings, EventSink sink,
                                  ServiceRunTime& service_run_time)
@@ -124,13 +133,7 @@ Result<BreakableMutex<StoreSlot>::Guard> empty_store_slot(NotebookService& servi
   auto slot = service.store.lock();
   if (!slot) return std::unexpected(store_unavailable_error());
   auto& state = **slot;
-  if (state.store || state.folder) {
-    // Store mutex before the request table.
-    cancel_tracked_requests(service);
-    state.store.reset();
-    state.folder.reset();
-    ++state.generation;
-  }
+  if (state.store || state.folder) close_slot_store(service, state);
   return std::move(*slot);
 }
 
@@ -143,11 +146,7 @@ Result<void> align_store_with_account(NotebookService& service) {
   auto& state = **slot;
   if (same_folder(state.folder, folder)) return {};
 
-  // Store mutex before the request table.
-  cancel_tracked_requests(service);
-  state.store.reset();
-  state.folder.reset();
-  ++state.generation;
+  close_slot_store(service, state);
   if (!folder) return {};
   auto opened = open_notebook_store(folder->string(), state.durability);
   if (!opened) return std::unexpected(std::move(opened.error()));
@@ -203,9 +202,8 @@ bool service_has_unsaved_provider_results(NotebookService& service) {
 namespace {
 
 Task<void> carry_up_task(ServiceHandle service) {
-  run_carry_up(service->account);
+  co_await run_carry_up(service);
   service->carry_running.store(false);
-  co_return;
 }
 
 Task<void> events_follower_task(ServiceHandle service, std::shared_ptr<std::atomic<bool>> running) {
@@ -231,7 +229,19 @@ void start_events_follower(const ServiceHandle& service) {
 
 void purge_kept_store_once(NotebookService& service) {
   if (service.kept_store_checked.exchange(true)) return;
-  if (const auto folder = current_account_folder(service.account)) purge_kept_store(*folder);
+  const auto folder = current_account_folder(service.account);
+  if (!folder) return;
+  // A store still in place under the mark may be open here: it is closed
+  // before it moves, and nothing uses it once the store lives at the
+  // service.
+  auto slot = service.store.lock();
+  if (!slot) return;
+  if ((*slot)->store && same_folder((*slot)->folder, folder)) close_slot_store(service, **slot);
+  purge_kept_store(*folder);
+}
+
+Task<void> pass_carry_gate(NotebookService& service) {
+  while (service.carry_running.load()) co_await sleep_for(kCarryWaitInterval);
 }
 
 void interrupt_running_work(NotebookService& service) {

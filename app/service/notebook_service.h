@@ -25,6 +25,7 @@
 #include "app/errors.h"
 #include "app/json/extraction_json.h"
 #include "app/providers/account_requests.h"
+#include "app/providers/carry_upload.h"
 #include "app/providers/provider_settings.h"
 #include "app/providers/service_settings.h"
 #include "app/run_time/async_semaphore.h"
@@ -92,6 +93,8 @@ class NotebookService {
   std::shared_ptr<ComputationResultCache> result_cache;
   std::shared_ptr<std::atomic<bool>> events_follower_running;
   std::atomic<bool> carry_running{false};
+  // The waits of the carry-up; tests shorten them.
+  CarryPace carry_pace;
   std::atomic<bool> kept_store_checked{false};
   // Set once the application has begun to exit: work that ends after that
   // is recorded as interrupted by the stop, not as canceled.
@@ -200,6 +203,14 @@ Result<std::optional<std::chrono::steady_clock::time_point>> cancel_tracked_requ
 // "storage_unavailable" when the slot's lock is broken.
 Result<BreakableMutex<StoreSlot>::Guard> empty_store_slot(NotebookService& service);
 
+// Closes the slot's store, sends its tracked requests their cancel signal
+// and forgets its folder, with a new generation; the caller holds the slot.
+void close_slot_store(NotebookService& service, StoreSlot& slot);
+
+// Two folders name the same place when their components agree (two absent
+// folders too).
+bool same_folder(const std::optional<std::filesystem::path>& a, const std::optional<std::filesystem::path>& b);
+
 // Keeps the store slot on the open account's folder: closes the old store,
 // cancels the tracked requests and opens the new one when the folder moved.
 Result<void> align_store_with_account(NotebookService& service);
@@ -228,7 +239,20 @@ bool service_has_unsaved_provider_results(NotebookService& service);
 // so each duty ends as soon as it starts.
 void start_carry_up(const ServiceHandle& service);
 void start_events_follower(const ServiceHandle& service);
+// Once per service, under the carried mark: finishes a set-aside a crash
+// cut short (the slot's store of the account folder is closed first) and
+// removes the kept store once its keeping time has passed.
 void purge_kept_store_once(NotebookService& service);
+
+// How a command waits for a running carry-up: 150 checks, 100 ms apart.
+inline constexpr int kCarryWaitChecks = 150;
+inline constexpr std::chrono::milliseconds kCarryWaitInterval{100};
+
+// The carry-up gate of background writers (page readings, guide and tutor
+// saves): while a carry-up runs they wait, checking every
+// kCarryWaitInterval, so that none of them changes the store between its
+// copy and its set-aside, and none can keep a carry-up from ending.
+Task<void> pass_carry_gate(NotebookService& service);
 
 // Marks the application as stopping, sends every tracked request its cancel
 // signal and records the running requests and the active extraction job as

@@ -116,6 +116,7 @@ Task<void> run_page_extraction_job(PageExtractionTask task) {
   const std::stop_token cancel = task.registration->cancel();
   emit_page_job_event(service, task.notebook_id, task.job_id, nullptr);
   while (!cancel.stop_requested()) {
+    co_await pass_carry_gate(service);
     auto next = with_store(service, [&](NotebookStore& store) {
       return store_take_next_extraction_attempt(store.connection, task.job_id);
     });
@@ -135,6 +136,7 @@ Task<void> run_page_extraction_job(PageExtractionTask task) {
     } else {
       result.emplace(co_await read_page_through_mathpix(service.providers, attempt.image, cancel));
     }
+    co_await pass_carry_gate(service);
     auto saved = with_store(service, [&](NotebookStore& store) {
       return store_save_extraction_attempt(store.connection, attempt.data.id, *result);
     });

@@ -67,6 +67,9 @@ struct StoreConnection::StatementCache {
   bool layer_transaction_open = false;
   // A mark (a savepoint of its own) is open inside the hold.
   bool marked = false;
+  // Write transactions committed; SQLite calls the commit hook only for
+  // those.
+  std::uint64_t commits = 0;
 
   ~StatementCache() { clear(); }
 
@@ -119,6 +122,10 @@ struct StoreConnection::StatementCache {
     cache.forget_changed(table);
     if (operation == SQLITE_INSERT || cache.derived_tables.empty() || table == nullptr) return;
     if (cache.derived_tables.contains(std::string_view(table))) cache.forget_derived();
+  }
+  static int on_commit(void* self) {
+    ++static_cast<StatementCache*>(self)->commits;
+    return 0;  // the commit goes on
   }
   static void on_rollback(void* self) {
     auto& cache = *static_cast<StatementCache*>(self);
@@ -500,6 +507,7 @@ StoreConnection::StoreConnection(sqlite3* db) : db_(db), cache_(std::make_unique
   if (db_ != nullptr) {
     sqlite3_update_hook(db_, &StatementCache::on_row_change, cache_.get());
     sqlite3_rollback_hook(db_, &StatementCache::on_rollback, cache_.get());
+    sqlite3_commit_hook(db_, &StatementCache::on_commit, cache_.get());
   }
 }
 
@@ -611,6 +619,11 @@ StoreResult<std::string> store_serialize(StoreConnection& connection) {
   std::string image(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
   sqlite3_free(bytes);
   return image;
+}
+
+std::uint64_t store_commit_count(StoreConnection& connection) {
+  if (SqlAccess::db(connection) == nullptr) return 0;
+  return SqlAccess::cache(connection).commits;
 }
 
 StoreResult<void> store_set_busy_timeout(StoreConnection& connection, std::chrono::milliseconds timeout) {

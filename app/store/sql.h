@@ -272,6 +272,11 @@ StoreResult<std::string> store_serialize(StoreConnection& connection);
 // memory, about the database itself. None for a closed connection.
 std::size_t store_memory_used(StoreConnection& connection);
 StoreResult<void> store_set_busy_timeout(StoreConnection& connection, std::chrono::milliseconds timeout);
+// How many write transactions the connection has committed since it was
+// opened (read-only transactions do not count). A carry-up reads it before
+// its snapshot and again before it sets the store aside: a count that moved
+// means the copy sent is not the store any more. 0 for a closed connection.
+std::uint64_t store_commit_count(StoreConnection& connection);
 // The first SQLite whose JSON functions may run in an untrusted schema;
 // before it, the store's own indexes over json_extract fail to load when
 // the schema is untrusted.

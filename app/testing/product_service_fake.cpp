@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/testing/fake_carry.h"
+#include "app/testing/temp_folder.h"
 #include "core/json/parse.h"
 #include "core/text/decimal_integer.h"
 
@@ -187,6 +189,20 @@ struct ProductServiceFake::State {
   std::optional<std::string> next_account;
   int accounts_made = 0;
   std::int64_t advanced = 0;  // seconds added by /fake/advance
+  TempFolder files;           // uploads and the accounts' stores
+  FakeCarry carry{files.path()};
+  std::map<std::string, std::filesystem::path> account_stores;  // by account id
+
+  void keep_account_store(std::string_view account, const std::filesystem::path& database_file) {
+    const std::filesystem::path kept = files.path() / ("account-" + std::string(account) + ".sqlite3");
+    std::error_code error;
+    std::filesystem::rename(database_file, kept, error);
+    if (error) {
+      error.clear();
+      std::filesystem::copy_file(database_file, kept, std::filesystem::copy_options::overwrite_existing, error);
+    }
+    if (!error) account_stores[std::string(account)] = kept;
+  }
 
   std::int64_t now() const { return clock() + advanced; }
 
@@ -206,11 +222,17 @@ struct ProductServiceFake::State {
     if (method == "POST" && path == "/v1/sessions") return sign_in(body);
     if (method == "POST" && path == "/v1/devices/gone") return device_gone(body);
     const bool known_path = path == "/v1/sessions" || path == "/v1/account" || path == "/v1/account/locale" ||
-                            path == "/v1/account/email" || path == "/v1/account/email/confirm";
+                            path == "/v1/account/email" || path == "/v1/account/email/confirm" ||
+                            path.starts_with(kFakeUploadPath);
     if (!known_path) return refusal(404, "path");
     FakeSession session;
     if (auto refused = bearer(request, session)) return *refused;
     FakeAccount& account = accounts.at(session.account);
+    if (method == "POST" && path.starts_with(kFakeUploadPath)) {
+      return carry.answer(
+          account.id, target, request.body,
+          [this](std::string_view id, const std::filesystem::path& file) { keep_account_store(id, file); });
+    }
     if (method == "DELETE" && path == "/v1/sessions") {
       sessions.erase(token_of(request));
       return no_content();
@@ -505,6 +527,28 @@ void ProductServiceFake::close_account(std::string_view account) {
   std::lock_guard lock(state_->mutex);
   const auto found = state_->accounts.find(std::string(account));
   if (found != state_->accounts.end()) found->second.closed = true;
+}
+
+void ProductServiceFake::set_account_store(std::string_view account, const std::filesystem::path& database_file) {
+  std::lock_guard lock(state_->mutex);
+  state_->keep_account_store(account, database_file);
+}
+
+std::optional<std::filesystem::path> ProductServiceFake::account_store(std::string_view account) const {
+  std::lock_guard lock(state_->mutex);
+  const auto found = state_->account_stores.find(std::string(account));
+  if (found == state_->account_stores.end()) return std::nullopt;
+  return found->second;
+}
+
+std::vector<FakeCarryPiece> ProductServiceFake::carry_pieces() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->carry.pieces();
+}
+
+std::vector<FakeCarryFinish> ProductServiceFake::carry_finishes() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->carry.finishes();
 }
 
 void ProductServiceFake::set_clock(std::function<std::int64_t()> clock) {

@@ -25,8 +25,11 @@
 //   answers [{"account", "accepted"}]; POST /fake/advance?seconds=N moves
 //   the fake's clock on (a walk that asks the same address twice need not
 //   sit out the wait).
+// - POST /v1/notebook/upload/…: a carry-up's pieces and its end (see
+//   fake_carry.h); an accepted store becomes the account's store.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +38,7 @@
 #include <vector>
 
 #include "app/providers/service_settings.h"
+#include "app/testing/fake_carry.h"
 #include "app/testing/fake_http_server.h"
 
 namespace kelvra::app::testing {
@@ -85,6 +89,13 @@ class ProductServiceFake {
   void end_sessions(std::string_view account);
   void let_go_device(std::string_view account);
   void close_account(std::string_view account);
+  // The account's store at the fake becomes a copy of `database_file`
+  // (moved when it can be); none until one is set or carried up.
+  void set_account_store(std::string_view account, const std::filesystem::path& database_file);
+  std::optional<std::filesystem::path> account_store(std::string_view account) const;
+  // Every carry-up piece and end received, in order.
+  std::vector<FakeCarryPiece> carry_pieces() const;
+  std::vector<FakeCarryFinish> carry_finishes() const;
   // The clock, in whole seconds since 1970, of codes, sessions and proofs.
   void set_clock(std::function<std::int64_t()> clock);
 
