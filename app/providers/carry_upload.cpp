@@ -41,17 +41,18 @@ AppError signed_out_error() { return new_app_error("signed_out", "Enter your acc
 
 AppError offline_error() { return new_app_error("offline", "The service cannot be reached."); }
 
-// Bytes [offset, end) of the file; none when they cannot all be read.
-std::optional<std::string> read_piece(int fd, CarryPiece piece) {
-  std::string bytes(static_cast<std::size_t>(piece.end - piece.offset), '\0');
+// Reads bytes [offset, end) of the file into `bytes` (as long as the
+// piece); false when they cannot all be read.
+bool read_piece(int fd, CarryPiece piece, char* bytes) {
+  const auto length = static_cast<std::size_t>(piece.end - piece.offset);
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(piece.offset + done));
+  while (done < length) {
+    const ssize_t got = ::pread(fd, bytes + done, length - done, static_cast<off_t>(piece.offset + done));
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return std::nullopt;
+    if (got <= 0) return false;
     done += static_cast<std::size_t>(got);
   }
-  return bytes;
+  return true;
 }
 
 // The session of the account when it can send at all.
@@ -114,10 +115,14 @@ Task<Result<nlohmann::json>> send_snapshot(const fs::path& snapshot, const Accou
   for (const CarryPiece piece : carry_pieces((*digest)->size)) {
     for (int attempts = 0;; ++attempts) {
       const int fd = file.get();
-      auto reading = [fd, piece] { return read_piece(fd, piece); };
-      auto bytes = co_await run_on_blocking_pool(blocking, std::move(reading));
-      if (!bytes || !*bytes) co_return std::unexpected(carry_error("The snapshot cannot be read."));
-      auto sent = co_await send_carry_piece(account, client, upload_id, piece, std::move(**bytes));
+      // The buffer is the task's own: a piece's bytes are taken and given
+      // back on the same few threads, so the memory they need is reused
+      // from piece to piece.
+      std::string bytes(static_cast<std::size_t>(piece.end - piece.offset), '\0');
+      auto reading = [fd, piece, into = bytes.data()] { return read_piece(fd, piece, into); };
+      auto read = co_await run_on_blocking_pool(blocking, std::move(reading));
+      if (!read || !*read) co_return std::unexpected(carry_error("The snapshot cannot be read."));
+      auto sent = co_await send_carry_piece(account, client, upload_id, piece, std::move(bytes));
       if (sent) break;
       if (attempts == kCarryPieceRetries) co_return std::unexpected(std::move(sent.error()));
       co_await sleep_for(pace.retry_step * (attempts + 1));

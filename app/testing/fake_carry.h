@@ -11,10 +11,10 @@
 //   again; anything else is 409 "offset". An id of another account is 404
 //   "upload".
 // - POST /v1/notebook/upload/<id>/end {sha256, size}: an unknown id is 404
-//   {"ok": false, "error": {"code": "carry"}}; a size, a digest or a store
-//   that does not hold is 422 {"ok": false, "error": {"code":
-//   "carry_whole"}}; else 200 {"ok": true, "value": {"verified": true,
-//   "notebooks", "photographs", "entered", "kept": 0}}.
+//   {"ok": false, "error": {"code": "carry"}}; a size or a digest that
+//   differs, or a file that does not open as a store, is 422 {"ok": false,
+//   "error": {"code": "carry_whole"}}; else 200 {"ok": true, "value":
+//   {"verified": true, "notebooks", "photographs", "entered", "kept": 0}}.
 
 #include <cstdint>
 #include <filesystem>

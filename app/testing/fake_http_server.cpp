@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include <boost/asio/awaitable.hpp>
@@ -54,10 +55,15 @@ struct Mailbox {
   std::vector<RecordedRequest> requests;
   std::size_t disconnects = 0;
   std::function<FakeResponse(const RecordedRequest&)> unscripted;
+  std::size_t recorded_body_limit = std::numeric_limits<std::size_t>::max();
 
   FakeResponse next(RecordedRequest request) {
     std::unique_lock lock(mutex);
-    requests.push_back(request);
+    if (request.body.size() > recorded_body_limit) {
+      requests.push_back(RecordedRequest{request.method, request.target, request.headers, {}});
+    } else {
+      requests.push_back(request);
+    }
     changed.notify_all();
     if (responses.empty() && unscripted) {
       // The handler keeps state of its own and may be slow: it runs without
@@ -125,8 +131,10 @@ asio::awaitable<void> serve(Stream& stream, std::shared_ptr<Mailbox> mailbox) {
       mailbox->note_disconnect();
       co_return;
     }
-    const auto& message = parser.get();
-    RecordedRequest request{std::string(message.method_string()), std::string(message.target()), {}, message.body()};
+    auto& message = parser.get();
+    // The parser is made anew for the next request: its body moves out.
+    RecordedRequest request{std::string(message.method_string()), std::string(message.target()), {},
+                            std::move(message.body())};
     for (const auto& field : message) request.headers.emplace_back(field.name_string(), field.value());
     const FakeResponse response = mailbox->next(std::move(request));
 
@@ -253,6 +261,11 @@ void FakeHttpServer::respond(FakeResponse response) {
 void FakeHttpServer::handle_unscripted(std::function<FakeResponse(const RecordedRequest&)> handler) {
   std::lock_guard lock(state_->mailbox->mutex);
   state_->mailbox->unscripted = std::move(handler);
+}
+
+void FakeHttpServer::record_bodies_up_to(std::size_t bytes) {
+  std::lock_guard lock(state_->mailbox->mutex);
+  state_->mailbox->recorded_body_limit = bytes;
 }
 
 std::vector<RecordedRequest> FakeHttpServer::requests() const {

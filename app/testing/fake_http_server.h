@@ -78,6 +78,11 @@ class FakeHttpServer {
   // built on it; scripted responses still come first.
   void handle_unscripted(std::function<FakeResponse(const RecordedRequest&)> handler);
 
+  // Requests whose body is longer are recorded without it (an upload's
+  // pieces), so that a fake receiving hundreds of megabytes does not keep
+  // them; the handler still gets the whole body.
+  void record_bodies_up_to(std::size_t bytes);
+
   std::vector<RecordedRequest> requests() const;
   // Waits at most `timeout` until at least `count` requests have arrived.
   bool wait_for_requests(std::size_t count, std::chrono::milliseconds timeout) const;

@@ -215,7 +215,9 @@ struct ProductServiceFake::State {
     if (!path.starts_with("/v1/")) return refusal(404, "path");
     if (!request.header("kelvra-version")) return refusal(426, "old");
     Json body = nullptr;
-    if (!request.body.empty()) {
+    // An upload's pieces are bytes, not JSON.
+    const bool piece = path.starts_with(kFakeUploadPath) && !path.ends_with("/end");
+    if (!request.body.empty() && !piece) {
       if (auto parsed = core::parse_json_value(request.body)) body = std::move(*parsed);
     }
     if (method == "POST" && path == "/v1/codes") return send_code(body);
@@ -470,6 +472,7 @@ ProductServiceFake::ProductServiceFake() : state_(std::make_shared<State>()) {
   sodium_memzero(secret_key.data(), secret_key.size());
   state_->public_key = url_safe_base64(public_key.data(), public_key.size());
   server_.handle_unscripted([state = state_](const RecordedRequest& request) { return state->answer(request); });
+  server_.record_bodies_up_to(kFakeRecordedBodyLimit);
 }
 
 ProductServiceFake::~ProductServiceFake() = default;

@@ -28,6 +28,7 @@
 // - POST /v1/notebook/upload/…: a carry-up's pieces and its end (see
 //   fake_carry.h); an accepted store becomes the account's store.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -48,6 +49,8 @@ inline constexpr std::int64_t kFakeCodeWaitSeconds = 60;
 // How long a mailed code is good for, and how many wrong tries it takes.
 inline constexpr std::int64_t kFakeCodeLifetimeSeconds = 600;
 inline constexpr int kFakeCodeTries = 5;
+// Request bodies longer than this are recorded without their bytes.
+inline constexpr std::size_t kFakeRecordedBodyLimit = 1 << 20;
 // How far a device proof's time may lie from the fake's clock.
 inline constexpr std::int64_t kFakeProofWindowSeconds = 300;
 
