@@ -20,10 +20,10 @@ inline constexpr std::int64_t kCopyStorePhotographBytes = 1024 * 1024;
 inline constexpr int kCopyStoreRecordsPerNotebook = 150;
 inline constexpr std::int64_t kCopyStoreRecordHalfBytes = 5000;
 
-// Adds the notebooks to `store`, one transaction each.
-inline void fill_copy_store(NotebookStore& store) {
+// Adds the notebooks (about 7.5 MB each) to `store`, one transaction each.
+inline void fill_copy_store(NotebookStore& store, int notebooks = kCopyStoreNotebooks) {
   StoreConnection& connection = store.connection;
-  for (int n = 0; n < kCopyStoreNotebooks; ++n) {
+  for (int n = 0; n < notebooks; ++n) {
     const std::string id = testing::add_test_notebook(store, "Notebook " + std::to_string(n));
     auto transaction = store_begin(connection);
     if (!transaction) std::abort();
