@@ -64,23 +64,9 @@ constexpr std::string_view kAddressInQuery = "ada%40example.org";
   _exit(0);
 }
 
-struct ChildRun {
-  bool done = false;
-  std::chrono::microseconds took{0};
-};
-
-ChildRun run_sign_in(const fs::path& data, const ServiceSettings& settings,
-                     std::optional<std::chrono::microseconds> delay) {
-  int reports = -1;
-  const pid_t child = testing::fork_reporting_child(reports, [&](int fd) { sign_in_child(data, settings, fd); });
-  EXPECT_GE(child, 0);
-  ChildRun run;
-  if (child < 0) return run;
-  run.took = testing::kill_after_first_report(child, reports, delay);
-  char said = 0;
-  run.done = read(reports, &said, 1) == 1 && said == kDone;
-  close(reports);
-  return run;
+testing::ReportingChildRun run_sign_in(const fs::path& data, const ServiceSettings& settings,
+                                       std::optional<std::chrono::microseconds> delay) {
+  return testing::run_reporting_child([&](int fd) { sign_in_child(data, settings, fd); }, delay, kDone);
 }
 
 // The folders that hold a store: the data folder and every account's.
@@ -137,7 +123,7 @@ TEST(AccountSignInCrashTest, AKilledFirstSignInLeavesTheStoreWholeInOneFolderAnd
   // How long a whole first sign-in takes, to spread the kills over it.
   copy_folder_contents(pristine.path(), data.path());
   ahead += testing::kFakeCodeWaitSeconds + 1;
-  const ChildRun whole = run_sign_in(data.path(), settings, std::nullopt);
+  const testing::ReportingChildRun whole = run_sign_in(data.path(), settings, std::nullopt);
   ASSERT_TRUE(whole.done);
   const std::string account = fake.account_of(kAddress).value_or("");
   EXPECT_EQ(expect_one_whole_store(data.path()), data.path() / kAccountsFolder / account);

@@ -97,23 +97,9 @@ std::int64_t held_bytes() {
   _exit(0);
 }
 
-struct ChildRun {
-  bool done = false;
-  std::chrono::microseconds took{0};
-};
-
-ChildRun run_carry(const fs::path& data, const ServiceSettings& settings,
-                   std::optional<std::chrono::microseconds> delay) {
-  int reports = -1;
-  const pid_t child = testing::fork_reporting_child(reports, [&](int fd) { carry_child(data, settings, fd, false); });
-  EXPECT_GE(child, 0);
-  ChildRun run;
-  if (child < 0) return run;
-  run.took = testing::kill_after_first_report(child, reports, delay);
-  char said = 0;
-  run.done = read(reports, &said, 1) == 1 && said == kDone;
-  close(reports);
-  return run;
+testing::ReportingChildRun run_carry(const fs::path& data, const ServiceSettings& settings,
+                                     std::optional<std::chrono::microseconds> delay) {
+  return testing::run_reporting_child([&](int fd) { carry_child(data, settings, fd, false); }, delay, kDone);
 }
 
 // What a quick check and a count find in a store file (recovering its log
@@ -207,7 +193,7 @@ TEST(CarryUpChildTest, AKilledCarryUpLosesNoPageAndTheNextFinishes) {
 
   // How long a whole carry-up takes, to spread the kills over it.
   copy_folder_contents(pristine.path(), data.path());
-  const ChildRun whole = run_carry(data.path(), settings, std::nullopt);
+  const testing::ReportingChildRun whole = run_carry(data.path(), settings, std::nullopt);
   ASSERT_TRUE(whole.done);
   EXPECT_TRUE(expect_every_page(folder));
 

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/testing/fake_json_reply.h"
 #include "core/json/parse.h"
 #include "core/text/decimal_integer.h"
 #include "core/text/sha256.h"
@@ -24,16 +25,9 @@ constexpr std::string_view kEndSuffix = "/end";
 constexpr std::string_view kOffsetQuery = "?offset=";
 constexpr std::size_t kUploadIdLength = 36;
 
-FakeResponse json_reply(unsigned status, const Json& body) {
-  FakeResponse response;
-  response.status = status;
-  response.headers = {{"Content-Type", "application/json"}};
-  response.chunks = {body.dump()};
-  return response;
-}
-
 FakeResponse finish_refusal(unsigned status, std::string_view code) {
-  return json_reply(status, {{"ok", false}, {"error", {{"code", code}, {"message", "The upload was not taken."}}}});
+  return fake_json_reply(status,
+                         {{"ok", false}, {"error", {{"code", code}, {"message", "The upload was not taken."}}}});
 }
 
 // An upload id as the program makes them: 36 characters of lower-case
@@ -106,34 +100,34 @@ FakeResponse FakeCarry::answer(std::string_view account, std::string_view target
     if (!is_upload_id(id)) return finish_refusal(404, "carry");
     return finish(account, std::string(id), body, on_store);
   }
-  if (!is_upload_id(id)) return json_reply(404, {{"error", "upload"}});
+  if (!is_upload_id(id)) return fake_json_reply(404, {{"error", "upload"}});
   return piece(account, std::string(id), rest.substr(id.size()), body);
 }
 
 FakeResponse FakeCarry::piece(std::string_view account, const std::string& id, std::string_view query,
                               const std::string& body) {
-  if (!query.starts_with(kOffsetQuery)) return json_reply(400, {{"error", "offset"}});
+  if (!query.starts_with(kOffsetQuery)) return fake_json_reply(400, {{"error", "offset"}});
   const auto offset = core::read_signed_decimal_int64(query.substr(kOffsetQuery.size()));
-  if (!offset || *offset < 0) return json_reply(400, {{"error", "offset"}});
+  if (!offset || *offset < 0) return fake_json_reply(400, {{"error", "offset"}});
   auto found = uploads_.find(id);
   if (found == uploads_.end()) {
     auto upload = std::make_unique<Upload>();
     upload->account = std::string(account);
     upload->file = folder_ / (id + ".sqlite3");
     upload->fd = ::open(upload->file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (upload->fd < 0) return json_reply(500, {{"error", "space"}});
+    if (upload->fd < 0) return fake_json_reply(500, {{"error", "space"}});
     found = uploads_.emplace(id, std::move(upload)).first;
   }
   Upload& upload = *found->second;
-  if (upload.account != account) return json_reply(404, {{"error", "upload"}});
+  if (upload.account != account) return fake_json_reply(404, {{"error", "upload"}});
   const auto at = static_cast<std::uint64_t>(*offset);
   pieces_.push_back(FakeCarryPiece{id, at, body.size()});
   if (at + body.size() <= upload.size) return FakeResponse{};  // taken already
-  if (at != upload.size) return json_reply(409, {{"error", "offset"}});
+  if (at != upload.size) return fake_json_reply(409, {{"error", "offset"}});
   std::size_t written = 0;
   while (written < body.size()) {
     const ssize_t step = ::write(upload.fd, body.data() + written, body.size() - written);
-    if (step <= 0) return json_reply(507, {{"error", "space"}});
+    if (step <= 0) return fake_json_reply(507, {{"error", "space"}});
     written += static_cast<std::size_t>(step);
   }
   upload.digest.add(std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
@@ -168,13 +162,13 @@ FakeResponse FakeCarry::finish(std::string_view account, const std::string& id, 
     return finish_refusal(422, "carry_whole");
   }
   if (on_store) on_store(account, upload->file);
-  return json_reply(200, {{"ok", true},
-                          {"value",
-                           {{"verified", true},
-                            {"notebooks", counts->notebooks},
-                            {"photographs", counts->photographs},
-                            {"entered", counts->notebooks},
-                            {"kept", 0}}}});
+  return fake_json_reply(200, {{"ok", true},
+                               {"value",
+                                {{"verified", true},
+                                 {"notebooks", counts->notebooks},
+                                 {"photographs", counts->photographs},
+                                 {"entered", counts->notebooks},
+                                 {"kept", 0}}}});
 }
 
 }  // namespace kelvra::app::testing

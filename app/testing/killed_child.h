@@ -14,6 +14,7 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace kelvra::app::testing {
 
@@ -48,7 +49,7 @@ inline bool first_report_came(int reports) {
 // Answers how long it ran after its first report. The pipe stays open for
 // what the child reported later.
 inline std::chrono::microseconds kill_after_first_report(pid_t child, int reports,
-                                                          std::optional<std::chrono::microseconds> delay) {
+                                                         std::optional<std::chrono::microseconds> delay) {
   char said = 0;
   EXPECT_TRUE(first_report_came(reports)) << "the child never reported";
   EXPECT_EQ(read(reports, &said, 1), 1);
@@ -61,6 +62,29 @@ inline std::chrono::microseconds kill_after_first_report(pid_t child, int report
   EXPECT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) == 0) << "the child failed with " << WEXITSTATUS(status);
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+}
+
+// What one run of a reporting child came to: whether its second report was
+// `done`, and how long it ran after its first.
+struct ReportingChildRun {
+  bool done = false;
+  std::chrono::microseconds took{0};
+};
+
+// Forks a child that runs `body` (as fork_reporting_child), kills it
+// `delay` after its first report (never, when none) and reads its second.
+template <typename Body>
+ReportingChildRun run_reporting_child(Body body, std::optional<std::chrono::microseconds> delay, char done) {
+  int reports = -1;
+  const pid_t child = fork_reporting_child(reports, std::move(body));
+  EXPECT_GE(child, 0);
+  ReportingChildRun run;
+  if (child < 0) return run;
+  run.took = kill_after_first_report(child, reports, delay);
+  char said = 0;
+  run.done = read(reports, &said, 1) == 1 && said == done;
+  close(reports);
+  return run;
 }
 
 }  // namespace kelvra::app::testing

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/testing/fake_carry.h"
+#include "app/testing/fake_json_reply.h"
 #include "app/testing/temp_folder.h"
 #include "core/json/parse.h"
 #include "core/text/decimal_integer.h"
@@ -115,13 +116,7 @@ std::optional<std::string> fake_address(const Json& value) {
   return lower_case(text);
 }
 
-FakeResponse json_response(unsigned status, const Json& body) {
-  FakeResponse response;
-  response.status = status;
-  response.headers = {{"Content-Type", "application/json"}};
-  response.chunks = {body.dump()};
-  return response;
-}
+FakeResponse json_response(unsigned status, const Json& body) { return fake_json_reply(status, body); }
 
 FakeResponse refusal(unsigned status, std::string_view error) { return json_response(status, {{"error", error}}); }
 

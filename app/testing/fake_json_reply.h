@@ -1,0 +1,20 @@
+#pragma once
+
+// The JSON replies of the product service's fakes.
+
+#include <nlohmann/json.hpp>
+
+#include "app/testing/fake_http_server.h"
+
+namespace kelvra::app::testing {
+
+// A reply of `status` whose body is `body` as JSON text.
+inline FakeResponse fake_json_reply(unsigned status, const nlohmann::json& body) {
+  FakeResponse response;
+  response.status = status;
+  response.headers = {{"Content-Type", "application/json"}};
+  response.chunks = {body.dump()};
+  return response;
+}
+
+}  // namespace kelvra::app::testing
