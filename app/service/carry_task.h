@@ -8,7 +8,7 @@
 // page readings to their notebooks at the service and reports each stage
 // as a "carry" or "carried" event. It keeps nothing between runs.
 
-#include <chrono>
+#include <string_view>
 
 #include "app/run_time/run_time.h"
 #include "app/service/notebook_service.h"

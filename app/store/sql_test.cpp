@@ -239,6 +239,41 @@ TEST_F(SqlTest, ReadsKeptByTableLastUntilTheirTablesChange) {
   EXPECT_FALSE(kept("read"));
 }
 
+// A carry-up compares the count before its copy with the count at its
+// set-aside: only a committed write may move it.
+TEST_F(SqlTest, OnlyCommittedWritesAreCounted) {
+  StoreConnection connection = open();
+  ASSERT_TRUE(store_execute_batch(connection, "CREATE TABLE t(id INTEGER PRIMARY KEY);"));
+  const std::uint64_t start = store_commit_count(connection);
+  ASSERT_TRUE(store_query_value<std::int64_t>(connection, "SELECT count(*) FROM t"));
+  {
+    auto reading = store_begin(connection);
+    ASSERT_TRUE(reading);
+    ASSERT_TRUE(store_query_value<std::int64_t>(connection, "SELECT count(*) FROM t"));
+    ASSERT_TRUE(store_commit(std::move(*reading)));
+  }
+  {
+    auto dropped = store_begin(connection);
+    ASSERT_TRUE(dropped);
+    ASSERT_TRUE(store_execute(connection, "INSERT INTO t VALUES(1)"));
+  }
+  EXPECT_EQ(store_commit_count(connection), start);
+  ASSERT_TRUE(store_execute(connection, "INSERT INTO t VALUES(2)"));
+  EXPECT_EQ(store_commit_count(connection), start + 1);
+  {
+    auto writing = store_begin(connection);
+    ASSERT_TRUE(writing);
+    ASSERT_TRUE(store_execute(connection, "INSERT INTO t VALUES(3)"));
+    ASSERT_TRUE(store_execute(connection, "INSERT INTO t VALUES(4)"));
+    ASSERT_TRUE(store_commit(std::move(*writing)));
+  }
+  EXPECT_EQ(store_commit_count(connection), start + 2);
+  StoreConnection moved = std::move(connection);
+  EXPECT_EQ(store_commit_count(moved), start + 2);
+  moved.close();
+  EXPECT_EQ(store_commit_count(moved), 0u);
+}
+
 TEST_F(SqlTest, WriteThroughReadOnlyConnectionIsUnwritable) {
   {
     StoreConnection writer = open();
