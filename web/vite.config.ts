@@ -63,7 +63,11 @@ export default defineConfig({
     },
   },
   test: {
-    environment: 'jsdom',
+    // A test of logic runs without a document, which costs about half as
+    // much to set up; a component test (.tsx) gets one, and so does a .ts
+    // test that says `@vitest-environment jsdom` at its top.
+    environment: 'node',
+    environmentMatchGlobs: [['src/**/*.test.tsx', 'jsdom']],
     include: ['src/**/*.test.{ts,tsx}'],
     // The run shares the machine with the C++ tests and the walks: a test
     // that waits for the page (at most ten seconds a wait, see
