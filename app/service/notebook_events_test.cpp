@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -94,6 +95,24 @@ TEST_F(NotebookEventsTest, EventsArriveWholeAndInOrderHoweverTheirBytesAreCut) {
   ASSERT_TRUE(wait_for_passed_on(3));
   EXPECT_EQ(passed_on(), std::vector<json>({{{"kind", "seen"}, {"n", 1}}, {{"kind", "seen"}, {"n", 2}}, {1, 2}}));
   EXPECT_EQ(streams_asked(), 1u);
+}
+
+TEST_F(NotebookEventsTest, TheServicesOwnEventsReachTheWindow) {
+  sign_in_carried();
+  follow();
+  // The service's notebook service answers a carry question of its own
+  // store: its event goes down the account's stream.
+  ASSERT_TRUE(run("list_notebooks"));
+  std::ofstream(fake.relay().account_folder(account()) / "carry-ask") << "";
+  ServiceRequest request{.method = HttpMethod::Post,
+                         .path = "/v1/notebook/account_carry_answer",
+                         .body = json{{"keep", false}},
+                         .with_session = true};
+  const ServiceOutcome answered = test.run_time.run(send_service_request(
+      test.service->account_client, std::move(request), account_snapshot_state(test.service->account).session_token));
+  ASSERT_TRUE(answered && answered->status == 200);
+  ASSERT_TRUE(wait_for_passed_on(1));
+  EXPECT_EQ(passed_on(), std::vector<json>({{{"kind", "carried"}, {"notebooks", 0}}}));
 }
 
 TEST_F(NotebookEventsTest, RefusedAndSilentStreamsAreOpenedAgainAndCommentsKeepOneOpen) {
