@@ -26,6 +26,7 @@
 #include "app/testing/product_service_fake.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/temp_folder.h"
+#include "bench/percentiles.h"
 
 namespace kelvra::app {
 namespace {
@@ -51,12 +52,10 @@ class CallTimes {
   }
   void report(benchmark::State& state) {
     if (seconds_.empty()) return;
-    std::sort(seconds_.begin(), seconds_.end());
-    const auto at = [&](double share) {
-      return seconds_[static_cast<std::size_t>(share * static_cast<double>(seconds_.size() - 1))] * 1e6;
-    };
-    state.counters["median_us"] = at(0.5);
-    state.counters["p95_us"] = at(0.95);
+    std::vector<double> sorted = seconds_;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["median_us"] = sorted[(sorted.size() - 1) / 2] * 1e6;
+    state.counters["p95_us"] = bench::percentile_95(seconds_) * 1e6;
   }
 
  private:
