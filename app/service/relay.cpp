@@ -86,7 +86,7 @@ bool is_relayable_name(std::string_view name) {
 bool is_kept_answer_command(std::string_view name) {
   if (name == "read_hand") return false;
   for (const std::string_view prefix : {"list_", "read_", "open_", "inspect_"}) {
-    if (name.size() > prefix.size() && name.starts_with(prefix)) return true;
+    if (name.starts_with(prefix)) return true;
   }
   return name == "page_extraction_activity" || name == "global_tutor_activity" || name == "provider_status";
 }

@@ -48,8 +48,7 @@ inline constexpr std::int64_t kMaxKeptAnswers = 2000;
 bool is_relayable_name(std::string_view name);
 
 // The reads whose last answer is kept: names beginning "list_", "read_",
-// "open_" or "inspect_" (never the bare prefix), but not "read_hand"; and
-// the three activity reads.
+// "open_" or "inspect_", but not "read_hand"; and the three activity reads.
 bool is_kept_answer_command(std::string_view name);
 
 // The name, one space and the compact JSON of `args` (an object without its
