@@ -143,6 +143,7 @@ AccountState open_account_state(const fs::path& data_folder, std::optional<std::
     if (auto folder = known_account_folder(data_folder, *known.current)) {
       inner.folder = std::move(*folder);
       inner.id = *known.current;
+      inner.carry = true;
       inner.kept = account_read_kept_file(*inner.folder / kAccountFile).value_or(Kept{});
       for (const KnownAccount& row : known.accounts) {
         if (row.id == *known.current) inner.shown = row.shown;
@@ -273,6 +274,7 @@ Result<void> enter_account(AccountState& account, const AccountEntry& entry) {
   inner = AccountInner{};
   inner.folder = *folder;
   inner.id = entry.id;
+  inner.carry = true;
   inner.shown = std::move(shown);
   inner.kept = std::move(kept);
   return {};
@@ -401,8 +403,9 @@ bool has_carried_mark(const AccountState& account) {
   {
     auto guard = account.inner().lock();
     if (!guard) return false;
-    if (account.service_origin() && !(*guard)->carry) return false;
-    folder = (*guard)->folder;
+    const AccountInner& inner = **guard;
+    if (!account.service_origin() || !inner.kept.session || !inner.carry) return false;
+    folder = inner.folder;
   }
   return folder && file_exists(resolve_app_file(*folder, kCarriedMarkFile));
 }
@@ -436,8 +439,6 @@ Result<CopyPlace> copy_account_context(const AccountState& account, const fs::pa
 }
 
 void run_carry_up(const AccountState&) {}
-
-void follow_service_events(const AccountState&, const EventSink&) {}
 
 void purge_kept_store(const fs::path&) {}
 

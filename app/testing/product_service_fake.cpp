@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/testing/fake_relay.h"
 #include "core/json/parse.h"
 #include "core/text/decimal_integer.h"
 
@@ -123,6 +124,14 @@ FakeResponse json_response(unsigned status, const Json& body) {
 
 FakeResponse refusal(unsigned status, std::string_view error) { return json_response(status, {{"error", error}}); }
 
+// No answer at all: the connection closes as soon as the request is read.
+FakeResponse unreachable() {
+  FakeResponse response;
+  response.no_head = true;
+  response.close_after = 0;
+  return response;
+}
+
 FakeResponse no_content() {
   FakeResponse response;
   response.status = 204;
@@ -187,6 +196,8 @@ struct ProductServiceFake::State {
   std::optional<std::string> next_account;
   int accounts_made = 0;
   std::int64_t advanced = 0;  // seconds added by /fake/advance
+  bool offline = false;       // /v1/ requests find no service
+  FakeRelay relay;
 
   std::int64_t now() const { return clock() + advanced; }
 
@@ -197,6 +208,7 @@ struct ProductServiceFake::State {
     const std::string& method = request.method;
     if (path.starts_with("/fake/")) return control(method, path, target);
     if (!path.starts_with("/v1/")) return refusal(404, "path");
+    if (offline) return unreachable();
     if (!request.header("kelvra-version")) return refusal(426, "old");
     Json body = nullptr;
     if (!request.body.empty()) {
@@ -206,10 +218,12 @@ struct ProductServiceFake::State {
     if (method == "POST" && path == "/v1/sessions") return sign_in(body);
     if (method == "POST" && path == "/v1/devices/gone") return device_gone(body);
     const bool known_path = path == "/v1/sessions" || path == "/v1/account" || path == "/v1/account/locale" ||
-                            path == "/v1/account/email" || path == "/v1/account/email/confirm";
+                            path == "/v1/account/email" || path == "/v1/account/email/confirm" ||
+                            path.starts_with(kFakeNotebookPathPrefix);
     if (!known_path) return refusal(404, "path");
     FakeSession session;
     if (auto refused = bearer(request, session)) return *refused;
+    if (path.starts_with(kFakeNotebookPathPrefix)) return relay.answer(session.account, request, path, body);
     FakeAccount& account = accounts.at(session.account);
     if (method == "DELETE" && path == "/v1/sessions") {
       sessions.erase(token_of(request));
@@ -240,6 +254,10 @@ struct ProductServiceFake::State {
       const std::optional<std::int64_t> seconds = text ? core::read_signed_decimal_int64(*text) : std::nullopt;
       if (!seconds || *seconds < 0 || *seconds > kFakeMaxAdvanceSeconds) return refusal(400, "seconds");
       advanced += *seconds;
+      return no_content();
+    }
+    if (method == "POST" && path == "/fake/offline") {
+      offline = query_value(target, "on") != "0";
       return no_content();
     }
     return refusal(404, "path");
@@ -511,6 +529,17 @@ void ProductServiceFake::set_clock(std::function<std::int64_t()> clock) {
   std::lock_guard lock(state_->mutex);
   state_->clock = std::move(clock);
 }
+
+void ProductServiceFake::set_account_store(std::string_view account, const std::filesystem::path& database_file) {
+  state_->relay.set_account_store(account, database_file);
+}
+
+void ProductServiceFake::set_offline(bool offline) {
+  std::lock_guard lock(state_->mutex);
+  state_->offline = offline;
+}
+
+FakeRelay& ProductServiceFake::relay() { return state_->relay; }
 
 std::string fake_service_line(const ProductServiceFake& fake) {
   const ServiceSettings settings = fake.settings();
