@@ -23,6 +23,7 @@ import type { InkRecord } from '../write/typed-page';
 import { LinesDrawing } from '../write/LinesDrawing';
 import { drawnOf } from './drawn-row';
 import { Board } from './Board';
+import { PageQuestions } from '../questions/PageQuestions';
 import {
   canSave,
   caretNear,
@@ -138,6 +139,7 @@ export function ExplanationView({ notebookId, marking, exercise, index, fromPage
   );
   const [tab, setTab] = useState<'why' | 'how'>('why');
   const [right, setRight] = useState(false);
+  const [asking, setAsking] = useState(false);
   const back = useBackToPage(notebookId, fromPage);
   if (!explanation) return null;
   const lines = marking.exercises[exercise].lines;
@@ -229,6 +231,18 @@ export function ExplanationView({ notebookId, marking, exercise, index, fromPage
             </button>
           </p>
         )}
+        <p className="cx-lv-ask">
+          <button type="button" className="cx-mk-link" onClick={() => setAsking(true)}>
+            {words.questionPanelWords.askAboutLine}
+          </button>
+        </p>
+        <PageQuestions
+          notebookId={notebookId}
+          marking={marking}
+          line={{ exercise, number: explanation.line }}
+          open={asking}
+          onOpenChange={setAsking}
+        />
       </article>
     </NotationProvider>
   );

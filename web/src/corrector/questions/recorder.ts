@@ -30,8 +30,9 @@ export interface RecorderEvents {
 }
 
 export interface Recording {
-  // Ends the recording; what was said so far is handed on when it was speech.
-  finish(): void;
+  // Ends the recording; what was said so far is handed on when it was
+  // speech, and the answer says whether it was.
+  finish(): boolean;
   // Ends it and drops what was heard.
   cancel(): void;
   packets: SpeechPackets;
@@ -100,7 +101,12 @@ export async function startRecording(events: RecorderEvents, now: () => number =
     }
   }, MEASURE_EVERY_MS);
   record();
-  return { finish: () => end(detector.speaking), cancel: () => end(false), packets };
+  const finish = () => {
+    const kept = detector.speaking;
+    end(kept);
+    return kept;
+  };
+  return { finish, cancel: () => end(false), packets };
 }
 
 // The recording as the service takes it: base64 of its bytes.
