@@ -471,7 +471,7 @@ export default function CorrectorRoot({
           ) : null}
           {screen}
         </main>
-        <NetworkStrip listen={listen} />
+        <NetworkStrip listen={listen} invoke={invoke} />
       </div>
     </ShellProvider>
   );
