@@ -109,11 +109,13 @@ export async function startRecording(events: RecorderEvents, now: () => number =
   return { finish, cancel: () => end(false), packets };
 }
 
-// The recording as the service takes it: base64 of its bytes.
-export async function base64Of(audio: Blob): Promise<string> {
-  const bytes = new Uint8Array(await audio.arrayBuffer());
-  let text = '';
-  const CHUNK = 0x8000;
-  for (let i = 0; i < bytes.length; i += CHUNK) text += String.fromCharCode(...bytes.subarray(i, i + CHUNK));
-  return btoa(text);
+// The recording as the service takes it: base64 of its bytes (the data
+// address's own encoding, without its head).
+export function base64Of(audio: Blob): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(String(reader.result).replace(/^data:[^,]*,/, ''));
+    reader.onerror = () => reject(reader.error);
+    reader.readAsDataURL(audio);
+  });
 }
