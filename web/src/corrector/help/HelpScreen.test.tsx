@@ -3,7 +3,7 @@ import { act } from 'react';
 import { HelpScreen, UNFOUND_AFTER_MS } from './HelpScreen';
 import { buttonNamed, click, mountScreen, textOf, type MountedScreen } from '../testing/mount-screen';
 import { scriptedCommands } from '../testing/scripted-commands';
-import type { Place } from '../place';
+import type { Destination, Place } from '../place';
 
 let mounted: MountedScreen | null = null;
 
@@ -13,7 +13,7 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-async function open(place: Omit<Place, 'depth'> = { screen: 'help' }) {
+async function open(place: Destination = { screen: 'help' }) {
   const commands = scriptedCommands({ account_help_count: null });
   mounted = await mountScreen(HelpScreen, { ...place, depth: 1 } as Place, commands);
   return { commands, screen: mounted };

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { act } from 'react';
 import { buttonNamed, click, mountScreen, settle, textOf, type MountedScreen } from '../testing/mount-screen';
 import { scriptedCommands, type Reply } from '../testing/scripted-commands';
-import { NO_SERVICE } from '../account/account-status';
+import { NO_SERVICE, type AccountStatus } from '../account/account-status';
 import { KELVRA_VERSION, SUPPORT_ADDRESS } from './contact';
 import { TalkScreen } from './TalkScreen';
 
@@ -13,7 +13,7 @@ afterEach(() => {
   mounted = null;
 });
 
-const SIGNED_IN = { ...NO_SERVICE, service: true, signedIn: true, account: 'u1', contact: 'ana@x.pt', shown: 'Ana' };
+const SIGNED_IN: AccountStatus = { ...NO_SERVICE, service: true, signedIn: true, account: 'u1', contact: 'ana@x.pt', shown: 'Ana' };
 
 async function talk(script: Record<string, Reply | Reply[]>, from?: string, account = SIGNED_IN) {
   const commands = scriptedCommands({ account_view: { ok: true, account: { number: '482917', devices: [] } }, ...script });
