@@ -7,6 +7,7 @@ import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
 import type { Invoke } from '../../bridge';
 import type { Destination } from '../place';
+import { useShell } from '../shell';
 import type { HelpArticle, HelpScreen } from './article';
 import { StepsView, stepsFor } from './ArticleBody';
 import type { HelpContent } from './content-check';
@@ -78,4 +79,10 @@ export function ScreenHelp({ screen, invoke, onOpenHelp }: ScreenHelpProps) {
       </Dialog>
     </>
   );
+}
+
+// A screen's help button inside the shell's screens.
+export function HelpOnThisScreen({ screen }: { screen: HelpScreen }) {
+  const { invoke, go_to } = useShell();
+  return <ScreenHelp screen={screen} invoke={invoke} onOpenHelp={(destination) => go_to(destination)} />;
 }

@@ -37,6 +37,9 @@ describe('searching the help', () => {
 
   it('finds an article by a word users call it by', () => {
     expect(found('Senha')).toEqual([['codigo', 3]]);
+    // Found by its name or its title, an article shows the start of its answer.
+    expect(searchHelp(content, 'senha')![0].snippet).toBe('No email. Procura bem.');
+    expect(searchHelp(content, 'boa luz')![0].snippet).toBe('Perto da janela.');
   });
 
   it('needs two characters: "é" searches nothing', () => {

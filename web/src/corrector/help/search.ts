@@ -118,9 +118,15 @@ export function snippetAround(text: string, query: string): string | null {
   return `${start > 0 ? ELLIPSIS : ''}${middle}${end < text.length ? ELLIPSIS : ''}`;
 }
 
+// The start of the answer, for an article found by its title or its name:
+// as long as a snippet, cut where a word ends.
+function leadOf(answer: string): string {
+  const most = SNIPPET_REACH * 2;
+  return answer.length <= most ? answer : `${answer.slice(0, most + 1).replace(/\s+\S*$/, '')}${ELLIPSIS}`;
+}
+
 function scoreOf(article: HelpArticle, query: string): { score: number; snippet: string } | null {
-  const title = snippetAround(article.title, query);
-  if (title !== null) return { score: 3, snippet: snippetAround(article.answer, query) ?? article.title };
+  if (foldText(article.title).includes(query)) return { score: 3, snippet: snippetAround(article.answer, query) ?? leadOf(article.answer) };
   for (const word of article.also) {
     if (foldText(word).includes(query)) return { score: 2, snippet: word };
   }
@@ -146,9 +152,7 @@ export function searchHelp(content: HelpContent, query: string): SearchHit[] | n
   const hits: SearchHit[] = [];
   content.articles.forEach((article) => {
     let best = scoreOf(article, wanted);
-    if (named.includes(article.id) && (best === null || best.score < 3)) {
-      best = { score: 3, snippet: article.answer.length > SNIPPET_REACH * 2 ? `${article.answer.slice(0, SNIPPET_REACH * 2).replace(/\s+\S*$/, '')}${ELLIPSIS}` : article.answer };
-    }
+    if (named.includes(article.id) && (best === null || best.score < 3)) best = { score: 3, snippet: leadOf(article.answer) };
     if (best) hits.push({ article, ...best });
   });
   // A stable sort keeps the subjects' order among equal scores.

@@ -24,6 +24,7 @@ import { LinesDrawing } from '../write/LinesDrawing';
 import { drawnOf } from './drawn-row';
 import { Board } from './Board';
 import { PageQuestions } from '../questions/PageQuestions';
+import { HelpOnThisScreen } from '../help/ScreenHelp';
 import {
   canSave,
   caretNear,
@@ -456,6 +457,7 @@ export function ReadingView({ notebookId, marking, exercise, index, onMarking, i
         <header className="cx-lv-heading">
           <p className="cx-lv-eyebrow">{w.lineHow(number)}</p>
           <h1 className="cx-title">{title}</h1>
+          <HelpOnThisScreen screen="line" />
         </header>
         {wrote && (
           <section className="cx-lv-section">
