@@ -50,7 +50,7 @@ function SearchField({ query, onQuery }: { query: string; onQuery(query: string)
   return (
     <label className="cx-help-search">
       <span className="visually-hidden">{w.search}</span>
-      <input type="search" value={query} placeholder={w.searchHint} aria-label={w.search} onChange={(event) => onQuery(event.target.value)} />
+      <input type="search" className="cx-text-field" value={query} placeholder={w.searchHint} aria-label={w.search} onChange={(event) => onQuery(event.target.value)} />
     </label>
   );
 }

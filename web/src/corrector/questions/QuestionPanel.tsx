@@ -6,6 +6,8 @@
 import { useState } from 'react';
 import { AnswerTextView, MarkedTextView } from '../../math/MathText';
 import words from '../../texts/corrector-words';
+import { RefusalNote } from '../account/RefusalNote';
+import { answerOf } from '../account/refusals';
 import { Button } from '../../ui/button';
 import type { Invoke } from '../../bridge';
 import { QUESTION_MAX_CHARACTERS, sentQuestion, type QuestionContext } from './context';
@@ -55,12 +57,8 @@ export function QuestionPanel(props: QuestionPanelProps) {
     if (pergunta === '' || waiting) return;
     setWaiting(true);
     setRefusal(null);
-    let answer: unknown;
-    try {
-      answer = await invoke('account_lesson_ask', { contexto: props.context(pergunta), lugar });
-    } catch {
-      answer = { refused: 'offline' };
-    }
+    // A failed call is no connection.
+    const answer = (await answerOf(invoke('account_lesson_ask', { contexto: props.context(pergunta), lugar }))) ?? { refused: 'offline' };
     setWaiting(false);
     const fields = typeof answer === 'object' && answer !== null ? (answer as Record<string, unknown>) : {};
     if (fields.ok !== true || typeof fields.resposta !== 'string') {
@@ -113,7 +111,7 @@ export function QuestionPanel(props: QuestionPanelProps) {
       ) : null}
       <label className="cx-qp-field">
         <span>{label}</span>
-        <textarea value={text} maxLength={QUESTION_MAX_CHARACTERS} rows={3} onChange={(event) => setText(event.target.value)} />
+        <textarea className="cx-text-field" value={text} maxLength={QUESTION_MAX_CHARACTERS} rows={3} onChange={(event) => setText(event.target.value)} />
       </label>
       <div className="cx-qp-actions">
         <Button disabled={waiting || text.trim() === ''} onClick={() => void ask(text, true)}>
@@ -121,11 +119,7 @@ export function QuestionPanel(props: QuestionPanelProps) {
         </Button>
         <SpeakButton invoke={invoke} onSaid={setText} {...props.speech} />
       </div>
-      {refusal !== null ? (
-        <p className="cx-qp-refusal" role="alert">
-          {refusal}
-        </p>
-      ) : null}
+      <RefusalNote text={refusal} />
       {yours.length > 0 ? (
         <section>
           <h3 className="cx-qp-heading">{w.yourQuestions}</h3>

@@ -7,6 +7,7 @@ import { Button } from '../../ui/button';
 import type { Invoke } from '../../bridge';
 import { base64Of, canRecord, startRecording, type Recording, type RecorderEvents } from './recorder';
 import { questionRefusal } from './refusals';
+import { answerOf } from '../account/refusals';
 
 type Hearing = 'idle' | 'listening' | 'writing' | 'heard' | 'nothing' | 'refused' | 'unavailable';
 
@@ -30,12 +31,7 @@ export function SpeakButton({ invoke, onSaid, ownVoicePlaying, record = startRec
   const heard = async (audio: Blob, kind: string) => {
     recording.current = null;
     setHearing('writing');
-    let answer: unknown = null;
-    try {
-      answer = await invoke('account_heard', { audio: await base64Of(audio), kind });
-    } catch {
-      answer = { refused: 'offline' };
-    }
+    const answer = (await answerOf(base64Of(audio).then((base64) => invoke('account_heard', { audio: base64, kind })))) ?? { refused: 'offline' };
     const fields = typeof answer === 'object' && answer !== null ? (answer as Record<string, unknown>) : {};
     if (fields.ok === true) {
       const said = typeof fields.said === 'string' ? fields.said.trim() : '';

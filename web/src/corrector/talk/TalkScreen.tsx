@@ -4,6 +4,7 @@
 // account the screen gives the address to write to instead.
 import { useEffect, useState } from 'react';
 import words from '../../texts/corrector-words';
+import { RefusalNote } from '../account/RefusalNote';
 import { Button } from '../../ui/button';
 import { answerOf } from '../account/refusals';
 import { readAccountView } from '../me/account-view';
@@ -113,6 +114,7 @@ export function TalkScreen() {
           <label className="cx-talk-field">
             <span className="visually-hidden">{w.message}</span>
             <textarea
+              className="cx-text-field"
               aria-label={w.message}
               value={text}
               maxLength={MESSAGE_MAX_CHARACTERS}
@@ -120,11 +122,7 @@ export function TalkScreen() {
               onChange={(event) => setText(event.target.value)}
             />
           </label>
-          {refusal !== null ? (
-            <p className="cx-talk-refusal" role="alert">
-              {refusal}
-            </p>
-          ) : null}
+          <RefusalNote text={refusal} />
           <div>
             <Button disabled={sending} onClick={() => void send()}>
               {sending ? w.sending : w.send}
