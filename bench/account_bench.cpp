@@ -39,7 +39,7 @@ constexpr std::int64_t kProofTime = 1700000000;
 
 // Reads the account folder's key, signs the notice and builds its body, as
 // removing another account from the device does.
-void BM_DeviceProofMadeAndSigned(benchmark::State& state) {
+void BM_device_proof_made_and_signed__goal_200us(benchmark::State& state) {
   const testing::TempFolder folder;
   const fs::path path = folder.path() / kDeviceKeyFile;
   if (!load_device_key(path)) {
@@ -54,7 +54,7 @@ void BM_DeviceProofMadeAndSigned(benchmark::State& state) {
 }
 
 // known.json with 64 rows, each with its folder, every other one carried.
-void BM_AccountList64(benchmark::State& state) {
+void BM_account_list_of_64__goal_1ms(benchmark::State& state) {
   const testing::TempFolder data;
   Known known;
   for (int i = 0; i < kKnownAccounts; ++i) {
@@ -97,7 +97,7 @@ bool signed_in_answer(const CommandAnswer& answer) { return answer && answer->va
 // A contact that entered here before signs in again: its key is found by
 // its digest, account.json and known.json are written and synced, and the
 // account's store opens.
-void BM_SignInKnownContact(benchmark::State& state) {
+void BM_account_sign_in_known_contact__goal_p95_25ms(benchmark::State& state) {
   FakeWithClock service;
   testing::TestService test(service.fake.settings());
   const std::string to = "ana@example.pt";
@@ -119,7 +119,7 @@ void BM_SignInKnownContact(benchmark::State& state) {
 // A new account's first sign-in over a device store of about 300 MB: the
 // store moves into the account's folder by one rename. Outside the timing,
 // the device signs out and the store is put back for the next one.
-void BM_FirstSignIn300MB(benchmark::State& state) {
+void BM_first_sign_in_300MB_store__goal_60ms(benchmark::State& state) {
   FakeWithClock service;
   testing::TestService test(std::nullopt);
   {
@@ -168,7 +168,7 @@ Task<std::chrono::nanoseconds> timed_command(ServiceHandle service, std::string 
 }
 
 // The status of a signed-in device, as the window asks for it.
-void BM_AccountStatus(benchmark::State& state) {
+void BM_account_status__goal_20us(benchmark::State& state) {
   FakeWithClock service;
   testing::TestService test(service.fake.settings());
   if (!signed_in_answer(test.run("account_sign_in", service.code_for(test, "ana@example.pt")))) {
@@ -188,11 +188,11 @@ void BM_AccountStatus(benchmark::State& state) {
       ->ComputeStatistics("p95", ::kelvra::bench::percentile_95) \
       ->ReportAggregatesOnly(true)
 
-KELVRA_ACCOUNT_BENCHMARK(BM_DeviceProofMadeAndSigned, benchmark::kMicrosecond);
-KELVRA_ACCOUNT_BENCHMARK(BM_AccountList64, benchmark::kMicrosecond);
-KELVRA_ACCOUNT_BENCHMARK(BM_SignInKnownContact, benchmark::kMillisecond);
-KELVRA_ACCOUNT_BENCHMARK(BM_FirstSignIn300MB, benchmark::kMillisecond)->Iterations(4);
-KELVRA_ACCOUNT_BENCHMARK(BM_AccountStatus, benchmark::kMicrosecond)->UseManualTime();
+KELVRA_ACCOUNT_BENCHMARK(BM_device_proof_made_and_signed__goal_200us, benchmark::kMicrosecond);
+KELVRA_ACCOUNT_BENCHMARK(BM_account_list_of_64__goal_1ms, benchmark::kMicrosecond);
+KELVRA_ACCOUNT_BENCHMARK(BM_account_sign_in_known_contact__goal_p95_25ms, benchmark::kMillisecond);
+KELVRA_ACCOUNT_BENCHMARK(BM_first_sign_in_300MB_store__goal_60ms, benchmark::kMillisecond)->Iterations(4);
+KELVRA_ACCOUNT_BENCHMARK(BM_account_status__goal_20us, benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
 }  // namespace kelvra::app

@@ -55,7 +55,9 @@ if(kelvra_web_package)
     "${kelvra_web_dir}/vite.config.*"
     "${kelvra_web_dir}/tsconfig*.json"
     # The notation table, shared with the program and imported from outside web/.
-    "${CMAKE_SOURCE_DIR}/src/shared/notation.json")
+    "${CMAKE_SOURCE_DIR}/src/shared/notation.json"
+    # The window names the program's version, which the project file sets.
+    "${CMAKE_SOURCE_DIR}/CMakeLists.txt")
   add_custom_command(
     OUTPUT "${kelvra_web_stamp}"
     COMMAND "${KELVRA_NPM}" run build -- --outDir "${kelvra_web_dist}" --emptyOutDir

@@ -16,9 +16,10 @@ set(kelvra_gui_sanitizer_env
 
 # The product service's fake as a program, for the account walk. It prints
 # its origin and public key on one line and serves until its standard input
-# closes; the test below shows that it does both.
+# closes; the test below shows that it does both. Its notebook side runs the
+# program's own notebook service over each account's store.
 add_executable(kelvra_service_fake "${CMAKE_SOURCE_DIR}/e2e/service_fake.cpp")
-target_link_libraries(kelvra_service_fake PRIVATE kelvra_test_support)
+target_link_libraries(kelvra_service_fake PRIVATE kelvra_test_support kelvra_app)
 add_test(NAME service_fake_program COMMAND sh -c "$<TARGET_FILE:kelvra_service_fake> </dev/null")
 set_tests_properties(service_fake_program PROPERTIES
   PASS_REGULAR_EXPRESSION "^[{]\"origin\":\"http://127[.]0[.]0[.]1:[0-9]+\",\"publicKey\":\"[A-Za-z0-9_-]+\"[}]"

@@ -1,6 +1,7 @@
 /// <reference types="vitest/config" />
-import { defineConfig } from 'vite';
+import { defineConfig, type Plugin, type UserConfig } from 'vite';
 import react from '@vitejs/plugin-react';
+import { readHelpContent } from './src/corrector/help/content-check';
 
 // Shared modules that load with an interface rather than with the entry, kept
 // in chunks of their own so each interface fetches only what it uses.
@@ -30,12 +31,51 @@ function namedChunk(id: string): string | undefined {
   return NAMED_CHUNKS.find(([suffix]) => path.includes(suffix))?.[1] ?? undefined;
 }
 
+// The little of Node's file system the content check reads with. It is
+// loaded by name when the check runs, so the front end's types need no Node.
+interface ContentFiles {
+  readdir(folder: URL, options: { recursive: true }): Promise<string[]>;
+  readFile(file: URL, encoding: 'utf8'): Promise<string>;
+}
+const NODE_FILES = 'node:fs/promises';
+const nodeFiles = async () => (await import(/* @vite-ignore */ NODE_FILES)) as ContentFiles;
+const HELP_FOLDER = new URL('./src/content/help/', import.meta.url);
+const PROJECT_FILE = new URL('../CMakeLists.txt', import.meta.url);
+
+// The window names the version the program is built as: the project's own.
+async function projectVersion(): Promise<string> {
+  const text = await (await nodeFiles()).readFile(PROJECT_FILE, 'utf8');
+  const version = /project\(\s*kelvra\s+VERSION\s+([0-9.]+)/.exec(text)?.[1];
+  if (!version) throw new Error(`no project version in ${PROJECT_FILE.pathname}`);
+  return version;
+}
+
+// The help ships inside the window and is read as it is; a fault in its
+// content (a malformed article, an article listed twice or in the wrong
+// subject, a missing article, picture or drawing) stops the build here.
+function helpContentCheck(): Plugin {
+  return {
+    name: 'kelvra-help-content',
+    async buildStart() {
+      const files = await nodeFiles();
+      const paths = (await files.readdir(HELP_FOLDER, { recursive: true })).map((path) => path.replace(/\\/g, '/'));
+      const texts: Record<string, string> = {};
+      for (const path of paths.filter((name) => /\.(md|json)$/.test(name))) {
+        texts[path] = await files.readFile(new URL(path, HELP_FOLDER), 'utf8');
+      }
+      const { faults } = readHelpContent(texts, paths.filter((name) => name.endsWith('.svg')));
+      if (faults.length > 0) this.error(`the help content has faults:\n${faults.join('\n')}`);
+    },
+  };
+}
+
 // The build output is embedded into the executable, which serves it from the
 // application's own origin; relative asset paths keep the page working under
 // any scheme or port the host chooses.
-export default defineConfig({
+export default defineConfig(async (): Promise<UserConfig> => ({
   base: './',
-  plugins: [react()],
+  plugins: [react(), helpContentCheck()],
+  define: { __KELVRA_VERSION__: JSON.stringify(await projectVersion()) },
   // The notation table lives outside web/ (the program embeds the same file);
   // the dev server serves only the folders listed here. Paths are relative to
   // web/.
@@ -63,11 +103,15 @@ export default defineConfig({
     },
   },
   test: {
-    environment: 'jsdom',
+    // A test of logic runs without a document, which costs about half as
+    // much to set up; a component test (.tsx) gets one, and so does a .ts
+    // test that says `@vitest-environment jsdom` at its top.
+    environment: 'node',
+    environmentMatchGlobs: [['src/**/*.test.tsx', 'jsdom']],
     include: ['src/**/*.test.{ts,tsx}'],
     // The run shares the machine with the C++ tests and the walks: a test
     // that waits for the page (at most ten seconds a wait, see
     // src/notebook/testing/page.tsx) must not be cut off first.
     testTimeout: 30_000,
   },
-});
+}));

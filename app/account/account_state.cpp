@@ -387,8 +387,9 @@ bool has_carried_mark(const AccountState& account) {
   {
     auto guard = account.inner().lock();
     if (!guard) return false;
-    if (account.service_origin() && !(*guard)->carry) return false;
-    folder = (*guard)->folder;
+    const AccountInner& inner = **guard;
+    if (!account.service_origin() || !inner.kept.session || !inner.carry) return false;
+    folder = inner.folder;
   }
   return folder && file_exists(resolve_app_file(*folder, kCarriedMarkFile));
 }
@@ -432,8 +433,6 @@ Result<CopyPlace> copy_account_context(const AccountState& account, const fs::pa
   };
   return CopyPlace{.account = text_of("account"), .shown = text_of("shown"), .folder = *folder};
 }
-
-void follow_service_events(const AccountState&, const EventSink&) {}
 
 bool is_device_command(std::string_view name) {
   constexpr std::string_view kAccountPrefix = "account_";

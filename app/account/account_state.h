@@ -43,8 +43,9 @@ struct AccountInner {
   std::optional<std::string> id;  // with a service: the current account's id
   std::string shown;              // its row's shown form in known.json
   Kept kept;
-  // Set for an account of the product service, whose store goes up to it;
-  // the device's own state and a scratch state never carry.
+  // Set while the folder is a signed-in account's: its store is to go up to
+  // the account, and once it has (the carried mark) the account's service
+  // answers its notebook commands.
   bool carry = false;
 };
 
@@ -204,8 +205,8 @@ Result<void> record_readings(const AccountState& account, std::span<const std::i
 std::filesystem::path resolve_app_file(const std::filesystem::path& folder, std::string_view name);
 
 // Whether the device's folder holds the mark of a store carried up from this
-// device ("carried.json"); never for a named state, and with a service only
-// once the state's carry flag is set.
+// device ("carried.json"): only with a service, a session, a folder and the
+// state's carry flag; never for a named state.
 bool has_carried_mark(const AccountState& account);
 
 // Whether an open account still waits for this device's store: a service,
@@ -227,9 +228,6 @@ inline Result<CopyPlace> resolve_copy_place(const AccountState& account, const s
   return copy_account_context(account, base_folder);
 }
 
-// Follows the product service's notebook events while the store lives
-// there; without a carried store it ends at once.
-void follow_service_events(const AccountState& account, const EventSink& events);
 
 // Commands that never use the notebook store and never wait for a carry-up:
 // every name of at least 8 characters beginning with "account_", and the

@@ -13,22 +13,30 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempFolder;
 
-TEST(AccountState, TheCarriedMarkIsTheFileInTheDeviceFolder) {
-  const TempFolder folder;
-  const AccountState device = open_account_state(folder.path());
-  const AccountState named = AccountState::named("scratch", folder.path());
-  const AccountState scratch = open_account_state(folder.path(), AccountFiles::None);
+TEST(AccountState, TheCarriedMarkIsTheFileInASignedInAccountsFolder) {
+  const TempFolder data;
+  const AccountState device = open_account_state(data.path());
+  std::ofstream(data.path() / "carried.json") << "{}";
+  // A device on its own has no account whose service could hold its pages.
   EXPECT_FALSE(has_carried_mark(device));
-  std::ofstream(folder.path() / "carried.json") << "{}";
-  EXPECT_TRUE(has_carried_mark(device));
-  EXPECT_FALSE(has_carried_mark(named));
-  EXPECT_FALSE(has_carried_mark(scratch));
+  EXPECT_FALSE(has_carried_mark(AccountState::named("scratch", data.path())));
+  EXPECT_FALSE(has_carried_mark(open_account_state(data.path(), AccountFiles::None)));
   EXPECT_FALSE(is_carry_pending(device));
   EXPECT_FALSE(account_snapshot_state(device).session_token.has_value());
 
-  // With a service the mark counts only once a carry-up is under way, which
-  // nothing starts yet: a signed-in device works on its folder's store.
-  const AccountState with_service = open_account_state(folder.path(), std::string("https://kelvra.test"));
+  const std::string origin = "https://kelvra.test";
+  AccountState with_service = open_account_state(data.path(), origin);
+  EXPECT_FALSE(has_carried_mark(with_service));
+  ASSERT_TRUE(enter_account(with_service, AccountEntry{.id = "acc1",
+                                                       .session = "tok",
+                                                       .contact = "ada@example.org",
+                                                       .locale = std::nullopt,
+                                                       .key_path = data.path() / "device.key"}));
+  EXPECT_FALSE(has_carried_mark(with_service));
+  std::ofstream(data.path() / "accounts" / "acc1" / "carried.json") << "{}";
+  EXPECT_TRUE(has_carried_mark(with_service));
+  EXPECT_TRUE(has_carried_mark(open_account_state(data.path(), origin)));  // the next start
+  ASSERT_TRUE(account_forget_session(with_service));
   EXPECT_FALSE(has_carried_mark(with_service));
 }
 

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <span>
+#include <utility>
 
 #include "app/account/account_files.h"
 #include "app/account/account_state.h"
@@ -128,16 +130,34 @@ Result<void> mark_store_carried(const fs::path& folder, const nlohmann::json& su
   return std::unexpected(store_not_set_aside());
 }
 
+namespace {
+
+// The mark of the folder and the kept store's name it gives, when both hold.
+std::optional<std::pair<nlohmann::json, std::string>> read_kept_mark(const fs::path& folder) {
+  const auto text = read_account_file(resolve_app_file(folder, kCarriedMarkFile));
+  if (!text) return std::nullopt;
+  auto mark = core::parse_json_value(*text);
+  if (!mark || !mark->is_object()) return std::nullopt;
+  const auto kept_as = mark->find("keptAs");
+  if (kept_as == mark->end() || !kept_as->is_string()) return std::nullopt;
+  std::string name = kept_as->get<std::string>();
+  if (!is_kept_store_name(name)) return std::nullopt;
+  return std::pair{std::move(*mark), std::move(name)};
+}
+
+}  // namespace
+
+bool kept_store_still_in_place(const fs::path& folder) {
+  const auto kept = read_kept_mark(folder);
+  return kept && file_exists(folder / kNotebookDatabaseFileName) && !file_exists(folder / kept->second);
+}
+
 void purge_kept_store(const fs::path& folder, std::int64_t now) {
   remove_carry_snapshots(folder);
-  const auto text = read_account_file(resolve_app_file(folder, kCarriedMarkFile));
-  if (!text) return;
-  const auto mark = core::parse_json_value(*text);
-  if (!mark || !mark->is_object()) return;
-  const auto kept_as = mark->find("keptAs");
-  if (kept_as == mark->end() || !kept_as->is_string()) return;
-  const std::string& name = kept_as->get_ref<const std::string&>();
-  if (!is_kept_store_name(name)) return;
+  const auto kept = read_kept_mark(folder);
+  if (!kept) return;
+  const nlohmann::json* mark = &kept->first;
+  const std::string& name = kept->second;
 
   // A move that a crash cut short: the store is still in place, or it moved
   // and its log did not.

@@ -57,6 +57,9 @@ Result<void> mark_store_carried(const std::filesystem::path& folder, const nlohm
 // store and its "-wal" and "-shm". Also removes a carry-up's leftover copy.
 // Failures are ignored.
 void purge_kept_store(const std::filesystem::path& folder, std::int64_t now);
+// Whether the purge has a store in place to move aside: under a mark whose
+// "keptAs" names no file yet, "notebooks.sqlite3" is still there.
+bool kept_store_still_in_place(const std::filesystem::path& folder);
 void purge_kept_store(const std::filesystem::path& folder);
 
 // Removes "carry.sqlite3" and "levar.sqlite3" (with a "-wal" or "-shm" a

@@ -176,8 +176,10 @@ TEST(CarryMarks, ThePurgeFinishesACutMoveAndRemovesOnlyTheKeptStoreOnceItsTimeHa
     const TempFolder folder;
     write_text(folder.path() / "carried.json", c.mark.dump());
     for (const std::string& file : c.files) write_text(folder.path() / file, file);
+    EXPECT_EQ(kept_store_still_in_place(folder.path()), std::string_view(c.what) == "a crash before the move");
     purge_kept_store(folder.path(), c.now);
     EXPECT_EQ(names_in(folder.path()), c.left);
+    EXPECT_FALSE(kept_store_still_in_place(folder.path()));
   }
   // No mark: nothing but a leftover copy goes.
   const TempFolder unmarked;

@@ -1,5 +1,6 @@
 #include "app/providers/account_requests.h"
 
+#include <limits>
 #include <stop_token>
 #include <utility>
 #include <vector>
@@ -17,7 +18,8 @@ constexpr std::uint16_t kFirstNonSuccessStatus = 300;
 constexpr std::uint16_t kFirstServerFailureStatus = 500;
 constexpr std::uint16_t kUnauthorizedStatus = 401;
 constexpr std::uint16_t kForbiddenStatus = 403;
-constexpr std::string_view kBearerPrefix = "Bearer ";
+constexpr std::string_view kServiceFailureCode = "service";
+constexpr std::string_view kServiceFailureMessage = "Kelvra's service could not do this.";
 
 // The reply body as JSON: null when it is empty or not JSON.
 nlohmann::json service_reply_body(std::string_view text) {
@@ -63,9 +65,11 @@ Task<ServiceOutcome> exchange_with_service(std::shared_ptr<const AccountClient> 
   if (!exchange) co_return std::nullopt;
   auto head = co_await exchange->head();
   if (!head) co_return std::nullopt;
-  auto body = co_await read_provider_body(*exchange, kServiceReplyLimit);
+  auto body = co_await read_provider_body(*exchange, request.reply_limit);
+  const auto status = static_cast<std::uint16_t>(head->status);
+  if (!body && request.unread_body == UnreadBody::NullBody) co_return ServiceReply{status, nullptr};
   if (!body) co_return std::nullopt;
-  co_return ServiceReply{static_cast<std::uint16_t>(head->status), service_reply_body(*body)};
+  co_return ServiceReply{status, service_reply_body(*body)};
 }
 
 }  // namespace
@@ -130,6 +134,33 @@ nlohmann::json service_success_answer(const ServiceReply& reply) {
   nlohmann::json answer = {{"ok", true}};
   copy_reply_members(reply.body, answer);
   return answer;
+}
+
+Result<nlohmann::json> read_service_envelope(const nlohmann::json& body) {
+  if (!body.is_object()) return std::unexpected(new_app_error(kServiceFailureCode, kServiceFailureMessage));
+  if (const auto ok = body.find("ok"); ok != body.end() && ok->is_boolean() && ok->get<bool>()) {
+    const auto value = body.find("value");
+    return value == body.end() ? nlohmann::json(nullptr) : *value;
+  }
+  const auto error = body.find("error");
+  if (error == body.end() || !error->is_object()) {
+    return std::unexpected(new_app_error(kServiceFailureCode, kServiceFailureMessage));
+  }
+  const auto text_or = [&error](std::string_view key, std::string_view otherwise) {
+    const auto found = error->find(key);
+    return found != error->end() && found->is_string() ? found->get<std::string>() : std::string(otherwise);
+  };
+  AppError refusal = new_app_error_with_message(text_or("code", kServiceFailureCode),
+                                                text_or("message", kServiceFailureMessage));
+  if (const auto until = error->find("until"); until != error->end()) {
+    if (until->is_number_integer() && !until->is_number_unsigned()) {
+      refusal.until = until->get<std::int64_t>();
+    } else if (until->is_number_unsigned() &&
+               until->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      refusal.until = static_cast<std::int64_t>(until->get<std::uint64_t>());
+    }
+  }
+  return std::unexpected(std::move(refusal));
 }
 
 Task<Result<nlohmann::json>> call_account_service(std::shared_ptr<const AccountClient> client, ServiceRequest request,

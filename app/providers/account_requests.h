@@ -28,10 +28,15 @@
 namespace kelvra::app {
 
 inline constexpr std::string_view kServiceVersionHeader = "kelvra-version", kServiceClientVersion = "0.1.7";
+// The session token goes after it in the Authorization header.
+inline constexpr std::string_view kBearerPrefix = "Bearer ";
 // How long one account request may take, connection and reply included.
 inline constexpr std::chrono::seconds kServiceRequestTimeout{15};
 // The service's replies are small objects; a larger body counts as no reply.
 inline constexpr std::size_t kServiceReplyLimit = 1 << 20;
+
+// What a reply whose body cannot be read (over the limit, cut off) is.
+enum class UnreadBody { NoReply, NullBody };
 
 struct ServiceRequest {
   HttpMethod method = HttpMethod::Post;
@@ -40,6 +45,8 @@ struct ServiceRequest {
   std::chrono::milliseconds timeout = kServiceRequestTimeout;
   // The held session token goes with the request (when there is one).
   bool with_session = false;
+  std::size_t reply_limit = kServiceReplyLimit;
+  UnreadBody unread_body = UnreadBody::NoReply;
 };
 
 struct ServiceReply {
@@ -87,6 +94,13 @@ bool is_signed_out_reply(const ServiceOutcome& outcome);
 // {"ok": true} with every member of the reply object copied in (a reply's
 // "ok" replaces it); a body that is not an object adds nothing.
 nlohmann::json service_success_answer(const ServiceReply& reply);
+
+// A 200 reply's envelope {"ok", "value", "error": {"code", "message",
+// "until"}}: `value` (null when absent) when "ok" is the boolean true; else
+// the refusal, its code and message when they are texts (else "service"
+// "Kelvra's service could not do this."), its "until" when it is an integer
+// that fits 64 signed bits.
+Result<nlohmann::json> read_service_envelope(const nlohmann::json& body);
 
 // Signs the device out locally after a signed-out reply.
 using SignedOutHandler = std::function<Result<void>()>;

@@ -22,6 +22,7 @@
 
 #include "app/providers/account_requests.h"
 #include "app/providers/provider_transport.h"
+#include "app/testing/fake_relay.h"
 #include "app/testing/temp_folder.h"
 #include "core/text/sha256.h"
 
@@ -316,6 +317,36 @@ TEST_F(ProductServiceFakeTest, TheControlEndpointsAndTheProgramsLine) {
   EXPECT_TRUE(fake.origin().starts_with("http://127.0.0.1:"));
   EXPECT_TRUE(is_service_public_key(fake.settings().public_key));
   EXPECT_TRUE(fake.settings().plain_loopback);
+}
+
+TEST_F(ProductServiceFakeTest, NotebookCommandsRunOverTheAccountsOwnStoreUnlessTheServiceIsOffline) {
+  const SeededKey key(1);
+  const auto notebook = [&](std::string name, Json args, const std::string& token) {
+    return send(HttpMethod::Post, "/v1/notebook/" + std::move(name), std::move(args), token);
+  };
+  EXPECT_EQ(outcome_word(notebook("list_notebooks", Json::object(), "tok-never-handed-out"), 200), "session");
+  const std::string token = sign_in("kim@example.org", key);
+  const ServiceOutcome made = notebook("create_notebook", Json{{"commandId", "c1"}, {"title", "Up there"}}, token);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->status, 200);
+  EXPECT_EQ(made->body["ok"], true);
+  const ServiceOutcome listed = notebook("list_notebooks", Json::object(), token);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->body["value"].size(), 1u);
+  const ServiceOutcome refused = notebook("rename_notebook", Json::object(), token);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 200);
+  EXPECT_EQ(refused->body["ok"], false);
+  EXPECT_TRUE(refused->body["error"]["code"].is_string());
+  EXPECT_TRUE(refused->body["error"]["message"].is_string());
+  EXPECT_TRUE(std::filesystem::exists(fake.relay().account_folder(*fake.account_of("kim@example.org")) /
+                                      "notebooks.sqlite3"));
+
+  EXPECT_EQ(bare_get("/fake/offline?on=1", HttpMethod::Post).first, 204);
+  EXPECT_FALSE(notebook("list_notebooks", Json::object(), token));
+  EXPECT_FALSE(send(HttpMethod::Post, "/v1/codes", Json{{"to", "kim@example.org"}}));
+  EXPECT_EQ(bare_get("/fake/offline?on=0", HttpMethod::Post).first, 204);
+  EXPECT_TRUE(notebook("list_notebooks", Json::object(), token));
 }
 
 TEST_F(ProductServiceFakeTest, AScriptedResponseAnswersBeforeTheFakesRules) {

@@ -24,6 +24,12 @@ using Strand = asio::strand<asio::any_io_executor>;
 
 namespace {
 
+// A long quiet answer (the product service's event stream) is kept through
+// links that drop idle connections, and a link gone dead is found: probes
+// start after this much quiet and follow at this interval.
+constexpr long kProviderKeepAliveIdleSeconds = 30;
+constexpr long kProviderKeepAliveIntervalSeconds = 15;
+
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
@@ -626,6 +632,9 @@ Task<ProviderOutcome<ProviderExchange>> ProviderHttpClient::start(ProviderHttpRe
   option(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
   option(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
   option(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kProviderConnectTimeout.count())));
+  option(curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L));
+  option(curl_easy_setopt(easy, CURLOPT_TCP_KEEPIDLE, kProviderKeepAliveIdleSeconds));
+  option(curl_easy_setopt(easy, CURLOPT_TCP_KEEPINTVL, kProviderKeepAliveIntervalSeconds));
   if (sends_body(request)) {
     option(curl_easy_setopt(easy, CURLOPT_POST, 1L));
     option(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size())));

@@ -10,8 +10,8 @@
 //
 // Fixed behaviour: connect timeout 10 s, redirects never followed (a 3xx
 // answer reaches the caller unchanged), no retries by the client, TLS
-// certificates and host names verified, https only. Deadlines of whole
-// requests belong to the callers.
+// certificates and host names verified, https only, TCP keep-alive probes on
+// quiet connections. Deadlines of whole requests belong to the callers.
 
 #include <chrono>
 #include <cstddef>

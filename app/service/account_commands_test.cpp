@@ -480,9 +480,11 @@ TEST_F(AccountCommandsTest, TheCarryQuestionIsAnsweredOnlyWhileItIsOpen) {
   const json mark = json::parse(file_text(ada / "carried.json"));
   EXPECT_EQ(mark, json({{"at", mark["at"]}, {"declined", true}, {"notebooks", 0}, {"photographs", 0}}));
   EXPECT_GT(mark["at"].get<std::int64_t>(), 0);
-  // The pages stay where they are, and are not carried up: under the mark
-  // the account's pages are the service's.
+  // The pages stay where they are, and none went up: the account's pages
+  // are its service's from now on.
   EXPECT_TRUE(fs::exists(ada / "notebooks.sqlite3"));
+  EXPECT_EQ(answer_of(run("list_notebooks")).size(), 0u);
+  EXPECT_EQ(requests_to("POST", "/v1/notebook/list_notebooks").size(), 1u);
   {
     std::lock_guard lock(test.events_mutex);
     ASSERT_FALSE(test.events.empty());

@@ -8,6 +8,7 @@
 #include "app/service/command_arms.h"
 #include "app/service/computation.h"
 #include "app/service/copy_commands.h"
+#include "app/service/relay.h"
 #include "app/store/command_applier.h"
 #include "app/store/math_revisions.h"
 #include "app/store/notebook_export.h"
@@ -103,15 +104,24 @@ Task<CommandAnswer> run_locally(ServiceHandle service, std::string name, nlohman
   co_return co_await arm(std::move(service), std::move(name), std::move(args));
 }
 
-// A command of a store that now lives at the product service. This build
-// holds no account session, so the service answers as signed out.
+// A command of a store that now lives with the account's service: every
+// command but the device's own goes there, and the device keeps only what
+// it needs to read offline.
 Task<CommandAnswer> run_carried(ServiceHandle service, std::string name, nlohmann::json args) {
   purge_kept_store_once(*service);
+  if (name == "account_sign_out") {
+    // The next account on this device starts without this one's answers.
+    if (const auto folder = current_account_folder(service->account)) forget_window_store(*folder);
+  }
   if (is_device_command(name) && name != "account_link_readings") {
     co_return co_await run_locally(std::move(service), std::move(name), std::move(args));
   }
   start_events_follower(service);
-  co_return std::unexpected(new_app_error("signed_out", "Enter your account to open your pages."));
+  CommandAnswer answer = co_await relay_notebook_command(service, name, std::move(args));
+  if (answer && name == "list_page_markings") {
+    (void)record_account_marking_count(service->account, answer->is_array() ? answer->size() : 0);
+  }
+  co_return answer;
 }
 
 }  // namespace

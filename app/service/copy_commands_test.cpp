@@ -16,6 +16,7 @@
 #include "app/store/ids.h"
 #include "app/store/sql.h"
 #include "app/store/store_copy.h"
+#include "app/testing/carried_account.h"
 #include "app/testing/copy_archives.h"
 #include "app/testing/must.h"
 #include "app/testing/notebook_fixture.h"
@@ -306,10 +307,12 @@ TEST_F(CopyCommandsTest, PhotographsStayInUnlessPlainlyFalse) {
   EXPECT_EQ(must_answer(source.run("copy_make", {{"withPhotographs", "false"}}))["withPhotographs"], true);
 }
 
-TEST_F(CopyCommandsTest, ACarriedStoreIsNotCopiedOnTheDevice) {
-  must(write_file_atomically(source.folder.path() / kCarriedMarkFile, R"({"at":1,"notebooks":2})"));
+class CarriedCopyTest : public testing::CarriedAccountTest {};
+
+TEST_F(CarriedCopyTest, ACarriedStoreIsNotCopiedOnTheDevice) {
+  sign_in_carried();
   const auto before = copy_folders();
-  expect_error(source.run("copy_make", {{"id", "carried"}}), "signed_out", "Enter your account to open your pages.");
+  expect_error(run("copy_make", {{"id", "carried"}}), "signed_out", "Enter your account to open your pages.");
   EXPECT_EQ(copy_folders(), before);
 }
 

@@ -7,6 +7,7 @@
 #include "app/environment.h"
 #include "app/run_time/background_task.h"
 #include "app/service/carry_task.h"
+#include "app/service/notebook_events.h"
 #include "app/store/extraction_jobs.h"
 #include "app/store/receipts.h"
 #include "app/store/requests.h"
@@ -206,10 +207,9 @@ Task<void> carry_up_task(ServiceHandle service) {
   service->carry_running.store(false);
 }
 
-Task<void> events_follower_task(ServiceHandle service, std::shared_ptr<std::atomic<bool>> running) {
-  follow_service_events(service->account, service->events);
+Task<void> events_follower_task(std::weak_ptr<NotebookService> service, std::shared_ptr<std::atomic<bool>> running) {
+  co_await follow_service_events(std::move(service));
   running->store(false);
-  co_return;
 }
 
 }  // namespace
@@ -223,7 +223,7 @@ void start_carry_up(const ServiceHandle& service) {
 void start_events_follower(const ServiceHandle& service) {
   if (service->events_follower_running->exchange(true)) return;
   const std::shared_ptr<std::atomic<bool>>& running = service->events_follower_running;
-  spawn_background_task(service->run_time, events_follower_task(service, running),
+  spawn_background_task(service->run_time, events_follower_task(std::weak_ptr(service), running),
                         "the service events follower stopped", [running] { running->store(false); });
 }
 
@@ -236,7 +236,9 @@ void purge_kept_store_once(NotebookService& service) {
   // service.
   auto slot = service.store.lock();
   if (!slot) return;
-  if ((*slot)->store && same_folder((*slot)->folder, folder)) close_slot_store(service, **slot);
+  if (kept_store_still_in_place(*folder) && (*slot)->store && same_folder((*slot)->folder, folder)) {
+    close_slot_store(service, **slot);
+  }
   purge_kept_store(*folder);
 }
 

@@ -78,6 +78,15 @@ using HeldGuideResults = BreakableMutex<std::unordered_map<std::string, nlohmann
 
 using ComputationMap = std::unordered_map<std::string, std::shared_ptr<std::atomic<bool>>>;
 
+// How the follower of the account service's notebook events waits: between
+// one stream and the next, and for a stream that has gone silent (the
+// service sends a comment every 15 seconds, so a minute without a byte is a
+// connection that is gone).
+struct EventsFollowing {
+  std::chrono::milliseconds reconnect{5000};
+  std::chrono::milliseconds silence{60'000};
+};
+
 class NotebookService {
  public:
   NotebookService(AccountState account, ProviderSettings providers, EventSink events, ServiceRunTime& run_time);
@@ -92,6 +101,10 @@ class NotebookService {
   std::shared_ptr<AsyncSemaphore> image_permits;
   std::shared_ptr<ComputationResultCache> result_cache;
   std::shared_ptr<std::atomic<bool>> events_follower_running;
+  EventsFollowing events_following;
+  // Set while the last relayed command that could tell found the account's
+  // service out of reach.
+  std::atomic<bool> service_offline{false};
   std::atomic<bool> carry_running{false};
   // The waits of the carry-up; tests shorten them.
   CarryPace carry_pace;
@@ -236,7 +249,8 @@ bool service_has_unsaved_provider_results(NotebookService& service);
 
 // The background duties, each started at most once at a time. Without
 // accounts there is nothing to carry up and no product service to follow,
-// so each duty ends as soon as it starts.
+// so each duty ends as soon as it starts. The events follower keeps the
+// account service's notebook events coming while the carried mark holds.
 void start_carry_up(const ServiceHandle& service);
 void start_events_follower(const ServiceHandle& service);
 // Once per service, under the carried mark: finishes a set-aside a crash

@@ -121,9 +121,26 @@ Result<void> run_transaction_batch(StoreConnection& connection, std::string_view
   return run_batch(connection, sql);
 }
 
-Result<void> check_existing_file(StoreConnection& connection) {
+// The check reads every page of the file. Read through a memory map it
+// takes a third of the time it takes page by page (a 300 MB store: 50 ms
+// against 170 ms); the map is dropped again as soon as the check is done,
+// so the store's ordinary reads and writes never go through it.
+constexpr std::int64_t kCheckMapBytes = std::int64_t{1} << 30;
+
+// Setting the map answers its new size as a row, so it is asked as a query.
+Result<std::string> quick_check_through_map(StoreConnection& connection) {
+  auto mapped = store_query_value<std::int64_t>(connection, "PRAGMA mmap_size=" + std::to_string(kCheckMapBytes));
+  if (!mapped) return std::unexpected(storage_error_to_app_error(std::move(mapped.error())));
   auto check = store_query_value<std::string>(connection, "PRAGMA quick_check");
+  auto unmapped = store_query_value<std::int64_t>(connection, "PRAGMA mmap_size=0");
   if (!check) return std::unexpected(storage_error_to_app_error(std::move(check.error())));
+  if (!unmapped) return std::unexpected(storage_error_to_app_error(std::move(unmapped.error())));
+  return std::move(*check);
+}
+
+Result<void> check_existing_file(StoreConnection& connection) {
+  auto check = quick_check_through_map(connection);
+  if (!check) return std::unexpected(std::move(check.error()));
   if (*check != "ok") {
     return std::unexpected(new_app_error("storage_corrupt", "The notebook database is corrupt or unreadable."));
   }

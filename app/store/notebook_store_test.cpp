@@ -234,6 +234,9 @@ TEST(OpenNotebookStore, ReopeningAStoreAtTheCurrentVersionChangesNoSchema) {
   ASSERT_TRUE(second) << second.error().code;
   EXPECT_EQ(user_version(*second), kNotebookStoreVersion);
   EXPECT_EQ(store_query_value<std::string>(second->connection, schema_sql).value(), schema);
+  // The check reads the file through a memory map; the store's own reads
+  // and writes must not.
+  EXPECT_EQ(store_query_value<std::int64_t>(second->connection, "PRAGMA mmap_size").value(), 0);
 }
 
 TEST(OpenNotebookStore, MigratesOlderStoresAndRecoversTheirWorkInFlight) {
@@ -382,6 +385,24 @@ TEST(OpenNotebookStore, RefusesFilesItCannotTrust) {
          db.run("DROP TABLE drafts; PRAGMA user_version=5;");
        },
        "", "storage_corrupt", "The notebook database is missing required records."},
+      {"a damaged page",
+       [](const TempFolder& folder) {
+         std::int64_t root = 0;
+         {
+           RawDatabase db(folder);
+           db.run(kBaseSchemaTables);
+           db.run("PRAGMA user_version=5; CREATE TABLE filler(t TEXT);"
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2000) "
+                  "INSERT INTO filler SELECT hex(randomblob(200)) FROM n;");
+           root = db.integer("SELECT rootpage FROM sqlite_master WHERE name='filler'");
+         }
+         // The cell pointers of the filler table's root now point past the
+         // end of its page.
+         std::fstream file(folder.file(kNotebookDatabaseFileName), std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp((root - 1) * 4096 + 12);
+         file << std::string(64, '\x7f');
+       },
+       "", "storage_corrupt", "The notebook database is corrupt or unreadable."},
       {"the folder is a file", [](const TempFolder& folder) { std::ofstream(folder.file("store")) << "x"; }, "store",
        "storage_unwritable", "The application data directory is unavailable."},
   };

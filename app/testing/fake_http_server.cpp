@@ -93,7 +93,8 @@ struct Mailbox {
 std::string head_text(const FakeResponse& response) {
   std::string text = "HTTP/1.1 " + std::to_string(response.status) + " Scripted\r\n";
   for (const auto& [name, value] : response.headers) text += name + ": " + value + "\r\n";
-  if (!find_header(response.headers, "content-length") && !find_header(response.headers, "transfer-encoding")) {
+  if (!response.stream && !find_header(response.headers, "content-length") &&
+      !find_header(response.headers, "transfer-encoding")) {
     std::size_t total = 0;
     for (const auto& chunk : response.chunks) total += chunk.size();
     text += "Content-Length: " + std::to_string(total) + "\r\n";
@@ -115,6 +116,56 @@ asio::awaitable<void> hold(Stream& stream, Mailbox& mailbox) {
   boost::system::error_code error;
   while (!error) co_await stream.async_read_some(asio::buffer(sink), asio::redirect_error(asio::use_awaitable, error));
   mailbox.note_disconnect();
+}
+
+// Sends a streamed body as it is written, until it ends or the client
+// goes. The server's one thread runs this and every wake-up, so a wake
+// posted while nothing waits finds the written pieces at the next take.
+template <typename Stream>
+asio::awaitable<void> pump(Stream& stream, FakeBodyStream& body, Mailbox& mailbox) {
+  auto executor = co_await asio::this_coro::executor;
+  auto timer = std::make_shared<asio::steady_timer>(executor);
+  body.attach([executor, weak = std::weak_ptr(timer)] {
+    asio::post(executor, [weak] {
+      if (auto alive = weak.lock()) alive->cancel();
+    });
+  });
+  // Let go however the pump ends, the server stopping included.
+  struct Detach {
+    FakeBodyStream& body;
+    ~Detach() { body.attach(nullptr); }
+  } detach{body};
+  boost::system::error_code error;
+  const auto send = [&](const std::string& piece) -> asio::awaitable<bool> {
+    co_await asio::async_write(stream, asio::buffer(piece), asio::redirect_error(asio::use_awaitable, error));
+    co_return !error;
+  };
+  while (true) {
+    FakeBodyStream::Taken taken = body.take();
+    if (!taken.quiet) {
+      for (const std::string& piece : taken.pieces) {
+        if (!co_await send(piece)) {
+          body.client_gone();
+          mailbox.note_disconnect();
+          co_return;
+        }
+      }
+    }
+    if (taken.ended) co_return;
+    const bool idles = !taken.quiet && body.idle_every().count() > 0;
+    if (idles) {
+      timer->expires_after(body.idle_every());
+    } else {
+      timer->expires_at(asio::steady_timer::time_point::max());
+    }
+    boost::system::error_code waited;
+    co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, waited));
+    if (!waited && idles && !co_await send(body.idle_piece())) {
+      body.client_gone();
+      mailbox.note_disconnect();
+      co_return;
+    }
+  }
 }
 
 // Answers requests on one connection until it ends. Answers false when the
@@ -163,6 +214,10 @@ asio::awaitable<void> serve(Stream& stream, std::shared_ptr<Mailbox> mailbox) {
     }
     if (error) {
       mailbox->note_disconnect();
+      co_return;
+    }
+    if (response.stream) {
+      co_await pump(stream, *response.stream, *mailbox);
       co_return;
     }
   }
@@ -236,6 +291,67 @@ struct FakeHttpServer::State {
 };
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const { return find_header(headers, name); }
+
+void FakeBodyStream::write(std::string piece) {
+  {
+    std::lock_guard lock(mutex_);
+    if (ended_ || gone_) return;
+    pieces_.push_back(std::move(piece));
+  }
+  wake();
+}
+
+void FakeBodyStream::end() {
+  {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+  }
+  wake();
+}
+
+void FakeBodyStream::set_quiet(bool quiet) {
+  {
+    std::lock_guard lock(mutex_);
+    quiet_ = quiet;
+  }
+  wake();
+}
+
+bool FakeBodyStream::open() const {
+  std::lock_guard lock(mutex_);
+  return !ended_ && !gone_;
+}
+
+FakeBodyStream::Taken FakeBodyStream::take() {
+  std::lock_guard lock(mutex_);
+  Taken taken;
+  taken.quiet = quiet_;
+  if (!quiet_) {
+    taken.pieces.assign(std::make_move_iterator(pieces_.begin()), std::make_move_iterator(pieces_.end()));
+    pieces_.clear();
+  }
+  // An end is an end even while quiet: what waited is dropped.
+  taken.ended = ended_;
+  return taken;
+}
+
+void FakeBodyStream::attach(std::function<void()> wake) {
+  std::lock_guard lock(mutex_);
+  wake_ = std::move(wake);
+}
+
+void FakeBodyStream::client_gone() {
+  std::lock_guard lock(mutex_);
+  gone_ = true;
+  pieces_.clear();
+}
+
+void FakeBodyStream::wake() {
+  // Under the lock, so that no wake-up is posted once the server has let go
+  // (the wake-up only posts).
+  std::lock_guard lock(mutex_);
+  if (wake_) wake_();
+}
 
 FakeHttpServer::FakeHttpServer(FakeHttpServerOptions options)
     : state_(std::make_unique<State>(options.tls)), tls_(options.tls) {

@@ -26,6 +26,49 @@ namespace kelvra::app::testing {
 
 using FakeHeaders = std::vector<std::pair<std::string, std::string>>;
 
+// A body written while it is being sent, such as a stream of events: pieces
+// written from any thread go out in order as they come, until it is ended
+// (the connection then closes) or the client goes. Other requests are
+// served meanwhile. With `idle_piece` set, that piece goes out whenever the
+// body has been quiet for `idle_every`.
+class FakeBodyStream {
+ public:
+  explicit FakeBodyStream(std::chrono::milliseconds idle_every = {}, std::string idle_piece = {})
+      : idle_every_(idle_every), idle_piece_(std::move(idle_piece)) {}
+
+  void write(std::string piece);
+  void end();
+  // While quiet nothing goes out, the idle piece neither; what is written
+  // meanwhile waits (and is dropped if the body ends first).
+  void set_quiet(bool quiet);
+  // False once ended, or once a write found the client gone.
+  bool open() const;
+
+  // The server's side.
+  struct Taken {
+    std::vector<std::string> pieces;
+    bool ended = false;
+    bool quiet = false;
+  };
+  Taken take();
+  void attach(std::function<void()> wake);
+  void client_gone();
+  std::chrono::milliseconds idle_every() const { return idle_every_; }
+  const std::string& idle_piece() const { return idle_piece_; }
+
+ private:
+  void wake();
+
+  const std::chrono::milliseconds idle_every_;
+  const std::string idle_piece_;
+  mutable std::mutex mutex_;
+  std::deque<std::string> pieces_;
+  bool ended_ = false;
+  bool gone_ = false;
+  bool quiet_ = false;
+  std::function<void()> wake_;
+};
+
 struct FakeResponse {
   unsigned status = 200;
   FakeHeaders headers;
@@ -42,6 +85,9 @@ struct FakeResponse {
   // The head is not sent at all: the connection is held (or closed, with
   // `close_after` 0) as soon as the request has been read.
   bool no_head = false;
+  // The rest of the body, after `chunks`, sent as it is written; the head
+  // then has no Content-Length and the body ends with the connection.
+  std::shared_ptr<FakeBodyStream> stream;
 };
 
 struct RecordedRequest {

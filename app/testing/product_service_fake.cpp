@@ -16,6 +16,7 @@
 
 #include "app/testing/fake_carry.h"
 #include "app/testing/fake_json_reply.h"
+#include "app/testing/fake_relay.h"
 #include "app/testing/temp_folder.h"
 #include "core/json/parse.h"
 #include "core/text/decimal_integer.h"
@@ -120,6 +121,14 @@ FakeResponse json_response(unsigned status, const Json& body) { return fake_json
 
 FakeResponse refusal(unsigned status, std::string_view error) { return json_response(status, {{"error", error}}); }
 
+// No answer at all: the connection closes as soon as the request is read.
+FakeResponse unreachable() {
+  FakeResponse response;
+  response.no_head = true;
+  response.close_after = 0;
+  return response;
+}
+
 FakeResponse no_content() {
   FakeResponse response;
   response.status = 204;
@@ -184,19 +193,16 @@ struct ProductServiceFake::State {
   std::optional<std::string> next_account;
   int accounts_made = 0;
   std::int64_t advanced = 0;  // seconds added by /fake/advance
-  TempFolder files;           // uploads and the accounts' stores
-  FakeCarry carry{files.path()};
-  std::map<std::string, std::filesystem::path> account_stores;  // by account id
+  bool offline = false;       // /v1/ requests find no service
+  FakeRelay relay;
+  TempFolder uploads;  // the carry-ups being assembled
+  FakeCarry carry{uploads.path()};
 
+  // An accepted carry-up's store becomes the account's store at the fake.
   void keep_account_store(std::string_view account, const std::filesystem::path& database_file) {
-    const std::filesystem::path kept = files.path() / ("account-" + std::string(account) + ".sqlite3");
-    std::error_code error;
-    std::filesystem::rename(database_file, kept, error);
-    if (error) {
-      error.clear();
-      std::filesystem::copy_file(database_file, kept, std::filesystem::copy_options::overwrite_existing, error);
-    }
-    if (!error) account_stores[std::string(account)] = kept;
+    relay.set_account_store(account, database_file);
+    std::error_code ignored;
+    std::filesystem::remove(database_file, ignored);
   }
 
   std::int64_t now() const { return clock() + advanced; }
@@ -208,6 +214,7 @@ struct ProductServiceFake::State {
     const std::string& method = request.method;
     if (path.starts_with("/fake/")) return control(method, path, target);
     if (!path.starts_with("/v1/")) return refusal(404, "path");
+    if (offline) return unreachable();
     if (!request.header("kelvra-version")) return refusal(426, "old");
     Json body = nullptr;
     // An upload's pieces are bytes, not JSON.
@@ -220,16 +227,17 @@ struct ProductServiceFake::State {
     if (method == "POST" && path == "/v1/devices/gone") return device_gone(body);
     const bool known_path = path == "/v1/sessions" || path == "/v1/account" || path == "/v1/account/locale" ||
                             path == "/v1/account/email" || path == "/v1/account/email/confirm" ||
-                            path.starts_with(kFakeUploadPath);
+                            path.starts_with(kFakeNotebookPathPrefix);
     if (!known_path) return refusal(404, "path");
     FakeSession session;
     if (auto refused = bearer(request, session)) return *refused;
-    FakeAccount& account = accounts.at(session.account);
     if (method == "POST" && path.starts_with(kFakeUploadPath)) {
       return carry.answer(
-          account.id, target, request.body,
+          session.account, target, request.body,
           [this](std::string_view id, const std::filesystem::path& file) { keep_account_store(id, file); });
     }
+    if (path.starts_with(kFakeNotebookPathPrefix)) return relay.answer(session.account, request, path, body);
+    FakeAccount& account = accounts.at(session.account);
     if (method == "DELETE" && path == "/v1/sessions") {
       sessions.erase(token_of(request));
       return no_content();
@@ -259,6 +267,10 @@ struct ProductServiceFake::State {
       const std::optional<std::int64_t> seconds = text ? core::read_signed_decimal_int64(*text) : std::nullopt;
       if (!seconds || *seconds < 0 || *seconds > kFakeMaxAdvanceSeconds) return refusal(400, "seconds");
       advanced += *seconds;
+      return no_content();
+    }
+    if (method == "POST" && path == "/fake/offline") {
+      offline = query_value(target, "on") != "0";
       return no_content();
     }
     return refusal(404, "path");
@@ -527,16 +539,11 @@ void ProductServiceFake::close_account(std::string_view account) {
   if (found != state_->accounts.end()) found->second.closed = true;
 }
 
-void ProductServiceFake::set_account_store(std::string_view account, const std::filesystem::path& database_file) {
-  std::lock_guard lock(state_->mutex);
-  state_->keep_account_store(account, database_file);
-}
-
 std::optional<std::filesystem::path> ProductServiceFake::account_store(std::string_view account) const {
-  std::lock_guard lock(state_->mutex);
-  const auto found = state_->account_stores.find(std::string(account));
-  if (found == state_->account_stores.end()) return std::nullopt;
-  return found->second;
+  std::filesystem::path store = state_->relay.account_folder(account) / "notebooks.sqlite3";
+  std::error_code missing;
+  if (!std::filesystem::exists(store, missing)) return std::nullopt;
+  return store;
 }
 
 std::vector<FakeCarryPiece> ProductServiceFake::carry_pieces() const {
@@ -553,6 +560,17 @@ void ProductServiceFake::set_clock(std::function<std::int64_t()> clock) {
   std::lock_guard lock(state_->mutex);
   state_->clock = std::move(clock);
 }
+
+void ProductServiceFake::set_account_store(std::string_view account, const std::filesystem::path& database_file) {
+  state_->relay.set_account_store(account, database_file);
+}
+
+void ProductServiceFake::set_offline(bool offline) {
+  std::lock_guard lock(state_->mutex);
+  state_->offline = offline;
+}
+
+FakeRelay& ProductServiceFake::relay() { return state_->relay; }
 
 std::string fake_service_line(const ProductServiceFake& fake) {
   const ServiceSettings settings = fake.settings();

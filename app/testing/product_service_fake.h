@@ -21,10 +21,13 @@
 // - POST /v1/devices/gone: 204 only for a key registered with that account,
 //   `at` within 300 s of the clock, a signature that holds, used once (the
 //   key is then unregistered); else 401 "proof". Every notice is recorded.
+// - /v1/notebook/…: the account's notebook commands and events (see
+//   fake_relay.h).
 // - GET /fake/code?to=<address> answers {"code"} or 404; GET /fake/gone
 //   answers [{"account", "accepted"}]; POST /fake/advance?seconds=N moves
 //   the fake's clock on (a walk that asks the same address twice need not
-//   sit out the wait).
+//   sit out the wait); POST /fake/offline?on=1 (or 0) makes every /v1/
+//   request find no service (or finds it again).
 // - POST /v1/notebook/upload/…: a carry-up's pieces and its end (see
 //   fake_carry.h); an accepted store becomes the account's store.
 
@@ -43,6 +46,8 @@
 #include "app/testing/fake_http_server.h"
 
 namespace kelvra::app::testing {
+
+class FakeRelay;
 
 // How long after one code the same address waits for the next.
 inline constexpr std::int64_t kFakeCodeWaitSeconds = 60;
@@ -92,15 +97,21 @@ class ProductServiceFake {
   void end_sessions(std::string_view account);
   void let_go_device(std::string_view account);
   void close_account(std::string_view account);
-  // The account's store at the fake becomes a copy of `database_file`
-  // (moved when it can be); none until one is set or carried up.
-  void set_account_store(std::string_view account, const std::filesystem::path& database_file);
+  // The account's store at the fake; none until one is set or carried up.
   std::optional<std::filesystem::path> account_store(std::string_view account) const;
   // Every carry-up piece and end received, in order.
   std::vector<FakeCarryPiece> carry_pieces() const;
   std::vector<FakeCarryFinish> carry_finishes() const;
   // The clock, in whole seconds since 1970, of codes, sessions and proofs.
   void set_clock(std::function<std::int64_t()> clock);
+  // The account's notebook commands run over a copy of this store from now
+  // on (see FakeRelay::set_account_store).
+  void set_account_store(std::string_view account, const std::filesystem::path& database_file);
+  // While offline every /v1/ request finds no service: the connection
+  // closes unanswered.
+  void set_offline(bool offline);
+  // The notebook side's controls: its stores and its event streams.
+  FakeRelay& relay();
 
   struct State;
 

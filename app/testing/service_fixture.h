@@ -46,7 +46,17 @@ class TestService {
     clear_marker_memos();
     start(settings);
   }
-  ~TestService() { service.reset(); }
+  ~TestService() {
+    // A follower of the service's events ends once the service is gone; it
+    // is let end while the run time still runs, so nothing of its stream is
+    // left behind.
+    const auto following = service ? service->events_follower_running : nullptr;
+    service.reset();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (following && following->load() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
 
   // Builds the service anew over the same data folder, as the program's next
   // start does.

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { bridgeWindow, httpTransport, resolveTransport, INJECTED_BRIDGE_KEY } from './transport';
 import { invokeCommand, inShell, listenCloseRequested, listenProgress, setTransportForTesting, withoutBridge } from './commands';

@@ -13,6 +13,7 @@
 import type { Rational } from '../notebook/rational';
 import type { Evaluation, InputOrigin, MathResult, MathRevision, NotebookSummary } from '../notebook/controller/view';
 import type { ItemRef, ItemSummary } from '../notebook/document/types';
+import type { QuestionContext } from '../corrector/questions/context';
 
 declare const shape: unique symbol;
 
@@ -87,6 +88,12 @@ type PageChange = { pageId: string; basePageVersionId: string };
 type MathItemChoices = { family?: string; signature?: unknown };
 type Retake = { retakePageId?: string; basePageVersionId?: string };
 type AccountName = { to: string } | { account: string };
+// Where an article was opened from: the help, a screen's help button, or a
+// "Learn more" link.
+export type HelpDoor = 'ajuda' | 'pergunta' | 'saber-mais';
+type HelpCount =
+  | { event: 'help' | 'helped' | 'unhelped'; article: string; door: HelpDoor }
+  | { event: 'unfound'; words: string; door: HelpDoor };
 
 export const COMMANDS = {
   // The shell.
@@ -309,6 +316,11 @@ export const COMMANDS = {
   account_local_set: command<{ account: string; values: Record<string, string | null>; movedSeen?: boolean }>(),
   account_carry_answer: command<{ keep: boolean }>(),
   account_link_readings: command<NotebookArgs<{ requests: number[] }>>(),
+  // Help, writing to the team, and questions in the student's own words.
+  account_help_count: command<HelpCount>(),
+  account_help_message: command<{ text: string; from: string; device: string }>(),
+  account_lesson_ask: command<{ contexto: QuestionContext; lugar: string }>(),
+  account_heard: command<{ audio: string; kind: string }>(),
 };
 
 type CommandTable = typeof COMMANDS;

@@ -32,6 +32,8 @@ vi.mock('./practice/PracticeScreen', () => screens.module('PracticeScreen', 'pra
 vi.mock('./write/WriteScreen', () => screens.module('WriteScreen', 'write'));
 vi.mock('./me/MeScreen', async () => ({ ...(await screens.module('MeScreen', 'me')), ...(await screens.module('CopiedScreen', 'copied')) }));
 vi.mock('./me/RestoreScreen', () => screens.module('RestoreScreen', 'restore'));
+vi.mock('./help/HelpScreen', () => screens.module('HelpScreen', 'help'));
+vi.mock('./talk/TalkScreen', () => screens.module('TalkScreen', 'talk'));
 
 const READY = { status: 'ready', platform: 'linux', debug: false, startedAtMs: 1_000, interface: 'corrector' };
 const never: Reply = () => new Promise(() => {});
@@ -115,6 +117,10 @@ describe('choosing the screen', () => {
     ['me', {}, { screen: 'me', depth: 1, copy: true }, 1200, 'me'],
     ['restoring a copy', {}, { screen: 'restore', depth: 2 }, 800, 'restore'],
     ['a made copy', {}, { screen: 'copied', depth: 2 }, 800, 'copied'],
+    ['the help', {}, { screen: 'help', depth: 1, article: 'ajuda-sem-rede' }, 800, 'help'],
+    ['writing to the team', {}, { screen: 'talk', depth: 1 }, 800, 'talk'],
+    ['the help while nobody has entered', { account_status: { service: true, signedIn: false } }, { screen: 'help', depth: 1 }, 800, 'help'],
+    ['writing to the team while nobody has entered', { account_status: { service: true, signedIn: false } }, { screen: 'talk', depth: 1 }, 800, 'talk'],
   ])('%s', async (_name, script, state, width, expected) => {
     await mount({ script, state, width });
     expect(shownScreen()).toBe(expected);
@@ -259,6 +265,15 @@ describe('the side column', () => {
     expect(shownScreen()).toBe('me');
     await click(button('Me'));
     expect(window.history.state).toEqual({ screen: 'me', depth: 2 });
+  });
+
+  it('offers the help, which always pushes and is a page without the column; talking to the team marks Me', async () => {
+    await mount({ width: 1200, state: { screen: 'me', depth: 1 } });
+    await click(button('Help'));
+    expect(window.history.state).toEqual({ screen: 'help', depth: 2 });
+    expect([shownScreen(), column()]).toEqual(['help', null]);
+    await mount({ width: 1200, state: { screen: 'talk', depth: 1 } });
+    expect(current()).toEqual(['Me']);
   });
 
   it('is a rail under 1,100 pixels that lays the column over the screen until Escape', async () => {

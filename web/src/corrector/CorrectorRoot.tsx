@@ -42,6 +42,8 @@ import { WideColumn } from './shell/SideColumn';
 import { OpenFailedScreen, OpeningScreen } from './shell/StartScreens';
 import { WIDE_MIN_WIDTH, useMedia, useViewportWidth } from './shell/viewport';
 import { WriteScreen } from './write/WriteScreen';
+import { HelpScreen } from './help/HelpScreen';
+import { TalkScreen } from './talk/TalkScreen';
 import './corrector.css';
 
 // The content this build ships: no topics yet, and the practice sample.
@@ -407,7 +409,17 @@ export default function CorrectorRoot({
       case 'copyOffer':
         return <CopyOfferScreen onDone={() => setCopyOffer(false)} />;
       case 'signIn':
-        return <SignInScreen invoke={invoke} onEntered={(entered) => (takeAccountStatus(entered), go_to({ screen: 'home' }, true))} />;
+        return (
+          <SignInScreen
+            invoke={invoke}
+            onEntered={(entered) => (takeAccountStatus(entered), go_to({ screen: 'home' }, true))}
+            onOpenHelp={(destination) => go_to(destination)}
+          />
+        );
+      case 'help':
+        return <HelpScreen />;
+      case 'talk':
+        return <TalkScreen />;
       case 'openFailed': {
         const message = startup?.error?.message;
         return <OpenFailedScreen detail={typeof message === 'string' ? message : null} retrying={retrying} onRetry={retry} />;
@@ -441,7 +453,8 @@ export default function CorrectorRoot({
   return (
     <ShellProvider value={shell}>
       <div ref={scroller} className={cn('cx', wide && 'cx-wide', focus && 'cx-focus')}>
-        {wide && ready && keeping === null && !focus ? (
+        {/* The help, wide, is a page of two columns of its own. */}
+        {wide && ready && keeping === null && !focus && place.screen !== 'help' ? (
           <WideColumn viewport={viewport} coarsePointer={coarsePointer} pages={pages} notices={notices} onNotice={onNotice} />
         ) : null}
         <main className="cx-main">
@@ -458,7 +471,7 @@ export default function CorrectorRoot({
           ) : null}
           {screen}
         </main>
-        <NetworkStrip listen={listen} />
+        <NetworkStrip listen={listen} invoke={invoke} />
       </div>
     </ShellProvider>
   );

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import { Navigation, WindowHistory, type PlaceHistory } from './history';
 import type { Destination, Place } from './place';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { KEYS } from '../storage/disk';
 import { NoticeStore, type Notice } from './notices';

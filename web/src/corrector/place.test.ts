@@ -85,6 +85,13 @@ describe('read_place', () => {
     ['me opening the copy sheet', { screen: 'me', depth: 1, copy: true }, { screen: 'me', depth: 1, copy: true }],
     ['me with copy truthy but not true', { screen: 'me', depth: 1, copy: 'true' }, { screen: 'me', depth: 1 }],
     ['restore keeps no fields', { screen: 'restore', depth: 2, id: 'x' }, { screen: 'restore', depth: 2 }],
+    ['talk cuts where it came from to 120 characters', { screen: 'talk', depth: 1, from: 'x'.repeat(500) }, { screen: 'talk', depth: 1, from: 'x'.repeat(120) }],
+    ['talk drops an empty or non-text from', { screen: 'talk', depth: 1, from: 7 }, { screen: 'talk', depth: 1 }],
+    [
+      'help keeps its texts and drops the rest',
+      { screen: 'help', depth: 1, subject: 'comecar', article: 3, query: 'luz' },
+      { screen: 'help', depth: 1, subject: 'comecar', query: 'luz' },
+    ],
     ['an unknown screen', { screen: 'nowhere', depth: 2 }, HOME],
     ['an inherited name', { screen: 'toString', depth: 2 }, HOME],
   ])('%s', (_name, state, place) => {
@@ -94,8 +101,6 @@ describe('read_place', () => {
   // Screens that come later have no row yet: their states lead home, even
   // when they are well formed.
   it.each([
-    { screen: 'talk', depth: 1, from: 'x'.repeat(500) },
-    { screen: 'help', depth: 1, subject: 'pages' },
     { screen: 'live', depth: 1 },
     { screen: 'learn', depth: 1 },
     { screen: 'theme', depth: 1, theme: 'equations' },

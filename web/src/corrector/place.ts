@@ -93,8 +93,28 @@ export interface CopyPlace {
   depth: number;
 }
 
+export interface HelpPlace {
+  screen: 'help';
+  depth: number;
+  subject?: string;
+  article?: string;
+  query?: string;
+}
+
+// Where a message to the team is written from is kept this short.
+export const TALK_FROM_MAX_CHARACTERS = 120;
+
+export interface TalkPlace {
+  screen: 'talk';
+  depth: number;
+  // The article or place the student came from.
+  from?: string;
+}
+
 export type Place =
   | HomePlace
+  | HelpPlace
+  | TalkPlace
   | MePlace
   | CopyPlace
   | NotebookPlace
@@ -234,6 +254,22 @@ export const SCREENS: Record<Screen, ScreenRow> = {
         practice: practiceOf(fields.practice),
         lesson: lessonOf(fields.lesson, catalogue),
       }),
+  },
+  help: {
+    read: ({ subject, article, query }, depth) =>
+      defined({
+        screen: 'help' as const,
+        depth,
+        subject: isText(subject) ? subject : undefined,
+        article: isText(article) ? article : undefined,
+        query: isText(query) ? query : undefined,
+      }),
+  },
+  talk: {
+    read: ({ from }, depth) =>
+      isText(from) && from !== ''
+        ? { screen: 'talk', depth, from: from.slice(0, TALK_FROM_MAX_CHARACTERS) }
+        : { screen: 'talk', depth },
   },
   practice: {
     read: ({ slip, from }, depth, catalogue) =>

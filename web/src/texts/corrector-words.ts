@@ -15,6 +15,9 @@ import { english as englishLinesGroup, portuguese as portugueseLinesGroup } from
 import { english as englishCopiesGroup, portuguese as portugueseCopiesGroup } from './corrector/copies';
 import { english as englishAccountGroup, portuguese as portugueseAccountGroup } from './corrector/account';
 import { english as englishMeGroup, portuguese as portugueseMeGroup } from './corrector/me';
+import { english as englishHelpGroup, portuguese as portugueseHelpGroup } from './corrector/help';
+import { english as englishTalkGroup, portuguese as portugueseTalkGroup } from './corrector/talk';
+import { english as englishQuestionGroup, portuguese as portugueseQuestionGroup } from './corrector/questions';
 
 const BYTES_PER_MEGABYTE = 1_048_576;
 
@@ -105,6 +108,9 @@ const english = {
   copiesWords: englishCopiesGroup,
   accountWords: englishAccountGroup,
   meWords: englishMeGroup,
+  helpWords: englishHelpGroup,
+  talkWords: englishTalkGroup,
+  questionPanelWords: englishQuestionGroup,
   dates: {
     dayMonth: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'long' }, p),
     shortDay: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'short' }, p),
@@ -195,6 +201,9 @@ const portuguese: WordTable = {
   copiesWords: portugueseCopiesGroup,
   accountWords: portugueseAccountGroup,
   meWords: portugueseMeGroup,
+  helpWords: portugueseHelpGroup,
+  talkWords: portugueseTalkGroup,
+  questionPanelWords: portugueseQuestionGroup,
   dates: {
     dayMonth: ptDayMonth,
     shortDay: (p: CalendarDate) => `${p.day} ${portugueseShortMonths[p.month]}`,

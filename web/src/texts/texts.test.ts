@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it } from 'vitest';
 import { chooseLocale, currentLocale, offeredFromSetting, resetLocaleForTesting, setPreferredLanguages, type LocaleId } from './locales';
 import { overlayWords } from './overlay';

@@ -6,6 +6,7 @@ import { buttonNamed, click, settle, typeInto } from '../testing/mount-screen';
 import type { AccountStatus } from './account-status';
 import { KEYS } from '../../storage/disk';
 import { SignInScreen } from './SignInScreen';
+import type { Destination } from '../place';
 
 const ROWS = [
   { id: 'u1', shown: 'a•••@x.pt', initial: 'A', pages: 3, current: false, carried: true },
@@ -26,12 +27,15 @@ afterEach(() => {
 async function open(script: Record<string, Reply | Reply[]>) {
   const commands = scriptedCommands(script);
   const entered: AccountStatus[] = [];
+  const helped: Destination[] = [];
   container = document.createElement('div');
   document.body.append(container);
   root = createRoot(container);
-  await act(async () => root!.render(<SignInScreen invoke={commands.invoke} onEntered={(s) => entered.push(s)} />));
+  await act(async () =>
+    root!.render(<SignInScreen invoke={commands.invoke} onEntered={(s) => entered.push(s)} onOpenHelp={(d) => helped.push(d)} />),
+  );
   await settle();
-  return { commands, entered };
+  return { commands, entered, helped };
 }
 
 const field = (selector: string) => container.querySelector<HTMLInputElement>(selector)!;
@@ -140,5 +144,22 @@ describe('the sign-in screen', () => {
     await settle();
     expect(commands.callsOf('account_forget')).toEqual([{ id: 'u2' }]);
     expect(container.querySelectorAll('.cx-account-row')).toHaveLength(1);
+  });
+
+  it('offers help on the screen: only the steps of its form, then all of them, then the whole article', async () => {
+    const { commands, helped } = await open({ account_list: { ok: true, accounts: [] }, account_send_code: { ok: true }, account_help_count: null });
+    await click(button('Help on this screen'));
+    const steps = () => [...document.querySelectorAll('[role=dialog] .cx-help-steps li')].map((li) => li.getAttribute('value'));
+    expect(document.querySelector('[role=dialog]')?.textContent).toContain('Help · On this screen');
+    expect(steps()).toEqual(['1', '2']);
+    expect(commands.callsOf('account_help_count')).toEqual([{ event: 'help', article: 'entrar-com-o-email', door: 'pergunta' }]);
+    await click(buttonNamed(document.body, 'See all the steps'));
+    expect(steps()).toEqual(['1', '2', '3', '4']);
+    await click(buttonNamed(document.body, 'Open all the help'));
+    expect(helped).toEqual([{ screen: 'help', subject: 'comecar', article: 'entrar-com-o-email' }]);
+
+    await sendTo('ana@x.pt');
+    await click(button('Help on this screen'));
+    expect(steps()).toEqual(['3', '4']);
   });
 });

@@ -17,6 +17,8 @@ import { readKnownAccounts, type KnownAccountRow } from './known-accounts';
 import { useMailedCode } from './mailed-code';
 import { answerOf, refusalOf } from './refusals';
 import { RemoveAccount } from './RemoveAccount';
+import { ScreenHelp } from '../help/ScreenHelp';
+import type { Destination } from '../place';
 import './account.css';
 
 // The name this device gives itself at the service.
@@ -32,9 +34,10 @@ type Step = 'loading' | 'accounts' | 'removing' | 'email' | 'code';
 export interface SignInScreenProps {
   invoke: Invoke;
   onEntered(status: AccountStatus): void;
+  onOpenHelp(destination: Destination): void;
 }
 
-export function SignInScreen({ invoke, onEntered }: SignInScreenProps) {
+export function SignInScreen({ invoke, onEntered, onOpenHelp }: SignInScreenProps) {
   const w = words.accountWords;
   const [step, setStep] = useState<Step>('loading');
   const [accounts, setAccounts] = useState<KnownAccountRow[]>([]);
@@ -178,6 +181,7 @@ export function SignInScreen({ invoke, onEntered }: SignInScreenProps) {
       <header className="cx-head">
         <p className="cx-eyebrow">Kelvra</p>
         <h1 className="cx-title">{w.title}</h1>
+        {step === 'loading' ? null : <ScreenHelp screen={step === 'code' ? 'sign-in-code' : 'sign-in'} invoke={invoke} onOpenHelp={onOpenHelp} />}
       </header>
       {body}
       {step === 'accounts' || step === 'email' ? <LanguageChoice invoke={invoke} signedIn={false} /> : null}

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { KEYS, installAccountValuesBridge, type Notice } from '../../storage/disk';
 import { scriptedCommands } from '../testing/scripted-commands';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it } from 'vitest';
 import { KEYS } from '../../storage/disk';
 import { scriptedCommands } from '../testing/scripted-commands';

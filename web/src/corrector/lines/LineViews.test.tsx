@@ -90,6 +90,12 @@ describe('line places over the marking', () => {
     }
   });
 
+  it('the explanation asks a question about its line', async () => {
+    const run = await show(at('explanation', 2));
+    await act(async () => run.button('Ask a question about this line')!.click());
+    expect(document.querySelector('[role="dialog"]')?.textContent).toContain('A question about line 3');
+  });
+
   it('the rows of the page offer the views', async () => {
     const run = await show({ screen: 'page', depth: 1, notebookId: 'n1' });
     await act(async () => run.button('See why')!.click());

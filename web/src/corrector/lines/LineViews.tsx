@@ -23,6 +23,8 @@ import type { InkRecord } from '../write/typed-page';
 import { LinesDrawing } from '../write/LinesDrawing';
 import { drawnOf } from './drawn-row';
 import { Board } from './Board';
+import { PageQuestions } from '../questions/PageQuestions';
+import { HelpOnThisScreen } from '../help/ScreenHelp';
 import {
   canSave,
   caretNear,
@@ -138,6 +140,7 @@ export function ExplanationView({ notebookId, marking, exercise, index, fromPage
   );
   const [tab, setTab] = useState<'why' | 'how'>('why');
   const [right, setRight] = useState(false);
+  const [asking, setAsking] = useState(false);
   const back = useBackToPage(notebookId, fromPage);
   if (!explanation) return null;
   const lines = marking.exercises[exercise].lines;
@@ -229,6 +232,18 @@ export function ExplanationView({ notebookId, marking, exercise, index, fromPage
             </button>
           </p>
         )}
+        <p className="cx-lv-ask">
+          <button type="button" className="cx-mk-link" onClick={() => setAsking(true)}>
+            {words.questionPanelWords.askAboutLine}
+          </button>
+        </p>
+        <PageQuestions
+          notebookId={notebookId}
+          marking={marking}
+          line={{ exercise, number: explanation.line }}
+          open={asking}
+          onOpenChange={setAsking}
+        />
       </article>
     </NotationProvider>
   );
@@ -442,6 +457,7 @@ export function ReadingView({ notebookId, marking, exercise, index, onMarking, i
         <header className="cx-lv-heading">
           <p className="cx-lv-eyebrow">{w.lineHow(number)}</p>
           <h1 className="cx-title">{title}</h1>
+          <HelpOnThisScreen screen="line" />
         </header>
         {wrote && (
           <section className="cx-lv-section">

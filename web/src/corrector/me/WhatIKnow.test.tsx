@@ -68,6 +68,14 @@ describe('Me from the pages', () => {
     expect(mounted!.moves).toEqual([{ to: { screen: 'notebook' }, replace: undefined }]);
   });
 
+  it('"Help" says it opens without a network, and opens the help', async () => {
+    await openMe();
+    const row = mounted!.container.querySelectorAll<HTMLButtonElement>('.cx-me-pages')[1];
+    expect(row.textContent).toBe("HelpQuestions and answers, with Kelvra's screens. It opens without a network.");
+    await click(row);
+    expect(mounted!.moves).toEqual([{ to: { screen: 'help' }, replace: undefined }]);
+  });
+
   it('deleting everything deletes each page in turn, then forgets the associations and the paths', async () => {
     writeLocal(KEYS.paths, JSON.stringify({ asked: {}, chosen: {}, places: {} }));
     writeLocal(KEYS.practicePages, JSON.stringify({ a: { slip: 'minus-square', exercise: 'e1' } }));

@@ -155,12 +155,20 @@ export function YourPages() {
   const { go_to } = useShell();
   const pages = usePageSummaries();
   const w = words.meWords;
-  if (pages === null) return null;
+  const h = words.helpWords;
   return (
-    <button type="button" className="cx-card cx-me-pages" onClick={() => go_to({ screen: 'notebook' })}>
-      <span>{w.yourPages}</span>
-      <span className="cx-me-count">{pages.length}</span>
-    </button>
+    <>
+      {pages === null ? null : (
+        <button type="button" className="cx-card cx-me-pages" onClick={() => go_to({ screen: 'notebook' })}>
+          <span>{w.yourPages}</span>
+          <span className="cx-me-count">{pages.length}</span>
+        </button>
+      )}
+      <button type="button" className="cx-card cx-me-pages" onClick={() => go_to({ screen: 'help' })}>
+        <span>{h.help}</span>
+        <span className="cx-me-seen">{h.meEntryHint}</span>
+      </button>
+    </>
   );
 }
 

@@ -11,6 +11,8 @@ export interface AccountDevice {
 
 export interface AccountView {
   emailNeeded: boolean;
+  // The account's six-digit number, which the team knows it by.
+  number: string | null;
   devices: AccountDevice[];
 }
 
@@ -20,9 +22,10 @@ const isRecord = (value: unknown): value is Record<string, unknown> =>
 // Null unless the answer is a success carrying an account.
 export function readAccountView(answer: unknown): AccountView | null {
   if (!isRecord(answer) || answer.ok !== true || !isRecord(answer.account)) return null;
-  const { email_needed: emailNeeded, devices } = answer.account;
+  const { email_needed: emailNeeded, devices, number } = answer.account;
   return {
     emailNeeded: emailNeeded === true,
+    number: typeof number === 'string' && /^\d{6}$/.test(number) ? number : null,
     devices: (Array.isArray(devices) ? devices : []).filter(isRecord).map((device) => ({
       id: typeof device.id === 'string' ? device.id : '',
       name: typeof device.name === 'string' ? device.name : '',

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import { COPY_CHUNK_BYTES, copyChunks } from './chunks';
 import { sendCopyFile } from './receive';

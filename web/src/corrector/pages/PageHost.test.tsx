@@ -6,6 +6,8 @@ import type { Place } from '../place';
 import { ShellProvider, type CorrectorShell } from '../shell';
 import { CommandFailure, scriptedCommands, type Reply } from '../testing/scripted-commands';
 import { PageHost, PageMenu } from './PageHost';
+import { ln, marking } from '../marking/fixtures';
+import type { Marking } from '../marking/record';
 import type { PageRecord } from './page-host';
 import { baseShell } from '../testing/shell-for-tests';
 
@@ -32,7 +34,7 @@ afterEach(() => {
   document.body.innerHTML = '';
 });
 
-async function show(script: Record<string, Reply | Reply[]>, shellValues: Partial<CorrectorShell> = {}, page?: PageRecord) {
+async function show(script: Record<string, Reply | Reply[]>, shellValues: Partial<CorrectorShell> = {}, page?: PageRecord, marking: Marking | null = null) {
   const commands = scriptedCommands({ open_notebook: opened(), read_page_marking: null, ...script });
   const place: Place = { screen: 'page', depth: 1, notebookId: 'n1' };
   const shell = baseShell(commands, {
@@ -50,7 +52,7 @@ async function show(script: Record<string, Reply | Reply[]>, shellValues: Partia
   await act(async () =>
     root!.render(
       <ShellProvider value={shell}>
-        {page ? <PageMenu page={page} marking={null} /> : <PageHost notebookId="n1" />}
+        {page ? <PageMenu page={page} marking={marking} /> : <PageHost notebookId="n1" />}
       </ShellProvider>,
     ),
   );
@@ -118,6 +120,14 @@ describe('the page host', () => {
     expect(items).toEqual([first, 'Delete this page', 'Help for learning']);
     await run.click('Help for learning');
     expect(run.shell.setLearningHelp).toHaveBeenCalledWith(false);
+  });
+
+  it('asks a question about a marked page from its menu', async () => {
+    const run = await show({}, {}, record(null, null), marking([{ lines: [ln('x = 1', 'ok')] }]));
+    await run.click('More options');
+    expect(run.container.querySelector('[role="menu"] > *')?.textContent).toBe('Ask a question about this page');
+    await run.click('Ask a question about this page');
+    expect(document.querySelector('[role="dialog"]')?.textContent).toContain('A question about this page');
   });
 
   it('keeps writing a written page, and asks before deleting', async () => {

@@ -12,6 +12,7 @@ import { allLines, markKind, type Marking } from '../marking/record';
 import { useShell, type CorrectorShell, type TakenFor } from '../shell';
 import { BackBar } from '../shell/BackBar';
 import { ExplanationView, ReadingView, StepView } from '../lines/LineViews';
+import { PageQuestions } from '../questions/PageQuestions';
 import { lineViewAvailable } from '../lines/line-place';
 import { canReread } from '../lines/correction';
 import { currentLocale, wordTableOf } from '../../texts/locales';
@@ -395,6 +396,7 @@ export function PageMenu({ page, marking, onCorrect }: { page: PageRecord; marki
   const w = words.pageWords.menu;
   const [open, setOpen] = useState(false);
   const [deleting, setDeleting] = useState(false);
+  const [asking, setAsking] = useState(false);
   const root = useRef<HTMLDivElement | null>(null);
   const written = isWritten(page, marking);
   const retake = useRetake(page.notebookId);
@@ -429,6 +431,11 @@ export function PageMenu({ page, marking, onCorrect }: { page: PageRecord; marki
       </button>
       {open ? (
         <div className="cx-page-menu-list" role="menu" aria-label={w.more} onClick={() => setOpen(false)}>
+          {marking ? (
+            <button type="button" role="menuitem" onClick={() => setAsking(true)}>
+              {words.questionPanelWords.askAboutPage}
+            </button>
+          ) : null}
           {written ? (
             <button type="button" role="menuitem" onClick={() => shell.go_to({ screen: 'write', notebookId: page.notebookId })}>
               {w.keepWriting}
@@ -460,6 +467,7 @@ export function PageMenu({ page, marking, onCorrect }: { page: PageRecord; marki
       ) : null}
       {written ? null : retake.input}
       <DeletePageDialog notebookId={page.notebookId} photographed={!written} open={deleting} onOpenChange={setDeleting} />
+      {marking ? <PageQuestions notebookId={page.notebookId} marking={marking} line={null} open={asking} onOpenChange={setAsking} /> : null}
     </div>
   );
 }

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { base64Of, fileBytes } from '../../notebook/pages/bytes';
 import { scriptedCommands } from '../testing/scripted-commands';

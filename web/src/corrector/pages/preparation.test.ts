@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import { fileBytes } from '../../notebook/pages/bytes';
 import { keptType, prepareImage, preparedName, targetSize, type Bitmap, type ImagePlatform, type Size } from './preparation';

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
 import { fileBytes } from '../../notebook/pages/bytes';
 import { commandStandIn } from '../../bridge/testing/command-stand-in';

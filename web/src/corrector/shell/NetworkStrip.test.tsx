@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { NetworkStrip, type ListenProgress } from './NetworkStrip';
+import { scriptedCommands, type Reply } from '../testing/scripted-commands';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -14,7 +15,8 @@ afterEach(() => {
   document.body.innerHTML = '';
 });
 
-async function strip() {
+async function strip(script: Record<string, Reply | Reply[]> = {}) {
+  const commands = scriptedCommands(script);
   let send: (event: Record<string, unknown>) => void = () => {};
   const listen: ListenProgress = async (handler) => {
     send = handler;
@@ -23,12 +25,14 @@ async function strip() {
   const container = document.createElement('div');
   document.body.append(container);
   root = createRoot(container);
-  await act(async () => root!.render(<NetworkStrip listen={listen} />));
+  await act(async () => root!.render(<NetworkStrip listen={listen} invoke={commands.invoke} />));
   return {
     event: (event: Record<string, unknown>) => act(async () => send(event)),
     line: () => document.querySelector('[role="status"]')?.textContent ?? null,
-    dialog: () => document.querySelector('[role="dialog"]'),
-    buttons: () => document.querySelectorAll('button').length,
+    dialog: () => document.querySelector('[role="alertdialog"]'),
+    press: (name: string) =>
+      act(async () => [...document.querySelectorAll('button')].find((button) => button.textContent === name)!.click()),
+    commands,
   };
 }
 
@@ -49,11 +53,27 @@ describe('NetworkStrip', () => {
     expect(s.line()).toBe("I couldn't save your pages to your account yet. I'll try again in a minute.");
   });
 
-  it('offers no question on "ask", whose answer the program does not serve, and shows a later "carried" for 6 seconds', async () => {
-    const s = await strip();
-    await s.event({ kind: 'carry', stage: 'sending' });
+  it.each([
+    ['Save to my account', true, 'Saving your pages to your account…'],
+    ["Don't save", false, null],
+  ])('asks on "ask"; "%s" sends keep %s and leaves the line %s', async (button, keep, line) => {
+    const s = await strip({ account_carry_answer: null });
     await s.event({ kind: 'carry', stage: 'ask' });
-    expect([s.dialog(), s.buttons(), s.line()]).toEqual([null, 0, null]);
+    expect(s.dialog()?.textContent).toContain('Pages on this device');
+    expect(s.dialog()?.textContent).toContain('These pages were made on this device before you entered. Save them to your account?');
+    await s.press(button);
+    expect(s.commands.callsOf('account_carry_answer')).toEqual([{ keep }]);
+    expect([s.dialog(), s.line()]).toEqual([null, line]);
+  });
+
+  it('keeps the question when its answer fails, and shows a later "carried" for 6 seconds', async () => {
+    const s = await strip({ account_carry_answer: null });
+    await s.event({ kind: 'carry', stage: 'ask' });
+    s.commands.fail('account_carry_answer', 'offline');
+    await s.press("Don't save");
+    expect(s.dialog()).not.toBeNull();
+    await s.press("Don't save");
+    expect(s.dialog()).toBeNull();
 
     vi.useFakeTimers();
     await s.event({ kind: 'carried' });

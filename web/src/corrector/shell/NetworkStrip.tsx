@@ -1,22 +1,26 @@
 // The line above every screen that says the network is gone or how carrying
-// this device's pages up to the account goes. The question carrying may ask
-// (keep the pages made before signing in?) is not offered: the program does
-// not serve its answer yet, so while it waits the line says nothing of it.
+// this device's pages up to the account goes, and the question carrying asks
+// first when the pages were made before the account was entered: keep them
+// in the account, or not.
 import { useEffect, useState } from 'react';
-import type { Unlisten } from '../../bridge';
+import * as RadixDialog from '@radix-ui/react-dialog';
+import type { Invoke, Unlisten } from '../../bridge';
 import words from '../../texts/corrector-words';
+import { Button } from '../../ui/button';
+import '../../frame/frame.css';
 import './shell.css';
 
 export type ListenProgress = (handler: (event: Record<string, unknown>) => void) => Promise<Unlisten>;
 
-type Carry = 'sending' | 'carried' | 'failed' | null;
+type Carry = 'ask' | 'sending' | 'carried' | 'failed' | null;
 
 // How long the line saying the pages are saved stays.
 export const CARRIED_SHOWN_MS = 6000;
 
-export function NetworkStrip({ listen }: { listen: ListenProgress }) {
+export function NetworkStrip({ listen, invoke }: { listen: ListenProgress; invoke: Invoke }) {
   const [offline, setOffline] = useState(false);
   const [carry, setCarry] = useState<Carry>(null);
+  const [answering, setAnswering] = useState(false);
 
   useEffect(() => {
     let stopped = false;
@@ -27,7 +31,7 @@ export function NetworkStrip({ listen }: { listen: ListenProgress }) {
         if (typeof event.online === 'boolean') setOffline(!event.online);
       } else if (event.kind === 'carry') {
         clearTimeout(carriedTimer);
-        setCarry(event.stage === 'failed' ? 'failed' : event.stage === 'ask' ? null : 'sending');
+        setCarry(event.stage === 'failed' ? 'failed' : event.stage === 'ask' ? 'ask' : 'sending');
       } else if (event.kind === 'carried') {
         clearTimeout(carriedTimer);
         setCarry('carried');
@@ -46,6 +50,40 @@ export function NetworkStrip({ listen }: { listen: ListenProgress }) {
   }, [listen]);
 
   const network = words.networkWords;
+  // A failed answer leaves the question up, to be answered again.
+  const answer = (keep: boolean) => {
+    setAnswering(true);
+    invoke('account_carry_answer', { keep }).then(
+      () => setCarry((now) => (now === 'ask' ? (keep ? 'sending' : null) : now)),
+      () => {},
+    ).finally(() => setAnswering(false));
+  };
+  if (carry === 'ask') {
+    return (
+      <RadixDialog.Root open>
+        <RadixDialog.Portal>
+          <RadixDialog.Overlay className="dialog-overlay" />
+          <RadixDialog.Content
+            className="dialog-content cx-carry-ask"
+            role="alertdialog"
+            onEscapeKeyDown={(event) => event.preventDefault()}
+            onPointerDownOutside={(event) => event.preventDefault()}
+          >
+            <RadixDialog.Title className="dialog-title">{network.pagesOfThisDevice}</RadixDialog.Title>
+            <RadixDialog.Description className="dialog-description">{network.madeBeforeSigningIn}</RadixDialog.Description>
+            <div className="dialog-footer">
+              <Button disabled={answering} onClick={() => answer(true)}>
+                {network.keepInAccount}
+              </Button>
+              <Button variant="outline" disabled={answering} onClick={() => answer(false)}>
+                {network.doNotKeep}
+              </Button>
+            </div>
+          </RadixDialog.Content>
+        </RadixDialog.Portal>
+      </RadixDialog.Root>
+    );
+  }
   const line = offline
     ? network.offline
     : carry === 'sending'

@@ -12,7 +12,7 @@ import { Bell } from './Notices';
 import './shell.css';
 import { isPageScreen } from './screen-choice';
 import { SIDE_OPEN_MIN_WIDTH } from './viewport';
-import { FoldIcon, MeIcon, NotebookIcon, PageIcon, ProductMark, TodayIcon, UnfoldIcon } from './icons';
+import { FoldIcon, HelpIcon, MeIcon, NotebookIcon, PageIcon, ProductMark, TodayIcon, UnfoldIcon } from './icons';
 
 export type Arrangement = 'side' | 'rail';
 
@@ -25,7 +25,7 @@ export const clampSideWidth = (width: number) => Math.min(SIDE_WIDTH.max, Math.m
 // The column entry marked as the place the student is in.
 export function markedEntry(place: Place): 'home' | 'notebook' | 'me' | null {
   if (place.screen === 'home') return 'home';
-  if (place.screen === 'me' || place.screen === 'copied' || place.screen === 'restore') return 'me';
+  if (place.screen === 'me' || place.screen === 'copied' || place.screen === 'restore' || place.screen === 'talk') return 'me';
   if (place.screen === 'practice') return null;
   return 'notebook';
 }
@@ -143,6 +143,8 @@ export function SideColumn(props: SideColumnProps) {
       act: toNotebook,
       extra: pages.length > 0 ? String(pages.length) : undefined,
     },
+    // The help always opens as a step of its own.
+    { screen: 'help' as const, label: words.helpWords.help, icon: <HelpIcon />, act: () => shell.go_to({ screen: 'help' }) },
   ].filter((entry) => Object.hasOwn(SCREENS, entry.screen));
 
   const shownPage = isPageScreen(place.screen) ? (place as { notebookId: string }).notebookId : null;

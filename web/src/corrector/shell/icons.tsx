@@ -44,6 +44,13 @@ export const NotebookIcon = () => (
   </Icon>
 );
 
+export const HelpIcon = () => (
+  <Icon>
+    <circle cx="12" cy="12" r="9" />
+    <path d="M9.5 9.5a2.5 2.5 0 0 1 4.6 1.3c0 1.7-2.1 2-2.1 3.4M12 17.2v.1" />
+  </Icon>
+);
+
 export const MeIcon = () => (
   <Icon>
     <circle cx="12" cy="8" r="4" />

@@ -17,6 +17,8 @@ export type ShownScreen =
   | 'me'
   | 'practice'
   | 'write'
+  | 'help'
+  | 'talk'
   | 'home';
 
 export const PAGE_SCREENS: readonly Screen[] = ['page', 'reading', 'photo', 'explanation', 'step', 'line'];
@@ -46,6 +48,8 @@ export interface ScreenInputs {
 export function chooseScreen(inputs: ScreenInputs): ShownScreen {
   const { status, keeping, wide, place, signIn = false, emailNeeded = false, copyOffer = false } = inputs;
   if (status === 'opening') return 'opening';
+  // The help and writing to the team open before any account is entered.
+  if (status === 'ready' && (place.screen === 'help' || place.screen === 'talk')) return place.screen;
   if (signIn) return 'signIn';
   if (emailNeeded && status === 'ready') return 'email';
   if (copyOffer && status === 'ready') return 'copyOffer';

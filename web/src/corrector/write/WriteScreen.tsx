@@ -5,6 +5,7 @@
 import { useEffect, useMemo, useReducer, useRef, useState, type ChangeEvent, type ReactNode } from 'react';
 import { practiceOfMarking, useWrittenPage, writePlace } from './written-page';
 import { HandForm } from './hand/HandForm';
+import { HelpOnThisScreen } from '../help/ScreenHelp';
 import { useShell } from '../shell';
 import { BackBar } from '../shell/BackBar';
 import type { WritePlace } from '../place';
@@ -193,6 +194,7 @@ function KeyboardForm() {
         <p className="cx-eyebrow">{t.eyebrow}</p>
         <h1 className="cx-write-title">{t.title}</h1>
       </div>
+      <HelpOnThisScreen screen="write" />
       {/* Narrow, the menu sits in the bar with the way back. */}
       {shell.wide && menu}
     </header>

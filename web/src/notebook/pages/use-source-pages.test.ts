@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it } from 'vitest';
 import { invokeCommand, setTransportForTesting } from '../../bridge';
 import { NotebookController } from '../controller/controller';

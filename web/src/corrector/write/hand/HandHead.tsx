@@ -10,6 +10,7 @@ import type { TypedPage } from '../typed-page';
 import { practiceOfMarking } from '../written-page';
 import { BackBar } from '../../shell/BackBar';
 import { useReaderKeys } from '../../readers';
+import { HelpOnThisScreen } from '../../help/ScreenHelp';
 
 export function HandHead({ page, practice }: { page: TypedPage; practice: PracticeExercise | undefined }) {
   const w = words.handWords;
@@ -23,6 +24,7 @@ export function HandHead({ page, practice }: { page: TypedPage; practice: Practi
           <p className="cx-eyebrow">{w.eyebrow}</p>
           <h1 className="cx-write-title">{w.title}</h1>
         </div>
+        <HelpOnThisScreen screen="by-hand" />
       </header>
       {exercise && (
         <div className="cx-write-exercise">

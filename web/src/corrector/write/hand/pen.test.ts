@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { beforeEach, describe, expect, it } from 'vitest';
 import { penOf, penStyle, rememberPen, rememberedPen } from './pen';
 

@@ -1,0 +1,144 @@
+// The question panel: prepared questions with their written answers, ready
+// questions that ask at once, the questions already asked here, and a field
+// for a question in the student's own words, typed or spoken. The caller
+// says where it is asked and builds the context; the panel sends it and
+// shows the answer, typeset. A question that gets no answer stays written.
+import { useState } from 'react';
+import { AnswerTextView, MarkedTextView } from '../../math/MathText';
+import words from '../../texts/corrector-words';
+import { RefusalNote } from '../account/RefusalNote';
+import { answerOf } from '../account/refusals';
+import { Button } from '../../ui/button';
+import type { Invoke } from '../../bridge';
+import { QUESTION_MAX_CHARACTERS, sentQuestion, type QuestionContext } from './context';
+import { questionRefusal } from './refusals';
+import { SpeakButton, type SpeakButtonProps } from './SpeakButton';
+import './questions.css';
+
+export interface PreparedQuestion {
+  question: string;
+  answer: string;
+}
+
+export interface AskedQuestion {
+  pergunta: string;
+  resposta: string;
+}
+
+export interface Answered extends AskedQuestion {
+  // The service's number for the request.
+  pedido: number | null;
+}
+
+export interface QuestionPanelProps {
+  invoke: Invoke;
+  lugar: string;
+  prepared?: readonly PreparedQuestion[];
+  ready?: readonly string[];
+  asked: readonly AskedQuestion[];
+  context(question: string): QuestionContext;
+  onAnswered(answered: Answered): void;
+  back?: { label: string; onClick(): void };
+  // The microphone, as the platform offers it (tests hand in their own).
+  speech?: Pick<SpeakButtonProps, 'record' | 'recordable' | 'ownVoicePlaying'>;
+}
+
+export function QuestionPanel(props: QuestionPanelProps) {
+  const { invoke, lugar, prepared = [], ready = [], asked } = props;
+  const w = words.questionPanelWords;
+  const [text, setText] = useState('');
+  const [waiting, setWaiting] = useState(false);
+  const [refusal, setRefusal] = useState<string | null>(null);
+  const [answers, setAnswers] = useState<AskedQuestion[]>([]);
+  const [opened, setOpened] = useState<number | null>(null);
+
+  const ask = async (question: string, fromField: boolean) => {
+    const pergunta = sentQuestion(question);
+    if (pergunta === '' || waiting) return;
+    setWaiting(true);
+    setRefusal(null);
+    // A failed call is no connection.
+    const answer = (await answerOf(invoke('account_lesson_ask', { contexto: props.context(pergunta), lugar }))) ?? { refused: 'offline' };
+    setWaiting(false);
+    const fields = typeof answer === 'object' && answer !== null ? (answer as Record<string, unknown>) : {};
+    if (fields.ok !== true || typeof fields.resposta !== 'string') {
+      setRefusal(questionRefusal(fields.ok === true ? null : fields.refused));
+      return;
+    }
+    const answered = { pergunta, resposta: fields.resposta, pedido: typeof fields.request === 'number' ? fields.request : null };
+    setAnswers((shown) => [...shown, { pergunta, resposta: answered.resposta }]);
+    props.onAnswered(answered);
+    if (fromField) setText('');
+  };
+
+  const label = ready.length > 0 ? w.orInYourOwnWords : prepared.length > 0 ? w.orWriteYourQuestion : w.writeYourQuestion;
+  const yours = [...asked, ...answers];
+  return (
+    <section className="cx-qp">
+      {props.back ? (
+        <button type="button" className="cx-mk-link cx-qp-back" onClick={props.back.onClick}>
+          {props.back.label}
+        </button>
+      ) : null}
+      <h2 className="cx-qp-title">{w.askWhatever}</h2>
+      {prepared.length > 0 ? (
+        <section>
+          <h3 className="cx-qp-heading">{w.askOneOfThese}</h3>
+          <ul className="cx-qp-list">
+            {prepared.map((item, at) => (
+              <li key={at}>
+                <button type="button" className="cx-qp-question" aria-expanded={opened === at} onClick={() => setOpened(opened === at ? null : at)}>
+                  <MarkedTextView text={item.question} />
+                </button>
+                {opened === at ? (
+                  <div className="cx-qp-answer">
+                    <AnswerTextView text={item.answer} />
+                  </div>
+                ) : null}
+              </li>
+            ))}
+          </ul>
+        </section>
+      ) : null}
+      {ready.length > 0 ? (
+        <div className="cx-qp-ready">
+          {ready.map((question) => (
+            <Button key={question} variant="outline" size="sm" disabled={waiting} onClick={() => void ask(question, false)}>
+              {question}
+            </Button>
+          ))}
+        </div>
+      ) : null}
+      <label className="cx-qp-field">
+        <span>{label}</span>
+        <textarea className="cx-text-field" value={text} maxLength={QUESTION_MAX_CHARACTERS} rows={3} onChange={(event) => setText(event.target.value)} />
+      </label>
+      <div className="cx-qp-actions">
+        <Button disabled={waiting || text.trim() === ''} onClick={() => void ask(text, true)}>
+          {waiting ? w.answering : w.ask}
+        </Button>
+        <SpeakButton invoke={invoke} onSaid={setText} {...props.speech} />
+      </div>
+      <RefusalNote text={refusal} />
+      {yours.length > 0 ? (
+        <section>
+          <h3 className="cx-qp-heading">{w.yourQuestions}</h3>
+          <ul className="cx-qp-list">
+            {yours
+              .map((item, at) => (
+                <li key={at} className="cx-qp-asked">
+                  <p className="cx-qp-you-asked">
+                    <span>{w.youAsked}</span> {item.pergunta}
+                  </p>
+                  <div className="cx-qp-answer">
+                    <AnswerTextView text={item.resposta} />
+                  </div>
+                </li>
+              ))
+              .reverse()}
+          </ul>
+        </section>
+      ) : null}
+    </section>
+  );
+}
