@@ -25,6 +25,10 @@
 //   answers [{"account", "accepted"}]; POST /fake/advance?seconds=N moves
 //   the fake's clock on (a walk that asks the same address twice need not
 //   sit out the wait).
+// - Help, lessons, scenes, recordings, voice clips, copies and readings:
+//   see fake_teaching.h.
+// - With `tls` the fake speaks HTTPS with a certificate no client trusts:
+//   the settings then name an https origin, and nothing gets through.
 
 #include <cstdint>
 #include <functional>
@@ -57,7 +61,7 @@ struct FakeGoneNotice {
 
 class ProductServiceFake {
  public:
-  ProductServiceFake();
+  explicit ProductServiceFake(FakeHttpServerOptions options = {});
   ~ProductServiceFake();
   ProductServiceFake(const ProductServiceFake&) = delete;
   ProductServiceFake& operator=(const ProductServiceFake&) = delete;
@@ -85,6 +89,10 @@ class ProductServiceFake {
   void end_sessions(std::string_view account);
   void let_go_device(std::string_view account);
   void close_account(std::string_view account);
+  // A voice clip at "voice/book/clip.mp3"; the copy file of a carried store,
+  // with the content-disposition it goes out with (none: no header).
+  void put_voice_clip(std::string path, std::string bytes);
+  void set_copy_file(std::string bytes, std::optional<std::string> disposition);
   // The clock, in whole seconds since 1970, of codes, sessions and proofs.
   void set_clock(std::function<std::int64_t()> clock);
 
@@ -93,6 +101,7 @@ class ProductServiceFake {
  private:
   std::shared_ptr<State> state_;
   FakeHttpServer server_;  // stops before the state goes
+  bool tls_ = false;
 };
 
 // The one line the fake program prints: {"origin":…,"publicKey":…}.
