@@ -33,9 +33,11 @@ namespace kelvra::app {
 namespace {
 
 // read_hand keeps nothing: the row is read with the service's provider
-// settings, which the service handle keeps alive for the whole reading.
+// settings, which the service handle keeps alive for the whole reading, or
+// by the account's service.
 Task<CommandAnswer> read_hand_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return co_await read_hand_row(service->providers, std::move(args));
+  ReadingAccount reader{service->account, service->account_client};
+  co_return co_await read_hand_row(service->providers, std::move(reader), std::move(args));
 }
 
 // The connected-algebra profile, part of the program: no store, no permit,
