@@ -26,6 +26,7 @@
 #include "app/service/page_extraction.h"
 #include "app/service/probability_trials.h"
 #include "app/service/sequence_commands.h"
+#include "app/service/teaching_commands.h"
 #include "app/service/tutor_activity.h"
 
 namespace kelvra::app {
@@ -135,7 +136,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"open_guide", open_guide_arm},
     {"read_page_marking", read_page_marking_arm},
     {"list_page_markings", list_page_markings_arm},
-    {"voice_clip", nullptr},
+    {"voice_clip", voice_clip_arm},
     // Domain workspaces: reviewed item edits.
     {"accept_data", item_edit_path},
     {"branch_data", item_edit_path},
@@ -253,6 +254,12 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"account_local", account_forward_arm<&account_local>},
     {"account_local_set", account_forward_arm<&account_local_set>},
     {"account_link_readings", account_forward_arm<&account_link_readings>},
+    {"account_help_message", account_forward_arm<&account_help_message>},
+    {"account_help_count", account_forward_arm<&account_help_count>},
+    {"account_lesson_ask", account_forward_arm<&account_lesson_ask>},
+    {"account_scene_ask", account_forward_arm<&account_scene_ask>},
+    {"account_scene_say", account_forward_arm<&account_scene_say>},
+    {"account_heard", account_forward_arm<&account_heard>},
     {"account_forget", account_forget_arm},
     {"account_delete", account_delete_arm},
     {"account_carry_answer", account_carry_answer_arm},
