@@ -174,5 +174,54 @@ TEST(ServiceReadingRoute, APageIsReadByTheServiceAndItsNumberKeptForTheNotebook)
   EXPECT_EQ(account.readings_of(kAda), Json({{"1", notebook}}));
 }
 
+// The attempt of a page, in full, as the front end lists it.
+Json page_attempt(testing::SignedInService& account, const std::string& notebook, const std::string& page) {
+  const Json listed =
+      answer_of(account.run("list_page_extractions", {{"notebookId", notebook}, {"pageVersionId", page}}));
+  const std::string id = listed["attempts"].at(0)["id"].get<std::string>();
+  return answer_of(
+      account.run("list_page_extractions", {{"notebookId", notebook}, {"pageVersionId", page}, {"extractionId", id}}));
+}
+
+void wait_for_no_extraction(testing::SignedInService& account) {
+  for (int i = 0; i < 500 && !answer_of(account.run("page_extraction_activity")).is_null(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+TEST(ServiceReadingRoute, APageRefusedAsSignedOutSignsOutAndACancelEndsTheRequestInFlight) {
+  testing::SignedInService account;
+  ASSERT_TRUE(account.sign_in(kAda));
+  const std::string notebook = account.test.create_notebook();
+  const std::string first =
+      testing::add_photographed_page(account.test, notebook, "photo-1", testing::seeded_photograph(3));
+
+  testing::FakeResponse held;
+  held.no_head = true;
+  account.fake.script(held);
+  auto admitted =
+      account.run("extract_pages", account.test.edit(notebook, {{"pageVersionIds", {first}}, {"force", false}}));
+  ASSERT_TRUE(admitted) << admitted.error().message;
+  ASSERT_TRUE(account.fake.requests().size() >= 2);
+  for (int i = 0; i < 500 && account.requests_to("POST", "/v1/readings/page").empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(account.run("cancel_page_extraction", {{"notebookId", notebook}, {"jobId", (*admitted)["jobId"]}}));
+  wait_for_no_extraction(account);
+  const Json canceled = page_attempt(account, notebook, first);
+  EXPECT_EQ(canceled["status"], "canceled");
+  EXPECT_EQ(canceled["error"]["code"], "canceled");
+
+  account.fake.script(json_reply(401, R"({"error":"session","until":77})"));
+  admitted = account.run("extract_pages", account.test.edit(notebook, {{"pageVersionIds", {first}}, {"force", true}}));
+  ASSERT_TRUE(admitted) << admitted.error().message;
+  wait_for_no_extraction(account);
+  const Json refused = page_attempt(account, notebook, first);
+  EXPECT_EQ(refused["error"]["code"], "reading_signed_out");
+  EXPECT_EQ(refused["error"]["message"], "Sign in to Kelvra's account again.");
+  EXPECT_EQ(account.requests_to("POST", "/v1/readings/page").size(), 2u);
+  EXPECT_FALSE(account.signed_in());
+}
+
 }  // namespace
 }  // namespace kelvra::app::reading_route_test
