@@ -1,12 +1,12 @@
 #include "app/testing/fake_teaching.h"
 
+#include <sodium.h>
+
 #include <algorithm>
-#include <span>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
-#include "app/store/ids.h"
 #include "core/json/parse.h"
 
 namespace kelvra::app::testing {
@@ -39,8 +39,14 @@ Json teaching_body(const RecordedRequest& request) {
   return parsed ? std::move(*parsed) : Json(nullptr);
 }
 
+// Standard base64 with padding, made by libsodium: the fake stands apart
+// from the program's own encoder.
 std::string fake_base64(std::string_view text) {
-  return base64_text(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  std::string encoded(sodium_base64_ENCODED_LEN(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(encoded.data(), encoded.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  encoded.resize(encoded.find('\0'));
+  return encoded;
 }
 
 }  // namespace
