@@ -46,6 +46,12 @@ nlohmann::json service_reply_body(std::string_view text) {
 
 namespace {
 
+// Raises a flag of the request's own when the caller's is raised.
+struct RaiseFlag {
+  std::shared_ptr<std::stop_source> flag;
+  void operator()() const { flag->request_stop(); }
+};
+
 // The token characters of HTTP (RFC 9110).
 bool is_token_character(char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
@@ -105,7 +111,12 @@ Task<std::expected<ServiceExchange, ServiceFetchFailure>> fetch_response_body(
     http_request.headers.push_back(HttpHeader{"Content-Type", "application/json"});
     http_request.body = core::print_json_value(*request.body);
   }
-  auto race = std::make_shared<ProviderRequestRace>(co_await boost::asio::this_coro::executor, cancel,
+  // The caller's flag ends the request until the head has come; the body
+  // is then read to its end or to the deadline.
+  auto until_head = std::make_shared<std::stop_source>();
+  std::optional<std::stop_callback<RaiseFlag>> watch;
+  watch.emplace(cancel, RaiseFlag{until_head});
+  auto race = std::make_shared<ProviderRequestRace>(co_await boost::asio::this_coro::executor, until_head->get_token(),
                                                     std::chrono::steady_clock::now() + request.timeout);
   const std::stop_token joined = race->token();
   auto exchange = co_await client->http->start(std::move(http_request), joined);
@@ -114,6 +125,7 @@ Task<std::expected<ServiceExchange, ServiceFetchFailure>> fetch_response_body(
   };
   if (!exchange) co_return std::unexpected(failure());
   auto head = co_await exchange->head();
+  watch.reset();
   if (!head) co_return std::unexpected(failure());
   co_return ServiceExchange{std::move(*head), std::move(race), std::move(*exchange)};
 }

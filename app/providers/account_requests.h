@@ -74,7 +74,7 @@ std::shared_ptr<const AccountClient> build_account_client(const std::optional<Se
 
 // A request whose answer has begun: its head is here and its body is still
 // to be read from `exchange`, whose awaits end when the request's deadline
-// passes (the race joins the deadline to the caller's cancel flag).
+// passes (`race` holds it). The caller's cancel flag no longer ends it.
 class ProviderRequestRace;
 struct ServiceExchange {
   ProviderResponseHead head;
@@ -91,7 +91,8 @@ enum class ServiceFetchFailure {
 // header, the bearer token when the request asks for it and a token is
 // given, and the body (JSON, or the bytes under their media type), and
 // waits for the head of the answer. A null client, or a client without its
-// HTTPS client, gives no reply.
+// HTTPS client, gives no reply. The cancel flag, raised before the head has
+// come, drops the request at once.
 Task<std::expected<ServiceExchange, ServiceFetchFailure>> fetch_response_body(
     std::shared_ptr<const AccountClient> client, ServiceRequest request, std::optional<std::string> session_token,
     std::stop_token cancel);
