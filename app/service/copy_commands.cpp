@@ -181,21 +181,25 @@ Task<CommandAnswer> fetch_service_copy(ServiceHandle service, bool with_photogra
                          .with_session = true,
                          .bytes = std::nullopt,
                          .reply_limit = kServiceReplyLimit};
+  // A copy that did not come, did not come whole, or is none leaves nothing
+  // behind: neither a file to be taken for one nor its empty folder.
+  const auto remove_partial = [&] {
+    std::error_code ignored;
+    fs::remove_all(*folder, ignored);
+  };
   std::shared_ptr<const AccountClient> client = service->account_client;
   auto fetched =
       co_await fetch_response_body(std::move(client), std::move(request), std::move(session), std::stop_token());
-  if (!fetched) co_return std::unexpected(new_app_error("offline", "The copy needs the network."));
+  if (!fetched) {
+    remove_partial();
+    co_return std::unexpected(new_app_error("offline", "The copy needs the network."));
+  }
   if (!is_success_status(static_cast<std::uint16_t>(fetched->head.status))) {
+    remove_partial();
     co_return std::unexpected(new_app_error(kCopyErrorCode, "The service did not make the copy."));
   }
   const std::string name = fetched_copy_name(fetched->head.header("content-disposition"));
   const fs::path path = *folder / name;
-  // A copy that did not come whole, or is none, is not left to be taken for
-  // one.
-  const auto remove_partial = [&] {
-    std::error_code ignored;
-    fs::remove(path, ignored);
-  };
   auto written = co_await receive_copy_body(fetched->exchange, fetched->head, path);
   if (!written) {
     remove_partial();
