@@ -161,6 +161,9 @@ constexpr std::string_view kServedCommandsShownElsewhere[] = {
     // Handing a made copy, shown landing in the download folder over the
     // host by the tests of its own.
     "copy_hand",
+    // A voice clip comes from the media folder or the product's service,
+    // which this host has neither of; shown by the tests of its own.
+    "voice_clip",
     // The connected algebra workspace: a group connected, read, reviewed,
     // given values, systems, branched and undone through the service by the
     // tests of its own.
@@ -610,6 +613,12 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
       {"account_forget", plain({{"id", "a"}})},
       {"account_delete", plain(json::object())},
       {"account_sign_out", plain(json::object())},
+      {"account_help_message", plain({{"text", "Hello"}, {"from", "help"}, {"device", "linux"}})},
+      {"account_help_count", plain({{"event", "opened"}, {"article", "fractions"}})},
+      {"account_lesson_ask", plain({{"contexto", {{"pergunta", "Why?"}}}, {"lugar", "lesson"}})},
+      {"account_scene_ask", plain({{"scene", "seno"}, {"language", "pt"}, {"now", "start"}})},
+      {"account_scene_say", plain({{"lines", {"Hello"}}, {"voice", "eve"}, {"token", "t"}})},
+      {"account_heard", plain({{"audio", "AAAA"}, {"kind", "audio/webm"}})},
       // Last: the notebook itself is forgotten.
       {"delete_page", read_of(json::object())},
   };

@@ -26,6 +26,7 @@
 #include "app/service/page_extraction.h"
 #include "app/service/probability_trials.h"
 #include "app/service/sequence_commands.h"
+#include "app/service/teaching_commands.h"
 #include "app/service/tutor_activity.h"
 
 namespace kelvra::app {
@@ -33,9 +34,11 @@ namespace kelvra::app {
 namespace {
 
 // read_hand keeps nothing: the row is read with the service's provider
-// settings, which the service handle keeps alive for the whole reading.
+// settings, which the service handle keeps alive for the whole reading, or
+// by the account's service.
 Task<CommandAnswer> read_hand_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return co_await read_hand_row(service->providers, std::move(args));
+  ReadingAccount reader{service->account, service->account_client};
+  co_return co_await read_hand_row(service->providers, std::move(reader), std::move(args));
 }
 
 // The connected-algebra profile, part of the program: no store, no permit,
@@ -133,7 +136,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"open_guide", open_guide_arm},
     {"read_page_marking", read_page_marking_arm},
     {"list_page_markings", list_page_markings_arm},
-    {"voice_clip", nullptr},
+    {"voice_clip", voice_clip_arm},
     // Domain workspaces: reviewed item edits.
     {"accept_data", item_edit_path},
     {"branch_data", item_edit_path},
@@ -251,6 +254,12 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"account_local", account_forward_arm<&account_local>},
     {"account_local_set", account_forward_arm<&account_local_set>},
     {"account_link_readings", account_forward_arm<&account_link_readings>},
+    {"account_help_message", account_forward_arm<&account_help_message>},
+    {"account_help_count", account_forward_arm<&account_help_count>},
+    {"account_lesson_ask", account_forward_arm<&account_lesson_ask>},
+    {"account_scene_ask", account_forward_arm<&account_scene_ask>},
+    {"account_scene_say", account_forward_arm<&account_scene_say>},
+    {"account_heard", account_forward_arm<&account_heard>},
     {"account_forget", account_forget_arm},
     {"account_delete", account_delete_arm},
     {"account_carry_answer", account_carry_answer_arm},

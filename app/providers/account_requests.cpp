@@ -21,14 +21,6 @@ constexpr std::uint16_t kForbiddenStatus = 403;
 constexpr std::string_view kServiceFailureCode = "service";
 constexpr std::string_view kServiceFailureMessage = "Kelvra's service could not do this.";
 
-// The reply body as JSON: null when it is empty or not JSON.
-nlohmann::json service_reply_body(std::string_view text) {
-  if (text.empty()) return nullptr;
-  core::JsonResult<nlohmann::json> parsed = core::parse_json_value(text);
-  if (!parsed) return nullptr;
-  return std::move(*parsed);
-}
-
 // Copies the members of an object reply into `answer`, all but `skipped`.
 void copy_reply_members(const nlohmann::json& body, nlohmann::json& answer,
                         std::optional<std::string_view> skipped = std::nullopt) {
@@ -45,34 +37,52 @@ const nlohmann::json* reply_error_text(const ServiceReply& reply) {
   return &*found;
 }
 
-// Sends the prepared request to the origin followed by the request's path,
-// with the version header and the bearer token when asked for.
-Task<ServiceOutcome> exchange_with_service(std::shared_ptr<const AccountClient> client, const ServiceRequest& request,
-                                           ProviderHttpRequest http_request, std::optional<std::string> session_token) {
-  if (client == nullptr || client->http == nullptr) co_return std::nullopt;
-  http_request.url = client->settings.origin + request.path;
-  http_request.method = request.method;
-  http_request.headers.insert(http_request.headers.begin(),
-                              HttpHeader{std::string(kServiceVersionHeader), std::string(kServiceClientVersion)});
-  if (request.with_session && session_token && !session_token->empty()) {
-    http_request.headers.insert(http_request.headers.begin() + 1,
-                                HttpHeader{"Authorization", std::string(kBearerPrefix) + *session_token});
-  }
-  // No cancel flag reaches an account request: only its deadline ends it.
-  ProviderRequestRace race(co_await boost::asio::this_coro::executor, std::stop_token(),
-                           std::chrono::steady_clock::now() + request.timeout);
-  auto exchange = co_await client->http->start(std::move(http_request), race.token());
-  if (!exchange) co_return std::nullopt;
-  auto head = co_await exchange->head();
-  if (!head) co_return std::nullopt;
-  auto body = co_await read_provider_body(*exchange, request.reply_limit);
-  const auto status = static_cast<std::uint16_t>(head->status);
-  if (!body && request.unread_body == UnreadBody::NullBody) co_return ServiceReply{status, nullptr};
-  if (!body) co_return std::nullopt;
-  co_return ServiceReply{status, service_reply_body(*body)};
+}  // namespace
+
+nlohmann::json service_reply_body(std::string_view text) {
+  if (text.empty()) return nullptr;
+  core::JsonResult<nlohmann::json> parsed = core::parse_json_value(text);
+  if (!parsed) return nullptr;
+  return std::move(*parsed);
+}
+
+namespace {
+
+// Raises a flag of the request's own when the caller's is raised.
+struct RaiseFlag {
+  std::shared_ptr<std::stop_source> flag;
+  void operator()() const { flag->request_stop(); }
+};
+
+// The token characters of HTTP (RFC 9110).
+bool is_token_character(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+// The length of the token at the start of `text`.
+std::size_t token_length(std::string_view text) {
+  std::size_t length = 0;
+  while (length < text.size() && is_token_character(text[length])) ++length;
+  return length;
 }
 
 }  // namespace
+
+bool is_media_type(std::string_view text) {
+  if (text.empty() || text.size() > kMaxMediaTypeBytes) return false;
+  const std::size_t type = token_length(text);
+  if (type == 0 || type >= text.size() || text[type] != '/') return false;
+  std::string_view rest = text.substr(type + 1);
+  const std::size_t subtype = token_length(rest);
+  if (subtype == 0) return false;
+  rest.remove_prefix(subtype);
+  for (const char c : rest) {
+    if (c < ' ' || c > '~') return false;
+  }
+  const std::size_t parameters = rest.find_first_not_of(' ');
+  return parameters == std::string_view::npos ? rest.empty() : rest[parameters] == ';';
+}
 
 bool is_success_status(std::uint16_t status) {
   return status >= kFirstSuccessStatus && status < kFirstNonSuccessStatus;
@@ -85,25 +95,63 @@ std::shared_ptr<const AccountClient> build_account_client(const std::optional<Se
       build_provider_http_client(ProviderHttpClientOptions{.allow_plain_loopback = settings->plain_loopback})});
 }
 
-Task<ServiceOutcome> send_service_request(std::shared_ptr<const AccountClient> client, ServiceRequest request,
-                                          std::optional<std::string> session_token) {
+Task<std::expected<ServiceExchange, ServiceFetchFailure>> fetch_response_body(
+    std::shared_ptr<const AccountClient> client, ServiceRequest request, std::optional<std::string> session_token,
+    std::stop_token cancel) {
+  if (client == nullptr || client->http == nullptr) co_return std::unexpected(ServiceFetchFailure::NoReply);
   ProviderHttpRequest http_request;
-  if (request.body) {
+  http_request.url = client->settings.origin + request.path;
+  http_request.method = request.method;
+  http_request.headers.push_back(HttpHeader{std::string(kServiceVersionHeader), std::string(kServiceClientVersion)});
+  if (request.with_session && session_token && !session_token->empty()) {
+    http_request.headers.push_back(HttpHeader{"Authorization", std::string(kBearerPrefix) + *session_token});
+  }
+  if (request.bytes) {
+    http_request.headers.push_back(HttpHeader{"Content-Type", std::move(request.bytes->content_type)});
+    http_request.body = std::move(request.bytes->bytes);
+  } else if (request.body) {
     http_request.headers.push_back(HttpHeader{"Content-Type", "application/json"});
     http_request.body = core::print_json_value(*request.body);
   }
-  co_return co_await exchange_with_service(std::move(client), request, std::move(http_request),
-                                           std::move(session_token));
+  // The caller's flag ends the request until the head has come; the body
+  // is then read to its end or to the deadline.
+  auto until_head = std::make_shared<std::stop_source>();
+  std::optional<std::stop_callback<RaiseFlag>> watch;
+  watch.emplace(cancel, RaiseFlag{until_head});
+  auto race = std::make_shared<ProviderRequestRace>(co_await boost::asio::this_coro::executor, until_head->get_token(),
+                                                    std::chrono::steady_clock::now() + request.timeout);
+  const std::stop_token joined = race->token();
+  auto exchange = co_await client->http->start(std::move(http_request), joined);
+  const auto failure = [&] {
+    return cancel.stop_requested() ? ServiceFetchFailure::Canceled : ServiceFetchFailure::NoReply;
+  };
+  if (!exchange) co_return std::unexpected(failure());
+  auto head = co_await exchange->head();
+  watch.reset();
+  if (!head) co_return std::unexpected(failure());
+  co_return ServiceExchange{std::move(*head), std::move(race), std::move(*exchange)};
+}
+
+Task<ServiceOutcome> send_service_request(std::shared_ptr<const AccountClient> client, ServiceRequest request,
+                                          std::optional<std::string> session_token) {
+  const std::size_t limit = request.reply_limit;
+  const UnreadBody unread_body = request.unread_body;
+  // No cancel flag reaches an account request: only its deadline ends it.
+  auto fetched =
+      co_await fetch_response_body(std::move(client), std::move(request), std::move(session_token), std::stop_token());
+  if (!fetched) co_return std::nullopt;
+  auto body = co_await read_provider_body(fetched->exchange, limit);
+  const auto status = static_cast<std::uint16_t>(fetched->head.status);
+  if (!body && unread_body == UnreadBody::NullBody) co_return ServiceReply{status, nullptr};
+  if (!body) co_return std::nullopt;
+  co_return ServiceReply{status, service_reply_body(*body)};
 }
 
 Task<ServiceOutcome> send_service_bytes(std::shared_ptr<const AccountClient> client, ServiceRequest request,
                                         std::string bytes, std::optional<std::string> session_token) {
-  ProviderHttpRequest http_request;
-  // An empty value keeps the client from naming a form type of its own.
-  http_request.headers.push_back(HttpHeader{"Content-Type", ""});
-  http_request.body = std::move(bytes);
-  co_return co_await exchange_with_service(std::move(client), request, std::move(http_request),
-                                           std::move(session_token));
+  // An empty type keeps the client from naming a form type of its own.
+  request.bytes = ServiceBytes{std::string(), std::move(bytes)};
+  co_return co_await send_service_request(std::move(client), std::move(request), std::move(session_token));
 }
 
 nlohmann::json build_refusal_answer(const ServiceOutcome& outcome) {

@@ -12,9 +12,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -38,13 +40,22 @@ inline constexpr std::size_t kServiceReplyLimit = 1 << 20;
 // What a reply whose body cannot be read (over the limit, cut off) is.
 enum class UnreadBody { NoReply, NullBody };
 
+// Bytes sent as they are, under their own media type, in place of a JSON
+// body (a recording, a photographed page).
+struct ServiceBytes {
+  std::string content_type;
+  std::string bytes;
+};
+
 struct ServiceRequest {
   HttpMethod method = HttpMethod::Post;
   std::string path;  // "/v1/…", appended to the service's origin
   std::optional<nlohmann::json> body;
+  // The whole exchange, the reply's body included.
   std::chrono::milliseconds timeout = kServiceRequestTimeout;
   // The held session token goes with the request (when there is one).
   bool with_session = false;
+  std::optional<ServiceBytes> bytes = std::nullopt;  // sent in place of `body` when set
   std::size_t reply_limit = kServiceReplyLimit;
   UnreadBody unread_body = UnreadBody::NoReply;
 };
@@ -67,10 +78,45 @@ struct AccountClient {
 // is spoken only to the loopback origin that the settings admitted.
 std::shared_ptr<const AccountClient> build_account_client(const std::optional<ServiceSettings>& settings);
 
+// A request whose answer has begun: its head is here and its body is still
+// to be read from `exchange`, whose awaits end when the request's deadline
+// passes (`race` holds it). The caller's cancel flag no longer ends it.
+class ProviderRequestRace;
+struct ServiceExchange {
+  ProviderResponseHead head;
+  std::shared_ptr<ProviderRequestRace> race;
+  ProviderExchange exchange;
+};
+
+enum class ServiceFetchFailure {
+  NoReply,   // no service, no connection, a transport failure, the deadline
+  Canceled,  // the caller's flag was raised first
+};
+
 // Sends the request to the origin followed by its path, with the version
 // header, the bearer token when the request asks for it and a token is
-// given, and the body as JSON. Never fails: a null client, or a client
-// without its HTTPS client, gives no reply.
+// given, and the body (JSON, or the bytes under their media type), and
+// waits for the head of the answer. A null client, or a client without its
+// HTTPS client, gives no reply. The cancel flag, raised before the head has
+// come, drops the request at once.
+Task<std::expected<ServiceExchange, ServiceFetchFailure>> fetch_response_body(
+    std::shared_ptr<const AccountClient> client, ServiceRequest request, std::optional<std::string> session_token,
+    std::stop_token cancel);
+
+// The longest media type a request or a reply may name.
+inline constexpr std::size_t kMaxMediaTypeBytes = 255;
+
+// Whether the text is a media type and nothing else: a type and a subtype
+// of token characters joined by "/", then only parameters (";" and visible
+// ASCII or spaces), at most kMaxMediaTypeBytes bytes. A header value that
+// could carry a line break or a second header is never one.
+bool is_media_type(std::string_view text);
+
+// A reply's body as JSON: null when it is empty or not JSON.
+nlohmann::json service_reply_body(std::string_view text);
+
+// Sends the request and reads the whole reply under the request's limit.
+// Never fails: no reply is an outcome.
 Task<ServiceOutcome> send_service_request(std::shared_ptr<const AccountClient> client, ServiceRequest request,
                                           std::optional<std::string> session_token);
 // The same with `bytes` for the body in place of the request's, sent as

@@ -83,6 +83,33 @@ FakeResponse json_reply(unsigned status, std::string body) {
   return response;
 }
 
+TEST(ServiceMediaType, OnlyATypeAndSubtypeWithParametersPass) {
+  struct Case {
+    std::string text;
+    bool passes;
+  };
+  const std::vector<Case> cases{
+      {"audio/webm", true},
+      {"audio/ogg; codecs=opus", true},
+      {"audio/webm;codecs=\"opus\"", true},
+      {"application/vnd.kelvra+json", true},
+      {"audio/" + std::string(249, 'x'), true},  // 255 bytes
+      {"audio/" + std::string(250, 'x'), false},
+      {"", false},
+      {"audio", false},
+      {"audio/", false},
+      {"/webm", false},
+      {"audio/webm extra", false},
+      {"audio/webm ", false},
+      {"audio webm/x", false},
+      {"audio/webm\r\nX-Injected: 1", false},
+      {"audio/webm;\tcodecs=opus", false},
+      {"audio/w\xc3\xa9" "bm", false},
+      {"audio/webm; c=\x7f", false},
+  };
+  for (const auto& [text, passes] : cases) EXPECT_EQ(is_media_type(text), passes) << text;
+}
+
 class AccountRequestsTest : public ::testing::Test {
  protected:
   ServiceOutcome send(ServiceRequest request, std::optional<std::string> token = std::nullopt) {
@@ -239,6 +266,38 @@ TEST_F(AccountRequestsTest, ASignedOutReplySignsOutFirstAndItsFailureIsTheResult
   EXPECT_EQ(run_time.run(call_account_service(offline, email, std::nullopt, count)),
             Json::parse(R"({"ok":false,"refused":"offline"})"));
   EXPECT_EQ(signed_out, 1);
+}
+
+TEST_F(AccountRequestsTest, BytesGoAsTheyAreUnderTheirMediaTypeAndTheReplyLimitIsTheRequests) {
+  fake.respond(json_reply(200, R"({"said":"yes"})"));
+  ServiceRequest heard = service_request(HttpMethod::Post, "/v1/heard");
+  heard.bytes = ServiceBytes{"audio/ogg", std::string("\0\x01\xff", 3)};
+  ASSERT_EQ(send(heard)->body, Json::parse(R"({"said":"yes"})"));
+  const auto request = only_request();
+  EXPECT_EQ(request.header("content-type"), "audio/ogg");
+  EXPECT_EQ(request.body, std::string("\0\x01\xff", 3));
+
+  // A reply of exactly the limit is kept; one byte more is no reply.
+  const std::string at_limit = "\"" + std::string(kServiceReplyLimit + 8, 'a') + "\"";
+  ServiceRequest larger = service_request(HttpMethod::Get, "/v1/scenes/say");
+  larger.reply_limit = at_limit.size();
+  fake.respond(json_reply(200, at_limit));
+  EXPECT_TRUE(send(larger).has_value());
+  larger.reply_limit = at_limit.size() - 1;
+  fake.respond(json_reply(200, at_limit));
+  EXPECT_FALSE(send(larger).has_value());
+}
+
+TEST(AccountRequestsOverTls, AnUntrustedCertificateIsNoReply) {
+  FakeHttpServer untrusted(testing::FakeHttpServerOptions{.tls = true});
+  untrusted.respond(json_reply(200, R"({"ok":true})"));
+  ServiceRunTime run_time{2, 1};
+  const auto client = build_account_client(ServiceSettings{untrusted.url(), std::string(43, 'A'), false});
+  ASSERT_TRUE(untrusted.url().starts_with("https://"));
+  EXPECT_EQ(run_time.run(send_service_request(client, service_request(HttpMethod::Post, "/v1/help", Json::object()),
+                                              std::nullopt)),
+            std::nullopt);
+  EXPECT_TRUE(untrusted.requests().empty());
 }
 
 }  // namespace

@@ -177,12 +177,22 @@ Result<nlohmann::json> hand_row_answer(const HandRecognition& reading, const std
   return answer;
 }
 
-Task<Result<nlohmann::json>> read_hand_row(const ProviderSettings& settings, nlohmann::json args) {
+Task<Result<nlohmann::json>> read_hand_row(const ProviderSettings& settings, ReadingAccount reader,
+                                           nlohmann::json args) {
   auto arguments = read_hand_row_arguments(args);
   if (!arguments) co_return std::unexpected(std::move(arguments.error()));
-  auto reading = co_await read_row_through_mathpix(settings, arguments->strokes);
-  if (!reading) co_return std::unexpected(std::move(reading.error()));
-  co_return hand_row_answer(*reading, arguments->above);
+  if (choose_reading_route(settings, is_signed_in_to_service(reader.account)) == ReadingRoute::Mathpix) {
+    auto reading = co_await read_row_through_mathpix(settings, arguments->strokes);
+    if (!reading) co_return std::unexpected(std::move(reading.error()));
+    co_return hand_row_answer(*reading, arguments->above);
+  }
+  // The service is sent the strokes as the command gave them, checked above.
+  nlohmann::json strokes = std::move(args["strokes"]);
+  auto read = co_await read_row_through_service(std::move(reader), std::move(strokes), arguments->notebook_id);
+  if (!read) co_return std::unexpected(std::move(read.error()));
+  auto answer = hand_row_answer(read->reading, arguments->above);
+  if (answer && read->request) (*answer)["request"] = *read->request;
+  co_return answer;
 }
 
 }  // namespace kelvra::app

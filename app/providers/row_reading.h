@@ -6,9 +6,8 @@
 // stored; the front end later hands the kept rows to the page marking.
 //
 // The reader is Mathpix's strokes interface with the keys of the provider
-// settings. The product's own reading service takes over for a signed-in
-// device without those keys once the account's service is built; until then
-// no device is signed in, and without both keys nothing is sent.
+// settings; a device signed in to the product's service without those keys
+// has the row read there (reading_route.h). Without either nothing is sent.
 
 #include <chrono>
 #include <cstddef>
@@ -23,6 +22,7 @@
 #include "app/json/page_marking_json.h"
 #include "app/json/reading_json.h"
 #include "app/providers/provider_settings.h"
+#include "app/providers/reading_route.h"
 #include "app/run_time/run_time.h"
 
 namespace kelvra::app {
@@ -62,8 +62,11 @@ std::string mathpix_strokes_body(const std::vector<HandStroke>& strokes);
 Result<nlohmann::json> hand_row_answer(const HandRecognition& reading, const std::optional<std::string>& above);
 
 // read_hand: reads the arguments (nothing is sent when they are refused),
-// sends the strokes to Mathpix under the row deadline, and answers the
-// reading. `settings` must outlive the call. No lock is held while it waits.
-Task<Result<nlohmann::json>> read_hand_row(const ProviderSettings& settings, nlohmann::json args);
+// sends the strokes to the chosen reader under its deadline, and answers the
+// reading, with the service's number for it as `request` when the service
+// gave one. `settings` must outlive the call. No lock is held while it
+// waits.
+Task<Result<nlohmann::json>> read_hand_row(const ProviderSettings& settings, ReadingAccount reader,
+                                           nlohmann::json args);
 
 }  // namespace kelvra::app

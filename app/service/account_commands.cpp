@@ -60,17 +60,6 @@ ServiceRequest request_of(HttpMethod method, std::string path, std::optional<jso
                         .with_session = with_session};
 }
 
-// Sends the request, with the held session token when it asks for one.
-// What an awaited call takes is made into named values first, here and in
-// every caller: this compiler may destroy a temporary of an awaited call's
-// arguments twice.
-Task<ServiceOutcome> send_to_service(ServiceHandle service, ServiceRequest request) {
-  std::shared_ptr<const AccountClient> client = service->account_client;
-  std::optional<std::string> session;
-  if (request.with_session) session = session_of(*service);
-  co_return co_await send_service_request(std::move(client), std::move(request), std::move(session));
-}
-
 // The refusal of a reply; a reply saying the session is over signs the
 // device out here first, and a failure of that is the answer.
 CommandAnswer signed_out_checked_refusal(NotebookService& service, const ServiceOutcome& outcome) {
@@ -80,15 +69,6 @@ CommandAnswer signed_out_checked_refusal(NotebookService& service, const Service
     }
   }
   return build_refusal_answer(outcome);
-}
-
-// A signed-in request whose signed-out reply signs the device out here.
-Task<CommandAnswer> call_signed_in(ServiceHandle service, ServiceRequest request) {
-  std::shared_ptr<const AccountClient> client = service->account_client;
-  std::optional<std::string> session = session_of(*service);
-  SignedOutHandler on_signed_out = [service] { return account_forget_session(service->account); };
-  co_return co_await call_account_service(std::move(client), std::move(request), std::move(session),
-                                          std::move(on_signed_out));
 }
 
 json status_answer(const NotebookService& service) {
@@ -155,6 +135,24 @@ LinkReadingsArgs read_link_readings_args(const json& args) {
     }
   }
   return read;
+}
+
+// What an awaited call takes is made into named values first, here and in
+// every caller: this compiler may destroy a temporary of an awaited call's
+// arguments twice.
+Task<ServiceOutcome> send_to_service(ServiceHandle service, ServiceRequest request) {
+  std::shared_ptr<const AccountClient> client = service->account_client;
+  std::optional<std::string> session;
+  if (request.with_session) session = session_of(*service);
+  co_return co_await send_service_request(std::move(client), std::move(request), std::move(session));
+}
+
+Task<CommandAnswer> call_signed_in(ServiceHandle service, ServiceRequest request) {
+  std::shared_ptr<const AccountClient> client = service->account_client;
+  std::optional<std::string> session = session_of(*service);
+  SignedOutHandler on_signed_out = [service] { return account_forget_session(service->account); };
+  co_return co_await call_account_service(std::move(client), std::move(request), std::move(session),
+                                          std::move(on_signed_out));
 }
 
 Task<CommandAnswer> run_account_command(ServiceHandle service, AccountBranch branch, json args) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/account/account_state.h"
+#include "app/providers/account_requests.h"
 #include "app/service/command_runner.h"
 
 namespace kelvra::app {
@@ -62,6 +63,15 @@ EmailArgs read_email_args(const nlohmann::json& args);
 LocaleArgs read_locale_args(const nlohmann::json& args);
 LocalSetArgs read_local_set_args(const nlohmann::json& args);
 LinkReadingsArgs read_link_readings_args(const nlohmann::json& args);
+
+// Sends the request, with the held session token when it asks for one. No
+// reply is an outcome, never an error.
+Task<ServiceOutcome> send_to_service(ServiceHandle service, ServiceRequest request);
+
+// Sends the request with the held session token (when there is one) and
+// answers as call_account_service does: a reply saying the session is over
+// signs the device out here first, and a failure of that is the answer.
+Task<CommandAnswer> call_signed_in(ServiceHandle service, ServiceRequest request);
 
 // One account command with the service and its arguments.
 using AccountBranch = Task<CommandAnswer> (*)(ServiceHandle service, nlohmann::json args);

@@ -1,8 +1,14 @@
 #include "app/service/copy_commands.h"
 
+#include <fcntl.h>
+#include <sys/statvfs.h>
+
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <set>
+#include <span>
+#include <stop_token>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -11,12 +17,16 @@
 #include "app/account/account_files.h"
 #include "app/account/account_state.h"
 #include "app/copy/copies_on_disk.h"
+#include "app/file_descriptor.h"
+#include "app/providers/account_requests.h"
+#include "app/providers/provider_http_client.h"
 #include "app/service/computation.h"
 #include "app/service/copy_pickers.h"
 #include "app/store/ids.h"
 #include "app/store/notebook_snapshot.h"
 #include "app/store/store_error.h"
 #include "app/store/store_copy.h"
+#include "core/text/decimal_integer.h"
 
 namespace kelvra::app {
 
@@ -32,6 +42,20 @@ constexpr std::string_view kSignedOutMessage = "Enter your account to open your 
 constexpr std::string_view kMakeEndedMessage = "The copy task ended before it finished.";
 constexpr std::string_view kOpenEndedMessage = "The copy opening task ended before it finished.";
 constexpr std::string_view kReceiveEndedMessage = "The chunk writing task ended before it finished.";
+constexpr std::string_view kNoRoomMessage = "There is no room for the copy.";
+
+// A copy from the service: its request, the name rule and the room it
+// leaves. The whole fetch, body included, may take half an hour.
+constexpr std::string_view kCopyRequestPath = "/v1/notebook/copy?photographs=";
+constexpr std::chrono::seconds kCopyFetchTimeout{1800};
+constexpr std::string_view kFilenameParameter = "filename=\"";
+constexpr std::string_view kCopyFileEnding = ".kelvra";
+constexpr std::size_t kShortestCopyName = 7;
+// A copy coming in stops while this much is still free on the file system:
+// the store itself and the rest of the machine go on writing.
+constexpr std::uint64_t kFetchRoomBytes = std::uint64_t{256} << 20;
+// How many bytes come in between two looks at the room left.
+constexpr std::uint64_t kFetchRoomCheckBytes = std::uint64_t{4} << 20;
 
 std::string text_arg(const json& args, std::string_view key) {
   if (!args.is_object()) return {};
@@ -91,10 +115,113 @@ Task<CommandAnswer> copy_sizes(ServiceHandle service) {
                  {"pagesAtLast", nullable(copies.pages_at_last)}};
 }
 
+AppError no_room_error() { return new_app_error("storage_unwritable", kNoRoomMessage); }
+
+// Whether the file system of `folder` still has the room a copy leaves
+// free; a file system that cannot say counts as having none.
+bool has_fetch_room(const fs::path& folder) {
+  struct statvfs status {};
+  if (::statvfs(folder.c_str(), &status) != 0) return false;
+  const std::uint64_t free_bytes = static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
+  return free_bytes >= kFetchRoomBytes;
+}
+
+std::optional<std::uint64_t> declared_length(const ProviderResponseHead& head) {
+  const auto length = head.header("content-length");
+  if (!length) return std::nullopt;
+  const auto value = core::read_signed_decimal_int64(trim_header_spaces(*length));
+  if (!value || *value < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(*value);
+}
+
+// Writes the body into a new file at `path` (never one that is there, never
+// through a link) as it comes, and answers how many bytes it wrote. The
+// caller removes the file after a failure.
+Task<Result<std::uint64_t>> receive_copy_body(ProviderExchange& exchange, const ProviderResponseHead& head,
+                                              const fs::path& path) {
+  const std::optional<std::uint64_t> declared = declared_length(head);
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (file.get() < 0 || !has_fetch_room(path.parent_path())) co_return std::unexpected(no_room_error());
+  std::uint64_t written = 0;
+  std::uint64_t room_checked_at = 0;
+  while (true) {
+    auto chunk = co_await exchange.next_chunk();
+    if (!chunk) co_return std::unexpected(new_app_error("offline", "The copy stopped coming."));
+    if (!chunk->has_value()) break;
+    const std::string& data = **chunk;
+    if (declared && data.size() > *declared - written) co_return std::unexpected(no_room_error());
+    if (write_every_byte(file.get(), std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size())) != 0) {
+      co_return std::unexpected(no_room_error());
+    }
+    written += data.size();
+    if (written - room_checked_at >= kFetchRoomCheckBytes) {
+      room_checked_at = written;
+      if (!has_fetch_room(path.parent_path())) co_return std::unexpected(no_room_error());
+    }
+  }
+  if (!file.close()) co_return std::unexpected(no_room_error());
+  co_return written;
+}
+
+// The copy of a carried store, made by the account's service, which holds
+// the notebooks now; the device's own store is not read.
+Task<CommandAnswer> fetch_service_copy(ServiceHandle service, bool with_photographs) {
+  // Without a session nothing is made, not even the folder the copy would
+  // have gone into.
+  std::optional<std::string> session = account_snapshot_state(service->account).session_token;
+  if (!account_service_origin(service->account) || !session) {
+    co_return std::unexpected(new_app_error("signed_out", kSignedOutMessage));
+  }
+  auto folder = copy_new_copy_folder();
+  if (!folder) co_return std::unexpected(std::move(folder.error()));
+  ServiceRequest request{.method = HttpMethod::Get,
+                         .path = std::string(kCopyRequestPath) + (with_photographs ? "yes" : "no"),
+                         .body = std::nullopt,
+                         .timeout = kCopyFetchTimeout,
+                         .with_session = true,
+                         .bytes = std::nullopt,
+                         .reply_limit = kServiceReplyLimit};
+  // A copy that did not come, did not come whole, or is none leaves nothing
+  // behind: neither a file to be taken for one nor its empty folder.
+  const auto remove_partial = [&] {
+    std::error_code ignored;
+    fs::remove_all(*folder, ignored);
+  };
+  std::shared_ptr<const AccountClient> client = service->account_client;
+  auto fetched =
+      co_await fetch_response_body(std::move(client), std::move(request), std::move(session), std::stop_token());
+  if (!fetched) {
+    remove_partial();
+    co_return std::unexpected(new_app_error("offline", "The copy needs the network."));
+  }
+  if (!is_success_status(static_cast<std::uint16_t>(fetched->head.status))) {
+    remove_partial();
+    co_return std::unexpected(new_app_error(kCopyErrorCode, "The service did not make the copy."));
+  }
+  const std::string name = fetched_copy_name(fetched->head.header("content-disposition"));
+  const fs::path path = *folder / name;
+  auto written = co_await receive_copy_body(fetched->exchange, fetched->head, path);
+  if (!written) {
+    remove_partial();
+    co_return std::unexpected(std::move(written.error()));
+  }
+  auto first = copy_read_manifest(path);
+  if (!first) {
+    remove_partial();
+    co_return std::unexpected(std::move(first.error()));
+  }
+  co_return json{{"ok", true},
+                 {"path", path.string()},
+                 {"name", name},
+                 {"bytes", *written},
+                 {"made", first->made},
+                 {"pages", first->pages},
+                 {"photographs", first->photographs},
+                 {"withPhotographs", first->with_photographs}};
+}
+
 Task<CommandAnswer> copy_make(ServiceHandle service, CopyMakeArgs args) {
-  // A carried store is copied by the account's service, which this build
-  // cannot reach without a session.
-  if (has_carried_mark(service->account)) co_return std::unexpected(new_app_error("signed_out", kSignedOutMessage));
+  if (has_carried_mark(service->account)) co_return co_await fetch_service_copy(service, args.with_photographs);
   auto place = copy_place_of(*service);
   if (!place) co_return std::unexpected(std::move(place.error()));
   auto database = with_store(*service, [](NotebookStore& store) -> Result<std::string> {
@@ -322,6 +449,25 @@ Task<CommandAnswer> copy_restore(ServiceHandle service, CopyIdArgs args) {
 }
 
 }  // namespace
+
+std::string fetched_copy_name(std::optional<std::string_view> disposition) {
+  std::string fallback(kFetchedCopyName);
+  if (!disposition) return fallback;
+  for (const char c : *disposition) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c != '\t' && (byte < 32 || byte > 126)) return fallback;
+  }
+  const std::size_t at = disposition->find(kFilenameParameter);
+  if (at == std::string_view::npos) return fallback;
+  std::string_view candidate = disposition->substr(at + kFilenameParameter.size());
+  candidate = candidate.substr(0, candidate.find(kFilenameParameter));
+  candidate = candidate.substr(0, candidate.find('"'));
+  if (candidate.size() < kShortestCopyName || !candidate.ends_with(kCopyFileEnding) ||
+      candidate.find_first_of("/\\") != std::string_view::npos) {
+    return fallback;
+  }
+  return std::string(candidate);
+}
 
 CopyMakeArgs read_copy_make_args(const json& args) {
   CopyMakeArgs read;

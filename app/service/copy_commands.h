@@ -47,6 +47,17 @@ CopyKeptArgs read_copy_kept_args(const nlohmann::json& args);
 CopyIdArgs read_copy_id_args(const nlohmann::json& args);
 CopyReceiveArgs read_copy_receive_args(const nlohmann::json& args);
 
+// The default name of a copy fetched from the account's service.
+inline constexpr std::string_view kFetchedCopyName = "Kelvra-copy.kelvra";
+
+// The file name a fetched copy is saved under, from the reply's
+// content-disposition: the text after the first `filename="` up to the next
+// `filename="` or the end, cut before its first quote; kept when it is at
+// least 7 bytes, ends in ".kelvra" and holds no "/" or "\", and the whole
+// value is tabs and visible ASCII. Anything else, an absent header too,
+// gives kFetchedCopyName. Nothing is decoded.
+std::string fetched_copy_name(std::optional<std::string_view> disposition);
+
 // What a copy that cannot be used is answered with.
 nlohmann::json copy_refusal_answer(const CopyReadFailure& failure);
 

@@ -309,10 +309,12 @@ TEST_F(CopyCommandsTest, PhotographsStayInUnlessPlainlyFalse) {
 
 class CarriedCopyTest : public testing::CarriedAccountTest {};
 
+// The copy of a carried store comes from the service; the device's own
+// store is not copied, and a service that makes none leaves nothing here.
 TEST_F(CarriedCopyTest, ACarriedStoreIsNotCopiedOnTheDevice) {
   sign_in_carried();
   const auto before = copy_folders();
-  expect_error(run("copy_make", {{"id", "carried"}}), "signed_out", "Enter your account to open your pages.");
+  expect_error(run("copy_make", {{"id", "carried"}}), "copy_error", "The service did not make the copy.");
   EXPECT_EQ(copy_folders(), before);
 }
 

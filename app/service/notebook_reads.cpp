@@ -8,6 +8,7 @@
 #include "app/json/notebook_json.h"
 #include "app/json/tutor_json.h"
 #include "app/math/polynomial_block.h"
+#include "app/providers/reading_route.h"
 #include "app/service/computation.h"
 #include "app/store/drafts.h"
 #include "app/store/math_revisions.h"
@@ -233,9 +234,7 @@ Task<CommandAnswer> expression_arm(ServiceHandle service, std::string name, nloh
 }
 
 Task<CommandAnswer> provider_status_arm(ServiceHandle service, std::string, nlohmann::json) {
-  // No account session exists in this build, so the product's web service
-  // never reads pages for the user.
-  co_return provider_status_value(service->providers, false);
+  co_return provider_status_value(service->providers, is_signed_in_to_service(service->account));
 }
 
 }  // namespace kelvra::app

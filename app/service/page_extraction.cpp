@@ -14,6 +14,7 @@
 #include "app/json/errors_json.h"
 #include "app/providers/mathpix_call.h"
 #include "app/providers/provider_failure.h"
+#include "app/providers/reading_route.h"
 #include "app/run_time/background_task.h"
 #include "app/service/computation.h"
 #include "app/store/extraction_jobs.h"
@@ -134,7 +135,14 @@ Task<void> run_page_extraction_job(PageExtractionTask task) {
     if (attempt.reused) {
       result.emplace(std::move(*attempt.reused));
     } else {
-      result.emplace(co_await read_page_through_mathpix(service.providers, attempt.image, cancel));
+      // The reader is chosen for each page anew: a page refused as signed
+      // out leaves the next one to Mathpix.
+      if (choose_reading_route(service.providers, is_signed_in_to_service(service.account)) == ReadingRoute::Service) {
+        ReadingAccount reader{service.account, service.account_client};
+        result.emplace(co_await read_page_through_service(std::move(reader), task.notebook_id, attempt.image, cancel));
+      } else {
+        result.emplace(co_await read_page_through_mathpix(service.providers, attempt.image, cancel));
+      }
     }
     co_await pass_carry_gate(service);
     auto saved = with_store(service, [&](NotebookStore& store) {
@@ -164,7 +172,8 @@ Result<nlohmann::json> start_page_extraction(const ServiceHandle& service, const
     auto replayed = replay_command_receipt(connection, "extract_pages", args);
     if (!replayed) return std::unexpected(std::move(replayed.error()));
     if (*replayed) return std::move(**replayed);
-    auto admitted = store_start_extraction_job(connection, args, mathpix_configured(service->providers));
+    const bool reading_available = mathpix_configured(service->providers) || is_signed_in_to_service(service->account);
+    auto admitted = store_start_extraction_job(connection, args, reading_available);
     if (!admitted) return std::unexpected(std::move(admitted.error()));
     auto job_id = require_text_field(*admitted, "jobId");
     if (!job_id) return std::unexpected(std::move(job_id.error()));

@@ -17,6 +17,7 @@
 #include "app/testing/fake_carry.h"
 #include "app/testing/fake_json_reply.h"
 #include "app/testing/fake_relay.h"
+#include "app/testing/fake_teaching.h"
 #include "app/testing/temp_folder.h"
 #include "core/json/parse.h"
 #include "core/text/decimal_integer.h"
@@ -195,6 +196,7 @@ struct ProductServiceFake::State {
   std::int64_t advanced = 0;  // seconds added by /fake/advance
   bool offline = false;       // /v1/ requests find no service
   FakeRelay relay;
+  FakeTeaching teaching;
   TempFolder uploads;  // the carry-ups being assembled
   FakeCarry carry{uploads.path()};
 
@@ -225,6 +227,11 @@ struct ProductServiceFake::State {
     if (method == "POST" && path == "/v1/codes") return send_code(body);
     if (method == "POST" && path == "/v1/sessions") return sign_in(body);
     if (method == "POST" && path == "/v1/devices/gone") return device_gone(body);
+    if (FakeTeaching::serves(path)) {
+      FakeSession session;
+      return teaching.answer(request, path,
+                             FakeCaller{request.header("authorization").has_value(), bearer(request, session)});
+    }
     const bool known_path = path == "/v1/sessions" || path == "/v1/account" || path == "/v1/account/locale" ||
                             path == "/v1/account/email" || path == "/v1/account/email/confirm" ||
                             path.starts_with(kFakeNotebookPathPrefix);
@@ -471,7 +478,8 @@ struct ProductServiceFake::State {
   }
 };
 
-ProductServiceFake::ProductServiceFake() : state_(std::make_shared<State>()) {
+ProductServiceFake::ProductServiceFake(FakeHttpServerOptions options)
+    : state_(std::make_shared<State>()), server_(options), tls_(options.tls) {
   if (sodium_init() < 0) std::abort();
   std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> public_key{};
   std::array<unsigned char, crypto_sign_SECRETKEYBYTES> secret_key{};
@@ -486,7 +494,7 @@ ProductServiceFake::~ProductServiceFake() = default;
 
 std::string ProductServiceFake::origin() const { return server_.url(); }
 
-ServiceSettings ProductServiceFake::settings() const { return ServiceSettings{origin(), state_->public_key, true}; }
+ServiceSettings ProductServiceFake::settings() const { return ServiceSettings{origin(), state_->public_key, !tls_}; }
 
 std::optional<std::string> ProductServiceFake::code_for(std::string_view to) const {
   std::lock_guard lock(state_->mutex);
@@ -537,6 +545,16 @@ void ProductServiceFake::close_account(std::string_view account) {
   std::lock_guard lock(state_->mutex);
   const auto found = state_->accounts.find(std::string(account));
   if (found != state_->accounts.end()) found->second.closed = true;
+}
+
+void ProductServiceFake::put_voice_clip(std::string path, std::string bytes) {
+  std::lock_guard lock(state_->mutex);
+  state_->teaching.put_voice_clip(std::move(path), std::move(bytes));
+}
+
+void ProductServiceFake::set_copy_file(std::string bytes, std::optional<std::string> disposition) {
+  std::lock_guard lock(state_->mutex);
+  state_->teaching.set_copy_file(std::move(bytes), std::move(disposition));
 }
 
 std::optional<std::filesystem::path> ProductServiceFake::account_store(std::string_view account) const {

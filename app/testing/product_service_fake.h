@@ -28,6 +28,10 @@
 //   the fake's clock on (a walk that asks the same address twice need not
 //   sit out the wait); POST /fake/offline?on=1 (or 0) makes every /v1/
 //   request find no service (or finds it again).
+// - Help, lessons, scenes, recordings, voice clips, copies and readings:
+//   see fake_teaching.h.
+// - With `tls` the fake speaks HTTPS with a certificate no client trusts:
+//   the settings then name an https origin, and nothing gets through.
 // - POST /v1/notebook/upload/…: a carry-up's pieces and its end (see
 //   fake_carry.h); an accepted store becomes the account's store.
 
@@ -69,7 +73,7 @@ struct FakeGoneNotice {
 
 class ProductServiceFake {
  public:
-  ProductServiceFake();
+  explicit ProductServiceFake(FakeHttpServerOptions options = {});
   ~ProductServiceFake();
   ProductServiceFake(const ProductServiceFake&) = delete;
   ProductServiceFake& operator=(const ProductServiceFake&) = delete;
@@ -97,6 +101,10 @@ class ProductServiceFake {
   void end_sessions(std::string_view account);
   void let_go_device(std::string_view account);
   void close_account(std::string_view account);
+  // A voice clip at "voice/book/clip.mp3"; the copy file of a carried store,
+  // with the content-disposition it goes out with (none: no header).
+  void put_voice_clip(std::string path, std::string bytes);
+  void set_copy_file(std::string bytes, std::optional<std::string> disposition);
   // The account's store at the fake; none until one is set or carried up.
   std::optional<std::filesystem::path> account_store(std::string_view account) const;
   // Every carry-up piece and end received, in order.
@@ -118,6 +126,7 @@ class ProductServiceFake {
  private:
   std::shared_ptr<State> state_;
   FakeHttpServer server_;  // stops before the state goes
+  bool tls_ = false;
 };
 
 // The one line the fake program prints: {"origin":…,"publicKey":…}.

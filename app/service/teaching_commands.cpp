@@ -1,0 +1,186 @@
+#include "app/service/teaching_commands.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "app/account/account_state.h"
+#include "app/environment.h"
+#include "app/providers/account_requests.h"
+#include "app/providers/voice_clips.h"
+#include "app/service/account_commands.h"
+#include "app/store/ids.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+
+// The longest base64 text that can hold a recording within its limit:
+// refused before it is decoded.
+constexpr std::size_t kMaxHeardAudioText = (kMaxHeardAudioBytes + 2) / 3 * 4;
+
+std::string teaching_text(const json& args, std::string_view key) {
+  return core::json_optional_text(args, key).value_or(std::string());
+}
+
+json passed_on(const json& args, std::string_view key) { return core::json_member_or_null(args, key); }
+
+json teaching_refusal(std::string_view word) { return json{{"ok", false}, {"refused", word}}; }
+
+ServiceRequest post_of(std::string path, json body, std::chrono::seconds timeout, bool with_session,
+                       std::size_t reply_limit = kServiceReplyLimit) {
+  return ServiceRequest{.method = HttpMethod::Post,
+                        .path = std::move(path),
+                        .body = std::move(body),
+                        .timeout = timeout,
+                        .with_session = with_session,
+                        .bytes = std::nullopt,
+                        .reply_limit = reply_limit};
+}
+
+}  // namespace
+
+HelpMessageArgs read_help_message_args(const json& args) {
+  return {teaching_text(args, "text"), teaching_text(args, "from"), teaching_text(args, "device")};
+}
+
+HelpCountArgs read_help_count_args(const json& args) {
+  return {teaching_text(args, "event"), teaching_text(args, "article"), teaching_text(args, "words"),
+          teaching_text(args, "door")};
+}
+
+LessonAskArgs read_lesson_ask_args(const json& args) {
+  return {passed_on(args, "contexto"), core::json_optional_text(args, "lugar")};
+}
+
+SceneAskArgs read_scene_ask_args(const json& args) {
+  return {teaching_text(args, "scene"), teaching_text(args, "language"), teaching_text(args, "now"),
+          core::json_optional_text(args, "again")};
+}
+
+SceneSayArgs read_scene_say_args(const json& args) {
+  return {passed_on(args, "lines"), teaching_text(args, "voice"), teaching_text(args, "token")};
+}
+
+HeardArgs read_heard_args(const json& args) {
+  return {teaching_text(args, "audio"), core::json_optional_text(args, "kind")};
+}
+
+VoiceClipArgs read_voice_clip_args(const json& args) {
+  return {teaching_text(args, "file"), core::json_optional_text(args, "hash")};
+}
+
+bool is_scene_name(std::string_view text) {
+  if (text.empty() || text.size() > kMaxSceneNameBytes) return false;
+  for (const char c : text) {
+    if (!((c >= 'a' && c <= 'z') || c == '-')) return false;
+  }
+  return true;
+}
+
+bool is_language_name(std::string_view text) {
+  if (text.size() < 2 || text.size() > 3) return false;
+  for (const char c : text) {
+    if (c < 'a' || c > 'z') return false;
+  }
+  return true;
+}
+
+Task<CommandAnswer> account_help_message(ServiceHandle service, json args) {
+  HelpMessageArgs read = read_help_message_args(args);
+  json body{{"device", std::move(read.device)}, {"from", std::move(read.from)}, {"text", std::move(read.text)}};
+  ServiceRequest request = post_of("/v1/help", std::move(body), kHelpRequestTimeout, true);
+  co_return co_await call_signed_in(std::move(service), std::move(request));
+}
+
+Task<CommandAnswer> account_help_count(ServiceHandle service, json args) {
+  HelpCountArgs read = read_help_count_args(args);
+  json body{{"article", std::move(read.article)},
+            {"door", std::move(read.door)},
+            {"event", std::move(read.event)},
+            {"kind", "help"},
+            {"words", std::move(read.words)}};
+  // Counted without the session: a count says nothing of who made it.
+  ServiceRequest request = post_of("/v1/visit", std::move(body), kHelpRequestTimeout, false);
+  const ServiceOutcome outcome = co_await send_to_service(std::move(service), std::move(request));
+  co_return json{{"ok", outcome && is_success_status(outcome->status)}};
+}
+
+Task<CommandAnswer> account_lesson_ask(ServiceHandle service, json args) {
+  LessonAskArgs read = read_lesson_ask_args(args);
+  ServiceRequest request = post_of("/v1/answers", std::move(read.context), kTeachingRequestTimeout, true);
+  CommandAnswer answer = co_await call_signed_in(service, std::move(request));
+  if (!answer || !read.place) co_return answer;
+  // The answer's number says which place the question came from; a failure
+  // to keep it changes nothing in the answer.
+  if (auto number = core::json_as_signed(core::json_member_or_null(*answer, "request"))) {
+    const std::array<std::int64_t, 1> numbers{*number};
+    (void)record_readings(service->account, numbers, *read.place);
+  }
+  co_return answer;
+}
+
+Task<CommandAnswer> account_scene_ask(ServiceHandle service, json args) {
+  SceneAskArgs read = read_scene_ask_args(args);
+  if (!is_scene_name(read.scene)) co_return teaching_refusal("scene");
+  if (!is_language_name(read.language)) co_return teaching_refusal("language");
+  json body{{"language", std::move(read.language)}, {"now", std::move(read.now)}};
+  if (read.again) body["again"] = std::move(*read.again);
+  // The name's characters need no escaping in a path.
+  ServiceRequest request =
+      post_of("/v1/scenes/" + read.scene + "/ask", std::move(body), kTeachingRequestTimeout, true, kSceneReplyLimit);
+  co_return co_await call_signed_in(std::move(service), std::move(request));
+}
+
+Task<CommandAnswer> account_scene_say(ServiceHandle service, json args) {
+  SceneSayArgs read = read_scene_say_args(args);
+  json body{{"lines", std::move(read.lines)}, {"token", std::move(read.token)}, {"voice", std::move(read.voice)}};
+  ServiceRequest request = post_of("/v1/scenes/say", std::move(body), kTeachingRequestTimeout, true, kSceneReplyLimit);
+  co_return co_await call_signed_in(std::move(service), std::move(request));
+}
+
+Task<CommandAnswer> account_heard(ServiceHandle service, json args) {
+  HeardArgs read = read_heard_args(args);
+  std::optional<std::string> session = account_snapshot_state(service->account).session_token;
+  if (!session || !account_service_origin(service->account)) co_return teaching_refusal("signed_out");
+  if (read.audio.size() > kMaxHeardAudioText) co_return teaching_refusal("recording");
+  std::optional<std::vector<std::uint8_t>> audio = base64_bytes(read.audio);
+  if (!audio || audio->size() > kMaxHeardAudioBytes) co_return teaching_refusal("recording");
+  // The media type goes into a header as it is: nothing but a media type may.
+  if (read.kind && !is_media_type(*read.kind)) co_return teaching_refusal("recording");
+  ServiceRequest request{.method = HttpMethod::Post,
+                         .path = "/v1/heard",
+                         .body = std::nullopt,
+                         .timeout = kTeachingRequestTimeout,
+                         .with_session = true,
+                         .bytes = ServiceBytes{read.kind.value_or(std::string(kDefaultHeardMediaType)),
+                                               std::string(audio->begin(), audio->end())},
+                         .reply_limit = kServiceReplyLimit};
+  audio.reset();
+  std::shared_ptr<const AccountClient> client = service->account_client;
+  // No sign-out follows a refusal here: a recording never signs the device
+  // out.
+  const ServiceOutcome outcome =
+      co_await send_service_request(std::move(client), std::move(request), std::move(session));
+  if (!outcome || !is_success_status(outcome->status)) co_return build_refusal_answer(outcome);
+  json answer = service_success_answer(*outcome);
+  answer["ok"] = true;
+  co_return answer;
+}
+
+Task<CommandAnswer> voice_clip_arm(ServiceHandle service, std::string, json args) {
+  VoiceClipArgs read = read_voice_clip_args(args);
+  VoiceClipSources sources{
+      .media_folder = std::nullopt, .account = service->account, .client = service->account_client};
+  if (auto folder = process_environment()(kMediaFolderVariable); folder && !folder->empty()) {
+    sources.media_folder = std::filesystem::path(*folder);
+  }
+  co_return co_await fetch_voice_clip(std::move(sources), std::move(read.file), std::move(read.hash));
+}
+
+}  // namespace kelvra::app
