@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
-#include <limits>
 #include <thread>
 
 #include <boost/asio/awaitable.hpp>
@@ -55,11 +54,11 @@ struct Mailbox {
   std::vector<RecordedRequest> requests;
   std::size_t disconnects = 0;
   std::function<FakeResponse(const RecordedRequest&)> unscripted;
-  std::size_t recorded_body_limit = std::numeric_limits<std::size_t>::max();
+  std::string unrecorded_body_target;  // empty: every body is recorded
 
   FakeResponse next(RecordedRequest request) {
     std::unique_lock lock(mutex);
-    if (request.body.size() > recorded_body_limit) {
+    if (!unrecorded_body_target.empty() && request.target.starts_with(unrecorded_body_target)) {
       requests.push_back(RecordedRequest{request.method, request.target, request.headers, {}});
     } else {
       requests.push_back(request);
@@ -379,9 +378,9 @@ void FakeHttpServer::handle_unscripted(std::function<FakeResponse(const Recorded
   state_->mailbox->unscripted = std::move(handler);
 }
 
-void FakeHttpServer::record_bodies_up_to(std::size_t bytes) {
+void FakeHttpServer::record_no_bodies_under(std::string_view target_prefix) {
   std::lock_guard lock(state_->mailbox->mutex);
-  state_->mailbox->recorded_body_limit = bytes;
+  state_->mailbox->unrecorded_body_target = target_prefix;
 }
 
 std::vector<RecordedRequest> FakeHttpServer::requests() const {

@@ -124,10 +124,11 @@ class FakeHttpServer {
   // built on it; scripted responses still come first.
   void handle_unscripted(std::function<FakeResponse(const RecordedRequest&)> handler);
 
-  // Requests whose body is longer are recorded without it (an upload's
-  // pieces), so that a fake receiving hundreds of megabytes does not keep
-  // them; the handler still gets the whole body.
-  void record_bodies_up_to(std::size_t bytes);
+  // Requests whose target begins with `target_prefix` are recorded without
+  // their body (an upload's pieces), so that a fake receiving hundreds of
+  // megabytes does not keep them; the handler still gets the whole body.
+  // Every other body is recorded whole, however long.
+  void record_no_bodies_under(std::string_view target_prefix);
 
   std::vector<RecordedRequest> requests() const;
   // Waits at most `timeout` until at least `count` requests have arrived.

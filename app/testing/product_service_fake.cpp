@@ -487,7 +487,7 @@ ProductServiceFake::ProductServiceFake(FakeHttpServerOptions options)
   sodium_memzero(secret_key.data(), secret_key.size());
   state_->public_key = url_safe_base64(public_key.data(), public_key.size());
   server_.handle_unscripted([state = state_](const RecordedRequest& request) { return state->answer(request); });
-  server_.record_bodies_up_to(kFakeRecordedBodyLimit);
+  server_.record_no_bodies_under(kFakeUploadPath);
 }
 
 ProductServiceFake::~ProductServiceFake() = default;

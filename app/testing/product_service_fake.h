@@ -58,8 +58,6 @@ inline constexpr std::int64_t kFakeCodeWaitSeconds = 60;
 // How long a mailed code is good for, and how many wrong tries it takes.
 inline constexpr std::int64_t kFakeCodeLifetimeSeconds = 600;
 inline constexpr int kFakeCodeTries = 5;
-// Request bodies longer than this are recorded without their bytes.
-inline constexpr std::size_t kFakeRecordedBodyLimit = 1 << 20;
 // How far a device proof's time may lie from the fake's clock.
 inline constexpr std::int64_t kFakeProofWindowSeconds = 300;
 
