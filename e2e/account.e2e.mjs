@@ -102,6 +102,11 @@ async function walkAccounts({ page, folders, address, restart }) {
 
     step('the right code: the page is there, and "Your pages are in your account"');
     await enterMailed(page, folders.token, fake, FIRST);
+    // The page predates the account: it is asked about, and saved to the
+    // account, whose service then lists it.
+    const question = page.getByRole('dialog', { name: 'Pages on this device' });
+    await question.getByRole('button', { name: 'Save to my account' }).click();
+    await question.waitFor({ state: 'hidden' });
     await until('the page in the account', async () => (await pagesListed(page, folders.token)) === 1 || 'not yet');
     await page.locator('.cx-bell').click();
     await page.getByText('Your pages are in your account').waitFor();

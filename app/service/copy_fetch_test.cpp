@@ -74,15 +74,21 @@ TEST(FetchedCopyName, TheQuotedNameWhenItIsACopysElseTheDefault) {
 class CopyFetchTest : public ::testing::Test {
  protected:
   CopyFetchTest() {
-    EXPECT_TRUE(account.sign_in(kAda));
+    // The page is made on the device before it knows the service, while its
+    // store is its own: a copy the device makes of it stands for the one the
+    // service makes of the account's.
+    account.test.restart(std::nullopt);
     account.test.create_notebook("Carried");
-    // A copy the device makes of its store stands for the one the service
-    // makes of the account's.
     auto local = account.run("copy_make", {{"day", "2026-12-30"}, {"id", "local"}});
     EXPECT_TRUE(local) << local.error().message;
     made = local.value_or(json::object());
     copy = file_bytes(made.value("path", ""));
-    // As a carry-up leaves the account: the mark in its folder.
+    account.test.restart(account.fake.settings());
+    EXPECT_TRUE(account.sign_in(kAda));
+    // As a carry-up leaves the account: the question answered, the mark in
+    // its folder.
+    std::error_code ignored;
+    fs::remove(account.folder_of(kAda) / kCarryQuestionFile, ignored);
     EXPECT_TRUE(write_file_atomically(account.folder_of(kAda) / kCarriedMarkFile, R"({"at":1,"notebooks":1})"));
     if (auto inner = account.test.service->account.inner().lock()) (*inner)->carry = true;
   }
