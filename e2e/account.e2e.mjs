@@ -58,13 +58,22 @@ async function enterCode(page, code) {
 // Another code may be asked for a minute after the last one.
 const RESEND_SECONDS = 61;
 
-// Enters with the code the fake mailed, and waits for home.
-async function enterMailed(page, token, fake, to) {
+// The pages made before the account are asked about over home, and saved
+// to the account, whose service lists them from then on.
+async function savePagesOfThisDevice(page) {
+  const question = page.getByRole('alertdialog', { name: 'Pages on this device' });
+  await question.getByRole('button', { name: 'Save to my account' }).click();
+  await question.waitFor({ state: 'hidden' });
+}
+
+// Enters with the code the fake mailed, and waits for home; `asked` answers
+// what the window asks on entering.
+async function enterMailed(page, token, fake, to, asked = async () => {}) {
   const code = await fake.code(to);
   if (!code) throw new Error(`no code mailed to ${to}`);
   await enterCode(page, code);
-  await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
   await settle(page, token);
+  await asked(page);
   await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
 }
 
@@ -101,12 +110,7 @@ async function walkAccounts({ page, folders, address, restart }) {
     await page.getByRole('alert').getByText('That is not the code. You can try 4 more times.').waitFor();
 
     step('the right code: the page is there, and "Your pages are in your account"');
-    await enterMailed(page, folders.token, fake, FIRST);
-    // The page predates the account: it is asked about, and saved to the
-    // account, whose service then lists it.
-    const question = page.getByRole('dialog', { name: 'Pages on this device' });
-    await question.getByRole('button', { name: 'Save to my account' }).click();
-    await question.waitFor({ state: 'hidden' });
+    await enterMailed(page, folders.token, fake, FIRST, savePagesOfThisDevice);
     await until('the page in the account', async () => (await pagesListed(page, folders.token)) === 1 || 'not yet');
     await page.locator('.cx-bell').click();
     await page.getByText('Your pages are in your account').waitFor();
