@@ -85,12 +85,23 @@ testing::FakeResponse json_reply(unsigned status, std::string body) {
 
 const Json kStrokes = Json::parse(R"([{"x":[1,2.5],"y":[3,4],"t":[0,1]},{"x":[7],"y":[8]}])");
 
+// Signed in while the device still works on its own store, before any
+// carry-up is due: the state in which the device's own readers take the
+// service route. Once the store is carried up, these commands are relayed.
+::testing::AssertionResult sign_in_on_the_device(testing::SignedInService& account) {
+  if (!account.sign_in(kAda)) return ::testing::AssertionFailure() << "the sign-in failed";
+  auto inner = account.test.service->account.inner().lock();
+  if (!inner) return ::testing::AssertionFailure() << "no account state";
+  (*inner)->carry = false;
+  return ::testing::AssertionSuccess();
+}
+
 TEST(ServiceReadingRoute, ARowIsReadByTheServiceForASignedInDeviceWithoutMathpix) {
   testing::SignedInService account;
   expect_command_error(account.run("read_hand", {{"strokes", kStrokes}}), "hand_reader_unavailable",
                        "Configure the Mathpix application ID and key to read handwriting. The keys need no reader.");
   EXPECT_EQ(answer_of(account.run("provider_status"))["imageRecognitionAvailable"], false);
-  ASSERT_TRUE(account.sign_in(kAda));
+  ASSERT_TRUE(sign_in_on_the_device(account));
   EXPECT_EQ(answer_of(account.run("provider_status"))["imageRecognitionAvailable"], true);
 
   const Json read = answer_of(account.run("read_hand", {{"strokes", kStrokes}, {"notebookId", "n1"}}));
@@ -154,7 +165,7 @@ TEST(ServiceReadingRoute, ARowIsReadByTheServiceForASignedInDeviceWithoutMathpix
 
 TEST(ServiceReadingRoute, APageIsReadByTheServiceAndItsNumberKeptForTheNotebook) {
   testing::SignedInService account;
-  ASSERT_TRUE(account.sign_in(kAda));
+  ASSERT_TRUE(sign_in_on_the_device(account));
   const std::string notebook = account.test.create_notebook();
   const std::string page =
       testing::add_photographed_page(account.test, notebook, "photo-1", testing::seeded_photograph(3));
@@ -191,7 +202,7 @@ void wait_for_no_extraction(testing::SignedInService& account) {
 
 TEST(ServiceReadingRoute, APageRefusedAsSignedOutSignsOutAndACancelEndsTheRequestInFlight) {
   testing::SignedInService account;
-  ASSERT_TRUE(account.sign_in(kAda));
+  ASSERT_TRUE(sign_in_on_the_device(account));
   const std::string notebook = account.test.create_notebook();
   const std::string first =
       testing::add_photographed_page(account.test, notebook, "photo-1", testing::seeded_photograph(3));
