@@ -322,10 +322,16 @@ TEST_F(AccountCommandsTest, ForgettingAnotherAccountTellsTheServiceWithAProofItA
   // Bea's store is still the open one.
   EXPECT_TRUE(run("list_notebooks"));
   // An account this device never knew is forgotten at once, the list as it
-  // was.
+  // was. (The command above may have started carrying Bea's store up, so
+  // her row's "carried" may have changed since.)
   const json unknown = answer_of(run("account_forget", {{"id", "never-here"}}));
   EXPECT_EQ(unknown["ok"], true);
-  EXPECT_EQ(unknown["accounts"], forgotten["accounts"]);
+  const auto ids = [](const json& rows) {
+    std::vector<std::string> found;
+    for (const json& row : rows) found.push_back(row.value("id", ""));
+    return found;
+  };
+  EXPECT_EQ(ids(unknown["accounts"]), ids(forgotten["accounts"]));
   EXPECT_EQ(fake.gone_notices().size(), 1u);
 }
 
