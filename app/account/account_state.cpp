@@ -113,6 +113,8 @@ Result<void> hand_over_device_store(const fs::path& data, const fs::path& folder
 
 }  // namespace
 
+AppError signed_out_error() { return new_app_error("signed_out", "Enter your account to open your pages."); }
+
 AccountState open_account_state(const fs::path& data_folder, AccountFiles files) {
   return AccountState(data_folder, files);
 }

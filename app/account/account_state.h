@@ -126,6 +126,9 @@ const std::optional<std::string>& account_service_origin(const AccountState& acc
 // its name.
 nlohmann::json account_state_value(const AccountState& account);
 
+// What every command that needs an open account answers without one.
+AppError signed_out_error();
+
 // A copy of the kept state, taken under the lock.
 AccountSnapshot account_snapshot_state(const AccountState& account);
 

@@ -37,7 +37,6 @@ constexpr EarlierRefusal kEarlierRefusals[] = {
 
 AppError carry_error(std::string_view message) { return new_app_error(kCarryErrorCode, message); }
 
-AppError signed_out_error() { return new_app_error("signed_out", "Enter your account to open your pages."); }
 
 AppError offline_error() { return new_app_error("offline", "The service cannot be reached."); }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/account/account_files.h"
+#include "app/account/account_state.h"
 #include "app/account/contact.h"
 #include "app/account/device_key.h"
 #include "app/account/known_accounts.h"
@@ -19,7 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr std::string_view kNoAccountFolderMessage = "Enter your account to open your pages.";
 constexpr std::string_view kNotAnAccountName = "The account's name is not one.";
 
 const json* member(const json& args, std::string_view key) {
@@ -349,7 +349,7 @@ Task<CommandAnswer> account_delete_arm(ServiceHandle service, std::string, json)
 
 Task<CommandAnswer> account_carry_answer_arm(ServiceHandle service, std::string, json args) {
   const auto folder = current_account_folder(service->account);
-  if (!folder) co_return std::unexpected(new_app_error("signed_out", kNoAccountFolderMessage));
+  if (!folder) co_return std::unexpected(signed_out_error());
   const fs::path question = resolve_app_file(*folder, kCarryQuestionFile);
   std::error_code ignored;
   // Only a question still open is answered: one never asked, one answered

@@ -38,7 +38,6 @@ using nlohmann::json;
 // The longest base64 text that can hold one received chunk: refused before
 // it is decoded.
 constexpr std::size_t kReceivedChunkTextLimit = (kReceivedChunkLimit + 2) / 3 * 4;
-constexpr std::string_view kSignedOutMessage = "Enter your account to open your pages.";
 constexpr std::string_view kMakeEndedMessage = "The copy task ended before it finished.";
 constexpr std::string_view kOpenEndedMessage = "The copy opening task ended before it finished.";
 constexpr std::string_view kReceiveEndedMessage = "The chunk writing task ended before it finished.";
@@ -170,7 +169,7 @@ Task<CommandAnswer> fetch_service_copy(ServiceHandle service, bool with_photogra
   // have gone into.
   std::optional<std::string> session = account_snapshot_state(service->account).session_token;
   if (!account_service_origin(service->account) || !session) {
-    co_return std::unexpected(new_app_error("signed_out", kSignedOutMessage));
+    co_return std::unexpected(signed_out_error());
   }
   auto folder = copy_new_copy_folder();
   if (!folder) co_return std::unexpected(std::move(folder.error()));

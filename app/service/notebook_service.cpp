@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/account/account_state.h"
 #include "app/account/carry_marks.h"
 #include "app/diagnostics.h"
 #include "app/environment.h"
@@ -104,7 +105,7 @@ void return_scratch_store(NotebookService& service) {
 Result<StoreGuard> lock_notebook_store(NotebookService& service) {
   auto slot = service.store.lock();
   if (!slot) return std::unexpected(store_unavailable_error());
-  if (!(*slot)->store) return std::unexpected(new_app_error("signed_out", "Enter your account to open your pages."));
+  if (!(*slot)->store) return std::unexpected(signed_out_error());
   return StoreGuard(std::move(*slot));
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/account/account_files.h"
+#include "app/account/account_state.h"
 #include "app/file_descriptor.h"
 #include "app/service/command_runner.h"
 #include "core/json/format.h"
@@ -21,8 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kRelayOfflineCode = "offline";
 constexpr std::string_view kRelayOfflineMessage = "The service cannot be reached.";
-constexpr std::string_view kRelaySignedOutCode = "signed_out";
-constexpr std::string_view kRelaySignedOutMessage = "Enter your account to open your pages.";
 constexpr std::string_view kRelayServiceCode = "service";
 constexpr std::string_view kRelayServiceMessage = "Kelvra's service could not do this.";
 constexpr std::uint16_t kRelaySuccessStatus = 200;
@@ -164,7 +163,7 @@ Task<Result<nlohmann::json>> relay_notebook_command(ServiceHandle service, std::
   std::optional<std::string> key;
   if (folder && is_kept_answer_command(name)) key = kept_answer_key(name, args);
 
-  Result<nlohmann::json> answer = std::unexpected(relay_error(kRelaySignedOutCode, kRelaySignedOutMessage));
+  Result<nlohmann::json> answer = std::unexpected(signed_out_error());
   std::optional<std::string> session = account_snapshot_state(service->account).session_token;
   if (service->account_client != nullptr && session) {
     ServiceRequest request{.method = HttpMethod::Post,

@@ -36,7 +36,7 @@
 namespace kelvra::app::testing {
 
 inline constexpr std::string_view kFakeHeardText = "two plus two is four";
-inline constexpr std::string_view kFakeLessonAnswer = "A half is one of two equal parts.";
+inline constexpr std::string_view kFakeLessonAnswer = "A half, $\\frac{1}{2}$, is one of two equal parts.";
 inline constexpr std::string_view kFakeRowLatex = "x+1=2";
 inline constexpr std::string_view kFakePageText = "2 + 2 = 4";
 
