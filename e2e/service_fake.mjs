@@ -55,6 +55,13 @@ export class ServiceFake {
     if (!answer.ok) throw new Error(`advance: ${answer.status}`);
   }
 
+  // Whether the service is out of reach: every /v1/ request then finds no
+  // service, as on a lost connection.
+  async offline(on) {
+    const answer = await fetch(`${this.origin}/fake/offline?on=${on ? 1 : 0}`, { method: 'POST' });
+    if (!answer.ok) throw new Error(`offline: ${answer.status}`);
+  }
+
   stop() {
     this.child.stdin.end();
   }
