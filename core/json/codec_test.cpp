@@ -260,6 +260,47 @@ TEST(JsonParsing, GenericValuesKeepTheLaterOfARepeatedKeyAndSortKeys) {
             "[1.8446744073709552e19,-9.223372036854776e18]");
 }
 
+// The same value, number kinds included: equality alone takes 0 and -0 (or
+// 1 and 1u) for one.
+bool same_value(const nlohmann::json& a, const nlohmann::json& b) {
+  if (a.type() != b.type() || a.size() != b.size()) return false;
+  if (a.is_array()) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (!same_value(a[i], b[i])) return false;
+    }
+    return true;
+  }
+  if (a.is_object()) {
+    for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
+      if (ia.key() != ib.key() || !same_value(*ia, *ib)) return false;
+    }
+    return true;
+  }
+  return a == b;
+}
+
+TEST(JsonParsing, GenericValuesReadOnceAreTheReadingTreesValues) {
+  const std::vector<std::string> texts = {
+      "0", "-0", "-7", "1e2", "18446744073709551615", "18446744073709551616", R"("\u00e9\ud83d\ude00")",
+      R"({"a":{"x":1},"a":{"y":[-0,0,{}]},"b":[[],{}],"a":2})", " [1 , 2]\r\n", std::string(127, '[') + std::string(127, ']'),
+      // Refused, and worded by the tree's reading.
+      "\xEF\xBB\xBF{}", std::string("[1]\0", 4), "[1,]", R"({"a":1,})", "nul", "[1", "{\"a\" 1}", "1 2",
+      std::string(128, '[') + std::string(128, ']'), "\"\xff\""};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const JsonDocument document = parse_json_document(text);
+    const auto expected = document.syntax_error ? JsonResult<nlohmann::json>(std::unexpected(*document.syntax_error))
+                                                : json_value_from_node(document.root, nullptr);
+    const auto read = parse_json_value(text);
+    ASSERT_EQ(read.has_value(), expected.has_value());
+    if (read) {
+      EXPECT_TRUE(same_value(*read, *expected)) << read->dump();
+    } else {
+      EXPECT_EQ(read.error().message, expected.error().message);
+    }
+  }
+}
+
 TEST(JsonTaggedReading, TagsBodiesAndRoads) {
   run_wire_cases<Shape>({
       {kEveryRoad, R"({"kind":"circle","radius":2})", R"(={"kind":"circle","radius":2})"},

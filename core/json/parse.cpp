@@ -261,6 +261,75 @@ void insert_member(nlohmann::json& object, const std::string& key, nlohmann::jso
   object[key] = std::move(value);
 }
 
+// Builds the generic value straight from the parser's events, with the
+// reading tree's rules (a non-negative integer is unsigned; of a repeated
+// key the later value is kept; the nesting limit), so that a well-formed
+// text is read once instead of into a tree and then again out of it. It
+// gives up at the first fault: the tree's reading then words the error.
+class ValueBuilder {
+ public:
+  bool null() { return add(nlohmann::json(nullptr)); }
+  bool boolean(bool value) { return add(nlohmann::json(value)); }
+  bool number_integer(std::int64_t value) {
+    if (value >= 0) return add(nlohmann::json(static_cast<std::uint64_t>(value)));
+    return add(nlohmann::json(value));
+  }
+  bool number_unsigned(std::uint64_t value) { return add(nlohmann::json(value)); }
+  bool number_float(double value, const std::string&) { return add(nlohmann::json(value)); }
+  bool string(std::string& value) { return add(nlohmann::json(std::move(value))); }
+  bool binary(nlohmann::json::binary_t&) { return false; }
+
+  bool start_object(std::size_t) { return open(nlohmann::json::object()); }
+  bool key(std::string& key) {
+    pending_key_ = std::move(key);
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) { return open(nlohmann::json::array()); }
+  bool end_array() { return close(); }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+  nlohmann::json take() && { return std::move(root_); }
+
+ private:
+  // Where the value went: a container stays in place until it closes, as
+  // only its own members are added meanwhile.
+  nlohmann::json* add(nlohmann::json value, bool) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
+    }
+    nlohmann::json& top = *open_.back();
+    if (top.is_array()) {
+      top.push_back(std::move(value));
+      return &top.back();
+    }
+    nlohmann::json& member = top[pending_key_];
+    member = std::move(value);
+    return &member;
+  }
+  bool add(nlohmann::json value) {
+    add(std::move(value), true);
+    return true;
+  }
+
+  bool open(nlohmann::json container) {
+    if (open_.size() + 1 > kJsonMaxDepth) return false;
+    open_.push_back(add(std::move(container), true));
+    return true;
+  }
+
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  nlohmann::json root_;
+  std::vector<nlohmann::json*> open_;
+  std::string pending_key_;
+};
+
 }  // namespace
 
 JsonDocument parse_json_document(std::string_view text) {
@@ -284,6 +353,15 @@ bool json_error_is_too_deep(const JsonError& error) {
 }
 
 JsonResult<nlohmann::json> parse_json_value(std::string_view text) {
+  // A byte-order mark or a NUL byte is refused, though the parser itself
+  // would pass over the one and stop at the other.
+  if (!text.starts_with(kByteOrderMark) && text.find('\0') == std::string_view::npos) {
+    ValueBuilder builder;
+    if (nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true,
+                                  false)) {
+      return std::move(builder).take();
+    }
+  }
   JsonDocument document = parse_json_document(text);
   if (document.syntax_error) return std::unexpected(*document.syntax_error);
   return json_value_from_node(document.root, nullptr);
