@@ -281,10 +281,10 @@ bool same_value(const nlohmann::json& a, const nlohmann::json& b) {
 
 TEST(JsonParsing, GenericValuesReadOnceAreTheReadingTreesValues) {
   const std::vector<std::string> texts = {
-      "0", "-0", "-7", "1e2", "18446744073709551615", "18446744073709551616", R"("\u00e9\ud83d\ude00")",
+      "0", "-0", "-7", "-0.0", "1e2", "1E-400", "0.1", "123456789012345678901234.5", "-9223372036854775808", "18446744073709551615", "18446744073709551616", R"("\u00e9\ud83d\ude00")",
       R"({"a":{"x":1},"a":{"y":[-0,0,{}]},"b":[[],{}],"a":2})", " [1 , 2]\r\n", std::string(127, '[') + std::string(127, ']'),
       // Refused, and worded by the tree's reading.
-      "\xEF\xBB\xBF{}", std::string("[1]\0", 4), "[1,]", R"({"a":1,})", "nul", "[1", "{\"a\" 1}", "1 2",
+      "\xEF\xBB\xBF{}", std::string("[1]\0", 4), "[1,]", R"({"a":1,})", "nul", "[1", "{\"a\" 1}", "1 2", "1e400", "[01]", "\t\v1",
       std::string(128, '[') + std::string(128, ']'), "\"\xff\""};
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);

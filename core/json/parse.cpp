@@ -1,9 +1,11 @@
 #include "core/json/parse.h"
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <utility>
 
 namespace kelvra::core {
@@ -261,74 +263,80 @@ void insert_member(nlohmann::json& object, const std::string& key, nlohmann::jso
   object[key] = std::move(value);
 }
 
-// Builds the generic value straight from the parser's events, with the
-// reading tree's rules (a non-negative integer is unsigned; of a repeated
-// key the later value is kept; the nesting limit), so that a well-formed
-// text is read once instead of into a tree and then again out of it. It
-// gives up at the first fault: the tree's reading then words the error.
-class ValueBuilder {
- public:
-  bool null() { return add(nlohmann::json(nullptr)); }
-  bool boolean(bool value) { return add(nlohmann::json(value)); }
-  bool number_integer(std::int64_t value) {
-    if (value >= 0) return add(nlohmann::json(static_cast<std::uint64_t>(value)));
-    return add(nlohmann::json(value));
-  }
-  bool number_unsigned(std::uint64_t value) { return add(nlohmann::json(value)); }
-  bool number_float(double value, const std::string&) { return add(nlohmann::json(value)); }
-  bool string(std::string& value) { return add(nlohmann::json(std::move(value))); }
-  bool binary(nlohmann::json::binary_t&) { return false; }
+// Texts up to this size are read with the thread's own parser, which keeps
+// its buffers for the next text; a larger one gets a parser of its own, so
+// that no thread holds on to the room a rare large text took.
+constexpr std::size_t kKeptParserTextBytes = 1 << 20;
 
-  bool start_object(std::size_t) { return open(nlohmann::json::object()); }
-  bool key(std::string& key) {
-    pending_key_ = std::move(key);
-    return true;
-  }
-  bool end_object() { return close(); }
-  bool start_array(std::size_t) { return open(nlohmann::json::array()); }
-  bool end_array() { return close(); }
-
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
-
-  nlohmann::json take() && { return std::move(root_); }
-
- private:
-  // Where the value went: a container stays in place until it closes, as
-  // only its own members are added meanwhile.
-  nlohmann::json* add(nlohmann::json value, bool) {
-    if (open_.empty()) {
-      root_ = std::move(value);
-      return &root_;
+// The generic value of a well-formed text, with the reading tree's rules (a
+// non-negative integer is unsigned; of a repeated key the later value is
+// kept; the nesting limit). False at the first thing it does not take, and
+// the tree's reading then words the refusal.
+bool value_of_element(simdjson::dom::element element, std::size_t depth, nlohmann::json& value) {
+  switch (element.type()) {
+    case simdjson::dom::element_type::ARRAY: {
+      if (depth + 1 > kJsonMaxDepth) return false;
+      value = nlohmann::json::array();
+      const simdjson::dom::array items = element.get_array().value_unsafe();
+      for (const simdjson::dom::element item : items) {
+        nlohmann::json read;
+        if (!value_of_element(item, depth + 1, read)) return false;
+        value.push_back(std::move(read));
+      }
+      return true;
     }
-    nlohmann::json& top = *open_.back();
-    if (top.is_array()) {
-      top.push_back(std::move(value));
-      return &top.back();
+    case simdjson::dom::element_type::OBJECT: {
+      if (depth + 1 > kJsonMaxDepth) return false;
+      value = nlohmann::json::object();
+      const simdjson::dom::object members = element.get_object().value_unsafe();
+      for (const simdjson::dom::key_value_pair member : members) {
+        nlohmann::json read;
+        if (!value_of_element(member.value, depth + 1, read)) return false;
+        value[std::string(member.key)] = std::move(read);
+      }
+      return true;
     }
-    nlohmann::json& member = top[pending_key_];
-    member = std::move(value);
-    return &member;
+    case simdjson::dom::element_type::INT64: {
+      const std::int64_t integer = element.get_int64().value_unsafe();
+      value = integer >= 0 ? nlohmann::json(static_cast<std::uint64_t>(integer)) : nlohmann::json(integer);
+      return true;
+    }
+    case simdjson::dom::element_type::UINT64:
+      value = element.get_uint64().value_unsafe();
+      return true;
+    case simdjson::dom::element_type::DOUBLE:
+      value = element.get_double().value_unsafe();
+      return true;
+    case simdjson::dom::element_type::STRING:
+      value = std::string(element.get_string().value_unsafe());
+      return true;
+    case simdjson::dom::element_type::BOOL:
+      value = element.get_bool().value_unsafe();
+      return true;
+    case simdjson::dom::element_type::NULL_VALUE:
+      value = nullptr;
+      return true;
   }
-  bool add(nlohmann::json value) {
-    add(std::move(value), true);
-    return true;
-  }
+  return false;
+}
 
-  bool open(nlohmann::json container) {
-    if (open_.size() + 1 > kJsonMaxDepth) return false;
-    open_.push_back(add(std::move(container), true));
-    return true;
-  }
+std::optional<nlohmann::json> read_well_formed(simdjson::dom::parser& parser, std::string_view text) {
+  simdjson::dom::element root;
+  if (parser.parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) return std::nullopt;
+  nlohmann::json value;
+  if (!value_of_element(root, 0, value)) return std::nullopt;
+  return value;
+}
 
-  bool close() {
-    open_.pop_back();
-    return true;
+// Reads a text at the speed of a vectorised parser when it is well-formed.
+std::optional<nlohmann::json> read_well_formed(std::string_view text) {
+  if (text.size() > kKeptParserTextBytes) {
+    simdjson::dom::parser parser;
+    return read_well_formed(parser, text);
   }
-
-  nlohmann::json root_;
-  std::vector<nlohmann::json*> open_;
-  std::string pending_key_;
-};
+  thread_local simdjson::dom::parser kept;
+  return read_well_formed(kept, text);
+}
 
 }  // namespace
 
@@ -353,14 +361,9 @@ bool json_error_is_too_deep(const JsonError& error) {
 }
 
 JsonResult<nlohmann::json> parse_json_value(std::string_view text) {
-  // A byte-order mark or a NUL byte is refused, though the parser itself
-  // would pass over the one and stop at the other.
-  if (!text.starts_with(kByteOrderMark) && text.find('\0') == std::string_view::npos) {
-    ValueBuilder builder;
-    if (nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true,
-                                  false)) {
-      return std::move(builder).take();
-    }
+  // A byte-order mark is refused, though the vectorised parser passes over it.
+  if (!text.starts_with(kByteOrderMark)) {
+    if (std::optional<nlohmann::json> value = read_well_formed(text)) return std::move(*value);
   }
   JsonDocument document = parse_json_document(text);
   if (document.syntax_error) return std::unexpected(*document.syntax_error);
