@@ -6,8 +6,9 @@
 // Two pages typed on a device without a service are saved to the first
 // account that enters; from then on the page list comes through the
 // service, and still shows while it is out of reach; a page question is
-// answered and typeset, the help opens an article offline, and a voice clip
-// whose name holds dots plays from the media folder.
+// answered and typeset, the help opens an article offline, a message goes
+// to the team, and a voice clip whose name holds dots plays from the media
+// folder.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { ipc, pagesListed, places, recordShownTexts, runWalk, shownAt, step, typePage, until } from './harness.mjs';
@@ -119,6 +120,14 @@ async function walkService({ page, folders, address, restart }) {
     await page.getByRole('heading', { name: 'What does Kelvra do with my page?' }).waitFor();
     if ((await page.locator('.katex').count()) === 0) throw new Error('the article was not typeset');
     await fake.offline(false);
+
+    step('the article did not help: "Write what was missing" sends a message to the team');
+    await page.getByRole('button', { name: 'No', exact: true }).click();
+    await page.getByRole('button', { name: 'Write what was missing' }).click();
+    await page.getByRole('heading', { name: 'Talk to us', level: 1 }).waitFor();
+    await page.getByLabel('Your message').fill('The second page does not open.');
+    await page.getByRole('button', { name: 'Send', exact: true }).click();
+    await page.getByRole('status').filter({ hasText: 'Message sent' }).waitFor();
 
     step('a voice clip named "viii.1.mp3" plays from the media folder');
     const clip = await ipc(page, folders.token, 'voice_clip', { file: CLIP });
