@@ -8,28 +8,12 @@
 // the accounts on this device, the second removed from it (the service sees
 // the device's proof) and the first deleted.
 import { ipc, pagesListed, places, runWalk, step, typePage, until } from './harness.mjs';
-import { ServiceFake } from './service_fake.mjs';
+import { ServiceFake, settleAccount as settle } from './service_fake.mjs';
 
 const FIRST = 'ana@example.com';
 const SECOND = 'bruno@example.com';
 
-// A moment for the reload that follows a switch of the synced values to begin.
-const RELOAD_BEGINS_MS = 500;
-
 const status = (page, token) => ipc(page, token, 'account_status', {});
-
-// The window reloads when it takes another account's values (or none) into
-// use: this waits until the values are the current account's and the reload,
-// if there is one, is over. Checks asked during a reload are asked again.
-async function settle(page, token) {
-  await until('the values of the current account', async () => {
-    const { signedIn, account } = await status(page, token);
-    const local = await page.evaluate(() => localStorage.getItem('kelvra-local-account'));
-    return (local ?? '') === (signedIn ? account : '') || `values of ${local}`;
-  });
-  await page.waitForTimeout(RELOAD_BEGINS_MS);
-  await page.waitForLoadState('load');
-}
 
 async function answered(what, ask) {
   let value;

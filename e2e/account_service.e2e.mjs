@@ -12,13 +12,10 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { ipc, pagesListed, places, recordShownTexts, runWalk, shownAt, step, typePage, until } from './harness.mjs';
-import { ServiceFake } from './service_fake.mjs';
+import { ServiceFake, signInByMail } from './service_fake.mjs';
 
 const STUDENT = 'carla@example.com';
 const CLIP = 'voice/eve/viii.1.mp3';
-
-// A moment for the reload that follows taking the account's values to begin.
-const RELOAD_BEGINS_MS = 500;
 
 // An MPEG-1 layer III stream of silence: 128 kbit/s, 44.1 kHz, stereo, no
 // padding, so each frame is 417 bytes; a frame whose side information is
@@ -28,28 +25,6 @@ function silentMp3(frames = 40) {
   const stream = Buffer.alloc(frameBytes * frames);
   for (let at = 0; at < frames; at += 1) stream.set([0xff, 0xfb, 0x90, 0x00], at * frameBytes);
   return stream;
-}
-
-async function settle(page, token) {
-  await until('the values of the account', async () => {
-    const { signedIn, account } = await ipc(page, token, 'account_status', {});
-    const local = await page.evaluate(() => localStorage.getItem('kelvra-local-account'));
-    return (signedIn && (local ?? '') === account) || `values of ${local}`;
-  });
-  await page.waitForTimeout(RELOAD_BEGINS_MS);
-  await page.waitForLoadState('load');
-}
-
-async function signIn(page, token, fake) {
-  await page.getByRole('heading', { name: 'Enter or create an account', level: 1 }).waitFor();
-  await page.getByLabel('Email').fill(STUDENT);
-  await page.getByRole('button', { name: 'Send the code' }).click();
-  await page.getByText('We sent a code to').waitFor();
-  const code = await fake.code(STUDENT);
-  if (!code) throw new Error(`no code mailed to ${STUDENT}`);
-  await page.getByLabel('6-digit code').fill(code);
-  await page.getByRole('button', { name: 'Enter', exact: true }).click();
-  await settle(page, token);
 }
 
 async function walkService({ page, folders, address, restart }) {
@@ -69,7 +44,7 @@ async function walkService({ page, folders, address, restart }) {
     Object.assign(folders.environment, fake.environment, { KELVRA_MEDIA_DIR: media });
     await recordShownTexts(page);
     await page.goto(await restart());
-    await signIn(page, folders.token, fake);
+    await signInByMail(page, folders.token, fake, STUDENT);
     const question = page.getByRole('alertdialog', { name: 'Pages on this device' });
     await question.getByRole('button', { name: 'Save to my account' }).click();
     await question.waitFor({ state: 'hidden' });

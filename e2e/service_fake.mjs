@@ -4,6 +4,7 @@
 // the codes it mailed and the devices let go through its control endpoints.
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
+import { ipc, until } from './harness.mjs';
 
 const FAKE = process.env.KELVRA_SERVICE_FAKE;
 const START_TIMEOUT_MS = 30_000;
@@ -65,4 +66,33 @@ export class ServiceFake {
   stop() {
     this.child.stdin.end();
   }
+}
+
+// A moment for the reload that follows taking an account's values to begin.
+const RELOAD_BEGINS_MS = 500;
+
+// Waits until the window holds the values of the current account (none when
+// signed out) and the reload that taking them brings, if any, is over.
+export async function settleAccount(page, token) {
+  await until('the values of the current account', async () => {
+    const { signedIn, account } = await ipc(page, token, 'account_status', {});
+    const local = await page.evaluate(() => localStorage.getItem('kelvra-local-account'));
+    return (local ?? '') === (signedIn ? account : '') || `values of ${local}`;
+  });
+  await page.waitForTimeout(RELOAD_BEGINS_MS);
+  await page.waitForLoadState('load');
+}
+
+// From "Enter or create an account", enters with the code the fake mailed.
+export async function signInByMail(page, token, fake, to) {
+  await page.getByRole('heading', { name: 'Enter or create an account', level: 1 }).waitFor();
+  await page.getByLabel('Email').fill(to);
+  await page.getByRole('button', { name: 'Send the code' }).click();
+  await page.getByText('We sent a code to').waitFor();
+  const code = await fake.code(to);
+  if (!code) throw new Error(`no code mailed to ${to}`);
+  await page.getByLabel('6-digit code').fill(code);
+  await page.getByRole('button', { name: 'Enter', exact: true }).click();
+  await until('signed in', async () => (await ipc(page, token, 'account_status', {})).signedIn === true || 'not yet');
+  await settleAccount(page, token);
 }
