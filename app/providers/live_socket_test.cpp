@@ -14,7 +14,7 @@ namespace {
 TEST(ListenTicket, OnlyUnreservedCharactersUpTo512) {
   EXPECT_TRUE(is_listen_ticket(std::string(512, 'a')));
   EXPECT_TRUE(is_listen_ticket("aZ09._~-"));
-  for (const std::string ticket :
+  for (const std::string& ticket :
        {std::string(513, 'a'), std::string(), std::string("a b"), std::string("t\xc3\xa9"), std::string("a&b=c"),
         std::string("a/b"), std::string("a%20"), std::string("a\nb")}) {
     EXPECT_FALSE(is_listen_ticket(ticket)) << ticket;

@@ -46,7 +46,7 @@ std::string base64_of(std::string_view bytes) {
 
 TEST(LiveSessionIds, AreThirtyTwoHexadecimalDigitsOfEitherCase) {
   EXPECT_TRUE(is_live_session_id("0123456789abcdefABCDEF0123456789"));
-  for (const std::string id : {std::string(31, 'a'), std::string(33, 'a'), std::string(31, 'a') + "g",
+  for (const std::string& id : {std::string(31, 'a'), std::string(33, 'a'), std::string(31, 'a') + "g",
                                std::string(30, 'a') + "\xc3\xa9", std::string()}) {
     EXPECT_FALSE(is_live_session_id(id)) << id;
   }

@@ -170,7 +170,7 @@ TEST_F(LiveListenTest, AnOpeningTheServiceDoesNotTicketAnswersItsAnswerAndMakesN
   no_ticket.chunks = {R"({"other": 1})"};
   account.fake.script(no_ticket);
   EXPECT_EQ(answer_of(run("account_live_listen_open", {{"session", session}})), json({{"ok", true}, {"other", 1}}));
-  for (const std::string ticket : {std::string("a b"), std::string(513, 't'), std::string("t\xc3\xa9")}) {
+  for (const std::string& ticket : {std::string("a b"), std::string(513, 't'), std::string("t\xc3\xa9")}) {
     FakeResponse odd;
     odd.chunks = {json{{"ticket", ticket}}.dump()};
     account.fake.script(odd);
