@@ -14,6 +14,7 @@
 // sign-out that a refusal may call for fails with one.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>

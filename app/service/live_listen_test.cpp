@@ -119,12 +119,19 @@ bool is_closed(const json& item) { return item.value("closed", false); }
 TEST_F(LiveListenTest, PiecesGoInOrderAndTheHeardWordsComeBackOnce) {
   const std::string stream = open();
   ASSERT_EQ(stream.size(), 32u);
+  // Every answer brings what was heard since the one before.
+  json items = json::array();
   for (const std::string piece : {"one", "two", "three"}) {
     const json sent = send_audio(stream, piece);
     EXPECT_EQ(sent["ok"], true);
+    for (const json& item : sent["heard"]) items.push_back(item);
   }
-  EXPECT_EQ(send(stream, {{"done", true}})["ok"], true);
-  const json items = take_until(stream, is_end);
+  const json done = send(stream, {{"done", true}});
+  EXPECT_EQ(done["ok"], true);
+  for (const json& item : done["heard"]) items.push_back(item);
+  if (items.empty() || !is_end(items.back())) {
+    for (const json& item : take_until(stream, is_end)) items.push_back(item);
+  }
   ASSERT_EQ(items.size(), 4u);
   EXPECT_EQ(items[0], json({{"words", "heard 1 pieces"}}));
   EXPECT_EQ(items[2], json({{"words", "heard 3 pieces"}}));
@@ -232,8 +239,8 @@ TEST_F(LiveListenTest, SigningOutClosesEveryStream) {
 TEST_F(LiveListenTest, TheServiceClosingTheSocketEndsTheHeardItemsWithClosed) {
   const std::string stream = open();
   account.fake.live().set_socket_mode(FakeSocketMode::Close);
-  EXPECT_EQ(send_audio(stream, "one")["ok"], true);
-  const json items = take_until(stream, is_closed);
+  json items = send_audio(stream, "one")["heard"];
+  for (const json& item : take_until(stream, is_closed)) items.push_back(item);
   EXPECT_EQ(items, json::parse(R"([{"words": "heard 1 pieces"}, {"closed": true}])"));
   // Later sends are answered; their pieces go nowhere.
   EXPECT_EQ(send_audio(stream, "two"), json({{"ok", true}, {"heard", json::array()}}));
@@ -242,11 +249,12 @@ TEST_F(LiveListenTest, TheServiceClosingTheSocketEndsTheHeardItemsWithClosed) {
 TEST_F(LiveListenTest, AHeardListNobodyTakesEndsTheStreamAsClosed) {
   const std::string stream = open();
   account.fake.live().set_socket_mode(FakeSocketMode::Flood, 1'100);
-  EXPECT_EQ(send_audio(stream, "one")["ok"], true);
+  const json sent = send_audio(stream, "one");
   std::this_thread::sleep_for(1500ms);
+  // The send may have taken the first few; the list fills all the same.
   const json taken = send(stream, {{"take", true}});
   ASSERT_EQ(taken["heard"].size(), kMaxHeardItems);
-  EXPECT_EQ(taken["heard"][0], json({{"words", "heard 1 pieces"}}));
+  EXPECT_EQ(sent["heard"].empty() ? taken["heard"][0] : sent["heard"][0], json({{"words", "heard 1 pieces"}}));
   EXPECT_EQ(taken["heard"][kMaxHeardItems - 1], json({{"closed", true}}));
   EXPECT_EQ(send(stream, {{"take", true}})["heard"], json::array());
 }
