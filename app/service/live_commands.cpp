@@ -39,7 +39,7 @@ ServiceRequest live_request(HttpMethod method, std::string path, std::optional<j
                         .with_session = true};
 }
 
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_session_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // The session token of the open account and its client, when both a
 // session and a service are there.
@@ -61,7 +61,7 @@ std::optional<LiveCaller> live_caller(const NotebookService& service) {
 bool is_live_session_id(std::string_view text) {
   if (text.size() != kLiveSessionIdDigits) return false;
   for (const char c : text) {
-    if (!is_hex_digit(c)) return false;
+    if (!is_session_digit(c)) return false;
   }
   return true;
 }

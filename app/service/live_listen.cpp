@@ -40,7 +40,7 @@ constexpr std::chrono::milliseconds kListenKeeperTick{1000};
 
 json listen_refusal(std::string_view word) { return json{{"ok", false}, {"refused", word}}; }
 
-bool is_true_value(const json& args, std::string_view key) {
+bool is_listen_flag(const json& args, std::string_view key) {
   const json& value = core::json_member_or_null(args, key);
   return value.is_boolean() && value.get<bool>();
 }
@@ -268,9 +268,9 @@ struct ListenStream {
 ListenSendArgs read_listen_send_args(const json& args) {
   ListenSendArgs read;
   read.stream = core::json_optional_text(args, "stream").value_or(std::string());
-  if (is_true_value(args, "take")) {
+  if (is_listen_flag(args, "take")) {
     read.kind = ListenSendKind::Take;
-  } else if (is_true_value(args, "done")) {
+  } else if (is_listen_flag(args, "done")) {
     read.kind = ListenSendKind::Done;
   } else {
     read.kind = ListenSendKind::Audio;

@@ -182,16 +182,17 @@ std::optional<FakeResponse> FakeLive::control(std::string_view method, std::stri
   if (method == "POST" && path == "/fake/live/socket") {
     const std::optional<std::string> mode = live_query_value(target, "mode");
     const std::optional<std::string> items = live_query_value(target, "items");
-    const std::optional<std::int64_t> count = items ? core::read_signed_decimal_int64(*items) : std::nullopt;
+    // -1: no count of items that a flood may send.
+    const std::int64_t count = items ? core::read_signed_decimal_int64(*items).value_or(-1) : -1;
     if (mode == "answer") {
       mode_ = FakeSocketMode::Answer;
     } else if (mode == "close") {
       mode_ = FakeSocketMode::Close;
     } else if (mode == "stall") {
       mode_ = FakeSocketMode::Stall;
-    } else if (mode == "flood" && count && *count >= 0 && static_cast<std::size_t>(*count) <= kFakeMaxFloodItems) {
+    } else if (mode == "flood" && count >= 0 && static_cast<std::size_t>(count) <= kFakeMaxFloodItems) {
       mode_ = FakeSocketMode::Flood;
-      flood_items_ = static_cast<std::size_t>(*count);
+      flood_items_ = static_cast<std::size_t>(count);
     } else {
       return live_refused(400, "mode");
     }
