@@ -3,7 +3,8 @@
 // speech each) into one open stream, each send timed alone as the front end
 // waits for it; and a stream whose socket has stalled, fed 64 KiB pieces
 // until a send gives up, with the rise of resident memory beside the
-// channel's bound of 64 pieces.
+// channel's bound of 64 pieces (the kernel's socket buffers, which take
+// the first pieces, are not the process's memory).
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +30,7 @@ constexpr int kSends = 600;
 constexpr std::size_t kSendBytes = 3'200;
 constexpr std::size_t kStalledPieceBytes = kMaxListenChunkBytes;
 constexpr int kMaxStalledSends = 4'000;
+constexpr int kRefusedSends = 200;
 
 std::string base64_of(const std::string& bytes) {
   return base64_text(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
@@ -86,7 +88,7 @@ void BM_live_listen_send_3200_bytes__goal_p95_2ms(benchmark::State& state) {
 
 void BM_live_listen_stalled_socket_memory__goal_64_chunks(benchmark::State& state) {
   for (auto _ : state) {
-    OpenStream open(std::chrono::milliseconds(100));
+    OpenStream open(std::chrono::milliseconds(20));
     if (open.stream.empty()) {
       state.SkipWithError("no stream opened");
       return;
@@ -99,7 +101,10 @@ void BM_live_listen_stalled_socket_memory__goal_64_chunks(benchmark::State& stat
       const CommandAnswer sent = open.send(audio);
       if (!sent || !sent->value("ok", false)) break;
     }
+    // Sends that find no room go on giving up, and nothing more is held.
+    for (int refused = 0; refused < kRefusedSends; ++refused) (void)open.send(audio);
     state.counters["growth_mib"] = memory.growth_mib();
+    state.counters["refused_after"] = kRefusedSends;
     state.counters["bound_mib"] =
         static_cast<double>(kListenChannelChunks * kStalledPieceBytes) / (1024.0 * 1024.0);
     state.counters["sends_taken"] = accepted;
