@@ -160,6 +160,17 @@ TEST_F(LiveListenTest, PiecesGoInOrderAndTheHeardWordsComeBackOnce) {
   EXPECT_EQ(send(stream, {{"take", true}}), refused("stream"));
 }
 
+TEST_F(LiveListenTest, ClosingSendsThePiecesStillWaitingFirst) {
+  const std::string stream = open();
+  for (int at = 0; at < 20; ++at) EXPECT_EQ(send_audio(stream, std::string(60'000, 'w'))["ok"], true);
+  ASSERT_TRUE(run("account_live_listen_close", {{"stream", stream}}));
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (account.fake.live().heard_packets() < 20 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(account.fake.live().heard_packets(), 20u);
+}
+
 TEST_F(LiveListenTest, APieceIsOneToSixtyFourKibibytesOfCanonicalBase64) {
   const std::string stream = open();
   EXPECT_EQ(send_audio(stream, std::string(65'536, 'a'))["ok"], true);
