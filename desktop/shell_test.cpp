@@ -100,7 +100,7 @@ struct TestShell {
 TEST(ShellDispatchTest, NamesMatchExactlyAndUnknownOnesAreLeftToTheHost) {
   TestShell test;
   for (const char* name :
-       {"startup_Status", "startup_status ", "", "account_live_begin", "update_check", "plugin:x"}) {
+       {"startup_Status", "startup_status ", "", "account_live_start", "update_check", "plugin:x"}) {
     EXPECT_FALSE(test.call(name, {{"args", json::object()}})) << name;
   }
   const auto names = dispatched_command_names();

@@ -204,6 +204,8 @@ fs::path device_key_path(const AccountState& account, std::string_view contact) 
 }
 
 Result<void> enter_account(AccountState& account, const AccountEntry& entry) {
+  // The listening of the account left behind ends, whatever follows.
+  (void)account.listen_streams().remove_all();
   const fs::path& data = account.folder();
   const auto folder = known_account_folder(data, entry.id);
   if (!folder) return std::unexpected(new_app_error(kAccountUnavailableCode, "The account's name is not one."));
@@ -267,6 +269,9 @@ Result<void> enter_account(AccountState& account, const AccountEntry& entry) {
 }
 
 Result<void> account_forget_session(AccountState& account) {
+  // The session's listening ends with it, even when a file below cannot be
+  // written.
+  (void)account.listen_streams().remove_all();
   if (auto dropped = change_kept_state(account, [](Kept& kept) { kept.session.reset(); }); !dropped) return dropped;
   // Without a service there is no current account to leave.
   if (!account.service_origin()) return {};

@@ -23,6 +23,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/account/listen_streams.h"
 #include "app/json/account_json.h"
 #include "app/run_time/breakable_mutex.h"
 #include "app/run_time/event_sink.h"
@@ -53,7 +54,10 @@ class AccountState {
  public:
   // The device's state over its data folder.
   explicit AccountState(std::filesystem::path folder, AccountFiles files = AccountFiles::Read)
-      : folder_(std::move(folder)), files_(files), inner_(std::make_shared<BreakableMutex<AccountInner>>()) {
+      : folder_(std::move(folder)),
+        files_(files),
+        inner_(std::make_shared<BreakableMutex<AccountInner>>()),
+        listen_(std::make_shared<ListenStreams>()) {
     inner_->lock().value()->folder = folder_;
   }
   // A state with a name of its own over the store in `folder`.
@@ -80,6 +84,10 @@ class AccountState {
   // The product service's origin; none on a device that works on its own.
   const std::optional<std::string>& service_origin() const { return origin_; }
   BreakableMutex<AccountInner>& inner() const { return *inner_; }
+  // The open account's listening streams, emptied whenever the account is
+  // left.
+  ListenStreams& listen_streams() const { return *listen_; }
+  std::shared_ptr<ListenStreams> listen_streams_handle() const { return listen_; }
 
  private:
   AccountKind kind_ = AccountKind::Device;
@@ -88,6 +96,7 @@ class AccountState {
   std::string name_;
   std::optional<std::string> origin_;
   std::shared_ptr<BreakableMutex<AccountInner>> inner_;
+  std::shared_ptr<ListenStreams> listen_;
 };
 
 // A copy of the kept state: all absent when no account is open or the lock

@@ -21,6 +21,8 @@
 #include "app/service/geometry_commands.h"
 #include "app/service/geometry_computation.h"
 #include "app/service/integer_commands.h"
+#include "app/service/live_commands.h"
+#include "app/service/live_listen.h"
 #include "app/service/logic_computation.h"
 #include "app/service/notebook_reads.h"
 #include "app/service/page_extraction.h"
@@ -260,6 +262,20 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"account_scene_ask", account_forward_arm<&account_scene_ask>},
     {"account_scene_say", account_forward_arm<&account_scene_say>},
     {"account_heard", account_forward_arm<&account_heard>},
+    // Live sessions and their listening streams.
+    {"account_live_begin", account_forward_arm<&account_live_begin>},
+    {"account_live_turn", account_forward_arm<&account_live_turn>},
+    {"account_live_end", account_forward_arm<&account_live_end>},
+    {"account_live_forget", account_forward_arm<&account_live_forget>},
+    {"account_live_read", account_forward_arm<&account_live_read>},
+    {"account_live_list", account_forward_arm<&account_live_list>},
+    {"account_live_desk", account_forward_arm<&account_live_desk>},
+    {"account_live_desk_keep", account_forward_arm<&account_live_desk_keep>},
+    {"account_live_heard", account_forward_arm<&account_live_heard>},
+    {"account_live_voice", account_forward_arm<&account_live_voice>},
+    {"account_live_listen_open", account_forward_arm<&account_live_listen_open>},
+    {"account_live_listen_send", account_forward_arm<&account_live_listen_send>},
+    {"account_live_listen_close", account_forward_arm<&account_live_listen_close>},
     {"account_forget", account_forget_arm},
     {"account_delete", account_delete_arm},
     {"account_carry_answer", account_carry_answer_arm},

@@ -87,6 +87,17 @@ struct EventsFollowing {
   std::chrono::milliseconds silence{60'000};
 };
 
+// How the live listening streams wait: a send for room in its channel, a
+// stream for its next send before it is closed, a closed stream's socket for
+// its last chunks before it is dropped, and a connection for its handshake.
+// Tests shorten them.
+struct ListenPace {
+  std::chrono::milliseconds room_wait{10'000};
+  std::chrono::milliseconds idle{120'000};
+  std::chrono::milliseconds drain{10'000};
+  std::chrono::milliseconds connect{5'000};
+};
+
 class NotebookService {
  public:
   NotebookService(AccountState account, ProviderSettings providers, EventSink events, ServiceRunTime& run_time);
@@ -108,6 +119,7 @@ class NotebookService {
   std::atomic<bool> carry_running{false};
   // The waits of the carry-up; tests shorten them.
   CarryPace carry_pace;
+  ListenPace listen_pace;
   std::atomic<bool> kept_store_checked{false};
   // Set once the application has begun to exit: work that ends after that
   // is recorded as interrupted by the stop, not as canceled.

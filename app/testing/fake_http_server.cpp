@@ -21,9 +21,12 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/string_body.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 
 namespace kelvra::app::testing {
 
@@ -54,6 +57,7 @@ struct Mailbox {
   std::vector<RecordedRequest> requests;
   std::size_t disconnects = 0;
   std::function<FakeResponse(const RecordedRequest&)> unscripted;
+  std::shared_ptr<FakeSocketHandler> sockets;
   std::string unrecorded_body_target;  // empty: every body is recorded
 
   FakeResponse next(RecordedRequest request) {
@@ -80,6 +84,16 @@ struct Mailbox {
     FakeResponse response = std::move(responses.front());
     responses.pop_front();
     return response;
+  }
+
+  // The handler of WebSocket upgrades, once the upgrade is recorded; none
+  // without one.
+  std::shared_ptr<FakeSocketHandler> socket_handler(const RecordedRequest& upgrade) {
+    std::lock_guard lock(mutex);
+    if (!sockets) return nullptr;
+    requests.push_back(upgrade);
+    changed.notify_all();
+    return sockets;
   }
 
   void note_disconnect() {
@@ -167,6 +181,41 @@ asio::awaitable<void> pump(Stream& stream, FakeBodyStream& body, Mailbox& mailbo
   }
 }
 
+// An admitted WebSocket connection: each message goes to the handler, whose
+// reply is carried out.
+template <typename Stream>
+asio::awaitable<void> serve_socket(Stream& stream, http::request<http::string_body> upgrade,
+                                   const RecordedRequest& request, FakeSocketHandler& handler, Mailbox& mailbox) {
+  boost::beast::websocket::stream<Stream&> socket(stream);
+  boost::system::error_code error;
+  co_await socket.async_accept(upgrade, asio::redirect_error(asio::use_awaitable, error));
+  while (!error) {
+    boost::beast::flat_buffer incoming;
+    co_await socket.async_read(incoming, asio::redirect_error(asio::use_awaitable, error));
+    if (error) break;
+    const FakeSocketMessage message{socket.got_text(), boost::beast::buffers_to_string(incoming.data())};
+    const FakeSocketReply reply = handler.on_message(request, message);
+    for (const std::string& text : reply.texts) {
+      socket.text(true);
+      co_await socket.async_write(asio::buffer(text), asio::redirect_error(asio::use_awaitable, error));
+      if (error) break;
+    }
+    if (error) break;
+    if (reply.close) {
+      co_await socket.async_close(boost::beast::websocket::close_code::normal,
+                                  asio::redirect_error(asio::use_awaitable, error));
+      break;
+    }
+    if (reply.stall) {
+      // Nothing more is read until the server stops.
+      asio::steady_timer never(co_await asio::this_coro::executor, asio::steady_timer::time_point::max());
+      co_await never.async_wait(asio::redirect_error(asio::use_awaitable, error));
+      break;
+    }
+  }
+  mailbox.note_disconnect();
+}
+
 // Answers requests on one connection until it ends. Answers false when the
 // connection is to be closed.
 template <typename Stream>
@@ -186,6 +235,23 @@ asio::awaitable<void> serve(Stream& stream, std::shared_ptr<Mailbox> mailbox) {
     RecordedRequest request{std::string(message.method_string()), std::string(message.target()), {},
                             std::move(message.body())};
     for (const auto& field : message) request.headers.emplace_back(field.name_string(), field.value());
+    if (boost::beast::websocket::is_upgrade(message)) {
+      if (auto sockets = mailbox->socket_handler(request)) {
+        std::optional<FakeResponse> refused = sockets->admit ? sockets->admit(request) : std::nullopt;
+        if (!refused) {
+          co_await serve_socket(stream, std::move(message), request, *sockets, *mailbox);
+          co_return;
+        }
+        const FakeResponse& answer = *refused;
+        if (answer.no_head) co_return;
+        co_await asio::async_write(stream, asio::buffer(head_text(answer)),
+                                   asio::redirect_error(asio::use_awaitable, error));
+        for (const std::string& chunk : answer.chunks) {
+          if (!error) co_await asio::async_write(stream, asio::buffer(chunk), asio::redirect_error(asio::use_awaitable, error));
+        }
+        co_return;
+      }
+    }
     const FakeResponse response = mailbox->next(std::move(request));
 
     co_await pause(response.delay_before_head);
@@ -376,6 +442,11 @@ void FakeHttpServer::respond(FakeResponse response) {
 void FakeHttpServer::handle_unscripted(std::function<FakeResponse(const RecordedRequest&)> handler) {
   std::lock_guard lock(state_->mailbox->mutex);
   state_->mailbox->unscripted = std::move(handler);
+}
+
+void FakeHttpServer::handle_sockets(FakeSocketHandler handler) {
+  std::lock_guard lock(state_->mailbox->mutex);
+  state_->mailbox->sockets = std::make_shared<FakeSocketHandler>(std::move(handler));
 }
 
 void FakeHttpServer::record_no_bodies_under(std::string_view target_prefix) {

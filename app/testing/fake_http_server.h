@@ -100,6 +100,30 @@ struct RecordedRequest {
   std::optional<std::string> header(std::string_view name) const;
 };
 
+// One message of a WebSocket connection.
+struct FakeSocketMessage {
+  bool text = false;
+  std::string bytes;
+};
+
+// What a WebSocket connection does after a message: it sends the texts, in
+// order, then closes with the closing handshake, or stops reading (the
+// client's writes then back up until its buffers are full), or goes on.
+struct FakeSocketReply {
+  std::vector<std::string> texts;
+  bool close = false;
+  bool stall = false;
+};
+
+// The WebSocket side of the server: an upgrade request is recorded like any
+// other and admitted unless `admit` answers the response it gets instead;
+// each message of an admitted connection goes to `on_message` with the
+// upgrade request. Both run on the server's thread.
+struct FakeSocketHandler {
+  std::function<std::optional<FakeResponse>(const RecordedRequest& upgrade)> admit;
+  std::function<FakeSocketReply(const RecordedRequest& upgrade, const FakeSocketMessage& message)> on_message;
+};
+
 struct FakeHttpServerOptions {
   bool tls = false;
 };
@@ -123,6 +147,10 @@ class FakeHttpServer {
   // thread (one request at a time). A stateful fake of a whole service is
   // built on it; scripted responses still come first.
   void handle_unscripted(std::function<FakeResponse(const RecordedRequest&)> handler);
+
+  // WebSocket upgrades go to the handler; without one they are answered as
+  // any other request.
+  void handle_sockets(FakeSocketHandler handler);
 
   // Requests whose target begins with `target_prefix` are recorded without
   // their body (an upload's pieces), so that a fake receiving hundreds of

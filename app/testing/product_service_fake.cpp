@@ -16,6 +16,7 @@
 
 #include "app/testing/fake_carry.h"
 #include "app/testing/fake_json_reply.h"
+#include "app/testing/fake_live.h"
 #include "app/testing/fake_relay.h"
 #include "app/testing/fake_teaching.h"
 #include "app/testing/temp_folder.h"
@@ -197,6 +198,7 @@ struct ProductServiceFake::State {
   bool offline = false;       // /v1/ requests find no service
   FakeRelay relay;
   FakeTeaching teaching;
+  FakeLive live;
   TempFolder uploads;  // the carry-ups being assembled
   FakeCarry carry{uploads.path()};
 
@@ -227,6 +229,11 @@ struct ProductServiceFake::State {
     if (method == "POST" && path == "/v1/codes") return send_code(body);
     if (method == "POST" && path == "/v1/sessions") return sign_in(body);
     if (method == "POST" && path == "/v1/devices/gone") return device_gone(body);
+    if (FakeLive::serves(path)) {
+      FakeSession session;
+      if (auto refused = bearer(request, session)) return *refused;
+      return live.answer(session.account, request, path, body);
+    }
     if (FakeTeaching::serves(path)) {
       FakeSession session;
       return teaching.answer(request, path,
@@ -258,6 +265,7 @@ struct ProductServiceFake::State {
   }
 
   FakeResponse control(std::string_view method, std::string_view path, std::string_view target) {
+    if (auto answered = live.control(method, path, target)) return *answered;
     if (method == "GET" && path == "/fake/code") {
       const std::optional<std::string> to = query_value(target, "to");
       const auto found = to ? codes.find(lower_case(*to)) : codes.end();
@@ -488,6 +496,19 @@ ProductServiceFake::ProductServiceFake(FakeHttpServerOptions options)
   state_->public_key = url_safe_base64(public_key.data(), public_key.size());
   server_.handle_unscripted([state = state_](const RecordedRequest& request) { return state->answer(request); });
   server_.record_no_bodies_under(kFakeUploadPath);
+  // The listening socket: its ticket admits it, with no version header or
+  // bearer of its own.
+  server_.handle_sockets(FakeSocketHandler{
+      .admit = [state = state_](const RecordedRequest& upgrade) -> std::optional<FakeResponse> {
+        {
+          std::lock_guard lock(state->mutex);
+          if (state->offline) return unreachable();
+        }
+        return state->live.admit(upgrade);
+      },
+      .on_message = [state = state_](const RecordedRequest&, const FakeSocketMessage& message) {
+        return state->live.on_message(message);
+      }});
 }
 
 ProductServiceFake::~ProductServiceFake() = default;
@@ -589,6 +610,8 @@ void ProductServiceFake::set_offline(bool offline) {
 }
 
 FakeRelay& ProductServiceFake::relay() { return state_->relay; }
+
+FakeLive& ProductServiceFake::live() { return state_->live; }
 
 std::string fake_service_line(const ProductServiceFake& fake) {
   const ServiceSettings settings = fake.settings();

@@ -30,6 +30,8 @@
 //   request find no service (or finds it again).
 // - Help, lessons, scenes, recordings, voice clips, copies and readings:
 //   see fake_teaching.h.
+// - Live sessions, the desk and the listening WebSocket (/v1/live/…, and
+//   the controls /fake/live/…): see fake_live.h.
 // - With `tls` the fake speaks HTTPS with a certificate no client trusts:
 //   the settings then name an https origin, and nothing gets through.
 // - POST /v1/notebook/upload/…: a carry-up's pieces and its end (see
@@ -51,6 +53,7 @@
 
 namespace kelvra::app::testing {
 
+class FakeLive;
 class FakeRelay;
 
 // How long after one code the same address waits for the next.
@@ -118,6 +121,8 @@ class ProductServiceFake {
   void set_offline(bool offline);
   // The notebook side's controls: its stores and its event streams.
   FakeRelay& relay();
+  // The live side's controls: its sockets' messages and what they do.
+  FakeLive& live();
 
   struct State;
 
