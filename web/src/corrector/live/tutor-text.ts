@@ -75,19 +75,15 @@ function readFormula(latex: string, display: boolean): TutorPiece[] {
   return splitMarks(latex, math, (inner) => readFormula(inner, display)) ?? math(unmarked(latex));
 }
 
-function readProse(text: string): TutorPiece[] {
-  const plain = (part: string): TutorPiece[] => (part === '' ? [] : [{ kind: 'text', text: part }]);
-  return splitMarks(text, plain, readTutorText) ?? plain(text);
-}
-
 // The pieces of a turn's text, in order. A dollar sign after a backslash is
-// a dollar sign; a formula left open is text.
+// a dollar sign; a formula or a mark left open is text.
 export function readTutorText(text: string): TutorPiece[] {
   const pieces: TutorPiece[] = [];
+  const markAt = new RegExp(MARK_OPENING.source, 'y');
   let prose = '';
   let at = 0;
   const flush = () => {
-    pieces.push(...readProse(prose));
+    if (prose !== '') pieces.push({ kind: 'text', text: prose });
     prose = '';
   };
   while (at < text.length) {
@@ -95,6 +91,18 @@ export function readTutorText(text: string): TutorPiece[] {
       prose += '$';
       at += 2;
       continue;
+    }
+    markAt.lastIndex = at;
+    const mark = markAt.exec(text);
+    if (mark !== null) {
+      const end = mark[1] === undefined ? at + mark[0].length : groupEnd(text, at + mark[0].length);
+      if (end >= 0) {
+        flush();
+        if (mark[1] === undefined) pieces.push({ kind: 'blank' });
+        else pieces.push({ kind: 'mark', mark: mark[1] as Mark, pieces: readTutorText(text.slice(at + mark[0].length, end - 1)) });
+        at = end;
+        continue;
+      }
     }
     if (text[at] !== '$') {
       prose += text[at];
