@@ -101,6 +101,14 @@ describe('the live session', () => {
     expect(commands.callsOf('account_live_desk_keep')).toHaveLength(1);
   });
 
+  it('keeps a change still waiting when the screen goes', async () => {
+    const { commands, container } = await openLive({});
+    await click(buttonNamed(container, 'Close Sheet 1'));
+    mounted!.unmount();
+    mounted = null;
+    expect(commands.callsOf('account_live_desk_keep')).toEqual([{ desk: { tabs: [], active: null, layout: 'both' } }]);
+  });
+
   it('counts a tab message only from this origin and the tab named', async () => {
     const { commands, container } = await openLive({});
     const frame = container.querySelector('iframe')!.contentWindow;
@@ -237,12 +245,13 @@ describe('the live session', () => {
       account_live_turn: { ok: true, quiet: true },
     });
     expect(textOf(container)).toContain('Talk 2 · 3 min');
-    await click(buttonNamed(container, 'Read Talk 2'));
+    const talk = (name: string) => container.querySelector<HTMLElement>(`li[aria-label="${name}"]`)!;
+    await click(buttonNamed(talk('Talk 2'), 'Read'));
     expect(commands.callsOf('account_live_read')).toEqual([{ session: 'a'.repeat(32) }]);
     const reading = container.querySelector('article.lv-reading')!;
     expect(reading.textContent).toContain('Hi');
     expect(reading.querySelector('.katex')).not.toBeNull();
-    await click(buttonNamed(container, 'Remove this talk (Talk 1)'));
+    await click(buttonNamed(talk('Talk 1'), 'Remove this talk'));
     expect(commands.callsOf('account_live_forget')).toEqual([{ session: 'b'.repeat(32) }]);
     expect(container.querySelectorAll('.lv-past-talk')).toHaveLength(1);
 

@@ -104,14 +104,21 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
     };
   }, [invoke]);
 
-  // Every change after the first reading is kept once the desk settles.
+  // Every change after the first reading is kept once the desk settles; a
+  // change still waiting when the screen goes is kept then.
+  const waitingKeep = useRef<Desk | null>(null);
+  const keepDesk = useCallback(() => {
+    const waiting = waitingKeep.current;
+    waitingKeep.current = null;
+    if (waiting !== null) void invoke('account_live_desk_keep', { desk: deskToKeep(waiting) }).catch(() => undefined);
+  }, [invoke]);
   useEffect(() => {
     if (desk === null || desk === firstDesk.current) return undefined;
-    const timer = setTimeout(() => {
-      void invoke('account_live_desk_keep', { desk: deskToKeep(desk) }).catch(() => undefined);
-    }, DESK_KEEP_AFTER_MS);
+    waitingKeep.current = desk;
+    const timer = setTimeout(keepDesk, DESK_KEEP_AFTER_MS);
     return () => clearTimeout(timer);
-  }, [desk, invoke]);
+  }, [desk, keepDesk]);
+  useEffect(() => keepDesk, [keepDesk]);
 
   useEffect(() => {
     if (desk?.active) setRecent((list) => (list[0] === desk.active ? list : recentWith(list, desk.active)));

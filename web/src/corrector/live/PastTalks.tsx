@@ -47,14 +47,14 @@ export function PastTalks({ invoke, sessions, onForgotten }: PastTalksProps) {
         {sessions.map((session, at) => {
           const name = w.talkNumbered(sessions.length - at);
           return (
-            <li key={session.id} className="lv-past-talk">
+            <li key={session.id} className="lv-past-talk" aria-label={name}>
               <span className="lv-past-name">
                 {name} · {w.talkLength(session.seconds)}
               </span>
-              <Button variant="ghost" size="sm" aria-label={`${w.read} ${name}`} onClick={() => void read(session, name)}>
+              <Button variant="ghost" size="sm" onClick={() => void read(session, name)}>
                 {w.read}
               </Button>
-              <Button variant="ghost" size="sm" aria-label={`${w.removeTalk} (${name})`} onClick={() => void forget(session)}>
+              <Button variant="ghost" size="sm" onClick={() => void forget(session)}>
                 {w.removeTalk}
               </Button>
             </li>

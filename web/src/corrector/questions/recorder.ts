@@ -109,7 +109,8 @@ export async function startRecording(events: RecorderEvents, now: () => number =
       record();
     }
   }, MEASURE_EVERY_MS);
-  for (const track of stream.getAudioTracks()) {
+  // Only a caller that says what to do when the microphone goes is told.
+  for (const track of events.onLost ? stream.getAudioTracks() : []) {
     track.addEventListener('ended', () => {
       if (ended) return;
       end(false);
