@@ -90,6 +90,14 @@ describe('the live session', () => {
     const kept = commands.callsOf('account_live_desk_keep');
     expect(kept).toHaveLength(1);
     expect(kept[0].desk).toMatchObject({ tabs: [{ kind: 'sheet', place: { screen: 'notebook' } }], layout: 'both' });
+
+    // Only Kelvra's side: the desk goes from the window, and is kept so.
+    await click(buttonNamed(container, "Kelvra's side only"));
+    expect(container.querySelector('[aria-label="Your side"]')).toBeNull();
+    await settle(DESK_KEEP_AFTER_MS + 50);
+    expect(commands.callsOf('account_live_desk_keep')[1].desk).toMatchObject({ layout: 'hers' });
+    await click(buttonNamed(container, 'Back'));
+    expect(mounted!.moves).toEqual([{ to: 'back' }]);
   });
 
   it('offers what to open on an empty desk, and a failed read is an empty desk', async () => {

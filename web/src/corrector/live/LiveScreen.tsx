@@ -439,11 +439,29 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   const showTalk = side !== 'mine';
 
   return (
-    <div
-      ref={holder}
-      className={cn('lv', oneSide ? 'lv-one-side' : 'lv-split', `lv-side-${side}`)}
-      style={{ ['--lv-share' as string]: String(share) }}
-    >
+    <div className="lv-screen">
+      {/* The column stands aside for the session: the way back and the
+          sharing of the window are here. */}
+      <div className="lv-bar">
+        {shell.deskTab ? null : (
+          <button type="button" className="cx-back" aria-label={words.shellWords.back} onClick={shell.go_back}>
+            <span aria-hidden="true">←</span>
+          </button>
+        )}
+        <h1 className="lv-title">{w.entry}</h1>
+        <div className="lv-sides" role="group" aria-label={w.layout}>
+          {sides.map((choice) => (
+            <Button key={choice.layout} variant="ghost" size="sm" aria-pressed={side === choice.layout} onClick={() => chooseSide(choice.layout)}>
+              {choice.label}
+            </Button>
+          ))}
+        </div>
+      </div>
+      <div
+        ref={holder}
+        className={cn('lv', oneSide ? 'lv-one-side' : 'lv-split', `lv-side-${side}`)}
+        style={{ ['--lv-share' as string]: String(share) }}
+      >
       {showDesk ? (
         <section className="lv-desk" aria-label={w.deskSide}>
           {desk === null ? null : (
@@ -477,7 +495,6 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
       {showTalk ? (
         <section className="lv-talk" aria-label={w.conversation}>
           <header className="lv-talk-head">
-            <h1 className="lv-title">{w.entry}</h1>
             <div className="lv-talk-actions">
               <Button
                 variant={listening ? 'default' : 'outline'}
@@ -545,23 +562,9 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
               {w.send}
             </Button>
           </form>
-          <fieldset className="lv-choices">
-            <legend className="lv-choices-title">{w.layout}</legend>
-            <div className="lv-sides">
-              {sides.map((choice) => (
-                <Button key={choice.layout} variant="ghost" size="sm" aria-pressed={side === choice.layout} onClick={() => chooseSide(choice.layout)}>
-                  {choice.label}
-                </Button>
-              ))}
-            </div>
-            <label className="lv-choice">
-              <input
-                type="checkbox"
-                checked={desk?.stepsIn ?? true}
-                onChange={(event) => change((current) => ({ ...current, stepsIn: event.target.checked }))}
-              />
-              {w.stepsIn}
-            </label>
+          <div className="lv-choices">
+            {/* "Kelvra speaks first" is kept with the desk but not offered: she
+                takes the word on her own only once tabs report the work on them. */}
             <label className="lv-choice">
               <input
                 type="checkbox"
@@ -570,18 +573,11 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
               />
               {w.remembers}
             </label>
-          </fieldset>
+          </div>
           <PastTalks invoke={invoke} sessions={sessions} onForgotten={(id) => setSessions((list) => list.filter((entry) => entry.id !== id))} />
         </section>
       ) : null}
-      {/* With only the desk on show, the way back to the conversation. */}
-      {showTalk ? null : (
-        <nav className="lv-side-choice" aria-label={w.layout}>
-          <Button variant="outline" size="sm" onClick={() => chooseSide('both')}>
-            {w.bothSides}
-          </Button>
-        </nav>
-      )}
+      </div>
     </div>
   );
 }
