@@ -4,10 +4,10 @@ import { DESK_TABS_MAX, EMPTY_DESK, closeTab, deskToKeep, loadedTabs, moveTab, o
 const tab = (id: string, screen = 'write') => ({ id, kind: 'sheet', place: { screen } });
 
 describe('reading a stored desk', () => {
-  it('keeps the first 40 of 50 tabs', () => {
-    const desk = readDesk({ tabs: Array.from({ length: 50 }, (_, i) => tab(`t${i}`)), active: 't45' });
+  it('keeps the first 50 of 60 tabs', () => {
+    const desk = readDesk({ tabs: Array.from({ length: 60 }, (_, i) => tab(`t${i}`)), active: 't55' });
     expect(desk.tabs).toHaveLength(DESK_TABS_MAX);
-    expect(desk.tabs.at(-1)?.id).toBe('t39');
+    expect(desk.tabs.at(-1)?.id).toBe('t49');
     // The active tab was among those dropped: the first one stands in.
     expect(desk.active).toBe('t0');
   });
@@ -83,8 +83,8 @@ describe('opening, closing and moving tabs', () => {
     expect(desk).toMatchObject({ active: 'd', layout: 'both' });
   });
 
-  it('opens nothing while 40 are open', () => {
-    const full = readDesk({ tabs: Array.from({ length: 40 }, (_, i) => tab(`t${i}`)) });
+  it('opens nothing while 50 are open', () => {
+    const full = readDesk({ tabs: Array.from({ length: 50 }, (_, i) => tab(`t${i}`)) });
     expect(openTab(full, { screen: 'write' }, 'new')).toBe(full);
   });
 

@@ -4,7 +4,7 @@
 // readDesk, which drops whatever does not hold.
 import { DESK_TAB_ID } from '../history';
 
-export const DESK_TABS_MAX = 40;
+export const DESK_TABS_MAX = 50;
 // A tab's place names its screen in at most this many characters.
 export const TAB_SCREEN_MAX_CHARACTERS = 40;
 export const TAB_SCROLL_MAX = 10_000_000;
