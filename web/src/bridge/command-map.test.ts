@@ -11,7 +11,7 @@ describe('the command map', () => {
     // Checked when the tests compile: each marked call must fail to.
     const calls = async (invoke: Invoke) => {
       // @ts-expect-error a name the program does not serve
-      await invoke('account_live_begin', {});
+      await invoke('account_live_start', {});
       // @ts-expect-error the arguments the command needs, left out
       await invoke('open_notebook');
       // @ts-expect-error a misspelt argument

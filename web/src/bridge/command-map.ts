@@ -95,6 +95,19 @@ type HelpCount =
   | { event: 'help' | 'helped' | 'unhelped'; article: string; door: HelpDoor }
   | { event: 'unfound'; words: string; door: HelpDoor };
 
+// A turn of a live session as the window sends it: what was said (or, for a
+// turn Kelvra takes on her own, the event), with what the student has open.
+export interface LiveTurn {
+  said: string;
+  event?: string;
+  desk: Array<{ id: string; kind: string; title: string }>;
+  view: Record<string, unknown> | null;
+  offered: unknown[];
+  known?: unknown;
+  remembers?: false;
+  card?: string;
+}
+
 export const COMMANDS = {
   // The shell.
   startup_status: command<NoArgs>(),
@@ -321,6 +334,21 @@ export const COMMANDS = {
   account_help_message: command<{ text: string; from: string; device: string }>(),
   account_lesson_ask: command<{ contexto: QuestionContext; lugar: string }>(),
   account_heard: command<{ audio: string; kind: string }>(),
+  // Live sessions: the service holds the sessions, their turns and the desk;
+  // a session is named by its id. Speech streams through a listening stream.
+  account_live_begin: command<NoArgs>(),
+  account_live_turn: command<{ session: string; turn: LiveTurn }>(),
+  account_live_voice: command<{ session: string; turn: string; part: number; voice: string }>(),
+  account_live_heard: command<{ session: string; audio: string; kind: string }>(),
+  account_live_end: command<{ session: string }>(),
+  account_live_read: command<{ session: string }>(),
+  account_live_list: command<{ before?: number }>(),
+  account_live_forget: command<{ session: string }>(),
+  account_live_desk: command<NoArgs>(),
+  account_live_desk_keep: command<{ desk: unknown }>(),
+  account_live_listen_open: command<{ session: string }>(),
+  account_live_listen_send: command<{ stream: string; audio?: string; done?: true; take?: true }>(),
+  account_live_listen_close: command<{ stream: string }>(),
 };
 
 type CommandTable = typeof COMMANDS;

@@ -34,6 +34,19 @@ vi.mock('./me/MeScreen', async () => ({ ...(await screens.module('MeScreen', 'me
 vi.mock('./me/RestoreScreen', () => screens.module('RestoreScreen', 'restore'));
 vi.mock('./help/HelpScreen', () => screens.module('HelpScreen', 'help'));
 vi.mock('./talk/TalkScreen', () => screens.module('TalkScreen', 'talk'));
+// The live session counts how often it is mounted.
+const live = vi.hoisted(() => ({ mounts: 0 }));
+vi.mock('./live/LiveScreen', async () => {
+  const { createElement, useEffect } = await import('react');
+  const { useShell } = await import('./shell');
+  return {
+    LiveScreen: () => {
+      screens.shell = useShell();
+      useEffect(() => void (live.mounts += 1), []);
+      return createElement('p', { 'data-live': 'live' }, 'live');
+    },
+  };
+});
 
 const READY = { status: 'ready', platform: 'linux', debug: false, startedAtMs: 1_000, interface: 'corrector' };
 const never: Reply = () => new Promise(() => {});
@@ -69,6 +82,7 @@ async function mount({
   images,
   setup,
   listenCopyOpened = async () => () => {},
+  deskTab = null as { tab: string; place: unknown } | null,
 }: {
   width?: number;
   state?: unknown;
@@ -76,6 +90,7 @@ async function mount({
   images?: ImagePlatform;
   setup?: (commands: ScriptedCommands) => void;
   listenCopyOpened?: (handler: () => void) => Promise<() => void>;
+  deskTab?: { tab: string; place: unknown } | null;
 } = {}) {
   Object.defineProperty(window, 'innerWidth', { value: width, configurable: true, writable: true });
   window.history.replaceState(state, '');
@@ -84,7 +99,7 @@ async function mount({
   container = document.createElement('div');
   document.body.append(container);
   root = createRoot(container);
-  await act(async () => root!.render(<CorrectorRoot invoke={commands.invoke} listen={async () => () => {}} listenCopyOpened={listenCopyOpened} images={images} now={() => 3_500} />));
+  await act(async () => root!.render(<CorrectorRoot invoke={commands.invoke} listen={async () => () => {}} listenCopyOpened={listenCopyOpened} images={images} now={() => 3_500} deskTab={deskTab} />));
   await settle();
   return commands;
 }
@@ -468,5 +483,63 @@ describe('what the screens are given', () => {
       return event.defaultPrevented;
     };
     expect([dragged('dragover', ['Files']), dragged('drop', ['Files']), dragged('dragover', ['text/plain'])]).toEqual([true, true, false]);
+  });
+});
+
+describe('the live session', () => {
+  const SIGNED_IN = { service: true, signedIn: true, account: 'u1', shown: 'Ana', locale: null };
+  beforeEach(() => {
+    live.mounts = 0;
+  });
+
+  it('is offered first in the column with an account, and stays mounted under the other screens', async () => {
+    await mount({ width: 1200, script: { account_status: SIGNED_IN, account_view: { ok: true, account: {} } } });
+    const entries = [...column()!.querySelectorAll('.cx-side-label')].map((label) => label.textContent);
+    expect(entries[0]).toBe('Kelvra Live');
+    await click(button('Kelvra Live'));
+    expect(window.history.state).toEqual({ screen: 'live', depth: 1 });
+    expect(column()).toBeNull();
+    const kept = container.querySelector<HTMLElement>('.cx-live-kept')!;
+    expect([kept.hidden, kept.inert]).toEqual([false, false]);
+
+    await act(async () => screens.shell!.go_to({ screen: 'me' }));
+    await settle();
+    expect(shownScreen()).toBe('me');
+    expect([kept.isConnected, kept.hidden, kept.inert]).toEqual([true, true, true]);
+    await act(async () => screens.shell!.go_to({ screen: 'live' }));
+    await settle();
+    expect(kept.hidden).toBe(false);
+    expect(live.mounts).toBe(1);
+  });
+
+  it('is neither offered nor shown without a signed-in account', async () => {
+    await mount({ width: 1200, state: { screen: 'live', depth: 1 }, script: { account_status: { service: false } } });
+    expect(shownScreen()).toBe('home');
+    expect(button('Kelvra Live')).toBeUndefined();
+    expect(container.querySelector('.cx-live-kept')).toBeNull();
+  });
+
+  it('runs a desk tab on its own history, without the column, telling the desk where it is', async () => {
+    const told: unknown[] = [];
+    const onMessage = (event: MessageEvent) => told.push(event.data);
+    window.addEventListener('message', onMessage);
+    try {
+      await mount({ width: 1200, deskTab: { tab: 't1', place: { screen: 'notebook', depth: 0 } } });
+      expect(shownScreen()).toBe('pageList');
+      expect(column()).toBeNull();
+      expect(screens.shell?.deskTab).toBe('t1');
+      await act(async () => screens.shell!.go_to({ screen: 'me' }));
+      await settle();
+      expect(window.history.state).toBeNull();
+      expect(JSON.parse(sessionStorage.getItem('kelvra-tab-t1')!)).toEqual({
+        stack: [{ screen: 'notebook', depth: 0 }, { screen: 'me', depth: 1 }],
+        at: 1,
+      });
+      expect(told).toContainEqual({ source: 'kelvra-tab', tab: 't1', type: 'place', place: { screen: 'me' } });
+      expect(told).toContainEqual({ source: 'kelvra-tab', tab: 't1', type: 'drawn' });
+    } finally {
+      window.removeEventListener('message', onMessage);
+      sessionStorage.clear();
+    }
   });
 });

@@ -18,7 +18,7 @@ import { answerOf } from './account/refusals';
 import { readAccountView } from './me/account-view';
 import { signOut } from './me/AccountSection';
 import { SignInScreen } from './account/SignInScreen';
-import { Navigation, WindowHistory, type PlaceHistory } from './history';
+import { Navigation, TabHistory, WindowHistory, deskTabOf, type DeskTabAddress, type PlaceHistory } from './history';
 import { HomeScreen } from './home/HomeScreen';
 import { listenCopies, useOpenedCopies, type ListenCopyOpened } from './me/copy-source';
 import { CopiedScreen, MeScreen } from './me/MeScreen';
@@ -44,6 +44,8 @@ import { WIDE_MIN_WIDTH, useMedia, useViewportWidth } from './shell/viewport';
 import { WriteScreen } from './write/WriteScreen';
 import { HelpScreen } from './help/HelpScreen';
 import { TalkScreen } from './talk/TalkScreen';
+import { LiveScreen } from './live/LiveScreen';
+import { useDeskTabLink } from './live/desk-tab';
 import './corrector.css';
 
 // The content this build ships: no topics yet, and the practice sample.
@@ -87,6 +89,9 @@ export interface CorrectorRootProps {
   images?: ImagePlatform;
   catalogue?: PlaceCatalogue;
   now?: () => number;
+  // Where the page runs as a tab of the live session's desk; read from the
+  // address when not given.
+  deskTab?: DeskTabAddress | null;
 }
 
 export default function CorrectorRoot({
@@ -97,9 +102,13 @@ export default function CorrectorRoot({
   images = browserImages,
   catalogue = CORRECTOR_CATALOGUE,
   now = Date.now,
+  deskTab: givenDeskTab,
 }: CorrectorRootProps) {
   useAppearance();
-  const [history] = useState<PlaceHistory>(() => givenHistory ?? new WindowHistory());
+  const [deskTab] = useState(() => (givenDeskTab !== undefined ? givenDeskTab : deskTabOf(window.location.search)));
+  const [history] = useState<PlaceHistory>(
+    () => givenHistory ?? (deskTab !== null ? new TabHistory(deskTab.tab, deskTab.place) : new WindowHistory()),
+  );
   const [startup, setStartup] = useState<StartAnswer | null>(null);
   const [retrying, setRetrying] = useState(false);
   const [openedInSeconds, setOpenedInSeconds] = useState<number | null>(null);
@@ -208,7 +217,7 @@ export default function CorrectorRoot({
   }, []);
 
   useEffect(() => {
-    const moves = new Navigation(history, { catalogue });
+    const moves = new Navigation(history, { catalogue, inDeskTab: deskTab !== null });
     navigation.current = moves;
     let shown = moves.place;
     setPlace(shown);
@@ -223,7 +232,7 @@ export default function CorrectorRoot({
       moves.dispose();
       navigation.current = null;
     };
-  }, [history, catalogue, scrollMemory]);
+  }, [history, catalogue, scrollMemory, deskTab]);
 
   useLayoutEffect(() => {
     const top = pendingScroll.current;
@@ -300,6 +309,9 @@ export default function CorrectorRoot({
     };
   }, []);
 
+  // In a desk tab, the desk hears where the tab goes and may send it back.
+  useDeskTabLink(deskTab?.tab ?? null, place, ready, go_back, scroller);
+
   const canFocus = focusAllowed(place, wide, coarsePointer);
   const focus = focusOn && canFocus;
   useEffect(() => {
@@ -375,11 +387,12 @@ export default function CorrectorRoot({
       setFocus: (on: boolean) => setFocusOn(on && canFocus),
       account: account ?? NO_SERVICE,
       takeAccountStatus,
+      deskTab: deskTab?.tab ?? null,
     }),
     [
       place, go_to, go_back, go_home, wide, platform, coarsePointer, reducedMotion, startup, openedInSeconds,
       keptInSeconds, learningHelp, pageIndex, notices, onNotice, invoke, keeping, takePage, focus, canFocus, account,
-      takeAccountStatus,
+      takeAccountStatus, deskTab,
     ],
   );
 
@@ -393,7 +406,21 @@ export default function CorrectorRoot({
       .finally(() => setRetrying(false));
   };
 
-  const shown = chooseScreen({ status, keeping: keeping !== null, wide, place, signIn, emailNeeded, copyOffer });
+  // The live session needs a signed-in account, and a desk tab holds none.
+  const liveOpen = account?.signedIn === true && deskTab === null && !emailNeeded;
+  const shown = chooseScreen({ status, keeping: keeping !== null, wide, place, signIn, emailNeeded, copyOffer, liveOpen });
+  // Once shown, the live session stays mounted under the other screens, so
+  // a running session survives navigation; another account starts afresh.
+  const liveAccount = liveOpen ? (account?.account ?? '') : null;
+  const [liveKeptFor, setLiveKeptFor] = useState<string | null>(null);
+  useEffect(() => {
+    if (shown === 'live' && liveAccount !== null) setLiveKeptFor(liveAccount);
+  }, [shown, liveAccount]);
+  const liveKept = liveAccount !== null && (liveKeptFor === liveAccount || shown === 'live');
+  const liveHolder = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (liveHolder.current) liveHolder.current.inert = shown !== 'live';
+  });
   const screen = (() => {
     switch (shown) {
       case 'opening':
@@ -420,6 +447,8 @@ export default function CorrectorRoot({
         return <HelpScreen />;
       case 'talk':
         return <TalkScreen />;
+      case 'live':
+        return null;
       case 'openFailed': {
         const message = startup?.error?.message;
         return <OpenFailedScreen detail={typeof message === 'string' ? message : null} retrying={retrying} onRetry={retry} />;
@@ -454,7 +483,7 @@ export default function CorrectorRoot({
     <ShellProvider value={shell}>
       <div ref={scroller} className={cn('cx', wide && 'cx-wide', focus && 'cx-focus')}>
         {/* The help, wide, is a page of two columns of its own. */}
-        {wide && ready && keeping === null && !focus && place.screen !== 'help' ? (
+        {wide && ready && keeping === null && !focus && deskTab === null && place.screen !== 'help' && shown !== 'live' ? (
           <WideColumn viewport={viewport} coarsePointer={coarsePointer} pages={pages} notices={notices} onNotice={onNotice} />
         ) : null}
         <main className="cx-main">
@@ -470,6 +499,11 @@ export default function CorrectorRoot({
             </button>
           ) : null}
           {screen}
+          {liveKept ? (
+            <div ref={liveHolder} className="cx-live-kept" hidden={shown !== 'live'}>
+              <LiveScreen key={liveAccount} />
+            </div>
+          ) : null}
         </main>
         <NetworkStrip listen={listen} invoke={invoke} />
       </div>

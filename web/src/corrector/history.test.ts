@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
-import { describe, expect, it } from 'vitest';
-import { Navigation, WindowHistory, type PlaceHistory } from './history';
+import { afterEach, describe, expect, it } from 'vitest';
+import { Navigation, TabHistory, WindowHistory, deskTabOf, type PlaceHistory } from './history';
 import type { Destination, Place } from './place';
 
 // A history in memory that reports moves at once, as the browser reports
@@ -115,5 +115,75 @@ describe('WindowHistory', () => {
     stop();
     window.dispatchEvent(new PopStateEvent('popstate', { state: null }));
     expect(popped).toEqual([place]);
+  });
+});
+
+describe('TabHistory', () => {
+  afterEach(() => sessionStorage.clear());
+  const notebook: Place = { screen: 'notebook', depth: 1 };
+  const page: Place = { screen: 'page', depth: 2, notebookId: 'n1' };
+  const microtask = () => new Promise<void>((resolve) => queueMicrotask(resolve));
+
+  it('starts from the place in the address, at depth 0', () => {
+    expect(deskTabOf('?tab=t1&place=%7B%22screen%22%3A%22write%22%2C%22depth%22%3A3%7D')).toEqual({
+      tab: 't1',
+      place: { screen: 'write', depth: 0 },
+    });
+    expect(deskTabOf('?tab=t1&place=nonsense')).toEqual({ tab: 't1', place: null });
+    expect(deskTabOf(`?tab=${'t'.repeat(81)}`)).toBeNull();
+    expect(deskTabOf('?place=%7B%7D')).toBeNull();
+  });
+
+  it('goes back and forward, telling its listeners after the move, and keeps where it is', async () => {
+    const history = new TabHistory('t1', { screen: 'home', depth: 0 });
+    const told: unknown[] = [];
+    history.listen((state) => told.push(state));
+    history.push(notebook);
+    history.push(page);
+    history.back();
+    expect(told).toEqual([]);
+    await microtask();
+    expect(told).toEqual([notebook]);
+    history.go(1);
+    await microtask();
+    expect(told).toEqual([notebook, page]);
+    // Past the end nothing moves and nothing is told.
+    history.go(5);
+    await microtask();
+    expect(told).toHaveLength(2);
+
+    // A push after going back drops what lay ahead; a reloaded tab is there.
+    history.go(-2);
+    history.push(page);
+    const reloaded = new TabHistory('t1', { screen: 'write', depth: 0 });
+    expect(reloaded.state()).toEqual(page);
+    reloaded.back();
+    expect(reloaded.state()).toEqual({ screen: 'home', depth: 0 });
+    reloaded.go(1);
+    reloaded.go(1);
+    expect(reloaded.state()).toEqual(page);
+  });
+
+  it.each([
+    ['an empty stack', { stack: [], at: 0 }],
+    ['a position outside it', { stack: [notebook], at: 1 }],
+    ['a fractional position', { stack: [notebook, page], at: 0.5 }],
+    ['no stack at all', [notebook]],
+  ])('reads a stored value with %s as none', (_name, stored) => {
+    sessionStorage.setItem('kelvra-tab-t2', JSON.stringify(stored));
+    const history = new TabHistory('t2', { screen: 'write', depth: 0 });
+    expect(history.state()).toEqual({ screen: 'write', depth: 0 });
+  });
+
+  it('moves a desk tab through its own history with the navigation', async () => {
+    const history = new TabHistory('t3', null);
+    const navigation = new Navigation(history, { inDeskTab: true });
+    navigation.go_to({ screen: 'notebook' });
+    navigation.go_back();
+    await microtask();
+    expect(navigation.place).toEqual({ screen: 'home', depth: 0 });
+    // At the bottom of a desk tab there is no home to replace it by.
+    navigation.go_back();
+    expect(JSON.parse(sessionStorage.getItem('kelvra-tab-t3')!)).toEqual({ stack: [null, notebook], at: 0 });
   });
 });

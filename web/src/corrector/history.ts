@@ -1,5 +1,6 @@
 // The history behind the corrector's places, and the three ways screens move
 // through it: go_to, go_back and go_home.
+import { readTabHistory, writeTabHistory, type TabHistory as StoredTabHistory } from '../storage/disk';
 import { EMPTY_CATALOGUE, read_place, type Destination, type Place, type PlaceCatalogue } from './place';
 
 export interface PlaceHistory {
@@ -41,6 +42,90 @@ export class WindowHistory implements PlaceHistory {
     const onPop = (event: PopStateEvent) => callback(event.state);
     this.view.addEventListener('popstate', onPop);
     return () => this.view.removeEventListener('popstate', onPop);
+  }
+}
+
+// A desk tab's id, as its address names it.
+export const DESK_TAB_ID = /^[\w-]{1,80}$/;
+
+export interface DeskTabAddress {
+  tab: string;
+  // The place the desk opened the tab on, when it named one.
+  place: unknown;
+}
+
+// The corrector runs as a tab of the live session's desk when its address
+// carries a `tab` key with a tab id; `place` holds where to start, as JSON.
+export function deskTabOf(search: string): DeskTabAddress | null {
+  const query = new URLSearchParams(search);
+  const tab = query.get('tab');
+  if (tab === null || !DESK_TAB_ID.test(tab)) return null;
+  let place: unknown = null;
+  const text = query.get('place');
+  if (text !== null) {
+    try {
+      const value: unknown = JSON.parse(text);
+      place = typeof value === 'object' && value !== null && !Array.isArray(value) ? { ...value, depth: 0 } : null;
+    } catch {
+      place = null;
+    }
+  }
+  return { tab, place };
+}
+
+// The history of a desk tab: its own list of places, kept in the session's
+// storage under the tab's id so that a reloaded tab is where it was. The
+// window's history belongs to the desk around it.
+export class TabHistory implements PlaceHistory {
+  private stored: StoredTabHistory;
+  private readonly listeners = new Set<(state: unknown) => void>();
+
+  constructor(
+    private readonly tab: string,
+    start: unknown = null,
+  ) {
+    this.stored = readTabHistory(tab) ?? { stack: [start], at: 0 };
+  }
+
+  state(): unknown {
+    return this.stored.stack[this.stored.at];
+  }
+
+  push(place: Place): void {
+    const { stack, at } = this.stored;
+    this.keep({ stack: [...stack.slice(0, at + 1), place], at: at + 1 });
+  }
+
+  replace(place: Place): void {
+    const stack = [...this.stored.stack];
+    stack[this.stored.at] = place;
+    this.keep({ stack, at: this.stored.at });
+  }
+
+  back(): void {
+    this.go(-1);
+  }
+
+  // Moves within the list; a move that changes nothing is not reported.
+  go(delta: number): void {
+    const { stack, at } = this.stored;
+    const next = Math.min(stack.length - 1, Math.max(0, at + Math.trunc(delta)));
+    if (next === at) return;
+    this.keep({ stack, at: next });
+    const state = this.state();
+    queueMicrotask(() => {
+      for (const listener of [...this.listeners]) listener(state);
+    });
+  }
+
+  listen(callback: (state: unknown) => void): () => void {
+    this.listeners.add(callback);
+    return () => this.listeners.delete(callback);
+  }
+
+  private keep(next: StoredTabHistory): void {
+    this.stored = next;
+    writeTabHistory(this.tab, next);
   }
 }
 

@@ -92,6 +92,7 @@ describe('read_place', () => {
       { screen: 'help', depth: 1, subject: 'comecar', article: 3, query: 'luz' },
       { screen: 'help', depth: 1, subject: 'comecar', query: 'luz' },
     ],
+    ['the live session, without fields of its own', { screen: 'live', depth: 2, tab: 't1' }, { screen: 'live', depth: 2 }],
     ['an unknown screen', { screen: 'nowhere', depth: 2 }, HOME],
     ['an inherited name', { screen: 'toString', depth: 2 }, HOME],
   ])('%s', (_name, state, place) => {
@@ -101,7 +102,6 @@ describe('read_place', () => {
   // Screens that come later have no row yet: their states lead home, even
   // when they are well formed.
   it.each([
-    { screen: 'live', depth: 1 },
     { screen: 'learn', depth: 1 },
     { screen: 'theme', depth: 1, theme: 'equations' },
     { screen: 'biblioteca', depth: 1 },

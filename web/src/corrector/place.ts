@@ -111,8 +111,14 @@ export interface TalkPlace {
   from?: string;
 }
 
+export interface LivePlace {
+  screen: 'live';
+  depth: number;
+}
+
 export type Place =
   | HomePlace
+  | LivePlace
   | HelpPlace
   | TalkPlace
   | MePlace
@@ -265,6 +271,7 @@ export const SCREENS: Record<Screen, ScreenRow> = {
         query: isText(query) ? query : undefined,
       }),
   },
+  live: { read: (_fields, depth) => ({ screen: 'live', depth }) },
   talk: {
     read: ({ from }, depth) =>
       isText(from) && from !== ''

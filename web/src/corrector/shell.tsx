@@ -56,6 +56,8 @@ export interface CorrectorShell {
   // A status an account command handed back (sign-out, deletion): taken in
   // at once, and the account's view asked a moment later.
   takeAccountStatus(status: AccountStatus): void;
+  // The id of the desk tab this page runs in, or null in its own window.
+  deskTab?: string | null;
 }
 
 const ShellContext = createContext<CorrectorShell | null>(null);

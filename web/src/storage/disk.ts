@@ -285,6 +285,11 @@ export function readTabHistory<P = unknown>(tabId: string): TabHistory<P> | null
   }
 }
 
+export function writeTabHistory(tabId: string, history: TabHistory): void {
+  writeSession(tabKey(tabId), JSON.stringify(history));
+}
+
+export const readLiveDraft = () => readSession(KEYS.liveDraft) ?? '';
 export const writeLiveDraft = (text: string) => writeSession(KEYS.liveDraft, text === '' ? null : text);
 
 // ---- Browser device key and referral -------------------------------------

@@ -18,6 +18,7 @@ import { english as englishMeGroup, portuguese as portugueseMeGroup } from './co
 import { english as englishHelpGroup, portuguese as portugueseHelpGroup } from './corrector/help';
 import { english as englishTalkGroup, portuguese as portugueseTalkGroup } from './corrector/talk';
 import { english as englishQuestionGroup, portuguese as portugueseQuestionGroup } from './corrector/questions';
+import { english as englishLiveGroup, portuguese as portugueseLiveGroup } from './corrector/live';
 
 const BYTES_PER_MEGABYTE = 1_048_576;
 
@@ -111,6 +112,7 @@ const english = {
   helpWords: englishHelpGroup,
   talkWords: englishTalkGroup,
   questionPanelWords: englishQuestionGroup,
+  liveWords: englishLiveGroup,
   dates: {
     dayMonth: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'long' }, p),
     shortDay: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'short' }, p),
@@ -204,6 +206,7 @@ const portuguese: WordTable = {
   helpWords: portugueseHelpGroup,
   talkWords: portugueseTalkGroup,
   questionPanelWords: portugueseQuestionGroup,
+  liveWords: portugueseLiveGroup,
   dates: {
     dayMonth: ptDayMonth,
     shortDay: (p: CalendarDate) => `${p.day} ${portugueseShortMonths[p.month]}`,

@@ -328,10 +328,10 @@ export interface SlipToPractise {
   latest: number;
 }
 
-// Slips seen on pages changed in the last 14 days, most frequent first, then
-// most recent.
-export function recentSlips(summaries: readonly PageSummary[], now: Date): SlipToPractise[] {
-  const since = now.getTime() - PRACTICE_WINDOW_DAYS * DAY_MS;
+// Slips seen on pages changed in the last 14 days (or `days`), most frequent
+// first, then most recent.
+export function recentSlips(summaries: readonly PageSummary[], now: Date, days: number = PRACTICE_WINDOW_DAYS): SlipToPractise[] {
+  const since = now.getTime() - days * DAY_MS;
   const found = new Map<string, SlipToPractise>();
   for (const summary of summaries) {
     const time = timeOf(summary.updatedAt);

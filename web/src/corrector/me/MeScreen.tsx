@@ -36,6 +36,12 @@ export function MeScreen() {
         <h1 className="cx-title">{w.title}</h1>
         <p className="cx-lead">{w.lead(words.deviceWords.pagesPlace)}</p>
       </header>
+      {/* Wide, the column offers the live session; narrow, it is here. */}
+      {!wide && account.signedIn && !shell.deskTab ? (
+        <Button variant="secondary" className="cx-me-live" onClick={() => go_to({ screen: 'live' })}>
+          {words.liveWords.entry}
+        </Button>
+      ) : null}
       {/* Wide, the notices are behind the column's bell. */}
       {wide ? null : <NoticeList store={notices} onAct={actOnNotice} />}
       {/* A closed sheet does not open again when the place is read back. */}

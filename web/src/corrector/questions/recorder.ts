@@ -25,8 +25,14 @@ export interface RecorderEvents {
   // One utterance, whole, as the recorder wrote it.
   onUtterance(audio: Blob, kind: string): void;
   onPacket?(packet: Int16Array): void;
+  // The speech stopped: kept when it was an utterance, not when too short.
+  onSpeechEnded?(kept: boolean): void;
+  // The microphone went away while recording.
+  onLost?(): void;
   // True while the tutor's own voice plays.
   ownVoicePlaying?(): boolean;
+  // Keeps listening after each utterance (a live session) instead of ending.
+  continuous?: boolean;
 }
 
 export interface Recording {
@@ -60,22 +66,22 @@ export async function startRecording(events: RecorderEvents, now: () => number =
   source.connect(tap);
   tap.connect(audio.destination);
 
-  let recorder: MediaRecorder | null = null;
-  let keep = false;
+  // Each recording knows whether what it holds is handed on when it stops.
+  let recorder: { media: MediaRecorder; keep: boolean } | null = null;
   const record = () => {
     const chunks: Blob[] = [];
-    const next = new MediaRecorder(stream, { mimeType: kind });
-    next.ondataavailable = (event) => event.data.size > 0 && chunks.push(event.data);
-    next.onstop = () => {
-      if (keep) events.onUtterance(new Blob(chunks, { type: kind }), kind);
-      keep = false;
+    const next = { media: new MediaRecorder(stream, { mimeType: kind }), keep: false };
+    next.media.ondataavailable = (event) => event.data.size > 0 && chunks.push(event.data);
+    next.media.onstop = () => {
+      if (next.keep) events.onUtterance(new Blob(chunks, { type: kind }), kind);
     };
-    next.start();
+    next.media.start();
     recorder = next;
   };
   const stopRecorder = (kept: boolean) => {
-    keep = kept;
-    if (recorder?.state !== 'inactive') recorder?.stop();
+    if (!recorder) return;
+    recorder.keep = kept;
+    if (recorder.media.state !== 'inactive') recorder.media.stop();
     recorder = null;
   };
 
@@ -94,12 +100,23 @@ export async function startRecording(events: RecorderEvents, now: () => number =
     analyser.getFloatTimeDomainData(samples);
     const change = detector.measure(now(), loudnessOf(samples));
     if (change === 'began') events.onSpeechBegan?.();
-    else if (change === 'ended') end(true);
-    else if (change === 'restart' || change === 'dropped') {
-      stopRecorder(false);
+    else if (change === 'ended' && !events.continuous) {
+      events.onSpeechEnded?.(true);
+      end(true);
+    } else if (change === 'ended' || change === 'restart' || change === 'dropped') {
+      if (change !== 'restart') events.onSpeechEnded?.(change === 'ended');
+      stopRecorder(change === 'ended');
       record();
     }
   }, MEASURE_EVERY_MS);
+  // Only a caller that says what to do when the microphone goes is told.
+  for (const track of events.onLost ? stream.getAudioTracks() : []) {
+    track.addEventListener('ended', () => {
+      if (ended) return;
+      end(false);
+      events.onLost?.();
+    });
+  }
   record();
   const finish = () => {
     const kept = detector.speaking;

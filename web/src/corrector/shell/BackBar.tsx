@@ -8,7 +8,8 @@ import './shell.css';
 
 export function BackBar({ actions }: { actions?: ReactNode }) {
   const shell = useShell();
-  if (shell.wide) return null;
+  // A desk tab is moved by the desk around it, not by buttons of its own.
+  if (shell.wide || shell.deskTab) return null;
   return (
     <div className="cx-back-bar">
       <button type="button" className="cx-back" aria-label={words.shellWords.back} onClick={shell.go_back}>

@@ -12,7 +12,7 @@ import { Bell } from './Notices';
 import './shell.css';
 import { isPageScreen } from './screen-choice';
 import { SIDE_OPEN_MIN_WIDTH } from './viewport';
-import { FoldIcon, HelpIcon, MeIcon, NotebookIcon, PageIcon, ProductMark, TodayIcon, UnfoldIcon } from './icons';
+import { FoldIcon, HelpIcon, LiveIcon, MeIcon, NotebookIcon, PageIcon, ProductMark, TodayIcon, UnfoldIcon } from './icons';
 
 export type Arrangement = 'side' | 'rail';
 
@@ -135,6 +135,10 @@ export function SideColumn(props: SideColumnProps) {
   };
 
   const entries: Array<{ screen: Screen; label: string; icon: ReactNode; act: () => void; extra?: string }> = [
+    // The live session needs the account: without one it is not offered.
+    ...(shell.account.signedIn
+      ? [{ screen: 'live' as const, label: words.liveWords.entry, icon: <LiveIcon />, act: () => shell.go_to({ screen: 'live' }) }]
+      : []),
     { screen: 'home' as const, label: text.today, icon: <TodayIcon />, act: shell.go_home },
     {
       screen: 'notebook' as const,

@@ -83,3 +83,10 @@ export const UnfoldIcon = () => (
     <path d="M9 6l6 6-6 6" />
   </Icon>
 );
+
+export const LiveIcon = () => (
+  <Icon>
+    <path d="M4 6.5A2.5 2.5 0 016.5 4h11A2.5 2.5 0 0120 6.5v7a2.5 2.5 0 01-2.5 2.5H10l-4 4v-4h0.5A2.5 2.5 0 014 13.5z" />
+    <path d="M9 9v2M12 8v4M15 9v2" />
+  </Icon>
+);

@@ -19,6 +19,7 @@ export type ShownScreen =
   | 'write'
   | 'help'
   | 'talk'
+  | 'live'
   | 'home';
 
 export const PAGE_SCREENS: readonly Screen[] = ['page', 'reading', 'photo', 'explanation', 'step', 'line'];
@@ -43,15 +44,18 @@ export interface ScreenInputs {
   emailNeeded?: boolean;
   // Just entered an account with no pages: restoring a copy is offered.
   copyOffer?: boolean;
+  // An account is signed in and this is no desk tab: the live session can show.
+  liveOpen?: boolean;
 }
 
 export function chooseScreen(inputs: ScreenInputs): ShownScreen {
-  const { status, keeping, wide, place, signIn = false, emailNeeded = false, copyOffer = false } = inputs;
+  const { status, keeping, wide, place, signIn = false, emailNeeded = false, copyOffer = false, liveOpen = false } = inputs;
   if (status === 'opening') return 'opening';
   // The help and writing to the team open before any account is entered.
   if (status === 'ready' && (place.screen === 'help' || place.screen === 'talk')) return place.screen;
   if (signIn) return 'signIn';
   if (emailNeeded && status === 'ready') return 'email';
+  if (place.screen === 'live' && liveOpen && status === 'ready') return 'live';
   if (copyOffer && status === 'ready') return 'copyOffer';
   if (status === 'blocked') return 'openFailed';
   if (keeping) return 'keeping';

@@ -1,0 +1,583 @@
+// The live session: the student's desk of tabs on one side, the
+// conversation with Kelvra on the other. A session begins with the first
+// thing said; typed turns and heard speech go to the service, her answers
+// come back written (typeset here) and, with the microphone on, spoken part
+// by part. The desk is kept with the account.
+import { useCallback, useEffect, useMemo, useRef, useState, type PointerEvent } from 'react';
+import words from '../../texts/corrector-words';
+import { KEYS, LIVE_SHARE, readLiveDraft, readLivePhone, readLiveShare, readVoice, writeLiveDraft, writeLocalValue } from '../../storage/disk';
+import { Button, cn } from '../../ui/button';
+import { answerOf } from '../account/refusals';
+import { base64Of as recordingBase64, canRecord, startRecording, type Recording, type RecorderEvents } from '../questions/recorder';
+import { usePageSummaries, useShell } from '../shell';
+import { useViewportWidth } from '../shell/viewport';
+import { turnContext } from './context';
+import {
+  EMPTY_DESK,
+  activateTab,
+  closeTab,
+  deskToKeep,
+  loadedTabs,
+  moveTab,
+  openTab,
+  placeTab,
+  readDesk,
+  recentWith,
+  scrollTab,
+  type Desk,
+  type DeskLayout,
+  type TabPlace,
+} from './desk';
+import { readTabMessage, tellTab } from './desk-messages';
+import { DeskView } from './DeskView';
+import { ListenStream } from './listening';
+import { PastTalks } from './PastTalks';
+import { TurnView } from './TurnView';
+import { SAID_MAX_CHARACTERS, liveRefusal, placeOfCard, readSessions, turnsOfAnswer, type Card, type PastSession, type Turn } from './turns';
+import { VoiceQueue, browserVoicePlayer, type VoicePlayer } from './voice-queue';
+import './live.css';
+
+// The desk is kept this long after its last change.
+export const DESK_KEEP_AFTER_MS = 800;
+// Up to this width one side shows at a time.
+export const ONE_SIDE_MAX_WIDTH = 760;
+// The microphone's question is pointed out when it has waited this long.
+export const PERMISSION_HINT_AFTER_MS = 2500;
+
+type Microphone = 'off' | 'asking' | 'waiting' | 'on' | 'refused' | 'lost' | 'unavailable';
+
+const record = (value: unknown): Record<string, unknown> =>
+  typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : {};
+
+export interface LiveScreenProps {
+  // The platform's recorder and audio; a test hands in its own.
+  recorder?: (events: RecorderEvents) => Promise<Recording>;
+  recordable?: boolean;
+  player?: VoicePlayer;
+}
+
+// One utterance on its way: its stream, and the recording the recorder
+// hands over once it has stopped (sent instead when the stream fails).
+interface Utterance {
+  stream: ListenStream;
+  recording: Promise<{ audio: Blob; kind: string }>;
+  take(audio: Blob, kind: string): void;
+}
+
+function newUtterance(stream: ListenStream): Utterance {
+  let take: Utterance['take'] = () => {};
+  const recording = new Promise<{ audio: Blob; kind: string }>((resolve) => {
+    take = (audio, kind) => resolve({ audio, kind });
+  });
+  return { stream, recording, take };
+}
+
+export function LiveScreen({ recorder = startRecording, recordable = canRecord(), player: givenPlayer }: LiveScreenProps) {
+  const shell = useShell();
+  const { invoke } = shell;
+  const w = words.liveWords;
+  const pages = usePageSummaries();
+  const pagesRef = useRef(pages ?? []);
+  pagesRef.current = pages ?? [];
+  const viewport = useViewportWidth();
+  const oneSide = viewport <= ONE_SIDE_MAX_WIDTH;
+
+  // ---- The desk -----------------------------------------------------------
+  const [desk, setDesk] = useState<Desk | null>(null);
+  const deskRef = useRef<Desk>(EMPTY_DESK);
+  deskRef.current = desk ?? EMPTY_DESK;
+  const [recent, setRecent] = useState<string[]>([]);
+  const frames = useRef(new Map<string, HTMLIFrameElement>());
+  const firstDesk = useRef<Desk | null>(null);
+
+  useEffect(() => {
+    let alive = true;
+    void answerOf(invoke('account_live_desk')).then((answer) => {
+      if (!alive) return;
+      const fields = record(answer);
+      const read = fields.ok === true ? readDesk(fields.desk) : EMPTY_DESK;
+      firstDesk.current = read;
+      setDesk(read);
+    });
+    return () => {
+      alive = false;
+    };
+  }, [invoke]);
+
+  // Every change after the first reading is kept once the desk settles; a
+  // change still waiting when the screen goes is kept then.
+  const waitingKeep = useRef<Desk | null>(null);
+  const keepDesk = useCallback(() => {
+    const waiting = waitingKeep.current;
+    waitingKeep.current = null;
+    if (waiting !== null) void invoke('account_live_desk_keep', { desk: deskToKeep(waiting) }).catch(() => undefined);
+  }, [invoke]);
+  useEffect(() => {
+    if (desk === null || desk === firstDesk.current) return undefined;
+    waitingKeep.current = desk;
+    const timer = setTimeout(keepDesk, DESK_KEEP_AFTER_MS);
+    return () => clearTimeout(timer);
+  }, [desk, keepDesk]);
+  useEffect(() => keepDesk, [keepDesk]);
+
+  useEffect(() => {
+    if (desk?.active) setRecent((list) => (list[0] === desk.active ? list : recentWith(list, desk.active)));
+  }, [desk?.active]);
+
+  const change = useCallback((next: (desk: Desk) => Desk) => setDesk((current) => (current === null ? current : next(current))), []);
+  const loaded = useMemo(() => loadedTabs(desk ?? EMPTY_DESK, recent), [desk, recent]);
+
+  // The tabs' messages: only from this page's origin, a tab on the desk and
+  // that tab's own frame.
+  useEffect(() => {
+    const onMessage = (event: MessageEvent) => {
+      const message = readTabMessage(event, window.location.origin, (tab) =>
+        deskRef.current.tabs.some((open) => open.id === tab) ? (frames.current.get(tab)?.contentWindow ?? null) : undefined,
+      );
+      if (message === null) return;
+      if (message.type === 'place') change((current) => placeTab(current, message.tab, message.data.place));
+      else if (message.type === 'scrolled') change((current) => scrollTab(current, message.tab, message.data.scroll));
+      else if (message.type === 'drawn') {
+        const tab = deskRef.current.tabs.find((open) => open.id === message.tab);
+        if (tab?.scroll) tellTab(frames.current.get(message.tab)?.contentWindow, message.tab, 'scroll', { scroll: tab.scroll });
+      }
+    };
+    window.addEventListener('message', onMessage);
+    return () => window.removeEventListener('message', onMessage);
+  }, [change]);
+
+  const onFrame = useCallback((id: string, frame: HTMLIFrameElement | null) => {
+    if (frame) frames.current.set(id, frame);
+    else frames.current.delete(id);
+  }, []);
+
+  // ---- How the window is shared -------------------------------------------
+  const [phoneSide, setPhoneSide] = useState<DeskLayout>(readLivePhone);
+  const [share, setShare] = useState(readLiveShare);
+  const side = oneSide ? phoneSide : (desk?.layout ?? 'both');
+  const chooseSide = (layout: DeskLayout) => {
+    if (oneSide) {
+      setPhoneSide(layout);
+      writeLocalValue(KEYS.livePhone, layout);
+    } else change((current) => (current.layout === layout ? current : { ...current, layout }));
+  };
+  const holder = useRef<HTMLDivElement>(null);
+  const dragging = useRef(false);
+  const shareAt = (clientX: number) => {
+    const box = holder.current?.getBoundingClientRect();
+    if (!box || box.width <= 0) return share;
+    return Math.min(LIVE_SHARE.max, Math.max(LIVE_SHARE.min, (box.right - clientX) / box.width));
+  };
+  const onDividerDown = (event: PointerEvent<HTMLDivElement>) => {
+    dragging.current = true;
+    event.currentTarget.setPointerCapture?.(event.pointerId);
+  };
+  const onDividerMove = (event: PointerEvent<HTMLDivElement>) => {
+    if (dragging.current) setShare(shareAt(event.clientX));
+  };
+  const onDividerUp = (event: PointerEvent<HTMLDivElement>) => {
+    if (!dragging.current) return;
+    dragging.current = false;
+    const next = shareAt(event.clientX);
+    setShare(next);
+    writeLocalValue(KEYS.liveShare, String(next));
+  };
+
+  // ---- The session ---------------------------------------------------------
+  const [turns, setTurns] = useState<Turn[]>([]);
+  const [busy, setBusy] = useState(false);
+  const [note, setNote] = useState<string | null>(null);
+  const [draft, setDraft] = useState(readLiveDraft);
+  const [sessions, setSessions] = useState<PastSession[]>([]);
+  const session = useRef<string | null>(null);
+  const beginning = useRef<Promise<string | null> | null>(null);
+  const alive = useRef(true);
+
+  const listSessions = useCallback(() => {
+    void answerOf(invoke('account_live_list', {})).then((answer) => {
+      const fields = record(answer);
+      if (alive.current && fields.ok === true) setSessions(readSessions(fields.sessions));
+    });
+  }, [invoke]);
+  useEffect(listSessions, [listSessions]);
+
+  // The session, begun with the first thing said.
+  const ensureSession = useCallback((): Promise<string | null> => {
+    if (session.current !== null) return Promise.resolve(session.current);
+    beginning.current ??= answerOf(invoke('account_live_begin')).then((answer) => {
+      beginning.current = null;
+      const fields = record(answer);
+      if (fields.ok === true && typeof fields.id === 'string' && fields.id !== '') {
+        session.current = fields.id;
+        return fields.id;
+      }
+      if (alive.current) setNote(liveRefusal(fields.refused));
+      return null;
+    });
+    return beginning.current;
+  }, [invoke]);
+
+  // ---- Her voice -------------------------------------------------------------
+  const [speaking, setSpeaking] = useState(false);
+  const [player] = useState(() => givenPlayer ?? browserVoicePlayer());
+  const speakingTurn = useRef<{ session: string; turn: string } | null>(null);
+  const [voice] = useState(
+    () =>
+      new VoiceQueue({
+        player,
+        onSpeaking: (on) => alive.current && setSpeaking(on),
+        fetchPart: async (part) => {
+          const speaking = speakingTurn.current;
+          if (speaking === null) return null;
+          const answer = record(await invoke('account_live_voice', { ...speaking, part, voice: readVoice() }));
+          if (answer.ok !== true || typeof answer.audio !== 'string' || answer.audio === '') return null;
+          return { audio: answer.audio, kind: typeof answer.kind === 'string' && answer.kind !== '' ? answer.kind : 'audio/mpeg' };
+        },
+      }),
+  );
+
+  // ---- The microphone --------------------------------------------------------
+  const [microphone, setMicrophone] = useState<Microphone>(recordable ? 'off' : 'unavailable');
+  const microphoneOn = useRef(false);
+  const recording = useRef<Recording | null>(null);
+  const utterance = useRef<Utterance | null>(null);
+  // Ended utterances waiting for their recording, oldest first.
+  const awaitingRecording = useRef<Utterance[]>([]);
+
+  const sendTurn = useCallback(
+    async (said: string, typed: boolean) => {
+      voice.stop();
+      setNote(null);
+      const id = await ensureSession();
+      if (id === null) return;
+      setBusy(true);
+      const answer = record(await answerOf(invoke('account_live_turn', { session: id, turn: turnContext(said, deskRef.current, pagesRef.current, new Date()) })));
+      if (!alive.current) return;
+      setBusy(false);
+      if (answer.ok !== true) {
+        setNote(liveRefusal(answer.refused));
+        return;
+      }
+      if (typed) {
+        setDraft('');
+        writeLiveDraft('');
+      }
+      const added = turnsOfAnswer(answer);
+      setTurns((list) => [...list, ...added]);
+      const kelvra = added.find((turn) => turn.who === 'kelvra');
+      if (kelvra?.about) {
+        const { tab, line } = kelvra.about;
+        tellTab(frames.current.get(tab)?.contentWindow, tab, 'lit', { line: line ?? null });
+      }
+      if (kelvra && kelvra.parts > 0 && microphoneOn.current) {
+        speakingTurn.current = { session: id, turn: kelvra.id };
+        void voice.speak(kelvra.parts);
+      }
+    },
+    [ensureSession, invoke, voice],
+  );
+
+  // The recording of an utterance whose stream failed, written down by the service.
+  const sendRecording = useCallback(
+    async (spoken: Utterance) => {
+      const { audio, kind } = await spoken.recording;
+      const id = await ensureSession();
+      if (id === null || !alive.current) return;
+      const answer = record(
+        await answerOf(recordingBase64(audio).then((base64) => invoke('account_live_heard', { session: id, audio: base64, kind }))),
+      );
+      if (!alive.current) return;
+      if (answer.ok === true) {
+        const said = typeof answer.said === 'string' ? answer.said.trim() : '';
+        if (said !== '') void sendTurn(said, false);
+        else setNote(w.unheard);
+      } else if (answer.refused === 'closed') {
+        stopMicrophone();
+        setNote(w.voiceClosed);
+      } else if (answer.refused === 'unheard') setNote(w.unheard);
+      else setNote(liveRefusal(answer.refused));
+    },
+    [ensureSession, invoke, sendTurn, w],
+  );
+
+  const speechEnded = useCallback(
+    async (kept: boolean) => {
+      const spoken = utterance.current;
+      utterance.current = null;
+      if (spoken === null) return;
+      if (!kept) {
+        spoken.stream.close();
+        return;
+      }
+      awaitingRecording.current.push(spoken);
+      const said = await spoken.stream.finish();
+      spoken.stream.close();
+      if (said !== null && said.trim() !== '') {
+        void sendTurn(said.trim(), false);
+        return;
+      }
+      await sendRecording(spoken);
+    },
+    [sendRecording, sendTurn],
+  );
+
+  // Reads and sets only refs and state setters, so every closure may call it.
+  function stopMicrophone() {
+    microphoneOn.current = false;
+    recording.current?.cancel();
+    recording.current = null;
+    utterance.current?.stream.close();
+    utterance.current = null;
+    awaitingRecording.current = [];
+    if (alive.current) setMicrophone('off');
+  }
+
+  const startMicrophone = async () => {
+    setNote(null);
+    setMicrophone('asking');
+    microphoneOn.current = true;
+    const hint = setTimeout(() => setMicrophone((state) => (state === 'asking' ? 'waiting' : state)), PERMISSION_HINT_AFTER_MS);
+    try {
+      const started = await recorder({
+        continuous: true,
+        ownVoicePlaying: () => voice.speaking,
+        onSpeechBegan: () => {
+          voice.stop();
+          utterance.current?.stream.close();
+          utterance.current = newUtterance(new ListenStream({ invoke, session: ensureSession() }));
+        },
+        onPacket: (packet) => utterance.current?.stream.send(packet),
+        onSpeechEnded: (kept) => void speechEnded(kept),
+        onUtterance: (audio, kind) => awaitingRecording.current.shift()?.take(audio, kind),
+        onLost: () => {
+          stopMicrophone();
+          if (alive.current) setMicrophone('lost');
+        },
+      });
+      clearTimeout(hint);
+      if (!microphoneOn.current || !alive.current) {
+        started.cancel();
+        return;
+      }
+      recording.current = started;
+      setMicrophone('on');
+    } catch (failure) {
+      clearTimeout(hint);
+      microphoneOn.current = false;
+      const name = (failure as { name?: unknown } | null)?.name;
+      if (alive.current) setMicrophone(name === 'NotAllowedError' || name === 'SecurityError' ? 'refused' : 'unavailable');
+    }
+  };
+
+  // Ending the talk, or leaving the screen for good, stops her voice and the
+  // microphone and ends the session at the service.
+  const endSession = useCallback(() => {
+    voice.stop();
+    stopMicrophone();
+    const id = session.current;
+    session.current = null;
+    if (id === null) return Promise.resolve();
+    return invoke('account_live_end', { session: id }).then(
+      () => undefined,
+      () => undefined,
+    );
+  }, [invoke, voice]);
+
+  useEffect(() => {
+    alive.current = true;
+    return () => {
+      alive.current = false;
+      void endSession();
+    };
+  }, [endSession]);
+
+  const endTalk = () => {
+    void endSession().then(() => {
+      if (!alive.current) return;
+      setTurns([]);
+      setNote(null);
+      listSessions();
+    });
+  };
+
+  const submit = () => {
+    const said = draft.trim().slice(0, SAID_MAX_CHARACTERS);
+    if (said === '' || busy) return;
+    void sendTurn(said, true);
+  };
+
+  const openCard = (card: Card) => {
+    const place = placeOfCard(card.ref);
+    if (place) change((current) => openTab(current, place));
+  };
+
+  const microphoneText = (() => {
+    switch (microphone) {
+      case 'waiting':
+        return w.waitingPermission;
+      case 'refused':
+        return w.microphoneRefused;
+      case 'lost':
+        return w.microphoneLost;
+      case 'unavailable':
+        return w.noMicrophone;
+      case 'on':
+        return speaking ? w.speaking : w.listening;
+      default:
+        return null;
+    }
+  })();
+  const listening = microphone === 'on' || microphone === 'asking' || microphone === 'waiting';
+
+  const sides: Array<{ layout: DeskLayout; label: string }> = [
+    { layout: 'mine', label: w.yourSideOnly },
+    { layout: 'both', label: w.bothSides },
+    { layout: 'hers', label: w.herSideOnly },
+  ];
+
+  const showDesk = side !== 'hers';
+  const showTalk = side !== 'mine';
+
+  return (
+    <div className="lv-screen">
+      {/* The column stands aside for the session: the way back and the
+          sharing of the window are here. */}
+      <div className="lv-bar">
+        {shell.deskTab ? null : (
+          <button type="button" className="cx-back" aria-label={words.shellWords.back} onClick={shell.go_back}>
+            <span aria-hidden="true">←</span>
+          </button>
+        )}
+        <h1 className="lv-title">{w.entry}</h1>
+        <div className="lv-sides" role="group" aria-label={w.layout}>
+          {sides.map((choice) => (
+            <Button key={choice.layout} variant="ghost" size="sm" aria-pressed={side === choice.layout} onClick={() => chooseSide(choice.layout)}>
+              {choice.label}
+            </Button>
+          ))}
+        </div>
+      </div>
+      <div
+        ref={holder}
+        className={cn('lv', oneSide ? 'lv-one-side' : 'lv-split', `lv-side-${side}`)}
+        style={{ ['--lv-share' as string]: String(share) }}
+      >
+      {showDesk ? (
+        <section className="lv-desk" aria-label={w.deskSide}>
+          {desk === null ? null : (
+            <DeskView
+              desk={desk}
+              loaded={loaded}
+              onOpen={(place: TabPlace) => change((current) => openTab(current, place))}
+              onActivate={(id) => change((current) => activateTab(current, id))}
+              onClose={(id) => change((current) => closeTab(current, id))}
+              onMove={(id, to) => change((current) => moveTab(current, id, to))}
+              onFrame={onFrame}
+            />
+          )}
+        </section>
+      ) : null}
+      {showDesk && showTalk && !oneSide ? (
+        <div
+          className="lv-divider"
+          role="separator"
+          aria-orientation="vertical"
+          aria-label={w.divider}
+          title={w.divider}
+          aria-valuemin={LIVE_SHARE.min * 100}
+          aria-valuemax={LIVE_SHARE.max * 100}
+          aria-valuenow={Math.round(share * 100)}
+          onPointerDown={onDividerDown}
+          onPointerMove={onDividerMove}
+          onPointerUp={onDividerUp}
+        />
+      ) : null}
+      {showTalk ? (
+        <section className="lv-talk" aria-label={w.conversation}>
+          <header className="lv-talk-head">
+            <div className="lv-talk-actions">
+              <Button
+                variant={listening ? 'default' : 'outline'}
+                size="sm"
+                aria-pressed={listening}
+                disabled={microphone === 'unavailable'}
+                onClick={() => (listening ? stopMicrophone() : void startMicrophone())}
+              >
+                {w.speak}
+              </Button>
+              {session.current !== null || turns.length > 0 ? (
+                <Button variant="ghost" size="sm" onClick={endTalk}>
+                  {w.endTalk}
+                </Button>
+              ) : null}
+            </div>
+          </header>
+          {microphoneText !== null ? (
+            <p className="lv-hearing" role="status">
+              {microphoneText}
+            </p>
+          ) : null}
+          <ol className="lv-turns" aria-label={w.conversation} aria-live="polite">
+            {turns.map((turn, at) => (
+              <TurnView key={`${at}-${turn.id}`} turn={turn} onOpenCard={openCard} />
+            ))}
+          </ol>
+          {busy ? (
+            <p className="lv-thinking" role="status">
+              {w.thinking}
+            </p>
+          ) : null}
+          {note !== null ? (
+            <p className="lv-note" role="alert">
+              {note}
+            </p>
+          ) : null}
+          <form
+            className="lv-say"
+            onSubmit={(event) => {
+              event.preventDefault();
+              submit();
+            }}
+          >
+            <textarea
+              className="lv-say-field"
+              aria-label={w.writeToKelvra}
+              placeholder={w.writeToKelvra}
+              maxLength={SAID_MAX_CHARACTERS}
+              value={draft}
+              rows={2}
+              onChange={(event) => {
+                const text = event.target.value.slice(0, SAID_MAX_CHARACTERS);
+                setDraft(text);
+                writeLiveDraft(text);
+              }}
+              onKeyDown={(event) => {
+                if (event.key === 'Enter' && !event.shiftKey) {
+                  event.preventDefault();
+                  submit();
+                }
+              }}
+            />
+            <Button type="submit" disabled={busy || draft.trim() === ''}>
+              {w.send}
+            </Button>
+          </form>
+          <div className="lv-choices">
+            {/* "Kelvra speaks first" is kept with the desk but not offered: she
+                takes the word on her own only once tabs report the work on them. */}
+            <label className="lv-choice">
+              <input
+                type="checkbox"
+                checked={desk?.remembers ?? true}
+                onChange={(event) => change((current) => ({ ...current, remembers: event.target.checked }))}
+              />
+              {w.remembers}
+            </label>
+          </div>
+          <PastTalks invoke={invoke} sessions={sessions} onForgotten={(id) => setSessions((list) => list.filter((entry) => entry.id !== id))} />
+        </section>
+      ) : null}
+      </div>
+    </div>
+  );
+}

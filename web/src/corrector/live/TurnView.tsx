@@ -1,0 +1,37 @@
+// One turn of the conversation: who said it, the text, and Kelvra's cards.
+import words from '../../texts/corrector-words';
+import { Button } from '../../ui/button';
+import { TutorText } from './TutorText';
+import type { Card, Turn } from './turns';
+
+export interface TurnViewProps {
+  turn: Turn;
+  onOpenCard?(card: Card): void;
+}
+
+export function TurnView({ turn, onOpenCard }: TurnViewProps) {
+  const w = words.liveWords;
+  const kelvra = turn.who === 'kelvra';
+  return (
+    <li className={kelvra ? 'lv-turn lv-turn-kelvra' : 'lv-turn lv-turn-person'}>
+      <p className="lv-turn-who">{kelvra ? w.kelvra : w.you}</p>
+      <p className="lv-turn-text">{kelvra ? <TutorText text={turn.text} /> : turn.text}</p>
+      {turn.cards.length > 0 ? (
+        <ul className="lv-cards">
+          {turn.cards.map((card) => (
+            <li key={card.ref} className="lv-card">
+              <span className="lv-card-title">
+                <TutorText text={card.title} />
+              </span>
+              {onOpenCard ? (
+                <Button variant="outline" size="sm" onClick={() => onOpenCard(card)}>
+                  {w.openInTab}
+                </Button>
+              ) : null}
+            </li>
+          ))}
+        </ul>
+      ) : null}
+    </li>
+  );
+}
