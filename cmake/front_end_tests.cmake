@@ -197,6 +197,16 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/package.json")
         "KELVRA_BIN=$<TARGET_FILE:kelvra>;KELVRA_SERVICE_FAKE=$<TARGET_FILE:kelvra_service_fake>;${kelvra_gui_sanitizer_env}"
       TIMEOUT 600)
   endif()
+  # A live session beside its desk, against the service's fake.
+  if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/live.e2e.mjs")
+    add_test(NAME e2e_live
+      COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/live.e2e.mjs"
+      WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")
+    set_tests_properties(e2e_live PROPERTIES
+      ENVIRONMENT
+        "KELVRA_BIN=$<TARGET_FILE:kelvra>;KELVRA_SERVICE_FAKE=$<TARGET_FILE:kelvra_service_fake>;${kelvra_gui_sanitizer_env}"
+      TIMEOUT 600)
+  endif()
   # Plain HTTP against the real program, no browser: quick.
   add_test(NAME e2e_geometry_items
     COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/geometry_items.e2e.mjs"

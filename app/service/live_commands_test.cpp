@@ -99,8 +99,9 @@ TEST_F(LiveCommandsTest, ASessionIsBegunSpokenToHeardEndedListedReadAndForgotten
 
   const json turned = answer_of(run("account_live_turn", {{"session", id}, {"turn", {{"said", "What is x^2?"}}}}));
   EXPECT_EQ(turned["ok"], true);
-  EXPECT_EQ(turned["reply"]["parts"], 2);
-  EXPECT_EQ(turned["reply"]["text"], testing::kFakeLiveReplyText);
+  EXPECT_EQ(turned["person"]["said"], "What is x^2?");
+  EXPECT_EQ(turned["kelvra"]["parts"], 2);
+  EXPECT_EQ(turned["kelvra"]["text"], testing::kFakeLiveReplyText);
 
   const json voiced =
       answer_of(run("account_live_voice", {{"session", id}, {"turn", 1}, {"part", 0}, {"voice", "eve"}}));
@@ -114,8 +115,9 @@ TEST_F(LiveCommandsTest, ASessionIsBegunSpokenToHeardEndedListedReadAndForgotten
   ASSERT_EQ(listed["sessions"].size(), 1u);
   EXPECT_EQ(listed["sessions"][0]["id"], id);
   const json read = answer_of(run("account_live_read", {{"session", id}}));
-  ASSERT_EQ(read["turns"].size(), 1u);
-  EXPECT_EQ(read["turns"][0]["turn"], json({{"said", "What is x^2?"}}));
+  ASSERT_EQ(read["turns"].size(), 2u);
+  EXPECT_EQ(read["turns"][0]["said"], "What is x^2?");
+  EXPECT_EQ(read["turns"][1]["text"], testing::kFakeLiveReplyText);
   EXPECT_EQ(answer_of(run("account_live_forget", {{"session", id}})), json({{"ok", true}}));
   EXPECT_EQ(answer_of(run("account_live_read", {{"session", id}})), refused("live_session"));
 

@@ -111,7 +111,7 @@ FakeResponse FakeLive::answer(const std::string& account, const RecordedRequest&
         const Session& session = it->second;
         if (session.account != account || (before && session.started >= *before)) continue;
         list.push_back({{"id", it->first},
-                        {"seconds", 60 * session.turns.size()},
+                        {"seconds", 30 * session.turns.size()},  // a minute an exchange
                         {"ended", session.ended},
                         {"started", session.started}});
       }
@@ -142,12 +142,19 @@ FakeResponse FakeLive::answer(const std::string& account, const RecordedRequest&
   }
   if (action == "turns") {
     if (session.ended) return live_refused(409, "ended");
-    const Json reply = {{"text", kFakeLiveReplyText},
-                        {"parts", 2},
-                        {"spoken", Json::array({"If x is 3, then x squared is 9.",
-                                                "Squaring multiplies a number by itself."})}};
-    session.turns.push_back({{"turn", body}, {"reply", reply}});
-    return fake_json_reply(200, {{"quiet", false}, {"person", "kelvra"}, {"reply", reply}});
+    // The student's turn as it was heard, and the tutor's, each by who said it.
+    const std::string number = std::to_string(session.turns.size() / 2 + 1);
+    const Json said = body.is_object() && body.contains("said") && body["said"].is_string() ? body["said"] : Json("");
+    const Json person = {{"by", "person"}, {"id", number + "-person"}, {"said", said}};
+    const Json kelvra = {{"by", "kelvra"},
+                         {"id", number},
+                         {"text", kFakeLiveReplyText},
+                         {"parts", 2},
+                         {"spoken", Json::array({"If x is 3, then x squared is 9.",
+                                                 "Squaring multiplies a number by itself."})}};
+    session.turns.push_back(person);
+    session.turns.push_back(kelvra);
+    return fake_json_reply(200, {{"quiet", false}, {"person", person}, {"kelvra", kelvra}});
   }
   if (action == "voice") {
     FakeResponse voice;

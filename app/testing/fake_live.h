@@ -12,12 +12,13 @@
 // - GET /v1/live/sessions[?before=N]: 200 {"sessions": [{"id", "seconds",
 //   "ended", "started"}]}, newest first; with `before`, only those started
 //   (a count from 1, shared by the fake's sessions) before N.
-// - GET /v1/live/sessions/<id>: 200 {"id", "ended", "turns": [{"turn",
-//   "reply"}]}.
+// - GET /v1/live/sessions/<id>: 200 {"id", "ended", "turns": [each turn
+//   given, then its answer, as the turns answer them]}.
 // - POST /v1/live/sessions/<id>/turns, any JSON body: 200 {"quiet": false,
-//   "person": "kelvra", "reply": {"text", "parts": 2, "spoken": [two
-//   texts]}}; the text holds a little mathematics ("$x^2$") for typesetting.
-//   An ended session is 409 "ended".
+//   "person": {"by": "person", "id", "said": the body's "said"}, "kelvra":
+//   {"by": "kelvra", "id", "text", "parts": 2, "spoken": [two texts]}}; the
+//   text holds a little mathematics ("$x^2$") for typesetting. An ended
+//   session is 409 "ended".
 // - POST /v1/live/sessions/<id>/voice {"part", "turn", "voice"}: 200, a
 //   short silent WAV (audio/wav) that a browser plays.
 // - POST /v1/live/sessions/<id>/heard, the recording's bytes: an empty body

@@ -1,0 +1,90 @@
+// End-to-end walk of a live session, against the real program served on
+// loopback, the product service's fake and Debian's headless chromium with
+// its synthetic microphone:
+//
+//   KELVRA_BIN=/path/to/kelvra KELVRA_SERVICE_FAKE=/path/to/kelvra_service_fake node e2e/live.e2e.mjs
+//
+// A signed-in student opens "Kelvra Live", types a turn and sees the answer
+// typeset, speaks (the fake receives the recording's packets) and hears the
+// spoken parts of the next answer, opens a sheet on the desk that is there
+// again after a reload, and ends the talk, reads it again and forgets it.
+import { places, recordShownTexts, runWalk, shownAt, step, until } from './harness.mjs';
+import { ServiceFake, signInByMail } from './service_fake.mjs';
+
+const STUDENT = 'dora@example.com';
+// The desk is kept this long after its last change.
+const DESK_KEPT_AFTER_MS = 800;
+
+async function heardPackets(fake) {
+  const answer = await fetch(`${fake.origin}/fake/live/heard-packets`);
+  return (await answer.json()).count;
+}
+
+async function openLive(page) {
+  await places(page).getByRole('button', { name: 'Kelvra Live' }).click();
+  await page.getByRole('heading', { name: 'Kelvra Live', level: 1 }).waitFor();
+}
+
+async function say(page, text) {
+  await page.getByLabel('Write to Kelvra').fill(text);
+  await page.getByRole('button', { name: 'Send', exact: true }).click();
+}
+
+async function walkLive({ page, folders, restart }) {
+  const fake = await ServiceFake.start();
+  try {
+    step('signed in: "Kelvra Live" in the side column');
+    Object.assign(folders.environment, fake.environment);
+    await recordShownTexts(page);
+    await page.goto(await restart());
+    await signInByMail(page, folders.token, fake, STUDENT);
+    await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+    await openLive(page);
+
+    step('a typed turn begins the session and is answered, typeset');
+    await say(page, 'What is x squared when x is 3?');
+    const answers = page.locator('.lv-turn-kelvra');
+    await answers.first().locator('.katex').first().waitFor();
+
+    step('"Speak to Kelvra": the recording streams to the service');
+    const speak = page.getByRole('button', { name: 'Speak to Kelvra' });
+    await speak.click();
+    await until('the microphone on', async () => (await speak.getAttribute('aria-pressed')) === 'true' || 'off');
+    await until('packets at the service', async () => (await heardPackets(fake)) > 0 || 'none yet');
+
+    step('with the microphone on, the answer is spoken part by part');
+    await say(page, 'And when x is 4?');
+    await until('a second answer', async () => (await answers.count()) >= 2 || `${await answers.count()} answers`);
+    await until('Kelvra speaking', async () => (await shownAt(page, 'Kelvra is speaking…')) !== null || 'silent');
+    await speak.click();
+    await until('the microphone off', async () => (await speak.getAttribute('aria-pressed')) === 'false' || 'on');
+
+    step('a sheet opened on the desk is there after a reload');
+    await page.getByRole('button', { name: 'A sheet' }).click();
+    const tabs = page.getByRole('tablist', { name: 'Open tabs' });
+    await tabs.getByRole('tab', { name: 'Sheet 1' }).waitFor();
+    await page.waitForTimeout(DESK_KEPT_AFTER_MS + 700);
+    await page.reload();
+    await page.getByRole('heading', { name: 'Kelvra Live', level: 1 }).waitFor();
+    await tabs.getByRole('tab', { name: 'Sheet 1' }).waitFor();
+
+    step('the talk is ended, listed, read again and forgotten');
+    await say(page, 'Thank you.');
+    await page.getByRole('button', { name: 'End the talk' }).click();
+    // The reload began a second session: the newest comes first.
+    const past = page.getByRole('region', { name: 'Past talks' });
+    const talks = past.getByRole('listitem');
+    await until('both talks listed', async () => (await talks.count()) === 2 || `${await talks.count()} listed`);
+    const talk = talks.first();
+    await talk.getByRole('button', { name: 'Read' }).click();
+    const read = page.getByRole('article').first();
+    await read.getByText('Thank you.').waitFor();
+    await page.getByRole('button', { name: 'Close the talk' }).click();
+    await talk.getByRole('button', { name: 'Remove this talk' }).click();
+    await until('the talk forgotten', async () => (await talks.count()) === 1 || 'still listed');
+  } finally {
+    fake.stop();
+  }
+}
+
+await runWalk('live', 'kelvra-e2e-live-', 'release', walkLive);
