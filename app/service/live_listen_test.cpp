@@ -24,16 +24,11 @@ using nlohmann::json;
 using testing::FakeResponse;
 using testing::FakeSocketMode;
 using testing::RecordedRequest;
+using testing::answer_of;
+using testing::refused;
 using testing::SignedInService;
 
 constexpr std::string_view kAda = "ada@example.org";
-
-json answer_of(const CommandAnswer& answer) {
-  EXPECT_TRUE(answer) << (answer ? "" : answer.error().code + ": " + answer.error().message);
-  return answer ? *answer : json();
-}
-
-json refused(std::string_view word) { return json{{"ok", false}, {"refused", word}}; }
 
 std::string base64_of(std::string_view bytes) {
   return base64_text(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));

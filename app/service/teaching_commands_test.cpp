@@ -27,16 +27,11 @@ using nlohmann::json;
 using testing::expect_command_error;
 using testing::FakeResponse;
 using testing::RecordedRequest;
+using testing::answer_of;
+using testing::refused;
 using testing::SignedInService;
 
 constexpr std::string_view kAda = "ada@example.org";
-
-json answer_of(const CommandAnswer& answer) {
-  EXPECT_TRUE(answer) << (answer ? "" : answer.error().code + ": " + answer.error().message);
-  return answer ? *answer : json();
-}
-
-json refused(std::string_view word) { return json{{"ok", false}, {"refused", word}}; }
 
 FakeResponse reply(unsigned status, std::string body) {
   FakeResponse response;

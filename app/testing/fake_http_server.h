@@ -176,4 +176,7 @@ class FakeHttpServer {
 // A loopback port on which nothing listens (bound and released again).
 std::uint16_t closed_loopback_port();
 
+// The value of one query parameter of a request target, percent-decoded.
+std::optional<std::string> fake_query_value(std::string_view target, std::string_view name);
+
 }  // namespace kelvra::app::testing

@@ -43,23 +43,6 @@ void put_le(std::string& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
 }
 
-std::optional<std::string> live_query_value(std::string_view target, std::string_view name) {
-  const std::size_t question = target.find('?');
-  if (question == std::string_view::npos) return std::nullopt;
-  std::string_view query = target.substr(question + 1);
-  while (!query.empty()) {
-    const std::size_t amp = query.find('&');
-    const std::string_view pair = query.substr(0, amp);
-    const std::size_t equals = pair.find('=');
-    if (pair.substr(0, equals) == name) {
-      return std::string(equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1));
-    }
-    if (amp == std::string_view::npos) break;
-    query.remove_prefix(amp + 1);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::string fake_silent_wav() {
@@ -103,7 +86,7 @@ FakeResponse FakeLive::answer(const std::string& account, const RecordedRequest&
       return fake_json_reply(200, {{"id", id}});
     }
     if (method == "GET") {
-      const std::optional<std::string> before_text = live_query_value(request.target, "before");
+      const std::optional<std::string> before_text = fake_query_value(request.target, "before");
       const std::optional<std::int64_t> before =
           before_text ? core::read_signed_decimal_int64(*before_text) : std::nullopt;
       Json list = Json::array();
@@ -187,8 +170,8 @@ std::optional<FakeResponse> FakeLive::control(std::string_view method, std::stri
     return fake_json_reply(200, list);
   }
   if (method == "POST" && path == "/fake/live/socket") {
-    const std::optional<std::string> mode = live_query_value(target, "mode");
-    const std::optional<std::string> items = live_query_value(target, "items");
+    const std::optional<std::string> mode = fake_query_value(target, "mode");
+    const std::optional<std::string> items = fake_query_value(target, "items");
     // -1: no count of items that a flood may send.
     const std::int64_t count = items ? core::read_signed_decimal_int64(*items).value_or(-1) : -1;
     if (mode == "answer") {
@@ -216,7 +199,7 @@ std::optional<FakeResponse> FakeLive::admit(const RecordedRequest& upgrade) {
   constexpr std::string_view kListenEnd = "/listen";
   if (!path.starts_with(prefix) || !path.ends_with(kListenEnd)) return live_refused(404, "path");
   const std::string session(path.substr(prefix.size(), path.size() - prefix.size() - kListenEnd.size()));
-  const std::optional<std::string> ticket = live_query_value(target, "ticket");
+  const std::optional<std::string> ticket = fake_query_value(target, "ticket");
   const auto found = ticket ? tickets_.find(*ticket) : tickets_.end();
   if (found == tickets_.end() || found->second.session != session) return live_refused(401, "ticket");
   tickets_.erase(found);

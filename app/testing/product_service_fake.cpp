@@ -143,42 +143,6 @@ Json member(const Json& body, std::string_view key) {
   return found == body.end() ? Json(nullptr) : *found;
 }
 
-std::string percent_decoded(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const std::string hex(text.substr(i + 1, 2));
-      char* end = nullptr;
-      const long value = std::strtol(hex.c_str(), &end, 16);
-      if (end == hex.c_str() + 2) {
-        out.push_back(static_cast<char>(value));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
-// The value of one query parameter of a target, percent-decoded.
-std::optional<std::string> query_value(std::string_view target, std::string_view name) {
-  const std::size_t question = target.find('?');
-  if (question == std::string_view::npos) return std::nullopt;
-  std::string_view query = target.substr(question + 1);
-  while (!query.empty()) {
-    const std::size_t amp = query.find('&');
-    const std::string_view pair = query.substr(0, amp);
-    const std::size_t equals = pair.find('=');
-    if (pair.substr(0, equals) == name) {
-      return percent_decoded(equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1));
-    }
-    if (amp == std::string_view::npos) break;
-    query.remove_prefix(amp + 1);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 struct ProductServiceFake::State {
@@ -267,7 +231,7 @@ struct ProductServiceFake::State {
   FakeResponse control(std::string_view method, std::string_view path, std::string_view target) {
     if (auto answered = live.control(method, path, target)) return *answered;
     if (method == "GET" && path == "/fake/code") {
-      const std::optional<std::string> to = query_value(target, "to");
+      const std::optional<std::string> to = fake_query_value(target, "to");
       const auto found = to ? codes.find(lower_case(*to)) : codes.end();
       if (found == codes.end()) return refusal(404, "code");
       return json_response(200, {{"code", found->second.code}});
@@ -278,14 +242,14 @@ struct ProductServiceFake::State {
       return json_response(200, list);
     }
     if (method == "POST" && path == "/fake/advance") {
-      const std::optional<std::string> text = query_value(target, "seconds");
+      const std::optional<std::string> text = fake_query_value(target, "seconds");
       const std::optional<std::int64_t> seconds = text ? core::read_signed_decimal_int64(*text) : std::nullopt;
       if (!seconds || *seconds < 0 || *seconds > kFakeMaxAdvanceSeconds) return refusal(400, "seconds");
       advanced += *seconds;
       return no_content();
     }
     if (method == "POST" && path == "/fake/offline") {
-      offline = query_value(target, "on") != "0";
+      offline = fake_query_value(target, "on") != "0";
       return no_content();
     }
     return refusal(404, "path");

@@ -24,6 +24,16 @@
 
 namespace kelvra::app::testing {
 
+// The answer of a command that must not fail: a failure is reported, and
+// answers null.
+inline nlohmann::json answer_of(const CommandAnswer& answer) {
+  EXPECT_TRUE(answer) << (answer ? "" : answer.error().code + ": " + answer.error().message);
+  return answer ? *answer : nlohmann::json();
+}
+
+// A command's refusal with its word.
+inline nlohmann::json refused(std::string_view word) { return nlohmann::json{{"ok", false}, {"refused", word}}; }
+
 class SignedInService {
  public:
   SignedInService() {
