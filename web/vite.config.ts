@@ -14,6 +14,8 @@ const NAMED_CHUNKS: [string, string | null][] = [
   ['/src/texts/errors.ts', 'errors'],
   ['/src/texts/corrector-words.ts', 'strings'],
   ['/src/texts/device.ts', 'strings'],
+  // The introduction film, loaded only when it is shown.
+  ['/src/corrector/intro/', 'Intro'],
   // The tutor's Markdown is loaded on demand, in a chunk the bundler makes
   // of it and of what it alone needs.
   ['/src/math/MarkdownMath.tsx', null],

@@ -1,9 +1,9 @@
 // The corrector's root: asks how the store opened, holds the one current
 // place in step with the history, chooses the screen, lays out the wide
 // column and hosts what lives above every screen.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { Suspense, lazy, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { invokeCommand, listenProgress } from '../bridge';
-import { KEYS, readLearningHelp, useAppearance, writeLocalValue } from '../storage/disk';
+import { KEYS, readIntroDue, readLearningHelp, useAppearance, writeLocalValue } from '../storage/disk';
 import { onComputer, setDeviceKind } from '../texts/device';
 import { LOCALES, currentLocale, notationOf, pageLanguage } from '../texts/locales';
 import { cn } from '../ui/button';
@@ -18,7 +18,7 @@ import { answerOf } from './account/refusals';
 import { readAccountView } from './me/account-view';
 import { signOut } from './me/AccountSection';
 import { SignInScreen } from './account/SignInScreen';
-import { Navigation, TabHistory, WindowHistory, deskTabOf, type DeskTabAddress, type PlaceHistory } from './history';
+import { Navigation, TabHistory, WindowHistory, deskTabOf, type DeskTabAddress, type HeldEntry, type PlaceHistory } from './history';
 import { HomeScreen } from './home/HomeScreen';
 import { listenCopies, useOpenedCopies, type ListenCopyOpened } from './me/copy-source';
 import { CopiedScreen, MeScreen } from './me/MeScreen';
@@ -47,6 +47,9 @@ import { TalkScreen } from './talk/TalkScreen';
 import { LiveScreen } from './live/LiveScreen';
 import { useDeskTabLink } from './live/desk-tab';
 import './corrector.css';
+
+const IntroFilm = lazy(() => import('./intro/IntroFilm'));
+const NO_ENTRY: HeldEntry = { restore: () => {}, remove: () => Promise.resolve() };
 
 // The content this build ships: no topics yet, and the practice sample.
 export const CORRECTOR_CATALOGUE: PlaceCatalogue = {
@@ -121,6 +124,8 @@ export default function CorrectorRoot({
   const [keptInSeconds, setKeptInSeconds] = useState<number | null>(null);
   const [learningHelp, setLearningHelpState] = useState(readLearningHelp);
   const [focusOn, setFocusOn] = useState(false);
+  // A tab of the live-session desk shows no film.
+  const [introShown, setIntroShown] = useState(() => deskTab === null && readIntroDue());
   // Null until the first answer: the screens wait for it, since with a
   // service and nobody entered there are no pages to show.
   const [account, setAccount] = useState<AccountStatus | null>(null);
@@ -350,6 +355,14 @@ export default function CorrectorRoot({
     [platform.desktop, now, images, invoke, pageIndex, go_to],
   );
 
+  const holdIntroEntry = useCallback(
+    (onBack: () => void): HeldEntry => navigation.current?.holdEntry('intro', onBack) ?? NO_ENTRY,
+    [],
+  );
+  const showIntro = useCallback(() => {
+    if (deskTab === null) setIntroShown(true);
+  }, [deskTab]);
+
   const onNotice = useCallback(
     (notice: Notice) => {
       if (notice.action.to === 'notebook' && navigation.current?.place.screen !== 'notebook') go_to({ screen: 'notebook' });
@@ -388,11 +401,13 @@ export default function CorrectorRoot({
       account: account ?? NO_SERVICE,
       takeAccountStatus,
       deskTab: deskTab?.tab ?? null,
+      showIntro,
     }),
     [
       place, go_to, go_back, go_home, wide, platform, coarsePointer, reducedMotion, startup, openedInSeconds,
       keptInSeconds, learningHelp, pageIndex, notices, onNotice, invoke, keeping, takePage, focus, canFocus, account,
       takeAccountStatus, deskTab,
+      showIntro,
     ],
   );
 
@@ -507,6 +522,11 @@ export default function CorrectorRoot({
         </main>
         <NetworkStrip listen={listen} invoke={invoke} />
       </div>
+      {introShown ? (
+        <Suspense fallback={null}>
+          <IntroFilm onDone={() => setIntroShown(false)} hold={holdIntroEntry} />
+        </Suspense>
+      ) : null}
     </ShellProvider>
   );
 }

@@ -128,6 +128,19 @@ export class TabHistory implements PlaceHistory {
     writeTabHistory(this.tab, next);
   }
 }
+// The entry an overlay holds over the current place while it is shown.
+export interface HeldEntry {
+  // Pushes the entry again after going back took it away (the overlay
+  // stays, only part of it closed).
+  restore(): void;
+  // Takes the entry away (the history's back) and stops holding it; settles
+  // once the history has reported the move, whose report changes no place.
+  remove(): Promise<void>;
+}
+
+// A removal whose report never comes (a history that did not move) stops
+// waiting after this long.
+const REMOVAL_WAIT_MS = 1000;
 
 export interface NavigationOptions {
   catalogue?: PlaceCatalogue;
@@ -143,6 +156,7 @@ export class Navigation {
   private readonly catalogue: PlaceCatalogue;
   private readonly inDeskTab: boolean;
   private readonly listeners = new Set<(place: Place) => void>();
+  private readonly holders = new Set<(state: unknown) => void>();
   private readonly stopListening: () => void;
 
   constructor(
@@ -152,7 +166,12 @@ export class Navigation {
     this.catalogue = options.catalogue ?? EMPTY_CATALOGUE;
     this.inDeskTab = options.inDeskTab ?? false;
     this.current = read_place(history.state(), this.catalogue);
-    this.stopListening = history.listen((state) => this.settle(read_place(state, this.catalogue)));
+    this.stopListening = history.listen((state) => {
+      // A report made while an overlay holds an entry is the overlay's.
+      const holder = [...this.holders].at(-1);
+      if (holder) holder(state);
+      else this.settle(read_place(state, this.catalogue));
+    });
   }
 
   get place(): Place {
@@ -185,6 +204,48 @@ export class Navigation {
   go_home(): void {
     if (this.current.depth > 0) this.history.go(-this.current.depth);
     else if (this.current.screen !== 'home' && !this.inDeskTab) this.go_to({ screen: 'home' }, true);
+  }
+
+  // An overlay that holds a history entry of its own (the introduction): the
+  // entry, marked with `mark`, is pushed over the current place, and every
+  // report of the history while it is held goes to the overlay instead of
+  // moving the place. Going back calls `onBack`; the entry is gone then.
+  holdEntry(mark: string, onBack: () => void): HeldEntry {
+    let present = true;
+    let removal: (() => void) | null = null;
+    const push = () => {
+      this.history.push({ ...this.current, overlay: mark } as unknown as Place);
+      present = true;
+    };
+    const release = () => {
+      this.holders.delete(holder);
+      const settled = removal;
+      removal = null;
+      settled?.();
+    };
+    const holder = (_state: unknown) => {
+      present = false;
+      if (removal) release();
+      else onBack();
+    };
+    this.holders.add(holder);
+    push();
+    return {
+      restore: () => {
+        if (!present && this.holders.has(holder)) push();
+      },
+      remove: () =>
+        new Promise<void>((resolve) => {
+          if (!present || !this.holders.has(holder)) {
+            this.holders.delete(holder);
+            resolve();
+            return;
+          }
+          removal = resolve;
+          setTimeout(() => removal === resolve && release(), REMOVAL_WAIT_MS);
+          this.history.back();
+        }),
+    };
   }
 
   private settle(place: Place): void {

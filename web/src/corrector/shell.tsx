@@ -58,6 +58,8 @@ export interface CorrectorShell {
   takeAccountStatus(status: AccountStatus): void;
   // The id of the desk tab this page runs in, or null in its own window.
   deskTab?: string | null;
+  // Shows the introduction film again, over whatever is on screen.
+  showIntro(): void;
 }
 
 const ShellContext = createContext<CorrectorShell | null>(null);

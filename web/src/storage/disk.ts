@@ -1,7 +1,7 @@
 // The front end's stored preferences and study state: every key, its reader
 // with its default, and the copy of the synced keys to the signed-in account.
 import { useEffect, useSyncExternalStore } from 'react';
-import { readLocal, readLocalJson, readSession, writeLocal, writeSession } from './guarded';
+import { localStorageReadable, readLocal, readLocalJson, readSession, writeLocal, writeSession } from './guarded';
 import {
   APPEARANCE_KEY,
   followSystemPreference,
@@ -167,6 +167,9 @@ export const readBookStopsBeforeExample = () => readLocal(KEYS.bookStop) !== 'na
 export const readIntroSound = () => readLocal(KEYS.introSound) !== 'off';
 export const INTRO_VERSION = '0.1';
 export const readIntroSeen = () => readLocal(KEYS.introSeen) === INTRO_VERSION;
+// The introduction is due until it was seen in this version; a storage that
+// cannot be read counts as seen, so the film never returns on every start.
+export const readIntroDue = () => localStorageReadable() && !readIntroSeen();
 
 export function readTrialVolume(): number {
   const value = storedNumber(KEYS.trialVolume);

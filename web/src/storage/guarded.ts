@@ -33,6 +33,18 @@ export function writeStored(area: Area, key: string, value: string | null | unde
 }
 
 export const readLocal = (key: string) => readStored('local', key);
+
+// True when local storage is there and answers a read.
+export function localStorageReadable(): boolean {
+  try {
+    const storage = areaOf('local');
+    if (!storage) return false;
+    storage.getItem('kelvra-intro-seen');
+    return true;
+  } catch {
+    return false;
+  }
+}
 export const writeLocal = (key: string, value: string | null | undefined) => writeStored('local', key, value);
 export const readSession = (key: string) => readStored('session', key);
 export const writeSession = (key: string, value: string | null | undefined) => writeStored('session', key, value);

@@ -152,7 +152,7 @@ export function UsualMistakesSection() {
 }
 
 export function YourPages() {
-  const { go_to } = useShell();
+  const { go_to, showIntro } = useShell();
   const pages = usePageSummaries();
   const w = words.meWords;
   const h = words.helpWords;
@@ -167,6 +167,10 @@ export function YourPages() {
       <button type="button" className="cx-card cx-me-pages" onClick={() => go_to({ screen: 'help' })}>
         <span>{h.help}</span>
         <span className="cx-me-seen">{h.meEntryHint}</span>
+      </button>
+      <button type="button" className="cx-card cx-me-pages" onClick={showIntro}>
+        <span>{words.introWords.watchAgain}</span>
+        <span className="cx-me-seen">{words.introWords.watchAgainHint}</span>
       </button>
     </>
   );

@@ -47,6 +47,7 @@ export function baseShell(commands: ScriptedCommands, overrides: Partial<Correct
     setFocus: () => {},
     account: NO_SERVICE,
     takeAccountStatus: () => {},
+    showIntro: () => {},
     ...overrides,
   };
 }
