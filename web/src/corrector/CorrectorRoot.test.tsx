@@ -47,6 +47,24 @@ vi.mock('./live/LiveScreen', async () => {
     },
   };
 });
+// The film stands in as a marker that holds its entry and ends when asked.
+const intro = vi.hoisted(() => ({ onBack: 0, finish: null as null | (() => void) }));
+vi.mock('./intro/IntroFilm', async () => {
+  const { createElement, useEffect } = await import('react');
+  const { KEYS, INTRO_VERSION, writeLocal } = await import('../storage/disk');
+  return {
+    default: function Film({ onDone, hold }: { onDone: () => void; hold: (onBack: () => void) => { remove(): Promise<void> } }) {
+      useEffect(() => {
+        const entry = hold(() => (intro.onBack += 1));
+        intro.finish = () => {
+          writeLocal(KEYS.introSeen, INTRO_VERSION);
+          void entry.remove().then(onDone);
+        };
+      }, []);
+      return createElement('div', { 'data-intro': '' });
+    },
+  };
+});
 
 const READY = { status: 'ready', platform: 'linux', debug: false, startedAtMs: 1_000, interface: 'corrector' };
 const never: Reply = () => new Promise(() => {});
@@ -56,7 +74,10 @@ let container: HTMLElement;
 
 beforeEach(() => {
   localStorage.clear();
+  localStorage.setItem('kelvra-intro-seen', '0.1');
   screens.shell = null;
+  intro.onBack = 0;
+  intro.finish = null;
 });
 
 afterEach(() => {
@@ -540,6 +561,69 @@ describe('the live session', () => {
     } finally {
       window.removeEventListener('message', onMessage);
       sessionStorage.clear();
+    }
+  });
+});
+
+describe('the introduction', () => {
+  const filmShown = () => document.querySelector('[data-intro]') !== null;
+
+  it('plays over the first start; its entry is pushed and taken away without moving the place', async () => {
+    localStorage.removeItem('kelvra-intro-seen');
+    await mount({ state: { screen: 'notebook', depth: 1 } });
+    await until(filmShown);
+    expect(window.history.state).toEqual({ screen: 'notebook', depth: 1, overlay: 'intro' });
+    await act(async () => intro.finish!());
+    await until(() => !filmShown());
+    expect([shownScreen(), window.history.state, localStorage.getItem('kelvra-intro-seen')]).toEqual(['pageList', { screen: 'notebook', depth: 1 }, '0.1']);
+  });
+
+  it('takes going back as its own while shown', async () => {
+    localStorage.removeItem('kelvra-intro-seen');
+    await mount({ state: { screen: 'me', depth: 1 } });
+    await until(filmShown);
+    expect(window.history.state).toEqual({ screen: 'me', depth: 1, overlay: 'intro' });
+    await act(async () => window.history.back());
+    await until(() => intro.onBack === 1);
+    expect(shownScreen()).toBe('me');
+  });
+
+  it.each([
+    ['seen in this version', () => {}],
+    ['stored by an older version', () => localStorage.setItem('kelvra-intro-seen', '0.0')],
+  ])('is not shown when %s, unless asked from Me', async (name, store) => {
+    store();
+    await mount();
+    await settle();
+    expect(filmShown()).toBe(name !== 'seen in this version');
+    if (filmShown()) return;
+    await act(async () => screens.shell!.showIntro());
+    await until(filmShown);
+  });
+
+  it('is never shown in a desk tab, not even from Me', async () => {
+    localStorage.removeItem('kelvra-intro-seen');
+    try {
+      await mount({ deskTab: { tab: 't9', place: null } });
+      await act(async () => screens.shell!.showIntro());
+      await settle();
+      expect(filmShown()).toBe(false);
+    } finally {
+      sessionStorage.clear();
+    }
+  });
+
+  it('counts a storage that cannot be read as seen', async () => {
+    localStorage.removeItem('kelvra-intro-seen');
+    const getItem = vi.spyOn(Storage.prototype, 'getItem').mockImplementation(() => {
+      throw new Error('refused');
+    });
+    try {
+      await mount();
+      await settle();
+      expect(filmShown()).toBe(false);
+    } finally {
+      getItem.mockRestore();
     }
   });
 });

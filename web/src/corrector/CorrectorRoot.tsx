@@ -126,6 +126,8 @@ export default function CorrectorRoot({
   const [focusOn, setFocusOn] = useState(false);
   // A tab of the live-session desk shows no film.
   const [introShown, setIntroShown] = useState(() => deskTab === null && readIntroDue());
+  // The film holds a history entry, so it waits for the navigation to exist.
+  const [navigationReady, setNavigationReady] = useState(false);
   // Null until the first answer: the screens wait for it, since with a
   // service and nobody entered there are no pages to show.
   const [account, setAccount] = useState<AccountStatus | null>(null);
@@ -224,6 +226,7 @@ export default function CorrectorRoot({
   useEffect(() => {
     const moves = new Navigation(history, { catalogue, inDeskTab: deskTab !== null });
     navigation.current = moves;
+    setNavigationReady(true);
     let shown = moves.place;
     setPlace(shown);
     const stop = moves.subscribe((next) => {
@@ -236,6 +239,7 @@ export default function CorrectorRoot({
       stop();
       moves.dispose();
       navigation.current = null;
+      setNavigationReady(false);
     };
   }, [history, catalogue, scrollMemory, deskTab]);
 
@@ -522,7 +526,7 @@ export default function CorrectorRoot({
         </main>
         <NetworkStrip listen={listen} invoke={invoke} />
       </div>
-      {introShown ? (
+      {introShown && navigationReady ? (
         <Suspense fallback={null}>
           <IntroFilm onDone={() => setIntroShown(false)} hold={holdIntroEntry} />
         </Suspense>

@@ -187,3 +187,41 @@ describe('TabHistory', () => {
     expect(JSON.parse(sessionStorage.getItem('kelvra-tab-t3')!)).toEqual({ stack: [null, notebook], at: 0 });
   });
 });
+
+describe('an entry held by an overlay', () => {
+  it('is pushed over the place; going back is the overlay\'s, and restoring pushes it again', () => {
+    const history = new MemoryHistory({ screen: 'notebook', depth: 1 });
+    const navigation = new Navigation(history);
+    const seen: Place[] = [];
+    navigation.subscribe((place) => seen.push(place));
+    let backs = 0;
+    const entry = navigation.holdEntry('intro', () => (backs += 1));
+    expect(history.state()).toEqual({ screen: 'notebook', depth: 1, overlay: 'intro' });
+    history.back();
+    expect([backs, seen, navigation.place]).toEqual([1, [], { screen: 'notebook', depth: 1 }]);
+    entry.restore();
+    expect(history.entries).toHaveLength(2);
+  });
+
+  it('is removed by going back, whose report moves no place; afterwards reports move places again', async () => {
+    const history = new MemoryHistory(null, { screen: 'me', depth: 1 });
+    const navigation = new Navigation(history);
+    const seen: Place[] = [];
+    navigation.subscribe((place) => seen.push(place));
+    let backs = 0;
+    const entry = navigation.holdEntry('intro', () => (backs += 1));
+    await entry.remove();
+    expect([history.at, backs, seen]).toEqual([1, 0, []]);
+    history.back();
+    expect(seen).toEqual([{ screen: 'home', depth: 0 }]);
+  });
+
+  it('once gone by going back, is not removed a second time', async () => {
+    const history = new MemoryHistory(null, { screen: 'me', depth: 1 });
+    const navigation = new Navigation(history);
+    const entry = navigation.holdEntry('intro', () => {});
+    history.back();
+    await entry.remove();
+    expect(history.at).toBe(1);
+  });
+});

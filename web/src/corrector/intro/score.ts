@@ -185,7 +185,13 @@ export class Score {
       (failure: unknown) => {
         this.starting = false;
         if (this.audio !== audio) return;
-        if ((failure as { name?: unknown } | null)?.name === 'NotAllowedError') this.refused = true;
+        const name = (failure as { name?: unknown } | null)?.name;
+        // A pause while the start was pending interrupts it; that is no fault.
+        if (name === 'AbortError') {
+          this.follow(this.latest, false);
+          return;
+        }
+        if (name === 'NotAllowedError') this.refused = true;
         else this.drop();
         this.changed();
       },

@@ -109,3 +109,13 @@ describe('Me from the pages', () => {
     expect(mounted!.container.textContent).toContain("Kelvra couldn't answer. Try again in a moment.");
   });
 });
+
+it('Me shows the introduction again from its entry beside the pages and the help', async () => {
+  let shown = 0;
+  mounted = await mountScreen(MeScreen, { screen: 'me', depth: 1 }, scriptedCommands({ list_page_markings: [PAGES] }), {
+    showIntro: () => (shown += 1),
+  });
+  await settle();
+  await click(buttonNamed(mounted.container, 'Watch the introduction again54 seconds, with music. You can skip it at any moment.'));
+  expect(shown).toBe(1);
+});
