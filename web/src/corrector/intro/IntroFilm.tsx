@@ -10,7 +10,7 @@ import { INTRO_VERSION, KEYS, writeLocal } from '../../storage/disk';
 import words from '../../texts/corrector-words';
 import type { HeldEntry } from '../history';
 import { useMedia } from '../shell/viewport';
-import { drawMoment, FRAMES, arrangementOf, type Arrangement } from './drawings';
+import { PAPER, drawMoment, FRAMES, arrangementOf, type Arrangement } from './drawings';
 import { IntroCard } from './IntroCard';
 import {
   FILM_LENGTH,
@@ -101,7 +101,7 @@ export default function IntroFilm({ onDone, hold, scoreHost, frames = browserFra
         drawMoment(ctx, placed.arrangement, moment, w, opacity);
       };
       ctx.setTransform(1, 0, 0, 1, 0, 0);
-      ctx.fillStyle = '#f4ead5';
+      ctx.fillStyle = PAPER;
       ctx.fillRect(0, 0, surface.width, surface.height);
       const poses = still.current;
       if (!poses.reduced) {

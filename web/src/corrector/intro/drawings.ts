@@ -17,7 +17,7 @@ export const FRAMES: Record<Arrangement, { width: number; height: number }> = {
 export const arrangementOf = (width: number, height: number): Arrangement =>
   height > 0 && width / height < TALL_BELOW ? 'tall' : 'wide';
 
-const PAPER = '#f4ead5';
+export const PAPER = '#f4ead5';
 const PAPER_DEEP = '#e8d9b5';
 const INK = '#2b2118';
 const SOFT_INK = 'rgba(43, 33, 24, 0.55)';
@@ -315,9 +315,13 @@ const SCENES: [number, number, (stage: Stage, t: number) => void][] = [
 // there (a pose fading in over the one before).
 export function drawMoment(ctx: CanvasRenderingContext2D, arrangement: Arrangement, t: number, words: IntroWords, opacity = 1): void {
   const { width, height } = FRAMES[arrangement];
-  ctx.globalAlpha = opacity;
-  ctx.fillStyle = PAPER;
-  ctx.fillRect(0, 0, width, height);
+  // Drawn whole, the frame lies on the paper its caller laid; a pose fading
+  // in covers the one before with paper of its own.
+  if (opacity < 1) {
+    ctx.globalAlpha = opacity;
+    ctx.fillStyle = PAPER;
+    ctx.fillRect(0, 0, width, height);
+  }
   for (const [start, end, scene] of SCENES) {
     // The cover is there from the first moment, without fading in.
     const alpha = start === 0 && t <= end ? 1 : sceneAlpha(t, start, end);
