@@ -16,7 +16,7 @@
 import { randomUUID } from 'node:crypto';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
-import { ProgramFolders, drawnJpeg, ipc, launchBrowser, stopProgram } from '../e2e/harness.mjs';
+import { ProgramFolders, drawnJpeg, introAlreadySeen, ipc, launchBrowser, stopProgram } from '../e2e/harness.mjs';
 
 // How many times each path is timed; the median and the slowest are shown.
 const RUNS = 5;
@@ -109,6 +109,7 @@ class Program {
     this.page = await this.browser.newPage({ viewport: { width: 1440, height: 960 }, reducedMotion: 'reduce' });
     // Every command is a resource entry; the default buffer keeps 250.
     await this.page.addInitScript(() => performance.setResourceTimingBufferSize(100_000));
+    await introAlreadySeen(this.page);
     await this.page.goto(this.address);
     await this.home();
   }

@@ -10,7 +10,7 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { drawnJpeg, pagesListed, places, ProgramFolders, runWalk, step, STEP_TIMEOUT_MS, stopProgram, typePage, until } from './harness.mjs';
+import { drawnJpeg, introAlreadySeen, pagesListed, places, ProgramFolders, runWalk, step, STEP_TIMEOUT_MS, stopProgram, typePage, until } from './harness.mjs';
 
 // The members of a ZIP archive, read by Python's own reader, which checks
 // every member's CRC-32 on the way.
@@ -109,6 +109,7 @@ async function makeKeepAndRestoreACopy({ page, folders, address }) {
   try {
     const there = await context.newPage();
     there.setDefaultTimeout(STEP_TIMEOUT_MS);
+    await introAlreadySeen(there);
 
     step('the other program restores it through the file chooser: "2 pages came in", then the page list');
     await there.goto(await program.address);

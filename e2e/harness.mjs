@@ -104,6 +104,16 @@ export async function stopProgram(child) {
   await ended;
 }
 
+// What the released program stores once its introduction film has been
+// seen or skipped (the film's version).
+const INTRO_SEEN = ['kelvra-intro-seen', '0.1'];
+
+// Makes the page a returning student's: the introduction film, which plays
+// on a first start, counts as seen. Call before the page loads.
+export function introAlreadySeen(page) {
+  return page.addInitScript(([key, value]) => localStorage.setItem(key, value), INTRO_SEEN);
+}
+
 export function launchBrowser() {
   return chromium.launch({ executablePath: CHROMIUM, headless: false, args: CHROMIUM_FLAGS });
 }
@@ -304,7 +314,9 @@ export async function openLatestNotebook(page) {
 // folders and answers the new address. On a failure the typeset LaTeX and
 // the alerts of the page are printed (and a screenshot taken to the path in
 // KELVRA_E2E_SHOT).
-export function runWalk(name, prefix, identity, walk) {
+//
+// Unless `options.firstStart` is true, the introduction film counts as seen.
+export function runWalk(name, prefix, identity, walk, options = {}) {
   const main = async () => {
     const folders = new ProgramFolders(prefix, identity);
     let program = folders.start();
@@ -314,6 +326,7 @@ export function runWalk(name, prefix, identity, walk) {
     try {
       page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
       page.setDefaultTimeout(STEP_TIMEOUT_MS);
+      if (!options.firstStart) await introAlreadySeen(page);
       const restart = async () => {
         await stopProgram(program.child);
         program = folders.start();
