@@ -19,6 +19,7 @@ import { english as englishHelpGroup, portuguese as portugueseHelpGroup } from '
 import { english as englishTalkGroup, portuguese as portugueseTalkGroup } from './corrector/talk';
 import { english as englishQuestionGroup, portuguese as portugueseQuestionGroup } from './corrector/questions';
 import { english as englishLiveGroup, portuguese as portugueseLiveGroup } from './corrector/live';
+import { english as englishUpdateGroup, portuguese as portugueseUpdateGroup } from './corrector/updates';
 
 const BYTES_PER_MEGABYTE = 1_048_576;
 
@@ -113,6 +114,7 @@ const english = {
   talkWords: englishTalkGroup,
   questionPanelWords: englishQuestionGroup,
   liveWords: englishLiveGroup,
+  updateWords: englishUpdateGroup,
   dates: {
     dayMonth: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'long' }, p),
     shortDay: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'short' }, p),
@@ -207,6 +209,7 @@ const portuguese: WordTable = {
   talkWords: portugueseTalkGroup,
   questionPanelWords: portugueseQuestionGroup,
   liveWords: portugueseLiveGroup,
+  updateWords: portugueseUpdateGroup,
   dates: {
     dayMonth: ptDayMonth,
     shortDay: (p: CalendarDate) => `${p.day} ${portugueseShortMonths[p.month]}`,
