@@ -448,6 +448,11 @@ describe('updates', () => {
     expect(side()).toBe('Downloading 0.1.850% · You can keep working.');
   });
 
+  it('are not asked about from a desk tab, whose window asks', async () => {
+    const commands = await mount({ width: 1200, script: { update_check: OFFER, update_status: STATUS }, deskTab: { tab: 't1', place: { screen: 'notebook', depth: 0 } } });
+    expect(commands.callsOf('update_check')).toHaveLength(0);
+  });
+
   it('the folded rail offers a button that opens the notes', async () => {
     localStorage.setItem('kelvra-side-folded', '1');
     await mount({ width: 1200, script: { update_check: OFFER, update_status: STATUS } });

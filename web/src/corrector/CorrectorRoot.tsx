@@ -214,8 +214,9 @@ export default function CorrectorRoot({
     };
   }, [storeReady, invoke, pageIndex, notices, now]);
 
-  // Newer versions are asked about only once the store opened.
-  useEffect(() => (storeReady ? updates.watch() : undefined), [storeReady, updates]);
+  // Newer versions are asked about only once the store opened, and by the
+  // window itself: a desk tab shares its notices and shows no column.
+  useEffect(() => (storeReady && deskTab === null ? updates.watch() : undefined), [storeReady, deskTab, updates]);
 
   const takeAccountStatus = useCallback((next: AccountStatus) => {
     accountWatch.current?.take(next);
