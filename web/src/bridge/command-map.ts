@@ -312,6 +312,12 @@ export const COMMANDS = {
   copy_read: command<{ id: string }>(),
   copy_restore: command<{ id: string }>(),
 
+  // Newer versions of the program: its offer, the download and putting it in place.
+  update_check: command<NoArgs>(),
+  update_status: command<NoArgs>(),
+  update_fetch: command<NoArgs>(),
+  update_apply: command<NoArgs>(),
+
   // The account at the product's service. An account is named by its id
   // (a known one on this device) or by the address it is entered with.
   account_status: command<NoArgs>(),

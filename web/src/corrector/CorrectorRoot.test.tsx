@@ -174,7 +174,7 @@ describe('choosing the screen', () => {
     expect(container.textContent).toContain("I couldn't open your pages.");
     await click(button('Try again'));
     expect(shownScreen()).toBe('home');
-    expect(names(commands)).toEqual(['startup_status', 'retry_open_store', 'retry_open_store', 'account_status', 'list_page_markings', 'copy_opened']);
+    expect(names(commands)).toEqual(['startup_status', 'retry_open_store', 'retry_open_store', 'account_status', 'update_check', 'list_page_markings', 'copy_opened']);
   });
 });
 
@@ -439,6 +439,46 @@ describe('notices', () => {
     await click(inPanel('Mark all as read'));
     expect(bell().getAttribute('aria-label')).toBe('Notifications');
     expect(JSON.parse(localStorage.getItem('kelvra-notices')!).map((n: { read: boolean }) => n.read)).toEqual([true, true]);
+  });
+});
+
+describe('updates', () => {
+  const OFFER = { version: '0.1.8', notes: 'Faster marks. More.', size: 100, how: 'restart', store: null };
+  const STATUS = { stage: 'none', version: null, received: 0, total: null, why: null, installed: '0.1.7' };
+
+  it('an offer shows in the side column and the bell; its notice starts the download', async () => {
+    const commands = await mount({
+      width: 1200,
+      script: {
+        update_check: OFFER,
+        update_status: [STATUS, { ...STATUS, stage: 'fetching', version: '0.1.8', received: 50, total: 100 }],
+        update_fetch: { ...STATUS, stage: 'fetching', version: '0.1.8', total: 100, installed: '' },
+      },
+    });
+    const side = () => container.querySelector('.cx-update')?.textContent;
+    expect(side()).toBe("New version · 0.1.8What's newUpdate");
+    expect(container.querySelector('.cx-bell')?.getAttribute('aria-label')).toBe('Notifications (1)');
+
+    await click(container.querySelector('.cx-bell')!);
+    const notice = [...document.body.querySelectorAll('.cx-notice')].find((n) => n.textContent?.includes('New version · 0.1.8'))!;
+    expect(notice.textContent).toBe('New version · 0.1.8Faster marks.Update');
+    await click(notice.querySelector('button')!);
+    expect(commands.callsOf('update_fetch')).toHaveLength(1);
+    expect(side()).toBe('Downloading 0.1.80% · You can keep working.');
+    await act(() => new Promise((resolve) => setTimeout(resolve, 550)));
+    expect(side()).toBe('Downloading 0.1.850% · You can keep working.');
+  });
+
+  it('are not asked about from a desk tab, whose window asks', async () => {
+    const commands = await mount({ width: 1200, script: { update_check: OFFER, update_status: STATUS }, deskTab: { tab: 't1', place: { screen: 'notebook', depth: 0 } } });
+    expect(commands.callsOf('update_check')).toHaveLength(0);
+  });
+
+  it('the folded rail offers a button that opens the notes', async () => {
+    localStorage.setItem('kelvra-side-folded', '1');
+    await mount({ width: 1200, script: { update_check: OFFER, update_status: STATUS } });
+    await click(button('New version 0.1.8'));
+    expect(document.body.querySelector('[role=dialog] h2')?.textContent).toBe("What's new in 0.1.8");
   });
 });
 

@@ -46,6 +46,8 @@ import { HelpScreen } from './help/HelpScreen';
 import { TalkScreen } from './talk/TalkScreen';
 import { LiveScreen } from './live/LiveScreen';
 import { useDeskTabLink } from './live/desk-tab';
+import { Updates } from './updates/updates';
+import { UpdateDialogs } from './updates/UpdateViews';
 import './corrector.css';
 
 const IntroFilm = lazy(() => import('./intro/IntroFilm'));
@@ -119,6 +121,7 @@ export default function CorrectorRoot({
   const [place, setPlace] = useState<Place>(() => read_place(history.state(), catalogue));
   const [pageIndex] = useState(() => new PageIndex(() => invoke('list_page_markings', {})));
   const [notices] = useState(() => new NoticeStore(now));
+  const [updates] = useState(() => new Updates({ invoke, notices, now }));
   const [pages, setPages] = useState<readonly PageSummary[]>([]);
   const [keeping, setKeeping] = useState<KeepingState | null>(null);
   const [keptInSeconds, setKeptInSeconds] = useState<number | null>(null);
@@ -217,6 +220,10 @@ export default function CorrectorRoot({
       accountWatch.current = null;
     };
   }, [storeReady, invoke, pageIndex, notices, now]);
+
+  // Newer versions are asked about only once the store opened, and by the
+  // window itself: a desk tab shares its notices and shows no column.
+  useEffect(() => (storeReady && deskTab === null ? updates.watch() : undefined), [storeReady, deskTab, updates]);
 
   const takeAccountStatus = useCallback((next: AccountStatus) => {
     accountWatch.current?.take(next);
@@ -370,8 +377,9 @@ export default function CorrectorRoot({
   const onNotice = useCallback(
     (notice: Notice) => {
       if (notice.action.to === 'notebook' && navigation.current?.place.screen !== 'notebook') go_to({ screen: 'notebook' });
+      if (notice.action.to === 'update') void updates.act();
     },
-    [go_to],
+    [go_to, updates],
   );
 
   const shell = useMemo<CorrectorShell>(
@@ -406,11 +414,12 @@ export default function CorrectorRoot({
       takeAccountStatus,
       deskTab: deskTab?.tab ?? null,
       showIntro,
+      updates,
     }),
     [
       place, go_to, go_back, go_home, wide, platform, coarsePointer, reducedMotion, startup, openedInSeconds,
       keptInSeconds, learningHelp, pageIndex, notices, onNotice, invoke, keeping, takePage, focus, canFocus, account,
-      takeAccountStatus, deskTab,
+      takeAccountStatus, deskTab, updates,
       showIntro,
     ],
   );
@@ -525,6 +534,7 @@ export default function CorrectorRoot({
           ) : null}
         </main>
         <NetworkStrip listen={listen} invoke={invoke} />
+        <UpdateDialogs updates={updates} />
       </div>
       {introShown && navigationReady ? (
         <Suspense fallback={null}>

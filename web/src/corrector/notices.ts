@@ -37,6 +37,12 @@ export class NoticeStore {
     if (fresh.length > 0) this.change([...fresh, ...this.list]);
   }
 
+  remove(ids: readonly string[]): void {
+    const gone = new Set(ids);
+    if (!this.list.some((notice) => gone.has(notice.id))) return;
+    this.change(this.list.filter((notice) => !gone.has(notice.id)));
+  }
+
   markRead(id: string): void {
     if (!this.list.some((notice) => notice.id === id && !notice.read)) return;
     this.change(this.list.map((notice) => (notice.id === id ? { ...notice, read: true } : notice)));

@@ -9,6 +9,7 @@ import type { KeepingState, TakingSource } from './pages/taking';
 import type { PracticeExercise, LessonDiscovery } from './place';
 import type { Invoke } from '../bridge';
 import type { AccountStatus } from './account/account-status';
+import type { Updates } from './updates/updates';
 
 export type { Invoke };
 
@@ -60,6 +61,8 @@ export interface CorrectorShell {
   deskTab?: string | null;
   // Shows the introduction film again, over whatever is on screen.
   showIntro(): void;
+  // What is known of a newer version, and the update notice's actions.
+  updates: Updates;
 }
 
 const ShellContext = createContext<CorrectorShell | null>(null);

@@ -20,6 +20,7 @@ import { english as englishTalkGroup, portuguese as portugueseTalkGroup } from '
 import { english as englishQuestionGroup, portuguese as portugueseQuestionGroup } from './corrector/questions';
 import { english as englishLiveGroup, portuguese as portugueseLiveGroup } from './corrector/live';
 import { english as englishIntroGroup, portuguese as portugueseIntroGroup } from './corrector/intro';
+import { english as englishUpdateGroup, portuguese as portugueseUpdateGroup } from './corrector/updates';
 
 const BYTES_PER_MEGABYTE = 1_048_576;
 
@@ -115,6 +116,7 @@ const english = {
   questionPanelWords: englishQuestionGroup,
   liveWords: englishLiveGroup,
   introWords: englishIntroGroup,
+  updateWords: englishUpdateGroup,
   dates: {
     dayMonth: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'long' }, p),
     shortDay: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'short' }, p),
@@ -210,6 +212,7 @@ const portuguese: WordTable = {
   questionPanelWords: portugueseQuestionGroup,
   liveWords: portugueseLiveGroup,
   introWords: portugueseIntroGroup,
+  updateWords: portugueseUpdateGroup,
   dates: {
     dayMonth: ptDayMonth,
     shortDay: (p: CalendarDate) => `${p.day} ${portugueseShortMonths[p.month]}`,

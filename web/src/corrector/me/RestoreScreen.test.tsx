@@ -77,7 +77,7 @@ describe('restoring a copy', () => {
 
   const broken = 'The file is incomplete or was altered' + 'Nothing was changed on this computer. If you have another copy, choose that one.';
   it.each([
-    ['newer', { copy_read: { ok: false, refused: 'newer' } }, 'This copy was made by a newer Kelvra' + 'Update the app and restore it afterward. Nothing was changed on this computer.'],
+    ['newer', { copy_read: { ok: false, refused: 'newer' } }, 'This copy was made by a newer Kelvra' + 'Update the app and restore it afterward. Nothing was changed on this computer.' + 'Update Kelvra'],
     ['account', { copy_read: { ok: false, refused: 'account', shown: 'Ana' } }, 'This copy belongs to another account' + 'It was made in Ana, and it can only be restored to that account. Nothing was changed on this computer.' + 'Switch account'],
     ['broken', { copy_read: { ok: false, refused: 'broken' } }, broken],
     ['a chunk at the wrong offset', { copy_receive: { ok: false, refused: 'offset', received: 0 } }, broken],
@@ -93,6 +93,21 @@ describe('restoring a copy', () => {
     const alert = mounted!.container.querySelector('[role=alert]');
     expect(alert?.textContent).toBe(`${text}Choose another file`);
     expect(localStorage.length).toBe(0);
+  });
+
+  it('a copy made by a newer Kelvra offers the update: asked for when none is known, then downloaded', async () => {
+    const commands = await openRestore(
+      { kind: 'file', file: FILE },
+      {
+        copy_read: { ok: false, refused: 'newer' },
+        update_check: { version: '0.1.8', notes: '', size: null, how: 'restart', store: null },
+        update_status: { stage: 'none', version: null, received: 0, total: null, why: null, installed: '0.1.7' },
+        update_fetch: { stage: 'ready', version: '0.1.8', received: 9, total: 9, why: null, installed: '' },
+      },
+    );
+    await click(buttonNamed(mounted!.container, 'Update Kelvra'));
+    await settle();
+    expect(commands.calls.map((call) => call.name).filter((name) => name.startsWith('update_'))).toEqual(['update_check', 'update_status', 'update_fetch']);
   });
 
   it('a copy of another account offers to switch to it, which signs out', async () => {

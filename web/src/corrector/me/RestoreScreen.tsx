@@ -185,6 +185,9 @@ export function RestoreScreen() {
               {refusal.refused === 'account' ? (
                 <Button onClick={() => void signOut(shell)}>{words.meWords.switchAccount}</Button>
               ) : null}
+              {refusal.refused === 'newer' ? (
+                <Button onClick={() => void shell.updates.act()}>{words.updateWords.updateKelvra}</Button>
+              ) : null}
               {another}
             </div>
           </div>

@@ -9,6 +9,7 @@ import type { PageSummary } from '../page-index';
 import type { Notice, NoticeStore } from '../notices';
 import { useShell } from '../shell';
 import { Bell } from './Notices';
+import { UpdateRailButton, UpdateSection } from '../updates/UpdateViews';
 import './shell.css';
 import { isPageScreen } from './screen-choice';
 import { SIDE_OPEN_MIN_WIDTH } from './viewport';
@@ -213,6 +214,7 @@ export function SideColumn(props: SideColumnProps) {
           </ul>
         </section>
       ) : null}
+      {rail ? <UpdateRailButton updates={shell.updates} /> : <UpdateSection updates={shell.updates} />}
       <ul className="cx-side-places">
         <li>
           <button

@@ -90,3 +90,10 @@ export const LiveIcon = () => (
     <path d="M9 9v2M12 8v4M15 9v2" />
   </Icon>
 );
+
+export const UpdateIcon = () => (
+  <Icon>
+    <path d="M12 4v11M7.5 10.5L12 15l4.5-4.5" />
+    <path d="M5 19h14" />
+  </Icon>
+);

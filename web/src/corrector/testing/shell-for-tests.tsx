@@ -5,6 +5,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import type { Destination, Place } from '../place';
 import { PageIndex } from '../page-index';
 import { NoticeStore } from '../notices';
+import { Updates } from '../updates/updates';
 import { NO_SERVICE } from '../account/account-status';
 import { ShellProvider, type CorrectorShell } from '../shell';
 import type { TakingSource } from '../pages/taking';
@@ -22,6 +23,7 @@ export interface RecordedShell extends CorrectorShell {
 // The shell every screen test starts from: a phone-free desktop, narrow,
 // learning help on, motion reduced, every move a no-op until overridden.
 export function baseShell(commands: ScriptedCommands, overrides: Partial<CorrectorShell> = {}): CorrectorShell {
+  const notices = new NoticeStore();
   return {
     place: { screen: 'home', depth: 0 } as Place,
     go_to: () => {},
@@ -37,7 +39,7 @@ export function baseShell(commands: ScriptedCommands, overrides: Partial<Correct
     learningHelp: true,
     setLearningHelp: () => {},
     pageIndex: new PageIndex(() => commands.invoke('list_page_markings', {})),
-    notices: new NoticeStore(),
+    notices,
     actOnNotice: () => {},
     invoke: commands.invoke,
     keeping: null,
@@ -48,6 +50,7 @@ export function baseShell(commands: ScriptedCommands, overrides: Partial<Correct
     account: NO_SERVICE,
     takeAccountStatus: () => {},
     showIntro: () => {},
+    updates: new Updates({ invoke: commands.invoke, notices }),
     ...overrides,
   };
 }
