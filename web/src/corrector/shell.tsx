@@ -9,6 +9,7 @@ import type { KeepingState, TakingSource } from './pages/taking';
 import type { PracticeExercise, LessonDiscovery } from './place';
 import type { Invoke } from '../bridge';
 import type { AccountStatus } from './account/account-status';
+import type { TabReporter } from './live/tab-reports';
 
 export type { Invoke };
 
@@ -58,6 +59,8 @@ export interface CorrectorShell {
   takeAccountStatus(status: AccountStatus): void;
   // The id of the desk tab this page runs in, or null in its own window.
   deskTab?: string | null;
+  // In a desk tab: where the screens report their rows and what is pointed at.
+  tabReports?: TabReporter | null;
 }
 
 const ShellContext = createContext<CorrectorShell | null>(null);
