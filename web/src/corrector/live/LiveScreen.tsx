@@ -176,6 +176,10 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
     if (preloaded === null || kept.has(preloaded) || !desk?.tabs.some((tab) => tab.id === preloaded)) return kept;
     return new Set([...kept, preloaded]);
   }, [kept, preloaded, desk]);
+  // A tab that is let go draws again when it comes back.
+  useEffect(() => {
+    setDrawn((set) => ([...set].every((id) => loaded.has(id)) ? set : new Set([...set].filter((id) => loaded.has(id)))));
+  }, [loaded]);
   // Once every kept tab has drawn, the next one is loaded a moment later.
   useEffect(() => {
     if (desk === null || [...loaded].some((id) => !drawn.has(id))) return undefined;
@@ -201,15 +205,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
 
   const onFrame = useCallback((id: string, frame: HTMLIFrameElement | null) => {
     if (frame) frames.current.set(id, frame);
-    else {
-      frames.current.delete(id);
-      setDrawn((set) => {
-        if (!set.has(id)) return set;
-        const next = new Set(set);
-        next.delete(id);
-        return next;
-      });
-    }
+    else frames.current.delete(id);
   }, []);
 
   // ---- How the window is shared -------------------------------------------
@@ -535,9 +531,11 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
     }, SPEAKS_FIRST_TICK_MS);
     return () => clearInterval(timer);
   }, [stepsIn, sendTurn, voice]);
+  // Her last words end when her voice stops.
+  const wasSpeaking = useRef(false);
   useEffect(() => {
-    // Her last words end when her voice stops.
-    if (!speaking) speaksFirst.current.spoke(Date.now());
+    if (wasSpeaking.current && !speaking) speaksFirst.current.spoke(Date.now());
+    wasSpeaking.current = speaking;
   }, [speaking]);
 
   // A tab finishes its pending work before it goes.
