@@ -341,6 +341,10 @@ describe('the live session', () => {
       expect(frames()).toEqual(['lv-frame-t1']);
       await settle(150);
       expect(frames()).toEqual(['lv-frame-t1', 'lv-frame-t2']);
+      // Only one tab ahead: once it has drawn, no other follows.
+      await tabFrame(container, 't2').tell('drawn');
+      await settle(PRELOAD_AFTER_MS + 50);
+      expect(frames()).toEqual(['lv-frame-t1', 'lv-frame-t2']);
     });
 
     it('lets Kelvra take the word on a new wrong line, unless "Kelvra speaks first" is off', async () => {

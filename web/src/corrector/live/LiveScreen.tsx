@@ -183,11 +183,12 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   // Once every kept tab has drawn, the next one is loaded a moment later.
   useEffect(() => {
     if (desk === null || [...loaded].some((id) => !drawn.has(id))) return undefined;
-    const next = nextToPreload(desk, loaded);
-    if (next === null) return undefined;
+    // One tab ahead at a time: the next after those kept, not one after another.
+    const next = nextToPreload(desk, kept);
+    if (next === null || next === preloaded) return undefined;
     const timer = setTimeout(() => setPreloaded(next), PRELOAD_AFTER_MS);
     return () => clearTimeout(timer);
-  }, [desk, loaded, drawn]);
+  }, [desk, kept, loaded, drawn, preloaded]);
 
   // The tabs' messages: only from this page's origin, a tab on the desk and
   // that tab's own frame.
