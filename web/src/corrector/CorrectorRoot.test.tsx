@@ -598,6 +598,12 @@ describe('the live session', () => {
       });
       expect(told).toContainEqual({ source: 'kelvra-tab', tab: 't1', type: 'place', place: { screen: 'me' } });
       expect(told).toContainEqual({ source: 'kelvra-tab', tab: 't1', type: 'drawn' });
+      expect(told).toContainEqual({ source: 'kelvra-tab', tab: 't1', type: 'asks', asks: 'lit' });
+      // Asked to finish with nothing pending, the tab answers at once.
+      const fromDesk = { source: 'kelvra-desk', tab: 't1', type: 'finish' };
+      await act(async () => window.dispatchEvent(new MessageEvent('message', { origin: window.location.origin, source: window, data: fromDesk })));
+      await settle();
+      expect(told).toContainEqual({ source: 'kelvra-tab', tab: 't1', type: 'finished' });
     } finally {
       window.removeEventListener('message', onMessage);
       sessionStorage.clear();

@@ -45,7 +45,7 @@ import { WriteScreen } from './write/WriteScreen';
 import { HelpScreen } from './help/HelpScreen';
 import { TalkScreen } from './talk/TalkScreen';
 import { LiveScreen } from './live/LiveScreen';
-import { useDeskTabLink } from './live/desk-tab';
+import { deskTabEnd, useDeskTabLink } from './live/desk-tab';
 import { Updates } from './updates/updates';
 import { UpdateDialogs } from './updates/UpdateViews';
 import './corrector.css';
@@ -100,7 +100,7 @@ export interface CorrectorRootProps {
 }
 
 export default function CorrectorRoot({
-  invoke = invokeCommand,
+  invoke: givenInvoke = invokeCommand,
   listen = listenProgress,
   listenCopyOpened = listenCopies,
   history: givenHistory,
@@ -111,6 +111,12 @@ export default function CorrectorRoot({
 }: CorrectorRootProps) {
   useAppearance();
   const [deskTab] = useState(() => (givenDeskTab !== undefined ? givenDeskTab : deskTabOf(window.location.search)));
+  const [tabEnd] = useState(() => (deskTab !== null ? deskTabEnd(deskTab.tab) : null));
+  // In a desk tab every command in flight is work the desk may wait for.
+  const invoke = useMemo<Invoke>(
+    () => (tabEnd === null ? givenInvoke : (name, ...args) => tabEnd.reports.hold(givenInvoke(name, ...args))),
+    [tabEnd, givenInvoke],
+  );
   const [history] = useState<PlaceHistory>(
     () => givenHistory ?? (deskTab !== null ? new TabHistory(deskTab.tab, deskTab.place) : new WindowHistory()),
   );
@@ -137,7 +143,7 @@ export default function CorrectorRoot({
   const accountWatch = useRef<AccountStatusWatch | null>(null);
   const [copyOffer, setCopyOffer] = useState(false);
   const [emailNeeded, setEmailNeeded] = useState(false);
-  const viewport = useViewportWidth();
+  const viewport = useViewportWidth(deskTab !== null && window.parent !== window ? window.parent : window);
   const coarsePointer = useMedia('(pointer: coarse)');
   const reducedMotion = useMedia('(prefers-reduced-motion: reduce)');
 
@@ -326,7 +332,7 @@ export default function CorrectorRoot({
   }, []);
 
   // In a desk tab, the desk hears where the tab goes and may send it back.
-  useDeskTabLink(deskTab?.tab ?? null, place, ready, go_back, scroller);
+  useDeskTabLink(tabEnd, place, ready, go_back, scroller, pageIndex);
 
   const canFocus = focusAllowed(place, wide, coarsePointer);
   const focus = focusOn && canFocus;
@@ -415,11 +421,12 @@ export default function CorrectorRoot({
       deskTab: deskTab?.tab ?? null,
       showIntro,
       updates,
+      tabReports: tabEnd?.reports ?? null,
     }),
     [
       place, go_to, go_back, go_home, wide, platform, coarsePointer, reducedMotion, startup, openedInSeconds,
       keptInSeconds, learningHelp, pageIndex, notices, onNotice, invoke, keeping, takePage, focus, canFocus, account,
-      takeAccountStatus, deskTab, updates,
+      takeAccountStatus, deskTab, updates, tabEnd,
       showIntro,
     ],
   );

@@ -10,6 +10,7 @@ import type { PracticeExercise, LessonDiscovery } from './place';
 import type { Invoke } from '../bridge';
 import type { AccountStatus } from './account/account-status';
 import type { Updates } from './updates/updates';
+import type { TabReporter } from './live/tab-reports';
 
 export type { Invoke };
 
@@ -63,6 +64,8 @@ export interface CorrectorShell {
   showIntro(): void;
   // What is known of a newer version, and the update notice's actions.
   updates: Updates;
+  // In a desk tab: where the screens report their rows and what is pointed at.
+  tabReports?: TabReporter | null;
 }
 
 const ShellContext = createContext<CorrectorShell | null>(null);

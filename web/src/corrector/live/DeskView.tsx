@@ -1,12 +1,15 @@
 // The student's side of the live session: the tabs open on the desk, each a
 // copy of the corrector in a frame, and what to open when nothing is.
-import { useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
 import { SCREENS, type Screen } from '../place';
 import { tabAddress } from './desk-messages';
 import type { Desk, TabPlace } from './desk';
 import { tabTitle } from './context';
+
+// A tab that has not drawn is shown anyway after this long.
+export const UNDRAWN_SHOWN_AFTER_MS = 3000;
 
 // What the desk offers to open, as far as this build has the screens.
 const OPENINGS: Array<{ place: TabPlace; label: () => string }> = [
@@ -40,11 +43,22 @@ export interface DeskViewProps {
   onMove(id: string, to: number): void;
   // Each frame as it is drawn, and null as it goes.
   onFrame(id: string, frame: HTMLIFrameElement | null): void;
+  // The tabs that have drawn; the active one waits behind a blank until it has.
+  drawn?: ReadonlySet<string>;
 }
 
-export function DeskView({ desk, loaded, onOpen, onActivate, onClose, onMove, onFrame }: DeskViewProps) {
+export function DeskView({ desk, loaded, onOpen, onActivate, onClose, onMove, onFrame, drawn }: DeskViewProps) {
   const w = words.liveWords;
   const [choosing, setChoosing] = useState(false);
+  // The active tab, once it has waited long enough to be shown undrawn.
+  const [waited, setWaited] = useState<string | null>(null);
+  const active = desk.active;
+  const activeDrawn = drawn === undefined || (active !== null && drawn.has(active));
+  useEffect(() => {
+    if (active === null || activeDrawn) return undefined;
+    const timer = setTimeout(() => setWaited(active), UNDRAWN_SHOWN_AFTER_MS);
+    return () => clearTimeout(timer);
+  }, [active, activeDrawn]);
   // A frame keeps the address it was opened with: the tab moves by itself
   // and a new address would load it again.
   const addresses = useRef(new Map<string, string>());
@@ -121,7 +135,9 @@ export function DeskView({ desk, loaded, onOpen, onActivate, onClose, onMove, on
               id={`lv-frame-${tab.id}`}
               role="tabpanel"
               aria-labelledby={`lv-tab-${tab.id}`}
-              className="lv-frame-holder"
+              className={
+                tab.id === active && !activeDrawn && waited !== active ? 'lv-frame-holder lv-frame-waiting' : 'lv-frame-holder'
+              }
               hidden={tab.id !== desk.active}
             >
               <iframe

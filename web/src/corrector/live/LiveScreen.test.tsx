@@ -5,7 +5,7 @@ import type { Recording, RecorderEvents } from '../questions/recorder';
 import { SpeechPackets } from '../questions/packets';
 import { buttonNamed, click, mountScreen, settle, textOf, type MountedScreen } from '../testing/mount-screen';
 import { scriptedCommands, type Reply } from '../testing/scripted-commands';
-import { DESK_KEEP_AFTER_MS, LiveScreen } from './LiveScreen';
+import { DESK_KEEP_AFTER_MS, LiveScreen, PRELOAD_AFTER_MS, SPEAKS_FIRST_TICK_MS } from './LiveScreen';
 import type { VoiceAudio, VoicePlayer } from './voice-queue';
 
 const SIGNED_IN: AccountStatus = { service: true, signedIn: true, account: 'u1', contact: 'ana@x.pt', shown: 'Ana', locale: 'en-US' };
@@ -267,5 +267,104 @@ describe('the live session', () => {
     mounted!.unmount();
     mounted = null;
     expect(commands.callsOf('account_live_end')).toEqual([{ session: SESSION }]);
+  });
+
+  describe('what the tabs report', () => {
+    // A tab's frame: what it is told, and telling the desk as it would.
+    function tabFrame(container: HTMLElement, tab: string) {
+      const frame = container.querySelector<HTMLIFrameElement>(`#lv-frame-${tab} iframe`)!.contentWindow!;
+      const heard: Array<Record<string, unknown>> = [];
+      frame.postMessage = ((data: Record<string, unknown>) => void heard.push(data)) as Window['postMessage'];
+      const tell = (type: string, fields: Record<string, unknown> = {}) =>
+        act(async () =>
+          window.dispatchEvent(
+            new MessageEvent('message', { origin: window.location.origin, source: frame, data: { ...fields, source: 'kelvra-tab', tab, type } }),
+          ),
+        );
+      return { heard, tell, types: () => heard.map((data) => data.type) };
+    }
+
+    it('settles the tab in front, shows Kelvra its read lines and what is pointed at, then unpoints', async () => {
+      const { commands, container } = await openLive({
+        account_live_begin: { ok: true, id: SESSION },
+        account_live_turn: { ok: true, person: { id: 'p1', said: 'And this?' }, kelvra: { id: 'k1', text: 'Look here', about: { tab: 't1', line: 1 } } },
+      });
+      const tab = tabFrame(container, 't1');
+      await tab.tell('drawn');
+      const rows = [
+        { state: 'read', text: 'x+1=3', mark: 'given' },
+        { state: 'read', text: 'x=3', mark: 'wrong', note: 'Subtract 1' },
+        { state: 'unread', text: 'x=2', mark: 'right' },
+        ...Array.from({ length: 700 }, () => ({ state: 'unread', text: 'x=2' })),
+      ];
+      await tab.tell('rows', { rows });
+      await tab.tell('pointed', { by: 'selection', text: 'x=3' });
+      await say(container, 'And this?');
+      // The desk waits for the tab to settle before it sends the turn.
+      expect(tab.types()).toEqual(['settle']);
+      expect(commands.callsOf('account_live_turn')).toEqual([]);
+      await tab.tell('settled');
+      await settle();
+      const [{ turn }] = commands.callsOf('account_live_turn') as Array<{ turn: Record<string, unknown> }>;
+      expect(turn.view).toEqual({
+        tab: 't1',
+        kind: 'sheet',
+        title: 'Sheet 1',
+        lines: [
+          { line: 0, text: 'x+1=3', mark: 'given' },
+          { line: 1, text: 'x=3', mark: 'wrong', note: 'Subtract 1' },
+        ],
+        pointed: { by: 'selection', text: 'x=3' },
+      });
+      expect(tab.heard.slice(1)).toEqual([
+        { source: 'kelvra-desk', tab: 't1', type: 'unpoint' },
+        { source: 'kelvra-desk', tab: 't1', type: 'lit', line: 1 },
+      ]);
+      // A tab that loads again asks what it had: the lit line comes back.
+      await tab.tell('asks', { asks: 'lit' });
+      expect(tab.heard.at(-1)).toEqual({ source: 'kelvra-desk', tab: 't1', type: 'lit', line: 1 });
+    });
+
+    it('loads the next tab 600 ms after the others have drawn', async () => {
+      const { container } = await openLive({
+        account_live_desk: {
+          ok: true,
+          desk: { tabs: ['t1', 't2', 't3'].map((id) => ({ id, place: { screen: 'write' } })), active: 't1' },
+        },
+      });
+      const frames = () => [...container.querySelectorAll('.lv-frame-holder')].map((holder) => holder.id);
+      expect(frames()).toEqual(['lv-frame-t1']);
+      await settle(PRELOAD_AFTER_MS + 50);
+      expect(frames()).toEqual(['lv-frame-t1']);
+      await tabFrame(container, 't1').tell('drawn');
+      await settle(PRELOAD_AFTER_MS - 100);
+      expect(frames()).toEqual(['lv-frame-t1']);
+      await settle(150);
+      expect(frames()).toEqual(['lv-frame-t1', 'lv-frame-t2']);
+      // Only one tab ahead: once it has drawn, no other follows.
+      await tabFrame(container, 't2').tell('drawn');
+      await settle(PRELOAD_AFTER_MS + 50);
+      expect(frames()).toEqual(['lv-frame-t1', 'lv-frame-t2']);
+    });
+
+    it('lets Kelvra take the word on a new wrong line, unless "Kelvra speaks first" is off', async () => {
+      const { commands, container } = await openLive({
+        account_live_begin: { ok: true, id: SESSION },
+        account_live_turn: { ok: true, quiet: true },
+      });
+      const tab = tabFrame(container, 't1');
+      const toggle = container.querySelector<HTMLInputElement>('.lv-choice input')!;
+      expect(toggle.parentElement!.textContent).toBe('Kelvra speaks first');
+      await click(toggle);
+      await tab.tell('rows', { rows: [{ state: 'read', text: 'x=3', mark: 'wrong' }] });
+      await settle(SPEAKS_FIRST_TICK_MS + 100);
+      expect(commands.callsOf('account_live_turn')).toEqual([]);
+
+      await click(toggle);
+      await tab.tell('rows', { rows: [{ state: 'read', text: 'x=3', mark: 'wrong' }, { state: 'read', text: 'x=4', mark: 'wrong' }] });
+      await settle(SPEAKS_FIRST_TICK_MS + 100);
+      const turns = commands.callsOf('account_live_turn') as Array<{ turn: { said: string; event?: string } }>;
+      expect(turns.map(({ turn }) => [turn.said, turn.event])).toEqual([['', 'wrong']]);
+    });
   });
 });

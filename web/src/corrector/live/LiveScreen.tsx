@@ -3,7 +3,7 @@
 // thing said; typed turns and heard speech go to the service, her answers
 // come back written (typeset here) and, with the microphone on, spoken part
 // by part. The desk is kept with the account.
-import { useCallback, useEffect, useMemo, useRef, useState, type PointerEvent } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
 import words from '../../texts/corrector-words';
 import { KEYS, LIVE_SHARE, readLiveDraft, readLivePhone, readLiveShare, readVoice, writeLiveDraft, writeLocalValue } from '../../storage/disk';
 import { Button, cn } from '../../ui/button';
@@ -19,6 +19,7 @@ import {
   deskToKeep,
   loadedTabs,
   moveTab,
+  nextToPreload,
   openTab,
   placeTab,
   readDesk,
@@ -28,10 +29,13 @@ import {
   type DeskLayout,
   type TabPlace,
 } from './desk';
-import { readTabMessage, tellTab } from './desk-messages';
+import { readTabMessage, tellTab, type TabMessage } from './desk-messages';
 import { DeskView } from './DeskView';
 import { ListenStream } from './listening';
+import { CardView, cardShownHere } from './CardView';
 import { PastTalks } from './PastTalks';
+import { SpeaksFirst } from './speaks-first';
+import { EMPTY_TAB_STATE, readBlock, readPointed, readRows, type TabState } from './tab-states';
 import { TurnView } from './TurnView';
 import { SAID_MAX_CHARACTERS, liveRefusal, placeOfCard, readSessions, turnsOfAnswer, type Card, type PastSession, type Turn } from './turns';
 import { VoiceQueue, browserVoicePlayer, type VoicePlayer } from './voice-queue';
@@ -43,6 +47,16 @@ export const DESK_KEEP_AFTER_MS = 800;
 export const ONE_SIDE_MAX_WIDTH = 760;
 // The microphone's question is pointed out when it has waited this long.
 export const PERMISSION_HINT_AFTER_MS = 2500;
+// Once every loaded tab has drawn, the next one is loaded after this pause.
+export const PRELOAD_AFTER_MS = 600;
+// How long the desk waits for a tab to finish before closing it (the tab
+// itself waits 1.2 s), and to settle before a turn is sent.
+export const FINISH_GIVE_UP_MS = 1500;
+export const SETTLE_GIVE_UP_MS = 4500;
+// How often the desk asks whether Kelvra should take the word.
+export const SPEAKS_FIRST_TICK_MS = 1000;
+// One press of an arrow key moves the divider by this share of the width.
+export const SHARE_KEY_STEP = 0.02;
 
 type Microphone = 'off' | 'asking' | 'waiting' | 'on' | 'refused' | 'lost' | 'unavailable';
 
@@ -89,6 +103,38 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   const [recent, setRecent] = useState<string[]>([]);
   const frames = useRef(new Map<string, HTMLIFrameElement>());
   const firstDesk = useRef<Desk | null>(null);
+  // What each tab reported, and the tabs that have drawn.
+  const tabStates = useRef(new Map<string, TabState>());
+  const [drawn, setDrawn] = useState<ReadonlySet<string>>(() => new Set());
+  const drawnRef = useRef(drawn);
+  drawnRef.current = drawn;
+  const [preloaded, setPreloaded] = useState<string | null>(null);
+  const speaksFirst = useRef(new SpeaksFirst());
+  // Desk requests waiting for a tab's answer ("finished", "settled").
+  const waiters = useRef(new Map<string, Array<{ type: string; done(): void }>>());
+  const stateOf = (tab: string) => tabStates.current.get(tab) ?? EMPTY_TAB_STATE;
+  const setStateOf = (tab: string, change: Partial<TabState>) => tabStates.current.set(tab, { ...stateOf(tab), ...change });
+  const frameOf = (tab: string) => frames.current.get(tab)?.contentWindow;
+
+  // Asks a tab something and waits for its answer, at most `most` ms.
+  const askTab = useCallback((tab: string, ask: 'finish' | 'settle', answer: string, most: number) => {
+    return new Promise<void>((resolve) => {
+      const list = waiters.current.get(tab) ?? [];
+      const waiter = {
+        type: answer,
+        done: () => {
+          clearTimeout(timer);
+          const left = (waiters.current.get(tab) ?? []).filter((other) => other !== waiter);
+          if (left.length > 0) waiters.current.set(tab, left);
+          else waiters.current.delete(tab);
+          resolve();
+        },
+      };
+      const timer = setTimeout(waiter.done, most);
+      waiters.current.set(tab, [...list, waiter]);
+      tellTab(frames.current.get(tab)?.contentWindow, tab, ask);
+    });
+  }, []);
 
   useEffect(() => {
     let alive = true;
@@ -125,7 +171,24 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   }, [desk?.active]);
 
   const change = useCallback((next: (desk: Desk) => Desk) => setDesk((current) => (current === null ? current : next(current))), []);
-  const loaded = useMemo(() => loadedTabs(desk ?? EMPTY_DESK, recent), [desk, recent]);
+  const kept = useMemo(() => loadedTabs(desk ?? EMPTY_DESK, recent), [desk, recent]);
+  const loaded = useMemo(() => {
+    if (preloaded === null || kept.has(preloaded) || !desk?.tabs.some((tab) => tab.id === preloaded)) return kept;
+    return new Set([...kept, preloaded]);
+  }, [kept, preloaded, desk]);
+  // A tab that is let go draws again when it comes back.
+  useEffect(() => {
+    setDrawn((set) => ([...set].every((id) => loaded.has(id)) ? set : new Set([...set].filter((id) => loaded.has(id)))));
+  }, [loaded]);
+  // Once every kept tab has drawn, the next one is loaded a moment later.
+  useEffect(() => {
+    if (desk === null || [...loaded].some((id) => !drawn.has(id))) return undefined;
+    // One tab ahead at a time: the next after those kept, not one after another.
+    const next = nextToPreload(desk, kept);
+    if (next === null || next === preloaded) return undefined;
+    const timer = setTimeout(() => setPreloaded(next), PRELOAD_AFTER_MS);
+    return () => clearTimeout(timer);
+  }, [desk, kept, loaded, drawn, preloaded]);
 
   // The tabs' messages: only from this page's origin, a tab on the desk and
   // that tab's own frame.
@@ -134,17 +197,12 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
       const message = readTabMessage(event, window.location.origin, (tab) =>
         deskRef.current.tabs.some((open) => open.id === tab) ? (frames.current.get(tab)?.contentWindow ?? null) : undefined,
       );
-      if (message === null) return;
-      if (message.type === 'place') change((current) => placeTab(current, message.tab, message.data.place));
-      else if (message.type === 'scrolled') change((current) => scrollTab(current, message.tab, message.data.scroll));
-      else if (message.type === 'drawn') {
-        const tab = deskRef.current.tabs.find((open) => open.id === message.tab);
-        if (tab?.scroll) tellTab(frames.current.get(message.tab)?.contentWindow, message.tab, 'scroll', { scroll: tab.scroll });
-      }
+      if (message !== null) heard.current(message);
     };
     window.addEventListener('message', onMessage);
     return () => window.removeEventListener('message', onMessage);
-  }, [change]);
+  }, []);
+  const heard = useRef<(message: TabMessage) => void>(() => {});
 
   const onFrame = useCallback((id: string, frame: HTMLIFrameElement | null) => {
     if (frame) frames.current.set(id, frame);
@@ -175,17 +233,34 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   const onDividerMove = (event: PointerEvent<HTMLDivElement>) => {
     if (dragging.current) setShare(shareAt(event.clientX));
   };
+  const keepShare = (next: number) => {
+    const bounded = Math.min(LIVE_SHARE.max, Math.max(LIVE_SHARE.min, next));
+    setShare(bounded);
+    writeLocalValue(KEYS.liveShare, String(bounded));
+  };
+  // The divider stands between the desk (left) and her side (right): moving
+  // it left gives her more of the window.
+  const onDividerKey = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.key === 'ArrowLeft') keepShare(share + SHARE_KEY_STEP);
+    else if (event.key === 'ArrowRight') keepShare(share - SHARE_KEY_STEP);
+    else if (event.key === 'Home') keepShare(LIVE_SHARE.max);
+    else if (event.key === 'End') keepShare(LIVE_SHARE.min);
+    else return;
+    event.preventDefault();
+  };
   const onDividerUp = (event: PointerEvent<HTMLDivElement>) => {
     if (!dragging.current) return;
     dragging.current = false;
-    const next = shareAt(event.clientX);
-    setShare(next);
-    writeLocalValue(KEYS.liveShare, String(next));
+    keepShare(shareAt(event.clientX));
   };
 
   // ---- The session ---------------------------------------------------------
   const [turns, setTurns] = useState<Turn[]>([]);
   const [busy, setBusy] = useState(false);
+  const busyRef = useRef(false);
+  const [shownCard, setShownCard] = useState<Card | null>(null);
+  const shownCardRef = useRef<Card | null>(null);
+  shownCardRef.current = shownCard;
   const [note, setNote] = useState<string | null>(null);
   const [draft, setDraft] = useState(readLiveDraft);
   const [sessions, setSessions] = useState<PastSession[]>([]);
@@ -244,37 +319,61 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   // Ended utterances waiting for their recording, oldest first.
   const awaitingRecording = useRef<Utterance[]>([]);
 
+  // A turn: the student's words, or with `event` set and nothing said, Kelvra
+  // taking the word on her own. The tab in front is settled first, so that
+  // what she sees includes the line just written.
   const sendTurn = useCallback(
-    async (said: string, typed: boolean) => {
-      voice.stop();
+    async (said: string, typed: boolean, event?: string) => {
+      if (event === undefined) voice.stop();
       setNote(null);
+      busyRef.current = true;
       const id = await ensureSession();
-      if (id === null) return;
+      if (id === null) {
+        busyRef.current = false;
+        return;
+      }
       setBusy(true);
-      const answer = record(await answerOf(invoke('account_live_turn', { session: id, turn: turnContext(said, deskRef.current, pagesRef.current, new Date()) })));
+      const active = deskRef.current.active;
+      if (active !== null && drawnRef.current.has(active)) await askTab(active, 'settle', 'settled', SETTLE_GIVE_UP_MS);
+      const pointedAt = active !== null ? stateOf(active).pointed : null;
+      const turn = turnContext(said, deskRef.current, pagesRef.current, new Date(), {
+        event,
+        tabs: tabStates.current,
+        card: shownCardRef.current?.ref,
+      });
+      const answer = record(await answerOf(invoke('account_live_turn', { session: id, turn })));
+      busyRef.current = false;
       if (!alive.current) return;
       setBusy(false);
       if (answer.ok !== true) {
-        setNote(liveRefusal(answer.refused));
+        if (event === undefined) setNote(liveRefusal(answer.refused));
         return;
       }
       if (typed) {
         setDraft('');
         writeLiveDraft('');
       }
+      // What was pointed at has been seen.
+      if (active !== null && pointedAt !== null) {
+        setStateOf(active, { pointed: null });
+        tellTab(frameOf(active), active, 'unpoint');
+      }
+      if (event === undefined) speaksFirst.current.exchanged();
       const added = turnsOfAnswer(answer);
       setTurns((list) => [...list, ...added]);
       const kelvra = added.find((turn) => turn.who === 'kelvra');
+      if (kelvra) speaksFirst.current.spoke(Date.now());
       if (kelvra?.about) {
         const { tab, line } = kelvra.about;
-        tellTab(frames.current.get(tab)?.contentWindow, tab, 'lit', { line: line ?? null });
+        setStateOf(tab, { lit: line ?? null });
+        tellTab(frameOf(tab), tab, 'lit', { line: line ?? null });
       }
       if (kelvra && kelvra.parts > 0 && microphoneOn.current) {
         speakingTurn.current = { session: id, turn: kelvra.id };
         void voice.speak(kelvra.parts);
       }
     },
-    [ensureSession, invoke, voice],
+    [ensureSession, invoke, voice, askTab],
   );
 
   // The recording of an utterance whose stream failed, written down by the service.
@@ -367,6 +466,86 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
       const name = (failure as { name?: unknown } | null)?.name;
       if (alive.current) setMicrophone(name === 'NotAllowedError' || name === 'SecurityError' ? 'refused' : 'unavailable');
     }
+  };
+
+  // What the tabs tell the desk.
+  heard.current = ({ tab, type, data }: TabMessage) => {
+    switch (type) {
+      case 'place':
+        change((current) => placeTab(current, tab, data.place));
+        break;
+      case 'scrolled': {
+        change((current) => scrollTab(current, tab, data.scroll));
+        const block = readBlock(data.block);
+        if (block !== null) setStateOf(tab, { block });
+        break;
+      }
+      case 'drawn':
+        setDrawn((set) => (set.has(tab) ? set : new Set([...set, tab])));
+        break;
+      case 'asks': {
+        // The tab asks for what the desk knows of it.
+        if (data.asks !== 'lit') break;
+        const state = stateOf(tab);
+        const scroll = deskRef.current.tabs.find((open) => open.id === tab)?.scroll;
+        if (state.block !== null) tellTab(frameOf(tab), tab, 'block', { block: state.block });
+        if (scroll) tellTab(frameOf(tab), tab, 'scroll', { scroll });
+        if (state.lit !== null) tellTab(frameOf(tab), tab, 'lit', { line: state.lit });
+        break;
+      }
+      case 'rows': {
+        const rows = readRows(data.rows);
+        setStateOf(tab, { rows });
+        speaksFirst.current.rows(tab, rows);
+        break;
+      }
+      case 'pointed':
+        setStateOf(tab, { pointed: readPointed(data) });
+        break;
+      case 'unlit':
+        setStateOf(tab, { lit: null });
+        break;
+      case 'changed':
+        shell.pageIndex.invalidate();
+        break;
+      case 'working':
+        speaksFirst.current.working(Date.now());
+        break;
+      case 'finished':
+      case 'settled':
+        for (const waiter of waiters.current.get(tab) ?? []) if (waiter.type === type) waiter.done();
+        break;
+    }
+  };
+
+  // With "Kelvra speaks first" on, she takes the word when something new
+  // shows and neither side is busy.
+  const stepsIn = desk?.stepsIn ?? false;
+  const studentBusy = useRef(false);
+  studentBusy.current = draft.trim() !== '';
+  useEffect(() => {
+    if (!stepsIn) return undefined;
+    const timer = setInterval(() => {
+      const busyNow = busyRef.current || voice.speaking || utterance.current !== null || studentBusy.current;
+      const event = speaksFirst.current.next(Date.now(), busyNow);
+      if (event !== null) void sendTurn('', false, event);
+    }, SPEAKS_FIRST_TICK_MS);
+    return () => clearInterval(timer);
+  }, [stepsIn, sendTurn, voice]);
+  // Her last words end when her voice stops.
+  const wasSpeaking = useRef(false);
+  useEffect(() => {
+    if (wasSpeaking.current && !speaking) speaksFirst.current.spoke(Date.now());
+    wasSpeaking.current = speaking;
+  }, [speaking]);
+
+  // A tab finishes its pending work before it goes.
+  const closeWhenFinished = (id: string) => {
+    const finished = drawnRef.current.has(id) ? askTab(id, 'finish', 'finished', FINISH_GIVE_UP_MS) : Promise.resolve();
+    void finished.then(() => {
+      tabStates.current.delete(id);
+      change((current) => closeTab(current, id));
+    });
   };
 
   // Ending the talk, or leaving the screen for good, stops her voice and the
@@ -470,9 +649,10 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
               loaded={loaded}
               onOpen={(place: TabPlace) => change((current) => openTab(current, place))}
               onActivate={(id) => change((current) => activateTab(current, id))}
-              onClose={(id) => change((current) => closeTab(current, id))}
+              onClose={closeWhenFinished}
               onMove={(id, to) => change((current) => moveTab(current, id, to))}
               onFrame={onFrame}
+              drawn={drawn}
             />
           )}
         </section>
@@ -487,6 +667,8 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
           aria-valuemin={LIVE_SHARE.min * 100}
           aria-valuemax={LIVE_SHARE.max * 100}
           aria-valuenow={Math.round(share * 100)}
+          tabIndex={0}
+          onKeyDown={onDividerKey}
           onPointerDown={onDividerDown}
           onPointerMove={onDividerMove}
           onPointerUp={onDividerUp}
@@ -517,9 +699,12 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
               {microphoneText}
             </p>
           ) : null}
+          {shownCard !== null && cardShownHere(shownCard.ref) ? (
+            <CardView card={shownCard} onOpenInTab={() => openCard(shownCard)} onClose={() => setShownCard(null)} />
+          ) : null}
           <ol className="lv-turns" aria-label={w.conversation} aria-live="polite">
             {turns.map((turn, at) => (
-              <TurnView key={`${at}-${turn.id}`} turn={turn} onOpenCard={openCard} />
+              <TurnView key={`${at}-${turn.id}`} turn={turn} onOpenCard={openCard} onShowCard={(card) => setShownCard(card)} />
             ))}
           </ol>
           {busy ? (
@@ -563,8 +748,14 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
             </Button>
           </form>
           <div className="lv-choices">
-            {/* "Kelvra speaks first" is kept with the desk but not offered: she
-                takes the word on her own only once tabs report the work on them. */}
+            <label className="lv-choice">
+              <input
+                type="checkbox"
+                checked={desk?.stepsIn ?? true}
+                onChange={(event) => change((current) => ({ ...current, stepsIn: event.target.checked }))}
+              />
+              {w.stepsIn}
+            </label>
             <label className="lv-choice">
               <input
                 type="checkbox"

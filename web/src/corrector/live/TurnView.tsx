@@ -1,15 +1,18 @@
 // One turn of the conversation: who said it, the text, and Kelvra's cards.
 import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
+import { cardShownHere } from './CardView';
 import { TutorText } from './TutorText';
 import type { Card, Turn } from './turns';
 
 export interface TurnViewProps {
   turn: Turn;
   onOpenCard?(card: Card): void;
+  // Shows the card over the conversation, for the cards that can be.
+  onShowCard?(card: Card): void;
 }
 
-export function TurnView({ turn, onOpenCard }: TurnViewProps) {
+export function TurnView({ turn, onOpenCard, onShowCard }: TurnViewProps) {
   const w = words.liveWords;
   const kelvra = turn.who === 'kelvra';
   return (
@@ -26,6 +29,11 @@ export function TurnView({ turn, onOpenCard }: TurnViewProps) {
               {onOpenCard ? (
                 <Button variant="outline" size="sm" onClick={() => onOpenCard(card)}>
                   {w.openInTab}
+                </Button>
+              ) : null}
+              {onShowCard && cardShownHere(card.ref) ? (
+                <Button variant="ghost" size="sm" onClick={() => onShowCard(card)}>
+                  {w.showHere}
                 </Button>
               ) : null}
             </li>

@@ -5,10 +5,14 @@ import words from '../../texts/corrector-words';
 import { recentSlips } from '../home/summaries';
 import type { PageSummary } from '../page-index';
 import type { Desk, DeskTab } from './desk';
+import { EMPTY_TAB_STATE, viewOfTab, type TabState } from './tab-states';
+import { CARD_TITLE_MAX_CHARACTERS, type Card } from './turns';
 
 export const VIEW_TITLE_MAX_CHARACTERS = 120;
 // What she remembers of the pages: the slips of this many days.
 export const KNOWN_DAYS = 30;
+// The pages offered as cards, latest first.
+export const OFFERED_PAGES_MAX = 6;
 
 const cut = (text: string, most: number) => [...text].slice(0, most).join('');
 
@@ -43,15 +47,36 @@ export function knownOfPages(pages: readonly PageSummary[], now: Date) {
   };
 }
 
-export function turnContext(said: string, desk: Desk, pages: readonly PageSummary[], now: Date, event?: string): LiveTurn {
+// The cards this interface can offer: only what it has a screen to show.
+// Lessons and book passages join once their screens exist.
+export function offeredCards(pages: readonly PageSummary[]): Card[] {
+  return [...pages]
+    .sort((a, b) => (a.updatedAt < b.updatedAt ? 1 : a.updatedAt > b.updatedAt ? -1 : 0))
+    .slice(0, OFFERED_PAGES_MAX)
+    .map((page) => ({ ref: `page:${page.notebookId}`, title: cut(page.firstLine, CARD_TITLE_MAX_CHARACTERS) }));
+}
+
+export interface TurnExtras {
+  event?: string;
+  // What each tab reported, by tab id.
+  tabs?: ReadonlyMap<string, TabState>;
+  // The card shown over the conversation.
+  card?: string;
+}
+
+export function turnContext(said: string, desk: Desk, pages: readonly PageSummary[], now: Date, extras: TurnExtras = {}): LiveTurn {
   const active = desk.tabs.find((tab) => tab.id === desk.active) ?? null;
   const turn: LiveTurn = {
     said,
     desk: desk.tabs.map((tab) => ({ id: tab.id, kind: tab.kind, title: tabTitle(tab, desk) })),
-    view: active ? { tab: active.id, kind: active.kind, title: tabTitle(active, desk) } : null,
-    offered: [],
+    view: active
+      ? { tab: active.id, kind: active.kind, title: tabTitle(active, desk), ...viewOfTab(active, extras.tabs?.get(active.id) ?? EMPTY_TAB_STATE) }
+      : null,
+    offered: offeredCards(pages),
   };
+  const { event, card } = extras;
   if (event !== undefined) turn.event = event;
+  if (card !== undefined) turn.card = card;
   if (desk.remembers) turn.known = knownOfPages(pages, now);
   else turn.remembers = false;
   return turn;

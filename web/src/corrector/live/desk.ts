@@ -209,3 +209,11 @@ export function loadedTabs(desk: Desk, recent: readonly string[]): Set<string> {
   }
   return loaded;
 }
+
+// The next tab to load before it is wanted: the first not loaded to the
+// right of the active one, else to its left.
+export function nextToPreload(desk: Desk, loaded: ReadonlySet<string>): string | null {
+  const at = Math.max(0, desk.tabs.findIndex((tab) => tab.id === desk.active));
+  const order = [...desk.tabs.slice(at + 1), ...desk.tabs.slice(0, at).reverse()];
+  return order.find((tab) => !loaded.has(tab.id))?.id ?? null;
+}

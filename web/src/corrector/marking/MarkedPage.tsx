@@ -1,5 +1,5 @@
 // The marked page: heading, strip, exercise list and every line with its mark.
-import { useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { NotationProvider, SegmentsText } from '../../math/MathText';
 import words from '../../texts/corrector-words';
 import { currentLocale, wordTableOf } from '../../texts/locales';
@@ -17,6 +17,7 @@ import { exerciseName, exercisesWithLines } from './numbering';
 import type { Marking, MarkedExercise } from './record';
 import { pageRows, type ExerciseRows } from './rows';
 import { solveStatement } from './solve';
+import { tabRowsOf } from './tab-rows';
 import './marking.css';
 
 export interface MarkedPageProps {
@@ -287,6 +288,15 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu, correct
   useLayoutEffect(() => fitLongLinesWhenSeen(section.current), [model, revealed, shell.wide]);
   const several = exercisesWithLines(marking).length > 1;
   const complete = revealed === null || revealed >= model.total;
+
+  // In a desk tab the desk hears the rows as they are revealed, and may
+  // light one of them (by its position on the page).
+  const reports = shell.tabReports ?? null;
+  const [lit, setLit] = useState<number | null>(() => reports?.lit ?? null);
+  useEffect(() => (reports ? reports.listen({ lit: setLit }) : undefined), [reports]);
+  useEffect(() => {
+    if (reports) reports.rows(tabRowsOf(model.exercises, revealed));
+  }, [reports, model, revealed]);
   const notation = marking.notation || null;
 
   const choose = (exercise: number) => {
@@ -330,6 +340,7 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu, correct
               words={w}
               actions={complete ? actionsOf(row) : undefined}
               actionWords={actionWords}
+              lit={lit === row.position}
             />,
           ]);
           return block.aside ? (

@@ -27,6 +27,8 @@ export interface MarkedRowProps {
   words: MarkingWords;
   actions?: RowActions;
   actionWords?: RowActionWords;
+  // The line Kelvra speaks of in a live session.
+  lit?: boolean;
 }
 
 // What is said under a row: the rule it applied, its note, and how it was read.
@@ -48,14 +50,14 @@ export function RowNotes({ row }: { row: Row }) {
   );
 }
 
-export const MarkedRow = memo(function MarkedRow({ row, notation, words, actions, actionWords }: MarkedRowProps) {
+export const MarkedRow = memo(function MarkedRow({ row, notation, words, actions, actionWords, lit = false }: MarkedRowProps) {
   const label = words.markLabels[row.kind];
   const chips = row.chip || row.flags.corrected || row.flags.proof;
   // The connectors are drawn by the rail's own edges, from its classes.
   const rail = `cx-mk-rail${row.above ? ` cx-up-${row.above}` : ''}${row.below ? ` cx-down-${row.below}` : ''}`;
   return (
     <li
-      className={`cx-mk-row cx-mk-row-${row.kind} cx-mk-lane-${row.lane}${actions?.steps || actions?.pencil ? ' cx-mk-row-action' : ''}`}
+      className={`cx-mk-row cx-mk-row-${row.kind} cx-mk-lane-${row.lane}${actions?.steps || actions?.pencil ? ' cx-mk-row-action' : ''}${lit ? ' lv-lit' : ''}`}
       aria-label={`${words.lineNumber(row.number)}: ${label}`}
     >
       <span className={rail} aria-hidden="true">

@@ -6,13 +6,36 @@ import { useEffect, useState } from 'react';
 export const WIDE_MIN_WIDTH = 900;
 export const SIDE_OPEN_MIN_WIDTH = 1100;
 
-export function useViewportWidth(): number {
-  const [width, setWidth] = useState(() => window.innerWidth);
+// The width of `view`: a desk tab follows the window it is a frame of.
+// A window that cannot be read stands in with this page's own.
+export function useViewportWidth(view: Window = window): number {
+  const widthOf = () => {
+    try {
+      return view.innerWidth;
+    } catch {
+      return window.innerWidth;
+    }
+  };
+  const [width, setWidth] = useState(widthOf);
   useEffect(() => {
-    const onResize = () => setWidth(window.innerWidth);
-    window.addEventListener('resize', onResize);
-    return () => window.removeEventListener('resize', onResize);
-  }, []);
+    const onResize = () => setWidth(widthOf());
+    onResize();
+    try {
+      view.addEventListener('resize', onResize);
+    } catch {
+      window.addEventListener('resize', onResize);
+    }
+    return () => {
+      try {
+        view.removeEventListener('resize', onResize);
+      } catch {
+        // The other window is gone.
+      }
+      window.removeEventListener('resize', onResize);
+    };
+    // widthOf reads only `view`.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [view]);
   return width;
 }
 
