@@ -13,9 +13,8 @@
 // sample exercise; an answer typed with "or" is right, and a page that keeps
 // one root of two says which root was lost; a slip is named while its line
 // is typed and its mark opens the explanation; a page deleted beside the
-// list leaves the pane; the typed page is deleted. No
-// account, copy or update
-// command ever leaves the page.
+// list leaves the pane; the typed page is deleted. Without a service, no
+// account command but its status ever leaves the page.
 import { drawnJpeg, expectTex, forgetShownTexts, ipc, recordShownTexts, runWalk, shownAt, step, texIn, until } from './harness.mjs';
 import { mathLinesAnswer, PageReaderFake, TEXT_PATH } from './page_reader_fake.mjs';
 
@@ -39,9 +38,8 @@ const SLIP_NAMED = 'a term was not multiplied';
 // The walk's window, and the narrower wide window of a laptop.
 const WIDE = { width: 1440, height: 960 };
 const NARROWER_WIDE = { width: 1280, height: 800 };
-// Commands of what this build does not have, and, without a service, every
-// account command but the status: none may be sent.
-const ABSENT_COMMANDS = /^(update_|account_(?!status$))/;
+// Without a service, every account command but the status: none may be sent.
+const ABSENT_COMMANDS = /^account_(?!status$)/;
 
 const reader = new PageReaderFake({ [TEXT_PATH]: (count) => mathLinesAnswer(LINES, `fake-corrector-${count}`) });
 const origin = await reader.listen();
@@ -284,7 +282,7 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
       return !left.some((summary) => summary.notebookId === typed.notebookId) || 'still listed';
     });
 
-    step('no update command, and of the account only its status, left the page');
+    step('of the account only its status left the page');
     const absent = sent.filter((name) => ABSENT_COMMANDS.test(name));
     if (absent.length > 0) throw new Error(`sent ${JSON.stringify([...new Set(absent)])}`);
     if (!sent.includes('mark_lines') || !sent.includes('mark_page')) throw new Error(`sent ${JSON.stringify([...new Set(sent)])}`);
