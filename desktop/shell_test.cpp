@@ -100,12 +100,13 @@ struct TestShell {
 TEST(ShellDispatchTest, NamesMatchExactlyAndUnknownOnesAreLeftToTheHost) {
   TestShell test;
   for (const char* name :
-       {"startup_Status", "startup_status ", "", "account_live_start", "update_check", "plugin:x"}) {
+       {"startup_Status", "startup_status ", "", "account_live_start", "update_Check", "plugin:x"}) {
     EXPECT_FALSE(test.call(name, {{"args", json::object()}})) << name;
   }
   const auto names = dispatched_command_names();
   for (const char* name : {"open_external_link", "finish_close", "startup_status", "copy_opened", "retry_open_store",
-                           "list_notebooks", "open_notebook", "preview_math"}) {
+                           "list_notebooks", "open_notebook", "preview_math", "update_check", "update_fetch",
+                           "update_status", "update_apply"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   }
 }
