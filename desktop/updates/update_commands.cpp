@@ -108,8 +108,7 @@ app::Task<app::Result<std::string>> update_check(UpdateServiceHandle service) {
   co_return written(offer);
 }
 
-app::Task<void> download_update_package(UpdateServiceHandle service, UpdateRelease release, std::uint64_t generation,
-                                        boost::asio::thread_pool* blocking) {
+app::Task<void> download_update_package(UpdateServiceHandle service, UpdateRelease release, std::uint64_t generation) {
   const UpdaterRegistration& registration = *service->registration;
   UpdateDownloadOutcome outcome = update_download_failure(kUpdateWhyNetwork);
   const auto key = build_updater_key(registration);
@@ -124,7 +123,6 @@ app::Task<void> download_update_package(UpdateServiceHandle service, UpdateRelea
     request.folder = *folder;
     request.key = *key;
     request.stall_timeout = registration.stall_timeout;
-    request.blocking = blocking;
     request.progress = [&service, generation](std::uint64_t received, std::optional<std::uint64_t> total) {
       if (auto state = service->updates.state.lock()) note_update_progress(**state, generation, received, total);
     };
@@ -156,7 +154,7 @@ app::Result<std::string> update_fetch(const UpdateServiceHandle& service, app::S
   if (start.release) {
     const std::uint64_t generation = start.generation;
     app::spawn_background_task(
-        run_time, download_update_package(service, std::move(*start.release), generation, &run_time.blocking()),
+        run_time, download_update_package(service, std::move(*start.release), generation),
         "kelvra: the update download stopped", [service, generation] {
           if (auto state = service->updates.state.lock()) {
             (void)finish_update_download(**state, generation, update_download_failure(kUpdateWhyNetwork));

@@ -83,7 +83,6 @@ struct UpdateRestartHooks {
 app::Result<std::string> update_apply(UpdateService& service, const UpdateRestartHooks& hooks);
 
 // The download task the fetch starts (exposed for the tests, which await it).
-app::Task<void> download_update_package(UpdateServiceHandle service, UpdateRelease release, std::uint64_t generation,
-                                        boost::asio::thread_pool* blocking);
+app::Task<void> download_update_package(UpdateServiceHandle service, UpdateRelease release, std::uint64_t generation);
 
 }  // namespace kelvra::desktop

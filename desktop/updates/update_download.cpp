@@ -5,7 +5,12 @@
 #include <unistd.h>
 
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 
+#include <atomic>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <stop_token>
 #include <utility>
@@ -95,32 +100,86 @@ std::optional<ContentRange> read_content_range(std::string_view text) {
 }
 
 // Drops the transfer when nothing arrived for the stall time: the cancel
-// flag handed to the client is set, and every await then ends.
+// flag handed to the client is set, and every await then ends. A piece only
+// notes the time it came; the timer, on a strand of its own, looks at that
+// time when it fires and waits again for what is left, so a fast download
+// does not pay a timer operation for every piece.
 class StallWatch {
  public:
-  StallWatch(boost::asio::any_io_executor executor, std::chrono::milliseconds timeout)
-      : timer_(std::move(executor)), timeout_(timeout), stop_(std::make_shared<std::stop_source>()) {
-    arm();
+  StallWatch(const boost::asio::any_io_executor& executor, std::chrono::milliseconds timeout)
+      : state_(std::make_shared<State>(boost::asio::make_strand(executor), timeout)) {
+    state_->last_activity.store(now_ticks());
+    boost::asio::post(state_->strand, [state = state_] { wait(state, state->timeout); });
   }
-  ~StallWatch() { timer_.cancel(); }
+  ~StallWatch() {
+    boost::asio::post(state_->strand, [state = state_] {
+      state->done = true;
+      state->timer.cancel();
+    });
+  }
   StallWatch(const StallWatch&) = delete;
   StallWatch& operator=(const StallWatch&) = delete;
 
-  void arm() {
-    timer_.expires_after(timeout_);
-    timer_.async_wait([stop = stop_](const boost::system::error_code& error) {
-      if (!error) stop->request_stop();
-    });
-  }
-  std::stop_token token() const { return stop_->get_token(); }
+  void note_activity() { state_->last_activity.store(now_ticks(), std::memory_order_relaxed); }
+  std::stop_token token() const { return state_->stop.get_token(); }
 
  private:
-  boost::asio::steady_timer timer_;
-  std::chrono::milliseconds timeout_;
-  std::shared_ptr<std::stop_source> stop_;
+  using Clock = std::chrono::steady_clock;
+  struct State {
+    State(boost::asio::strand<boost::asio::any_io_executor> strand, std::chrono::milliseconds timeout)
+        : strand(strand), timer(strand), timeout(timeout) {}
+    boost::asio::strand<boost::asio::any_io_executor> strand;
+    boost::asio::steady_timer timer;
+    std::chrono::milliseconds timeout;
+    std::atomic<Clock::rep> last_activity{0};
+    std::stop_source stop;
+    bool done = false;  // touched on the strand only
+  };
+
+  static Clock::rep now_ticks() { return Clock::now().time_since_epoch().count(); }
+
+  static void wait(const std::shared_ptr<State>& state, Clock::duration delay) {
+    if (state->done) return;
+    state->timer.expires_after(delay);
+    state->timer.async_wait([state](const boost::system::error_code& error) {
+      if (error || state->done) return;
+      const Clock::duration quiet =
+          Clock::now().time_since_epoch() - Clock::duration(state->last_activity.load(std::memory_order_relaxed));
+      if (quiet >= state->timeout) {
+        state->stop.request_stop();
+        return;
+      }
+      wait(state, state->timeout - quiet);
+    });
+  }
+
+  std::shared_ptr<State> state_;
 };
 
 UpdateDownloadOutcome network_failure() { return update_download_failure(kUpdateWhyNetwork); }
+
+// Pieces are gathered up to this much before they are written.
+constexpr std::size_t kWriteBuffer = 1 << 20;
+
+// The digest so far of the first `length` bytes of the part.
+std::optional<MinisignHasher> hash_kept_bytes(int fd, std::uint64_t length) {
+  MinisignHasher hasher;
+  std::vector<std::uint8_t> buffer(kWriteBuffer);
+  std::uint64_t at = 0;
+  while (at < length) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), length - at));
+    const ssize_t count = ::pread(fd, buffer.data(), want, static_cast<off_t>(at));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return std::nullopt;
+    hasher.update(std::span(buffer).first(static_cast<std::size_t>(count)));
+    at += static_cast<std::uint64_t>(count);
+  }
+  return hasher;
+}
+
+bool write_text(int fd, std::string_view bytes) {
+  return app::write_every_byte(fd, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) == 0;
+}
 
 void discard_part(const fs::path& part, const fs::path& sidecar) {
   remove_quietly(part);
@@ -157,11 +216,15 @@ void remove_other_update_files(const fs::path& folder, std::optional<std::string
   for (const fs::path& path : gone) remove_quietly(path);
 }
 
-bool update_package_verified(const fs::path& file, const MinisignPublicKey& key, const UpdateRelease& release) {
+bool update_signature_holds(const MinisignPublicKey& key, const UpdateRelease& release, const MinisignDigest& digest) {
   const auto signature = read_minisign_signature(release.signature);
-  if (!signature || signature->trusted_comment != update_trusted_comment(release.version)) return false;
+  return signature && signature->trusted_comment == update_trusted_comment(release.version) &&
+         minisign_signature_holds(key, *signature, digest);
+}
+
+bool update_package_verified(const fs::path& file, const MinisignPublicKey& key, const UpdateRelease& release) {
   const auto digest = minisign_file_digest(file);
-  return digest && minisign_signature_holds(key, *signature, *digest);
+  return digest && update_signature_holds(key, release, *digest);
 }
 
 app::Task<UpdateDownloadOutcome> fetch_update_package(UpdateDownloadRequest request) {
@@ -188,12 +251,19 @@ app::Task<UpdateDownloadOutcome> fetch_update_package(UpdateDownloadRequest requ
     } else {
       discard_part(part_path, sidecar_path);
     }
-    app::FileDescriptor fd(offset > 0 ? ::open(part_path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC)
-                                      : ::open(part_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    app::FileDescriptor fd(offset > 0 ? ::open(part_path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC)
+                                      : ::open(part_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                                kPartMode));
     if (fd.get() < 0) co_return network_failure();
     if (offset > 0 && (::ftruncate(fd.get(), static_cast<off_t>(offset)) != 0 ||
                        ::lseek(fd.get(), 0, SEEK_END) != static_cast<off_t>(offset))) {
+      discard_part(part_path, sidecar_path);
+      co_return network_failure();
+    }
+    // The package is hashed as it arrives, so the check at its end needs no
+    // second reading of it; a resumed part is hashed first.
+    std::optional<MinisignHasher> hasher = hash_kept_bytes(fd.get(), offset);
+    if (!hasher) {
       discard_part(part_path, sidecar_path);
       co_return network_failure();
     }
@@ -232,6 +302,7 @@ app::Task<UpdateDownloadOutcome> fetch_update_package(UpdateDownloadRequest requ
           co_return network_failure();
         }
         offset = 0;
+        hasher.emplace();
       }
       if (const auto length = head->header("content-length")) total = read_decimal(app::trim_header_spaces(*length));
     }
@@ -251,10 +322,12 @@ app::Task<UpdateDownloadOutcome> fetch_update_package(UpdateDownloadRequest requ
     if (!resumable || !write_sidecar(sidecar_path, record)) remove_quietly(sidecar_path);
 
     std::uint64_t received = offset;
+    std::string pending;
+    pending.reserve(kWriteBuffer);
     if (request.progress) request.progress(received, total);
     // The bytes kept so far last, so a later try may go on after them.
     const auto keep_part = [&]() {
-      if (!resumable || ::fdatasync(fd.get()) != 0) {
+      if (!resumable || !write_text(fd.get(), pending) || ::fdatasync(fd.get()) != 0) {
         discard_part(part_path, sidecar_path);
         return;
       }
@@ -278,34 +351,32 @@ app::Task<UpdateDownloadOutcome> fetch_update_package(UpdateDownloadRequest requ
         discard_part(part_path, sidecar_path);
         co_return network_failure();
       }
-      if (app::write_every_byte(fd.get(), std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) !=
-          0) {
-        exchange->abandon();
-        discard_part(part_path, sidecar_path);
-        co_return network_failure();
+      hasher->update(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+      pending += bytes;
+      if (pending.size() >= kWriteBuffer) {
+        if (!write_text(fd.get(), pending)) {
+          exchange->abandon();
+          discard_part(part_path, sidecar_path);
+          co_return network_failure();
+        }
+        pending.clear();
       }
       received += bytes.size();
-      watch.arm();
+      watch.note_activity();
       if (request.progress) request.progress(received, total);
     }
     if (total && received != *total) {
       keep_part();
       co_return network_failure();
     }
-    if (::fsync(fd.get()) != 0 || !fd.close()) {
+    // No sync here: the package lives only for this process, and
+    // `update_apply` checks it again from the disk before it unpacks it.
+    if (!write_text(fd.get(), pending) || !fd.close()) {
       discard_part(part_path, sidecar_path);
       co_return network_failure();
     }
     remove_quietly(sidecar_path);
-    bool verified = false;
-    if (request.blocking != nullptr) {
-      auto checked = co_await app::run_on_blocking_pool(
-          *request.blocking, [&part_path, &request] { return update_package_verified(part_path, request.key, request.release); });
-      verified = checked && *checked;
-    } else {
-      verified = update_package_verified(part_path, request.key, request.release);
-    }
-    if (!verified) {
+    if (!update_signature_holds(request.key, request.release, hasher->finish())) {
       remove_quietly(part_path);
       co_return update_download_failure(kUpdateWhySignature);
     }

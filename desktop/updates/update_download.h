@@ -6,8 +6,9 @@
 // Last-Modified) and the bytes kept. An interrupted download resumes with
 // Range and If-Range when a validator was given; a 206 whose Content-Range
 // continues the part appends, and anything else starts again from the first
-// byte. A complete part is verified against the release's signature and
-// only then renamed `<version>.zip`; a part that fails the check is removed.
+// byte. The package is hashed as it arrives; a complete part is verified
+// against the release's signature and only then renamed `<version>.zip`; a
+// part that fails the check is removed.
 
 #include <chrono>
 #include <cstdint>
@@ -52,6 +53,8 @@ void remove_other_update_files(const std::filesystem::path& folder, std::optiona
 // Whether the file is the release's package: its signature reads, holds
 // for `key`, and its trusted comment names the release's version and this
 // platform.
+// Whether the release's signature holds for the digest of a package.
+bool update_signature_holds(const MinisignPublicKey& key, const UpdateRelease& release, const MinisignDigest& digest);
 bool update_package_verified(const std::filesystem::path& file, const MinisignPublicKey& key,
                              const UpdateRelease& release);
 
@@ -61,9 +64,6 @@ struct UpdateDownloadRequest {
   std::filesystem::path folder;
   MinisignPublicKey key;
   std::chrono::milliseconds stall_timeout = kUpdateStallTimeout;
-  // Where the finished package is verified; without one, on the task's
-  // own thread.
-  boost::asio::thread_pool* blocking = nullptr;
   // Called after every piece with the bytes the package holds so far and
   // the whole size the response announced (none when it announced none).
   std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)> progress;

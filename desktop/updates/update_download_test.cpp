@@ -56,7 +56,6 @@ struct Download {
     request.folder = cache;
     request.key = *read_minisign_public_key(key.public_text());
     request.stall_timeout = std::chrono::milliseconds(400);
-    request.blocking = &run_time.blocking();
     request.progress = [this](std::uint64_t received, std::optional<std::uint64_t> total) {
       progress.emplace_back(received, total);
     };
