@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "app/store/notebook_store.h"
 #include "app/testing/killed_child.h"
 #include "app/testing/temp_folder.h"
 #include "app/testing/zip_archives.h"
@@ -131,6 +132,27 @@ TEST(UpdateInstall, ARestartRunsTheProgramWithTheSameArguments) {
   EXPECT_EQ(read_test_file(said), (test.folder / "kelvra").string() + " --serve /tmp/x.kelvra\n");
   // A program that cannot be started answers why.
   EXPECT_FALSE(exec_program(test.folder / "missing").empty());
+}
+
+TEST(UpdateInstall, TheRestartedProgramTakesTheNotebookLock) {
+  ProgramFolder test;
+  const fs::path store = test.scratch.path() / "store";
+  fs::create_directories(store);
+  const fs::path said = test.scratch.path() / "said";
+  write_test_file(test.folder / "kelvra", "#!/bin/sh\nflock -n '" + (store / "notebook.lock").string() +
+                                              "' echo taken > '" + said.string() + "'\n");
+  fs::permissions(test.folder / "kelvra", fs::perms::owner_all);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    auto lock = app::open_notebook_lock(store);
+    if (!lock) ::_exit(4);
+    (void)exec_program(test.folder / "kelvra");
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+  EXPECT_EQ(read_test_file(said), "taken\n");
 }
 
 // Kill -9 at any moment of the swap leaves one whole program, old or new,
