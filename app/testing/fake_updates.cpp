@@ -96,15 +96,21 @@ FakeResponse FakeUpdates::package_answer(const RecordedRequest& request, const F
                                                          std::to_string(bytes.size()));
     }
   }
-  response.chunks = pieces_of(std::string_view(bytes).substr(first));
+  const std::string_view body = std::string_view(bytes).substr(first);
   const FakeUpdateFault fault = std::exchange(next_fault_, FakeUpdateFault::None);
-  const std::size_t half = response.chunks.size() / 2;
-  if (fault == FakeUpdateFault::Stall) response.stall_after = half;
-  if (fault == FakeUpdateFault::Close) {
-    // The length stays announced, so the client sees the body cut short.
-    response.headers.emplace_back("Content-Length", std::to_string(bytes.size() - first));
-    response.close_after = half;
+  if (fault != FakeUpdateFault::Stall && fault != FakeUpdateFault::Close) {
+    response.chunks = pieces_of(body);
+    return response;
   }
+  // Half the bytes go out, however small the package; the length stays
+  // announced, so the client sees the body cut short.
+  const std::size_t half = body.size() / 2;
+  response.headers.emplace_back("Content-Length", std::to_string(body.size()));
+  response.chunks = pieces_of(body.substr(0, half));
+  const std::size_t sent = response.chunks.size();
+  for (auto& rest : pieces_of(body.substr(half))) response.chunks.push_back(std::move(rest));
+  if (fault == FakeUpdateFault::Stall) response.stall_after = sent;
+  if (fault == FakeUpdateFault::Close) response.close_after = sent;
   return response;
 }
 
