@@ -157,6 +157,24 @@ TEST(ShellSetupTest, WithoutADataFolderTheRuntimeIsBlockedAndClosingIsNotHeld) {
   EXPECT_TRUE(test.host->events.empty());
 }
 
+TEST(ShellUpdateTest, OnlyTheReleaseBuildRegistersTheUpdater) {
+  TestShell notebook;
+  EXPECT_FALSE(notebook.shell->updates->registration);
+  EXPECT_EQ(notebook.call_value("update_check", {{"args", json::object()}}), nullptr);
+
+  TestShell release("com.kelvra.app");
+  ASSERT_TRUE(release.shell->updates->registration);
+  // Its update service's origin is the build's; this build's key is the
+  // placeholder, which is no key, so a check finds nothing newer.
+  EXPECT_TRUE(release.shell->updates->registration->manifest_url.ends_with("/v1/updates/linux/" +
+                                                                            std::string(kUpdateArch)));
+  EXPECT_EQ(release.call_value("update_check", {{"args", json::object()}}), nullptr);
+  EXPECT_EQ(release.call_value("update_status", {{"args", json::object()}})["stage"], "none");
+  const auto fetched = release.call("update_fetch", {{"args", json::object()}});
+  ASSERT_TRUE(fetched && !fetched->has_value());
+  EXPECT_EQ(fetched->error()["code"], "update_missing");
+}
+
 TEST(ShellCloseTest, ARunningServiceHoldsTheCloseUntilFinishClose) {
   TestShell test;
   EXPECT_FALSE(handle_window_close(*test.shell));

@@ -234,6 +234,12 @@ std::string exec_program(const fs::path& program) {
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   std::fflush(nullptr);
+  // Nothing this process holds open goes on into the new program: not the
+  // store's lock, a listening socket (a fixed --port could not be bound
+  // again) or the connection of the call that asked for the restart (its
+  // page would wait for an answer that never comes). The descriptors stay
+  // open here, should the start fail.
+  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   ::execv(program.c_str(), argv.data());
   return system_text(errno);
 }

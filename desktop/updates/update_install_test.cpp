@@ -1,6 +1,7 @@
 #include "desktop/updates/update_install.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,6 +154,27 @@ TEST(UpdateInstall, TheRestartedProgramTakesTheNotebookLock) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
   EXPECT_EQ(read_test_file(said), "taken\n");
+}
+
+TEST(UpdateInstall, NoDescriptorGoesOnIntoTheRestartedProgram) {
+  ProgramFolder test;
+  const fs::path said = test.scratch.path() / "said";
+  write_test_file(test.folder / "kelvra", "#!/bin/sh\nif [ -e /proc/self/fd/$1 ]; then echo open; else echo closed; fi > '" +
+                                              said.string() + "'\n");
+  fs::permissions(test.folder / "kelvra", fs::perms::owner_all);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // Opened as a library or a socket might be: without close-on-exec.
+    const int inherited = ::open(test.package.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string number = std::to_string(inherited);
+    const char* arguments[] = {"kelvra", number.c_str(), nullptr};
+    remember_program_arguments(2, const_cast<char**>(arguments));
+    (void)exec_program(test.folder / "kelvra");
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(read_test_file(said), "closed\n");
 }
 
 // Kill -9 at any moment of the swap leaves one whole program, old or new,
