@@ -49,6 +49,8 @@ build-notebook: deps $(NOTEBOOK_DIR)/build.ninja
 run-notebook: build-notebook
 	./$(NOTEBOOK_DIR)/kelvra
 
+# The test tree's update checks go to a closed loopback port unless a walk
+# aims them at its fake, so no check leaves the machine.
 # The sanitizer tree's code is optimised for the debugger (-Og) and carries
 # line tables only (-g1): the sanitizers' stack traces still name file and
 # line, and compiling it costs half of what -O1 -g does. The settings are
@@ -59,6 +61,7 @@ $(TEST_DIR)/build.ninja: Makefile CMakeLists.txt
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" -DKELVRA_SANITIZE=ON -DKELVRA_WERROR=ON -DKELVRA_BENCH=OFF \
 	  -DKELVRA_ALLOW_TEST_PROVIDER_ORIGIN=ON -DKELVRA_ALLOW_TEST_IDENTIFIER=ON -DKELVRA_APP_IDENTIFIER=$(RELEASE_ID) \
+	  -DKELVRA_UPDATE_ORIGIN=https://127.0.0.1:1 \
 	  -UKELVRA_UNITY_BATCH_SIZE -UKELVRA_UNITY_TEST_BATCH_SIZE
 	@touch $@
 

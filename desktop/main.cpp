@@ -19,6 +19,7 @@
 #include "desktop/platform/loopback_host.h"
 #include "desktop/shell.h"
 #include "desktop/test_identifier.h"
+#include "desktop/updates/update_install.h"
 #include "desktop/version.h"
 #include "desktop/window_permissions.h"
 
@@ -133,6 +134,10 @@ WebHostHandle make_host(const CommandLine& line, const ShellOptions& shell) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A downloaded version waiting beside the program is put in place and
+  // started before this one does anything, while no thread exists.
+  remember_program_arguments(argc, argv);
+  run_pending_update(kApplicationVersion);
   record_start_time();
   const CommandLine line = read_command_line(argc, argv);
   if (line.error) {

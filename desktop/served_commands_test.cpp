@@ -204,6 +204,9 @@ constexpr std::string_view kServedCommandsShownElsewhere[] = {
     // A table reviewed and captured, and the dataset commands on the item
     // edit path, by the data service's tests and the data walk.
     "review_data", "accept_data", "branch_data", "edit_data_rows", "append_data_import",
+    // A download and an install need an offer, which only the release
+    // build's check records: shown by the updater's tests with the fake.
+    "update_fetch", "update_apply",
 };
 
 using nlohmann::json;
@@ -598,6 +601,10 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
       // The account, on a device without a product service: each answers
       // (most as "offline"); the sign-in and its accounts over a service are
       // shown by the service's tests with its fake.
+      // Outside the release build there is nothing to check for, and the
+      // status is that of no offer.
+      {"update_check", plain(json::object())},
+      {"update_status", plain(json::object())},
       {"account_status", plain(json::object())},
       {"account_send_code", plain({{"to", "ada@example.org"}})},
       {"account_sign_in", plain({{"to", "ada@example.org"}, {"code", "123456"}, {"deviceName", "Linux"}})},

@@ -12,6 +12,7 @@
 #include "app/service/notebook_service.h"
 #include "app/copy/copies_on_disk.h"
 #include "desktop/command_line_copies.h"
+#include "desktop/app_config.h"
 #include "desktop/copy_hand.h"
 #include "desktop/platform/xdg_folders.h"
 #include "desktop/service_commands.h"
@@ -30,6 +31,12 @@ std::string bytes_payload_text(std::string_view name) {
 }
 
 IpcReply null_answer() { return std::string("null"); }
+
+// The reply of an answer already written as JSON text.
+IpcReply text_reply(app::Result<std::string> outcome) {
+  if (outcome) return std::move(*outcome);
+  return ipc_reply(std::unexpected(std::move(outcome.error())));
+}
 
 // What every close rule asks first: a service is running. A runtime that is
 // not registered yet, or whose lock is broken, counts as none.
@@ -69,6 +76,37 @@ IpcReply open_external_link_command(Shell& shell, const IpcRequest& request) {
 IpcReply finish_close_command(Shell& shell, const IpcRequest&) { return finish_close(shell); }
 IpcReply startup_status_sync(Shell& shell, const IpcRequest&) { return startup_status_command(shell); }
 IpcReply copy_opened_command(Shell& shell, const IpcRequest&) { return ipc_reply(copy_opened(shell.opened_copies)); }
+IpcReply update_fetch_command(Shell& shell, const IpcRequest&) {
+  return text_reply(update_fetch(shell.updates, shell.run_time));
+}
+IpcReply update_status_command(Shell& shell, const IpcRequest&) { return text_reply(update_status(*shell.updates)); }
+
+// Starts the notebook service again after a restart into a new version
+// could not happen: the old service was stopped for the exit, so it is let
+// go and a new one opens the store.
+void reopen_service_after_restart(Shell& shell) {
+  if (!shell.runtime) return;
+  std::optional<std::filesystem::path> data_folder;
+  app::ServiceHandle stopped;
+  {
+    auto runtime = lock_notebook_runtime(*shell.runtime);
+    if (!runtime) return;
+    stopped = std::move((*runtime)->service);
+    (*runtime)->service = nullptr;
+    (*runtime)->opening = true;
+    data_folder = (*runtime)->data_folder;
+  }
+  stopped.reset();
+  auto started = start_notebook_runtime(data_folder, shell.runtime->events, shell.run_time);
+  if (auto runtime = lock_notebook_runtime(*shell.runtime)) apply_runtime_start(**runtime, std::move(started));
+}
+
+IpcReply update_apply_command(Shell& shell, const IpcRequest&) {
+  const UpdateRestartHooks hooks{.stop_service = [&shell] { stop_service_for_exit(shell); },
+                                 .reopen_service = [&shell] { reopen_service_after_restart(shell); }};
+  return text_reply(update_apply(*shell.updates, hooks));
+}
+
 IpcReply cancel_export_command(Shell& shell, const IpcRequest& request) {
   if (request.bytes_payload) return std::unexpected(nlohmann::json(bytes_payload_text(request.name)));
   return ipc_reply(cancel_export_notebook(*shell.exports, ipc_command_args(request.payload)));
@@ -85,6 +123,9 @@ constexpr SyncEntry kSyncCommands[] = {
     {"startup_status", startup_status_sync},
     {"copy_opened", copy_opened_command},
     {"cancel_export_notebook", cancel_export_command},
+    {"update_fetch", update_fetch_command},
+    {"update_status", update_status_command},
+    {"update_apply", update_apply_command},
 };
 
 const SyncEntry* find_sync_command(std::string_view name) {
@@ -112,6 +153,10 @@ app::Task<IpcReply> copy_hand_task(ShellHandle shell, nlohmann::json payload) {
   co_return co_await copy_hand(std::move(context), std::move(payload));
 }
 
+app::Task<IpcReply> update_check_task(ShellHandle shell, nlohmann::json) {
+  co_return text_reply(co_await update_check(shell->updates));
+}
+
 struct ShellTaskEntry {
   std::string_view name;
   ShellTask run;
@@ -120,6 +165,7 @@ struct ShellTaskEntry {
 constexpr ShellTaskEntry kShellTasks[] = {
     {"save_export_notebook", save_export_task},
     {kCopyHandCommand, copy_hand_task},
+    {"update_check", update_check_task},
 };
 
 const ShellTaskEntry* find_shell_task(std::string_view name) {
@@ -184,6 +230,11 @@ std::expected<void, std::string> setup(Shell& shell) {
   auto host = shell.host;
   take_command_line_copies(shell.options.arguments, shell.opened_copies,
                             [&host](const nlohmann::json& record) { host->emit(kCopyOpenedEvent, record); });
+
+  // Only the release build asks for updates.
+  if (is_release(shell)) {
+    shell.updates->registration = updater_registration(app_config(), process_environment(), shell.options.local_folder);
+  }
 
   NotebookRuntime runtime;
   runtime.data_folder = shell.options.data_folder;

@@ -22,6 +22,7 @@
 #include "desktop/notebook_runtime.h"
 #include "desktop/platform/web_host.h"
 #include "desktop/shell_commands.h"
+#include "desktop/updates/update_commands.h"
 
 namespace kelvra::desktop {
 
@@ -56,6 +57,9 @@ class Shell {
   WebHostHandle host;
   ShellOptions options;
   app::ServiceRunTime& run_time;
+  // The update state, shared with the download task, which may outlast a
+  // call. The setup step registers the updater in the release build.
+  UpdateServiceHandle updates = std::make_shared<UpdateService>();
   OpenedCopies opened_copies;
   // Shared with the export tasks, which may outlast a call.
   std::shared_ptr<ExportState> exports = std::make_shared<ExportState>();

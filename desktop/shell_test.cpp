@@ -100,12 +100,13 @@ struct TestShell {
 TEST(ShellDispatchTest, NamesMatchExactlyAndUnknownOnesAreLeftToTheHost) {
   TestShell test;
   for (const char* name :
-       {"startup_Status", "startup_status ", "", "account_live_start", "update_check", "plugin:x"}) {
+       {"startup_Status", "startup_status ", "", "account_live_start", "update_Check", "plugin:x"}) {
     EXPECT_FALSE(test.call(name, {{"args", json::object()}})) << name;
   }
   const auto names = dispatched_command_names();
   for (const char* name : {"open_external_link", "finish_close", "startup_status", "copy_opened", "retry_open_store",
-                           "list_notebooks", "open_notebook", "preview_math"}) {
+                           "list_notebooks", "open_notebook", "preview_math", "update_check", "update_fetch",
+                           "update_status", "update_apply"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
   }
 }
@@ -154,6 +155,24 @@ TEST(ShellSetupTest, WithoutADataFolderTheRuntimeIsBlockedAndClosingIsNotHeld) {
   EXPECT_EQ(test.call("list_notebooks", json::object())->error()["code"], "storage_unavailable");
   EXPECT_TRUE(handle_window_close(*test.shell));
   EXPECT_TRUE(test.host->events.empty());
+}
+
+TEST(ShellUpdateTest, OnlyTheReleaseBuildRegistersTheUpdater) {
+  TestShell notebook;
+  EXPECT_FALSE(notebook.shell->updates->registration);
+  EXPECT_EQ(notebook.call_value("update_check", {{"args", json::object()}}), nullptr);
+
+  TestShell release("com.kelvra.app");
+  ASSERT_TRUE(release.shell->updates->registration);
+  // Its update service's origin is the build's; this build's key is the
+  // placeholder, which is no key, so a check finds nothing newer.
+  EXPECT_TRUE(release.shell->updates->registration->manifest_url.ends_with("/v1/updates/linux/" +
+                                                                            std::string(kUpdateArch)));
+  EXPECT_EQ(release.call_value("update_check", {{"args", json::object()}}), nullptr);
+  EXPECT_EQ(release.call_value("update_status", {{"args", json::object()}})["stage"], "none");
+  const auto fetched = release.call("update_fetch", {{"args", json::object()}});
+  ASSERT_TRUE(fetched && !fetched->has_value());
+  EXPECT_EQ(fetched->error()["code"], "update_missing");
 }
 
 TEST(ShellCloseTest, ARunningServiceHoldsTheCloseUntilFinishClose) {

@@ -1,7 +1,8 @@
 // The product service's fake as a program of its own, for the end-to-end
 // walks: it prints one line {"origin":"http://127.0.0.1:PORT","publicKey":…}
 // and serves until its standard input closes or it is sent SIGTERM (or
-// SIGINT).
+// SIGINT). `--updates FOLDER` offers the update packages of that folder
+// (app/testing/fake_updates.h).
 
 #include <poll.h>
 #include <signal.h>
@@ -11,10 +12,20 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 #include "app/testing/product_service_fake.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const char* updates = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--updates" && i + 1 < argc) {
+      updates = argv[++i];
+    } else {
+      std::fprintf(stderr, "kelvra_service_fake: unknown argument %s\n", argv[i]);
+      return 2;
+    }
+  }
   sigset_t stopping;
   sigemptyset(&stopping);
   sigaddset(&stopping, SIGTERM);
@@ -26,6 +37,10 @@ int main() {
   if (signals < 0) return 1;
 
   kelvra::app::testing::ProductServiceFake fake;
+  if (updates != nullptr && !fake.load_update_folder(updates)) {
+    std::fprintf(stderr, "kelvra_service_fake: %s holds no package with its signature\n", updates);
+    return 1;
+  }
   std::puts(kelvra::app::testing::fake_service_line(fake).c_str());
   std::fflush(stdout);
 

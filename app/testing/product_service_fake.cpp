@@ -19,6 +19,7 @@
 #include "app/testing/fake_live.h"
 #include "app/testing/fake_relay.h"
 #include "app/testing/fake_teaching.h"
+#include "app/testing/fake_updates.h"
 #include "app/testing/temp_folder.h"
 #include "core/json/parse.h"
 #include "core/text/decimal_integer.h"
@@ -163,6 +164,7 @@ struct ProductServiceFake::State {
   FakeRelay relay;
   FakeTeaching teaching;
   FakeLive live;
+  FakeUpdates updates;
   TempFolder uploads;  // the carry-ups being assembled
   FakeCarry carry{uploads.path()};
 
@@ -180,6 +182,9 @@ struct ProductServiceFake::State {
     const std::string_view target = request.target;
     const std::string_view path = target.substr(0, target.find('?'));
     const std::string& method = request.method;
+    if (path.starts_with(kFakeUpdatesControlPrefix)) {
+      return updates.control(method, path, target);
+    }
     if (path.starts_with("/fake/")) return control(method, path, target);
     if (!path.starts_with("/v1/")) return refusal(404, "path");
     if (offline) return unreachable();
@@ -198,6 +203,7 @@ struct ProductServiceFake::State {
       if (auto refused = bearer(request, session)) return *refused;
       return live.answer(session.account, request, path, body);
     }
+    if (FakeUpdates::serves(path)) return updates.answer(request, path);
     if (FakeTeaching::serves(path)) {
       FakeSession session;
       return teaching.answer(request, path,
@@ -473,6 +479,7 @@ ProductServiceFake::ProductServiceFake(FakeHttpServerOptions options)
       .on_message = [state = state_](const RecordedRequest&, const FakeSocketMessage& message) {
         return state->live.on_message(message);
       }});
+  state_->updates.set_origin(server_.url());
 }
 
 ProductServiceFake::~ProductServiceFake() = default;
@@ -576,6 +583,30 @@ void ProductServiceFake::set_offline(bool offline) {
 FakeRelay& ProductServiceFake::relay() { return state_->relay; }
 
 FakeLive& ProductServiceFake::live() { return state_->live; }
+void ProductServiceFake::put_update(FakeUpdatePackage package) {
+  std::lock_guard lock(state_->mutex);
+  state_->updates.put(std::move(package));
+}
+
+void ProductServiceFake::set_update_fault(FakeUpdateFault fault) {
+  std::lock_guard lock(state_->mutex);
+  state_->updates.set_fault(fault);
+}
+
+bool ProductServiceFake::offer_update(std::optional<std::string> version) {
+  std::lock_guard lock(state_->mutex);
+  return state_->updates.offer(std::move(version));
+}
+
+bool ProductServiceFake::load_update_folder(const std::filesystem::path& folder) {
+  std::lock_guard lock(state_->mutex);
+  return state_->updates.load_folder(folder);
+}
+
+std::size_t ProductServiceFake::update_range_requests() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->updates.range_requests();
+}
 
 std::string fake_service_line(const ProductServiceFake& fake) {
   const ServiceSettings settings = fake.settings();

@@ -32,6 +32,8 @@
 //   see fake_teaching.h.
 // - Live sessions, the desk and the listening WebSocket (/v1/live/…, and
 //   the controls /fake/live/…): see fake_live.h.
+// - Updates: the manifest, the package and their faults (see
+//   fake_updates.h).
 // - With `tls` the fake speaks HTTPS with a certificate no client trusts:
 //   the settings then name an https origin, and nothing gets through.
 // - POST /v1/notebook/upload/…: a carry-up's pieces and its end (see
@@ -50,6 +52,7 @@
 #include "app/providers/service_settings.h"
 #include "app/testing/fake_carry.h"
 #include "app/testing/fake_http_server.h"
+#include "app/testing/fake_updates.h"
 
 namespace kelvra::app::testing {
 
@@ -123,6 +126,14 @@ class ProductServiceFake {
   FakeRelay& relay();
   // The live side's controls: its sockets' messages and what they do.
   FakeLive& live();
+  // The update side (see fake_updates.h): a package offered from now on,
+  // the next fault, another offered version (none: nothing), a folder of
+  // packages, and how many package requests carried a Range.
+  void put_update(FakeUpdatePackage package);
+  void set_update_fault(FakeUpdateFault fault);
+  bool offer_update(std::optional<std::string> version);
+  bool load_update_folder(const std::filesystem::path& folder);
+  std::size_t update_range_requests() const;
 
   struct State;
 

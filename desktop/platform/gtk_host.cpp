@@ -29,6 +29,8 @@ constexpr int kNoPageStatus = 404;
 // The status `run` answers when the loop cannot start or the shell's ready
 // step fails.
 constexpr int kStartFailureStatus = 1;
+// The status of a start whose application could not be built at all.
+constexpr int kNotBuiltStatus = 101;
 // The rejection of a message that is not a bridge call at all.
 constexpr std::string_view kUnreadableMessageText = "The bridge message could not be read";
 
@@ -239,13 +241,14 @@ int GtkHost::run(ShellHandlers handlers) {
   if (started_) return kStartFailureStatus;
   started_ = true;
   if (!gtk_init_check(nullptr, nullptr)) {
-    std::fputs("kelvra: the window system could not be opened (no display?)\n", stderr);
-    return kStartFailureStatus;
+    std::fputs("Kelvra could not start: the window system could not be opened (no display?)\n", stderr);
+    return kNotBuiltStatus;
   }
   handlers_ = std::move(handlers);
   if (!build_window()) {
     tear_down();
-    return kStartFailureStatus;
+    std::fputs("Kelvra could not start: the window could not be made\n", stderr);
+    return kNotBuiltStatus;
   }
   for (const int number : {SIGINT, SIGTERM}) signal_sources_.push_back(g_unix_signal_add(number, unix_signal, this));
   // The ready step runs before anything else the loop handles: the page

@@ -319,7 +319,7 @@ bool LoopbackHost::listen() {
   if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
   if (!error) port_ = acceptor_.local_endpoint(error).port();
   if (error) {
-    std::fprintf(stderr, "kelvra: cannot listen on 127.0.0.1:%u: %s\n", static_cast<unsigned>(options_.port),
+    std::fprintf(stderr, "Kelvra could not start: cannot listen on 127.0.0.1:%u: %s\n", static_cast<unsigned>(options_.port),
                  error.message().c_str());
     return false;
   }
@@ -329,7 +329,9 @@ bool LoopbackHost::listen() {
 
 int LoopbackHost::run(ShellHandlers handlers) {
   handlers_ = std::move(handlers);
-  if (!listen()) return 1;
+  // The application could not be built: the status of every such start.
+  constexpr int kNotBuiltStatus = 101;
+  if (!listen()) return kNotBuiltStatus;
   // Taken before the address is announced: from then on an interrupt is
   // an exit request, never the default end of the process.
   signals_.emplace(io_, SIGINT, SIGTERM);
