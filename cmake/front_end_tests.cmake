@@ -207,6 +207,17 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/package.json")
         "KELVRA_BIN=$<TARGET_FILE:kelvra>;KELVRA_SERVICE_FAKE=$<TARGET_FILE:kelvra_service_fake>;${kelvra_gui_sanitizer_env}"
       TIMEOUT 600)
   endif()
+  # The introduction film and an update found, downloaded, checked and
+  # installed, against the service's fake and its signed packages.
+  if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/updates.e2e.mjs")
+    add_test(NAME e2e_updates
+      COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/updates.e2e.mjs"
+      WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")
+    set_tests_properties(e2e_updates PROPERTIES
+      ENVIRONMENT
+        "KELVRA_BIN=$<TARGET_FILE:kelvra>;KELVRA_SERVICE_FAKE=$<TARGET_FILE:kelvra_service_fake>;${kelvra_gui_sanitizer_env}"
+      TIMEOUT 600)
+  endif()
   # Plain HTTP against the real program, no browser: quick.
   add_test(NAME e2e_geometry_items
     COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/geometry_items.e2e.mjs"

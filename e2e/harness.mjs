@@ -54,6 +54,8 @@ export class ProgramFolders {
       process.exit(2);
     }
     this.folder = mkdtempSync(join(tmpdir(), prefix));
+    // The program started; a walk may run a copy of it from another folder.
+    this.program = BIN;
     this.token = randomBytes(16).toString('hex');
     // The program's own Downloads folder, named the way xdg-user-dirs names
     // it, so that no walk saves into the user's.
@@ -73,7 +75,7 @@ export class ProgramFolders {
   // `files` are handed to the program as a desktop hands it the files it
   // opens: as arguments after its options.
   start(files = []) {
-    const child = spawn(BIN, ['--serve', '--port', '0', ...files], {
+    const child = spawn(this.program, ['--serve', '--port', '0', ...files], {
       env: this.environment,
       stdio: ['ignore', 'pipe', 'inherit'],
     });

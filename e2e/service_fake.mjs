@@ -10,12 +10,14 @@ const FAKE = process.env.KELVRA_SERVICE_FAKE;
 const START_TIMEOUT_MS = 30_000;
 
 export class ServiceFake {
-  static async start() {
+  // `args` go to the fake program (`--updates FOLDER` offers the update
+  // packages of a folder).
+  static async start(args = []) {
     if (!FAKE) {
       console.error('Set KELVRA_SERVICE_FAKE to the kelvra_service_fake program.');
       process.exit(2);
     }
-    const child = spawn(FAKE, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+    const child = spawn(FAKE, args, { stdio: ['pipe', 'pipe', 'inherit'] });
     const line = await new Promise((resolve, reject) => {
       const timer = setTimeout(() => reject(new Error('The service fake printed nothing.')), START_TIMEOUT_MS);
       createInterface({ input: child.stdout }).once('line', (text) => {
