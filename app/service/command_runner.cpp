@@ -154,18 +154,25 @@ Task<CommandAnswer> run_notebook_command(ServiceHandle service, std::string name
   }
   if (is_carry_pending(service->account) && !is_device_command(name)) {
     start_carry_up(service);
-    if (service->carry_running.load() && !is_reading_command(name)) {
-      for (int check = 0; check < kCarryWaitChecks; ++check) {
-        if (has_carried_mark(service->account) || !service->carry_running.load()) break;
-        co_await sleep_for(kCarryWaitInterval);
+    if (!is_reading_command(name)) {
+      const bool waited = service->carry_running.load();
+      if (waited) {
+        for (int check = 0; check < kCarryWaitChecks; ++check) {
+          if (has_carried_mark(service->account) || !service->carry_running.load()) break;
+          co_await sleep_for(kCarryWaitInterval);
+        }
       }
+      // While the question is open nothing is written, whether or not the
+      // carry-up that asked it is still running.
       if (!has_carried_mark(service->account)) {
         if (has_carry_question(current_account_folder(service->account))) {
           co_return std::unexpected(
               new_app_error("carry_ask", "The question about this device's pages is to be answered first."));
         }
-        co_return std::unexpected(
-            new_app_error("carry_in_progress", "This device's pages are being carried up to the account."));
+        if (waited) {
+          co_return std::unexpected(
+              new_app_error("carry_in_progress", "This device's pages are being carried up to the account."));
+        }
       }
     }
   }

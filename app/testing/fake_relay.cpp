@@ -84,6 +84,10 @@ struct FakeRelay::State {
   ServiceHandle service_of(const std::string& account) {
     std::lock_guard lock(mutex);
     if (const auto found = services.find(account); found != services.end()) return found->second;
+    // An account that never carried a store up starts with an empty one,
+    // as at the service.
+    std::error_code ignored;
+    std::filesystem::create_directories(folder_of(account), ignored);
     EventSink sink([this, account](const nlohmann::json& event) {
       broadcast(account, "data: " + core::print_json_value(event) + "\n\n");
     });
