@@ -176,6 +176,9 @@ class FakeHttpServer {
 // A loopback port on which nothing listens (bound and released again).
 std::uint16_t closed_loopback_port();
 
+// Random bytes in lower-case hexadecimal, for the fakes' ids and tokens.
+std::string fake_random_hex(std::size_t bytes);
+
 // The value of one query parameter of a request target, percent-decoded.
 std::optional<std::string> fake_query_value(std::string_view target, std::string_view name);
 

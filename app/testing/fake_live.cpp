@@ -1,7 +1,5 @@
 #include "app/testing/fake_live.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <utility>
 
@@ -22,14 +20,6 @@ constexpr std::uint32_t kFakeWavRate = 8'000;    // samples a second, one byte e
 constexpr std::uint32_t kFakeWavSamples = 800;   // a tenth of a second
 constexpr std::size_t kFakeMaxFloodItems = 100'000;
 
-std::string fake_live_hex(std::size_t bytes) {
-  std::vector<unsigned char> raw(bytes);
-  randombytes_buf(raw.data(), raw.size());
-  std::string hex(bytes * 2 + 1, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), raw.data(), raw.size());
-  hex.pop_back();
-  return hex;
-}
 
 FakeResponse live_refused(unsigned status, std::string_view error) { return fake_json_reply(status, {{"error", error}}); }
 
@@ -81,7 +71,7 @@ FakeResponse FakeLive::answer(const std::string& account, const RecordedRequest&
   }
   if (path == kFakeLiveSessions) {
     if (method == "POST") {
-      std::string id = fake_live_hex(kFakeLiveIdBytes);
+      std::string id = fake_random_hex(kFakeLiveIdBytes);
       sessions_[id] = Session{account, next_start_++, false, Json::array()};
       return fake_json_reply(200, {{"id", id}});
     }
@@ -150,7 +140,7 @@ FakeResponse FakeLive::answer(const std::string& account, const RecordedRequest&
     return fake_json_reply(200, {{"said", kFakeLiveSaid}});
   }
   if (action == "listen") {
-    std::string ticket = fake_live_hex(kFakeTicketBytes);
+    std::string ticket = fake_random_hex(kFakeTicketBytes);
     tickets_[ticket] = Ticket{id};
     return fake_json_reply(200, {{"ticket", ticket}});
   }

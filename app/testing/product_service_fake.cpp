@@ -74,14 +74,6 @@ std::int64_t system_seconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-std::string random_hex(std::size_t bytes) {
-  std::vector<unsigned char> raw(bytes);
-  randombytes_buf(raw.data(), raw.size());
-  std::string hex(bytes * 2 + 1, '\0');
-  sodium_bin2hex(hex.data(), hex.size(), raw.data(), raw.size());
-  hex.pop_back();
-  return hex;
-}
 
 std::string url_safe_base64(const unsigned char* bytes, std::size_t size) {
   std::string text(sodium_base64_ENCODED_LEN(size, sodium_base64_VARIANT_URLSAFE_NO_PADDING), '\0');
@@ -311,7 +303,7 @@ struct ProductServiceFake::State {
     if (const auto found = by_contact.find(*address); found != by_contact.end()) {
       id = found->second;
     } else {
-      id = next_account.value_or("acc-" + random_hex(kAccountIdBytes));
+      id = next_account.value_or("acc-" + fake_random_hex(kAccountIdBytes));
       next_account.reset();
       FakeAccount made{id,
                        *address,
@@ -327,13 +319,13 @@ struct ProductServiceFake::State {
     const std::string key_text = key.get<std::string>();
     auto device = std::ranges::find(account.devices, key_text, &FakeDevice::key);
     if (device == account.devices.end()) {
-      account.devices.push_back(FakeDevice{"dev-" + random_hex(kDeviceIdBytes), "", key_text, 0, false});
+      account.devices.push_back(FakeDevice{"dev-" + fake_random_hex(kDeviceIdBytes), "", key_text, 0, false});
       device = account.devices.end() - 1;
     }
     device->name = name.is_string() ? name.get<std::string>() : "";
     device->seen = now();
     device->let_go = false;
-    std::string token = next_token.value_or(random_hex(kSessionTokenBytes));
+    std::string token = next_token.value_or(fake_random_hex(kSessionTokenBytes));
     next_token.reset();
     sessions[token] = FakeSession{id, device->id};
     return json_response(200, {{"session", token}, {"account", id}, {"locale", account.locale}});
@@ -611,6 +603,15 @@ std::size_t ProductServiceFake::update_range_requests() const {
 std::string fake_service_line(const ProductServiceFake& fake) {
   const ServiceSettings settings = fake.settings();
   return nlohmann::ordered_json{{"origin", settings.origin}, {"publicKey", settings.public_key}}.dump();
+}
+
+std::string fake_random_hex(std::size_t bytes) {
+  std::vector<unsigned char> raw(bytes);
+  randombytes_buf(raw.data(), raw.size());
+  std::string hex(bytes * 2 + 1, '\0');
+  sodium_bin2hex(hex.data(), hex.size(), raw.data(), raw.size());
+  hex.pop_back();
+  return hex;
 }
 
 }  // namespace kelvra::app::testing
