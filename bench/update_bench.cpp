@@ -114,7 +114,7 @@ struct FakeChild {
   }
 };
 
-void BM_download_256_mib_package(benchmark::State& state) {
+void BM_download_256_mib_package__goal_1s_8MiB_verify_400ms(benchmark::State& state) {
   app::testing::TempFolder folder;
   const testing::MinisignTestKey key(folder.path(), "bench");
   const fs::path source = folder.path() / "0.1.8.zip";
@@ -160,9 +160,12 @@ void BM_download_256_mib_package(benchmark::State& state) {
   state.counters["verify_s"] = verify_seconds / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPackageMiB * kMiB));
 }
-BENCHMARK(BM_download_256_mib_package)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_download_256_mib_package__goal_1s_8MiB_verify_400ms)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
-void BM_unpack_64_mib_program(benchmark::State& state) {
+void BM_unpack_64_mib_program__goal_300ms(benchmark::State& state) {
   app::testing::TempFolder folder;
   const fs::path package = folder.path() / "0.1.8.zip";
   app::testing::write_zip_archive(package, {{"kelvra", piece(kProgramMiB * kMiB, 7)}, {"LICENSE", "text"}});
@@ -172,9 +175,9 @@ void BM_unpack_64_mib_program(benchmark::State& state) {
     if (!unpack_update_package(package, program, "0.1.8")) state.SkipWithError("the package did not unpack");
   }
 }
-BENCHMARK(BM_unpack_64_mib_program)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_unpack_64_mib_program__goal_300ms)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-void BM_update_apply_to_first_output(benchmark::State& state) {
+void BM_update_apply_to_first_output__goal_150ms(benchmark::State& state) {
   app::testing::TempFolder folder;
   const testing::MinisignTestKey key(folder.path(), "bench");
   const fs::path program = folder.path() / "program";
@@ -217,9 +220,12 @@ void BM_update_apply_to_first_output(benchmark::State& state) {
     state.SetIterationTime(seconds);
   }
 }
-BENCHMARK(BM_update_apply_to_first_output)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
+BENCHMARK(BM_update_apply_to_first_output__goal_150ms)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseManualTime();
 
-void BM_update_status_mid_download(benchmark::State& state) {
+void BM_update_status_mid_download__goal_5us(benchmark::State& state) {
   UpdateService service;
   {
     auto held = service.updates.state.lock();
@@ -230,7 +236,7 @@ void BM_update_status_mid_download(benchmark::State& state) {
   }
   for (auto _ : state) benchmark::DoNotOptimize(update_status(service));
 }
-BENCHMARK(BM_update_status_mid_download)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_update_status_mid_download__goal_5us)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kelvra::desktop
