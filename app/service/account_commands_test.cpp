@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,8 +52,10 @@ FakeResponse reply(unsigned status, std::string body) {
   return response;
 }
 
-json answer_of(const CommandAnswer& answer) {
-  EXPECT_TRUE(answer) << (answer ? "" : answer.error().code + ": " + answer.error().message);
+// A failure names the line that asked for the answer.
+json answer_of(const CommandAnswer& answer, std::source_location asked = std::source_location::current()) {
+  EXPECT_TRUE(answer) << (answer ? "" : answer.error().code + ": " + answer.error().message) << " (line "
+                      << asked.line() << ")";
   return answer ? *answer : json();
 }
 

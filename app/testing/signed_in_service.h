@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,10 @@ namespace kelvra::app::testing {
 
 // The answer of a command that must not fail: a failure is reported, and
 // answers null.
-inline nlohmann::json answer_of(const CommandAnswer& answer) {
-  EXPECT_TRUE(answer) << (answer ? "" : answer.error().code + ": " + answer.error().message);
+inline nlohmann::json answer_of(const CommandAnswer& answer,
+                                std::source_location asked = std::source_location::current()) {
+  EXPECT_TRUE(answer) << (answer ? "" : answer.error().code + ": " + answer.error().message) << " (line "
+                      << asked.line() << ")";
   return answer ? *answer : nlohmann::json();
 }
 
