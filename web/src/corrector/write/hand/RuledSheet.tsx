@@ -318,7 +318,9 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
               </p>
             ) : null,
           )}
-          {litRow !== null && <div className="cx-ruled-lit lv-lit" style={{ top: litRow * ROW_HEIGHT, height: ROW_HEIGHT, width: SHEET_WIDTH }} aria-hidden="true" />}
+          {litRow !== null && (
+            <div className="cx-ruled-lit lv-lit" style={{ top: litRow * ROW_HEIGHT, height: ROW_HEIGHT, width: SHEET_WIDTH }} aria-hidden="true" />
+          )}
           {typing && (
             <input
               className="cx-ruled-input"
