@@ -109,5 +109,7 @@ describe('finishing and settling when the desk asks', () => {
     reports.unlit();
     reports.unlit();
     expect(types()).toEqual(['unlit']);
+    expect(lit).toEqual([3, null, 2, null]);
+    expect(reports.lit).toBeNull();
   });
 });

@@ -85,11 +85,13 @@ export class TabReporter {
     this.link.tell('changed');
   }
 
-  // The lit line was put out here (the student dismissed it).
+  // The lit line was put out here (the student dismissed it): the desk is
+  // told once, and every screen drawing the line puts it out too.
   unlit(): void {
     if (this.lastLit === null) return;
     this.lastLit = null;
     this.link.tell('unlit');
+    for (const requests of this.requests) requests.lit?.(null);
   }
 
   get lit(): number | null {

@@ -8,6 +8,8 @@ import { ln, marking } from './fixtures';
 import { MarkedPage, paneEyebrow } from './MarkedPage';
 import type { Marking } from './record';
 import { baseShell } from '../testing/shell-for-tests';
+import { TabReporter } from '../live/tab-reports';
+import type { TabMessageType } from '../live/desk-messages';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -78,6 +80,25 @@ describe('the marked page', () => {
     expect(texts('.cx-mk-name')).toEqual(['You factored.']);
     expect(texts('.cx-note').at(-1)).toBe('The step is right, but it comes from the mistake on line 3.');
     expect(container.querySelector('.photo-slot')).not.toBeNull();
+  });
+
+  it('in a desk tab, lights the line the desk lights until the student dismisses it, with its button or Escape', () => {
+    const told: TabMessageType[] = [];
+    const reports = new TabReporter({ tell: (type) => void (type === 'rows' || told.push(type)), hear: () => () => {} });
+    show(working, shellWith(scriptedCommands(), { tabReports: reports }));
+    const lit = () => [...container.querySelectorAll('.cx-mk-row')].flatMap((row, i) => (row.classList.contains('lv-lit') ? [i] : []));
+    const unlight = () => container.querySelectorAll<HTMLButtonElement>('button[aria-label="Stop lighting this line"]');
+    act(() => reports.hear('lit', { line: 2 }));
+    expect([lit(), unlight().length]).toEqual([[2], 1]);
+    act(() => unlight()[0].click());
+    expect([lit(), unlight().length, told]).toEqual([[], 0, ['unlit']]);
+    act(() => reports.hear('lit', { line: 0 }));
+    const row = container.querySelectorAll('.cx-mk-row')[0];
+    act(() => {
+      row.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+      row.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+    });
+    expect([lit(), told]).toEqual([[], ['unlit', 'unlit']]);
   });
 
   // The reader's \\frac{7}{2} comes spelled with both parts in brackets.

@@ -18,6 +18,7 @@ import type { Marking, MarkedExercise } from './record';
 import { pageRows, type ExerciseRows } from './rows';
 import { solveStatement } from './solve';
 import { tabRowsOf } from './tab-rows';
+import { useLitLine } from '../live/LitLine';
 import './marking.css';
 
 export interface MarkedPageProps {
@@ -292,8 +293,7 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu, correct
   // In a desk tab the desk hears the rows as they are revealed, and may
   // light one of them (by its position on the page).
   const reports = shell.tabReports ?? null;
-  const [lit, setLit] = useState<number | null>(() => reports?.lit ?? null);
-  useEffect(() => (reports ? reports.listen({ lit: setLit }) : undefined), [reports]);
+  const { lit, unlight } = useLitLine(reports);
   useEffect(() => {
     if (reports) reports.rows(tabRowsOf(model.exercises, revealed));
   }, [reports, model, revealed]);
@@ -341,6 +341,7 @@ export function MarkedPage({ notebookId, marking, revealed, photo, menu, correct
               actions={complete ? actionsOf(row) : undefined}
               actionWords={actionWords}
               lit={lit === row.position}
+              onUnlight={unlight}
             />,
           ]);
           return block.aside ? (

@@ -4,6 +4,7 @@ import { memo } from 'react';
 import { InlineMath, SegmentsText } from '../../math/MathText';
 import type { MarkingWords } from '../../texts/corrector/marking';
 import type { MarkedRow as Row } from './rows';
+import { UnlightButton, unlightOnEscape } from '../live/LitLine';
 
 // What a row offers, each present only when the row can do it.
 export interface RowActions {
@@ -27,8 +28,10 @@ export interface MarkedRowProps {
   words: MarkingWords;
   actions?: RowActions;
   actionWords?: RowActionWords;
-  // The line Kelvra speaks of in a live session.
+  // The line Kelvra speaks of in a live session, and the student putting
+  // its light out.
   lit?: boolean;
+  onUnlight?: () => void;
 }
 
 // What is said under a row: the rule it applied, its note, and how it was read.
@@ -50,7 +53,7 @@ export function RowNotes({ row }: { row: Row }) {
   );
 }
 
-export const MarkedRow = memo(function MarkedRow({ row, notation, words, actions, actionWords, lit = false }: MarkedRowProps) {
+export const MarkedRow = memo(function MarkedRow({ row, notation, words, actions, actionWords, lit = false, onUnlight }: MarkedRowProps) {
   const label = words.markLabels[row.kind];
   const chips = row.chip || row.flags.corrected || row.flags.proof;
   // The connectors are drawn by the rail's own edges, from its classes.
@@ -59,6 +62,7 @@ export const MarkedRow = memo(function MarkedRow({ row, notation, words, actions
     <li
       className={`cx-mk-row cx-mk-row-${row.kind} cx-mk-lane-${row.lane}${actions?.steps || actions?.pencil ? ' cx-mk-row-action' : ''}${lit ? ' lv-lit' : ''}`}
       aria-label={`${words.lineNumber(row.number)}: ${label}`}
+      {...(lit && onUnlight ? { tabIndex: -1, onKeyDown: unlightOnEscape(onUnlight) } : {})}
     >
       <span className={rail} aria-hidden="true">
         <span className={`cx-mk-mark cx-mk-${row.kind}`} />
@@ -106,6 +110,7 @@ export const MarkedRow = memo(function MarkedRow({ row, notation, words, actions
           ✎
         </button>
       )}
+      {lit && onUnlight && <UnlightButton onUnlight={onUnlight} />}
     </li>
   );
 });

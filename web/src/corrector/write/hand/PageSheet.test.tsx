@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, onTestFinished, vi } from 'vitest';
 import { act, useState } from 'react';
 import { PageSheet, writtenByHand } from './PageSheet';
 import { readMarking, type Marking } from '../../marking/record';
@@ -6,6 +6,8 @@ import { mountWithShell, shellForTests, settle, type Mounted } from '../../testi
 import { buttonNamed, click } from '../../testing/mount-screen';
 import { READ_DELAY_MS } from './reading-pass';
 import { ROW_HEIGHT } from './sheet';
+import { TabReporter } from '../../live/tab-reports';
+import type { TabMessageType } from '../../live/desk-messages';
 
 let mounted: Mounted | null = null;
 afterEach(() => {
@@ -178,5 +180,41 @@ describe('the ruled sheet of a written page', () => {
     const labels = [...mounted.container.querySelectorAll('button')].map((b) => b.textContent);
     expect(labels.filter((label) => label?.startsWith('Write line'))).toEqual(offered === null ? [] : [offered]);
     expect(writtenByHand(marking)).toBe(true);
+  });
+
+  it('lights the row of the line the desk lights, brings it into view, and puts it out when the student dismisses it', async () => {
+    const told: TabMessageType[] = [];
+    const reports = new TabReporter({ tell: (type) => void told.push(type), hear: () => () => {} });
+    const scrolled: Element[] = [];
+    const scrollIntoView = vi.fn(function (this: Element) {
+      scrolled.push(this);
+    });
+    Element.prototype.scrollIntoView = scrollIntoView;
+    onTestFinished(() => void delete (Element.prototype as { scrollIntoView?: unknown }).scrollIntoView);
+    const shell = shellForTests([], { wide: true, tabReports: reports });
+    mounted = await mountWithShell(shell, <PageSheet notebookId="nb" marking={flagged} onMarking={() => {}} />);
+    const container = mounted.container;
+    const litNotes = () => [...container.querySelectorAll('.cx-ruled-note')].flatMap((note, i) => (note.classList.contains('lv-lit') ? [i] : []));
+    const band = () => container.querySelector<HTMLElement>('.cx-ruled-lit');
+    const hear = (line: number | null) => act(async () => reports.hear('lit', { line }));
+
+    await hear(2);
+    expect(litNotes()).toEqual([2]);
+    expect(band()?.style.top).toBe(`${2 * ROW_HEIGHT}px`);
+    expect(scrolled).toEqual([container.querySelectorAll('.cx-ruled-note')[2]]);
+    await hear(null);
+    expect([litNotes(), band()]).toEqual([[], null]);
+
+    // The close button, then Escape on the lit row: each tells the desk once.
+    await hear(1);
+    await click(buttonNamed(container, 'Stop lighting this line'));
+    expect([litNotes(), band(), told]).toEqual([[], null, ['unlit']]);
+    await hear(3);
+    const note = container.querySelectorAll('.cx-ruled-note')[3];
+    await act(async () => {
+      note.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+      note.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+    });
+    expect([litNotes(), told]).toEqual([[], ['unlit', 'unlit']]);
   });
 });

@@ -37,6 +37,7 @@ import { drawingAsked, exerciseOfLink } from '../../practice/choice';
 import { penStyle, rememberedPen } from './pen';
 import { HandSurface } from './HandSurface';
 import { PenTools } from './PenTools';
+import { UnlightButton, unlightOnEscape, useLitLine } from '../../live/LitLine';
 import './hand.css';
 
 // Empty rows kept below the writing, so there is always room to go on.
@@ -249,6 +250,15 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
   const written = useMemo(() => marksOfWrittenRows(marking, learningHelp), [marking, learningHelp]);
   const marks = useMemo(() => marksBySheetRow(shown, written), [shown, written]);
   const actionsOf = useActionsOf(marking, page.notebookId);
+  // In a desk tab the desk may light one of the page's lines (by its
+  // position on the page): its sheet row is lit, and brought into view.
+  const { lit, unlight } = useLitLine(shell.tabReports ?? null);
+  const litRow = lit === null ? null : ([...marks].find(([, mark]) => mark.rows.some((row) => row.position === lit))?.[0] ?? null);
+  const litNote = useRef<HTMLLIElement | null>(null);
+  useEffect(() => {
+    if (litRow === null) return;
+    litNote.current?.scrollIntoView?.({ block: 'center', behavior: shellRef.current.reducedMotion ? 'auto' : 'smooth' });
+  }, [litRow]);
   const notation = page.notation;
   // The first problem of the rows is told under its row; a page not saved
   // is told under the last row.
@@ -308,6 +318,9 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
               </p>
             ) : null,
           )}
+          {litRow !== null && (
+            <div className="cx-ruled-lit lv-lit" style={{ top: litRow * ROW_HEIGHT, height: ROW_HEIGHT, width: SHEET_WIDTH }} aria-hidden="true" />
+          )}
           {typing && (
             <input
               className="cx-ruled-input"
@@ -328,7 +341,12 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
             const said = row.kept?.read ?? null;
             if (mark === undefined && said === null && row.partial === null && told?.row !== i) return null;
             return (
-              <li key={i} className={`cx-ruled-note${mark ? ` cx-line-${mark.kind}` : ''}`} style={{ top: i * ROW_HEIGHT }}>
+              <li
+                key={i}
+                className={`cx-ruled-note${mark ? ` cx-line-${mark.kind}` : ''}${litRow === i ? ' lv-lit' : ''}`}
+                style={{ top: i * ROW_HEIGHT }}
+                {...(litRow === i ? { ref: litNote, tabIndex: -1, onKeyDown: unlightOnEscape(unlight) } : {})}
+              >
                 <MarginNote marks={mark} said={said} notation={notation} actionsOf={actionsOf} />
                 {row.partial !== null && (
                   <span className="cx-hand-partial">
@@ -340,6 +358,7 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
                     {told.text}
                   </span>
                 )}
+                {litRow === i && <UnlightButton onUnlight={unlight} />}
               </li>
             );
           })}
