@@ -53,8 +53,12 @@ async function savePagesOfThisDevice(page) {
 // Enters with the code the fake mailed, and waits for home; `asked` answers
 // what the window asks on entering.
 async function enterMailed(page, token, fake, to, asked = async () => {}) {
-  const code = await fake.code(to);
-  if (!code) throw new Error(`no code mailed to ${to}`);
+  // Choosing a known account sends its code as the next screen opens.
+  let code = null;
+  await until(`a code mailed to ${to}`, async () => {
+    code = await fake.code(to);
+    return code !== null || 'none yet';
+  });
   await enterCode(page, code);
   await settle(page, token);
   await asked(page);

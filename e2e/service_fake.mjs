@@ -91,8 +91,11 @@ export async function signInByMail(page, token, fake, to) {
   await page.getByLabel('Email').fill(to);
   await page.getByRole('button', { name: 'Send the code' }).click();
   await page.getByText('We sent a code to').waitFor();
-  const code = await fake.code(to);
-  if (!code) throw new Error(`no code mailed to ${to}`);
+  let code = null;
+  await until(`a code mailed to ${to}`, async () => {
+    code = await fake.code(to);
+    return code !== null || 'none yet';
+  });
   await page.getByLabel('6-digit code').fill(code);
   await page.getByRole('button', { name: 'Enter', exact: true }).click();
   await until('signed in', async () => (await ipc(page, token, 'account_status', {})).signedIn === true || 'not yet');
