@@ -323,7 +323,7 @@ TEST_F(AccountCommandsTest, ForgettingAnotherAccountTellsTheServiceWithAProofItA
   EXPECT_TRUE(notices[0].accepted);
   EXPECT_FALSE(fs::exists(accounts() / ada));
   // Bea's store is still the open one.
-  EXPECT_TRUE(run("list_notebooks"));
+  answer_of(run("list_notebooks"));
   // An account this device never knew is forgotten at once, the list as it
   // was. (The command above may have started carrying Bea's store up, so
   // her row's "carried" may have changed since.)

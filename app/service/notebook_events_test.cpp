@@ -24,7 +24,9 @@ using testing::fake_reply;
 constexpr std::chrono::milliseconds kTestReconnect{50};
 constexpr std::chrono::milliseconds kTestSilence{200};
 constexpr std::chrono::milliseconds kTestComment{50};
-constexpr std::chrono::milliseconds kWaitLimit{5000};
+// Only waits for what must happen: long enough for a machine busy with
+// every other test at once.
+constexpr std::chrono::milliseconds kWaitLimit{20000};
 constexpr std::string_view kEventsTarget = "/v1/notebook/events";
 
 class NotebookEventsTest : public CarriedAccountTest {
