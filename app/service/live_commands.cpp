@@ -137,25 +137,29 @@ Task<CommandAnswer> account_live_turn(ServiceHandle service, json args) {
   co_return co_await call_signed_in(std::move(service), std::move(request));
 }
 
-Task<CommandAnswer> account_live_read(ServiceHandle service, json args) {
+namespace {
+
+// A request about one session, with no body: `suffix` follows its path.
+Task<CommandAnswer> call_about_session(ServiceHandle service, const json& args, HttpMethod method,
+                                       std::string_view suffix) {
   const std::optional<std::string> session = read_live_session(args);
   if (!session) co_return live_refusal("live_session");
-  ServiceRequest request = live_request(HttpMethod::Get, live_session_path(*session), std::nullopt);
+  ServiceRequest request = live_request(method, live_session_path(*session, suffix), std::nullopt);
   co_return co_await call_signed_in(std::move(service), std::move(request));
+}
+
+}  // namespace
+
+Task<CommandAnswer> account_live_read(ServiceHandle service, json args) {
+  co_return co_await call_about_session(std::move(service), args, HttpMethod::Get, "");
 }
 
 Task<CommandAnswer> account_live_end(ServiceHandle service, json args) {
-  const std::optional<std::string> session = read_live_session(args);
-  if (!session) co_return live_refusal("live_session");
-  ServiceRequest request = live_request(HttpMethod::Post, live_session_path(*session, "/end"), std::nullopt);
-  co_return co_await call_signed_in(std::move(service), std::move(request));
+  co_return co_await call_about_session(std::move(service), args, HttpMethod::Post, "/end");
 }
 
 Task<CommandAnswer> account_live_forget(ServiceHandle service, json args) {
-  const std::optional<std::string> session = read_live_session(args);
-  if (!session) co_return live_refusal("live_session");
-  ServiceRequest request = live_request(HttpMethod::Delete, live_session_path(*session), std::nullopt);
-  co_return co_await call_signed_in(std::move(service), std::move(request));
+  co_return co_await call_about_session(std::move(service), args, HttpMethod::Delete, "");
 }
 
 // The voice of one part of a reply, read whole and answered as base64. No

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/store/ids.h"
+#include "app/testing/fake_json_reply.h"
 #include "app/testing/fake_live.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/signed_in_service.h"
@@ -18,6 +19,7 @@ namespace kelvra::app::live_commands_test {
 namespace {
 
 using nlohmann::json;
+using testing::fake_reply;
 using testing::FakeResponse;
 using testing::RecordedRequest;
 using testing::answer_of;
@@ -26,14 +28,6 @@ using testing::SignedInService;
 
 constexpr std::string_view kAda = "ada@example.org";
 const std::string kSomeSession(32, 'a');
-
-FakeResponse reply(unsigned status, std::string body, testing::FakeHeaders headers = {}) {
-  FakeResponse response;
-  response.status = status;
-  response.headers = std::move(headers);
-  if (!body.empty()) response.chunks = {std::move(body)};
-  return response;
-}
 
 std::string base64_of(std::string_view bytes) {
   return base64_text(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
@@ -176,26 +170,26 @@ TEST_F(LiveCommandsTest, AnInvalidSessionIsRefusedWithoutAskingTheService) {
 
 TEST_F(LiveCommandsTest, TheServicesRefusalsAreAnswersAndOnlySessionCommandsSignOut) {
   const std::string id = answer_of(run("account_live_begin"))["id"];
-  account.fake.script(reply(503, ""));
+  account.fake.script(fake_reply(503, ""));
   EXPECT_EQ(answer_of(run("account_live_end", {{"session", id}})), refused("service"));
-  account.fake.script(reply(409, R"({"error": "unheard", "again": 2})"));
+  account.fake.script(fake_reply(409, R"({"error": "unheard", "again": 2})"));
   EXPECT_EQ(answer_of(run("account_live_heard", {{"session", id}, {"audio", "QQ=="}})),
             json({{"ok", false}, {"refused", "unheard"}, {"again", 2}}));
-  account.fake.script(reply(400, R"([1])"));
+  account.fake.script(fake_reply(400, R"([1])"));
   EXPECT_EQ(answer_of(run("account_live_voice", {{"session", id}})), refused("refused"));
-  account.fake.script(reply(200, "not json"));
+  account.fake.script(fake_reply(200, "not json"));
   EXPECT_EQ(answer_of(run("account_live_heard", {{"session", id}, {"audio", ""}})), json({{"ok", true}}));
-  account.fake.script(reply(200, "[1, 2]"));
+  account.fake.script(fake_reply(200, "[1, 2]"));
   EXPECT_EQ(answer_of(run("account_live_heard", {{"session", id}, {"audio", ""}})), json({{"ok", true}}));
-  account.fake.script(reply(200, "bytes"));
+  account.fake.script(fake_reply(200, "bytes"));
   EXPECT_EQ(answer_of(run("account_live_voice", {{"session", id}})),
             json({{"ok", true}, {"audio", base64_of("bytes")}, {"kind", "audio/mpeg"}}));
 
   // A recording never signs out; a turn told the session is over does.
-  account.fake.script(reply(401, R"({"error": "session"})"));
+  account.fake.script(fake_reply(401, R"({"error": "session"})"));
   EXPECT_EQ(answer_of(run("account_live_heard", {{"session", id}, {"audio", ""}})), refused("session"));
   EXPECT_TRUE(account.signed_in());
-  account.fake.script(reply(401, R"({"error": "session"})"));
+  account.fake.script(fake_reply(401, R"({"error": "session"})"));
   EXPECT_EQ(answer_of(run("account_live_turn", {{"session", id}, {"turn", 1}})), refused("session"));
   EXPECT_FALSE(account.signed_in());
   EXPECT_EQ(answer_of(run("account_live_voice", {{"session", id}})), refused("signed_out"));

@@ -15,6 +15,7 @@
 
 #include "app/providers/voice_clips.h"
 #include "app/store/ids.h"
+#include "app/testing/fake_json_reply.h"
 #include "app/testing/fake_teaching.h"
 #include "app/testing/signed_in_service.h"
 #include "app/testing/temp_folder.h"
@@ -25,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::expect_command_error;
+using testing::fake_reply;
 using testing::FakeResponse;
 using testing::RecordedRequest;
 using testing::answer_of;
@@ -32,13 +34,6 @@ using testing::refused;
 using testing::SignedInService;
 
 constexpr std::string_view kAda = "ada@example.org";
-
-FakeResponse reply(unsigned status, std::string body) {
-  FakeResponse response;
-  response.status = status;
-  if (!body.empty()) response.chunks = {std::move(body)};
-  return response;
-}
 
 std::string base64_of(const std::string& bytes) {
   return base64_text(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
@@ -116,12 +111,12 @@ TEST_F(TeachingCommandsTest, HelpGoesOutSignedOutTooAndACountNeverCarriesTheSess
   EXPECT_EQ(counted.body, R"({"article":"","door":"","event":"","kind":"help","words":""})");
   EXPECT_EQ(counted.header("authorization"), std::nullopt);
   // A refused count is a bare "no", and signs nothing out.
-  account.fake.script(reply(401, R"({"error":"session"})"));
+  account.fake.script(fake_reply(401, R"({"error":"session"})"));
   EXPECT_EQ(answer_of(run("account_help_count", {{"event", "opened"}})), json({{"ok", false}}));
   EXPECT_TRUE(account.signed_in());
-  account.fake.script(reply(503, ""));
+  account.fake.script(fake_reply(503, ""));
   EXPECT_EQ(answer_of(run("account_help_message")), refused("service"));
-  account.fake.script(reply(400, R"({"left":2})"));
+  account.fake.script(fake_reply(400, R"({"left":2})"));
   EXPECT_EQ(answer_of(run("account_help_message")), json({{"ok", false}, {"refused", "refused"}, {"left", 2}}));
 }
 
@@ -196,7 +191,7 @@ TEST_F(TeachingCommandsTest, ALessonsAnswerNumberIsRecordedForItsPlace) {
   // Recorded only for a whole request number, a refusal's too.
   for (const Case& c : std::vector<Case>{
            {R"({"request":17.5})", 200}, {R"({"request":"17"})", 200}, {R"({"error":"busy","request":18})", 429}}) {
-    account.fake.script(reply(c.status, c.reply));
+    account.fake.script(fake_reply(c.status, c.reply));
     (void)run("account_lesson_ask", {{"lugar", "page:n1"}});
   }
   EXPECT_EQ(account.readings_of(kAda), json({{"1", "book:viii"}, {"18", "page:n1"}}));
@@ -234,11 +229,11 @@ TEST_F(TeachingCommandsTest, ARecordingIsSentWholeUnderItsMediaTypeAndNeverSigns
   }
   EXPECT_EQ(count("POST", "/v1/heard"), 5u);
 
-  account.fake.script(reply(200, "not json"));
+  account.fake.script(fake_reply(200, "not json"));
   EXPECT_EQ(answer_of(run("account_heard", {{"audio", "QQ=="}})), json({{"ok", true}}));
-  account.fake.script(reply(201, R"({"ok":false,"said":"x"})"));
+  account.fake.script(fake_reply(201, R"({"ok":false,"said":"x"})"));
   EXPECT_EQ(answer_of(run("account_heard", {{"audio", "QQ=="}})), json({{"ok", true}, {"said", "x"}}));
-  account.fake.script(reply(401, R"({"error":"session"})"));
+  account.fake.script(fake_reply(401, R"({"error":"session"})"));
   EXPECT_EQ(answer_of(run("account_heard", {{"audio", "QQ=="}})), refused("session"));
   EXPECT_TRUE(account.signed_in());
 }

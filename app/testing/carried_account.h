@@ -20,6 +20,7 @@
 #include "app/account/account_files.h"
 #include "app/account/account_state.h"
 #include "app/account/known_accounts.h"
+#include "app/testing/fake_json_reply.h"
 #include "app/testing/fake_relay.h"
 #include "app/testing/product_service_fake.h"
 #include "app/testing/service_fixture.h"
@@ -29,13 +30,6 @@ namespace kelvra::app::testing {
 inline nlohmann::json answer_or_failure(const CommandAnswer& answer) {
   EXPECT_TRUE(answer) << (answer ? "" : answer.error().code + ": " + answer.error().message);
   return answer ? *answer : nlohmann::json();
-}
-
-inline FakeResponse fake_reply(unsigned status, std::string body) {
-  FakeResponse response;
-  response.status = status;
-  if (!body.empty()) response.chunks = {std::move(body)};
-  return response;
 }
 
 class CarriedAccountTest : public ::testing::Test {
