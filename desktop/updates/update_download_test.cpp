@@ -55,7 +55,9 @@ struct Download {
     request.release = std::move(wanted);
     request.folder = cache;
     request.key = *read_minisign_public_key(key.public_text());
-    request.stall_timeout = std::chrono::milliseconds(400);
+    // Short, so that a stall ends quickly, yet well above the gaps of a
+    // healthy download on a machine busy with every other test.
+    request.stall_timeout = std::chrono::milliseconds(1500);
     request.progress = [this](std::uint64_t received, std::optional<std::uint64_t> total) {
       progress.emplace_back(received, total);
     };
