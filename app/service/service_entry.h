@@ -12,7 +12,7 @@
 namespace kelvra::app {
 
 // Runs the named command once; a reading command that was refused as
-// signed out while a carry-up ran is run a second time, with the arguments
+// signed out while a carry-up was pending or ran is run a second time, with the arguments
 // as they were received, once the carried mark has appeared.
 Task<CommandAnswer> run_service_command(ServiceHandle service, std::string name, nlohmann::json args);
 
