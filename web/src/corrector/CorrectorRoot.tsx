@@ -51,6 +51,11 @@ import { UpdateDialogs } from './updates/UpdateViews';
 import './corrector.css';
 
 const IntroFilm = lazy(() => import('./intro/IntroFilm'));
+// The library comes with its content, loaded only once it is opened.
+const LibraryScreen = lazy(() => import('./library/LibraryScreen'));
+const BookScreen = lazy(() => import('./library/BookScreen'));
+const Reader = lazy(() => import('./reader/Reader'));
+const Diary = lazy(() => import('./reader/Diary'));
 const NO_ENTRY: HeldEntry = { restore: () => {}, remove: () => Promise.resolve() };
 
 // The content this build ships: no topics yet, and the practice sample.
@@ -507,6 +512,16 @@ export default function CorrectorRoot({
         return <PracticeScreen />;
       case 'write':
         return <WriteScreen />;
+      case 'library':
+        return <LibraryScreen />;
+      case 'book':
+        return <BookScreen key={(place as { livro: string }).livro} />;
+      case 'reader': {
+        const { livro, capitulo } = place as { livro: string; capitulo: string };
+        return <Reader key={`${livro}/${capitulo}`} />;
+      }
+      case 'diary':
+        return <Diary key={(place as { livro: string }).livro} />;
       default:
         return <HomeScreen />;
     }
@@ -518,7 +533,7 @@ export default function CorrectorRoot({
     <ShellProvider value={shell}>
       <div ref={scroller} className={cn('cx', wide && 'cx-wide', focus && 'cx-focus')}>
         {/* The help, wide, is a page of two columns of its own. */}
-        {wide && ready && keeping === null && !focus && deskTab === null && place.screen !== 'help' && shown !== 'live' ? (
+        {wide && ready && keeping === null && !focus && deskTab === null && place.screen !== 'help' && place.screen !== 'leitor' && shown !== 'live' ? (
           <WideColumn viewport={viewport} coarsePointer={coarsePointer} pages={pages} notices={notices} onNotice={onNotice} />
         ) : null}
         <main className="cx-main">
@@ -533,7 +548,7 @@ export default function CorrectorRoot({
               )}
             </button>
           ) : null}
-          {screen}
+          <Suspense fallback={<div className="cx-screen" aria-busy="true" />}>{screen}</Suspense>
           {liveKept ? (
             <div ref={liveHolder} className="cx-live-kept" hidden={shown !== 'live'}>
               <LiveScreen key={liveAccount} />

@@ -93,6 +93,15 @@ describe('read_place', () => {
       { screen: 'help', depth: 1, subject: 'comecar', query: 'luz' },
     ],
     ['the live session, without fields of its own', { screen: 'live', depth: 2, tab: 't1' }, { screen: 'live', depth: 2 }],
+    ['the library', { screen: 'biblioteca', depth: 1, livro: 'b28' }, { screen: 'biblioteca', depth: 1 }],
+    ['a book', { screen: 'livro', depth: 1, livro: 'b24a' }, { screen: 'livro', depth: 1, livro: 'b24a' }],
+    ['a book id that is none', { screen: 'diario', depth: 1, livro: 'book' }, HOME],
+    [
+      'the reader, its block kept and a listen that is not true dropped',
+      { screen: 'leitor', depth: 3, livro: 'b28', capitulo: '17m', bloco: 'viii.1', ouvir: 'yes' },
+      { screen: 'leitor', depth: 3, livro: 'b28', capitulo: '17m', bloco: 'viii.1' },
+    ],
+    ['the reader at a chapter file that is none', { screen: 'leitor', depth: 3, livro: 'b28', capitulo: '../x' }, HOME],
     ['an unknown screen', { screen: 'nowhere', depth: 2 }, HOME],
     ['an inherited name', { screen: 'toString', depth: 2 }, HOME],
   ])('%s', (_name, state, place) => {
@@ -104,8 +113,6 @@ describe('read_place', () => {
   it.each([
     { screen: 'learn', depth: 1 },
     { screen: 'theme', depth: 1, theme: 'equations' },
-    { screen: 'biblioteca', depth: 1 },
-    { screen: 'livro', depth: 1, livro: 'b1' },
   ])('unbuilt screen $screen leads home', (state) => {
     expect(read_place(state, catalogue)).toEqual(HOME);
   });

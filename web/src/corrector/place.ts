@@ -116,8 +116,31 @@ export interface LivePlace {
   depth: number;
 }
 
+export interface LibraryPlace {
+  screen: 'biblioteca';
+  depth: number;
+}
+
+export interface BookPlace {
+  screen: 'livro' | 'diario';
+  depth: number;
+  livro: string;
+}
+
+export interface ReaderPlace {
+  screen: 'leitor';
+  depth: number;
+  livro: string;
+  capitulo: string;
+  bloco?: string;
+  ouvir?: true;
+}
+
 export type Place =
   | HomePlace
+  | LibraryPlace
+  | BookPlace
+  | ReaderPlace
   | LivePlace
   | HelpPlace
   | TalkPlace
@@ -201,6 +224,14 @@ function practiceOf(value: unknown): PracticeExercise | undefined {
   return { slip: value.slip, exercise: value.exercise };
 }
 
+const BOOK_ID = /^b\d+[a-z]?$/;
+const CHAPTER_FILE = /^[\w-]+$/;
+
+const isBookId = (value: unknown): value is string => isText(value) && BOOK_ID.test(value);
+
+const onBook: ScreenRow['read'] = ({ screen, livro }, depth) =>
+  isBookId(livro) && (screen === 'livro' || screen === 'diario') ? { screen, depth, livro } : null;
+
 const onNotebookPage: ScreenRow['read'] = (fields, depth) => {
   const { screen, notebookId } = fields;
   if (!isText(notebookId) || (screen !== 'reading' && screen !== 'photo')) return null;
@@ -272,6 +303,22 @@ export const SCREENS: Record<Screen, ScreenRow> = {
       }),
   },
   live: { read: (_fields, depth) => ({ screen: 'live', depth }) },
+  biblioteca: { read: (_fields, depth) => ({ screen: 'biblioteca', depth }) },
+  livro: { read: onBook },
+  diario: { read: onBook },
+  leitor: {
+    read: ({ livro, capitulo, bloco, ouvir }, depth) =>
+      isBookId(livro) && isText(capitulo) && CHAPTER_FILE.test(capitulo)
+        ? defined({
+            screen: 'leitor' as const,
+            depth,
+            livro,
+            capitulo,
+            bloco: isText(bloco) ? bloco : undefined,
+            ouvir: ouvir === true ? (true as const) : undefined,
+          })
+        : null,
+  },
   talk: {
     read: ({ from }, depth) =>
       isText(from) && from !== ''

@@ -21,6 +21,15 @@ import { english as englishQuestionGroup, portuguese as portugueseQuestionGroup 
 import { english as englishLiveGroup, portuguese as portugueseLiveGroup } from './corrector/live';
 import { english as englishIntroGroup, portuguese as portugueseIntroGroup } from './corrector/intro';
 import { english as englishUpdateGroup, portuguese as portugueseUpdateGroup } from './corrector/updates';
+import { english as englishLibraryGroup, portuguese as portugueseLibraryGroup } from './corrector/library';
+import { english as englishBookScreenGroup, portuguese as portugueseBookScreenGroup } from './corrector/book';
+import { english as englishBookPageGroup, portuguese as portugueseBookPageGroup } from './corrector/book-page';
+import { english as englishBookReaderGroup, portuguese as portugueseBookReaderGroup } from './corrector/reader';
+import { english as englishDiaryGroup, portuguese as portugueseDiaryGroup } from './corrector/diary';
+import { english as englishAsideGroup, portuguese as portugueseAsideGroup } from './corrector/asides';
+import { english as englishLivingBookGroup, portuguese as portugueseLivingBookGroup } from './corrector/living-book';
+import { english as englishBookFigureGroup, portuguese as portugueseBookFigureGroup } from './corrector/book-figures';
+import { english as englishFigureGroup, portuguese as portugueseFigureGroup } from './corrector/figures';
 
 const BYTES_PER_MEGABYTE = 1_048_576;
 
@@ -117,6 +126,15 @@ const english = {
   liveWords: englishLiveGroup,
   introWords: englishIntroGroup,
   updateWords: englishUpdateGroup,
+  libraryWords: englishLibraryGroup,
+  bookScreenWords: englishBookScreenGroup,
+  bookPageWords: englishBookPageGroup,
+  bookReaderWords: englishBookReaderGroup,
+  diaryWords: englishDiaryGroup,
+  asideWords: englishAsideGroup,
+  livingBookWords: englishLivingBookGroup,
+  bookFigureWords: englishBookFigureGroup,
+  figureWords: englishFigureGroup,
   dates: {
     dayMonth: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'long' }, p),
     shortDay: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'short' }, p),
@@ -213,6 +231,15 @@ const portuguese: WordTable = {
   liveWords: portugueseLiveGroup,
   introWords: portugueseIntroGroup,
   updateWords: portugueseUpdateGroup,
+  libraryWords: portugueseLibraryGroup,
+  bookScreenWords: portugueseBookScreenGroup,
+  bookPageWords: portugueseBookPageGroup,
+  bookReaderWords: portugueseBookReaderGroup,
+  diaryWords: portugueseDiaryGroup,
+  asideWords: portugueseAsideGroup,
+  livingBookWords: portugueseLivingBookGroup,
+  bookFigureWords: portugueseBookFigureGroup,
+  figureWords: portugueseFigureGroup,
   dates: {
     dayMonth: ptDayMonth,
     shortDay: (p: CalendarDate) => `${p.day} ${portugueseShortMonths[p.month]}`,

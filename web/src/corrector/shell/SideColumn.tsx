@@ -13,7 +13,7 @@ import { UpdateRailButton, UpdateSection } from '../updates/UpdateViews';
 import './shell.css';
 import { isPageScreen } from './screen-choice';
 import { SIDE_OPEN_MIN_WIDTH } from './viewport';
-import { FoldIcon, HelpIcon, LiveIcon, MeIcon, NotebookIcon, PageIcon, ProductMark, TodayIcon, UnfoldIcon } from './icons';
+import { FoldIcon, HelpIcon, LibraryIcon, LiveIcon, MeIcon, NotebookIcon, PageIcon, ProductMark, TodayIcon, UnfoldIcon } from './icons';
 
 export type Arrangement = 'side' | 'rail';
 
@@ -24,8 +24,11 @@ export const WIDTH_STEP = 16;
 export const clampSideWidth = (width: number) => Math.min(SIDE_WIDTH.max, Math.max(SIDE_WIDTH.min, Math.round(width)));
 
 // The column entry marked as the place the student is in.
-export function markedEntry(place: Place): 'home' | 'notebook' | 'me' | null {
+const LIBRARY_SCREENS: ReadonlySet<string> = new Set(['biblioteca', 'livro', 'leitor', 'diario']);
+
+export function markedEntry(place: Place): 'home' | 'notebook' | 'me' | 'biblioteca' | null {
   if (place.screen === 'home') return 'home';
+  if (LIBRARY_SCREENS.has(place.screen)) return 'biblioteca';
   if (place.screen === 'me' || place.screen === 'copied' || place.screen === 'restore' || place.screen === 'talk') return 'me';
   if (place.screen === 'practice') return null;
   return 'notebook';
@@ -126,6 +129,10 @@ export function SideColumn(props: SideColumnProps) {
     if (place.screen === 'notebook') return;
     shell.go_to({ screen: 'notebook' }, REPLACED_FROM.has(place.screen));
   };
+  const toLibrary = () => {
+    if (place.screen === 'biblioteca') return;
+    shell.go_to({ screen: 'biblioteca' }, REPLACED_FROM.has(place.screen));
+  };
   const toMe = () => {
     if (place.screen === 'me') return;
     shell.go_to({ screen: 'me' }, REPLACED_FROM.has(place.screen));
@@ -148,6 +155,7 @@ export function SideColumn(props: SideColumnProps) {
       act: toNotebook,
       extra: pages.length > 0 ? String(pages.length) : undefined,
     },
+    { screen: 'biblioteca' as const, label: text.library, icon: <LibraryIcon />, act: toLibrary },
     // The help always opens as a step of its own.
     { screen: 'help' as const, label: words.helpWords.help, icon: <HelpIcon />, act: () => shell.go_to({ screen: 'help' }) },
   ].filter((entry) => Object.hasOwn(SCREENS, entry.screen));

@@ -44,6 +44,13 @@ export const NotebookIcon = () => (
   </Icon>
 );
 
+export const LibraryIcon = () => (
+  <Icon>
+    <path d="M4 19V5h4v14M10 19V5h4v14M16.5 5.4l3.6-.8 2.9 13.6-3.6.8z" />
+    <path d="M3 21h18" />
+  </Icon>
+);
+
 export const HelpIcon = () => (
   <Icon>
     <circle cx="12" cy="12" r="9" />

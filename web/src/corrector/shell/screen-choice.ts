@@ -17,10 +17,22 @@ export type ShownScreen =
   | 'me'
   | 'practice'
   | 'write'
+  | 'library'
+  | 'book'
+  | 'reader'
+  | 'diary'
   | 'help'
   | 'talk'
   | 'live'
   | 'home';
+
+// The library's screens, each shown by a screen of its own.
+const LIBRARY_SCREENS: Partial<Record<Screen, ShownScreen>> = {
+  biblioteca: 'library',
+  livro: 'book',
+  leitor: 'reader',
+  diario: 'diary',
+};
 
 export const PAGE_SCREENS: readonly Screen[] = ['page', 'reading', 'photo', 'explanation', 'step', 'line'];
 
@@ -65,6 +77,8 @@ export function chooseScreen(inputs: ScreenInputs): ShownScreen {
   if (place.screen === 'copied' || place.screen === 'restore' || place.screen === 'me') return place.screen;
   if (place.screen === 'practice') return 'practice';
   if (place.screen === 'notebook') return 'pageList';
+  const library = LIBRARY_SCREENS[place.screen];
+  if (library !== undefined) return library;
   if (place.screen === 'write') return 'write';
   return 'home';
 }

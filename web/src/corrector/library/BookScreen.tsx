@@ -1,0 +1,4 @@
+// Placeholder until the screen is built.
+export default function BookScreen() {
+  return <div className="cx-screen" />;
+}

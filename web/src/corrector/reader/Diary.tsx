@@ -1,0 +1,4 @@
+// Placeholder until the screen is built.
+export default function Diary() {
+  return <div className="cx-screen" />;
+}
