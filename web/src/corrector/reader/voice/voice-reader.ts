@@ -201,7 +201,7 @@ export interface VoiceAudio {
   onEnded(handler: () => void): void;
 }
 
-export function element_audio(element: HTMLAudioElement = new Audio()): VoiceAudio {
+export function element_audio(element: HTMLAudioElement): VoiceAudio {
   let source: string | null = null;
   return {
     get source() {
@@ -597,8 +597,17 @@ export function setVoiceInvoke(invoke: Invoke | null): void {
   voiceInvoke = invoke === null ? null : (args) => invoke('voice_clip', args);
 }
 
+// The one audio element, kept in the page (hidden) so a walk can watch it.
+function page_audio(): VoiceAudio {
+  const element = document.createElement('audio');
+  element.dataset.voiceAudio = '';
+  element.hidden = true;
+  document.body.append(element);
+  return element_audio(element);
+}
+
 const browserDeps: VoiceDeps = {
-  audio: () => element_audio(),
+  audio: page_audio,
   fetchClip: () => voiceInvoke,
   addressOf: (blob) => URL.createObjectURL(blob),
   revoke: (address) => URL.revokeObjectURL(address),
