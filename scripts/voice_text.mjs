@@ -107,5 +107,8 @@ export function spoken_math(latex) {
  * @returns {string}
  */
 export function spoken_sentence(text, [start, end]) {
-  return plain_text(text.slice(start, end), spoken_math).replace(/\s+/g, ' ').trim();
+  return plain_text(text.slice(start, end), spoken_math)
+    .replace(/\s+/g, ' ')
+    .replace(/ ([.,;:!?…])/g, '$1')
+    .trim();
 }
