@@ -164,16 +164,13 @@ export function article_of(blockId: string | null): string | null {
 
 // ---- The switch "Stop before each example" -------------------------------
 
+// Read from storage every time, so every screen that shows the switch
+// agrees; the ones that change it go through set_stops_before_example.
 const stopListeners = new Set<() => void>();
-let stopsOn: boolean | null = null;
 
-export function stops_before_example(): boolean {
-  if (stopsOn === null) stopsOn = readBookStopsBeforeExample();
-  return stopsOn;
-}
+export const stops_before_example = (): boolean => readBookStopsBeforeExample();
 
 export function set_stops_before_example(on: boolean): void {
-  stopsOn = on;
   writeLocal(KEYS.bookStop, on ? 'sim' : 'nao');
   for (const listener of [...stopListeners]) listener();
 }
@@ -390,7 +387,7 @@ export class VoiceReader {
 
   close_voice(): void {
     this.halt();
-    this.audio().load(null);
+    this.audioElement?.load(null);
     this.reading = null;
     this.set(initialState(this.state.velocidade));
   }
