@@ -306,6 +306,8 @@ export class VoiceReader {
   // afterwards is ignored.
   private run = 0;
   private frameHandle: number | null = null;
+  // The block whose clip the audio element holds.
+  private loadedBlock: string | null = null;
   readonly cache: ClipCache;
 
   constructor(private readonly deps: VoiceDeps) {
@@ -410,8 +412,6 @@ export class VoiceReader {
 
   // ---- inside ----
 
-  private loadedBlock: string | null = null;
-
   private audio(): VoiceAudio {
     if (!this.audioElement) {
       this.audioElement = this.deps.audio();
@@ -470,6 +470,7 @@ export class VoiceReader {
     if (!reading) return;
     const clip = reading.clips[block];
     this.halt();
+    this.loadedBlock = null;
     const run = ++this.run;
     this.set({
       bloco: block,
