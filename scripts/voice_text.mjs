@@ -108,6 +108,8 @@ export function spoken_math(latex) {
  */
 export function spoken_sentence(text, [start, end]) {
   return plain_text(text.slice(start, end), spoken_math)
+    // Literal stars and backslashes are not read out.
+    .replace(/[*\\]/g, ' ')
     .replace(/\s+/g, ' ')
     .replace(/ ([.,;:!?…])/g, '$1')
     .trim();
