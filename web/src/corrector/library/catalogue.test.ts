@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { book_look, book_title, chapter_file_of_block, edition_of_locale, load_catalogue, load_chapter, set_library_for_tests } from './catalogue';
 import { article_of_block, chapters_window, current_chapter_index, latest_place, place_description, place_progress } from './places';
 import { BOOK_LOOKS } from './book-look';
+import { chapterLoaders } from '../../content/library/chapters';
 import type { BookRecord, CatalogueModule, ChapterEntry, ChapterRecord } from './model';
 
 const entry = (ficheiro: string, more: Partial<ChapterEntry> = {}): ChapterEntry => ({
@@ -105,5 +106,20 @@ describe('the catalogue', () => {
     expect(book_look('b28')?.signature).toBe('M. Quintela');
     expect(book_title('b33', b33)).toBe('Title b33');
     expect(book_look('b99')).toBeNull();
+  });
+});
+
+describe('the chapter loaders of an edition', () => {
+  it('merge a chapter with its voice file and leave out a listed chapter without a file', async () => {
+    const record = { livro: 'b1', ficheiro: '01', blocos: [] };
+    const voice = { partes: { 'i.1': [[0, 4]] }, vozes: { eve: {} } };
+    const loaders = chapterLoaders(
+      [book('b1', [entry('01'), entry('02'), entry('03')])],
+      { './b1/01.json': async () => record, './b1/02.json': async () => record },
+      { './b1/01.voz.json': async () => voice },
+    );
+    expect(Object.keys(loaders)).toEqual(['b1/01', 'b1/02']);
+    expect(await loaders['b1/01']()).toEqual({ ...record, ...voice });
+    expect(await loaders['b1/02']()).toEqual(record);
   });
 });

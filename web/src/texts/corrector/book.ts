@@ -1,8 +1,8 @@
 // Words of the book screen (English base, European Portuguese).
 
 export const english = {
-  // Shown in the Portuguese edition only.
-  translation: '',
+  // The Portuguese edition's credit line, in its own language.
+  translation: 'Tradução: equipa Kelvra.',
   continueReading: 'Continue reading',
   startReading: 'Start reading',
   listen: 'Listen to the book',
