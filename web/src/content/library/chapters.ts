@@ -1,6 +1,6 @@
 // The chapter loaders of an edition: one lazily loaded module per chapter
 // file, merged with the chapter's recorded voice when it has a voice file.
-import type { BookRecord, ChapterRecord } from '../../corrector/library/model';
+import type { BookRecord, ChapterEntry, ChapterRecord } from '../../corrector/library/model';
 
 type Loaders = Record<string, () => Promise<unknown>>;
 
@@ -26,3 +26,17 @@ export function chapterLoaders(livros: readonly BookRecord[], files: Loaders, vo
   }
   return loaders;
 }
+
+// A catalogue's chapter entry: what is not given is absent or false.
+export const chapterEntry = (ficheiro: string, id: string, numero: string | null, titulo: string, more: Partial<ChapterEntry> = {}): ChapterEntry => ({
+  ficheiro,
+  id,
+  numero,
+  titulo,
+  artigos: null,
+  titulos: [],
+  vivo: false,
+  voz: false,
+  margem: false,
+  ...more,
+});

@@ -17,10 +17,8 @@ export function SampleLabel() {
 // With one entry "The author"; with several, each entry's title (on the
 // shelf, only its last word), joined as a list.
 export function authorLinkText(entries: readonly AuthorEntry[], lastWordOnly: boolean): string {
-  const w = words.libraryWords;
-  if (entries.length === 1) return w.theAuthor;
-  const names = entries.map((entry) => (lastWordOnly ? (entry.titulo.trim().split(/\s+/).pop() ?? '') : entry.titulo));
-  return names.length <= 1 ? names.join('') : `${names.slice(0, -1).join(', ')}${w.and}${names[names.length - 1]}`;
+  if (entries.length === 1) return words.libraryWords.theAuthor;
+  return words.dates.joinWords(entries.map((entry) => (lastWordOnly ? (entry.titulo.trim().split(/\s+/).pop() ?? '') : entry.titulo)));
 }
 
 // The entries open with the entry panel, which comes with the entries.

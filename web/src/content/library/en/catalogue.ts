@@ -1,20 +1,7 @@
 // The English edition of the sample library: a chapter or two of each book,
 // written for this version.
-import type { BookRecord, ChapterEntry, TaughtPassage } from '../../../corrector/library/model';
-import { chapterLoaders } from '../chapters';
-
-const entry = (ficheiro: string, id: string, numero: string | null, titulo: string, more: Partial<ChapterEntry> = {}): ChapterEntry => ({
-  ficheiro,
-  id,
-  numero,
-  titulo,
-  artigos: null,
-  titulos: [],
-  vivo: false,
-  voz: false,
-  margem: false,
-  ...more,
-});
+import type { BookRecord, TaughtPassage } from '../../../corrector/library/model';
+import { chapterLoaders, chapterEntry as entry } from '../chapters';
 
 export const livros: BookRecord[] = [
   {

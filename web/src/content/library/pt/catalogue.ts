@@ -1,20 +1,7 @@
 // The Portuguese edition of the sample library: written for this version,
 // with one chapter of the featured book read aloud.
-import type { BookRecord, ChapterEntry, TaughtPassage } from '../../../corrector/library/model';
-import { chapterLoaders } from '../chapters';
-
-const entry = (ficheiro: string, id: string, numero: string | null, titulo: string, more: Partial<ChapterEntry> = {}): ChapterEntry => ({
-  ficheiro,
-  id,
-  numero,
-  titulo,
-  artigos: null,
-  titulos: [],
-  vivo: false,
-  voz: false,
-  margem: false,
-  ...more,
-});
+import type { BookRecord, TaughtPassage } from '../../../corrector/library/model';
+import { chapterLoaders, chapterEntry as entry } from '../chapters';
 
 const SAMPLE = 'Amostra escrita para esta versão; os textos são da equipa Kelvra.';
 
