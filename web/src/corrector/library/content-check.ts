@@ -3,6 +3,7 @@
 // the build (see vite.config.ts), named by its file and block, so the window
 // only ever ships content that holds. Nothing here touches the file system:
 // the build hands the files in.
+import { sha256Hex } from '../../notebook/pages/bytes';
 
 // The first hexadecimal digits of a clip's SHA-256 that name its recording.
 export const CLIP_HASH_DIGITS = 16;
@@ -82,8 +83,7 @@ export function mp3_playable_ms(bytes: Uint8Array): number | null {
 }
 
 export async function clip_hash(bytes: Uint8Array): Promise<string> {
-  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', new Uint8Array(bytes)));
-  return [...digest].map((byte) => byte.toString(16).padStart(2, '0')).join('').slice(0, CLIP_HASH_DIGITS);
+  return (await sha256Hex(new Uint8Array(bytes))).slice(0, CLIP_HASH_DIGITS);
 }
 
 export interface LibraryFiles {
