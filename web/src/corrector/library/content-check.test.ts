@@ -68,6 +68,7 @@ describe('the library content check', () => {
     ['a clip whose ms is off', (f) => (f.voice.vozes.eve['i.1'].ms = 1700), 'pt/b1/01.voz.json: block "i.1" (eve): ms is 1700, the file plays 1645'],
     ['a mark past the clip', (f) => f.voice.vozes.rex['i.1'].marcas.push([1200, 1]), `pt/b1/01.voz.json: block "i.1" (rex): a mark at 1200 ms lies past the clip's 1000 ms`],
     ['a clip for a block not in the chapter', (f) => ((f.voice.vozes as Record<string, unknown>).rex = { 'i.7': { ...f.voice.vozes.rex['i.1'], ficheiro: 'rex/b1/i.7.mp3' } }), 'pt/b1/01.voz.json: block "i.7" (rex): not in the chapter'],
+    ['a sentence span past its text', (f) => (f.voice.partes['i.1'] = [[0, 2], [2, 9]]), 'pt/b1/01.voz.json: block "i.1": a sentence span lies outside its text of 3 characters'],
     ['a figure svg with a script', (f) => (f.chapter.blocos[2].figura!.svg = '<svg><script>go()</script></svg>'), 'pt/b1/01.json: block "i.3": the figure\'s svg has a script'],
   ])('fails on %s, naming file and block', async (_name, breakIt, fault) => {
     const fixture = await sound();

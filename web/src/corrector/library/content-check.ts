@@ -166,12 +166,21 @@ function chapterFaults(path: string, chapter: Json, order: Map<string, number>):
   return faults;
 }
 
-async function voiceFaults(path: string, voice: Json, book: string, order: Map<string, number> | undefined, clips: LibraryFiles['clips']): Promise<string[]> {
-  if (order === undefined) return [`${path}: a voice file without its chapter`];
+async function voiceFaults(path: string, voice: Json, book: string, chapter: Json | undefined, order: Map<string, number> | undefined, clips: LibraryFiles['clips']): Promise<string[]> {
+  if (chapter === undefined || order === undefined) return [`${path}: a voice file without its chapter`];
+  // The length of each block's text, which the sentence spans index.
+  const texts = new Map<string, number>();
+  for (const block of Array.isArray(chapter.blocos) ? chapter.blocos : []) {
+    if (isObject(block) && typeof block.id === 'string' && typeof block.texto === 'string') texts.set(block.id, block.texto.length);
+  }
   const faults: string[] = [];
   const parts = isObject(voice.partes) ? voice.partes : {};
-  for (const id of Object.keys(parts)) {
-    if (!order.has(id)) faults.push(`${path}: partes names block "${id}", which is not in the chapter`);
+  for (const [id, spans] of Object.entries(parts)) {
+    const length = texts.get(id);
+    if (length === undefined) faults.push(`${path}: partes names block "${id}", which is not in the chapter`);
+    else if (!Array.isArray(spans) || !spans.every((span) => Array.isArray(span) && span[0] >= 0 && span[0] < span[1] && span[1] <= length)) {
+      faults.push(`${path}: block "${id}": a sentence span lies outside its text of ${length} characters`);
+    }
   }
   const voices = isObject(voice.vozes) ? voice.vozes : {};
   for (const [name, byBlock] of Object.entries(voices)) {
@@ -216,7 +225,10 @@ export async function check_library_content({ texts, clips }: LibraryFiles): Pro
     if (!match) continue;
     const voice = parse(text);
     if (!isObject(voice)) faults.push(`${path}: not a voice file`);
-    else faults.push(...(await voiceFaults(path, voice, match[2], orders.get(path.replace(/\.voz\.json$/, '.json')), clips)));
+    else {
+      const chapterPath = path.replace(/\.voz\.json$/, '.json');
+      faults.push(...(await voiceFaults(path, voice, match[2], chapters.get(chapterPath), orders.get(chapterPath), clips)));
+    }
   }
   return faults;
 }
