@@ -82,7 +82,7 @@ describe('the book screen', () => {
     const { shell, container } = await mount('book', at('b28'));
     expect(container.querySelector('h1')?.textContent).toBe('Álgebra passo a passo');
     expect(container.querySelector('.cx-library-sample')).not.toBeNull();
-    expect(texts(container, '.cx-chapter-title')).toEqual(['Números com sinal', 'Equações simples', 'Problemas com equações', 'Figuras que se leem', 'Revisão: equações e problemas']);
+    expect(texts(container, '.cx-chapter-title')).toEqual(['Números com sinal', 'Equações simples', 'Problemas com equações', 'Figuras para explorar', 'Revisão: equações e problemas']);
     await click(button(container, 'Start reading'));
     await click(button(container, 'Listen to the book'));
     await click(button(container, 'See all the chapters'));

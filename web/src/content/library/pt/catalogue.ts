@@ -31,7 +31,7 @@ export const livros: BookRecord[] = [
         margem: true,
       }),
       entry('09', 'ix', 'IX', 'Problemas com equações', { artigos: ['17', '17'], titulos: [['ix.17.0', '17', 'Um problema conta uma história com números.']] }),
-      entry('17m', 'xvii', 'XVII', 'Figuras que se leem', { margem: true }),
+      entry('17m', 'xvii-m', 'XVII-M', 'Figuras para explorar', { margem: true }),
       entry('22m', 'xxii', null, 'Revisão: equações e problemas'),
       entry('respostas', 'respostas', null, 'Respostas'),
     ],
