@@ -159,7 +159,7 @@ export default function BookScreen() {
   const books = use_books();
   const bookId = (shell.place as ScreenPlace).livro;
   const book = books?.find((known) => known.id === bookId);
-  if (books === null) return <section className="cx-screen cx-book" aria-busy="true" />;
+  if (books === undefined) return <section className="cx-screen cx-book" aria-busy="true" />;
   if (!book) return <section className="cx-screen cx-book" />;
   return <BookPage key={book.id} book={book} books={books} />;
 }

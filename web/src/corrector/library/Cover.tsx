@@ -20,7 +20,7 @@ function emblemSource(svg: string, w: number, h: number, ink: string): string {
 
 export function Cover({ book, size, onOpen }: { book: BookRecord; size: CoverSize; onOpen?: () => void }) {
   const look = book_look(book.id);
-  if (look === null) return null;
+  if (look === undefined) return null;
   const title = book_title(book.id, book);
   const long = title.split(/\s+/).some((word) => [...word].length >= LONG_WORD);
   const className = `cx-cover cx-cover-${size}${long ? ' cx-cover-long' : ''}`;

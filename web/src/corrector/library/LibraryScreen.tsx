@@ -80,7 +80,7 @@ export default function LibraryScreen() {
   const books = use_books();
   const places = useBookPlaces();
   const w = words.libraryWords;
-  if (books === null) return <section className="cx-screen cx-library" aria-busy="true" />;
+  if (books === undefined) return <section className="cx-screen cx-library" aria-busy="true" />;
   const latest = latest_place(books, places);
   const shelved = [...books]
     .filter((book) => Object.hasOwn(BOOK_LOOKS, book.id))

@@ -69,7 +69,7 @@ describe('the catalogue', () => {
     expect(livros.map((b) => b.id)).toEqual(['b28', 'b44', 'b30', 'b33', 'b59']);
     expect(livros.every((b) => Object.hasOwn(BOOK_LOOKS, b.id))).toBe(true);
     expect(chapter_file_of_block('b28', 'viii.12.3')).toBe('08');
-    expect(chapter_file_of_block('b28', 'nada.1')).toBeNull();
+    expect(chapter_file_of_block('b28', 'nada.1')).toBeUndefined();
   });
 
   it('merges the chapter with its voice file and keeps every load, failures too', async () => {
@@ -105,7 +105,7 @@ describe('the catalogue', () => {
     expect(book_look('b33')).toMatchObject({ caption: 'Tomás Pires and Inês Lobo, 2026', signature: 'T. Pires and I. Lobo' });
     expect(book_look('b28')?.signature).toBe('M. Quintela');
     expect(book_title('b33', b33)).toBe('Title b33');
-    expect(book_look('b99')).toBeNull();
+    expect(book_look('b99')).toBeUndefined();
   });
 });
 

@@ -53,17 +53,12 @@ const subscribe = (listener: () => void) => {
 };
 
 // Nothing until the catalogue is loaded, then its books.
-export function use_books(): BookRecord[] | null {
+export function use_books(): BookRecord[] | undefined {
   const module = useSyncExternalStore(subscribe, () => loaded);
   useEffect(() => {
     catalogueModule().catch(() => {});
   }, []);
-  return module?.livros ?? null;
-}
-
-// The catalogue's books once loaded, for code that is not a screen.
-export function loaded_books(): BookRecord[] | null {
-  return loaded?.livros ?? null;
+  return module?.livros;
 }
 
 export const chapterKey = (bookId: string, file: string) => `${bookId}/${file}`;
@@ -85,7 +80,7 @@ export function load_chapter(bookId: string, file: string): Promise<ChapterRecor
 }
 
 // Nothing until the chapter is loaded, and nothing when no file is given.
-export function use_chapter(bookId: string, file: string | null | undefined): ChapterRecord | null {
+export function use_chapter(bookId: string, file: string | null | undefined): ChapterRecord | undefined {
   const key = file ? chapterKey(bookId, file) : null;
   const [, setShown] = useState<string | null>(null);
   useEffect(() => {
@@ -99,20 +94,20 @@ export function use_chapter(bookId: string, file: string | null | undefined): Ch
       live = false;
     };
   }, [bookId, file]);
-  return key === null ? null : (readChapters.get(key) ?? null);
+  return key === null ? undefined : readChapters.get(key);
 }
 
 // The file of the chapter a block belongs to: its id is the block id's first
 // dot-separated part.
-export function chapter_file_of_block(bookId: string, blockId: string): string | null {
+export function chapter_file_of_block(bookId: string, blockId: string): string | undefined {
   const chapterId = blockId.split('.')[0];
   const book = loaded?.livros.find((known) => known.id === bookId);
-  return book?.capitulos.find((entry) => entry.id === chapterId)?.ficheiro ?? null;
+  return book?.capitulos.find((entry) => entry.id === chapterId)?.ficheiro;
 }
 
-export function book_look(bookId: string): BookLook | null {
+export function book_look(bookId: string): BookLook | undefined {
   const look = Object.hasOwn(BOOK_LOOKS, bookId) ? BOOK_LOOKS[bookId] : undefined;
-  if (look === undefined) return null;
+  if (look === undefined) return undefined;
   if (edition() !== 'en') return look;
   const { caption, edition: note, signature } = look.en;
   return { ...look, caption, edition: note, signature: signature ?? look.signature };
