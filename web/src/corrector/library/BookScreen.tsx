@@ -13,10 +13,8 @@ import { Markup } from './markup';
 import type { BookPlace, BookRecord } from './model';
 import { article_of_block, chapters_window, current_chapter_index } from './places';
 import { AuthorLinks, laterDestination, SampleLabel, screenIsBuilt } from './shelf';
+import { stop_voice } from '../reader/voice/voice-reader';
 import './library.css';
-
-// Stands for the voice reader's stop until the voice arrives.
-const stop_voice = () => {};
 
 // The three books of Proposition 32, and the chapter each needs for it.
 const PROPOSITION_32: Record<string, string> = { b44: '20', b30: '05', b33: '02' };
