@@ -208,7 +208,7 @@ function cut_points(cut: FigureCut, campos: Readonly<Record<string, string>>, wi
   if (cut.campo === 'funcoes') {
     const item = function_texts(campos)[cut.item - 1];
     if (item === undefined) return [];
-    const f = function_item(item, {}, functions);
+    const f = function_item(item, values, functions);
     const own = f.sideways ? 'y' : 'x';
     const [lo, hi] = own === 'x' ? [window.xmin, window.xmax] : [window.ymin, window.ymax];
     const from = f.domain?.from ?? lo;
@@ -230,7 +230,7 @@ function cut_points(cut: FigureCut, campos: Readonly<Record<string, string>>, wi
   if (cut.campo === 'segmentos') {
     const item = list_items(campos.segmentos)[cut.item - 1];
     if (item === undefined) return [];
-    const points = chain_points(item).filter((p): p is Point => p !== null);
+    const points = chain_points(item, values, functions).filter((p): p is Point => p !== null);
     const { options } = item_options(item);
     const found: Point[] = [];
     const across = cut.eixo;
@@ -252,7 +252,7 @@ function cut_points(cut: FigureCut, campos: Readonly<Record<string, string>>, wi
   }
   if (cut.campo === 'curvas') {
     const item = list_items(campos.curvas)[cut.item - 1];
-    const conic = item === undefined ? null : conic_item(item);
+    const conic = item === undefined ? null : conic_item(item, values, functions);
     if (conic === null) return [];
     const { centre, rx, ry } = conic;
     const [c, r, oc, or] = cut.eixo === 'x' ? [centre.x, rx, centre.y, ry] : [centre.y, ry, centre.x, rx];
@@ -312,7 +312,7 @@ function evaluate_graph(
   const window = graph_window(campos);
   const added: string[] = [];
   model.cuts.forEach((cut, i) => {
-    const points = cut_points(cut, campos, window, values, functions);
+    const points = cut_points(cut, filled, window, values, functions);
     values[`cortes${i + 1}`] = points.filter((p) => inside(p, window)).length;
     for (const p of points) added.push(`(${plain_value(p.x)}, ${plain_value(p.y)})${cut_label(cut, p)} ${cut.cor}`);
   });

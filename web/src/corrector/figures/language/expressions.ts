@@ -111,10 +111,9 @@ function built_in(name: string, args: (number | null)[]): number | null {
 
 function value_at_depth(text: string, values: FigureValues, functions: PanelFunctions, depth: number): number | null {
   const trimmed = text.trim();
-  if (trimmed === '') return null;
+  if (trimmed === '' || depth > MAX_CALL_DEPTH) return null;
   const direct = read_figure_number(trimmed);
   if (direct !== null) return direct;
-  if (depth > MAX_CALL_DEPTH) return null;
   let written = write_in(trimmed, values);
   const panelNames = Object.keys(functions);
   const names = [...panelNames, ...BUILT_IN_CALLS.filter((n) => !panelNames.includes(n))];

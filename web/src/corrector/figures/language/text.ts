@@ -153,7 +153,7 @@ class NumberReading {
       this.at += 1;
       return v;
     }
-    const m = /^[0-9]*\.?[0-9]+(?:e[+-]?[0-9]+)?|^[0-9]+\./.exec(this.text.slice(this.at));
+    const m = /^[0-9]*\.?[0-9]+|^[0-9]+\./.exec(this.text.slice(this.at));
     if (m === null) return Number.NaN;
     this.at += m[0].length;
     return Number(m[0]);
