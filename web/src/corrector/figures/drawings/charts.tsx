@@ -1,5 +1,5 @@
 // Bar charts, histograms, pie charts and dot plots.
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import words from '../../../texts/corrector-words';
 import { colour_of, comma_list, display_number, list_items, read_figure_number } from '../language';
 import { ArrowHead, DIM_OPACITY, FigureFrame, lit_names, multiples, series_colour, swatch, tick_step } from './common';
@@ -244,8 +244,56 @@ export function sector_angles(sectors: readonly Sector[]): [number, number][] {
   });
 }
 
+const SECTOR_MOTION_MS = 700;
+type Angles = Map<string, [number, number]>;
+
+// The angles a pie shows: when the same sectors come in a new order they
+// move from where they were to their new places.
+function useMovingAngles(names: readonly string[], target: readonly [number, number][]): Angles {
+  const goal: Angles = new Map(names.map((n, i) => [n, target[i]]));
+  const last = useRef<Angles>(goal);
+  const [shown, setShown] = useState<Angles>(goal);
+  const key = `${names.join('\u0000')}|${target.flat().join(',')}`;
+  useEffect(() => {
+    const before = last.current;
+    const reordered =
+      before.size === goal.size && names.every((n) => before.has(n)) && [...before.keys()].some((n, i) => n !== names[i]);
+    const reduce = typeof window !== 'undefined' && window.matchMedia?.('(prefers-reduced-motion: reduce)').matches;
+    if (!reordered || reduce || typeof requestAnimationFrame === 'undefined') {
+      last.current = goal;
+      setShown(goal);
+      return;
+    }
+    const start = performance.now();
+    let frame = 0;
+    const step = (now: number) => {
+      const u = Math.min(1, (now - start) / SECTOR_MOTION_MS);
+      const e = u < 0.5 ? 2 * u * u : 1 - (2 - 2 * u) ** 2 / 2;
+      const moving: Angles = new Map(
+        names.map((n) => {
+          const [a0, b0] = before.get(n)!;
+          const [a1, b1] = goal.get(n)!;
+          return [n, [a0 + (a1 - a0) * e, b0 + (b1 - b0) * e]];
+        }),
+      );
+      last.current = moving;
+      setShown(moving);
+      if (u < 1) frame = requestAnimationFrame(step);
+    };
+    frame = requestAnimationFrame(step);
+    return () => cancelAnimationFrame(frame);
+    // The key stands for the names and their target angles.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [key]);
+  return new Map(names.map((n) => [n, shown.get(n) ?? goal.get(n)!]));
+}
+
 export function Pie({ campos }: { campos: Readonly<Record<string, string>> }) {
   const sectors = pie_sectors(campos.setores);
+  const moving = useMovingAngles(
+    sectors.map((s) => s.name),
+    sector_angles(sectors),
+  );
   if (sectors.length === 0) return null;
   const colours = comma_list(campos.cores).length > 0 ? comma_list(campos.cores) : (campos.cores ?? '').split(/\s+/).filter((c) => c !== '');
   const angles = sector_angles(sectors);
@@ -273,7 +321,7 @@ export function Pie({ campos }: { campos: Readonly<Record<string, string>> }) {
       }
     >
       {sectors.map((s, i) => {
-        const [a, b] = angles[i];
+        const [a, b] = moving.get(s.name) ?? angles[i];
         const dim = lit.length > 0 && !lit.includes(s.name.replace(/[-−‐]/g, '–'));
         if (b - a >= 359.999) return <circle key={i} cx={90} cy={90} r={80} fill={colourOf(i)} opacity={dim ? DIM_OPACITY : 1} />;
         const p1 = point(a);
@@ -398,7 +446,14 @@ export function DotPlot({ campos, interaction }: { campos: Readonly<Record<strin
             fill={swatch('azul').stroke}
             style={editing ? { cursor: 'pointer' } : undefined}
             onPointerDown={editing && k === n - 1 ? () => setDragging(v) : undefined}
-            onClick={editing ? () => add(v, -1) : undefined}
+            onClick={
+              editing
+                ? () => {
+                    setDragging(null);
+                    add(v, -1);
+                  }
+                : undefined
+            }
           />
         )),
       )}

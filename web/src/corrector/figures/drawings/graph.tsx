@@ -195,6 +195,13 @@ function Segments({ text, window, map }: { text: string | undefined; window: Win
   );
 }
 
+// An axis handle stands on its axis at its value.
+export function axis_handle_position(axis: 'x' | 'y', value: number, window: Window): Point {
+  const crossX = window.ymin <= 0 && window.ymax >= 0 ? 0 : window.ymin;
+  const crossY = window.xmin <= 0 && window.xmax >= 0 ? 0 : window.xmin;
+  return axis === 'x' ? { x: value, y: crossX } : { x: crossY, y: value };
+}
+
 export interface GraphProps extends HandleProps {
   campos: Readonly<Record<string, string>>;
 }
@@ -330,7 +337,15 @@ export function Graph({ campos, handles, onMove, onKey }: GraphProps) {
           const colour = colour_of(options, 'preto');
           return <Label key={i} at={{ x: map.px(p.x), y: map.py(p.y) }} text={text} side={side_of(options, 'direita')} colour={swatch(colour).text} big={has_option(options, 'grande')} />;
         })}
-        <Handles handles={handles} onMove={onMove} onKey={onKey} toPx={(p) => ({ x: map.px(p.x), y: map.py(p.y) })} fromPx={(p) => ({ x: map.fx(p.x), y: map.fy(p.y) })} scale={map.scale} />
+        <Handles
+          handles={handles?.map((h) => (h.variable.pega.kind === 'eixo' ? { ...h, position: axis_handle_position(h.variable.pega.eixo, h.value, window) } : h))}
+          onMove={onMove}
+          onKey={onKey}
+          toPx={(p) => ({ x: map.px(p.x), y: map.py(p.y) })}
+          fromPx={(p) => ({ x: map.fx(p.x), y: map.fy(p.y) })}
+          scale={map.scale}
+          plot={{ width, height }}
+        />
       </g>
     </FigureFrame>
   );

@@ -23,7 +23,8 @@ export function Handles({
   toPx,
   fromPx,
   scale,
-}: HandleProps & { toPx: (p: Pt) => Pt; fromPx: (p: Pt) => Pt; scale: number }) {
+  plot,
+}: HandleProps & { toPx: (p: Pt) => Pt; fromPx: (p: Pt) => Pt; scale: number; plot?: { width: number; height: number } }) {
   if (handles === undefined || handles.length === 0) return null;
   const pointer = (event: PointerEvent<SVGGElement>, name: string) => {
     const group = event.currentTarget.parentNode as SVGGraphicsElement | null;
@@ -38,8 +39,10 @@ export function Handles({
       {handles.map((h) => {
         if (h.variable.escondida || h.position === null) return null;
         const kind = h.variable.pega.kind;
-        if (kind !== 'ponto' && kind !== 'nome' && kind !== 'livre') return null;
+        if (kind === 'eixo' && plot === undefined) return null;
+        if (kind === 'cursor' || kind === 'escolha') return null;
         const at = toPx(h.position);
+        const axis = h.variable.pega.kind === 'eixo' ? h.variable.pega.eixo : null;
         const name = h.variable.nome;
         return (
           <g
@@ -67,6 +70,8 @@ export function Handles({
             }}
           >
             <title>{h.variable.rotulo}</title>
+            {axis === 'x' && plot && <rect x={0} y={at.y - 14} width={plot.width} height={28} fill="transparent" />}
+            {axis === 'y' && plot && <rect x={at.x - 14} y={0} width={28} height={plot.height} fill="transparent" />}
             <circle cx={at.x} cy={at.y} r={18} fill="transparent" />
             <circle cx={at.x} cy={at.y} r={10} fill="none" stroke="#e07b1a" strokeWidth={2} />
             <circle cx={at.x} cy={at.y} r={7} fill="#e07b1a" />
