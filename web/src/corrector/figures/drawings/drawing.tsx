@@ -539,6 +539,7 @@ export function Drawing({ campos, frame, interaction, handles, onMove, onKey }: 
               }}
             >
               <circle cx={at.x} cy={at.y} r={15} fill="transparent" />
+              <circle cx={at.x} cy={at.y} r={3.8} fill="#222" />
               {on && <circle cx={at.x} cy={at.y} r={7.5} fill={complete && shape === null ? '#d33a32' : '#e07b1a'} />}
             </g>
           );

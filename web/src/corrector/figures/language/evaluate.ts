@@ -312,7 +312,9 @@ function evaluate_graph(
   const window = graph_window(campos);
   const added: string[] = [];
   model.cuts.forEach((cut, i) => {
-    const points = cut_points(cut, filled, window, values, functions);
+    // A cut of an item that a step still hides finds nothing.
+    const itemHidden = hidden.items.get(cut.campo)?.has(cut.item - 1) ?? false;
+    const points = itemHidden ? [] : cut_points(cut, filled, window, values, functions);
     values[`cortes${i + 1}`] = points.filter((p) => inside(p, window)).length;
     for (const p of points) added.push(`(${plain_value(p.x)}, ${plain_value(p.y)})${cut_label(cut, p)} ${cut.cor}`);
   });
@@ -352,7 +354,7 @@ export function curve_at(points: readonly Point[], t: number): { point: Point; a
 
 export function curve_point_lists(curvas: string | undefined, points: ReadonlyMap<string, Point>): Point[][] {
   return list_items(curvas).map((item) => {
-    const names = item_options(item).body.replace(/^curva\s+/, '').split(/[\s,]+/).filter((w) => w !== '');
+    const names = item_options(item).body.replace(/^curva\s+/, '').match(/[A-Z](?:'|′|_?\d)?/g) ?? [];
     const found = names.map((n) => points.get(n)).filter((p): p is Point => p !== undefined);
     return found.length >= 2 && found.length === names.length ? found : [];
   });

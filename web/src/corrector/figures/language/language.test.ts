@@ -203,6 +203,12 @@ describe('panels', () => {
     expect(e.campos.pontos).toContain('«x = 1»');
   });
 
+  it('a cut of an item that a step hides finds nothing until the step shows it', () => {
+    const campos = { funcoes: 'x; x^2 - 1', cortes: 'funcoes 2 com y = 0', passos: '«a»; «b», mostra funcoes 2' };
+    expect(evaluate('grafico', campos, {}, 0).values.cortes1).toBe(0);
+    expect(evaluate('grafico', campos, {}, 1).values.cortes1).toBe(2);
+  });
+
   it('cuts across a function own variable, not at an open end', () => {
     const base = { funcoes: 'x + 1 de 0 a 2 | fim-aberta', varia: 'a de 0 a 1' };
     expect(evaluate('grafico', { ...base, cortes: 'funcoes 1 com x = 1' }).values.cortes1).toBe(1);
@@ -246,6 +252,17 @@ describe('panels', () => {
     expect(e.remark).toBe('BC mede 5');
     expect(e.handles[0].position).toEqual({ x: 3, y: 0 });
     expect(e.campos.pontos).toBe('A(0, 0); B(3, 0); C(0, 4)');
+  });
+
+  it('places points on a drawing curve and reads its direction', () => {
+    const e = evaluate('desenho', {
+      pontos: 'A(0, 0); B(1, 1); C(2, 0); P(curvax(1, t), curvay(1, t))',
+      curvas: 'curva ABC',
+      varia: 't de 0 a 1, começa em 0,5',
+      mostra: 'direção = curvaang(1, 0.5), casas 0; fora = curvax(2, 0.5)',
+    });
+    expect(e.campos.pontos).toBe('A(0, 0); B(1, 1); C(2, 0); P(1, 1)');
+    expect(e.readouts.map((r) => r.valor)).toEqual(['0', '0']);
   });
 
   it('names an interaction instead of variables', () => {
