@@ -2,7 +2,7 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, describe, expect, it } from 'vitest';
 import { DataFigure } from './DataFigure';
-import { axis_ticks, graph_size, thinning } from './graph';
+import { axis_ticks, graph_size, sample_pieces, thinning } from './graph';
 import { graph_window } from '../language';
 import { classify_points } from './drawing';
 import { relation_message } from './relation';
@@ -73,6 +73,15 @@ describe('graph curves', () => {
     const curve = container.querySelector('[data-curve="1"]')!;
     expect(curve.getAttribute('data-pieces')).toBe('2');
     expect(curve.querySelectorAll('polygon')).toHaveLength(4);
+  });
+
+  it.each([
+    ['tan x', Math.tan, -5, 5, 5],
+    ['a step of 2 in a range of 2', (x: number) => (x < 0 ? -1 : 1), -1, 1, 2],
+    ['√x, without value left of 0', (x: number) => (x < 0 ? null : Math.sqrt(x)), -1, 1, 1],
+    ['a gentle line', (x: number) => x / 2, -1, 1, 1],
+  ])('breaks %s into %d pieces', (_name, fn, lo, hi, pieces) => {
+    expect(sample_pieces(fn, -5, 5, lo, hi)).toHaveLength(pieces);
   });
 
   it('ends a domain with an open end in a hollow ball', () => {
@@ -228,6 +237,25 @@ describe('charts', () => {
     for (let i = 0; i < 2; i += 1) press(container.querySelector('svg circle'));
     expect(message()).toBe('There are no data: tap above the line to add one.');
     expect(buttonNamed("Restore the book's data")).toBeDefined();
+  });
+});
+
+describe('lit items', () => {
+  const opacities = () => [...container.querySelectorAll('[opacity]')].map((e) => e.getAttribute('opacity'));
+  it.each([
+    ['barras', { barras: 'a 1; b-c 2; d 3', acesas: 'b–c' }, ['0.3', '1', '0.3']],
+    ['barras', { barras: 'a 1; b 2' }, ['1', '1']],
+    ['histograma', { classes: '0–10 3; 10–20 5', acesas: '10-20' }, ['0.3', '1']],
+    ['circular', { setores: 'a 1; b 1', acesas: 'a' }, ['1', '0.3']],
+  ])('%s %j', (kind, campos, expected) => {
+    draw(kind, campos);
+    expect(opacities()).toEqual(expected);
+  });
+
+  it('lights the tree paths that start with a given outcome', () => {
+    draw('arvore', { ramos: 'F, C', niveis: '2', acesas: 'FC' });
+    const lines = [...container.querySelectorAll('line')].map((l) => l.getAttribute('opacity'));
+    expect(lines.filter((o) => o === '1')).toHaveLength(2);
   });
 });
 

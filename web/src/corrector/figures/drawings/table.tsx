@@ -1,5 +1,5 @@
 // Tables and the number triangle, with choosing a row or an entry.
-import { useState, type ReactNode } from 'react';
+import { useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import words from '../../../texts/corrector-words';
 import { split_top } from '../language';
 import { MathLine } from './common';
@@ -34,6 +34,27 @@ export function entry_message(rows: readonly string[][], row: number, entry: num
   return `${left} + ${right} = ${value}${w.innerEntry(row, entry)}$\\binom{${row - 1}}{${entry - 1}} + \\binom{${row - 1}}{${entry}} = \\binom{${row}}{${entry}}$.`;
 }
 
+// On windows at least this wide a triangle too wide for its box is scaled
+// down to fit, never below the smallest scale, and scrolled to its centre.
+const FIT_WINDOW_WIDTH = 700;
+const SMALLEST_TRIANGLE_SCALE = 0.55;
+
+function useFittedTriangle() {
+  const box = useRef<HTMLDivElement>(null);
+  const rows = useRef<HTMLDivElement>(null);
+  const [scale, setScale] = useState(1);
+  useLayoutEffect(() => {
+    const outer = box.current;
+    const inner = rows.current;
+    if (!outer || !inner || typeof window === 'undefined' || window.innerWidth < FIT_WINDOW_WIDTH) return;
+    const needed = inner.scrollWidth;
+    const room = outer.clientWidth;
+    if (needed > room && room > 0) setScale(Math.max(SMALLEST_TRIANGLE_SCALE, room / needed));
+    outer.scrollLeft = (outer.scrollWidth - outer.clientWidth) / 2;
+  }, []);
+  return { box, rows, scale };
+}
+
 function Cell({ text }: { text: string }) {
   return /^\$.*\$$/.test(text) ? <MathLine text={text} /> : <>{text}</>;
 }
@@ -45,6 +66,7 @@ export function Table({ campos, interaction }: { campos: Readonly<Record<string,
   const headerColumn = header === 'coluna' || header === 'ambas';
   const [chosenRow, setChosenRow] = useState(headerRow ? 1 : 0);
   const [entry, setEntry] = useState<[number, number] | null>(null);
+  const fit = useFittedTriangle();
   if (rows.length === 0) return null;
   const w = words.bookFigureWords;
   const triangle = campos.centrada?.trim() === 'sim';
@@ -64,7 +86,8 @@ export function Table({ campos, interaction }: { campos: Readonly<Record<string,
     return (
       <div className="cx-figure-drawing cx-figure-triangle" data-figure-kind="tabela" role="group" aria-label={title || w.numberTriangle}>
         {title && <div className="cx-figure-drawing-title">{title}</div>}
-        <div className="cx-figure-triangle-rows" style={{ textAlign: 'center', overflowX: 'auto' }}>
+        <div ref={fit.box} style={{ overflowX: 'auto' }}>
+        <div ref={fit.rows} className="cx-figure-triangle-rows" style={{ textAlign: 'center', transform: fit.scale < 1 ? `scale(${fit.scale})` : undefined, transformOrigin: 'top center' }}>
           {rows.map((row, r) => (
             <div key={r} className="cx-figure-triangle-row" style={{ display: 'flex', justifyContent: 'center', gap: 6, margin: '3px 0' }}>
               {row.map((cell, c) =>
@@ -88,6 +111,7 @@ export function Table({ campos, interaction }: { campos: Readonly<Record<string,
               )}
             </div>
           ))}
+        </div>
         </div>
         {choosing && (
           <p className="cx-figure-message" aria-live="polite">
