@@ -1,5 +1,5 @@
 // Tables and the number triangle, with choosing a row or an entry.
-import { useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
 import words from '../../../texts/corrector-words';
 import { split_top } from '../language';
 import { MathLine } from './common';
@@ -43,7 +43,7 @@ function useFittedTriangle() {
   const box = useRef<HTMLDivElement>(null);
   const rows = useRef<HTMLDivElement>(null);
   const [scale, setScale] = useState(1);
-  useLayoutEffect(() => {
+  useEffect(() => {
     const outer = box.current;
     const inner = rows.current;
     if (!outer || !inner || typeof window === 'undefined' || window.innerWidth < FIT_WINDOW_WIDTH) return;
