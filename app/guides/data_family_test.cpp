@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,9 @@ TEST(DataGuideFamily, EachVisitCountsItsOwnDataOperations) {
   anchor.profile = {"finite-data-v1", 1};
   anchor.snapshot = notebook.guide_snapshot("d", kCapturedRecipe);
   GuideComputation computation{[] { return false; }};
+  // What is counted here is work, not time: a loaded machine must not end
+  // the step at the wall-clock deadline first.
+  computation.budget.deadline = std::chrono::steady_clock::time_point::max();
   const std::vector<GuideCase> cases = {
       must(family().bind_case(anchor, CaseProposal{"current", json::object()}, computation))};
   const GuideStep step = family().evaluate_case(
