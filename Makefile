@@ -124,7 +124,7 @@ build-cost: deps
 # chapters' voice files beside them (see scripts/make_sample_voice). The
 # output is committed; the build never runs this.
 sample-media: deps
-	node scripts/make_sample_voice b28/08
+	node scripts/make_sample_voice --figures b28/17m b28/08
 
 clean:
 	rm -rf build
