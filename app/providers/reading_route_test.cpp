@@ -185,17 +185,28 @@ TEST(ServiceReadingRoute, APageIsReadByTheServiceAndItsNumberKeptForTheNotebook)
   EXPECT_EQ(account.readings_of(kAda), Json({{"1", notebook}}));
 }
 
-// The attempt of a page, in full, as the front end lists it.
-Json page_attempt(testing::SignedInService& account, const std::string& notebook, const std::string& page) {
-  const Json listed =
-      answer_of(account.run("list_page_extractions", {{"notebookId", notebook}, {"pageVersionId", page}}));
-  const std::string id = listed["attempts"].at(0)["id"].get<std::string>();
-  return answer_of(
-      account.run("list_page_extractions", {{"notebookId", notebook}, {"pageVersionId", page}, {"extractionId", id}}));
-}
-
-void wait_for_no_extraction(testing::SignedInService& account) {
-  for (int i = 0; i < 500 && !answer_of(account.run("page_extraction_activity")).is_null(); ++i) {
+// The newest attempt of a page, in full, as the front end lists it, once it
+// has ended and says how: a cancel marks the attempt at once, and the
+// request it stops writes why when it ends, which a loaded machine may take
+// a while to get to. None is an empty object, so that a missing member
+// fails a check rather than the run.
+Json ended_page_attempt(testing::SignedInService& account, const std::string& notebook, const std::string& page) {
+  constexpr auto kAttemptWait = std::chrono::seconds(20);
+  const auto give_up = std::chrono::steady_clock::now() + kAttemptWait;
+  for (;;) {
+    Json listed =
+        answer_of(account.run("list_page_extractions", {{"notebookId", notebook}, {"pageVersionId", page}}));
+    Json attempt = Json::object();
+    if (listed.is_object() && listed["attempts"].is_array() && !listed["attempts"].empty()) {
+      const Json id = listed["attempts"][0]["id"];
+      attempt = answer_of(account.run("list_page_extractions",
+                                      {{"notebookId", notebook}, {"pageVersionId", page}, {"extractionId", id}}));
+    }
+    if (!attempt.is_object()) attempt = Json::object();
+    const std::string status = attempt.value("status", "");
+    const auto error = attempt.find("error");
+    const bool ended = status == "complete" || status == "empty" || (error != attempt.end() && error->is_object());
+    if (ended || std::chrono::steady_clock::now() > give_up) return attempt;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
@@ -214,20 +225,21 @@ TEST(ServiceReadingRoute, APageRefusedAsSignedOutSignsOutAndACancelEndsTheReques
       account.run("extract_pages", account.test.edit(notebook, {{"pageVersionIds", {first}}, {"force", false}}));
   ASSERT_TRUE(admitted) << admitted.error().message;
   ASSERT_TRUE(account.fake.requests().size() >= 2);
-  for (int i = 0; i < 500 && account.requests_to("POST", "/v1/readings/page").empty(); ++i) {
+  // The cancel is for a request in flight: it waits for the request to
+  // reach the service, however long a loaded machine takes.
+  for (int i = 0; i < 2'000 && account.requests_to("POST", "/v1/readings/page").empty(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  ASSERT_EQ(account.requests_to("POST", "/v1/readings/page").size(), 1u);
   EXPECT_TRUE(account.run("cancel_page_extraction", {{"notebookId", notebook}, {"jobId", (*admitted)["jobId"]}}));
-  wait_for_no_extraction(account);
-  const Json canceled = page_attempt(account, notebook, first);
+  Json canceled = ended_page_attempt(account, notebook, first);
   EXPECT_EQ(canceled["status"], "canceled");
   EXPECT_EQ(canceled["error"]["code"], "canceled");
 
   account.fake.script(json_reply(401, R"({"error":"session","until":77})"));
   admitted = account.run("extract_pages", account.test.edit(notebook, {{"pageVersionIds", {first}}, {"force", true}}));
   ASSERT_TRUE(admitted) << admitted.error().message;
-  wait_for_no_extraction(account);
-  const Json refused = page_attempt(account, notebook, first);
+  Json refused = ended_page_attempt(account, notebook, first);
   EXPECT_EQ(refused["error"]["code"], "reading_signed_out");
   EXPECT_EQ(refused["error"]["message"], "Sign in to Kelvra's account again.");
   EXPECT_EQ(account.requests_to("POST", "/v1/readings/page").size(), 2u);
