@@ -1,7 +1,7 @@
 // What the reader needs to know of a chapter beyond its blocks in order: the
 // ranges hidden behind try-it-first covers, the worked examples, the asides
 // and the section each block stands in. Built once per loaded chapter.
-import type { Block, ChapterRecord, WorkedExample } from '../library/model';
+import type { Block, ChapterRecord, ToolPreset, WorkedExample } from '../library/model';
 import { plain_text } from './neighbours';
 
 export interface Aside {
@@ -143,4 +143,25 @@ export function build_chapter_index(chapter: ChapterRecord): ChapterIndex {
   }
 
   return { ordem, tapadoPor, tapados, exemplo, fimDe, linhaDe, apartes, asideOf, notasDeAparte, secaoDe };
+}
+
+// The tool presets offered under a block: its own and those of the asides
+// that follow it up to the next ordinary block, each once.
+export function tool_presets(chapter: ChapterRecord, index: ChapterIndex, blockId: string): ToolPreset[] {
+  const at = index.ordem.get(blockId);
+  if (at === undefined) return [];
+  const presets: ToolPreset[] = [];
+  const seen = new Set<string>();
+  const add = (preset: ToolPreset | undefined) => {
+    if (preset === undefined) return;
+    const key = JSON.stringify(preset);
+    if (seen.has(key)) return;
+    seen.add(key);
+    presets.push(preset);
+  };
+  add(chapter.blocos[at].abre);
+  for (let next = at + 1; next < chapter.blocos.length && index.asideOf.has(chapter.blocos[next].id); next += 1) {
+    add(chapter.blocos[next].abre);
+  }
+  return presets;
 }

@@ -30,6 +30,10 @@ export function book_title(_bookId: string, book: BookRecord): string {
   return book.titulo;
 }
 
+export function book_look(_bookId: string): { signature: string } | undefined {
+  return undefined;
+}
+
 export function book_authors_entries(_bookId: string): { id: string; titulo: string }[] {
   return [];
 }
@@ -107,6 +111,7 @@ export function useVoiceState(): VoiceState {
 
 export function setVoiceInvoke(_invoke: Invoke): void {}
 export function play_chapter(_chapter: ChapterRecord, _bookId: string, _fromBlock?: string): void {}
+export function play_fragment(_chapter: ChapterRecord, _bookId: string, _blocks: string[]): void {}
 
 export function VoicePanel(_props: { chapter: ChapterRecord; entry?: ChapterEntry }) {
   return null;
