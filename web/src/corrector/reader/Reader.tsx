@@ -52,12 +52,15 @@ export default function Reader() {
   return <ReaderView key={`${book.id}/${chapter.ficheiro}`} book={book} chapter={chapter} place={place} />;
 }
 
+// An id as it stands inside a quoted attribute selector.
+const quoted = (id: string) => id.replace(/["\\]/g, '\\$&');
+
 function elementOf(root: HTMLElement | null, chapter: ChapterRecord, ordem: Map<string, number>, blockId: string): HTMLElement | null {
   if (!root) return null;
   // A block drawn inside another (an aside, a covered range) is found at the
   // nearest block before it that is drawn.
   for (let at = ordem.get(blockId) ?? -1; at >= 0; at -= 1) {
-    const element = root.querySelector<HTMLElement>(`[data-block="${CSS.escape(chapter.blocos[at].id)}"]`);
+    const element = root.querySelector<HTMLElement>(`[data-block="${quoted(chapter.blocos[at].id)}"]`);
     if (element) return element;
   }
   return null;

@@ -44,11 +44,14 @@ export function item_at<T extends { position: number }>(items: T[], position: nu
   return found;
 }
 
+// An id as it stands inside a quoted attribute selector.
+const quoted = (id: string) => id.replace(/["\\]/g, '\\$&');
+
 function useKeptInView(marked: string | null) {
   const list = useRef<HTMLElement>(null);
   useEffect(() => {
     if (marked === null) return;
-    const element = list.current?.querySelector<HTMLElement>(`[data-entry="${CSS.escape(marked)}"]`);
+    const element = list.current?.querySelector<HTMLElement>(`[data-entry="${quoted(marked)}"]`);
     element?.scrollIntoView?.({ block: 'nearest' });
   }, [marked]);
   return list;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Block, ChapterRecord } from '../library/model';
-import { article_number, build_chapter_index, shown_aside_blocks } from './chapter-index';
+import { article_number, build_chapter_index, shown_aside_blocks, tool_presets } from './chapter-index';
 
 const b = (id: string, tipo: Block['tipo'], texto: string, more: Partial<Block> = {}): Block => ({ id, tipo, texto, ...more });
 
@@ -98,4 +98,21 @@ describe('chapter index', () => {
     ['ii.obs-2.4', null],
     ['ii', null],
   ])('article of %s', (id, article) => expect(article_number(id)).toBe(article));
+
+  it('gathers the presets of a block and of the asides after it, each once', () => {
+    const graph = { tipo: 'grafico' as const, funcoes: ['x/2'] };
+    const withPresets: ChapterRecord = {
+      ...chapter,
+      blocos: [
+        b('p.1', 'para', 'Draw it.', { abre: graph }),
+        b('p.2', 'para', 'Aside.', { aparte: 'nota', abre: { tipo: 'grafico', funcoes: ['x/2'] } }),
+        b('p.3', 'para', 'Aside.', { aparte: 'nota', abre: { tipo: 'calcular', expressao: '1/2' } }),
+        b('p.4', 'para', 'Ordinary.', { abre: { tipo: 'calcular', expressao: '3/4' } }),
+      ],
+      margem: {},
+      exemplos: [],
+    };
+    const presets = tool_presets(withPresets, build_chapter_index(withPresets), 'p.1');
+    expect(presets).toEqual([graph, { tipo: 'calcular', expressao: '1/2' }]);
+  });
 });
