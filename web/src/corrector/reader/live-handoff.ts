@@ -1,5 +1,6 @@
 // A book passage the student takes to the live session: the reader hands
 // the place over, the live screen takes it once and opens it in a tab.
+import { activateTab, openTab, type Desk } from '../live/desk';
 export interface HandedPlace {
   screen: 'leitor';
   livro: string;
@@ -25,4 +26,13 @@ export function take_handed_place(): HandedPlace | null {
 export function subscribe_handed_place(listener: () => void): () => void {
   listeners.add(listener);
   return () => listeners.delete(listener);
+}
+
+// The desk with a handed passage open: a reader tab already on that chapter
+// is made active (and named, so the desk can point it at the block), else a
+// new tab opens.
+export function desk_with_handed(desk: Desk, place: HandedPlace): { desk: Desk; reused: string | null } {
+  const same = desk.tabs.find((tab) => tab.place.screen === 'leitor' && tab.place.livro === place.livro && tab.place.capitulo === place.capitulo);
+  if (same) return { desk: activateTab(desk, same.id), reused: same.id };
+  return { desk: openTab(desk, { ...place }), reused: null };
 }
