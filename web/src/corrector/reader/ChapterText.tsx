@@ -2,7 +2,7 @@
 // rewritten readings, try-it-first covers, notes, asides, example tools and
 // tables. Sections are drawn lazily by the browser; formulas are typeset
 // only in the sections near the one being read.
-import { Fragment, createContext, useContext, useState, type MouseEvent, type ReactNode } from 'react';
+import { Fragment, createContext, memo, useContext, useState, type MouseEvent, type ReactNode } from 'react';
 import { BookFormula } from '../../math/MathText';
 import words from '../../texts/corrector-words';
 import type { Block, BookRecord, ChapterRecord, MarginEntry, MarginNote } from '../library/model';
@@ -13,6 +13,8 @@ import { highlight_in, marker_offset } from './markers';
 import { FigureBlock, Markup, VoiceStoppedBox, formula_parts, plain_text, play_fragment, type VoiceState } from './neighbours';
 import { request_for_block, type BlockAt } from './requests';
 import { contents_links, gather_table, looks_like_number, type ContentsLink } from './tables';
+
+export type SpokenPlace = Pick<VoiceState, 'livro' | 'ficheiro' | 'bloco' | 'parte' | 'parouEm'>;
 
 export interface OpenNote {
   block: string;
@@ -29,7 +31,8 @@ export interface ReaderText {
   state: BookState;
   wide: boolean;
   limpo: boolean;
-  voice: VoiceState;
+  // What the text shows of the voice: the sentence read and where it stopped.
+  voice: SpokenPlace;
   // The block the desk pointed at ("Kelvra is here").
   here: string | null;
   openNote: OpenNote | null;
@@ -660,7 +663,9 @@ function hiddenBy(text: ReaderText, block: Block): string | null {
   return covered.indexOf(block.id) < (text.revealed[owner] ?? 0) ? null : owner;
 }
 
-export function Section({ blocks, near, numbers }: { blocks: Block[]; near: boolean; numbers: Map<string, string> }) {
+// A section draws again only when what it shows changes, not each time the
+// current block moves.
+export const Section = memo(function Section({ blocks, near, numbers }: { blocks: Block[]; near: boolean; numbers: Map<string, string> }) {
   const text = useText();
   const nodes: ReactNode[] = [];
   for (let i = 0; i < blocks.length; i += 1) {
@@ -694,7 +699,7 @@ export function Section({ blocks, near, numbers }: { blocks: Block[]; near: bool
     }
   }
   return <section className="rd-section">{nodes}</section>;
-}
+});
 
 export function ChapterText({ text, sections, near, numbers }: { text: ReaderText; sections: Block[][]; near: (section: number) => boolean; numbers: Map<string, string> }) {
   return (

@@ -10,7 +10,7 @@ import { useShell } from '../shell';
 import { set_place } from './book-actions';
 import { useBookState, type ReadingRequest } from './book-state';
 import { build_chapter_index } from './chapter-index';
-import { ChapterText, article_numbers, chapter_sections, type OpenNote, type ReaderText } from './ChapterText';
+import { ChapterText, article_numbers, chapter_sections, type OpenNote, type ReaderText, type SpokenPlace } from './ChapterText';
 import { hand_to_live } from './live-handoff';
 import {
   VoicePanel,
@@ -82,8 +82,18 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   const margins = useMemo(() => margin_items(chapter, index), [chapter, index]);
   const ci = book.capitulos.findIndex((entry) => entry.ficheiro === chapter.ficheiro);
   const entry = book.capitulos[ci];
-  const state = useBookState(book.id);
-  const voice = useVoiceState();
+  // The book's state and the voice's place, kept as one value while they
+  // hold the same, so the text is not drawn again for nothing.
+  const stored = useBookState(book.id);
+  const storedKey = JSON.stringify(stored);
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const state = useMemo(() => stored, [storedKey]);
+  const voiceState = useVoiceState();
+  const { livro: voiceBook, ficheiro: voiceFile, bloco: voiceBlock, parte, parouEm } = voiceState;
+  const voice: SpokenPlace = useMemo(
+    () => ({ livro: voiceBook, ficheiro: voiceFile, bloco: voiceBlock, parte, parouEm }),
+    [voiceBook, voiceFile, voiceBlock, parte, parouEm],
+  );
 
   // ---- Panels and text-only mode -------------------------------------------
   // A desk tab starts as text only and keeps no layout of its own.
@@ -207,40 +217,49 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   }, [openNote, sheetFor, reachFor]);
 
   // ---- Moving ---------------------------------------------------------------
-  const openChapter = (file: string, bloco?: string) =>
-    shell.go_to({ screen: 'leitor', livro: book.id, capitulo: file, ...(bloco !== undefined ? { bloco } : {}) }, true);
-  const follow = (link: ContentsLink) => {
-    if (link.capitulo === chapter.ficheiro) scrollTo(link.bloco ?? chapter.blocos[0].id);
-    else openChapter(link.capitulo, link.bloco);
-  };
-  const openDiary = () => shell.go_to({ screen: 'diario', livro: book.id });
+  const { go_to } = shell;
+  const openChapter = useCallback(
+    (file: string, bloco?: string) => go_to({ screen: 'leitor', livro: book.id, capitulo: file, ...(bloco !== undefined ? { bloco } : {}) }, true),
+    [go_to, book.id],
+  );
+  const follow = useCallback(
+    (link: ContentsLink) => {
+      if (link.capitulo === chapter.ficheiro) scrollTo(link.bloco ?? chapter.blocos[0].id);
+      else openChapter(link.capitulo, link.bloco);
+    },
+    [chapter, scrollTo, openChapter],
+  );
+  const openDiary = () => go_to({ screen: 'diario', livro: book.id });
   const listen = () => play_chapter(chapter, book.id, current ?? undefined);
   const toLive = () => {
     hand_to_live({ screen: 'leitor', livro: book.id, capitulo: chapter.ficheiro, ...(current !== null ? { bloco: current } : {}) });
-    shell.go_to({ screen: 'live' });
+    go_to({ screen: 'live' });
   };
   const liveShown = !inDesk && shell.account.signedIn;
 
-  const text: ReaderText = {
-    book,
-    chapter,
-    index,
-    ci,
-    state,
-    wide: shell.wide,
-    limpo,
-    voice,
-    here,
-    openNote,
-    setOpenNote,
-    lineMenu,
-    setLineMenu,
-    revealed,
-    setRevealed: (owner, count) => setRevealedAll((all) => ({ ...all, [owner]: count })),
-    openSheet: (block) => setSheetFor(block),
-    openReach: (request: ReadingRequest) => setReachFor(request.id),
-    follow,
-  };
+  const text: ReaderText = useMemo(
+    () => ({
+      book,
+      chapter,
+      index,
+      ci,
+      state,
+      wide: shell.wide,
+      limpo,
+      voice,
+      here,
+      openNote,
+      setOpenNote,
+      lineMenu,
+      setLineMenu,
+      revealed,
+      setRevealed: (owner: string, count: number) => setRevealedAll((all) => ({ ...all, [owner]: count })),
+      openSheet: (block: string) => setSheetFor(block),
+      openReach: (request: ReadingRequest) => setReachFor(request.id),
+      follow,
+    }),
+    [book, chapter, index, ci, state, shell.wide, limpo, voice, here, openNote, lineMenu, revealed, follow],
+  );
 
   const sheetBlock = sheetFor === null ? undefined : chapter.blocos[index.ordem.get(sheetFor) ?? -1];
   const reachRequest = reachFor === null ? undefined : state.pedidos.find((request) => request.id === reachFor);
