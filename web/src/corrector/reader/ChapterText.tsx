@@ -564,7 +564,6 @@ function PressableText({ block, articleNumber, className }: { block: Block; arti
   const request = request_for_block(text.state, blockAt(text, block));
   const entry: MarginEntry | undefined = text.chapter.margem[block.id];
   const rewritten = request ? entry?.modos?.[request.modo as keyof NonNullable<MarginEntry['modos']>] : undefined;
-  const here = text.here === block.id;
   const onClick = (event: MouseEvent) => {
     if (!text.limpo && pressOpensSheet(event)) text.openSheet(block.id);
   };
@@ -580,8 +579,7 @@ function PressableText({ block, articleNumber, className }: { block: Block; arti
       </p>
     );
   return (
-    <div className={`rd-block${here ? ' rd-here' : ''}`} data-block={block.id} onClick={onClick}>
-      {here ? <div className="rd-here-label">{words.bookReaderWords.kelvraHere}</div> : null}
+    <div className="rd-block" data-block={block.id} onClick={onClick}>
       {body}
     </div>
   );
@@ -685,9 +683,17 @@ export const Section = memo(function Section({ blocks, near, numbers }: { blocks
       i -= 1;
       nodes.push(<TableView key={block.id} blocks={rows} />);
     } else {
+      const drawn = <BlockView block={block} near={near} articleNumber={numbers.get(block.id)} />;
       nodes.push(
         <Fragment key={block.id}>
-          <BlockView block={block} near={near} articleNumber={numbers.get(block.id)} />
+          {text.here === block.id ? (
+            <div className="rd-here" data-here={block.id}>
+              <div className="rd-here-label">{words.bookReaderWords.kelvraHere}</div>
+              {drawn}
+            </div>
+          ) : (
+            drawn
+          )}
           <Under block={block} />
         </Fragment>,
       );

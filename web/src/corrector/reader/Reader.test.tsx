@@ -5,6 +5,8 @@ import { scriptedCommands } from '../testing/scripted-commands';
 import { buttonNamed, click, mountScreen, type MountedScreen } from '../testing/mount-screen';
 import { book_state, forget_book_states_for_tests } from './book-state';
 import { set_library_for_tests } from './neighbours';
+import { TabReporter } from '../live/tab-reports';
+import { KEYS } from '../../storage/disk';
 import Reader from './Reader';
 
 const book: BookRecord = {
@@ -122,5 +124,25 @@ describe('reader', () => {
     expect(container.querySelector('[data-reader="b28/08"]')).not.toBeNull();
     await act(async () => new Promise((resolve) => setTimeout(resolve, 900)));
     expect(book_state('b28').lugar?.bloco).toBe('viii.0');
+  });
+});
+
+describe('reader in a desk tab', () => {
+  it('starts as text only and marks the block the desk points at, if its id holds', async () => {
+    const told: string[] = [];
+    const reports = new TabReporter({ tell: (type) => void told.push(type), hear: () => () => undefined });
+    screen = await mountScreen(Reader, { screen: 'leitor', depth: 0, livro: 'b28', capitulo: '08' }, scriptedCommands(), {
+      deskTab: 't1',
+      tabReports: reports,
+    } as never);
+    const container = screen.container;
+    expect(container.textContent).toContain('Bring everything back');
+    expect(container.textContent).toContain('How this book is shown');
+    await act(async () => reports.hear('block', { block: 'viii.1.3"]' }));
+    expect(container.querySelector('[data-here]')).toBeNull();
+    await act(async () => reports.hear('block', { block: 'viii.1.3' }));
+    expect(container.querySelector('[data-here="viii.1.3"]')!.textContent).toContain('Kelvra is here');
+    // Nothing of the layout is stored from a tab.
+    expect(localStorage.getItem(KEYS.bookPanels)).toBeNull();
   });
 });
