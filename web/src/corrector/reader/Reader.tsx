@@ -319,12 +319,7 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
       <div className={screenClass} data-reader={`${book.id}/${chapter.ficheiro}`}>
         {!limpo && !inDesk ? (
           <div className="rd-top-bar">
-            <button type="button" className="cx-back" aria-label={words.shellWords.back} onClick={shell.go_back}>
-              <span aria-hidden="true">←</span>
-            </button>
-            <button type="button" className="rd-home" onClick={shell.go_home}>
-              Kelvra
-            </button>
+            <BackAndHome />
             <button type="button" className="rd-bar-button" onClick={openDiary}>
               {w.bookAndDiary}
             </button>
@@ -356,16 +351,7 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   return (
     <div className={screenClass} data-reader={`${book.id}/${chapter.ficheiro}`}>
       <div className="rd-bar">
-        {!inDesk ? (
-          <>
-            <button type="button" className="cx-back" aria-label={words.shellWords.back} onClick={shell.go_back}>
-              <span aria-hidden="true">←</span>
-            </button>
-            <button type="button" className="rd-home" onClick={shell.go_home}>
-              Kelvra
-            </button>
-          </>
-        ) : null}
+        {!inDesk ? <BackAndHome /> : null}
         <span className="rd-bar-title">{book_title(book.id, book)}</span>
         {look?.signature ? <span className="rd-bar-signature">{w.signature(look.signature)}</span> : null}
         <span className="rd-bar-toggles">
@@ -436,6 +422,21 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
       </div>
       {dialogs}
     </div>
+  );
+}
+
+// The home button carries the product's name.
+function BackAndHome() {
+  const shell = useShell();
+  return (
+    <>
+      <button type="button" className="cx-back" aria-label={words.shellWords.back} onClick={shell.go_back}>
+        <span aria-hidden="true">←</span>
+      </button>
+      <button type="button" className="rd-home" onClick={shell.go_home}>
+        Kelvra
+      </button>
+    </>
   );
 }
 
