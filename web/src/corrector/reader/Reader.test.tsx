@@ -142,7 +142,9 @@ describe('reader in a desk tab', () => {
     expect(container.querySelector('[data-here]')).toBeNull();
     await act(async () => reports.hear('block', { block: 'viii.1.3' }));
     expect(container.querySelector('[data-here="viii.1.3"]')!.textContent).toContain('Kelvra is here');
-    // Nothing of the layout is stored from a tab.
+    // Nothing of the layout is stored from a tab; the desk hears where it stands.
     expect(localStorage.getItem(KEYS.bookPanels)).toBeNull();
+    await act(async () => new Promise((resolve) => setTimeout(resolve, 900)));
+    expect(told).toContain('scrolled');
   });
 });

@@ -162,11 +162,16 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
     scroller.current.querySelectorAll('[data-block]').forEach((element) => seen.observe(element));
   });
 
+  const reports = shell.tabReports ?? null;
   useEffect(() => {
     if (current === null) return undefined;
-    const timer = setTimeout(() => set_place(book.id, chapter.ficheiro, current), PLACE_STORED_AFTER_MS);
+    const timer = setTimeout(() => {
+      set_place(book.id, chapter.ficheiro, current);
+      // The desk around a tab keeps the block in view, to bring it back.
+      reports?.scrolled(scroller.current?.scrollTop ?? 0, current);
+    }, PLACE_STORED_AFTER_MS);
     return () => clearTimeout(timer);
-  }, [book.id, chapter.ficheiro, current]);
+  }, [book.id, chapter.ficheiro, current, reports]);
 
   const scrollTo = useCallback(
     (blockId: string, where: ScrollLogicalPosition = 'start') => {
