@@ -303,7 +303,8 @@ function TryFirst({ owner }: { owner: string }) {
   const w = words.livingBookWords;
   const covered = text.index.tapados.get(owner) ?? [];
   if (text.voice.parouEm === owner && text.index.exemplo.has(owner)) {
-    return <VoiceStoppedBox chapter={text.chapter} blockId={owner} onOpenSheet={() => undefined} />;
+    // Its ways to the sheet join once the sheet exists.
+    return <VoiceStoppedBox chapter={text.chapter} blockId={owner} />;
   }
   const openStep = () => {
     const from = text.revealed[owner] ?? 0;

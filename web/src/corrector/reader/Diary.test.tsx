@@ -25,7 +25,7 @@ let screen: MountedScreen | null = null;
 beforeEach(() => {
   localStorage.clear();
   forget_book_states_for_tests();
-  set_library_for_tests([book], []);
+  set_library_for_tests('en', { livros: [book], capitulos: {}, aprendido: {} });
 });
 
 afterEach(() => {

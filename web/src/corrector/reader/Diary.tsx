@@ -2,15 +2,13 @@
 // asked in it, newest first, each leading back to its place.
 import { useState } from 'react';
 import words, { type CalendarDate } from '../../texts/corrector-words';
-import { KEYS, readBookStopsBeforeExample, writeLocal } from '../../storage/disk';
 import { BackBar } from '../shell/BackBar';
 import { useShell } from '../shell';
 import type { BookRecord } from '../library/model';
 import { set_answer_open, set_author_view, set_request_on } from './book-actions';
 import { useBookState, type ReadingRequest } from './book-state';
-import { article_number } from './chapter-index';
 import { diary_days, type DiaryEntry } from './diary';
-import { book_title, use_books } from './neighbours';
+import { article_of_block, book_title, set_stops_before_example, use_books, useStopsBeforeExample } from './neighbours';
 import { is_example_mode } from './requests';
 import { ReachPicker } from './RequestSheet';
 import './reader.css';
@@ -45,7 +43,7 @@ function DiaryView({ book }: { book: BookRecord }) {
   const w = words.diaryWords;
   const lw = words.livingBookWords;
   const [picking, setPicking] = useState<string | null>(null);
-  const [stops, setStops] = useState(readBookStopsBeforeExample);
+  const stops = useStopsBeforeExample();
 
   const placed = state.lugar ? book.capitulos.find((entry) => entry.ficheiro === state.lugar!.capitulo) : undefined;
   const shownChapter = placed ?? book.capitulos.find((entry) => entry.vivo || entry.id === book.vivo);
@@ -56,7 +54,7 @@ function DiaryView({ book }: { book: BookRecord }) {
   const picked = picking === null ? undefined : state.pedidos.find((request) => request.id === picking);
 
   const reachLink = (request: ReadingRequest) => {
-    const article = article_number(request.bloco);
+    const article = article_of_block(request.bloco);
     return `${lw.reaches[request.alcance]}${article !== null ? w.fromArticle(article) : ''} ▾`;
   };
 
@@ -69,7 +67,7 @@ function DiaryView({ book }: { book: BookRecord }) {
 
   const lineOf = (entry: DiaryEntry): string => {
     const at = entry.kind === 'request' ? entry.request : entry.answer;
-    const article = article_number(at.bloco);
+    const article = article_of_block(at.bloco);
     const parts = [article !== null ? w.article(article) : w.noArticle];
     if (entry.kind === 'request') {
       const { request } = entry;
@@ -99,14 +97,7 @@ function DiaryView({ book }: { book: BookRecord }) {
         ))}
         <div className="rd-diary-switch">
           <span className="rd-diary-mode">{w.stopBeforeExample}</span>
-          <Switch
-            on={stops}
-            label={w.stopBeforeExample}
-            onChange={(on) => {
-              setStops(on);
-              writeLocal(KEYS.bookStop, on ? 'sim' : 'nao');
-            }}
-          />
+          <Switch on={stops} label={w.stopBeforeExample} onChange={set_stops_before_example} />
         </div>
         <button type="button" className="rd-bar-button" data-authors-view={state.autor ? 'on' : 'off'} onClick={() => set_author_view(book.id, !state.autor)}>
           {state.autor ? w.backToChanges : w.authorsView}

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { act } from 'react';
 import type { BookRecord, ChapterRecord } from '../library/model';
 import { scriptedCommands } from '../testing/scripted-commands';
-import { buttonNamed, click, mountScreen, type MountedScreen } from '../testing/mount-screen';
+import { buttonNamed, click, mountScreen, settle, type MountedScreen } from '../testing/mount-screen';
 import { book_state, forget_book_states_for_tests } from './book-state';
 import { set_library_for_tests } from './neighbours';
 import { TabReporter } from '../live/tab-reports';
@@ -63,7 +63,7 @@ let screen: MountedScreen | null = null;
 beforeEach(() => {
   localStorage.clear();
   forget_book_states_for_tests();
-  set_library_for_tests([book], [chapter]);
+  set_library_for_tests('en', { livros: [book], capitulos: { 'b28/08': async () => chapter }, aprendido: {} });
 });
 
 afterEach(() => {
@@ -73,6 +73,7 @@ afterEach(() => {
 
 const open = async () => {
   screen = await mountScreen(Reader, { screen: 'leitor', depth: 1, livro: 'b28', capitulo: '08' }, scriptedCommands());
+  await settle();
   return screen.container;
 };
 
@@ -135,6 +136,7 @@ describe('reader in a desk tab', () => {
       deskTab: 't1',
       tabReports: reports,
     } as never);
+    await settle();
     const container = screen.container;
     expect(container.textContent).toContain('Bring everything back');
     expect(container.textContent).toContain('How this book is shown');

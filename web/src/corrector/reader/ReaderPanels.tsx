@@ -3,9 +3,9 @@
 import { useEffect, useRef, type KeyboardEvent, type PointerEvent } from 'react';
 import words from '../../texts/corrector-words';
 import type { Block, BookRecord, ChapterEntry, ChapterRecord } from '../library/model';
-import { article_number, is_article_heading, type ChapterIndex } from './chapter-index';
+import { is_article_heading, type ChapterIndex } from './chapter-index';
 import { MarginAside, TextProvider, type ReaderText } from './ChapterText';
-import { Markup, plain_text } from './neighbours';
+import { Markup, article_of_block, plain_text } from './neighbours';
 import { PANEL_KEY_STEP, PANEL_WIDTH, clamp_panel_width } from './panels';
 
 // A heading of the contents shows at most this much of the text after it.
@@ -136,7 +136,7 @@ export function MarginPanel({ text, items, current, onScroll }: { text: ReaderTe
       <h2 className="rd-panel-title">{w.kelvrasMargin}</h2>
       <TextProvider text={text}>
         {items.map(({ block }) => {
-          const article = article_number(block.id);
+          const article = article_of_block(block.id);
           return (
             <section key={block.id} className="rd-margin-entry" data-entry={block.id} aria-current={block.id === marked ? 'location' : undefined}>
               <button type="button" className="rd-margin-where" onClick={() => onScroll(block.id)}>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Block, ChapterRecord } from '../library/model';
-import { article_number, build_chapter_index, shown_aside_blocks, tool_presets } from './chapter-index';
+import { build_chapter_index, shown_aside_blocks, tool_presets } from './chapter-index';
 
 const b = (id: string, tipo: Block['tipo'], texto: string, more: Partial<Block> = {}): Block => ({ id, tipo, texto, ...more });
 
@@ -91,13 +91,6 @@ describe('chapter index', () => {
     expect(index.secaoDe.get('viii.1.6')).toBe('1.');
     expect(index.secaoDe.get('viii.2.9')).toBe('Worked examples');
   });
-
-  it.each([
-    ['ii.12.3', '12'],
-    ['ii.3a', '3a'],
-    ['ii.obs-2.4', null],
-    ['ii', null],
-  ])('article of %s', (id, article) => expect(article_number(id)).toBe(article));
 
   it('gathers the presets of a block and of the asides after it, each once', () => {
     const graph = { tipo: 'grafico' as const, funcoes: ['x/2'] };

@@ -43,12 +43,6 @@ export const aside_in_text = (aside: Aside): boolean =>
 export const is_article_heading = (block: Block): boolean =>
   block.tipo === 'heading' && /^\d+[a-z]?\.$/.test(plain_text(block.texto));
 
-// The article a block stands in, from the second part of its id.
-export function article_number(blockId: string): string | null {
-  const part = blockId.split('.')[1];
-  return part !== undefined && /^\d+[a-z]?$/.test(part) ? part : null;
-}
-
 // What a calculator's keys and menus are called in a "how to do it" aside
 // written for one: bracketed key names, the lists L1 to L6, the menus and a
 // model name.

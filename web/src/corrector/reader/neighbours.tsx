@@ -1,29 +1,44 @@
 // What the reader takes from the library, the figures and the voice. Until
 // those modules arrive this file stands in for them with the smallest
 // working forms; at merge it becomes re-exports of the real ones.
-import { useEffect, useState, type ReactNode } from 'react';
+import { useEffect, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { KEYS, readBookStopsBeforeExample, writeLocal } from '../../storage/disk';
 import type { Invoke } from '../shell';
-import type { Block, BookRecord, ChapterEntry, ChapterRecord } from '../library/model';
+import type { Block, BookRecord, CatalogueModule, ChapterEntry, ChapterRecord } from '../library/model';
 import words from '../../texts/corrector-words';
 
 // ---- library/catalogue.ts ------------------------------------------------
 
-let catalogue: BookRecord[] | undefined;
-const chapters = new Map<string, ChapterRecord>();
+let catalogue: CatalogueModule | null = null;
 
-// Tests hand the reader its books and chapters.
-export function set_library_for_tests(books: BookRecord[], loaded: ChapterRecord[]): void {
-  catalogue = books;
-  chapters.clear();
-  for (const chapter of loaded) chapters.set(`${chapter.livro}/${chapter.ficheiro}`, chapter);
+// Tests hand the reader a catalogue of their own.
+export function set_library_for_tests(_edition: 'pt' | 'en', module?: CatalogueModule): void {
+  catalogue = module ?? null;
 }
 
 export function use_books(): BookRecord[] | undefined {
-  return catalogue;
+  return catalogue?.livros;
 }
 
-export function use_chapter(bookId: string, file: string | undefined): ChapterRecord | undefined {
-  return file === undefined ? undefined : chapters.get(`${bookId}/${file}`);
+export function use_chapter(bookId: string, file: string | null | undefined): ChapterRecord | undefined {
+  const [chapter, setChapter] = useState<ChapterRecord | undefined>(undefined);
+  useEffect(() => {
+    const load = file ? catalogue?.capitulos[`${bookId}/${file}`] : undefined;
+    if (!load) return undefined;
+    let alive = true;
+    void load().then((record) => alive && setChapter(record));
+    return () => {
+      alive = false;
+    };
+  }, [bookId, file]);
+  return chapter;
+}
+
+// ---- library/places.ts ---------------------------------------------------
+
+export function article_of_block(blockId: string): string | null {
+  const part = blockId.split('.')[1];
+  return part !== undefined && /^\d+[a-z]?$/.test(part) ? part : null;
 }
 
 export function book_title(_bookId: string, book: BookRecord): string {
@@ -104,9 +119,7 @@ const quiet: VoiceState = {
 };
 
 export function useVoiceState(): VoiceState {
-  const [state] = useState(quiet);
-  useEffect(() => undefined, []);
-  return state;
+  return quiet;
 }
 
 export function setVoiceInvoke(_invoke: Invoke): void {}
@@ -117,6 +130,20 @@ export function VoicePanel(_props: { chapter: ChapterRecord; entry?: ChapterEntr
   return null;
 }
 
-export function VoiceStoppedBox(_props: { chapter: ChapterRecord; blockId: string; onOpenSheet(way: string): void }) {
+export function VoiceStoppedBox(_props: { chapter?: Pick<ChapterRecord, 'ficheiro'>; blockId: string; onOpenSheet?: (way: string) => void }) {
   return null;
+}
+
+const stopListeners = new Set<() => void>();
+
+export function set_stops_before_example(on: boolean): void {
+  writeLocal(KEYS.bookStop, on ? 'sim' : 'nao');
+  for (const listener of [...stopListeners]) listener();
+}
+
+export function useStopsBeforeExample(): boolean {
+  return useSyncExternalStore((listener) => {
+    stopListeners.add(listener);
+    return () => stopListeners.delete(listener);
+  }, readBookStopsBeforeExample);
 }
