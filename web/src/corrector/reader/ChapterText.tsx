@@ -615,11 +615,8 @@ function BlockView({ block, near, articleNumber }: BlockProps) {
     case 'exercise':
       return <Exercise block={block} />;
     case 'figure':
-      return (
-        <div data-block={block.id}>
-          <FigureBlock block={block} bookId={text.book.id} onListen={block.figura?.voices && block.figura.como ? () => listenHowToRead(text, block) : undefined} />
-        </div>
-      );
+      // The figure's frame carries the block's id itself.
+      return <FigureBlock block={block} bookId={text.book.id} onListen={block.figura?.voices && block.figura.como ? () => listenHowToRead(text, block) : undefined} />;
     case 'footnote':
       return (
         <p className="rd-footnote" data-block={block.id}>

@@ -87,7 +87,11 @@ export function formula_parts(latex: string): { parts: string[]; axiomLabelRemov
 // ---- figures/FigureBlock.tsx ---------------------------------------------
 
 export function FigureBlock({ block }: { block: Block; bookId: string; onAsk?: () => void; onListen?: () => void }) {
-  return <figure className="rd-figure-stub">{block.texto}</figure>;
+  return (
+    <figure className="rd-figure-stub" data-block={block.id}>
+      {block.texto}
+    </figure>
+  );
 }
 
 // ---- reader/voice --------------------------------------------------------
