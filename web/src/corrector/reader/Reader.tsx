@@ -48,6 +48,9 @@ export default function Reader() {
   const chapter = use_chapter(place?.livro ?? '', book ? place?.capitulo : undefined);
   const { invoke } = shell;
   useEffect(() => setVoiceInvoke(invoke), [invoke]);
+  // A book the catalogue lacks shows an empty page; a chapter still loading
+  // (or failing to) leaves the page busy.
+  if (place && books && !book) return <div className="cx-screen rd-screen" />;
   if (!place || !book || !chapter) return <div className="cx-screen rd-screen" aria-busy="true" />;
   return <ReaderView key={`${book.id}/${chapter.ficheiro}`} book={book} chapter={chapter} place={place} />;
 }
@@ -153,7 +156,8 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
       seen.disconnect();
       observer.current = null;
     };
-  }, [index]);
+    // A change of layout draws the text in another column.
+  }, [index, shell.wide]);
 
   // Blocks drawn since (a range opened, an aside unfolded) are watched too.
   useEffect(() => {
