@@ -17,7 +17,7 @@ export CCACHE_BASEDIR   := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps build run build-notebook run-notebook test test-build check-layers check-includes bench build-cost clean
+.PHONY: all deps build run build-notebook run-notebook test test-build check-layers check-includes bench build-cost sample-media clean
 
 all: build
 
@@ -35,8 +35,9 @@ $(RELEASE_DIR)/build.ninja: Makefile
 build: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
+# The sample library's voice clips are read from media/ (KELVRA_MEDIA_DIR).
 run: build
-	./$(RELEASE_DIR)/kelvra
+	KELVRA_MEDIA_DIR=$(CURDIR)/media ./$(RELEASE_DIR)/kelvra
 
 $(NOTEBOOK_DIR)/build.ninja: Makefile
 	cmake -S . -B $(NOTEBOOK_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVRA_TESTS=OFF -DKELVRA_BENCH=OFF \
@@ -117,6 +118,13 @@ bench: build
 # clean clones with a compiler cache of their own (see scripts/build_cost).
 build-cost: deps
 	@bash scripts/build_cost
+
+# The sample library's recorded voice: every clip of the voiced chapters in
+# both voices, spoken by espeak-ng and encoded by lame into media/, and the
+# chapters' voice files beside them (see scripts/make_sample_voice). The
+# output is committed; the build never runs this.
+sample-media: deps
+	node scripts/make_sample_voice b28/08
 
 clean:
 	rm -rf build

@@ -2,6 +2,7 @@
 import { defineConfig, type Plugin, type UserConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import { readHelpContent } from './src/corrector/help/content-check';
+import { check_library_content } from './src/corrector/library/content-check';
 
 // Shared modules that load with an interface rather than with the entry, kept
 // in chunks of their own so each interface fetches only what it uses.
@@ -38,10 +39,14 @@ function namedChunk(id: string): string | undefined {
 interface ContentFiles {
   readdir(folder: URL, options: { recursive: true }): Promise<string[]>;
   readFile(file: URL, encoding: 'utf8'): Promise<string>;
+  readFile(file: URL): Promise<Uint8Array>;
 }
 const NODE_FILES = 'node:fs/promises';
 const nodeFiles = async () => (await import(/* @vite-ignore */ NODE_FILES)) as ContentFiles;
 const HELP_FOLDER = new URL('./src/content/help/', import.meta.url);
+const LIBRARY_FOLDER = new URL('./src/content/library/', import.meta.url);
+// The recorded voice, made by `make sample-media`; a clip it lacks is allowed.
+const MEDIA_FOLDER = new URL('../media/', import.meta.url);
 const PROJECT_FILE = new URL('../CMakeLists.txt', import.meta.url);
 
 // The window names the version the program is built as: the project's own.
@@ -71,12 +76,43 @@ function helpContentCheck(): Plugin {
   };
 }
 
+// The library ships inside the window too: a chapter or voice file that does
+// not hold (a block id twice, a try-it-first range out of order or naming an
+// unknown block, a clip whose hash or length differs from its file, a mark
+// past its clip, a figure drawing that could run or fetch anything) stops
+// the build, naming the file and the block.
+function libraryContentCheck(): Plugin {
+  return {
+    name: 'kelvra-library-content',
+    async buildStart() {
+      const files = await nodeFiles();
+      const list = async (folder: URL) => {
+        try {
+          return (await files.readdir(folder, { recursive: true })).map((path) => path.replace(/\\/g, '/'));
+        } catch {
+          return [];
+        }
+      };
+      const texts: Record<string, string> = {};
+      for (const path of (await list(LIBRARY_FOLDER)).filter((name) => name.endsWith('.json'))) {
+        texts[path] = await files.readFile(new URL(path, LIBRARY_FOLDER), 'utf8');
+      }
+      const clips: Record<string, Uint8Array> = {};
+      for (const path of (await list(MEDIA_FOLDER)).filter((name) => name.endsWith('.mp3'))) {
+        clips[path] = await files.readFile(new URL(path, MEDIA_FOLDER));
+      }
+      const faults = await check_library_content({ texts, clips });
+      if (faults.length > 0) this.error(`the library content has faults:\n${faults.join('\n')}`);
+    },
+  };
+}
+
 // The build output is embedded into the executable, which serves it from the
 // application's own origin; relative asset paths keep the page working under
 // any scheme or port the host chooses.
 export default defineConfig(async (): Promise<UserConfig> => ({
   base: './',
-  plugins: [react(), helpContentCheck()],
+  plugins: [react(), helpContentCheck(), libraryContentCheck()],
   define: { __KELVRA_VERSION__: JSON.stringify(await projectVersion()) },
   // The notation table lives outside web/ (the program embeds the same file);
   // the dev server serves only the folders listed here. Paths are relative to

@@ -83,5 +83,21 @@ TEST(MediaClip, ARegularFileReachedWithoutALinkAndWithinTheLimit) {
   EXPECT_EQ(read_media_clip(media.path() / "none", "eve/viii/viii.1.mp3"), std::nullopt);
 }
 
+// The sample book's clips are named by block ids, which carry dots.
+TEST(VoiceClipPath, TheSampleBooksDottedClipNamesAreReadAndDotSegmentsRefused) {
+  const testing::TempFolder media;
+  write_file(media.path() / "eve" / "b28" / "viii.1.mp3", "sample eve");
+  write_file(media.path() / "rex" / "b28" / "viii.12.3.mp3", "sample rex");
+  write_file(media.path() / "eve" / "b28" / ".mp3", "bare");
+
+  EXPECT_EQ(read_media_clip(media.path(), "eve/b28/viii.1.mp3"), "sample eve");
+  EXPECT_EQ(read_media_clip(media.path(), "rex/b28/viii.12.3.mp3"), "sample rex");
+  for (const char* refused : {"eve/b28/.mp3", "eve/../b28/viii.1.mp3", "eve/./viii.1.mp3", "eve/b28/..",
+                              "eve/b28/.", "./b28/viii.1.mp3", "eve/b28/viii..1.mp3"}) {
+    EXPECT_FALSE(is_voice_clip_path(refused)) << refused;
+    EXPECT_EQ(read_media_clip(media.path(), refused), std::nullopt) << refused;
+  }
+}
+
 }  // namespace
 }  // namespace kelvra::app::voice_clips_test

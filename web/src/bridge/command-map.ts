@@ -340,6 +340,8 @@ export const COMMANDS = {
   account_help_message: command<{ text: string; from: string; device: string }>(),
   account_lesson_ask: command<{ contexto: QuestionContext; lugar: string }>(),
   account_heard: command<{ audio: string; kind: string }>(),
+  // A recorded clip of the book reader or a lesson, by its path and hash.
+  voice_clip: command<{ file: string; hash?: string }, { base64: string; type?: string }>(),
   // Live sessions: the service holds the sessions, their turns and the desk;
   // a session is named by its id. Speech streams through a listening stream.
   account_live_begin: command<NoArgs>(),

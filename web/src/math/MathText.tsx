@@ -9,7 +9,7 @@ import './math.css';
 import { notationById, SOURCE_ROW, type NotationRow } from '../notation/rows';
 import { typedToLatex } from '../notation/latex';
 import { convertTypedNotation, latexToPlain, localizeLatex } from '../notation/convert';
-import { readAnswerText, readMarkedText, splitHeld, type MarkedPiece, type TextSegments } from './marked';
+import { cutMarkedText, readAnswerText, readMarkedText, splitHeld, type MarkedPiece, type TextSegments } from './marked';
 
 export { katex };
 export * from './marked';
@@ -223,27 +223,38 @@ function styled(piece: MarkedPiece & { kind: 'text' }, text: string, key: string
   return <Fragment key={key}>{text}</Fragment>;
 }
 
-// Marked text: `$…$` formulas, `**…**` bold and `*…*` italic.
-export function MarkedTextView({ text }: { text: string }) {
-  const pieces = useMemo(() => readMarkedText(text), [text]);
+// Marked text: `$…$` formulas, `**…**` bold and `*…*` italic. A highlight
+// is a [start, end) span of the source text shown marked (a book's sentence
+// being read aloud); a formula it touches is marked whole.
+export function MarkedTextView({ text, highlight }: { text: string; highlight?: readonly [number, number] | null }) {
+  const [from, to] = highlight ?? [0, 0];
+  const pieces = useMemo(() => cutMarkedText(readMarkedText(text), from < to ? [from, to] : []), [text, from, to]);
+  const marked = (piece: MarkedPiece, node: ReactNode, key: string | number): ReactNode =>
+    from < to && piece.start < to && piece.end > from ? (
+      <mark key={key} className="cx-voice-mark">
+        {node}
+      </mark>
+    ) : (
+      <Fragment key={key}>{node}</Fragment>
+    );
   const nodes: ReactNode[] = [];
   for (let i = 0; i < pieces.length; i += 1) {
     const piece = pieces[i];
     if (piece.kind === 'text') {
-      nodes.push(styled(piece, piece.text, i));
+      nodes.push(marked(piece, styled(piece, piece.text, i), i));
       continue;
     }
-    const formula = <BookFormula latex={piece.latex} className="lv-tex" />;
+    const formula = marked(piece, <BookFormula latex={piece.latex} className="lv-tex" />, 'formula');
     const next = pieces[i + 1];
     const { held, rest } = next && next.kind === 'text' ? splitHeld(next.text) : { held: '', rest: '' };
     if (held !== '' && next.kind === 'text') {
       nodes.push(
         <span key={i} className="lv-junto">
           {formula}
-          {styled(next, held, 'held')}
+          {marked(next, styled(next, held, 'held'), 'held')}
         </span>,
       );
-      if (rest !== '') nodes.push(styled(next, rest, `${i}-rest`));
+      if (rest !== '') nodes.push(marked(next, styled(next, rest, `${i}-rest`), `${i}-rest`));
       i += 1;
     } else {
       nodes.push(<Fragment key={i}>{formula}</Fragment>);

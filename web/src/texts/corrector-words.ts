@@ -30,6 +30,7 @@ import { english as englishAsideGroup, portuguese as portugueseAsideGroup } from
 import { english as englishLivingBookGroup, portuguese as portugueseLivingBookGroup } from './corrector/living-book';
 import { english as englishBookFigureGroup, portuguese as portugueseBookFigureGroup } from './corrector/book-figures';
 import { english as englishFigureGroup, portuguese as portugueseFigureGroup } from './corrector/figures';
+import { english as englishBookVoiceGroup, portuguese as portugueseBookVoiceGroup } from './corrector/voice';
 
 const BYTES_PER_MEGABYTE = 1_048_576;
 
@@ -135,6 +136,7 @@ const english = {
   livingBookWords: englishLivingBookGroup,
   bookFigureWords: englishBookFigureGroup,
   figureWords: englishFigureGroup,
+  bookVoiceWords: englishBookVoiceGroup,
   dates: {
     dayMonth: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'long' }, p),
     shortDay: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'short' }, p),
@@ -240,6 +242,7 @@ const portuguese: WordTable = {
   livingBookWords: portugueseLivingBookGroup,
   bookFigureWords: portugueseBookFigureGroup,
   figureWords: portugueseFigureGroup,
+  bookVoiceWords: portugueseBookVoiceGroup,
   dates: {
     dayMonth: ptDayMonth,
     shortDay: (p: CalendarDate) => `${p.day} ${portugueseShortMonths[p.month]}`,

@@ -9,7 +9,8 @@ import { Button } from '../../ui/button';
 import { sampleExerciseCount } from '../content/practice-sample';
 import { usePageSummaries, useShell } from '../shell';
 import { useNotices } from '../shell/Notices';
-import { MeIcon, NotebookIcon, ProductMark } from '../shell/icons';
+import { MeIcon } from '../shell/icons';
+import { BottomBar } from './BottomBar';
 import { isFaultSummary, slipsToPractise, type PageSummary, type SlipToPractise } from './summaries';
 import { FirstLine, PageRow, PageStrip, PageThumb, RowStateText } from './PageRow';
 import { usePaintedOnce } from '../timing';
@@ -193,16 +194,7 @@ function NarrowHome({ pages, faults, slips }: HomeProps) {
         </HomePart>
       ) : null}
       <OpenedIn />
-      <nav className="cx-bottom-bar" aria-label={home().places}>
-        <button type="button" className="cx-bottom-place" onClick={() => shell.go_to({ screen: 'notebook' })}>
-          <NotebookIcon />
-          <span className="cx-bottom-label">{home().notebook}</span>
-        </button>
-        <button type="button" className="cx-bottom-place cx-bottom-today" aria-current="page" onClick={shell.go_home}>
-          <ProductMark size={24} />
-          <span className="cx-bottom-label">{home().today}</span>
-        </button>
-      </nav>
+      <BottomBar current="today" />
     </section>
   );
 }

@@ -1,0 +1,234 @@
+// The frame of a figure block in the reader: an interactive figure at its
+// start values, a described figure, or a figure known only by its caption.
+import { useMemo, type ReactNode } from 'react';
+import words from '../../texts/corrector-words';
+import { BookFormula } from '../../math/MathText';
+import type { Block, FigureDescription, FigurePanel } from '../library/model';
+import { DataFigure } from './drawings/DataFigure';
+import type { Box } from './drawings/drawing';
+import {
+  choice_options,
+  drawing_points,
+  evaluate_panel,
+  figure_variables,
+  parse_panel_model,
+  start_values,
+  type EvaluatedPanel,
+  type FigureVariable,
+  type PanelModel,
+} from './language';
+import './figures.css';
+
+export interface FigureBlockProps {
+  block: Block;
+  bookId: string;
+  onAsk?: () => void;
+  onListen?: () => void;
+}
+
+// A caption without its leading "Figura", number and colon; under an
+// interactive figure also without its closing "Pode variar:" sentence.
+export function figure_caption(text: string, interactive: boolean): string {
+  let caption = text.replace(/^\s*Figura\s*(?:\d+[a-z]?\s*)?:\s*/, '');
+  if (interactive) {
+    const at = caption.search(/(?:^|\s)Pode (?:variar|mover-se):/);
+    if (at >= 0) caption = caption.slice(0, at);
+  }
+  return caption.trim();
+}
+
+// Only well-formed panels are drawn: a kind and fields that are all texts.
+export function valid_panels(description: FigureDescription | undefined): FigurePanel[] {
+  const panels = description?.paineis;
+  if (!Array.isArray(panels)) return [];
+  return panels.filter(
+    (p): p is FigurePanel =>
+      p !== null &&
+      typeof p === 'object' &&
+      typeof p.kind === 'string' &&
+      p.campos !== null &&
+      typeof p.campos === 'object' &&
+      Object.values(p.campos).every((v) => typeof v === 'string'),
+  );
+}
+
+// Inline markup of a caption: $…$ formulas, **bold**, *italic*, and a
+// backslash making punctuation literal. Built as elements, never as HTML.
+export function InlineText({ text }: { text: string }) {
+  const nodes: ReactNode[] = [];
+  let plain = '';
+  let bold = false;
+  let italic = false;
+  const flush = () => {
+    if (plain === '') return;
+    let node: ReactNode = plain;
+    if (italic) node = <em key={`i${nodes.length}`}>{node}</em>;
+    if (bold) node = <strong key={`b${nodes.length}`}>{node}</strong>;
+    nodes.push(<span key={nodes.length}>{node}</span>);
+    plain = '';
+  };
+  for (let i = 0; i < text.length; i += 1) {
+    const ch = text[i];
+    if (ch === '\\' && i + 1 < text.length && /[!-/:-@[-`{-~]/.test(text[i + 1])) {
+      plain += text[i + 1];
+      i += 1;
+    } else if (ch === '$') {
+      flush();
+      const end = text.indexOf('$', i + 1);
+      const latex = end < 0 ? text.slice(i + 1) : text.slice(i + 1, end);
+      nodes.push(<BookFormula key={nodes.length} latex={latex} />);
+      i = end < 0 ? text.length : end;
+    } else if (text.startsWith('**', i)) {
+      flush();
+      bold = !bold;
+      i += 1;
+    } else if (ch === '*') {
+      flush();
+      italic = !italic;
+    } else plain += ch;
+  }
+  flush();
+  return <>{nodes}</>;
+}
+
+// The box of a drawing's points at the start values and, for each variable
+// in turn, at nine values across its range: the drawing keeps it while the
+// values move.
+export function fixed_frame(panel: FigurePanel, variables: readonly FigureVariable[], start: Record<string, number>): Box | undefined {
+  const box: Box = { xmin: Infinity, xmax: -Infinity, ymin: Infinity, ymax: -Infinity };
+  const take = (values: Record<string, number>) => {
+    for (const p of drawing_points(panel.campos.pontos, panel.campos.curvas, values).points.values()) {
+      box.xmin = Math.min(box.xmin, p.x);
+      box.xmax = Math.max(box.xmax, p.x);
+      box.ymin = Math.min(box.ymin, p.y);
+      box.ymax = Math.max(box.ymax, p.y);
+    }
+  };
+  take(start);
+  for (const v of variables) {
+    for (let k = 0; k < 9; k += 1) take({ ...start, [v.nome]: v.de + ((v.ate - v.de) * k) / 8 });
+  }
+  return Number.isFinite(box.xmin) ? box : undefined;
+}
+
+interface DrawnPanel {
+  panel: FigurePanel;
+  model: PanelModel;
+  evaluated: EvaluatedPanel | null;
+  frame?: Box;
+}
+
+// Every panel of a figure at its start values and first step.
+export function prepare_panels(panels: readonly FigurePanel[]): { drawn: DrawnPanel[]; interactive: boolean } {
+  const small = panels.length >= 3;
+  const sized = panels.map((p) => (small && p.campos.tamanho === undefined ? { ...p, campos: { ...p.campos, tamanho: 'pequeno' } } : p));
+  const models = sized.map((p) => parse_panel_model(p.kind, p.campos));
+  const interactive = models.some((m) => m.interactive);
+  const variables = figure_variables(models);
+  const values = start_values(variables);
+  const choices = choice_options(variables);
+  const hasBraces = (p: FigurePanel) => Object.values(p.campos).some((v) => v.includes('{'));
+  const drawn = sized.map((panel, i) => {
+    const model = models[i];
+    const evaluate = model.interactive || (interactive && hasBraces(panel));
+    const evaluated = evaluate ? evaluate_panel(panel.kind, panel.campos, model, values, 0, choices) : null;
+    const frame = model.interactive && panel.kind === 'desenho' ? fixed_frame(panel, model.variables, values) : undefined;
+    return { panel, model, evaluated, frame };
+  });
+  return { drawn, interactive };
+}
+
+function Panel({ drawn }: { drawn: DrawnPanel }) {
+  const { panel, model, evaluated, frame } = drawn;
+  const campos = evaluated?.campos ?? panel.campos;
+  return (
+    <div className="cx-figure-panel" data-panel-kind={panel.kind}>
+      <DataFigure kind={panel.kind} campos={campos} handles={evaluated?.handles} frame={frame} interaction={model.interaction} />
+      {evaluated !== null && evaluated.readouts.length > 0 && (
+        <dl className="cx-figure-readouts">
+          {evaluated.readouts.map((r, i) => (
+            <div key={i}>
+              <dt>
+                <InlineText text={r.rotulo} />
+              </dt>
+              <dd>{r.valor}</dd>
+            </div>
+          ))}
+        </dl>
+      )}
+      {evaluated?.remark != null && (
+        <p className="cx-figure-remark">
+          <InlineText text={evaluated.remark} />
+        </p>
+      )}
+    </div>
+  );
+}
+
+function svg_source(svg: string): string {
+  return `data:image/svg+xml,${encodeURIComponent(svg)}`;
+}
+
+export function FigureBlock({ block, bookId, onAsk, onListen }: FigureBlockProps) {
+  const w = words.bookFigureWords;
+  const description = block.figura;
+  const panels = useMemo(() => valid_panels(description), [description]);
+  const prepared = useMemo(() => prepare_panels(panels), [panels]);
+  const svg = typeof description?.svg === 'string' && description.svg.trim() !== '' ? description.svg : null;
+
+  if (panels.length === 0 && svg === null) {
+    return (
+      <figure className="cx-figure-block cx-figure-plain" data-block={block.id} data-book={bookId}>
+        <div className="cx-eyebrow">{w.eyebrow}</div>
+        <figcaption>
+          <InlineText text={block.texto.replace(/^\s*Figura:\s*/, '')} />
+        </figcaption>
+      </figure>
+    );
+  }
+
+  const interactive = prepared.interactive && svg === null;
+  const caption = figure_caption(block.texto, interactive);
+  const como = typeof description?.como === 'string' ? description.como.trim() : '';
+  const voiced = description?.voices !== undefined && (description.voices.eve !== undefined || description.voices.rex !== undefined);
+  return (
+    <figure
+      className={`cx-figure-block${interactive ? ' cx-figure-interactive' : ''}`}
+      data-block={block.id}
+      data-book={bookId}
+      data-figure={interactive ? 'interactive' : 'described'}
+    >
+      {interactive && como !== '' && (
+        <p className="cx-figure-como">
+          <span className="cx-figure-como-label">{w.howToRead}</span> <InlineText text={como} />
+          {voiced && onListen !== undefined && (
+            <button type="button" className="cx-figure-listen" aria-label={w.listenLabel} onClick={onListen}>
+              {w.listen}
+            </button>
+          )}
+        </p>
+      )}
+      {svg !== null ? (
+        <img className="cx-figure-svg" src={svg_source(svg)} alt={caption} />
+      ) : (
+        <div className="cx-figure-panels">
+          {prepared.drawn.map((d, i) => (
+            <Panel key={i} drawn={d} />
+          ))}
+        </div>
+      )}
+      {interactive && onAsk !== undefined && (
+        <button type="button" className="cx-figure-ask" onClick={onAsk}>
+          {w.ask}
+        </button>
+      )}
+      {caption !== '' && (
+        <figcaption>
+          <InlineText text={caption} />
+        </figcaption>
+      )}
+    </figure>
+  );
+}
+
+export default FigureBlock;

@@ -1,0 +1,81 @@
+// One renderer for every panel of a book figure: dispatch by the panel's kind.
+import type { ComponentType } from 'react';
+import { comma_list } from '../language';
+import { MathLine } from './common';
+import { bar_groups, Bars, dot_values, DotPlot, Histogram, histogram_classes, Pie, pie_sectors } from './charts';
+import { Drawing, read_drawing_points, type Box } from './drawing';
+import { Graph } from './graph';
+import type { HandleProps } from './handles';
+import { Relation } from './relation';
+import { Balance, balance_weights, Tree, Venn } from './sets';
+import { Table, table_rows } from './table';
+
+export interface DataFigureProps extends HandleProps {
+  kind: string;
+  campos: Readonly<Record<string, string>>;
+  // A box a drawing must include, so that it does not jump as values move.
+  frame?: Box;
+  // The built-in interaction named by the panel's `varia`.
+  interaction?: string | null;
+}
+
+type Kind = ComponentType<DataFigureProps>;
+
+const KINDS: Record<string, Kind> = {
+  grafico: Graph,
+  desenho: Drawing,
+  relacao: Relation,
+  tabela: Table,
+  barras: Bars,
+  histograma: Histogram,
+  circular: Pie,
+  'diagrama-de-pontos': DotPlot,
+  venn: Venn,
+  arvore: Tree,
+  balanca: Balance,
+};
+
+export const BOOK_FIGURE_KINDS: readonly string[] = Object.keys(KINDS);
+
+type Fields = Readonly<Record<string, string>>;
+
+// Whether a panel has anything to draw: a drawing without points, a chart
+// with an unreadable item or without values gives nothing at all.
+const HAS_CONTENT: Record<string, (campos: Fields, interaction: string | null | undefined) => boolean> = {
+  desenho: (c) => read_drawing_points(c.pontos).size > 0,
+  relacao: (c) => comma_list(c.objetos).length > 0 || comma_list(c.imagens).length > 0,
+  tabela: (c) => table_rows(c.linhas).length > 0,
+  barras: (c) => bar_groups(c.barras) !== null,
+  histograma: (c) => histogram_classes(c.classes) !== null,
+  circular: (c) => pie_sectors(c.setores).length > 0,
+  'diagrama-de-pontos': (c, interaction) => interaction === 'edita' || dot_values(c.valores).size > 0,
+  balanca: (c) => balance_weights(c.esquerda).length > 0 || balance_weights(c.direita).length > 0,
+};
+
+// The fields that make a "grafico" a book graph rather than a lesson graph.
+const BOOK_GRAPH_FIELDS = ['funcoes', 'janela', 'eixos', 'grelha', 'pontos', 'retas', 'segmentos', 'curvas', 'titulo', 'marcas', 'textos', 'etiquetas', 'proporcao', 'tamanho'];
+
+// The rule under a drawing, "×" as a times sign and "·" as a dot.
+export function rule_latex(rule: string): string {
+  return rule.replace(/×/g, '\\times ').replace(/·/g, '\\cdot ');
+}
+
+export function DataFigure(props: DataFigureProps) {
+  const Drawn = KINDS[props.kind];
+  if (Drawn === undefined) return null;
+  if (props.kind === 'grafico' && !BOOK_GRAPH_FIELDS.some((f) => props.campos[f] !== undefined)) return null;
+  if (HAS_CONTENT[props.kind]?.(props.campos, props.interaction) === false) return null;
+  const rule = props.campos.regra?.trim();
+  return (
+    <div className="cx-data-figure" data-kind={props.kind}>
+      <Drawn {...props} />
+      {rule !== undefined && rule !== '' && (
+        <p className="cx-figure-rule">
+          <MathLine text={`$${rule_latex(rule)}$`} />
+        </p>
+      )}
+    </div>
+  );
+}
+
+export default DataFigure;

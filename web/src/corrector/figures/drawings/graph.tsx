@@ -1,0 +1,352 @@
+// Graphs of functions with segments, circles, lines, points and handles.
+import { useId, type ReactNode } from 'react';
+import words from '../../../texts/corrector-words';
+import {
+  chain_points,
+  colour_of,
+  conic_item,
+  display_number,
+  end_mark,
+  function_item,
+  function_texts,
+  graph_window,
+  has_option,
+  item_options,
+  list_items,
+  quoted_texts,
+  read_figure_number,
+  type Point,
+  type Window,
+} from '../language';
+import { ArrowHead, Ball, EndMark, FigureFrame, Label, line_style, multiples, side_of, swatch, tick_step, type Pt } from './common';
+import { Handles, type HandleProps } from './handles';
+
+export const GRAPH_SAMPLES = 901;
+const MARGIN = { left: 34, right: 30, top: 22, bottom: 26 };
+const FUNCTION_COLOURS = ['azul', 'laranja', 'verde'];
+
+export function graph_size(campos: Readonly<Record<string, string>>, window: Window): { width: number; height: number } {
+  const width = campos.tamanho?.trim() === 'pequeno' ? 190 : 280;
+  const given = read_figure_number(campos.proporcao);
+  let ratio: number;
+  if (given !== null && given > 0) ratio = given;
+  else {
+    const r = (window.ymax - window.ymin) / (window.xmax - window.xmin);
+    ratio = r >= 0.4 && r <= 1.3 ? r : r > 1.3 && r < 2.2 ? 1.3 : 0.72;
+  }
+  return { width, height: Math.round(width * ratio) };
+}
+
+export interface Mapping {
+  px: (x: number) => number;
+  py: (y: number) => number;
+  fx: (px: number) => number;
+  fy: (py: number) => number;
+  scale: number;
+}
+
+function mapping(window: Window, width: number, height: number): Mapping {
+  const sx = width / (window.xmax - window.xmin);
+  const sy = height / (window.ymax - window.ymin);
+  return {
+    px: (x) => (x - window.xmin) * sx,
+    py: (y) => height - (y - window.ymin) * sy,
+    fx: (px) => window.xmin + px / sx,
+    fy: (py) => window.ymin + (height - py) / sy,
+    scale: sx,
+  };
+}
+
+// A step written with π: labels as multiples of π/2.
+function pi_label(v: number): string {
+  const halves = Math.round((v / Math.PI) * 2);
+  if (halves === 0) return '0';
+  const sign = halves < 0 ? '−' : '';
+  const n = Math.abs(halves);
+  if (n % 2 === 0) return `${sign}${n / 2 === 1 ? '' : n / 2}π`;
+  return `${sign}${n === 1 ? '' : n}π/2`;
+}
+
+interface Ticks {
+  values: number[];
+  labels: string[];
+  step: number;
+}
+
+export function axis_ticks(from: number, to: number, divisions: number, given: string | null, skipZero: boolean): Ticks {
+  const givenStep = given === null ? null : read_figure_number(given);
+  const step = givenStep !== null && givenStep > 0 ? givenStep : tick_step((to - from) / divisions);
+  const withPi = given !== null && given.includes('π') && givenStep !== null;
+  const values = multiples(from, to, step).filter((v) => !(skipZero && Math.abs(v) < step * 1e-9));
+  const labels = values.map((v) => (withPi ? pi_label(v) : display_number(v, 6, '\u2009')));
+  return { values, labels, step };
+}
+
+// Every k-th label, k chosen so that neighbouring labels do not overlap.
+export function thinning(spacing: number, needed: number): number {
+  return spacing <= 0 ? 1 : Math.max(1, Math.ceil(needed / spacing));
+}
+
+interface Piece {
+  points: Pt[];
+  // Whether the curve goes on beyond the window at each end.
+  beyondStart: boolean;
+  beyondEnd: boolean;
+  outerStart: boolean;
+  outerEnd: boolean;
+}
+
+// A function sampled over [from, to], broken where it has no value, leaves
+// the widened value range or jumps.
+export function sample_pieces(fn: (v: number) => number | null, from: number, to: number, lo: number, hi: number, samples = GRAPH_SAMPLES): { v: number; w: number }[][] {
+  const size = hi - lo;
+  const wideLo = lo - 0.6 * size;
+  const wideHi = hi + 0.6 * size;
+  const pieces: { v: number; w: number }[][] = [];
+  let current: { v: number; w: number }[] = [];
+  let previous: number | null = null;
+  for (let i = 0; i < samples; i += 1) {
+    const v = from + ((to - from) * i) / (samples - 1);
+    const w = fn(v);
+    const usable = w !== null && w >= wideLo && w <= wideHi;
+    if (!usable || (previous !== null && Math.abs((w as number) - previous) > 0.9 * size)) {
+      if (current.length > 0) pieces.push(current);
+      current = [];
+    }
+    if (usable) current.push({ v, w: w as number });
+    previous = usable ? (w as number) : null;
+  }
+  if (current.length > 0) pieces.push(current);
+  return pieces.filter((p) => p.length >= 2);
+}
+
+function polyline(points: readonly Pt[]): string {
+  return points.map((p, i) => `${i === 0 ? 'M' : 'L'}${p.x.toFixed(2)} ${p.y.toFixed(2)}`).join('');
+}
+
+function FunctionCurve({ item, index, window, map }: { item: string; index: number; window: Window; map: Mapping }) {
+  const f = function_item(item, {}, {});
+  const colour = colour_of(f.options, FUNCTION_COLOURS[index % 3]);
+  const style = line_style(f.options, colour);
+  const [lo, hi] = f.sideways ? [window.ymin, window.ymax] : [window.xmin, window.xmax];
+  const [wlo, whi] = f.sideways ? [window.xmin, window.xmax] : [window.ymin, window.ymax];
+  const from = f.domain?.from ?? lo;
+  const to = f.domain?.to ?? hi;
+  if (!(from < to)) return null;
+  const raw = sample_pieces(f.fn, from, to, wlo, whi);
+  const toPx = (s: { v: number; w: number }): Pt => (f.sideways ? { x: map.px(s.w), y: map.py(s.v) } : { x: map.px(s.v), y: map.py(s.w) });
+  const noArrows = has_option(f.options, 'sem-setas');
+  const pieces: Piece[] = raw.map((samples, i) => ({
+    points: samples.map(toPx),
+    beyondStart: samples[0].w < wlo || samples[0].w > whi,
+    beyondEnd: samples[samples.length - 1].w < wlo || samples[samples.length - 1].w > whi,
+    outerStart: i === 0,
+    outerEnd: i === raw.length - 1,
+  }));
+  const ends: ReactNode[] = [];
+  pieces.forEach((piece, i) => {
+    const n = piece.points.length;
+    const inward = Math.min(4, n - 1);
+    const mark = (at: 'start' | 'end'): string | null => {
+      const beyond = at === 'start' ? piece.beyondStart : piece.beyondEnd;
+      const outer = at === 'start' ? piece.outerStart : piece.outerEnd;
+      if (beyond) return noArrows ? null : 'seta';
+      const given = end_mark(f.options, at === 'start' ? 'inicio' : 'fim');
+      if (outer && given !== null) return given;
+      if (outer && f.domain === null) return noArrows ? null : 'seta';
+      return null;
+    };
+    ends.push(<EndMark key={`s${i}`} kind={mark('start')} at={piece.points[0]} from={piece.points[inward]} colour={style.stroke} />);
+    ends.push(<EndMark key={`e${i}`} kind={mark('end')} at={piece.points[n - 1]} from={piece.points[n - 1 - inward]} colour={style.stroke} />);
+  });
+  return (
+    <g data-curve={index + 1} data-pieces={pieces.length}>
+      {pieces.map((piece, i) => (
+        <path key={i} d={polyline(piece.points)} fill="none" {...style} strokeLinejoin="round" />
+      ))}
+      {ends}
+    </g>
+  );
+}
+
+function Segments({ text, window, map }: { text: string | undefined; window: Window; map: Mapping }) {
+  const wx = (window.xmax - window.xmin) * 0.01;
+  const wy = (window.ymax - window.ymin) * 0.01;
+  const within = (p: Point) => p.x >= window.xmin - wx && p.x <= window.xmax + wx && p.y >= window.ymin - wy && p.y <= window.ymax + wy;
+  return (
+    <>
+      {list_items(text).map((item, i) => {
+        const { options } = item_options(item);
+        const points = chain_points(item).filter((p): p is Point => p !== null);
+        if (points.length < 2) return null;
+        const style = line_style(options, 'azul');
+        const px = points.map((p) => ({ x: map.px(p.x), y: map.py(p.y) }));
+        const n = px.length;
+        return (
+          <g key={i}>
+            <path d={polyline(px)} fill="none" {...style} strokeLinejoin="round" />
+            {within(points[0]) && <EndMark kind={end_mark(options, 'inicio')} at={px[0]} from={px[1]} colour={style.stroke} />}
+            {within(points[n - 1]) && <EndMark kind={end_mark(options, 'fim')} at={px[n - 1]} from={px[n - 2]} colour={style.stroke} />}
+            {has_option(options, 'pontos') && px.map((p, j) => <Ball key={j} at={p} colour={style.stroke} r={3} />)}
+          </g>
+        );
+      })}
+    </>
+  );
+}
+
+// An axis handle stands on its axis at its value.
+export function axis_handle_position(axis: 'x' | 'y', value: number, window: Window): Point {
+  const crossX = window.ymin <= 0 && window.ymax >= 0 ? 0 : window.ymin;
+  const crossY = window.xmin <= 0 && window.xmax >= 0 ? 0 : window.xmin;
+  return axis === 'x' ? { x: value, y: crossX } : { x: crossY, y: value };
+}
+
+export interface GraphProps extends HandleProps {
+  campos: Readonly<Record<string, string>>;
+}
+
+export function Graph({ campos, handles, onMove, onKey }: GraphProps) {
+  const clip = useId();
+  const window = graph_window(campos);
+  const { width, height } = graph_size(campos, window);
+  const map = mapping(window, width, height);
+  const W = width + MARGIN.left + MARGIN.right;
+  const H = height + MARGIN.top + MARGIN.bottom;
+
+  const axes = campos.eixos?.trim() ?? '';
+  const [xName, yName] = axes === '' || axes === 'não' || axes === 'só x' ? ['x', 'y'] : axes.split(/\s*,\s*/).concat(['', '']);
+  const drawX = axes !== 'não';
+  const drawY = axes !== 'não' && axes !== 'só x';
+  const xAxisY = window.ymin <= 0 && window.ymax >= 0 ? map.py(0) : height;
+  const yAxisX = window.xmin <= 0 && window.xmax >= 0 ? map.px(0) : 0;
+  const bothCross = window.ymin < 0 && window.ymax > 0 && window.xmin < 0 && window.xmax > 0;
+
+  const marcas = campos.marcas?.trim() ?? '';
+  const noTicks = marcas === 'não';
+  const noNumbers = marcas === 'sem números';
+  const xGiven = /(?:^|[,;]\s*)x\s+([^,;]+)/.exec(marcas)?.[1]?.trim() ?? null;
+  const yGiven = /(?:^|[,;]\s*)y\s+([^,;]+)/.exec(marcas)?.[1]?.trim() ?? null;
+  const xt = axis_ticks(window.xmin, window.xmax, 6, xGiven, bothCross);
+  const yt = axis_ticks(window.ymin, window.ymax, 5, yGiven, bothCross);
+  const etiquetas = list_items(campos.etiquetas);
+  const xLabels = etiquetas.length > 0 ? xt.labels.map((l, i) => etiquetas[i] ?? l) : xt.labels;
+  const xSpacing = xt.step * map.scale;
+  const ySpacing = (yt.step * height) / (window.ymax - window.ymin);
+  const longest = Math.max(0, ...xLabels.map((l) => l.length));
+  const kx = thinning(xSpacing, longest * 6.6 + 6);
+  const ky = thinning(ySpacing, 15);
+
+  const grid = campos.grelha?.trim();
+  const title = campos.titulo?.trim();
+  const label = words.bookFigureWords.graph(xName || 'x', yName || 'y');
+  const functions = function_texts(campos);
+
+  return (
+    <FigureFrame kind="grafico" label={label} title={title} width={W} height={H}>
+      <defs>
+        <clipPath id={clip}>
+          <rect x={-1} y={-1} width={width + 2} height={height + 2} />
+        </clipPath>
+      </defs>
+      <g transform={`translate(${MARGIN.left} ${MARGIN.top})`}>
+        <g clipPath={`url(#${clip})`}>
+          {(grid === 'sim' || grid === 'horizontal') &&
+            yt.values.map((v) => <line key={`gy${v}`} x1={0} x2={width} y1={map.py(v)} y2={map.py(v)} stroke="#e3e3e3" />)}
+          {grid === 'sim' && xt.values.map((v) => <line key={`gx${v}`} y1={0} y2={height} x1={map.px(v)} x2={map.px(v)} stroke="#e3e3e3" />)}
+          {list_items(campos.retas).map((item, i) => {
+            const { body, options } = item_options(item);
+            const m = /^([xy])\s*=\s*(.+)$/.exec(body);
+            const k = m ? read_figure_number(m[2]) : null;
+            if (m === null || k === null) return null;
+            const style = line_style(options, 'vermelho');
+            return m[1] === 'x' ? (
+              <line key={i} x1={map.px(k)} x2={map.px(k)} y1={0} y2={height} {...style} />
+            ) : (
+              <line key={i} y1={map.py(k)} y2={map.py(k)} x1={0} x2={width} {...style} />
+            );
+          })}
+          {list_items(campos.curvas).map((item, i) => {
+            const c = conic_item(item);
+            if (c === null) return null;
+            const style = line_style(c.options, 'azul');
+            return (
+              <ellipse key={i} cx={map.px(c.centre.x)} cy={map.py(c.centre.y)} rx={c.rx * map.scale} ry={(c.ry * height) / (window.ymax - window.ymin)} fill="none" {...style} />
+            );
+          })}
+          <Segments text={campos.segmentos} window={window} map={map} />
+          {functions.map((item, i) => (
+            <FunctionCurve key={i} item={item} index={i} window={window} map={map} />
+          ))}
+        </g>
+        {drawX && (
+          <g>
+            <line x1={0} x2={width + 8} y1={xAxisY} y2={xAxisY} stroke="#333" strokeWidth={1.2} />
+            <ArrowHead tip={{ x: width + 12, y: xAxisY }} from={{ x: 0, y: xAxisY }} colour="#333" />
+            {xName.length <= 4 ? (
+              <text x={width + 16} y={xAxisY + 4} fontSize={13} fontStyle="italic">{xName}</text>
+            ) : (
+              <text x={width} y={xAxisY + 30} fontSize={12} textAnchor="end">{xName}</text>
+            )}
+            {!noTicks &&
+              xt.values.map((v, i) => (
+                <g key={v}>
+                  <line x1={map.px(v)} x2={map.px(v)} y1={xAxisY - 3} y2={xAxisY + 3} stroke="#333" />
+                  {!noNumbers && i % kx === 0 && (
+                    <text x={map.px(v)} y={xAxisY + 15} fontSize={11} textAnchor="middle" fill="#444">{xLabels[i]}</text>
+                  )}
+                </g>
+              ))}
+          </g>
+        )}
+        {drawY && (
+          <g>
+            <line x1={yAxisX} x2={yAxisX} y1={height} y2={-8} stroke="#333" strokeWidth={1.2} />
+            <ArrowHead tip={{ x: yAxisX, y: -12 }} from={{ x: yAxisX, y: height }} colour="#333" />
+            <text x={yAxisX} y={-16} fontSize={13} fontStyle="italic" textAnchor="middle">{yName}</text>
+            {!noTicks &&
+              yt.values.map((v, i) => (
+                <g key={v}>
+                  <line x1={yAxisX - 3} x2={yAxisX + 3} y1={map.py(v)} y2={map.py(v)} stroke="#333" />
+                  {!noNumbers && i % ky === 0 && (
+                    <text x={yAxisX - 6} y={map.py(v) + 4} fontSize={11} textAnchor="end" fill="#444">{yt.labels[i]}</text>
+                  )}
+                </g>
+              ))}
+          </g>
+        )}
+        {list_items(campos.pontos).map((item, i) => {
+          const { body, options } = item_options(item);
+          const p = chain_points(body)[0];
+          if (!p) return null;
+          const colour = colour_of(options, 'preto');
+          const at = { x: map.px(p.x), y: map.py(p.y) };
+          const text = quoted_texts(body)[0];
+          return (
+            <g key={i}>
+              <Ball at={at} colour={swatch(colour).stroke} hollow={has_option(options, 'aberto', 'aberta')} />
+              {text !== undefined && <Label at={at} text={text} side={side_of(options, 'acima-direita')} colour={swatch(colour).text} big={has_option(options, 'grande')} />}
+            </g>
+          );
+        })}
+        {list_items(campos.textos).map((item, i) => {
+          const { body, options } = item_options(item);
+          const p = chain_points(body)[0];
+          const text = quoted_texts(body)[0];
+          if (!p || text === undefined) return null;
+          const colour = colour_of(options, 'preto');
+          return <Label key={i} at={{ x: map.px(p.x), y: map.py(p.y) }} text={text} side={side_of(options, 'direita')} colour={swatch(colour).text} big={has_option(options, 'grande')} />;
+        })}
+        <Handles
+          handles={handles?.map((h) => (h.variable.pega.kind === 'eixo' ? { ...h, position: axis_handle_position(h.variable.pega.eixo, h.value, window) } : h))}
+          onMove={onMove}
+          onKey={onKey}
+          toPx={(p) => ({ x: map.px(p.x), y: map.py(p.y) })}
+          fromPx={(p) => ({ x: map.fx(p.x), y: map.fy(p.y) })}
+          scale={map.scale}
+          plot={{ width, height }}
+        />
+      </g>
+    </FigureFrame>
+  );
+}
