@@ -86,7 +86,14 @@ export function article_numbers(chapter: ChapterRecord, index: ChapterIndex): Ma
   return numbers;
 }
 
-const CHAPTER_TITLE = /^Capítulo\s+([IVXLCDM]+|\d+)\.?\s+(.+)$/;
+// "Capítulo", a numeral ("VIII", "17", "XVII-M"), an optional full stop, the title.
+const CHAPTER_TITLE = /^Capítulo\s+((?:[IVXLCDM]+|\d+)(?:-[A-Za-z]+)?)\.?\s+(.+)$/;
+
+// A chapter's title block read as its numeral and title, when it is written so.
+export function chapter_heading(plain: string): { numeral: string; title: string } | null {
+  const named = CHAPTER_TITLE.exec(plain);
+  return named ? { numeral: named[1], title: named[2] } : null;
+}
 
 function blockAt(text: ReaderText, block: Block): BlockAt {
   return {
@@ -444,7 +451,6 @@ export function AsideView({ aside }: { aside: Aside }) {
   if (aside_in_text(aside)) {
     return (
       <div className={`rd-aside rd-aside-${aside.kind}`} data-aside={aside.kind} data-block={aside.blocks[0].id}>
-        {aside.kind !== 'fonte' ? <div className="rd-aside-label">{kindLabel(aside.kind)}</div> : null}
         <AsideBody blocks={aside.blocks} />
       </div>
     );
@@ -526,13 +532,12 @@ function TableView({ blocks }: { blocks: Block[] }) {
 
 function ChapterTitle({ block }: { block: Block }) {
   const text = useText();
-  const plain = plain_text(block.texto);
-  const named = CHAPTER_TITLE.exec(plain);
-  const eyebrow = named ? words.bookPageWords.chapterEyebrow(named[1]) : (text.book.capitulos[text.ci]?.titulo ?? '');
+  const named = chapter_heading(plain_text(block.texto));
+  const eyebrow = named ? words.bookPageWords.chapterEyebrow(named.numeral) : (text.book.capitulos[text.ci]?.titulo ?? '');
   return (
     <header className="rd-chapter-head" data-block={block.id}>
       <div className="rd-eyebrow">{eyebrow}</div>
-      <h1 className="rd-chapter-title">{named ? named[2] : <Markup text={block.texto} />}</h1>
+      <h1 className="rd-chapter-title">{named ? named.title : <Markup text={block.texto} />}</h1>
     </header>
   );
 }
