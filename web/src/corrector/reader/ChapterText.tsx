@@ -8,7 +8,7 @@ import words from '../../texts/corrector-words';
 import type { Block, BookRecord, ChapterRecord, MarginEntry, MarginNote } from '../library/model';
 import type { BookState, ReadingRequest } from './book-state';
 import { add_answer, discover } from './book-actions';
-import { aside_in_text, is_article_heading, shown_aside_blocks, type Aside, type ChapterIndex } from './chapter-index';
+import { aside_in_text, is_article_heading, named_heading, shown_aside_blocks, type Aside, type ChapterIndex } from './chapter-index';
 import { highlight_in, marker_offset } from './markers';
 import { FigureBlock, Markup, VoiceStoppedBox, formula_parts, plain_text, play_fragment, type VoiceState } from './neighbours';
 import { request_for_block, type BlockAt } from './requests';
@@ -475,7 +475,7 @@ function TableView({ blocks }: { blocks: Block[] }) {
   const text = useText();
   const table = gather_table(blocks);
   const headers = table.body.map((row) => (row.length > 1 && !looks_like_number(row[0]) ? row[0] : null));
-  const heading = text.index.secaoDe.get(blocks[0].id) ?? '';
+  const heading = named_heading(text.chapter, text.index, blocks[0].id);
   const links = contents_links(
     headers.map((header) => (header === null ? '' : plain_text(header))),
     heading,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Block, ChapterRecord } from '../library/model';
-import { build_chapter_index, shown_aside_blocks, tool_presets } from './chapter-index';
+import { build_chapter_index, named_heading, shown_aside_blocks, tool_presets } from './chapter-index';
 
 const b = (id: string, tipo: Block['tipo'], texto: string, more: Partial<Block> = {}): Block => ({ id, tipo, texto, ...more });
 
@@ -90,6 +90,8 @@ describe('chapter index', () => {
     expect(index.secaoDe.get('viii.0')).toBe('Capítulo VIII. Fractions');
     expect(index.secaoDe.get('viii.1.6')).toBe('1.');
     expect(index.secaoDe.get('viii.2.9')).toBe('Worked examples');
+    // A table of contents looks past article headings to the heading that names something.
+    expect(named_heading(chapter, index, 'viii.1.6')).toBe('Capítulo VIII. Fractions');
   });
 
   it('gathers the presets of a block and of the asides after it, each once', () => {

@@ -159,3 +159,13 @@ export function tool_presets(chapter: ChapterRecord, index: ChapterIndex, blockI
   }
   return presets;
 }
+
+// The latest heading at or before a block that names something: article
+// headings, which hold only their number, are passed over.
+export function named_heading(chapter: ChapterRecord, index: ChapterIndex, blockId: string): string {
+  for (let at = index.ordem.get(blockId) ?? -1; at >= 0; at -= 1) {
+    const block = chapter.blocos[at];
+    if (HEADINGS.has(block.tipo) && block.aparte === undefined && !is_article_heading(block)) return plain_text(block.texto);
+  }
+  return '';
+}
