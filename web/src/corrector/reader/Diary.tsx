@@ -8,7 +8,7 @@ import type { BookRecord } from '../library/model';
 import { set_answer_open, set_author_view, set_request_on } from './book-actions';
 import { useBookState, type ReadingRequest } from './book-state';
 import { diary_days, type DiaryEntry } from './diary';
-import { article_of_block, book_title, set_stops_before_example, use_books, useStopsBeforeExample } from './neighbours';
+import { StopSwitch, article_of_block, book_title, use_books } from './neighbours';
 import { is_example_mode } from './requests';
 import { ReachPicker } from './RequestSheet';
 import './reader.css';
@@ -43,7 +43,6 @@ function DiaryView({ book }: { book: BookRecord }) {
   const w = words.diaryWords;
   const lw = words.livingBookWords;
   const [picking, setPicking] = useState<string | null>(null);
-  const stops = useStopsBeforeExample();
 
   const placed = state.lugar ? book.capitulos.find((entry) => entry.ficheiro === state.lugar!.capitulo) : undefined;
   const shownChapter = placed ?? book.capitulos.find((entry) => entry.vivo || entry.id === book.vivo);
@@ -96,8 +95,7 @@ function DiaryView({ book }: { book: BookRecord }) {
           </div>
         ))}
         <div className="rd-diary-switch">
-          <span className="rd-diary-mode">{w.stopBeforeExample}</span>
-          <Switch on={stops} label={w.stopBeforeExample} onChange={set_stops_before_example} />
+          <StopSwitch />
         </div>
         <button type="button" className="rd-bar-button" data-authors-view={state.autor ? 'on' : 'off'} onClick={() => set_author_view(book.id, !state.autor)}>
           {state.autor ? w.backToChanges : w.authorsView}

@@ -11,11 +11,9 @@ export {
   play_chapter,
   play_fragment,
   setVoiceInvoke,
-  set_stops_before_example,
-  useStopsBeforeExample,
   useVoiceState,
   type VoiceState,
 } from './voice/voice-reader';
-export { VoicePanel, VoiceStoppedBox } from './voice/VoicePanel';
+export { StopSwitch, VoicePanel, VoiceStoppedBox } from './voice/VoicePanel';
 
 export const sample_line = (): string => words.libraryWords.sample;
