@@ -710,12 +710,31 @@ export const Section = memo(function Section({ blocks, near, numbers }: { blocks
   return <section className="rd-section">{nodes}</section>;
 });
 
-export function ChapterText({ text, sections, near, numbers }: { text: ReaderText; sections: Block[][]; near: (section: number) => boolean; numbers: Map<string, string> }) {
+// A section not drawn yet stands in at a height guessed from its blocks.
+export const GUESSED_BLOCK_HEIGHT = 64;
+
+export function ChapterText({
+  text,
+  sections,
+  near,
+  drawn,
+  numbers,
+}: {
+  text: ReaderText;
+  sections: Block[][];
+  near: (section: number) => boolean;
+  drawn: (section: number) => boolean;
+  numbers: Map<string, string>;
+}) {
   return (
     <TextContext.Provider value={text}>
-      {sections.map((blocks, at) => (
-        <Section key={blocks[0].id} blocks={blocks} near={near(at)} numbers={numbers} />
-      ))}
+      {sections.map((blocks, at) =>
+        drawn(at) ? (
+          <Section key={blocks[0].id} blocks={blocks} near={near(at)} numbers={numbers} />
+        ) : (
+          <section key={blocks[0].id} className="rd-section rd-section-waiting" style={{ height: blocks.length * GUESSED_BLOCK_HEIGHT }} />
+        ),
+      )}
     </TextContext.Provider>
   );
 }

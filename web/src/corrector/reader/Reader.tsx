@@ -37,6 +37,11 @@ export const PLACE_STORED_AFTER_MS = 800;
 export const CURRENT_BAND = '-10% 0px -60% 0px';
 // Formulas are typeset this many sections either side of the current one.
 export const SECTIONS_TYPESET_AROUND = 2;
+// Sections drawn either side of the opening one at first, then added on
+// each side every few milliseconds.
+export const SECTIONS_DRAWN_FIRST = 4;
+export const SECTIONS_DRAWN_EACH_TIME = 6;
+export const SECTIONS_DRAWN_EVERY_MS = 30;
 // What a desk may point at.
 export const DESK_BLOCK_ID = /^[\w.-]{1,80}$/;
 
@@ -177,12 +182,45 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
     return () => clearTimeout(timer);
   }, [book.id, chapter.ficheiro, current, reports]);
 
+  // A long chapter is drawn first around where it opens, then outwards a
+  // few sections at a time, so the first screen comes at once.
+  const opening = place.bloco !== undefined ? (sectionOf.get(place.bloco) ?? 0) : 0;
+  const [drawnFrom, setDrawnFrom] = useState(() => Math.max(0, opening - SECTIONS_DRAWN_FIRST));
+  const [drawnTo, setDrawnTo] = useState(() => Math.min(sections.length - 1, opening + SECTIONS_DRAWN_FIRST));
+  const allDrawn = drawnFrom === 0 && drawnTo === sections.length - 1;
+  useEffect(() => {
+    if (allDrawn) return undefined;
+    const timer = setTimeout(() => {
+      setDrawnFrom((from) => Math.max(0, from - SECTIONS_DRAWN_EACH_TIME));
+      setDrawnTo((to) => Math.min(sections.length - 1, to + SECTIONS_DRAWN_EACH_TIME));
+    }, SECTIONS_DRAWN_EVERY_MS);
+    return () => clearTimeout(timer);
+  }, [allDrawn, drawnFrom, drawnTo, sections.length]);
+  const pendingScroll = useRef<{ block: string; where: ScrollLogicalPosition } | null>(null);
+  // Read by the scroll below, which stays one function while sections are added.
+  const drawnRange = useRef({ from: drawnFrom, to: drawnTo });
+  drawnRange.current = { from: drawnFrom, to: drawnTo };
+
   const scrollTo = useCallback(
     (blockId: string, where: ScrollLogicalPosition = 'start') => {
+      const section = sectionOf.get(blockId) ?? 0;
+      if (section < drawnRange.current.from || section > drawnRange.current.to) {
+        // Everything is drawn first; the scroll follows once it is.
+        pendingScroll.current = { block: blockId, where };
+        setDrawnFrom(0);
+        setDrawnTo(sections.length - 1);
+        return;
+      }
       elementOf(scroller.current, chapter, index.ordem, blockId)?.scrollIntoView?.({ block: where });
     },
-    [chapter, index],
+    [chapter, index, sectionOf, sections.length],
   );
+  useLayoutEffect(() => {
+    const pending = pendingScroll.current;
+    if (pending === null || !allDrawn) return;
+    pendingScroll.current = null;
+    elementOf(scroller.current, chapter, index.ordem, pending.block)?.scrollIntoView?.({ block: pending.where });
+  }, [allDrawn, chapter, index]);
 
   // Opening at a block: at once, and again once the page has settled.
   useLayoutEffect(() => {
@@ -283,7 +321,13 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
       {authors.length > 0 ? (
         <p className="rd-author-entries">{authors.length === 1 ? words.bookPageWords.theAuthor : authors.map((one) => one.titulo).join(', ')}</p>
       ) : null}
-      <ChapterText text={text} sections={sections} numbers={numbers} near={(at) => Math.abs(at - currentSection) <= SECTIONS_TYPESET_AROUND} />
+      <ChapterText
+        text={text}
+        sections={sections}
+        numbers={numbers}
+        near={(at) => Math.abs(at - currentSection) <= SECTIONS_TYPESET_AROUND}
+        drawn={(at) => at >= drawnFrom && at <= drawnTo}
+      />
       {book.atribuicao ? <p className="rd-attribution">{book.atribuicao}</p> : null}
       {limpo ? (
         <button type="button" className="rd-bring-back" onClick={() => setClean(false)}>

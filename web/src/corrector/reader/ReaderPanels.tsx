@@ -111,6 +111,9 @@ export function ContentsPanel({ book, chapter, entry, items, current, onScroll, 
   );
 }
 
+// Entries drawn in full either side of the current one.
+export const MARGIN_ENTRIES_DRAWN = 12;
+
 export interface MarginItem {
   block: Block;
   position: number;
@@ -129,32 +132,44 @@ export function margin_items(chapter: ChapterRecord, index: ChapterIndex): Margi
 
 export function MarginPanel({ text, items, current, onScroll }: { text: ReaderText; items: MarginItem[]; current: number; onScroll(block: string): void }) {
   const w = words.bookReaderWords;
-  const marked = item_at(items, current)?.block.id ?? null;
+  const markedItem = item_at(items, current);
+  const marked = markedItem?.block.id ?? null;
+  const markedAt = markedItem ? items.indexOf(markedItem) : 0;
   const list = useKeptInView(marked);
   return (
     <aside className="rd-margin" aria-label={w.kelvrasMargin} ref={list}>
       <h2 className="rd-panel-title">{w.kelvrasMargin}</h2>
       <TextProvider text={text}>
-        {items.map(({ block }) => {
+        {items.map(({ block }, at) => {
           const article = article_of_block(block.id);
+          // Far from the place being read an entry shows only where it is.
+          const full = Math.abs(at - markedAt) <= MARGIN_ENTRIES_DRAWN;
           return (
             <section key={block.id} className="rd-margin-entry" data-entry={block.id} aria-current={block.id === marked ? 'location' : undefined}>
               <button type="button" className="rd-margin-where" onClick={() => onScroll(block.id)}>
                 {article !== null ? w.inArticle(article) : (text.index.secaoDe.get(block.id) ?? '')}
               </button>
-              {(text.chapter.margem[block.id]?.notas ?? []).map((note, at) => (
-                <p key={at} className="rd-margin-note">
-                  <Markup text={note.texto} />
-                </p>
-              ))}
-              {(text.index.notasDeAparte.get(block.id) ?? []).map((aside) => (
-                <MarginAside key={aside.blocks[0].id} aside={aside} />
-              ))}
+              {full ? <MarginEntryBody text={text} block={block} /> : null}
             </section>
           );
         })}
       </TextProvider>
     </aside>
+  );
+}
+
+function MarginEntryBody({ text, block }: { text: ReaderText; block: Block }) {
+  return (
+    <>
+      {(text.chapter.margem[block.id]?.notas ?? []).map((note, at) => (
+        <p key={at} className="rd-margin-note">
+          <Markup text={note.texto} />
+        </p>
+      ))}
+      {(text.index.notasDeAparte.get(block.id) ?? []).map((aside) => (
+        <MarginAside key={aside.blocks[0].id} aside={aside} />
+      ))}
+    </>
   );
 }
 
