@@ -150,3 +150,23 @@ describe('reader in a desk tab', () => {
     expect(told).toContain('scrolled');
   });
 });
+
+describe('a long chapter', () => {
+  it('is drawn first around the block it opens at, then whole', async () => {
+    const blocos: ChapterRecord['blocos'] = [];
+    for (let a = 1; a <= 30; a += 1) {
+      blocos.push({ id: `viii.${a}.0`, tipo: 'heading', texto: `Part ${a}` });
+      blocos.push({ id: `viii.${a}.1`, tipo: 'para', texto: `Paragraph ${a}.` });
+    }
+    const long: ChapterRecord = { ...chapter, blocos, margem: {}, exemplos: [] };
+    set_library_for_tests('en', { livros: [book], capitulos: { 'b28/08': async () => long }, aprendido: {} });
+    screen = await mountScreen(Reader, { screen: 'leitor', depth: 1, livro: 'b28', capitulo: '08', bloco: 'viii.25.1' }, scriptedCommands());
+    await settle();
+    const { container } = screen;
+    expect(block(container, 'viii.25.1')).not.toBeNull();
+    expect(block(container, 'viii.1.1')).toBeNull();
+    for (let tick = 0; tick < 8; tick += 1) await act(async () => new Promise((resolve) => setTimeout(resolve, 40)));
+    expect(block(container, 'viii.1.1')).not.toBeNull();
+    expect(container.querySelector('.rd-section-waiting')).toBeNull();
+  });
+});
