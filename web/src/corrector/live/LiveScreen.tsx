@@ -31,6 +31,7 @@ import {
 } from './desk';
 import { readTabMessage, tellTab, type TabMessage } from './desk-messages';
 import { DeskView } from './DeskView';
+import { desk_with_handed, subscribe_handed_place, take_handed_place } from '../reader/live-handoff';
 import { ListenStream } from './listening';
 import { CardView, cardShownHere } from './CardView';
 import { PastTalks } from './PastTalks';
@@ -171,6 +172,22 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   }, [desk?.active]);
 
   const change = useCallback((next: (desk: Desk) => Desk) => setDesk((current) => (current === null ? current : next(current))), []);
+
+  // A book passage the reader handed over opens in a reader tab, reusing one
+  // already on that chapter (which is then pointed at the block).
+  const deskRead = desk !== null;
+  useEffect(() => {
+    if (!deskRead) return undefined;
+    const take = () => {
+      const handed = take_handed_place();
+      if (handed === null) return;
+      const { desk: next, reused } = desk_with_handed(deskRef.current, handed);
+      setDesk(next);
+      if (reused !== null && handed.bloco !== undefined) tellTab(frames.current.get(reused)?.contentWindow, reused, 'block', { block: handed.bloco });
+    };
+    take();
+    return subscribe_handed_place(take);
+  }, [deskRead]);
   const kept = useMemo(() => loadedTabs(desk ?? EMPTY_DESK, recent), [desk, recent]);
   const loaded = useMemo(() => {
     if (preloaded === null || kept.has(preloaded) || !desk?.tabs.some((tab) => tab.id === preloaded)) return kept;

@@ -81,6 +81,12 @@ export class TabReporter {
     this.link.tell('working');
   }
 
+  // A screen that scrolls a column of its own tells where it stands: the
+  // scroll and the block in view.
+  scrolled(scroll: number, block: string): void {
+    this.link.tell('scrolled', { scroll: Math.round(scroll), block });
+  }
+
   changed(): void {
     this.link.tell('changed');
   }

@@ -1,4 +1,502 @@
-// Placeholder until the screen is built.
+// The reader: one chapter of a library book, block by block, with the
+// product's margin over it. It keeps the place, the panels and what the
+// student asked; the voice reads voiced chapters aloud.
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import words from '../../texts/corrector-words';
+import { BOOK_PANEL_DEFAULTS, KEYS, readLiveBookView, writeLocal } from '../../storage/disk';
+import type { BookRecord, ChapterRecord } from '../library/model';
+import type { ReaderPlace } from '../place';
+import { useShell } from '../shell';
+import { set_place } from './book-actions';
+import { useBookState, type ReadingRequest } from './book-state';
+import { build_chapter_index } from './chapter-index';
+import { ChapterText, article_numbers, chapter_sections, type OpenNote, type ReaderText, type SpokenPlace } from './ChapterText';
+import { hand_to_live } from './live-handoff';
+import {
+  VoicePanel,
+  book_authors_entries,
+  book_look,
+  book_title,
+  play_chapter,
+  sample_line,
+  setVoiceInvoke,
+  use_books,
+  use_chapter,
+  useVoiceState,
+} from './neighbours';
+import { read_panels, store_panels, type BookPanels, type PanelName } from './panels';
+import { ColumnBorder, ContentsPanel, MarginPanel, contents_items, item_at, margin_items } from './ReaderPanels';
+import { ReachPicker, RequestSheet } from './RequestSheet';
+import type { ContentsLink } from './tables';
+import './reader.css';
+
+// The place is stored once the current block has stood this long.
+export const PLACE_STORED_AFTER_MS = 800;
+// The band in which the current block is looked for: from 10 % below the top
+// to 60 % above the bottom of the text.
+export const CURRENT_BAND = '-10% 0px -60% 0px';
+// Formulas are typeset this many sections either side of the current one.
+export const SECTIONS_TYPESET_AROUND = 2;
+// Sections drawn either side of the opening one at first, then added on
+// each side every few milliseconds.
+export const SECTIONS_DRAWN_FIRST = 4;
+export const SECTIONS_DRAWN_EACH_TIME = 6;
+export const SECTIONS_DRAWN_EVERY_MS = 30;
+// What a desk may point at.
+export const DESK_BLOCK_ID = /^[\w.-]{1,80}$/;
+
 export default function Reader() {
-  return <div className="cx-screen" />;
+  const shell = useShell();
+  const place = shell.place.screen === 'leitor' ? shell.place : null;
+  const books = use_books();
+  const book = place ? books?.find((one) => one.id === place.livro) : undefined;
+  const chapter = use_chapter(place?.livro ?? '', book ? place?.capitulo : undefined);
+  const { invoke } = shell;
+  useEffect(() => setVoiceInvoke(invoke), [invoke]);
+  // A book the catalogue lacks shows an empty page; a chapter still loading
+  // (or failing to) leaves the page busy.
+  if (place && books && !book) return <div className="cx-screen rd-screen" />;
+  if (!place || !book || !chapter) return <div className="cx-screen rd-screen" aria-busy="true" />;
+  return <ReaderView key={`${book.id}/${chapter.ficheiro}`} book={book} chapter={chapter} place={place} />;
+}
+
+// An id as it stands inside a quoted attribute selector.
+const quoted = (id: string) => id.replace(/["\\]/g, '\\$&');
+
+function elementOf(root: HTMLElement | null, chapter: ChapterRecord, ordem: Map<string, number>, blockId: string): HTMLElement | null {
+  if (!root) return null;
+  // A block drawn inside another (an aside, a covered range) is found at the
+  // nearest block before it that is drawn.
+  for (let at = ordem.get(blockId) ?? -1; at >= 0; at -= 1) {
+    const element = root.querySelector<HTMLElement>(`[data-block="${quoted(chapter.blocos[at].id)}"]`);
+    if (element) return element;
+  }
+  return null;
+}
+
+function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: ChapterRecord; place: ReaderPlace }) {
+  const shell = useShell();
+  const w = words.bookReaderWords;
+  const inDesk = Boolean(shell.deskTab);
+  const index = useMemo(() => build_chapter_index(chapter), [chapter]);
+  const sections = useMemo(() => chapter_sections(chapter, index), [chapter, index]);
+  const sectionOf = useMemo(() => {
+    const map = new Map<string, number>();
+    sections.forEach((blocks, at) => blocks.forEach((block) => map.set(block.id, at)));
+    return map;
+  }, [sections]);
+  const numbers = useMemo(() => article_numbers(chapter, index), [chapter, index]);
+  const contents = useMemo(() => contents_items(chapter, index), [chapter, index]);
+  const margins = useMemo(() => margin_items(chapter, index), [chapter, index]);
+  const ci = book.capitulos.findIndex((entry) => entry.ficheiro === chapter.ficheiro);
+  const entry = book.capitulos[ci];
+  // The book's state and the voice's place, kept as one value while they
+  // hold the same, so the text is not drawn again for nothing.
+  const stored = useBookState(book.id);
+  const storedKey = JSON.stringify(stored);
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const state = useMemo(() => stored, [storedKey]);
+  const voiceState = useVoiceState();
+  const { livro: voiceBook, ficheiro: voiceFile, bloco: voiceBlock, parte, parouEm } = voiceState;
+  const voice: SpokenPlace = useMemo(
+    () => ({ livro: voiceBook, ficheiro: voiceFile, bloco: voiceBlock, parte, parouEm }),
+    [voiceBook, voiceFile, voiceBlock, parte, parouEm],
+  );
+
+  // ---- Panels and text-only mode -------------------------------------------
+  // A desk tab starts as text only and keeps no layout of its own.
+  const [panels, setPanels] = useState<BookPanels>(() => (inDesk ? { ...structuredClone(BOOK_PANEL_DEFAULTS), limpo: true } : read_panels(book.id)));
+  const [narrowClean, setNarrowClean] = useState(inDesk);
+  const limpo = shell.wide ? panels.limpo : narrowClean;
+  const changePanels = (change: (panels: BookPanels) => BookPanels, store = true) => {
+    setPanels((current) => {
+      const next = change(current);
+      if (store && !inDesk) store_panels(book.id, next);
+      return next;
+    });
+  };
+  const setClean = (on: boolean) => (shell.wide ? changePanels((current) => ({ ...current, limpo: on })) : setNarrowClean(on));
+  const toggle = (name: 'indice' | 'margem') => changePanels((current) => ({ ...current, [name]: !current[name], limpo: false }));
+  const setWidth = (name: PanelName, width: number, store: boolean) =>
+    changePanels((current) => ({ ...current, larguras: { ...current.larguras, [name]: width } }), store);
+
+  // ---- Transient state -------------------------------------------------------
+  const [sheetFor, setSheetFor] = useState<string | null>(null);
+  const [reachFor, setReachFor] = useState<string | null>(null);
+  const [openNote, setOpenNote] = useState<OpenNote | null>(null);
+  const [lineMenu, setLineMenu] = useState<string | null>(null);
+  const [revealed, setRevealedAll] = useState<Record<string, number>>({});
+  const [here, setHere] = useState<string | null>(null);
+  const [view, setView] = useState<'page' | 'fill'>(() => readLiveBookView(window.innerWidth));
+
+  // ---- Current block and place -----------------------------------------------
+  const scroller = useRef<HTMLDivElement>(null);
+  const [current, setCurrent] = useState<string | null>(place.bloco ?? chapter.blocos[0]?.id ?? null);
+  const currentPosition = current === null ? 0 : (index.ordem.get(current) ?? 0);
+  const currentSection = current === null ? 0 : (sectionOf.get(current) ?? 0);
+  const observer = useRef<IntersectionObserver | null>(null);
+
+  useEffect(() => {
+    const root = scroller.current;
+    if (!root || typeof IntersectionObserver === 'undefined') return undefined;
+    const visible = new Set<string>();
+    const seen = new IntersectionObserver(
+      (entries) => {
+        for (const one of entries) {
+          const id = (one.target as HTMLElement).dataset.block;
+          if (id === undefined) continue;
+          if (one.isIntersecting) visible.add(id);
+          else visible.delete(id);
+        }
+        let best: string | null = null;
+        for (const id of visible) {
+          if (best === null || (index.ordem.get(id) ?? 0) < (index.ordem.get(best) ?? 0)) best = id;
+        }
+        if (best !== null) setCurrent(best);
+      },
+      { root, rootMargin: CURRENT_BAND },
+    );
+    observer.current = seen;
+    return () => {
+      seen.disconnect();
+      observer.current = null;
+    };
+    // A change of layout draws the text in another column.
+  }, [index, shell.wide]);
+
+  // Blocks drawn since (a range opened, an aside unfolded) are watched too.
+  useEffect(() => {
+    const seen = observer.current;
+    if (!seen || !scroller.current) return;
+    scroller.current.querySelectorAll('[data-block]').forEach((element) => seen.observe(element));
+  });
+
+  const reports = shell.tabReports ?? null;
+  useEffect(() => {
+    if (current === null) return undefined;
+    const timer = setTimeout(() => {
+      set_place(book.id, chapter.ficheiro, current);
+      // The desk around a tab keeps the block in view, to bring it back.
+      reports?.scrolled(scroller.current?.scrollTop ?? 0, current);
+    }, PLACE_STORED_AFTER_MS);
+    return () => clearTimeout(timer);
+  }, [book.id, chapter.ficheiro, current, reports]);
+
+  // A long chapter is drawn first around where it opens, then outwards a
+  // few sections at a time, so the first screen comes at once.
+  const opening = place.bloco !== undefined ? (sectionOf.get(place.bloco) ?? 0) : 0;
+  const [drawnFrom, setDrawnFrom] = useState(() => Math.max(0, opening - SECTIONS_DRAWN_FIRST));
+  const [drawnTo, setDrawnTo] = useState(() => Math.min(sections.length - 1, opening + SECTIONS_DRAWN_FIRST));
+  const allDrawn = drawnFrom === 0 && drawnTo === sections.length - 1;
+  useEffect(() => {
+    if (allDrawn) return undefined;
+    const timer = setTimeout(() => {
+      setDrawnFrom((from) => Math.max(0, from - SECTIONS_DRAWN_EACH_TIME));
+      setDrawnTo((to) => Math.min(sections.length - 1, to + SECTIONS_DRAWN_EACH_TIME));
+    }, SECTIONS_DRAWN_EVERY_MS);
+    return () => clearTimeout(timer);
+  }, [allDrawn, drawnFrom, drawnTo, sections.length]);
+  const pendingScroll = useRef<{ block: string; where: ScrollLogicalPosition } | null>(null);
+  // Read by the scroll below, which stays one function while sections are added.
+  const drawnRange = useRef({ from: drawnFrom, to: drawnTo });
+  drawnRange.current = { from: drawnFrom, to: drawnTo };
+
+  const scrollTo = useCallback(
+    (blockId: string, where: ScrollLogicalPosition = 'start') => {
+      const section = sectionOf.get(blockId) ?? 0;
+      if (section < drawnRange.current.from || section > drawnRange.current.to) {
+        // Everything is drawn first; the scroll follows once it is.
+        pendingScroll.current = { block: blockId, where };
+        setDrawnFrom(0);
+        setDrawnTo(sections.length - 1);
+        return;
+      }
+      elementOf(scroller.current, chapter, index.ordem, blockId)?.scrollIntoView?.({ block: where });
+    },
+    [chapter, index, sectionOf, sections.length],
+  );
+  useLayoutEffect(() => {
+    const pending = pendingScroll.current;
+    if (pending === null || !allDrawn) return;
+    pendingScroll.current = null;
+    elementOf(scroller.current, chapter, index.ordem, pending.block)?.scrollIntoView?.({ block: pending.where });
+  }, [allDrawn, chapter, index]);
+
+  // Opening at a block: at once, and again once the page has settled.
+  useLayoutEffect(() => {
+    if (place.bloco === undefined) return undefined;
+    const bloco = place.bloco;
+    scrollTo(bloco);
+    const frame = requestAnimationFrame(() => scrollTo(bloco));
+    return () => cancelAnimationFrame(frame);
+    // Only when the screen opens.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  useEffect(() => {
+    if (place.ouvir && entry?.voz) play_chapter(chapter, book.id, place.bloco);
+    // Only when the screen opens.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  // The desk points at a block: it is brought to the centre and marked.
+  useEffect(() => {
+    const reports = shell.tabReports;
+    if (!reports) return undefined;
+    return reports.listen({
+      block: (id) => {
+        if (!DESK_BLOCK_ID.test(id)) return;
+        setHere(id);
+        requestAnimationFrame(() => scrollTo(id, 'center'));
+      },
+    });
+  }, [shell.tabReports, scrollTo]);
+
+  // Escape closes an open note, unless a dialog stands above it.
+  useEffect(() => {
+    if (openNote === null) return undefined;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape' || sheetFor !== null || reachFor !== null) return;
+      setOpenNote(null);
+    };
+    document.addEventListener('keydown', onKey);
+    return () => document.removeEventListener('keydown', onKey);
+  }, [openNote, sheetFor, reachFor]);
+
+  // ---- Moving ---------------------------------------------------------------
+  const { go_to } = shell;
+  const openChapter = useCallback(
+    (file: string, bloco?: string) => go_to({ screen: 'leitor', livro: book.id, capitulo: file, ...(bloco !== undefined ? { bloco } : {}) }, true),
+    [go_to, book.id],
+  );
+  const follow = useCallback(
+    (link: ContentsLink) => {
+      if (link.capitulo === chapter.ficheiro) scrollTo(link.bloco ?? chapter.blocos[0].id);
+      else openChapter(link.capitulo, link.bloco);
+    },
+    [chapter, scrollTo, openChapter],
+  );
+  const openDiary = () => go_to({ screen: 'diario', livro: book.id });
+  const listen = () => play_chapter(chapter, book.id, current ?? undefined);
+  const toLive = () => {
+    hand_to_live({ screen: 'leitor', livro: book.id, capitulo: chapter.ficheiro, ...(current !== null ? { bloco: current } : {}) });
+    go_to({ screen: 'live' });
+  };
+  const liveShown = !inDesk && shell.account.signedIn;
+
+  const text: ReaderText = useMemo(
+    () => ({
+      book,
+      chapter,
+      index,
+      ci,
+      state,
+      wide: shell.wide,
+      limpo,
+      voice,
+      here,
+      openNote,
+      setOpenNote,
+      lineMenu,
+      setLineMenu,
+      revealed,
+      setRevealed: (owner: string, count: number) => setRevealedAll((all) => ({ ...all, [owner]: count })),
+      openSheet: (block: string) => setSheetFor(block),
+      openReach: (request: ReadingRequest) => setReachFor(request.id),
+      follow,
+    }),
+    [book, chapter, index, ci, state, shell.wide, limpo, voice, here, openNote, lineMenu, revealed, follow],
+  );
+
+  const sheetBlock = sheetFor === null ? undefined : chapter.blocos[index.ordem.get(sheetFor) ?? -1];
+  const reachRequest = reachFor === null ? undefined : state.pedidos.find((request) => request.id === reachFor);
+  const authors = limpo || ci !== 0 ? [] : book_authors_entries(book.id);
+  const article = item_at(contents, currentPosition);
+  const articleNumber = article ? /^(\d+[a-z]?)\./.exec(article.label)?.[1] : undefined;
+
+  const page = (
+    <div className="rd-page">
+      <p className="rd-sample">{sample_line()}</p>
+      {book.atribuicao ? <p className="rd-attribution">{book.atribuicao}</p> : null}
+      {authors.length > 0 ? (
+        <p className="rd-author-entries">{authors.length === 1 ? words.bookPageWords.theAuthor : authors.map((one) => one.titulo).join(', ')}</p>
+      ) : null}
+      <ChapterText
+        text={text}
+        sections={sections}
+        numbers={numbers}
+        near={(at) => Math.abs(at - currentSection) <= SECTIONS_TYPESET_AROUND}
+        drawn={(at) => at >= drawnFrom && at <= drawnTo}
+      />
+      {book.atribuicao ? <p className="rd-attribution">{book.atribuicao}</p> : null}
+      {limpo ? (
+        <button type="button" className="rd-bring-back" onClick={() => setClean(false)}>
+          {w.bringBack}
+        </button>
+      ) : null}
+    </div>
+  );
+
+  const deskSwitch = inDesk ? (
+    <div className="rd-desk-view" role="radiogroup" aria-label={w.howShown}>
+      <span className="rd-desk-view-label">{w.howShown}</span>
+      {(['page', 'fill'] as const).map((choice) => (
+        <button
+          key={choice}
+          type="button"
+          role="radio"
+          aria-checked={view === choice}
+          onClick={() => {
+            setView(choice);
+            writeLocal(KEYS.liveBookView, choice);
+          }}
+        >
+          {choice === 'page' ? w.asPage : w.fillTab}
+        </button>
+      ))}
+    </div>
+  ) : null;
+
+  const dialogs = (
+    <>
+      {sheetBlock ? <RequestSheet bookId={book.id} chapter={chapter} index={index} ci={ci} block={sheetBlock} state={state} onClose={() => setSheetFor(null)} /> : null}
+      {reachRequest ? <ReachPicker bookId={book.id} request={reachRequest} onClose={() => setReachFor(null)} /> : null}
+    </>
+  );
+
+  const screenClass = `rd-screen${shell.wide ? ' rd-wide' : ' rd-narrow'}${inDesk ? ` rd-desk rd-view-${view}` : ''}${limpo ? ' rd-clean' : ''}`;
+
+  if (!shell.wide) {
+    const voiceOpen = voice.livro !== null;
+    return (
+      <div className={screenClass} data-reader={`${book.id}/${chapter.ficheiro}`}>
+        {!limpo && !inDesk ? (
+          <div className="rd-top-bar">
+            <BackAndHome />
+            <button type="button" className="rd-bar-button" onClick={openDiary}>
+              {w.bookAndDiary}
+            </button>
+          </div>
+        ) : null}
+        {deskSwitch}
+        <div className="rd-scroll" ref={scroller}>
+          {page}
+        </div>
+        <div className="rd-foot">
+          <VoicePanel chapter={chapter} entry={entry} />
+          <div className="rd-ask-bar" role="toolbar" aria-label={w.askTheBook}>
+            {!voiceOpen && entry?.voz ? <BarButton onClick={listen}>{w.listen}</BarButton> : null}
+            {!voiceOpen ? <BarButton onClick={openDiary}>{w.readingDiary}</BarButton> : null}
+            <BarButton pressed={limpo} onClick={() => setClean(!limpo)}>
+              {w.textOnly}
+            </BarButton>
+            {!voiceOpen && liveShown ? <BarButton onClick={toLive}>{words.liveWords.entry}</BarButton> : null}
+          </div>
+        </div>
+        {dialogs}
+      </div>
+    );
+  }
+
+  const look = book_look(book.id);
+  const showContents = panels.indice && !limpo;
+  const showMargin = panels.margem && !limpo;
+  return (
+    <div className={screenClass} data-reader={`${book.id}/${chapter.ficheiro}`}>
+      <div className="rd-bar">
+        {!inDesk ? <BackAndHome /> : null}
+        <span className="rd-bar-title">{book_title(book.id, book)}</span>
+        {look?.signature ? <span className="rd-bar-signature">{w.signature(look.signature)}</span> : null}
+        <span className="rd-bar-toggles">
+          <BarButton pressed={showContents} onClick={() => toggle('indice')}>
+            {w.contents}
+          </BarButton>
+          <BarButton pressed={showMargin} onClick={() => toggle('margem')}>
+            {w.margin}
+          </BarButton>
+          {/* "Sheet" joins once the sheet beside the page exists. */}
+          {entry?.voz ? <BarButton onClick={listen}>{w.listen}</BarButton> : null}
+          <BarButton onClick={openDiary}>{w.readingDiary}</BarButton>
+          <BarButton pressed={limpo} onClick={() => setClean(!limpo)}>
+            {w.textOnly}
+          </BarButton>
+          {liveShown ? <BarButton onClick={toLive}>{words.liveWords.entry}</BarButton> : null}
+        </span>
+      </div>
+      {deskSwitch}
+      <div className="rd-columns">
+        {showContents ? (
+          <>
+            <div className="rd-column rd-column-contents" style={{ width: panels.larguras.indice }}>
+              <ContentsPanel
+                book={book}
+                chapter={chapter}
+                entry={entry}
+                items={contents}
+                current={currentPosition}
+                onScroll={(block) => scrollTo(block)}
+                onChapter={(file) => openChapter(file)}
+              />
+            </div>
+            <ColumnBorder
+              label={w.contentsWidth}
+              width={panels.larguras.indice}
+              grows={1}
+              onChange={(width) => setWidth('indice', width, false)}
+              onCommit={(width) => setWidth('indice', width, true)}
+            />
+          </>
+        ) : !limpo ? (
+          <button type="button" className="rd-contents-strip" aria-label={w.openContents} onClick={() => toggle('indice')}>
+            {entry?.numero ? w.chapter(entry.numero) : chapter.titulo}
+            {articleNumber ? w.atArticle(articleNumber) : ''}
+          </button>
+        ) : null}
+        <div className="rd-scroll rd-column-text" ref={scroller}>
+          {page}
+        </div>
+        {showMargin ? (
+          <>
+            <ColumnBorder
+              label={w.marginWidth}
+              width={panels.larguras.margem}
+              grows={-1}
+              onChange={(width) => setWidth('margem', width, false)}
+              onCommit={(width) => setWidth('margem', width, true)}
+            />
+            <div className="rd-column rd-column-margin" style={{ width: panels.larguras.margem }}>
+              <MarginPanel text={text} items={margins} current={currentPosition} onScroll={(block) => scrollTo(block)} />
+            </div>
+          </>
+        ) : null}
+      </div>
+      <div className="rd-foot">
+        <VoicePanel chapter={chapter} entry={entry} />
+      </div>
+      {dialogs}
+    </div>
+  );
+}
+
+// The home button carries the product's name.
+function BackAndHome() {
+  const shell = useShell();
+  return (
+    <>
+      <button type="button" className="cx-back" aria-label={words.shellWords.back} onClick={shell.go_back}>
+        <span aria-hidden="true">←</span>
+      </button>
+      <button type="button" className="rd-home" onClick={shell.go_home}>
+        Kelvra
+      </button>
+    </>
+  );
+}
+
+function BarButton({ pressed, onClick, children }: { pressed?: boolean; onClick(): void; children: ReactNode }) {
+  return (
+    <button type="button" className="rd-bar-button" aria-pressed={pressed} onClick={onClick}>
+      {children}
+    </button>
+  );
 }

@@ -1,0 +1,172 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { act } from 'react';
+import type { BookRecord, ChapterRecord } from '../library/model';
+import { scriptedCommands } from '../testing/scripted-commands';
+import { buttonNamed, click, mountScreen, settle, type MountedScreen } from '../testing/mount-screen';
+import { book_state, forget_book_states_for_tests } from './book-state';
+import { set_library_for_tests } from './neighbours';
+import { TabReporter } from '../live/tab-reports';
+import { KEYS } from '../../storage/disk';
+import Reader from './Reader';
+
+const book: BookRecord = {
+  id: 'b28',
+  titulo: 'Elementary Algebra',
+  original: '',
+  autores: ['A. Author'],
+  traducao: '',
+  licenca: null,
+  atribuicao: null,
+  credito: null,
+  vivo: 'viii',
+  capitulos: [
+    { ficheiro: '08', id: 'viii', numero: 'VIII', titulo: 'Fractions', artigos: ['1', '2'], titulos: [], vivo: true, voz: false, margem: true },
+  ],
+};
+
+const chapter: ChapterRecord = {
+  livro: 'b28',
+  ficheiro: '08',
+  id: 'viii',
+  titulo: 'Fractions',
+  blocos: [
+    { id: 'viii.0', tipo: 'title', texto: 'Capítulo VIII. Fractions' },
+    { id: 'viii.1.1', tipo: 'heading', texto: '1.' },
+    { id: 'viii.1.2', tipo: 'para', texto: 'A fraction is a quotient of two numbers.' },
+    { id: 'viii.1.3', tipo: 'para', texto: 'Its terms are the numerator and the denominator.' },
+    { id: 'viii.2.1', tipo: 'example', texto: 'Reduce six eighths.' },
+    { id: 'viii.2.2', tipo: 'formula', texto: '\\frac{6}{8} = \\frac{3 \\cdot 2}{4 \\cdot 2}' },
+    { id: 'viii.2.3', tipo: 'para', texto: 'Divide both terms by two.' },
+    { id: 'viii.2.4', tipo: 'formula', texto: '= \\frac{3}{4}' },
+    { id: 'viii.2.5', tipo: 'para', texto: 'After the example.' },
+  ],
+  margem: {
+    'viii.1.2': { modos: { 'mais-curta': 'A fraction divides.' } },
+    'viii.1.3': { modos: { 'mais-curta': 'Top and bottom.' } },
+    'viii.2.1': { tenta: { de: 'viii.2.2', ate: 'viii.2.4' } },
+  },
+  exemplos: [
+    {
+      bloco: 'viii.2.1',
+      ate: 'viii.2.4',
+      linhas: [
+        { bloco: 'viii.2.2', motor: '6/8', dada: true },
+        { bloco: 'viii.2.4', motor: '3/4' },
+      ],
+    },
+  ],
+  referencias: [],
+};
+
+let screen: MountedScreen | null = null;
+
+beforeEach(() => {
+  localStorage.clear();
+  forget_book_states_for_tests();
+  set_library_for_tests('en', { livros: [book], capitulos: { 'b28/08': async () => chapter }, aprendido: {} });
+});
+
+afterEach(() => {
+  screen?.unmount();
+  screen = null;
+});
+
+const open = async () => {
+  screen = await mountScreen(Reader, { screen: 'leitor', depth: 1, livro: 'b28', capitulo: '08' }, scriptedCommands());
+  await settle();
+  return screen.container;
+};
+
+const block = (container: HTMLElement, id: string) => container.querySelector<HTMLElement>(`[data-block="${id}"]`);
+
+describe('reader', () => {
+  it('rewrites a sentence on request and carries the reach chosen to the sentences after it', async () => {
+    const container = await open();
+    expect(block(container, 'viii.1.2')!.textContent).toContain('1. A fraction is a quotient');
+    await click(block(container, 'viii.1.2')!.querySelector('p')!);
+    expect(document.body.textContent).toContain('What do you want from this sentence?');
+    await click(buttonNamed(document.body, 'Shorter'));
+    const rewritten = block(container, 'viii.1.2')!;
+    expect(rewritten.textContent).toContain('For you · Shorter');
+    expect(rewritten.textContent).toContain('A fraction divides.');
+    // The next sentence offers the mode too, but "Only here" leaves it alone.
+    expect(block(container, 'viii.1.3')!.textContent).toContain('Its terms are');
+
+    await click(buttonNamed(rewritten, 'The authors\''));
+    expect(rewritten.textContent).toContain('The authors wroteA fraction is a quotient');
+
+    await click(buttonNamed(rewritten, 'Only here ▾'));
+    expect(document.body.textContent).toContain('You asked for this sentence shorter. Tell the book how far.');
+    await click(document.body.querySelector<HTMLElement>('[data-reach="adiante"]')!);
+    await click(buttonNamed(document.body, 'Done'));
+    expect(book_state('b28').alcance).toBe('adiante');
+    expect(book_state('b28').pedidos[0].alcance).toBe('adiante');
+    expect(block(container, 'viii.1.3')!.textContent).toContain('Top and bottom.');
+  });
+
+  it('opens a try-it-first range step by step and keeps it open once all is shown', async () => {
+    const container = await open();
+    expect(block(container, 'viii.2.2')).toBeNull();
+    expect(container.querySelector('[data-try="viii.2.1"]')!.textContent).toContain('Try it yourself first');
+    await click(buttonNamed(container, 'Open a step'));
+    expect(block(container, 'viii.2.2')).not.toBeNull();
+    expect(block(container, 'viii.2.3')).toBeNull();
+    expect(book_state('b28').descobertos).toEqual([]);
+    await click(buttonNamed(container, 'Open a step'));
+    expect(book_state('b28').descobertos).toEqual(['viii.2.1']);
+    expect(container.querySelector('[data-try]')).toBeNull();
+    expect(block(container, 'viii.2.4')).not.toBeNull();
+    // The example's tools follow its last line.
+    expect(container.querySelector('[data-example-tools="viii.2.1"]')!.textContent).toContain('Ask this example');
+  });
+
+  it('stores the place once the current block has stood still', async () => {
+    const container = await open();
+    expect(container.querySelector('[data-reader="b28/08"]')).not.toBeNull();
+    await act(async () => new Promise((resolve) => setTimeout(resolve, 900)));
+    expect(book_state('b28').lugar?.bloco).toBe('viii.0');
+  });
+});
+
+describe('reader in a desk tab', () => {
+  it('starts as text only and marks the block the desk points at, if its id holds', async () => {
+    const told: string[] = [];
+    const reports = new TabReporter({ tell: (type) => void told.push(type), hear: () => () => undefined });
+    screen = await mountScreen(Reader, { screen: 'leitor', depth: 0, livro: 'b28', capitulo: '08' }, scriptedCommands(), {
+      deskTab: 't1',
+      tabReports: reports,
+    } as never);
+    await settle();
+    const container = screen.container;
+    expect(container.textContent).toContain('Bring everything back');
+    expect(container.textContent).toContain('How this book is shown');
+    await act(async () => reports.hear('block', { block: 'viii.1.3"]' }));
+    expect(container.querySelector('[data-here]')).toBeNull();
+    await act(async () => reports.hear('block', { block: 'viii.1.3' }));
+    expect(container.querySelector('[data-here="viii.1.3"]')!.textContent).toContain('Kelvra is here');
+    // Nothing of the layout is stored from a tab; the desk hears where it stands.
+    expect(localStorage.getItem(KEYS.bookPanels)).toBeNull();
+    await act(async () => new Promise((resolve) => setTimeout(resolve, 900)));
+    expect(told).toContain('scrolled');
+  });
+});
+
+describe('a long chapter', () => {
+  it('is drawn first around the block it opens at, then whole', async () => {
+    const blocos: ChapterRecord['blocos'] = [];
+    for (let a = 1; a <= 30; a += 1) {
+      blocos.push({ id: `viii.${a}.0`, tipo: 'heading', texto: `Part ${a}` });
+      blocos.push({ id: `viii.${a}.1`, tipo: 'para', texto: `Paragraph ${a}.` });
+    }
+    const long: ChapterRecord = { ...chapter, blocos, margem: {}, exemplos: [] };
+    set_library_for_tests('en', { livros: [book], capitulos: { 'b28/08': async () => long }, aprendido: {} });
+    screen = await mountScreen(Reader, { screen: 'leitor', depth: 1, livro: 'b28', capitulo: '08', bloco: 'viii.25.1' }, scriptedCommands());
+    await settle();
+    const { container } = screen;
+    expect(block(container, 'viii.25.1')).not.toBeNull();
+    expect(block(container, 'viii.1.1')).toBeNull();
+    for (let tick = 0; tick < 8; tick += 1) await act(async () => new Promise((resolve) => setTimeout(resolve, 40)));
+    expect(block(container, 'viii.1.1')).not.toBeNull();
+    expect(container.querySelector('.rd-section-waiting')).toBeNull();
+  });
+});

@@ -1,0 +1,97 @@
+// What the student asks of a sentence or an example, and how far a request
+// reaches.
+import { useState } from 'react';
+import { Dialog } from '../../frame/Dialog';
+import words from '../../texts/corrector-words';
+import { Button } from '../../ui/button';
+import type { Block, ChapterRecord } from '../library/model';
+import { add_answer, add_request, set_request_reach } from './book-actions';
+import type { BookState, Reach, ReadingMode, ReadingRequest } from './book-state';
+import type { ChapterIndex } from './chapter-index';
+import { plain_text } from './neighbours';
+import { EXAMPLE_MODES, REACHES, offered_modes } from './requests';
+
+// The sheet quotes this much of the block.
+export const QUOTED_CHARACTERS = 260;
+
+export interface RequestSheetProps {
+  bookId: string;
+  chapter: ChapterRecord;
+  index: ChapterIndex;
+  ci: number;
+  block: Block;
+  state: BookState;
+  onClose(): void;
+}
+
+export function RequestSheet({ bookId, chapter, index, ci, block, state, onClose }: RequestSheetProps) {
+  const w = words.livingBookWords;
+  const example = index.exemplo.get(block.id);
+  const ask = (modo: ReadingMode) => {
+    add_request(bookId, { capitulo: chapter.ficheiro, bloco: block.id, ci, bi: index.ordem.get(block.id) ?? 0, modo });
+    onClose();
+  };
+  const answer = (tipo: 'e-se' | 'posso', pergunta: string) => {
+    const open = state.respostas.some((one) => one.aberta && one.tipo === tipo && one.bloco === block.id && one.capitulo === chapter.ficheiro);
+    if (!open && example) add_answer(bookId, { capitulo: chapter.ficheiro, bloco: block.id, tipo, pergunta, dados: { exemplo: example.bloco, linha: 0 } });
+    onClose();
+  };
+  const quoted = [...plain_text(block.texto)].slice(0, QUOTED_CHARACTERS).join('');
+  return (
+    <Dialog open onOpenChange={(open) => !open && onClose()} title={example ? w.fromExample : w.fromSentence} className="rd-request-sheet">
+      <p className="rd-quote">{w.quoted(quoted)}</p>
+      <div className="rd-chips" data-request-chips="">
+        {example ? (
+          <>
+            {EXAMPLE_MODES.map((mode) => (
+              <button key={mode} type="button" className="rd-chip" onClick={() => ask(mode)}>
+                {w.modes[mode]}
+              </button>
+            ))}
+            <button type="button" className="rd-chip" onClick={() => answer('e-se', w.whatIf)}>
+              {w.whatIf}
+            </button>
+            <button type="button" className="rd-chip" onClick={() => answer('posso', w.anotherWay)}>
+              {w.anotherWay}
+            </button>
+            {/* "Solve beside the page" joins once the sheet exists. */}
+          </>
+        ) : null}
+        {offered_modes(chapter.margem[block.id]).map((mode) => (
+          <button key={mode} type="button" className="rd-chip" data-mode={mode} onClick={() => ask(mode)}>
+            {w.modes[mode]}
+          </button>
+        ))}
+      </div>
+    </Dialog>
+  );
+}
+
+export function ReachPicker({ bookId, request, onClose }: { bookId: string; request: ReadingRequest; onClose(): void }) {
+  const w = words.livingBookWords;
+  const [reach, setReach] = useState<Reach>(request.alcance);
+  const done = () => {
+    set_request_reach(bookId, request.id, reach);
+    onClose();
+  };
+  return (
+    <Dialog
+      open
+      onOpenChange={(open) => !open && onClose()}
+      title={w.whereApply}
+      description={w.youAsked(w.modesInLine[request.modo])}
+      className="rd-reach-picker"
+      footer={<Button onClick={done}>{w.done}</Button>}
+    >
+      <div role="radiogroup" aria-label={w.whereApply} className="rd-reaches">
+        {REACHES.map((choice) => (
+          <button key={choice} type="button" role="radio" aria-checked={reach === choice} className="rd-reach" data-reach={choice} onClick={() => setReach(choice)}>
+            <span className="rd-reach-label">{w.reaches[choice]}</span>
+            <span className="rd-reach-line">{w.reachLines[choice]}</span>
+          </button>
+        ))}
+      </div>
+      <p className="rd-reach-note">{w.changeWhenever}</p>
+    </Dialog>
+  );
+}

@@ -1,0 +1,19 @@
+import { describe, expect, it } from 'vitest';
+import { highlight_in, marker_offset } from './markers';
+
+describe('note markers', () => {
+  it.each([
+    ['after the words', 'A fraction is a quotient.', 'fraction', 10],
+    ['stars ignored, closing stars kept with the words', 'A **fraction** is.', 'fraction', 14],
+    ['words not there', 'A fraction.', 'number', 11],
+    ['no words', 'A fraction.', undefined, 11],
+    ['inside a formula', 'Take $a + b$ now.', 'a + b', 17],
+    ['escaped star counts as a character', 'Take 2\\*3 now.', '2\\*3', 9],
+  ])('%s', (_name, text, words, offset) => expect(marker_offset(text, words)).toBe(offset));
+
+  it('cuts a highlight to a piece', () => {
+    expect(highlight_in([5, 15], 0, 10)).toEqual([5, 10]);
+    expect(highlight_in([5, 15], 10, 20)).toEqual([0, 5]);
+    expect(highlight_in([5, 15], 15, 20)).toBeUndefined();
+  });
+});

@@ -1,0 +1,54 @@
+// Where a note's marker stands in a block's text: after the first
+// occurrence of its words (markup stars ignored), or at the end when the
+// words are not found or end inside a formula or an emphasis.
+
+// The text without its markup stars, with each kept character's place in
+// the source.
+function withoutStars(text: string): { shown: string; at: number[] } {
+  let shown = '';
+  const at: number[] = [];
+  for (let i = 0; i < text.length; i += 1) {
+    if (text[i] === '\\' && i + 1 < text.length) {
+      shown += text[i] + text[i + 1];
+      at.push(i, i + 1);
+      i += 1;
+    } else if (text[i] !== '*') {
+      shown += text[i];
+      at.push(i);
+    }
+  }
+  return { shown, at };
+}
+
+// A cut at `offset` leaves every `$…$`, `**…**` and `*…*` whole.
+function cutsCleanly(text: string, offset: number): boolean {
+  let dollars = 0;
+  let stars = 0;
+  for (let i = 0; i < offset; i += 1) {
+    if (text[i] === '\\') i += 1;
+    else if (text[i] === '$') dollars += 1;
+    else if (text[i] === '*' && dollars % 2 === 0) stars += 1;
+  }
+  return dollars % 2 === 0 && stars % 2 === 0;
+}
+
+export function marker_offset(text: string, words: string | undefined): number {
+  if (!words) return text.length;
+  const source = withoutStars(text);
+  const wanted = withoutStars(words).shown;
+  const found = wanted === '' ? -1 : source.shown.indexOf(wanted);
+  if (found < 0) return text.length;
+  let offset = source.at[found + wanted.length - 1] + 1;
+  // Closing stars right after the words belong with them.
+  while (text[offset] === '*') offset += 1;
+  return cutsCleanly(text, offset) ? offset : text.length;
+}
+
+// The part of a highlight [start, end) that falls in the piece [from, to),
+// in the piece's own offsets.
+export function highlight_in(highlight: [number, number] | undefined, from: number, to: number): [number, number] | undefined {
+  if (!highlight) return undefined;
+  const start = Math.max(highlight[0], from);
+  const end = Math.min(highlight[1], to);
+  return start < end ? [start - from, end - from] : undefined;
+}
