@@ -218,6 +218,15 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/package.json")
         "KELVRA_BIN=$<TARGET_FILE:kelvra>;KELVRA_SERVICE_FAKE=$<TARGET_FILE:kelvra_service_fake>;${kelvra_gui_sanitizer_env}"
       TIMEOUT 600)
   endif()
+  # The sample library, its reader, figures and recorded voice.
+  if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/library.e2e.mjs")
+    add_test(NAME e2e_library
+      COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/library.e2e.mjs"
+      WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")
+    set_tests_properties(e2e_library PROPERTIES
+      ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
+      TIMEOUT 600)
+  endif()
   # Plain HTTP against the real program, no browser: quick.
   add_test(NAME e2e_geometry_items
     COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/geometry_items.e2e.mjs"
