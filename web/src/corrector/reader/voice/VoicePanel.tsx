@@ -1,11 +1,11 @@
 // The voice reader's panel in the reader's foot (folded to one line, or open
 // with the player), and the box that stands where the voice stopped before
 // a worked example.
+import { article_of_block } from '../../library/places';
 import words from '../../../texts/corrector-words';
 import { currentNotation } from '../../../notation';
 import type { ChapterEntry, ChapterRecord } from '../../library/model';
 import {
-  article_of,
   close_voice,
   continue_after_stop,
   fold_voice,
@@ -59,7 +59,7 @@ function PlayButton({ state }: { state: VoiceState }) {
 
 function FoldedPanel({ state, attributes }: { state: VoiceState; attributes: Record<string, string> }) {
   const w = words.bookVoiceWords;
-  const article = article_of(state.bloco);
+  const article = (state.bloco === null ? null : article_of_block(state.bloco));
   const minutes = remaining_minutes(state.falta, state.velocidade);
   let line: string;
   if (state.semVoz) line = w.noVoiceLine;
@@ -81,7 +81,7 @@ function FoldedPanel({ state, attributes }: { state: VoiceState; attributes: Rec
 
 function OpenPanel({ state, title, attributes }: { state: VoiceState; title: string; attributes: Record<string, string> }) {
   const w = words.bookVoiceWords;
-  const article = article_of(state.bloco);
+  const article = (state.bloco === null ? null : article_of_block(state.bloco));
   const minutes = remaining_minutes(state.falta, state.velocidade);
   const toEnd = state.ficheiro?.startsWith(LESSON_FILE) ? w.toLessonEnd(minutes) : w.toChapterEnd(minutes);
   const notation = currentNotation();

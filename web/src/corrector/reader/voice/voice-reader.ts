@@ -155,13 +155,6 @@ export function stops_after(
   return record.margem?.[block]?.tenta !== undefined && !descobertos.includes(block);
 }
 
-// The article number of a block: its id's second part, when that is digits
-// with at most one lower-case letter after them.
-export function article_of(blockId: string | null): string | null {
-  const part = blockId?.split('.')[1];
-  return part !== undefined && /^\d+[a-z]?$/.test(part) ? part : null;
-}
-
 // ---- The switch "Stop before each example" -------------------------------
 
 // Read from storage every time, so every screen that shows the switch
