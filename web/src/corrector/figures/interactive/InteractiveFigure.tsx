@@ -76,6 +76,43 @@ export function handle_position(
   return null;
 }
 
+// A drag moves one variable while the others stay: the positions at the
+// search's evenly spaced samples are the same from one pointer move to the
+// next, so they are kept while the other values and the fields are the same.
+export interface PositionCache {
+  key: string;
+  fields: Readonly<Record<string, string>> | null;
+  position: Position | null;
+}
+
+export const new_position_cache = (): PositionCache => ({ key: '', fields: null, position: null });
+
+const MAX_KEPT_POSITIONS = 2000;
+
+function kept_position(cache: PositionCache, campos: Readonly<Record<string, string>>, variable: FigureVariable, values: Readonly<Record<string, number>>, make: () => Position | null): Position | null {
+  const key = `${variable.nome}|${Object.entries(values)
+    .filter(([n]) => n !== variable.nome)
+    .map(([n, v]) => `${n}=${v}`)
+    .join(',')}`;
+  if (cache.fields === campos && cache.key === key) return cache.position;
+  const position = make();
+  const kept = new Map<number, Point | null>();
+  cache.key = key;
+  cache.fields = campos;
+  cache.position =
+    position === null
+      ? null
+      : (t) => {
+          const known = kept.get(t);
+          if (known !== undefined) return known;
+          const p = position(t);
+          if (kept.size >= MAX_KEPT_POSITIONS) kept.clear();
+          kept.set(t, p);
+          return p;
+        };
+  return cache.position;
+}
+
 // Where a pointer on a handle sets the values.
 export function dragged_values(
   kind: string,
@@ -84,6 +121,7 @@ export function dragged_values(
   variable: FigureVariable,
   pointer: Point,
   functions: EvaluatedPanel['functions'],
+  cache: PositionCache = new_position_cache(),
 ): Record<string, number> | null {
   const pega = variable.pega;
   if (pega.kind === 'eixo') return { [variable.nome]: snap_value(variable, pega.eixo === 'x' ? pointer.x : pointer.y) };
@@ -93,7 +131,7 @@ export function dragged_values(
     if (pair !== undefined) out[pair.nome] = snap_value(pair, pointer.y);
     return out;
   }
-  const position = handle_position(kind, campos, variable, store.shown, functions);
+  const position = kept_position(cache, campos, variable, store.shown, () => handle_position(kind, campos, variable, store.shown, functions));
   if (position === null) return null;
   const v = nearest_value(variable, position, pointer);
   return v === null ? null : { [variable.nome]: v };
@@ -312,11 +350,12 @@ export function InteractivePanel({ kind, campos, model, store, index, frame }: I
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [evaluated, row],
   );
+  const positions = useRef(new_position_cache());
   const move = useCallback(
     (name: string, pointer: Point) => {
       const variable = store.variable(name);
       if (variable === undefined) return;
-      const values = dragged_values(kind, campos, store, variable, pointer, evaluated.functions);
+      const values = dragged_values(kind, campos, store, variable, pointer, evaluated.functions, positions.current);
       if (values !== null) store.set(values, 0);
     },
     [kind, campos, store, evaluated],
