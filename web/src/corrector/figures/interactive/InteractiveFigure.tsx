@@ -344,7 +344,10 @@ export function InteractivePanel({ kind, campos, model, store, index, frame }: I
     if (at < count - 1) later(NEXT_AFTER_ANSWER_MS / state.speed, () => enter(at + 1, true));
   };
 
-  const handles = evaluated.handles.filter((h) => HANDLED.has(h.variable.pega.kind) && !h.variable.escondida);
+  // A handle announces its snapped value, also while it moves.
+  const handles = evaluated.handles
+    .filter((h) => HANDLED.has(h.variable.pega.kind) && !h.variable.escondida)
+    .map((h) => ({ ...h, value: snap_value(h.variable, h.value) }));
   const texts = useMemo(
     () => Object.fromEntries(handles.map((h) => [h.variable.nome, adapt_numbers(variable_text(h.variable, store.shown, store.variables), row)])),
     // eslint-disable-next-line react-hooks/exhaustive-deps

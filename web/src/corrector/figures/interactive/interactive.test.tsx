@@ -6,6 +6,7 @@ import { english as englishFigureWords, portuguese as portugueseFigureWords } fr
 import { NOTATION_ROWS } from '../../../notation';
 import type { Block, ChapterRecord, FigurePanel } from '../../library/model';
 import { FigureBlock, type FigureQuestion } from '../FigureBlock';
+import { FigureQuestionHead } from './FigureQuestion';
 import { parse_panel_model, parse_variables, type FigureVariable } from '../language';
 import { MAX_SAMPLES, nearest_value, SEARCH_ROUNDS, stepped_value } from './handles';
 import { answer_matches, read_typed_number } from './steps';
@@ -160,6 +161,21 @@ describe('the controls', () => {
     expect(slider.type).toBe('range');
     expect(slider.max).toBe('6');
     expect($('[data-control="c"] output').textContent).toBe('f');
+  });
+
+  it('shows a shared variable under the panel that declares it first, and both panels draw its value', () => {
+    reduce = true;
+    show(
+      figure([
+        { kind: 'barras', campos: { barras: 'x {a}', varia: 'a de 0 a 4, passo 1, começa em 1', mostra: 'a = a, casas 0' } },
+        { kind: 'barras', campos: { barras: 'y {a}', varia: 'a de 0 a 9, passo 1', mostra: 'dobro = 2*a, casas 0' } },
+      ]),
+    );
+    expect(container.querySelectorAll('[data-control="a"]')).toHaveLength(1);
+    expect($('[data-panel="1"] [data-control="a"]')).not.toBeNull();
+    key($('[data-control="a"] input'), 'End');
+    expect($('[data-panel="1"] [data-readout="1"] dd').textContent).toBe('4');
+    expect($('[data-panel="2"] [data-readout="1"] dd').textContent).toBe('8');
   });
 
   it('shows a hidden variable only by its draw button, which lands on the grid', () => {
@@ -340,5 +356,14 @@ describe('the texts of a figure question', () => {
     expect(sent.legenda).toBe('A reta $y = ax + b$ e a parábola $y = x^2/2 - 2$.');
     expect(sent.desenho.split('\n')[0]).toBe('figura grafico');
     expect(sent.agora).toContain('Step 1 of 4: Olha para a reta azul.');
+    // The sheet's head asks the prepared questions and goes back.
+    const back = vi.fn();
+    const question = vi.fn();
+    act(() => root!.render(<FigureQuestionHead figure={sent} onBack={back} onQuestion={question} />));
+    expect(container.textContent).toContain('As it stands now');
+    act(() => button('With numbers').click());
+    act(() => button('‹ Back').click());
+    expect(question).toHaveBeenCalledWith('With numbers');
+    expect(back).toHaveBeenCalledTimes(1);
   });
 });
