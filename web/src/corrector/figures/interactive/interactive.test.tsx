@@ -7,6 +7,7 @@ import { NOTATION_ROWS } from '../../../notation';
 import type { Block, ChapterRecord, FigurePanel } from '../../library/model';
 import { FigureBlock, type FigureQuestion } from '../FigureBlock';
 import { FigureQuestionHead } from './FigureQuestion';
+import { dragged_values } from './InteractiveFigure';
 import { parse_panel_model, parse_variables, type FigureVariable } from '../language';
 import { MAX_SAMPLES, nearest_value, SEARCH_ROUNDS, stepped_value } from './handles';
 import { answer_matches, read_typed_number } from './steps';
@@ -111,6 +112,18 @@ describe('the nearest-value search of a drag', () => {
     const hole = (t: number) => (Math.abs(t - 1) < 0.2 ? null : parabola(t));
     expect(nearest_value(v, hole, { x: 1.1, y: -1.4 })).toBe(1.5);
     expect(nearest_value(v, () => null, { x: 0, y: 0 })).toBeNull();
+  });
+
+  it('sets the values a drag asks for: a point on a curve, an axis handle, a free handle', () => {
+    const campos = sample(1).figura!.paineis![0].campos;
+    const model = parse_panel_model('grafico', campos);
+    const store = new SharedFigureValues([model], () => true);
+    const functions = { f2: (x: number) => (x * x) / 2 - 2 };
+    expect(dragged_values('grafico', campos, store, store.variable('p')!, { x: 1.05, y: -1.4 }, functions)).toEqual({ p: 1 });
+    const free = parse_panel_model('desenho', { pontos: 'P(u, w)', varia: 'u de 0 a 4, passo 1, arrasta P com w; w de 0 a 4, passo 0,5; k de 0 a 4, passo 1, no eixo x' });
+    const drawing = new SharedFigureValues([free], () => true);
+    expect(dragged_values('desenho', {}, drawing, drawing.variable('u')!, { x: 2.4, y: 3.3 }, {})).toEqual({ u: 2, w: 3.5 });
+    expect(dragged_values('desenho', {}, drawing, drawing.variable('k')!, { x: 9, y: 1 }, {})).toEqual({ k: 4 });
   });
 
   it('steps by keys from the target, on past values without a position', () => {
@@ -223,6 +236,24 @@ describe('the controls', () => {
 });
 
 describe('steps and tasks', () => {
+  it('moves a "põe" in 700 ms when stepped to, and jumps under reduced motion', () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame', 'cancelAnimationFrame', 'performance'] });
+    const moving = figure([{ kind: 'barras', campos: { barras: 'x 1', varia: 'a de 0 a 10, passo 1', passos: '«Um.»; «Dois.», põe a em 10' } }]);
+    show(moving);
+    act(() => button('Next step').click());
+    act(() => void vi.advanceTimersByTime(350));
+    const midway = Number(($('[data-control="a"] input') as HTMLInputElement).value);
+    expect(midway).toBeGreaterThan(0);
+    expect(midway).toBeLessThan(10);
+    act(() => void vi.advanceTimersByTime(400));
+    expect(($('[data-control="a"] input') as HTMLInputElement).value).toBe('10');
+    act(() => root!.unmount());
+    reduce = true;
+    show(moving);
+    act(() => button('Next step').click());
+    expect(($('[data-control="a"] input') as HTMLInputElement).value).toBe('10');
+  });
+
   const asking = figure([
     {
       kind: 'grafico',

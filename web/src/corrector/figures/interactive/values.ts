@@ -123,8 +123,8 @@ export class SharedFigureValues {
     this.cancel = null;
   }
 
+  // The figure is no longer shown: its motion ends.
   dispose(): void {
     this.stop_motion();
-    this.listeners.clear();
   }
 }
