@@ -5,6 +5,7 @@ import { snap_value } from './values';
 export const MIN_SAMPLES = 60;
 export const MAX_SAMPLES = 600;
 export const SEARCH_ROUNDS = 30;
+const SEARCH_PRECISION = 1e-3;
 // A step by keys or buttons goes on this many more steps while the handle
 // has no position.
 export const EXTRA_STEPS = 4;
@@ -35,7 +36,9 @@ export function nearest_value(variable: FigureVariable, position: Position, poin
   if (best < 0) return null;
   let lo = Math.max(de, de + spacing * (best - 1));
   let hi = Math.min(ate, de + spacing * (best + 1));
-  for (let round = 0; round < SEARCH_ROUNDS; round += 1) {
+  // Rounds end early once the interval is far below a step: snapping
+  // decides the rest.
+  for (let round = 0; round < SEARCH_ROUNDS && hi - lo > passo * SEARCH_PRECISION; round += 1) {
     const a = lo + (hi - lo) / 3;
     const b = hi - (hi - lo) / 3;
     if (distance(a) <= distance(b)) hi = b;
