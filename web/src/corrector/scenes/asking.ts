@@ -69,8 +69,8 @@ export type AskCall = (args: { scene: string; language: SceneLanguage; now: stri
 
 export type Composed =
   | { kind: 'library'; answer: string }
-  | { kind: 'words'; words: string; tries: string[] }
-  | { kind: 'composed'; checked: ReturnType<typeof check_composed> }
+  | { kind: 'words'; words: string; tries: string[]; token?: string }
+  | { kind: 'composed'; checked: ReturnType<typeof check_composed>; token?: string }
   | { kind: 'refused' }
   | { kind: 'error'; code: string };
 
@@ -114,7 +114,7 @@ export async function compose_answer(
     if (round === 1 && typeof answer.again === 'string') again = answer.again;
     const text = typeof answer.text === 'string' ? answer.text : '';
     const { failures, result } = failuresOf(read_reply(text), context);
-    if (result) return result;
+    if (result) return result.kind === 'words' || result.kind === 'composed' ? { ...result, token: again } : result;
     retry = { reply: text, failures };
   }
   return { kind: 'refused' };

@@ -122,7 +122,20 @@ export interface SceneDef {
   world?: SceneWorld;
   // The interactions of waiting moments: what a student's act does to the
   // state, and when the wait is over.
-  interactions?: Record<string, { done: (state: SceneState) => boolean }>;
+  interactions?: Record<string, SceneInteraction>;
+}
+
+// A control of a waiting moment: the canvas's left half presses the first,
+// its right half the last. `id` names its word in the scene's `words`.
+export interface SceneControl {
+  id: string;
+  enabled: (state: SceneState) => boolean;
+  apply: (state: SceneState) => SceneState;
+}
+
+export interface SceneInteraction {
+  done: (state: SceneState) => boolean;
+  controls: SceneControl[];
 }
 
 // One recorded clip of a voice set.

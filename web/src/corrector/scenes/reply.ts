@@ -270,6 +270,8 @@ export interface CheckedAnswer {
   start: SceneState;
   // Every moment rests on a claim (else it only points at things).
   claimed: boolean;
+  // The things each moment points at.
+  spots: Record<string, string[]>;
 }
 
 const ANSWER_FIRST = 0.1;
@@ -289,6 +291,7 @@ export function check_composed(reply: Extract<Reply, { kind: 'composed' }>, cont
   let state = from.state;
   let claimed = true;
   const moments: SceneMoment[] = [];
+  const spots: Record<string, string[]> = {};
   reply.moments.forEach((moment, index) => {
     const where = `moment ${index + 1}`;
     const fail = (code: string, text: string) => failures.push({ code, text: `${where}: ${text}` });
@@ -345,9 +348,10 @@ export function check_composed(reply: Extract<Reply, { kind: 'composed' }>, cont
       }
     }
     moments.push(built);
+    spots[built.id] = moment.spot;
     state = end;
   });
-  return { failures, moments, start: from.state, claimed };
+  return { failures, moments, start: from.state, claimed, spots };
 }
 
 // A measure mark written out: as digits in the caption, as words aloud.

@@ -190,7 +190,15 @@ export const def: SceneDef = {
   initial: { aparece: 0, caixas: 3, bolasE: 5, bolasD: 11, peso: 2, mostraPeso: 0, divide: 0, bolaX: 0, bolaY: 0 },
   moments,
   draw,
-  interactions: { tirar: { done: (s) => round(s.bolasE) === 0 && round(s.bolasD) === 6 } },
+  interactions: {
+    tirar: {
+      done: (s) => round(s.bolasE) === 0 && round(s.bolasD) === 6,
+      controls: [
+        { id: 'takeLeft', enabled: (s) => round(s.bolasE) > 0, apply: (s) => ({ ...s, bolasE: round(s.bolasE) - 1 }) },
+        { id: 'takeRight', enabled: (s) => round(s.bolasD) > 6, apply: (s) => ({ ...s, bolasD: round(s.bolasD) - 1 }) },
+      ],
+    },
+  },
   world: {
     things,
     counts: {
