@@ -1,30 +1,33 @@
 import { describe, expect, it } from 'vitest';
-import { readFileSync, readdirSync } from 'node:fs';
 import { SCENES } from './catalogue';
 import { check_scene_content } from './content-check';
 
-const SCENES_FOLDER = new URL('../../content/scenes/', import.meta.url);
 const MEDIA = new URL('../../../../media/', import.meta.url);
+// The clips are read from the media folder as the build reads them.
+interface Files {
+  readdir(folder: URL): Promise<string[]>;
+  readFile(file: URL): Promise<Uint8Array>;
+}
+const NODE_FILES = 'node:fs/promises';
 
-function sample() {
-  const texts: Record<string, string> = {};
-  for (const path of readdirSync(SCENES_FOLDER, { recursive: true }) as string[]) {
-    if (path.endsWith('.json')) texts[path.replace(/\\/g, '/')] = readFileSync(new URL(path, SCENES_FOLDER), 'utf8');
-  }
+async function sample() {
+  const files = import.meta.glob('../../content/scenes/**/*.json', { query: '?raw', import: 'default', eager: true }) as Record<string, string>;
+  const texts = Object.fromEntries(Object.entries(files).map(([path, text]) => [path.replace('../../content/scenes/', ''), text]));
+  const fs = (await import(/* @vite-ignore */ NODE_FILES)) as Files;
   const clips: Record<string, Uint8Array> = {};
   for (const folder of ['eve/cenas', 'rex/cenas', 'eve/scenes']) {
-    for (const name of readdirSync(new URL(`${folder}/`, MEDIA))) clips[`${folder}/${name}`] = new Uint8Array(readFileSync(new URL(`${folder}/${name}`, MEDIA)));
+    for (const name of await fs.readdir(new URL(`${folder}/`, MEDIA))) clips[`${folder}/${name}`] = new Uint8Array(await fs.readFile(new URL(`${folder}/${name}`, MEDIA)));
   }
   return { texts, clips };
 }
 
 describe('the scenes content check', () => {
   it('passes the sample, its clips measured and hashed', async () => {
-    expect(await check_scene_content(sample(), SCENES)).toEqual([]);
+    expect(await check_scene_content(await sample(), SCENES)).toEqual([]);
   });
 
   it('names what does not hold', async () => {
-    const files = sample();
+    const files = await sample();
     const voz = JSON.parse(files.texts['balanca/voz.json']);
     voz.pt.eve['balanca-inicio'].dur += 1;
     voz.pt.eve['balanca-nada'] = { ...voz.pt.eve['balanca-fim'], ficheiro: 'eve/cenas/../x.mp3' };

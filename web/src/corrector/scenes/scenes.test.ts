@@ -2,6 +2,8 @@ import { describe, expect, it, vi } from 'vitest';
 import { def, voices } from '../../content/scenes/balanca';
 import { compose_answer, now_text, QUESTION_MAX_CHARACTERS } from './asking';
 import { scene_by_id, scenes_offered, SCENES } from './catalogue';
+import { set_library_for_tests } from '../library/catalogue';
+import { ribbon_title, scene_ribbons } from './SceneRibbons';
 import type { SceneMoment, SceneVoiceSet } from './model';
 import { number_words } from './numbers';
 import { check_composed, read_reply, type CheckContext } from './reply';
@@ -56,6 +58,18 @@ describe('the catalogue', () => {
     expect(scene_by_id('walking-the-number-line', 'pt')).toBeNull();
     expect(scene_by_id('os-angulos-do-triangulo', 'pt')).toBeNull();
     expect(SCENES.find((e) => e.id === 'a-balanca')?.key).toBe('balanca');
+  });
+
+  it('gives the reader a ribbon only for a scene it has, its article in lower case', () => {
+    set_library_for_tests('pt');
+    expect(scene_ribbons(['a-balanca', 'os-angulos-do-triangulo', 'walking-the-number-line']).map((e) => e.id)).toEqual(['a-balanca']);
+    expect(['A balança', 'Os ângulos do triângulo', 'O seno de 60', 'Ainda', 'The balance'].map(ribbon_title)).toEqual([
+      'a balança',
+      'os ângulos do triângulo',
+      'o seno de 60',
+      'Ainda',
+      'The balance',
+    ]);
   });
 });
 
