@@ -41,6 +41,8 @@ export const english = {
   playScene: (title: string) => `Play the scene “${title}”`,
   seeItMove: 'See it move: ',
   loading: 'Loading the scene…',
+  larger: 'Larger',
+  smaller: 'Smaller',
 };
 
 export const portuguese: Partial<typeof english> = {
@@ -80,4 +82,6 @@ export const portuguese: Partial<typeof english> = {
   playScene: (title: string) => `Tocar a cena «${title}»`,
   seeItMove: 'Vê a mexer: ',
   loading: 'A carregar a cena…',
+  larger: 'Maior',
+  smaller: 'Menor',
 };
