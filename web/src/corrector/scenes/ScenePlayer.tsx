@@ -27,6 +27,8 @@ export interface PlayingAnswer {
 }
 
 export interface PlayerHandle {
+  // Things the student pointed at on the stage.
+  pointed: string[];
   time: number;
   state: SceneState;
   moment: TimedMoment | null;
@@ -48,6 +50,8 @@ export interface ScenePlayerProps {
   // What the screen adds under the controls (the asking button and sheet).
   children?: (handle: PlayerHandle & { pause: () => void }) => ReactNode;
 }
+
+const caption_plain = (say: SayPart[]) => say.map((part) => (typeof part === 'string' ? part : 't' in part ? part.t : part.m)).join('');
 
 function lineOf(texts: SceneTexts, moment: SceneMoment, answer: PlayingAnswer | null | undefined): SayPart[] {
   return answer?.captions?.[moment.id] ?? texts.lines[moment.line]?.say ?? [moment.line];
@@ -265,16 +269,35 @@ export function ScenePlayer(props: ScenePlayerProps) {
 
   const onPause = props.onPause;
   useEffect(() => {
-    if (!playing && !answer) onPause?.({ time, state, moment: current, layout });
+    if (!playing && !answer) onPause?.({ pointed, time, state, moment: current, layout });
     // Reported when the scene stops, not on every frame after.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [playing]);
 
-  const spots = (current && answer?.spots?.[current.moment.id]) || [];
+  const [pointed, setPointed] = useState<string[]>([]);
+  useEffect(() => setPointed([]), [index]);
+  const spots = answer ? (current && answer.spots?.[current.moment.id]) || [] : pointed;
 
+  // The feedback line last said after an act, voiced by its clip.
+  const [feedback, setFeedback] = useState<string | null>(null);
+  useEffect(() => setFeedback(null), [index]);
   const act = (change: (state: SceneState) => SceneState) => {
     const next = change(state);
     setActed({ index, state: next });
+    const key = waitingFor ? def.interactions?.[waitingFor]?.feedback?.(next) : null;
+    const line = key ? texts.spoken[key] : undefined;
+    if (!line || line === feedback) return;
+    setFeedback(line);
+    const clip = clips[`${def.key}-${line}`];
+    const element = audio.current;
+    if (!clip || !element || !voiceOn) return;
+    voiced.current = `feedback:${line}`;
+    void clip_url(invoke, clip).then((url) => {
+      if (url === null || voiced.current !== `feedback:${line}`) return;
+      element.src = url;
+      element.volume = readTrialVolume();
+      void element.play()?.catch(() => {});
+    });
   };
 
   const say = current ? lineOf(texts, current.moment, answer) : [];
@@ -303,10 +326,20 @@ export function ScenePlayer(props: ScenePlayerProps) {
         aria-label={texts.short}
         onPointerDown={(event) => {
           // A ball dragged off a pan: pressing a pan of the waiting moment.
-          if (!waitingFor || waitDone || answer) return;
+          if (answer) return;
           const rect = event.currentTarget.getBoundingClientRect();
           const stage = def.frames(layout).stage ?? [0, 0, 100, 62];
           const x = ((event.clientX - rect.left) / rect.width) * stage[2];
+          const y = ((event.clientY - rect.top) / rect.height) * stage[3];
+          if (!waitingFor || waitDone) {
+            // Pointing at a thing of the picture: it is ringed, and can be asked about.
+            const hit = Object.entries(def.world?.things ?? {}).find(([, where]) => {
+              const r = where(state, layout);
+              return r !== null && x >= r[0] + stage[0] && x <= r[0] + r[2] + stage[0] && y >= r[1] + stage[1] && y <= r[1] + r[3] + stage[1];
+            });
+            if (hit) setPointed((was) => (was.includes(hit[0]) ? was.filter((id) => id !== hit[0]) : [...was, hit[0]]));
+            return;
+          }
           const controls = def.interactions?.[waitingFor ?? '']?.controls ?? [];
           const control = controls[x < stage[2] / 2 ? 0 : controls.length - 1];
           if (control?.enabled(state)) act(control.apply);
@@ -335,7 +368,12 @@ export function ScenePlayer(props: ScenePlayerProps) {
           ))}
         </div>
       ) : null}
-      {waitingFor && waitDone && !answer && fraction >= 1 - 1e-9 ? (
+      {feedback && texts.lines[feedback] && !answer ? (
+        <p className="sc-feedback" data-scene-feedback={feedback}>
+          {caption_plain(texts.lines[feedback].say)}
+        </p>
+      ) : null}
+      {waitingFor && waitDone && !answer ? (
         <button type="button" className="sc-button sc-go" data-scene-action="continue" onClick={() => go_to_moment(index + 1)}>
           {texts.words.go}
         </button>
@@ -388,7 +426,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
           </button>
         ) : null}
       </div>
-      {props.children?.({ time, state, moment: current, layout, pause })}
+      {props.children?.({ pointed, time, state, moment: current, layout, pause })}
     </div>
   );
 }

@@ -53,11 +53,17 @@ describe('the scene screen', () => {
     await press('[data-scene-action="next"]');
     expect(player().dataset.sceneMoment).toBe('3');
     expect(container.querySelector('[data-scene-interaction="tirar"]')).not.toBeNull();
-    for (let n = 0; n < 5; n += 1) {
+    await press('[data-scene-action="takeLeft"]');
+    expect(container.querySelector('[data-scene-feedback]')?.getAttribute('data-scene-feedback')).toBe('torta');
+    await press('[data-scene-action="takeRight"]');
+    for (let n = 1; n < 5; n += 1) {
       await press('[data-scene-action="takeLeft"]');
       await press('[data-scene-action="takeRight"]');
     }
     expect(container.querySelector('[data-scene-interaction]')).toBeNull();
+    expect(container.querySelector('[data-scene-feedback]')?.getAttribute('data-scene-feedback')).toBe('bem');
+    await press('[data-scene-action="continue"]');
+    expect(player().dataset.sceneMoment).toBe('4');
   });
 
   it('answers a prepared question at once, with its note', async () => {

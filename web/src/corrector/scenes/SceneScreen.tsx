@@ -8,7 +8,7 @@ import { readVoice } from '../../storage/disk';
 import { edition } from '../library/catalogue';
 import { compose_answer, caption_text, type Composed } from './asking';
 import { load_scene, scene_by_id, scene_title, type SceneModule } from './catalogue';
-import type { SceneLanguage, SceneState } from './model';
+import type { SceneLanguage, SceneState, SceneTexts } from './model';
 import { number_words } from './numbers';
 import { fill_measures, type CheckContext } from './reply';
 import { PACE_START } from './speech';
@@ -56,6 +56,26 @@ function errorSentence(code: string): string {
   return w.otherError;
 }
 
+const thing_words = (id: string, texts: SceneTexts) => {
+  const thing = texts.world?.things[id];
+  return thing ? `${thing.article} ${thing.word}` : id;
+};
+
+// What a thing is: the picture as it stands, the thing ringed and named.
+function thing_answer(id: string, texts: SceneTexts, handle: PlayerHandle): PlayingAnswer {
+  const named = thing_words(id, texts);
+  const caption = `${named.charAt(0).toLocaleUpperCase()}${named.slice(1)}.`;
+  const moment = { id: `que-${id}`, line: caption, voice: null, dur: 3, asks: [], changes: [] };
+  return {
+    moments: [moment],
+    start: handle.state,
+    note: words.sceneWords.noteLibrary,
+    kind: 'library',
+    captions: { [moment.id]: [caption] },
+    spots: { [moment.id]: [id] },
+  };
+}
+
 interface AskSheetProps {
   module: SceneModule;
   language: SceneLanguage;
@@ -88,6 +108,10 @@ function AskSheet({ module, language, handle, signedIn, invoke, onPlay, onClose 
 
   const playPrepared = (id: string) => {
     if (!world) return;
+    if (id.startsWith('que-')) {
+      onPlay(thing_answer(id.slice(4), texts, handle));
+      return;
+    }
     onPlay({ moments: world.answers[id].moments(handle.layout), start: handle.state, note: w.noteLibrary, kind: 'library' });
   };
 
@@ -173,6 +197,13 @@ function AskSheet({ module, language, handle, signedIn, invoke, onPlay, onClose 
         </p>
       ) : null}
       <ul className="sc-prepared">
+        {handle.pointed.map((id) => (
+          <li key={`que-${id}`}>
+            <button type="button" className="sc-button" data-scene-prepared={`que-${id}`} onClick={() => playPrepared(`que-${id}`)}>
+              {w.whatIs(thing_words(id, texts))}
+            </button>
+          </li>
+        ))}
         {prepared.map((id) => (
           <li key={id}>
             <button type="button" className="sc-button" data-scene-prepared={id} onClick={() => playPrepared(id)}>

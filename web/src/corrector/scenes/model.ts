@@ -136,6 +136,8 @@ export interface SceneControl {
 export interface SceneInteraction {
   done: (state: SceneState) => boolean;
   controls: SceneControl[];
+  // The feedback after an act: a key of the scene's `spoken` lines, or null.
+  feedback?: (state: SceneState) => string | null;
 }
 
 // One recorded clip of a voice set.

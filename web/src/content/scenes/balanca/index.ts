@@ -193,6 +193,7 @@ export const def: SceneDef = {
   interactions: {
     tirar: {
       done: (s) => round(s.bolasE) === 0 && round(s.bolasD) === 6,
+      feedback: (s) => (round(s.bolasE) === 0 && round(s.bolasD) === 6 ? 'done' : tilt(s) !== 0 ? 'tilted' : null),
       controls: [
         { id: 'takeLeft', enabled: (s) => round(s.bolasE) > 0, apply: (s) => ({ ...s, bolasE: round(s.bolasE) - 1 }) },
         { id: 'takeRight', enabled: (s) => round(s.bolasD) > 6, apply: (s) => ({ ...s, bolasD: round(s.bolasD) - 1 }) },
