@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import words from '../../texts/corrector-words';
 import { MathText } from '../../math/MathText';
-import { readTrialVolume } from '../../storage/disk';
+import { readTrialVolume, readVoice } from '../../storage/disk';
 import type { Invoke } from '../../bridge/command-map';
 import type { SayPart, SceneDef, SceneLanguage, SceneLayout, SceneMoment, SceneState, SceneTexts, SceneVoices } from './model';
 import { clip_url, unlock_audio, voice_set } from './voice';
@@ -87,7 +87,14 @@ export function ScenePlayer(props: ScenePlayerProps) {
   const layout = useMemo(() => (mode === 'phone' ? layout_of(360, 420) : layout_of(640, 400)), [mode]);
   const [voiceOn, setVoiceOn] = useState(true);
   const [speed, setSpeed] = useState<number>(1);
-  const clips = useMemo(() => voice_set(voices, language), [voices, language]);
+  // A voice chosen in another window re-voices this player.
+  const [voice, setVoice] = useState(readVoice);
+  useEffect(() => {
+    const changed = () => setVoice(readVoice());
+    window.addEventListener('storage', changed);
+    return () => window.removeEventListener('storage', changed);
+  }, []);
+  const clips = useMemo(() => voice_set(voices, language, voice), [voices, language, voice]);
   const timeline = useMemo(() => lay_out(def.moments(layout), clips), [def, layout, clips]);
   const starts = useMemo(() => moment_starts(def.initial, timeline), [def, timeline]);
   const answerTimeline = useMemo(() => (answer ? lay_out(answer.moments, clips) : null), [answer, clips]);

@@ -76,10 +76,30 @@ describe('the scene screen', () => {
     expect(container.querySelector('[data-scene-note]')?.textContent).toBe('I checked these measures before showing them to you');
   });
 
-  it('offers the own question only when signed in', async () => {
+  it('offers the own question only when signed in, and asking by voice only where speech is recognised', async () => {
     await mount(scriptedCommands(), false);
     await press('[data-scene-action="ask-open"]');
     expect(container.querySelector('[data-scene-question]')).toBeNull();
+    act(() => root.unmount());
+    container.remove();
+    await mount(scriptedCommands(), true);
+    expect(container.querySelector('[data-scene-action="ask-voice"]')).toBeNull();
+    const started = vi.fn();
+    (globalThis as { webkitSpeechRecognition?: unknown }).webkitSpeechRecognition = class {
+      lang = '';
+      onresult: ((event: unknown) => void) | null = null;
+      start = started;
+      stop() {}
+    };
+    try {
+      act(() => root.unmount());
+      container.remove();
+      await mount(scriptedCommands(), true);
+      await press('[data-scene-action="ask-voice"]');
+      expect(started).toHaveBeenCalled();
+    } finally {
+      delete (globalThis as { webkitSpeechRecognition?: unknown }).webkitSpeechRecognition;
+    }
   });
 
   it('plays a composed answer that passed its checks, and shows a refusal in its words', async () => {

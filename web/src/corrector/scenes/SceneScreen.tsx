@@ -86,7 +86,20 @@ interface AskSheetProps {
   onClose: () => void;
 }
 
-function AskSheet({ module, language, handle, signedIn, invoke, onPlay, onClose }: AskSheetProps) {
+// Speech recognition, where the web view has it (not in WebKitGTK).
+interface Recognition {
+  lang: string;
+  onresult: ((event: { results: ArrayLike<ArrayLike<{ transcript: string }>> }) => void) | null;
+  start(): void;
+  stop(): void;
+}
+type RecognitionMaker = new () => Recognition;
+export function speech_recognition(): RecognitionMaker | null {
+  const found = globalThis as { SpeechRecognition?: RecognitionMaker; webkitSpeechRecognition?: RecognitionMaker };
+  return found.SpeechRecognition ?? found.webkitSpeechRecognition ?? null;
+}
+
+function AskSheet({ module, language, handle, signedIn, invoke, listen, onPlay, onClose }: AskSheetProps & { listen: boolean }) {
   const w = words.sceneWords;
   const { def } = module;
   const texts = def.texts[language]!;
@@ -99,6 +112,16 @@ function AskSheet({ module, language, handle, signedIn, invoke, onPlay, onClose 
   const moment = handle.moment?.moment ?? null;
   const prepared = (wordsReply?.tries ?? moment?.asks ?? []).filter((id) => world?.answers[id] && texts.answers[id]);
   const canCompose = signedIn && world !== undefined && texts.world !== undefined;
+
+  useEffect(() => {
+    const Maker = listen ? speech_recognition() : null;
+    if (!Maker) return;
+    const recognition = new Maker();
+    recognition.lang = language === 'pt' ? 'pt-PT' : 'en-GB';
+    recognition.onresult = (event) => setQuestion(event.results[0]?.[0]?.transcript ?? '');
+    recognition.start();
+    return () => recognition.stop();
+  }, [listen, language]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => event.key === 'Escape' && onClose();
@@ -246,7 +269,8 @@ export function SceneScreen({ scene, signedIn, invoke, reducedMotion, onBack, on
   const language = edition();
   const entry = scene_by_id(scene, language);
   const module = use_scene(entry?.key ?? null);
-  const [sheet, setSheet] = useState(false);
+  const [sheet, setSheet] = useState<'typed' | 'voice' | null>(null);
+  const byVoice = signedIn && speech_recognition() !== null;
   const [answer, setAnswer] = useState<PlayingAnswer | null>(null);
 
   useEffect(() => {
@@ -286,11 +310,24 @@ export function SceneScreen({ scene, signedIn, invoke, reducedMotion, onBack, on
               data-scene-action="ask-open"
               onClick={() => {
                 handle.pause();
-                setSheet(true);
+                setSheet('typed');
               }}
             >
               {w.askMoment}
             </button>
+            {byVoice ? (
+              <button
+                type="button"
+                className="sc-button"
+                data-scene-action="ask-voice"
+                onClick={() => {
+                  handle.pause();
+                  setSheet('voice');
+                }}
+              >
+                {w.askByVoice}
+              </button>
+            ) : null}
             {sheet ? (
               <AskSheet
                 module={module}
@@ -298,11 +335,12 @@ export function SceneScreen({ scene, signedIn, invoke, reducedMotion, onBack, on
                 handle={handle}
                 signedIn={signedIn}
                 invoke={invoke}
+                listen={sheet === 'voice'}
                 onPlay={(played) => {
-                  setSheet(false);
+                  setSheet(null);
                   setAnswer(played);
                 }}
-                onClose={() => setSheet(false)}
+                onClose={() => setSheet(null)}
               />
             ) : null}
           </>
