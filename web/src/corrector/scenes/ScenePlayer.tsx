@@ -217,6 +217,10 @@ export function ScenePlayer(props: ScenePlayerProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [momentKey, playing, voiceOn]);
 
+  useEffect(() => {
+    if (audio.current) audio.current.playbackRate = speed;
+  }, [speed]);
+
   // The drawing.
   useEffect(() => {
     const element = canvas.current;
