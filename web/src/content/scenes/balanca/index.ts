@@ -123,9 +123,10 @@ function draw(s: SceneState, target: DrawTarget): void {
     ctx.fillStyle = COLOURS.ball;
     ctx.fill();
   };
+  // The loose balls of the left pan lie on top of the boxes.
   for (let n = 0; n < round(s.bolasE); n += 1) {
-    const [x, y] = ballAt(g.left, n, 0);
-    ball(x + 12 + (n % 6) * -0.8, y - BOX - 1);
+    const [x, y] = ballAt(g.left, n, -2);
+    ball(x, y - (boxes > 0 ? BOX : 0));
   }
   const right = round(s.bolasD);
   for (let n = 0; n < right; n += 1) {
