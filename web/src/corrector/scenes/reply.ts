@@ -213,12 +213,13 @@ function overlap(a: Rect, b: Rect): number {
 }
 const inside = (r: Rect, stage: Rect) => r[0] >= stage[0] && r[1] >= stage[1] && r[0] + r[2] <= stage[0] + stage[2] && r[1] + r[3] <= stage[1] + stage[3];
 
-// The word of a pointed-at thing as the drawing writes it above the thing.
+// The word of a pointed-at thing as a scene writes it, just under the thing.
 export const LABEL_HEIGHT = 3.5;
 export const LABEL_CHARACTER = 1.6;
+export const LABEL_GAP = 1;
 export const label_rect = (rect: Rect, word: string): Rect => {
   const width = word.length * LABEL_CHARACTER;
-  return [rect[0] + rect[2] / 2 - width / 2, rect[1] - 1 - LABEL_HEIGHT, width, LABEL_HEIGHT];
+  return [rect[0] + rect[2] / 2 - width / 2, rect[1] + rect[3] + LABEL_GAP, width, LABEL_HEIGHT];
 };
 
 // A move applied to a state, or the failures that keep it from being one.
