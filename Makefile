@@ -125,6 +125,7 @@ build-cost: deps
 # output is committed; the build never runs this.
 sample-media: deps
 	node scripts/make_sample_voice --figures b28/17m b28/08
+	node scripts/make_sample_voice --scenes
 
 clean:
 	rm -rf build

@@ -3,6 +3,8 @@ import { defineConfig, type Plugin, type UserConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import { readHelpContent } from './src/corrector/help/content-check';
 import { check_library_content } from './src/corrector/library/content-check';
+import { SCENES } from './src/corrector/scenes/catalogue';
+import { check_scene_content } from './src/corrector/scenes/content-check';
 
 // Shared modules that load with an interface rather than with the entry, kept
 // in chunks of their own so each interface fetches only what it uses.
@@ -45,6 +47,7 @@ const NODE_FILES = 'node:fs/promises';
 const nodeFiles = async () => (await import(/* @vite-ignore */ NODE_FILES)) as ContentFiles;
 const HELP_FOLDER = new URL('./src/content/help/', import.meta.url);
 const LIBRARY_FOLDER = new URL('./src/content/library/', import.meta.url);
+const SCENES_FOLDER = new URL('./src/content/scenes/', import.meta.url);
 // The recorded voice, made by `make sample-media`; a clip it lacks is allowed.
 const MEDIA_FOLDER = new URL('../media/', import.meta.url);
 const PROJECT_FILE = new URL('../CMakeLists.txt', import.meta.url);
@@ -107,12 +110,42 @@ function libraryContentCheck(): Plugin {
   };
 }
 
+// The scenes ship inside the window as well: a language or voice file that
+// does not hold (a caption part of no known kind, a clip for no line, a clip
+// whose hash or length differs from its file, a word out of order, a scene
+// of the catalogue without its texts) stops the build.
+function sceneContentCheck(): Plugin {
+  return {
+    name: 'kelvra-scene-content',
+    async buildStart() {
+      const files = await nodeFiles();
+      const list = async (folder: URL) => {
+        try {
+          return (await files.readdir(folder, { recursive: true })).map((path) => path.replace(/\\/g, '/'));
+        } catch {
+          return [];
+        }
+      };
+      const texts: Record<string, string> = {};
+      for (const path of (await list(SCENES_FOLDER)).filter((name) => name.endsWith('.json'))) {
+        texts[path] = await files.readFile(new URL(path, SCENES_FOLDER), 'utf8');
+      }
+      const clips: Record<string, Uint8Array> = {};
+      for (const path of (await list(MEDIA_FOLDER)).filter((name) => /^[^/]+\/(cenas|scenes)\/[^/]+\.mp3$/.test(name))) {
+        clips[path] = await files.readFile(new URL(path, MEDIA_FOLDER));
+      }
+      const faults = await check_scene_content({ texts, clips }, SCENES);
+      if (faults.length > 0) this.error(`the scene content has faults:\n${faults.join('\n')}`);
+    },
+  };
+}
+
 // The build output is embedded into the executable, which serves it from the
 // application's own origin; relative asset paths keep the page working under
 // any scheme or port the host chooses.
 export default defineConfig(async (): Promise<UserConfig> => ({
   base: './',
-  plugins: [react(), helpContentCheck(), libraryContentCheck()],
+  plugins: [react(), helpContentCheck(), libraryContentCheck(), sceneContentCheck()],
   define: { __KELVRA_VERSION__: JSON.stringify(await projectVersion()) },
   // The notation table lives outside web/ (the program embeds the same file);
   // the dev server serves only the folders listed here. Paths are relative to

@@ -18,6 +18,12 @@ using Json = nlohmann::json;
 constexpr std::string_view kScenesPrefix = "/v1/scenes/";
 constexpr std::string_view kVoicePrefix = "/v1/voice/";
 constexpr std::string_view kSceneAskEnd = "/ask";
+constexpr const char* kFakeBalanceAnswer =
+    R"({"ask":"Quanto pesa o prato?","moments":[{"say":"O prato esquerdo pesa {=esquerdo} bolas.",)"
+    R"("spot":["prato-esquerdo"],"claims":[{"kind":"constant","measure":"inclinacao"}]}]})";
+constexpr const char* kFakeBalanceAnswerEnglish =
+    R"({"ask":"How heavy is the pan?","moments":[{"say":"The left pan weighs {=esquerdo} balls.",)"
+    R"("spot":["prato-esquerdo"],"claims":[{"kind":"constant","measure":"inclinacao"}]}]})";
 // The copy goes out in pieces, as a large file would.
 constexpr std::size_t kCopyPieceBytes = 64 * 1024;
 
@@ -90,8 +96,14 @@ FakeResponse FakeTeaching::answer(const RecordedRequest& request, std::string_vi
     const std::string_view scene =
         path.substr(kScenesPrefix.size(), path.size() - kScenesPrefix.size() - kSceneAskEnd.size());
     ++scene_rounds_;
-    return teaching_answer(
-        200, {{"text", "The next line of " + std::string(scene)}, {"again", "again-" + std::to_string(scene_rounds_)}});
+    const Json body = teaching_body(request);
+    const bool english = body.is_object() && body.value("language", "") == "en";
+    // The sample balance scene gets a composed answer that passes the
+    // window's checks, inside prose as a model's reply may be.
+    const std::string text = scene == "balanca" ? std::string("Here is the answer: ") +
+                                                      (english ? kFakeBalanceAnswerEnglish : kFakeBalanceAnswer)
+                                                : "The next line of " + std::string(scene);
+    return teaching_answer(200, {{"text", text}, {"again", "again-" + std::to_string(scene_rounds_)}});
   }
   if (!caller.sent_token) return teaching_refused(401, "session");
   if (caller.refused) return *caller.refused;

@@ -342,6 +342,8 @@ export const COMMANDS = {
   account_heard: command<{ audio: string; kind: string }>(),
   // A recorded clip of the book reader or a lesson, by its path and hash.
   voice_clip: command<{ file: string; hash?: string }, { base64: string; type?: string }>(),
+  account_scene_ask: command<{ scene: string; language: string; now: string; again?: string }, { ok?: boolean; text?: string; again?: string; refused?: boolean }>(),
+  account_scene_say: command<{ lines: string[]; voice: string; token: string }, { ok?: boolean; sounds?: unknown; kind?: string }>(),
   // Live sessions: the service holds the sessions, their turns and the desk;
   // a session is named by its id. Speech streams through a listening stream.
   account_live_begin: command<NoArgs>(),

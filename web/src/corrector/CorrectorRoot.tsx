@@ -56,6 +56,8 @@ const LibraryScreen = lazy(() => import('./library/LibraryScreen'));
 const BookScreen = lazy(() => import('./library/BookScreen'));
 const Reader = lazy(() => import('./reader/Reader'));
 const Diary = lazy(() => import('./reader/Diary'));
+// A scene comes with the scene module, loaded only once one is opened.
+const SceneScreen = lazy(() => import('./scenes/Scene'));
 const NO_ENTRY: HeldEntry = { restore: () => {}, remove: () => Promise.resolve() };
 
 // The content this build ships: no topics yet, and the practice sample.
@@ -522,6 +524,22 @@ export default function CorrectorRoot({
       }
       case 'diary':
         return <Diary key={(place as { livro: string }).livro} />;
+      case 'scene': {
+        const { scene } = place as { scene: string };
+        return (
+          <SceneScreen
+            key={scene}
+            scene={scene}
+            debug={shell.debug}
+            signedIn={account?.signedIn === true}
+            invoke={invoke}
+            reducedMotion={shell.reducedMotion}
+            onBack={() => shell.go_back()}
+            onHome={() => shell.go_to({ screen: 'home' }, true)}
+            onScene={(id) => shell.go_to({ screen: 'scene', scene: id })}
+          />
+        );
+      }
       default:
         return <HomeScreen />;
     }

@@ -136,8 +136,16 @@ export interface ReaderPlace {
   ouvir?: true;
 }
 
+export interface ScenePlace {
+  screen: 'scene';
+  depth: number;
+  // The scene's route id.
+  scene: string;
+}
+
 export type Place =
   | HomePlace
+  | ScenePlace
   | LibraryPlace
   | BookPlace
   | ReaderPlace
@@ -226,6 +234,8 @@ function practiceOf(value: unknown): PracticeExercise | undefined {
 
 const BOOK_ID = /^b\d+[a-z]?$/;
 const CHAPTER_FILE = /^[\w-]+$/;
+
+const SCENE_ID = /^[a-z0-9]+(-[a-z0-9]+)*$/;
 
 const isBookId = (value: unknown): value is string => isText(value) && BOOK_ID.test(value);
 
@@ -319,6 +329,7 @@ export const SCREENS: Record<Screen, ScreenRow> = {
           })
         : null,
   },
+  scene: { read: ({ scene }, depth) => (isText(scene) && SCENE_ID.test(scene) ? { screen: 'scene', depth, scene } : null) },
   talk: {
     read: ({ from }, depth) =>
       isText(from) && from !== ''

@@ -1,6 +1,7 @@
 // A card shown over the conversation: the corrector at the card's place, in
 // a frame of its own. A lesson's scene, a page and a book passage can be
 // shown so; each only once this build has its screen.
+import { Suspense, lazy, useState } from 'react';
 import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
 import { SCREENS, type Screen } from '../place';
@@ -18,6 +19,9 @@ export function cardShownHere(ref: string): boolean {
   return place !== null && SHOWN_OVER.has(place.screen) && Object.hasOwn(SCREENS, place.screen as Screen);
 }
 
+// A scene card plays on the board itself, from the scene module.
+const BoardScene = lazy(() => import('../scenes/Scene').then((module) => ({ default: module.BoardScene })));
+
 export interface CardViewProps {
   card: Card;
   onOpenInTab(): void;
@@ -27,7 +31,32 @@ export interface CardViewProps {
 export function CardView({ card, onOpenInTab, onClose }: CardViewProps) {
   const w = words.liveWords;
   const place = placeOfCard(card.ref);
+  const [large, setLarge] = useState(false);
   if (place === null) return null;
+  if (place.screen === 'scene') {
+    const s = words.sceneWords;
+    return (
+      <section className="lv-card-shown" aria-label={card.title || card.ref}>
+        <header className="lv-card-shown-head">
+          <Button variant="ghost" size="sm" onClick={onClose}>
+            {w.closeCard}
+          </Button>
+        </header>
+        <Suspense fallback={null}>
+          <BoardScene
+            id={String(place.scene)}
+            play
+            label={card.title || card.ref}
+            openWord={w.openInTab}
+            onOpen={onOpenInTab}
+            large={large}
+            largeWord={large ? s.smaller : s.larger}
+            onLarge={() => setLarge(!large)}
+          />
+        </Suspense>
+      </section>
+    );
+  }
   return (
     <section className="lv-card-shown" aria-label={card.title || card.ref}>
       <header className="lv-card-shown-head">

@@ -7,6 +7,7 @@ import { is_article_heading, type ChapterIndex } from './chapter-index';
 import { MarginAside, TextProvider, type ReaderText } from './ChapterText';
 import { Markup, article_of_block, plain_text } from './neighbours';
 import { PANEL_KEY_STEP, PANEL_WIDTH, clamp_panel_width } from './panels';
+import { SceneRibbons, scene_ribbons } from '../scenes/SceneRibbons';
 
 // A heading of the contents shows at most this much of the text after it.
 export const CONTENTS_LABEL_CHARACTERS = 46;
@@ -119,13 +120,15 @@ export interface MarginItem {
   position: number;
 }
 
-// Blocks with something in the margin: notes, or asides beside them. The
-// ribbons to scenes, ideas and lessons join once those screens exist.
+// Blocks with something in the margin: notes, asides beside them, or scenes
+// the catalogue has. The ribbons to ideas and lessons join once those
+// screens exist.
 export function margin_items(chapter: ChapterRecord, index: ChapterIndex): MarginItem[] {
   const items: MarginItem[] = [];
   chapter.blocos.forEach((block, position) => {
     const notes = chapter.margem[block.id]?.notas?.length ?? 0;
-    if (notes > 0 || index.notasDeAparte.has(block.id)) items.push({ block, position });
+    const scenes = scene_ribbons(chapter.margem[block.id]?.cenas).length;
+    if (notes > 0 || index.notasDeAparte.has(block.id) || scenes > 0) items.push({ block, position });
   });
   return items;
 }
@@ -169,6 +172,7 @@ function MarginEntryBody({ text, block }: { text: ReaderText; block: Block }) {
       {(text.index.notasDeAparte.get(block.id) ?? []).map((aside) => (
         <MarginAside key={aside.blocks[0].id} aside={aside} />
       ))}
+      <SceneRibbons ids={text.chapter.margem[block.id]?.cenas} />
     </>
   );
 }

@@ -21,6 +21,7 @@ export type ShownScreen =
   | 'book'
   | 'reader'
   | 'diary'
+  | 'scene'
   | 'help'
   | 'talk'
   | 'live'
@@ -79,6 +80,7 @@ export function chooseScreen(inputs: ScreenInputs): ShownScreen {
   if (place.screen === 'notebook') return 'pageList';
   const library = LIBRARY_SCREENS[place.screen];
   if (library !== undefined) return library;
+  if (place.screen === 'scene') return 'scene';
   if (place.screen === 'write') return 'write';
   return 'home';
 }

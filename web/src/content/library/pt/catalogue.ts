@@ -102,7 +102,7 @@ export const capitulos = chapterLoaders(
 
 export const aprendido: Record<string, TaughtPassage[]> = {
   equacoes: [{ livro: 'b28', capitulo: '08', bloco: 'viii.0.2', ideias: ['fazer-o-mesmo-aos-dois-lados'] }],
-  'equacoes/fazer-o-mesmo': [{ livro: 'b28', capitulo: '08', bloco: 'viii.12.1', cenas: ['balanca-de-pratos'] }],
+  'equacoes/fazer-o-mesmo': [{ livro: 'b28', capitulo: '08', bloco: 'viii.12.1', cenas: ['a-balanca'] }],
   'algebra/na-pratica/01-equacoes-simples': [
     { livro: 'b28', capitulo: '08', bloco: 'viii.13.2' },
     { livro: 'b28', capitulo: '08', bloco: 'viii.14.2' },

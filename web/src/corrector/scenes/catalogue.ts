@@ -1,0 +1,60 @@
+// The scenes the program ships, as cards and links reach them. A scene the
+// catalogue lacks is never offered, and a link to one is not shown.
+import type { SceneDef, SceneLanguage, SceneVoices } from './model';
+
+export interface SceneEntry {
+  key: string;
+  id: string;
+  title: string;
+  en: string;
+  domain: string;
+  // Seconds into the scene of the frame its card shows.
+  still: number;
+  only?: 'en';
+}
+
+// The sample: one scene in both languages, and one only in English.
+export const SCENES: readonly SceneEntry[] = [
+  { key: 'balanca', id: 'a-balanca', title: 'A balança', en: 'The balance', domain: 'algebra', still: 22 },
+  { key: 'walk', id: 'walking-the-number-line', title: '', en: 'Walking the number line', domain: 'algebra', still: 2, only: 'en' },
+];
+
+// In Portuguese the scenes that are not English-only; in English every
+// scene with an English title.
+export function scenes_offered(language: SceneLanguage, catalogue: readonly SceneEntry[] = SCENES): SceneEntry[] {
+  return catalogue.filter((entry) => (language === 'pt' ? entry.only === undefined : entry.en !== ''));
+}
+
+export function scene_by_id(id: string, language: SceneLanguage, catalogue: readonly SceneEntry[] = SCENES): SceneEntry | null {
+  return scenes_offered(language, catalogue).find((entry) => entry.id === id) ?? null;
+}
+
+export const scene_title = (entry: SceneEntry, language: SceneLanguage) => (language === 'en' ? entry.en : entry.title);
+
+export interface SceneModule {
+  def: SceneDef;
+  voices: SceneVoices;
+}
+
+// The engine's registry: each scene's definition and voice sets, loaded
+// with the scene chunk's content when first asked and kept.
+const REGISTRY: Record<string, () => Promise<SceneModule>> = {
+  balanca: () => import('../../content/scenes/balanca'),
+  walk: () => import('../../content/scenes/walk'),
+};
+
+const loaded = new Map<string, Promise<SceneModule>>();
+
+export function load_scene(key: string): Promise<SceneModule> | null {
+  const loader = REGISTRY[key];
+  if (!loader) return null;
+  let pending = loaded.get(key);
+  if (!pending) {
+    pending = loader();
+    loaded.set(key, pending);
+    pending.catch(() => loaded.delete(key));
+  }
+  return pending;
+}
+
+export const registered_keys = () => Object.keys(REGISTRY);
