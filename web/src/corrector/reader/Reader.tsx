@@ -134,11 +134,10 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   const [current, setCurrent] = useState<string | null>(place.bloco ?? chapter.blocos[0]?.id ?? null);
   const currentPosition = current === null ? 0 : (index.ordem.get(current) ?? 0);
   const currentSection = current === null ? 0 : (sectionOf.get(current) ?? 0);
-  const observer = useRef<IntersectionObserver | null>(null);
 
   useEffect(() => {
     const root = scroller.current;
-    if (!root || typeof IntersectionObserver === 'undefined') return undefined;
+    if (!root || typeof IntersectionObserver === 'undefined' || typeof MutationObserver === 'undefined') return undefined;
     const visible = new Set<string>();
     const seen = new IntersectionObserver(
       (entries) => {
@@ -156,20 +155,26 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
       },
       { root, rootMargin: CURRENT_BAND },
     );
-    observer.current = seen;
+    // Blocks drawn since (sections added, a range opened, an aside
+    // unfolded) are watched as they come: looking the whole text over at
+    // each drawing costs a long chapter a frame now and then while it
+    // scrolls.
+    const watch = (node: Node) => {
+      if (!(node instanceof HTMLElement)) return;
+      if (node.dataset.block !== undefined) seen.observe(node);
+      node.querySelectorAll('[data-block]').forEach((element) => seen.observe(element));
+    };
+    watch(root);
+    const drawn = new MutationObserver((records) => {
+      for (const record of records) record.addedNodes.forEach(watch);
+    });
+    drawn.observe(root, { childList: true, subtree: true });
     return () => {
+      drawn.disconnect();
       seen.disconnect();
-      observer.current = null;
     };
     // A change of layout draws the text in another column.
   }, [index, shell.wide]);
-
-  // Blocks drawn since (a range opened, an aside unfolded) are watched too.
-  useEffect(() => {
-    const seen = observer.current;
-    if (!seen || !scroller.current) return;
-    scroller.current.querySelectorAll('[data-block]').forEach((element) => seen.observe(element));
-  });
 
   const reports = shell.tabReports ?? null;
   useEffect(() => {
