@@ -31,6 +31,8 @@ interface ScrollFigures {
   distance: number;
   untypeset: string[];
   typesetSeen: number;
+  // The contents entry marked once the end is reached.
+  marked: string | null;
 }
 
 interface ReaderBench {
@@ -38,6 +40,8 @@ interface ReaderBench {
   target?: string;
   chunkAt?: number;
   paintedAt?: number;
+  // How many sections the first screen held drawn.
+  sectionsAtPaint?: number;
   allDrawnAt?: number;
   indexTimes?(rounds: number): number[];
   scroll?(pixelsPerSecond: number): Promise<ScrollFigures>;
@@ -61,24 +65,18 @@ function inView(element: Element, scroller: Element): boolean {
   return box.bottom >= view.top && box.top < view.bottom;
 }
 
-// The first frame that shows `ready()` is timed where it has been painted: a
-// task queued from that frame runs once the frame is drawn.
-function timePaint(ready: () => boolean, painted: (at: number) => void): void {
+// The first frame that shows what `drawn()` and then `ready()` look for is
+// timed where it has been painted: a task queued from that frame runs once
+// the frame is drawn. `drawn()` is asked as the page changes and must not
+// need the layout; `ready()` is asked at the start of a frame, where the
+// frame lays the page out anyway.
+function timePaint(drawn: () => boolean, ready: () => boolean, painted: (at: number) => void): void {
   let done = false;
-  const afterPaint = () => setTimeout(() => painted(performance.now()), 0);
-  const observer = new MutationObserver(() => {
-    if (done || !ready()) return;
-    done = true;
-    observer.disconnect();
-    requestAnimationFrame(afterPaint);
-  });
-  observer.observe(document.body, { subtree: true, childList: true, attributes: true });
   const frame = () => {
     if (done) return;
-    if (ready()) {
+    if (drawn() && ready()) {
       done = true;
-      observer.disconnect();
-      afterPaint();
+      setTimeout(() => painted(performance.now()), 0);
       return;
     }
     requestAnimationFrame(frame);
@@ -104,21 +102,27 @@ function mountReader(): void {
   }
 
   const scrollerOf = () => document.querySelector('.rd-scroll');
-  const shown = () => {
-    const scroller = scrollerOf();
-    const element = scroller?.querySelector(`[data-block="${target}"]`);
-    return scroller !== null && scroller !== undefined && element !== null && element !== undefined && inView(element, scroller);
-  };
+  const targetOf = () => scrollerOf()?.querySelector(`[data-block="${target}"]`) ?? null;
+  const shown = () => inView(targetOf()!, scrollerOf()!);
   set_library_for_tests('pt', {
     livros: [book],
     capitulos: {
       [`${BOOK_ID}/${CHAPTER_FILE}`]: async () => {
         bench.chunkAt = performance.now();
-        timePaint(shown, (at) => {
-          bench.paintedAt = at;
-        });
+        // Marked too, for a trace taken of the page.
+        performance.mark('reader-chunk-loaded');
+        timePaint(
+          () => targetOf() !== null,
+          shown,
+          (at) => {
+            bench.paintedAt = at;
+            bench.sectionsAtPaint = document.querySelectorAll('.rd-scroll .rd-section:not(.rd-section-waiting)').length;
+            performance.mark('reader-first-screen');
+          },
+        );
         timePaint(
           () => scrollerOf() !== null && document.querySelector('.rd-section-waiting') === null,
+          () => true,
           (at) => {
             bench.allDrawnAt = at;
           },
@@ -203,7 +207,8 @@ function scrollAll(pixelsPerSecond: number): Promise<ScrollFigures> {
       setTimeout(() => {
         seen.disconnect();
         added.disconnect();
-        resolve({ gaps, distance: position - from, untypeset: [...untypeset], typesetSeen });
+        const marked = document.querySelector('.rd-contents [aria-current="location"]')?.getAttribute('data-entry') ?? null;
+        resolve({ gaps, distance: position - from, untypeset: [...untypeset], typesetSeen, marked });
       }, 200);
     };
     requestAnimationFrame(step);
