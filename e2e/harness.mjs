@@ -116,8 +116,9 @@ export function introAlreadySeen(page) {
   return page.addInitScript(([key, value]) => localStorage.setItem(key, value), INTRO_SEEN);
 }
 
-export function launchBrowser() {
-  return chromium.launch({ executablePath: CHROMIUM, headless: false, args: CHROMIUM_FLAGS });
+// `flags` are added to the walks' own (a timing run lets audio play unasked).
+export function launchBrowser(flags = []) {
+  return chromium.launch({ executablePath: CHROMIUM, headless: false, args: [...CHROMIUM_FLAGS, ...flags] });
 }
 
 // Polls until `check` answers true; fails with the last answer's description.

@@ -42,6 +42,8 @@ export const SECTIONS_TYPESET_AROUND = 2;
 export const SECTIONS_DRAWN_FIRST = 4;
 export const SECTIONS_DRAWN_EACH_TIME = 6;
 export const SECTIONS_DRAWN_EVERY_MS = 30;
+// The class of the sections the text is drawn in.
+const SECTION_CLASS = 'rd-section';
 // What a desk may point at.
 export const DESK_BLOCK_ID = /^[\w.-]{1,80}$/;
 
@@ -134,16 +136,35 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   const [current, setCurrent] = useState<string | null>(place.bloco ?? chapter.blocos[0]?.id ?? null);
   const currentPosition = current === null ? 0 : (index.ordem.get(current) ?? 0);
   const currentSection = current === null ? 0 : (sectionOf.get(current) ?? 0);
-  const observer = useRef<IntersectionObserver | null>(null);
 
   useEffect(() => {
     const root = scroller.current;
-    if (!root || typeof IntersectionObserver === 'undefined') return undefined;
+    if (!root || typeof IntersectionObserver === 'undefined' || typeof MutationObserver === 'undefined') return undefined;
+    // The one observer watches the text's sections, and the blocks of those
+    // that stand in the band: a long chapter has thousands of blocks, and
+    // the browser works out where every watched element stands at each
+    // frame of a scroll.
     const visible = new Set<string>();
+    const inBand = new Set<Element>();
+    const blocksOf = (section: Element) => section.querySelectorAll<HTMLElement>('[data-block]');
     const seen = new IntersectionObserver(
       (entries) => {
         for (const one of entries) {
-          const id = (one.target as HTMLElement).dataset.block;
+          const target = one.target as HTMLElement;
+          if (target.classList.contains(SECTION_CLASS)) {
+            if (one.isIntersecting) {
+              inBand.add(target);
+              blocksOf(target).forEach((element) => seen.observe(element));
+            } else {
+              inBand.delete(target);
+              blocksOf(target).forEach((element) => {
+                seen.unobserve(element);
+                visible.delete(element.dataset.block!);
+              });
+            }
+            continue;
+          }
+          const id = target.dataset.block;
           if (id === undefined) continue;
           if (one.isIntersecting) visible.add(id);
           else visible.delete(id);
@@ -156,20 +177,36 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
       },
       { root, rootMargin: CURRENT_BAND },
     );
-    observer.current = seen;
+    // What is drawn since (sections added, a range opened, an aside
+    // unfolded) is watched as it comes: a new section, and new blocks of a
+    // section in the band (a section that comes into the band has its
+    // blocks watched then).
+    const watch = (node: Node) => {
+      if (!(node instanceof HTMLElement)) return;
+      if (node.classList.contains(SECTION_CLASS)) {
+        seen.observe(node);
+        return;
+      }
+      const section = node.closest(`.${SECTION_CLASS}`);
+      if (section === null) {
+        node.querySelectorAll(`.${SECTION_CLASS}`).forEach((element) => seen.observe(element));
+        return;
+      }
+      if (!inBand.has(section)) return;
+      if (node.dataset.block !== undefined) seen.observe(node);
+      node.querySelectorAll('[data-block]').forEach((element) => seen.observe(element));
+    };
+    watch(root);
+    const drawn = new MutationObserver((records) => {
+      for (const record of records) record.addedNodes.forEach(watch);
+    });
+    drawn.observe(root, { childList: true, subtree: true });
     return () => {
+      drawn.disconnect();
       seen.disconnect();
-      observer.current = null;
     };
     // A change of layout draws the text in another column.
   }, [index, shell.wide]);
-
-  // Blocks drawn since (a range opened, an aside unfolded) are watched too.
-  useEffect(() => {
-    const seen = observer.current;
-    if (!seen || !scroller.current) return;
-    scroller.current.querySelectorAll('[data-block]').forEach((element) => seen.observe(element));
-  });
 
   const reports = shell.tabReports ?? null;
   useEffect(() => {
@@ -312,6 +349,10 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   const reachRequest = reachFor === null ? undefined : state.pedidos.find((request) => request.id === reachFor);
   const authors = limpo || ci !== 0 ? [] : book_authors_entries(book.id);
   const article = item_at(contents, currentPosition);
+  // The panels are handed the entry they mark (none: -1), which moves far
+  // less often than the current block.
+  const contentsAt = article?.position ?? -1;
+  const marginAt = item_at(margins, currentPosition)?.position ?? -1;
   const articleNumber = article ? /^(\d+[a-z]?)\./.exec(article.label)?.[1] : undefined;
 
   const page = (
@@ -433,9 +474,9 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
                 chapter={chapter}
                 entry={entry}
                 items={contents}
-                current={currentPosition}
-                onScroll={(block) => scrollTo(block)}
-                onChapter={(file) => openChapter(file)}
+                current={contentsAt}
+                onScroll={scrollTo}
+                onChapter={openChapter}
               />
             </div>
             <ColumnBorder
@@ -465,7 +506,7 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
               onCommit={(width) => setWidth('margem', width, true)}
             />
             <div className="rd-column rd-column-margin" style={{ width: panels.larguras.margem }}>
-              <MarginPanel text={text} items={margins} current={currentPosition} onScroll={(block) => scrollTo(block)} />
+              <MarginPanel text={text} items={margins} current={marginAt} onScroll={scrollTo} />
             </div>
           </>
         ) : null}

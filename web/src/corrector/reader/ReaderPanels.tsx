@@ -1,6 +1,6 @@
 // The wide reader's side columns: the chapter's contents on the left,
 // Kelvra's margin on the right, and the borders that size them.
-import { useEffect, useRef, type KeyboardEvent, type PointerEvent } from 'react';
+import { memo, useEffect, useMemo, useRef, type KeyboardEvent, type PointerEvent } from 'react';
 import words from '../../texts/corrector-words';
 import type { Block, BookRecord, ChapterEntry, ChapterRecord } from '../library/model';
 import { is_article_heading, type ChapterIndex } from './chapter-index';
@@ -68,7 +68,9 @@ export interface ContentsPanelProps {
   onChapter(file: string): void;
 }
 
-export function ContentsPanel({ book, chapter, entry, items, current, onScroll, onChapter }: ContentsPanelProps) {
+// The panels draw again only when what they show changes: the screen passes
+// the position of the entry to mark, not every block read past.
+export const ContentsPanel = memo(function ContentsPanel({ book, chapter, entry, items, current, onScroll, onChapter }: ContentsPanelProps) {
   const w = words.bookReaderWords;
   const marked = item_at(items, current)?.block ?? null;
   const list = useKeptInView(marked);
@@ -110,7 +112,7 @@ export function ContentsPanel({ book, chapter, entry, items, current, onScroll, 
       </ol>
     </nav>
   );
-}
+});
 
 // Entries drawn in full either side of the current one.
 export const MARGIN_ENTRIES_DRAWN = 12;
@@ -133,18 +135,19 @@ export function margin_items(chapter: ChapterRecord, index: ChapterIndex): Margi
   return items;
 }
 
-export function MarginPanel({ text, items, current, onScroll }: { text: ReaderText; items: MarginItem[]; current: number; onScroll(block: string): void }) {
+export const MarginPanel = memo(function MarginPanel({ text, items, current, onScroll }: { text: ReaderText; items: MarginItem[]; current: number; onScroll(block: string): void }) {
   const w = words.bookReaderWords;
   const markedItem = item_at(items, current);
   const marked = markedItem?.block.id ?? null;
   const markedAt = markedItem ? items.indexOf(markedItem) : 0;
   const list = useKeptInView(marked);
+  const articles = useMemo(() => items.map(({ block }) => article_of_block(block.id)), [items]);
   return (
     <aside className="rd-margin" aria-label={w.kelvrasMargin} ref={list}>
       <h2 className="rd-panel-title">{w.kelvrasMargin}</h2>
       <TextProvider text={text}>
         {items.map(({ block }, at) => {
-          const article = article_of_block(block.id);
+          const article = articles[at];
           // Far from the place being read an entry shows only where it is.
           const full = Math.abs(at - markedAt) <= MARGIN_ENTRIES_DRAWN;
           return (
@@ -159,7 +162,7 @@ export function MarginPanel({ text, items, current, onScroll }: { text: ReaderTe
       </TextProvider>
     </aside>
   );
-}
+});
 
 function MarginEntryBody({ text, block }: { text: ReaderText; block: Block }) {
   return (
