@@ -31,6 +31,7 @@ import { english as englishLivingBookGroup, portuguese as portugueseLivingBookGr
 import { english as englishBookFigureGroup, portuguese as portugueseBookFigureGroup } from './corrector/book-figures';
 import { english as englishFigureGroup, portuguese as portugueseFigureGroup } from './corrector/figures';
 import { english as englishBookVoiceGroup, portuguese as portugueseBookVoiceGroup } from './corrector/voice';
+import { english as englishSheetGroup, portuguese as portugueseSheetGroup } from './corrector/sheet';
 
 const BYTES_PER_MEGABYTE = 1_048_576;
 
@@ -137,6 +138,7 @@ const english = {
   bookFigureWords: englishBookFigureGroup,
   figureWords: englishFigureGroup,
   bookVoiceWords: englishBookVoiceGroup,
+  sheetWords: englishSheetGroup,
   dates: {
     dayMonth: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'long' }, p),
     shortDay: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'short' }, p),
@@ -243,6 +245,7 @@ const portuguese: WordTable = {
   bookFigureWords: portugueseBookFigureGroup,
   figureWords: portugueseFigureGroup,
   bookVoiceWords: portugueseBookVoiceGroup,
+  sheetWords: portugueseSheetGroup,
   dates: {
     dayMonth: ptDayMonth,
     shortDay: (p: CalendarDate) => `${p.day} ${portugueseShortMonths[p.month]}`,
