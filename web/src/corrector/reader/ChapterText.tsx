@@ -12,7 +12,15 @@ import { aside_in_text, is_article_heading, named_heading, shown_aside_blocks, t
 import { highlight_in, marker_offset } from './markers';
 import { FigureBlock, Markup, VoiceStoppedBox, formula_parts, plain_text, play_fragment, type VoiceState } from './neighbours';
 import { request_for_block, type BlockAt } from './requests';
+import { article_of_block } from '../library/places';
+import { Sheet } from '../sheet/Sheet';
+import { example_target, exercise_target, type SheetTarget } from '../sheet/sheet-model';
 import { contents_links, gather_table, looks_like_number, type ContentsLink } from './tables';
+
+export interface OpenSheet {
+  target: SheetTarget;
+  under: string;
+}
 
 export type SpokenPlace = Pick<VoiceState, 'livro' | 'ficheiro' | 'bloco' | 'parte' | 'parouEm'>;
 
@@ -39,6 +47,10 @@ export interface ReaderText {
   setOpenNote(note: OpenNote | null): void;
   lineMenu: string | null;
   setLineMenu(block: string | null): void;
+  // The sheet open beside the page, and the block it stands under in the
+  // narrow layout.
+  sheet: OpenSheet | null;
+  openTarget(target: SheetTarget, under?: string): void;
   // Steps revealed one by one, by the owner of the range.
   revealed: Record<string, number>;
   setRevealed(owner: string, count: number): void;
@@ -310,8 +322,7 @@ function TryFirst({ owner }: { owner: string }) {
   const w = words.livingBookWords;
   const covered = text.index.tapados.get(owner) ?? [];
   if (text.voice.parouEm === owner && text.index.exemplo.has(owner)) {
-    // Its ways to the sheet join once the sheet exists.
-    return <VoiceStoppedBox chapter={text.chapter} blockId={owner} />;
+    return <VoiceStoppedBox chapter={text.chapter} blockId={owner} onOpenSheet={() => openExampleSheet(text, owner)} />;
   }
   const openStep = () => {
     const from = text.revealed[owner] ?? 0;
@@ -328,6 +339,11 @@ function TryFirst({ owner }: { owner: string }) {
     <div className="rd-try" data-try={owner}>
       <div className="rd-try-title">{w.tryFirst}</div>
       <div className="rd-chips">
+        {text.index.exemplo.has(owner) && text.sheet?.target.chave !== `exemplo:${owner}` ? (
+          <button type="button" className="rd-chip" onClick={() => openExampleSheet(text, owner)} data-solve-beside={owner}>
+            {w.solveBeside}
+          </button>
+        ) : null}
         <button type="button" className="rd-chip" onClick={openStep}>
           {w.openStep}
         </button>
@@ -345,6 +361,7 @@ function ExampleTools({ opening }: { opening: Block }) {
   const request = request_for_block(text.state, blockAt(text, opening));
   return (
     <div className="rd-example-tools" data-example-tools={opening.id}>
+      <SheetHere under={opening.id} />
       <button type="button" className="rd-chip" onClick={() => text.openSheet(opening.id)}>
         {words.livingBookWords.askExample}
       </button>
@@ -542,6 +559,30 @@ function ChapterTitle({ block }: { block: Block }) {
   );
 }
 
+// A worked example's sheet, titled by its article when it has one.
+export function openExampleSheet(text: ReaderText, opening: string): void {
+  const example = text.index.exemplo.get(opening);
+  if (!example) return;
+  text.openTarget(example_target(text.book.id, example, article_of_block(opening) ?? undefined), opening);
+}
+
+// In the narrow layout the sheet stands under its exercise or example.
+function SheetHere({ under }: { under: string }) {
+  const text = useText();
+  const open = text.sheet;
+  if (text.wide || text.limpo || open === null || open.under !== under) return null;
+  return <ReaderSheet text={text} open={open} />;
+}
+
+export function ReaderSheet({ text, open }: { text: ReaderText; open: OpenSheet }) {
+  const nextExercise = (id: string) => {
+    const block = text.chapter.blocos[text.index.ordem.get(id) ?? -1];
+    const target = block ? exercise_target(text.book.id, text.chapter, block) : null;
+    if (target) text.openTarget(target, id);
+  };
+  return <Sheet key={open.target.chave} target={open.target} onOpen={(target) => text.openTarget(target)} onNextExercise={nextExercise} />;
+}
+
 function Exercise({ block }: { block: Block }) {
   const text = useText();
   const done = text.state.feitos[block.id];
@@ -554,7 +595,20 @@ function Exercise({ block }: { block: Block }) {
       </span>
       {done === 'certo' ? <span className="rd-exercise-state rd-right">{w.right}</span> : null}
       {done === 'a-resolver' ? <span className="rd-exercise-state">{w.solving}</span> : null}
-      {/* "Solve" opens the sheet beside the page, which is not here yet. */}
+      {block.motor !== undefined && done !== 'certo' && !text.limpo ? (
+        <button
+          type="button"
+          className="rd-chip rd-solve"
+          data-solve={block.id}
+          onClick={() => {
+            const target = exercise_target(text.book.id, text.chapter, block);
+            if (target) text.openTarget(target, block.id);
+          }}
+        >
+          {words.sheetWords.solve}
+        </button>
+      ) : null}
+      <SheetHere under={block.id} />
     </div>
   );
 }

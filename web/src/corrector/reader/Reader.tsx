@@ -10,7 +10,8 @@ import { useShell } from '../shell';
 import { set_place } from './book-actions';
 import { useBookState, type ReadingRequest } from './book-state';
 import { build_chapter_index } from './chapter-index';
-import { ChapterText, article_numbers, chapter_sections, type OpenNote, type ReaderText, type SpokenPlace } from './ChapterText';
+import { ChapterText, ReaderSheet, article_numbers, openExampleSheet, chapter_sections, type OpenNote, type OpenSheet, type ReaderText, type SpokenPlace } from './ChapterText';
+import type { SheetTarget } from '../sheet/sheet-model';
 import { hand_to_live } from './live-handoff';
 import {
   VoicePanel,
@@ -122,6 +123,8 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
 
   // ---- Transient state -------------------------------------------------------
   const [sheetFor, setSheetFor] = useState<string | null>(null);
+  const [openSheet, setOpenSheet] = useState<OpenSheet | null>(null);
+  const [sheetNote, setSheetNote] = useState(false);
   const [reachFor, setReachFor] = useState<string | null>(null);
   const [openNote, setOpenNote] = useState<OpenNote | null>(null);
   const [lineMenu, setLineMenu] = useState<string | null>(null);
@@ -284,6 +287,21 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   };
   const liveShown = !inDesk && shell.account.signedIn;
 
+  // A sheet opened in the wide layout turns its panel on.
+  const openTarget = useCallback(
+    (target: SheetTarget, under?: string) => {
+      setOpenSheet((now) => ({ target, under: under ?? now?.under ?? '' }));
+      setSheetNote(false);
+      if (shell.wide) changePanels((current) => (current.folha && !current.limpo ? current : { ...current, folha: true, limpo: false }));
+    },
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [shell.wide],
+  );
+  const toggleSheet = () => {
+    if (openSheet === null) setSheetNote((shown) => !shown);
+    changePanels((current) => ({ ...current, folha: !current.folha, limpo: false }));
+  };
+
   const text: ReaderText = useMemo(
     () => ({
       book,
@@ -302,10 +320,12 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
       revealed,
       setRevealed: (owner: string, count: number) => setRevealedAll((all) => ({ ...all, [owner]: count })),
       openSheet: (block: string) => setSheetFor(block),
+      sheet: openSheet,
+      openTarget,
       openReach: (request: ReadingRequest) => setReachFor(request.id),
       follow,
     }),
-    [book, chapter, index, ci, state, shell.wide, limpo, voice, here, openNote, lineMenu, revealed, follow],
+    [book, chapter, index, ci, state, shell.wide, limpo, voice, here, openNote, lineMenu, revealed, follow, openSheet, openTarget],
   );
 
   const sheetBlock = sheetFor === null ? undefined : chapter.blocos[index.ordem.get(sheetFor) ?? -1];
@@ -359,7 +379,19 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
 
   const dialogs = (
     <>
-      {sheetBlock ? <RequestSheet bookId={book.id} chapter={chapter} index={index} ci={ci} block={sheetBlock} state={state} onClose={() => setSheetFor(null)} /> : null}
+      {sheetBlock ? (
+        <RequestSheet
+          bookId={book.id}
+          book={book}
+          chapter={chapter}
+          index={index}
+          ci={ci}
+          block={sheetBlock}
+          state={state}
+          onClose={() => setSheetFor(null)}
+          onSolve={(opening) => openExampleSheet(text, opening)}
+        />
+      ) : null}
       {reachRequest ? <ReachPicker bookId={book.id} request={reachRequest} onClose={() => setReachFor(null)} /> : null}
     </>
   );
@@ -400,7 +432,8 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
 
   const look = book_look(book.id);
   const showContents = panels.indice && !limpo;
-  const showMargin = panels.margem && !limpo;
+  const showSheet = panels.folha && !limpo && openSheet !== null;
+  const showMargin = panels.margem && !limpo && !showSheet;
   return (
     <div className={screenClass} data-reader={`${book.id}/${chapter.ficheiro}`}>
       <div className="rd-bar">
@@ -414,7 +447,9 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
           <BarButton pressed={showMargin} onClick={() => toggle('margem')}>
             {w.margin}
           </BarButton>
-          {/* "Sheet" joins once the sheet beside the page exists. */}
+          <BarButton pressed={panels.folha && !limpo} onClick={toggleSheet}>
+            {words.sheetWords.sheet}
+          </BarButton>
           {entry?.voz ? <BarButton onClick={listen}>{w.listen}</BarButton> : null}
           <BarButton onClick={openDiary}>{w.readingDiary}</BarButton>
           <BarButton pressed={limpo} onClick={() => setClean(!limpo)}>
@@ -424,6 +459,13 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
         </span>
       </div>
       {deskSwitch}
+      {sheetNote && openSheet === null ? (
+        <p className="rd-sheet-status" role="status">
+          <button type="button" className="rd-sheet-status-button" onClick={() => setSheetNote(false)}>
+            {words.sheetWords.sheetStatus}
+          </button>
+        </p>
+      ) : null}
       <div className="rd-columns">
         {showContents ? (
           <>
@@ -455,6 +497,20 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
         <div className="rd-scroll rd-column-text" ref={scroller}>
           {page}
         </div>
+        {showSheet ? (
+          <>
+            <ColumnBorder
+              label={words.sheetWords.sheet}
+              width={panels.larguras.folha}
+              grows={-1}
+              onChange={(width) => setWidth('folha', width, false)}
+              onCommit={(width) => setWidth('folha', width, true)}
+            />
+            <div className="rd-column rd-column-sheet" style={{ width: panels.larguras.folha }} data-sheet-panel="">
+              <ReaderSheet text={text} open={openSheet} />
+            </div>
+          </>
+        ) : null}
         {showMargin ? (
           <>
             <ColumnBorder

@@ -6,6 +6,7 @@ type MoveKind = 'add' | 'subtract' | 'multiply' | 'divide' | 'none' | 'other';
 
 export const english = {
   sheet: 'Sheet',
+  readingOf: (title: string) => `The reading of ${title}`,
   sheetStatus: 'Open an exercise or an example to solve it on your sheet.',
   solve: 'Solve',
   yourSheet: (title: string) => `Your sheet · ${title}`,
@@ -113,6 +114,7 @@ export const english = {
 
 export const portuguese: Partial<typeof english> = {
   sheet: 'Folha',
+  readingOf: (title: string) => `A leitura de ${title}`,
   sheetStatus: 'Abre um exercício ou um exemplo para o resolver na tua folha.',
   solve: 'Resolver',
   yourSheet: (title: string) => `A tua folha · ${title}`,
