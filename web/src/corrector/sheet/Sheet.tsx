@@ -275,7 +275,7 @@ export function Sheet({ target, onOpen, onNextExercise, onScene }: SheetProps) {
             {w.writeAgain(lines.length)}
           </button>
         ) : null}
-        {reached !== null && lastMark?.verdict === 'ok' && target.verifica && !checked && !solved ? (
+        {reached !== null && lastMark?.verdict === 'ok' && target.verifica && !checked ? (
           <button type="button" className="rd-chip" onClick={doCheck} data-sheet-check="">
             {w.doTheCheck}
           </button>
