@@ -14,7 +14,9 @@ import { FigureBlock, Markup, VoiceStoppedBox, formula_parts, plain_text, play_f
 import { request_for_block, type BlockAt } from './requests';
 import { article_of_block } from '../library/places';
 import { Sheet } from '../sheet/Sheet';
-import { example_target, exercise_target, type SheetTarget } from '../sheet/sheet-model';
+import { ExampleAnswer } from '../sheet/ExampleAnswers';
+import { ExampleMaterial } from '../sheet/ExampleMaterial';
+import { example_target, exercise_target, made_target, type SheetTarget } from '../sheet/sheet-model';
 import { contents_links, gather_table, looks_like_number, type ContentsLink } from './tables';
 
 export interface OpenSheet {
@@ -289,7 +291,7 @@ function LineMenu({ block }: { block: Block }) {
   );
 }
 
-// Until the answers' own view arrives, an open answer shows its question.
+// The open answers asked of this block, each under its question.
 function OpenAnswers({ block }: { block: Block }) {
   const text = useText();
   const open = text.state.respostas.filter((answer) => answer.aberta && answer.bloco === block.id && answer.capitulo === text.chapter.ficheiro);
@@ -298,7 +300,12 @@ function OpenAnswers({ block }: { block: Block }) {
     <div className="rd-answers">
       {open.map((answer) => (
         <div key={answer.id} className="rd-answer" data-answer={answer.tipo}>
-          {answer.pergunta}
+          <div className="rd-answer-question">{answer.pergunta}</div>
+          <ExampleAnswer
+            bookId={text.book.id}
+            answer={answer}
+            example={typeof answer.dados.exemplo === 'string' ? text.index.exemplo.get(answer.dados.exemplo) : undefined}
+          />
         </div>
       ))}
     </div>
@@ -361,6 +368,14 @@ function ExampleTools({ opening }: { opening: Block }) {
   const request = request_for_block(text.state, blockAt(text, opening));
   return (
     <div className="rd-example-tools" data-example-tools={opening.id}>
+      {request && request.ligado && (request.modo === 'todos-os-passos' || request.modo === 'mais-exemplos') && text.index.exemplo.has(opening.id) ? (
+        <ExampleMaterial
+          bookId={text.book.id}
+          request={request}
+          example={text.index.exemplo.get(opening.id)!}
+          onSolve={(line) => text.openTarget(made_target(text.book.id, line, true), opening.id)}
+        />
+      ) : null}
       <SheetHere under={opening.id} />
       <button type="button" className="rd-chip" onClick={() => text.openSheet(opening.id)}>
         {words.livingBookWords.askExample}
