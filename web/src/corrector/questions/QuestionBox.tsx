@@ -4,19 +4,14 @@
 // caller's ask function sends it; the newest answer shows under the box,
 // typeset as outside text. A refused question stays written.
 import { useRef, useState } from 'react';
-import { MarkedTextView } from '../../math/MathText';
 import words from '../../texts/corrector-words';
 import { QUESTION_MAX_CHARACTERS, sentQuestion } from './context';
 import type { AskOutcome } from './lesson-ask';
+import { PreparedQuestions, type PreparedQuestion } from './PreparedQuestions';
 import { questionRefusal } from './refusals';
 import { ServiceText } from './ServiceText';
 import './questions.css';
 
-export interface BoxPrepared {
-  question: string;
-  answer: string;
-  onListen?(): void;
-}
 
 export interface BoxAsked {
   pergunta: string;
@@ -42,7 +37,7 @@ export function platform_recogniser(): RecogniserMaker | null {
 
 export interface QuestionBoxProps {
   ask(question: string): Promise<AskOutcome>;
-  prepared?: readonly BoxPrepared[];
+  prepared?: readonly PreparedQuestion[];
   ready?: readonly string[];
   asked?: readonly BoxAsked[];
   onAnswered?(asked: BoxAsked & { pedido: number | null }): void;
@@ -56,7 +51,6 @@ export function QuestionBox({ ask, prepared = [], ready = [], asked = [], onAnsw
   const [waiting, setWaiting] = useState(false);
   const [refusal, setRefusal] = useState<string | null>(null);
   const [newest, setNewest] = useState<BoxAsked | null>(null);
-  const [opened, setOpened] = useState<number | null>(null);
   const [openAsked, setOpenAsked] = useState<number | null>(null);
   const [hearing, setHearing] = useState(false);
   const listening = useRef<Recogniser | null>(null);
@@ -104,30 +98,7 @@ export function QuestionBox({ ask, prepared = [], ready = [], asked = [], onAnsw
   return (
     <section className="cx-qp cx-question-box" data-question-box="">
       <h3 className="cx-qp-title">{w.askWhatever}</h3>
-      {prepared.length > 0 ? (
-        <section>
-          <h4 className="cx-qp-heading">{w.askOneOfThese}</h4>
-          <ul className="cx-qp-list">
-            {prepared.map((item, at) => (
-              <li key={at}>
-                <button type="button" className="cx-qp-question" aria-expanded={opened === at} onClick={() => setOpened(opened === at ? null : at)}>
-                  <MarkedTextView text={item.question} />
-                </button>
-                {opened === at ? (
-                  <div className="cx-qp-answer">
-                    <MarkedTextView text={item.answer} />
-                    {item.onListen ? (
-                      <button type="button" className="cx-mk-link" onClick={item.onListen}>
-                        {words.bookReaderWords.listen}
-                      </button>
-                    ) : null}
-                  </div>
-                ) : null}
-              </li>
-            ))}
-          </ul>
-        </section>
-      ) : null}
+      <PreparedQuestions prepared={prepared} />
       {asked.length > 0 ? (
         <section>
           <h4 className="cx-qp-heading">{w.yourQuestions}</h4>
