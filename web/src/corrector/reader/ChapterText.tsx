@@ -53,6 +53,8 @@ export interface ReaderText {
   // narrow layout.
   sheet: OpenSheet | null;
   openTarget(target: SheetTarget, under?: string): void;
+  // Opens a narrated scene by its id; without it the sheet offers none.
+  openScene?(scene: string): void;
   // Steps revealed one by one, by the owner of the range.
   revealed: Record<string, number>;
   setRevealed(owner: string, count: number): void;
@@ -595,7 +597,9 @@ export function ReaderSheet({ text, open }: { text: ReaderText; open: OpenSheet 
     const target = block ? exercise_target(text.book.id, text.chapter, block) : null;
     if (target) text.openTarget(target, id);
   };
-  return <Sheet key={open.target.chave} target={open.target} onOpen={(target) => text.openTarget(target)} onNextExercise={nextExercise} />;
+  return (
+    <Sheet key={open.target.chave} target={open.target} onOpen={(target) => text.openTarget(target)} onNextExercise={nextExercise} onScene={text.openScene} />
+  );
 }
 
 function Exercise({ block }: { block: Block }) {

@@ -8,6 +8,8 @@ import { currentLocale, notationOf } from '../../texts/locales';
 import words from '../../texts/corrector-words';
 import { useBookState, update_book_state } from '../reader/book-state';
 import { useShell } from '../shell';
+import { KeyRow } from '../write/KeyPad';
+import { SHEET_SIGNS, TYPED_LINE_LIMIT, chunkOfFace } from '../write/keyboard';
 import { Balance } from './Balance';
 import {
   another_like,
@@ -208,6 +210,7 @@ export function Sheet({ target, onOpen, onNextExercise, onScene }: SheetProps) {
           aria-label={w.writeALine}
           placeholder={w.writeALine}
           value={draft}
+          maxLength={TYPED_LINE_LIMIT}
           onChange={(event) => setDraft(event.target.value)}
           onKeyDown={onKey}
           data-sheet-input=""
@@ -216,6 +219,7 @@ export function Sheet({ target, onOpen, onNextExercise, onScene }: SheetProps) {
           {w.addLine}
         </button>
       </div>
+      <KeyRow faces={SHEET_SIGNS} onFace={(face) => setDraft((now) => `${now}${chunkOfFace(face)}`.slice(0, TYPED_LINE_LIMIT))} className="sh-signs" />
       {says ? (
         <div className="sh-kelvra" data-sheet-says="" aria-live="polite">
           <div className="sh-kelvra-head">{w.kelvraLine(lines.length)}</div>
