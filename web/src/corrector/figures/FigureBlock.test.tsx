@@ -83,7 +83,7 @@ describe('the sample chapter of figures', () => {
 
   it('ignores unreadable items: a backwards range, a point without a pair, an arrow from nowhere', () => {
     const { drawn } = prepare_panels(valid_panels(block(1).figura));
-    expect(drawn[0].model.variables.map((v) => v.nome)).toEqual(['a', 'b']);
+    expect(drawn[0].model.variables.map((v) => v.nome)).toEqual(['a', 'b', 'p']);
     show(block(3));
     expect(container.querySelectorAll('[aria-label^="Point "]')).toHaveLength(6);
     expect(container.querySelectorAll('[data-arrow]')).toHaveLength(3);

@@ -1,8 +1,8 @@
 // The frame of a figure block in the reader: an interactive figure at its
 // start values, a described figure, or a figure known only by its caption.
-import { useMemo, type ReactNode } from 'react';
+import { useMemo } from 'react';
 import words from '../../texts/corrector-words';
-import { BookFormula } from '../../math/MathText';
+import { InlineText } from './inline-text';
 import type { Block, FigureDescription, FigurePanel } from '../library/model';
 import { DataFigure } from './drawings/DataFigure';
 import type { Box } from './drawings/drawing';
@@ -17,13 +17,20 @@ import {
   type FigureVariable,
   type PanelModel,
 } from './language';
+import { InteractiveFigure, type FigureQuestion } from './interactive/InteractiveFigure';
 import './figures.css';
+
+export { InlineText };
+export type { FigureQuestion };
 
 export interface FigureBlockProps {
   block: Block;
   bookId: string;
-  onAsk?: () => void;
+  // Asking about an interactive figure, with the figure as it stands now.
+  onAsk?: (figure: FigureQuestion) => void;
   onListen?: () => void;
+  // Whether the "How to read" fragment is playing.
+  listening?: boolean;
 }
 
 // A caption without its leading "Figura", number and colon; under an
@@ -50,45 +57,6 @@ export function valid_panels(description: FigureDescription | undefined): Figure
       typeof p.campos === 'object' &&
       Object.values(p.campos).every((v) => typeof v === 'string'),
   );
-}
-
-// Inline markup of a caption: $…$ formulas, **bold**, *italic*, and a
-// backslash making punctuation literal. Built as elements, never as HTML.
-export function InlineText({ text }: { text: string }) {
-  const nodes: ReactNode[] = [];
-  let plain = '';
-  let bold = false;
-  let italic = false;
-  const flush = () => {
-    if (plain === '') return;
-    let node: ReactNode = plain;
-    if (italic) node = <em key={`i${nodes.length}`}>{node}</em>;
-    if (bold) node = <strong key={`b${nodes.length}`}>{node}</strong>;
-    nodes.push(<span key={nodes.length}>{node}</span>);
-    plain = '';
-  };
-  for (let i = 0; i < text.length; i += 1) {
-    const ch = text[i];
-    if (ch === '\\' && i + 1 < text.length && /[!-/:-@[-`{-~]/.test(text[i + 1])) {
-      plain += text[i + 1];
-      i += 1;
-    } else if (ch === '$') {
-      flush();
-      const end = text.indexOf('$', i + 1);
-      const latex = end < 0 ? text.slice(i + 1) : text.slice(i + 1, end);
-      nodes.push(<BookFormula key={nodes.length} latex={latex} />);
-      i = end < 0 ? text.length : end;
-    } else if (text.startsWith('**', i)) {
-      flush();
-      bold = !bold;
-      i += 1;
-    } else if (ch === '*') {
-      flush();
-      italic = !italic;
-    } else plain += ch;
-  }
-  flush();
-  return <>{nodes}</>;
 }
 
 // The box of a drawing's points at the start values and, for each variable
@@ -119,7 +87,7 @@ interface DrawnPanel {
 }
 
 // Every panel of a figure at its start values and first step.
-export function prepare_panels(panels: readonly FigurePanel[]): { drawn: DrawnPanel[]; interactive: boolean } {
+export function prepare_panels(panels: readonly FigurePanel[]): { drawn: DrawnPanel[]; models: PanelModel[]; interactive: boolean } {
   const small = panels.length >= 3;
   const sized = panels.map((p) => (small && p.campos.tamanho === undefined ? { ...p, campos: { ...p.campos, tamanho: 'pequeno' } } : p));
   const models = sized.map((p) => parse_panel_model(p.kind, p.campos));
@@ -135,7 +103,7 @@ export function prepare_panels(panels: readonly FigurePanel[]): { drawn: DrawnPa
     const frame = model.interactive && panel.kind === 'desenho' ? fixed_frame(panel, model.variables, values) : undefined;
     return { panel, model, evaluated, frame };
   });
-  return { drawn, interactive };
+  return { drawn, models, interactive };
 }
 
 function Panel({ drawn }: { drawn: DrawnPanel }) {
@@ -169,7 +137,7 @@ function svg_source(svg: string): string {
   return `data:image/svg+xml,${encodeURIComponent(svg)}`;
 }
 
-export function FigureBlock({ block, bookId, onAsk, onListen }: FigureBlockProps) {
+export function FigureBlock({ block, bookId, onAsk, onListen, listening }: FigureBlockProps) {
   const w = words.bookFigureWords;
   const description = block.figura;
   const panels = useMemo(() => valid_panels(description), [description]);
@@ -191,23 +159,24 @@ export function FigureBlock({ block, bookId, onAsk, onListen }: FigureBlockProps
   const caption = figure_caption(block.texto, interactive);
   const como = typeof description?.como === 'string' ? description.como.trim() : '';
   const voiced = description?.voices !== undefined && (description.voices.eve !== undefined || description.voices.rex !== undefined);
+  if (interactive) {
+    return (
+      <InteractiveFigure
+        panels={prepared.drawn.map((d) => d.panel)}
+        models={prepared.models}
+        frames={prepared.drawn.map((d) => d.frame)}
+        como={como}
+        caption={caption}
+        blockId={block.id}
+        bookId={bookId}
+        onListen={voiced ? onListen : undefined}
+        listening={listening}
+        onAsk={onAsk}
+      />
+    );
+  }
   return (
-    <figure
-      className={`cx-figure-block${interactive ? ' cx-figure-interactive' : ''}`}
-      data-block={block.id}
-      data-book={bookId}
-      data-figure={interactive ? 'interactive' : 'described'}
-    >
-      {interactive && como !== '' && (
-        <p className="cx-figure-como">
-          <span className="cx-figure-como-label">{w.howToRead}</span> <InlineText text={como} />
-          {voiced && onListen !== undefined && (
-            <button type="button" className="cx-figure-listen" aria-label={w.listenLabel} onClick={onListen}>
-              {w.listen}
-            </button>
-          )}
-        </p>
-      )}
+    <figure className="cx-figure-block" data-block={block.id} data-book={bookId} data-figure="described">
       {svg !== null ? (
         <img className="cx-figure-svg" src={svg_source(svg)} alt={caption} />
       ) : (
@@ -216,11 +185,6 @@ export function FigureBlock({ block, bookId, onAsk, onListen }: FigureBlockProps
             <Panel key={i} drawn={d} />
           ))}
         </div>
-      )}
-      {interactive && onAsk !== undefined && (
-        <button type="button" className="cx-figure-ask" onClick={onAsk}>
-          {w.ask}
-        </button>
       )}
       {caption !== '' && (
         <figcaption>

@@ -199,7 +199,7 @@ const DIRECTIONS: Record<string, Pt> = {
   'abaixo-esquerda': { x: -0.71, y: 0.71 }, 'abaixo-direita': { x: 0.71, y: 0.71 },
 };
 
-export function Drawing({ campos, frame, interaction, handles, onMove, onKey }: DrawingProps) {
+export function Drawing({ campos, frame, interaction, handles, onMove, onKey, texts: handleTexts }: DrawingProps) {
   const points = read_drawing_points(campos.pontos);
   const [path, setPath] = useState<string[]>(() => start_path(campos.titulo));
   const [chosen, setChosen] = useState<string[]>([]);
@@ -544,7 +544,7 @@ export function Drawing({ campos, frame, interaction, handles, onMove, onKey }: 
             </g>
           );
         })}
-      <Handles handles={handles} onMove={onMove} onKey={onKey} toPx={px} fromPx={(p) => ({ x: box.xmin + (p.x - margin) / scale, y: box.ymax - (p.y - margin) / scale })} scale={scale} />
+      <Handles handles={handles} onMove={onMove} onKey={onKey} texts={handleTexts} toPx={px} fromPx={(p) => ({ x: box.xmin + (p.x - margin) / scale, y: box.ymax - (p.y - margin) / scale })} scale={scale} />
     </FigureFrame>
   );
 }

@@ -206,7 +206,7 @@ export interface GraphProps extends HandleProps {
   campos: Readonly<Record<string, string>>;
 }
 
-export function Graph({ campos, handles, onMove, onKey }: GraphProps) {
+export function Graph({ campos, handles, onMove, onKey, texts }: GraphProps) {
   const clip = useId();
   const window = graph_window(campos);
   const { width, height } = graph_size(campos, window);
@@ -341,6 +341,7 @@ export function Graph({ campos, handles, onMove, onKey }: GraphProps) {
           handles={handles?.map((h) => (h.variable.pega.kind === 'eixo' ? { ...h, position: axis_handle_position(h.variable.pega.eixo, h.value, window) } : h))}
           onMove={onMove}
           onKey={onKey}
+          texts={texts}
           toPx={(p) => ({ x: map.px(p.x), y: map.py(p.y) })}
           fromPx={(p) => ({ x: map.fx(p.x), y: map.fy(p.y) })}
           scale={map.scale}

@@ -10,6 +10,8 @@ export interface HandleProps {
   // The pointer at a point in figure units, with the screen scale in pixels per unit.
   onMove?: (variable: string, point: Pt, scale: number) => void;
   onKey?: (variable: string, steps: HandleKey) => void;
+  // Each handle's text, by variable: announced and shown as its tooltip.
+  texts?: Readonly<Record<string, string>>;
 }
 
 const KEY_STEPS: Record<string, HandleKey> = {
@@ -20,6 +22,7 @@ export function Handles({
   handles,
   onMove,
   onKey,
+  texts,
   toPx,
   fromPx,
   scale,
@@ -44,6 +47,8 @@ export function Handles({
         const at = toPx(h.position);
         const axis = h.variable.pega.kind === 'eixo' ? h.variable.pega.eixo : null;
         const name = h.variable.nome;
+        const pega = h.variable.pega;
+        const text = texts?.[name] ?? h.variable.rotulo;
         return (
           <g
             key={name}
@@ -53,6 +58,8 @@ export function Handles({
             aria-valuenow={h.value}
             aria-valuemin={h.variable.de}
             aria-valuemax={h.variable.ate}
+            aria-valuetext={text}
+            data-handle={name}
             style={{ cursor: 'grab', touchAction: 'none' }}
             onPointerDown={(e) => {
               e.currentTarget.setPointerCapture?.(e.pointerId);
@@ -66,10 +73,12 @@ export function Handles({
               const step = KEY_STEPS[e.key];
               if (step === undefined || !onKey) return;
               e.preventDefault();
-              onKey(name, step);
+              // Up and down move a free handle's paired variable.
+              if (pega.kind === 'livre' && (e.key === 'ArrowUp' || e.key === 'ArrowDown')) onKey(pega.par, step);
+              else onKey(name, step);
             }}
           >
-            <title>{h.variable.rotulo}</title>
+            <title>{text}</title>
             {axis === 'x' && plot && <rect x={0} y={at.y - 14} width={plot.width} height={28} fill="transparent" />}
             {axis === 'y' && plot && <rect x={at.x - 14} y={0} width={28} height={plot.height} fill="transparent" />}
             <circle cx={at.x} cy={at.y} r={18} fill="transparent" />

@@ -1,5 +1,5 @@
 // Expressions, conditions and filled texts of the figure language.
-import { evaluate_typed } from '../../../notation/evaluate';
+import { evaluate_typed, MAX_EVALUATED_SIZE } from '../../../notation/evaluate';
 import { display_number, plain_value, read_figure_number, split_top, substituted_value, top_index } from './text';
 import { isWalkListCall, walk_call, WALK_LIST_CALLS, WALK_NUMBER_CALLS } from './walks';
 
@@ -17,6 +17,22 @@ const NAME_EDGE = /[\p{L}\p{N}_]/u;
 
 const escapeRegExp = (s: string) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
+// The patterns of the name sets met so far: a figure re-evaluated on every
+// pointer move writes the same names in again and again.
+const MAX_NAME_PATTERNS = 200;
+const namePatterns = new Map<string, RegExp>();
+
+function names_pattern(names: readonly string[]): RegExp {
+  const key = names.join('\u0000');
+  let pattern = namePatterns.get(key);
+  if (pattern === undefined) {
+    if (namePatterns.size >= MAX_NAME_PATTERNS) namePatterns.clear();
+    pattern = new RegExp(`(?<![\\p{L}\\p{N}_])(?:${names.map(escapeRegExp).join('|')})(?![\\p{L}\\p{N}_(])`, 'gu');
+    namePatterns.set(key, pattern);
+  }
+  return pattern;
+}
+
 // Writes the variables' values into a text, longest names first; a name is
 // replaced only where no letter, digit or "_" touches it and no "(" follows.
 export function write_in(text: string, values: FigureValues, except: readonly string[] = []): string {
@@ -24,8 +40,7 @@ export function write_in(text: string, values: FigureValues, except: readonly st
     .filter((n) => !except.includes(n) && n !== '')
     .sort((a, b) => b.length - a.length);
   if (names.length === 0) return text;
-  const pattern = new RegExp(`(?<![\\p{L}\\p{N}_])(?:${names.map(escapeRegExp).join('|')})(?![\\p{L}\\p{N}_(])`, 'gu');
-  return text.replace(pattern, (name) => substituted_value(values[name]));
+  return text.replace(names_pattern(names), (name) => substituted_value(values[name]));
 }
 
 interface Call {
@@ -129,8 +144,17 @@ function value_at_depth(text: string, values: FigureValues, functions: PanelFunc
     if (result === null || !Number.isFinite(result)) return null;
     written = `${written.slice(0, call.start)}${substituted_value(result)}${written.slice(call.close + 1)}`;
   }
+  // Plain arithmetic, as most texts become once the values are written in,
+  // is read directly: a drag writes new values in on every sample and would
+  // otherwise fill the cache of compiled readings with texts met only once.
+  if (ARITHMETIC.test(written) && !/\d\s+[\d.]/.test(written)) {
+    const v = read_figure_number(written);
+    if (v !== null) return Math.abs(v) <= MAX_EVALUATED_SIZE ? v : null;
+  }
   return evaluate_typed(written, 0);
 }
+
+const ARITHMETIC = /^[0-9.()+\-*/\s]*$/;
 
 // The value of an expression of the figure's variables, or nothing.
 export function figure_value(text: string, values: FigureValues = {}, functions: PanelFunctions = {}): number | null {

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { evaluate_typed } from '../../../notation/evaluate';
 import {
   evaluate_panel,
   figure_condition,
@@ -12,6 +13,7 @@ import {
   list_items,
   item_options,
   display_number,
+  write_in,
 } from './index';
 
 describe('field texts', () => {
@@ -80,6 +82,14 @@ describe('variables', () => {
 });
 
 describe('expressions', () => {
+  it.each(['a - -b', '2(a)(b) / 4 - a*b', '-a - b/2', 'a/(b - b)', '(a + 1)(a - 1)', 'a*1000000*1000000*b'])(
+    'reads %s once its values are written in as the typed mathematics does',
+    (text) => {
+      const values = { a: 1.5, b: -2 };
+      expect(figure_value(text, values)).toBe(evaluate_typed(write_in(text, values), 0));
+    },
+  );
+
   it.each([
     ['escolhe(2, 10, 20, 30)', {}, 20],
     ['escolhe(4, 10, 20, 30)', {}, null],
