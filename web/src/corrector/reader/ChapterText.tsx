@@ -14,6 +14,7 @@ import { FigureBlock, Markup, VoiceStoppedBox, formula_parts, plain_text, play_f
 import { request_for_block, type BlockAt } from './requests';
 import { article_of_block } from '../library/places';
 import { Sheet } from '../sheet/Sheet';
+import type { FigureQuestion } from '../figures/FigureBlock';
 import { ExampleAnswer } from '../sheet/ExampleAnswers';
 import { ExampleMaterial } from '../sheet/ExampleMaterial';
 import { example_target, exercise_target, made_target, type SheetTarget } from '../sheet/sheet-model';
@@ -53,6 +54,8 @@ export interface ReaderText {
   // narrow layout.
   sheet: OpenSheet | null;
   openTarget(target: SheetTarget, under?: string): void;
+  // Opens the question sheet of a figure.
+  askFigure?(block: Block, figure: FigureQuestion): void;
   // Opens a narrated scene by its id; without it the sheet offers none.
   openScene?(scene: string): void;
   // Steps revealed one by one, by the owner of the range.
@@ -424,7 +427,7 @@ function AsideBody({ blocks }: { blocks: Block[] }) {
         </h4>,
       );
     } else if (block.tipo === 'figure') {
-      nodes.push(<FigureBlock key={block.id} block={block} bookId={text.book.id} />);
+      nodes.push(<FigureBlock key={block.id} block={block} bookId={text.book.id} onAsk={text.askFigure ? (figure) => text.askFigure?.(block, figure) : undefined} />);
     } else {
       const texto = firstPara && block.tipo === 'para' ? block.texto.replace(LEADING_LABEL, '') : block.texto;
       if (block.tipo === 'para') firstPara = false;
@@ -694,7 +697,14 @@ function BlockView({ block, near, articleNumber }: BlockProps) {
       return <Exercise block={block} />;
     case 'figure':
       // The figure's frame carries the block's id itself.
-      return <FigureBlock block={block} bookId={text.book.id} onListen={block.figura?.voices && block.figura.como ? () => listenHowToRead(text, block) : undefined} />;
+      return (
+        <FigureBlock
+          block={block}
+          bookId={text.book.id}
+          onListen={block.figura?.voices && block.figura.como ? () => listenHowToRead(text, block) : undefined}
+          onAsk={text.askFigure ? (figure) => text.askFigure?.(block, figure) : undefined}
+        />
+      );
     case 'footnote':
       return (
         <p className="rd-footnote" data-block={block.id}>

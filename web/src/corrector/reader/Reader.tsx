@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import words from '../../texts/corrector-words';
 import { BOOK_PANEL_DEFAULTS, KEYS, readLiveBookView, writeLocal } from '../../storage/disk';
-import type { BookRecord, ChapterRecord } from '../library/model';
+import type { Block, BookRecord, ChapterRecord } from '../library/model';
 import type { ReaderPlace } from '../place';
 import { useShell } from '../shell';
 import { set_place } from './book-actions';
@@ -12,6 +12,8 @@ import { useBookState, type ReadingRequest } from './book-state';
 import { build_chapter_index } from './chapter-index';
 import { ChapterText, ReaderSheet, article_numbers, openExampleSheet, chapter_sections, type OpenNote, type OpenSheet, type ReaderText, type SpokenPlace } from './ChapterText';
 import type { SheetTarget } from '../sheet/sheet-model';
+import { FigureAsk } from '../sheet/FigureAsk';
+import type { FigureQuestion } from '../figures/FigureBlock';
 import { hand_to_live } from './live-handoff';
 import {
   VoicePanel,
@@ -125,6 +127,7 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   const [sheetFor, setSheetFor] = useState<string | null>(null);
   const [openSheet, setOpenSheet] = useState<OpenSheet | null>(null);
   const [sheetNote, setSheetNote] = useState(false);
+  const [figureAsk, setFigureAsk] = useState<{ block: string; figure: FigureQuestion } | null>(null);
   const [reachFor, setReachFor] = useState<string | null>(null);
   const [openNote, setOpenNote] = useState<OpenNote | null>(null);
   const [lineMenu, setLineMenu] = useState<string | null>(null);
@@ -322,6 +325,7 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
       openSheet: (block: string) => setSheetFor(block),
       sheet: openSheet,
       openTarget,
+      askFigure: (block: Block, figure: FigureQuestion) => setFigureAsk({ block: block.id, figure }),
       openReach: (request: ReadingRequest) => setReachFor(request.id),
       follow,
     }),
@@ -329,6 +333,7 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   );
 
   const sheetBlock = sheetFor === null ? undefined : chapter.blocos[index.ordem.get(sheetFor) ?? -1];
+  const figureBlock = figureAsk === null ? undefined : chapter.blocos[index.ordem.get(figureAsk.block) ?? -1];
   const reachRequest = reachFor === null ? undefined : state.pedidos.find((request) => request.id === reachFor);
   const authors = limpo || ci !== 0 ? [] : book_authors_entries(book.id);
   const article = item_at(contents, currentPosition);
@@ -391,6 +396,9 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
           onClose={() => setSheetFor(null)}
           onSolve={(opening) => openExampleSheet(text, opening)}
         />
+      ) : null}
+      {figureBlock && figureAsk ? (
+        <FigureAsk book={book} chapter={chapter} block={figureBlock} figure={figureAsk.figure} state={state} onClose={() => setFigureAsk(null)} />
       ) : null}
       {reachRequest ? <ReachPicker bookId={book.id} request={reachRequest} onClose={() => setReachFor(null)} /> : null}
     </>
