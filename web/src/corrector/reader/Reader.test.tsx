@@ -231,3 +231,23 @@ describe('the sheet beside the page', () => {
     expect(container.querySelector('[data-sheet="exemplo:viii.2.1"]')?.textContent).toContain('Your sheet · Example of article 2');
   });
 });
+
+describe('a question to a sentence', () => {
+  it('is sent from the request sheet with the sentence quoted, typeset when answered and kept', async () => {
+    const commands = scriptedCommands({ account_lesson_ask: { ok: true, resposta: 'Because $6 = 3 \\cdot 2$.', request: 9 } });
+    screen = await mountScreen(Reader, { screen: 'leitor', depth: 1, livro: 'b28', capitulo: '08' }, commands);
+    await settle();
+    await click(block(screen.container, 'viii.1.2')!.querySelector('p')!);
+    const field = document.body.querySelector<HTMLTextAreaElement>('[data-question-field]')!;
+    Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value')!.set!.call(field, 'Why a quotient?');
+    await act(async () => field.dispatchEvent(new Event('input', { bubbles: true })));
+    await click(document.body.querySelector<HTMLElement>('[data-question-ask]')!);
+    await settle();
+    const [sent] = commands.callsOf('account_lesson_ask') as { contexto: { pergunta: string; licao: { id: string } }; lugar: string }[];
+    expect(sent.lugar).toBe('livro:b28/08#viii.1.2');
+    expect(sent.contexto.pergunta).toBe('«A fraction is a quotient of two numbers.» Why a quotient?');
+    expect(sent.contexto.licao.id).toBe('b28/08');
+    expect(document.body.querySelector('[data-question-answer] .katex')).not.toBeNull();
+    expect(book_state('b28').respostas[0]).toMatchObject({ tipo: 'frase', pergunta: 'Why a quotient?', dados: { resposta: 'Because $6 = 3 \\cdot 2$.', pedido: 9 } });
+  });
+});

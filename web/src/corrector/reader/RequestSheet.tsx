@@ -8,7 +8,7 @@ import type { Block, BookRecord, ChapterRecord } from '../library/model';
 import { QuestionBox } from '../questions/QuestionBox';
 import { lesson_ask } from '../questions/lesson-ask';
 import { useShell } from '../shell';
-import { book_place, book_question_context } from '../sheet/book-questions';
+import { block_conversation, book_place, book_question_context } from '../sheet/book-questions';
 import { add_answer, add_request, set_request_reach } from './book-actions';
 import type { BookState, Reach, ReadingMode, ReadingRequest } from './book-state';
 import type { ChapterIndex } from './chapter-index';
@@ -87,6 +87,7 @@ export function RequestSheet({ bookId, chapter, index, ci, block, state, onClose
       {book ? (
         <QuestionBox
           ask={(question) => lesson_ask(invoke, book_question_context({ book, chapter, block, state }, question), book_place(bookId, chapter, block.id))}
+          asked={block_conversation(state, chapter, block.id)}
           onAnswered={({ pergunta, resposta, pedido }) =>
             add_answer(bookId, { capitulo: chapter.ficheiro, bloco: block.id, tipo: 'frase', pergunta, dados: { resposta, pedido } })
           }
