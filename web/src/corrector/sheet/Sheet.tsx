@@ -268,12 +268,12 @@ export function Sheet({ target, onOpen, onNextExercise, onScene }: SheetProps) {
               {w.seeItMove}
             </button>
           ) : null}
+          <button type="button" className="rd-chip" title={w.anotherLikeLine} disabled={liking} onClick={() => void anotherLike()} data-sheet-like="">
+            {w.anotherLike}
+          </button>
         </div>
       ) : null}
       <div className="sh-foot">
-        <button type="button" className="rd-chip" title={w.anotherLikeLine} disabled={liking} onClick={() => void anotherLike()} data-sheet-like="">
-          {w.anotherLike}
-        </button>
         {lastWrong ? (
           <button type="button" className="rd-chip" onClick={() => setLines((now) => now.slice(0, -1))} data-sheet-again="">
             {w.writeAgain(lines.length)}
