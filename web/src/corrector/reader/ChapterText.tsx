@@ -13,7 +13,7 @@ import { highlight_in, marker_offset } from './markers';
 import { FigureBlock, Markup, VoiceStoppedBox, formula_parts, plain_text, play_fragment, type VoiceState } from './neighbours';
 import { request_for_block, type BlockAt } from './requests';
 import { article_of_block } from '../library/places';
-import { Sheet } from '../sheet/Sheet';
+import { Sheet, type SheetWay } from '../sheet/Sheet';
 import type { FigureQuestion } from '../figures/FigureBlock';
 import { ExampleAnswer } from '../sheet/ExampleAnswers';
 import { ExampleMaterial } from '../sheet/ExampleMaterial';
@@ -23,6 +23,7 @@ import { contents_links, gather_table, looks_like_number, type ContentsLink } fr
 export interface OpenSheet {
   target: SheetTarget;
   under: string;
+  way?: SheetWay;
 }
 
 export type SpokenPlace = Pick<VoiceState, 'livro' | 'ficheiro' | 'bloco' | 'parte' | 'parouEm'>;
@@ -53,7 +54,7 @@ export interface ReaderText {
   // The sheet open beside the page, and the block it stands under in the
   // narrow layout.
   sheet: OpenSheet | null;
-  openTarget(target: SheetTarget, under?: string): void;
+  openTarget(target: SheetTarget, under?: string, way?: SheetWay): void;
   // Opens the question sheet of a figure.
   askFigure?(block: Block, figure: FigureQuestion): void;
   // Opens a narrated scene by its id; without it the sheet offers none.
@@ -334,7 +335,7 @@ function TryFirst({ owner }: { owner: string }) {
   const w = words.livingBookWords;
   const covered = text.index.tapados.get(owner) ?? [];
   if (text.voice.parouEm === owner && text.index.exemplo.has(owner)) {
-    return <VoiceStoppedBox chapter={text.chapter} blockId={owner} onOpenSheet={() => openExampleSheet(text, owner)} />;
+    return <VoiceStoppedBox chapter={text.chapter} blockId={owner} onOpenSheet={(way) => openExampleSheet(text, owner, way === 'hand' ? 'hand' : 'keyboard')} />;
   }
   const openStep = () => {
     const from = text.revealed[owner] ?? 0;
@@ -580,10 +581,10 @@ function ChapterTitle({ block }: { block: Block }) {
 }
 
 // A worked example's sheet, titled by its article when it has one.
-export function openExampleSheet(text: ReaderText, opening: string): void {
+export function openExampleSheet(text: ReaderText, opening: string, way?: SheetWay): void {
   const example = text.index.exemplo.get(opening);
   if (!example) return;
-  text.openTarget(example_target(text.book.id, example, article_of_block(opening) ?? undefined), opening);
+  text.openTarget(example_target(text.book.id, example, article_of_block(opening) ?? undefined), opening, way);
 }
 
 // In the narrow layout the sheet stands under its exercise or example.
@@ -601,7 +602,7 @@ export function ReaderSheet({ text, open }: { text: ReaderText; open: OpenSheet 
     if (target) text.openTarget(target, id);
   };
   return (
-    <Sheet key={open.target.chave} target={open.target} onOpen={(target) => text.openTarget(target)} onNextExercise={nextExercise} onScene={text.openScene} />
+    <Sheet key={open.target.chave} target={open.target} initialWay={open.way} onOpen={(target) => text.openTarget(target)} onNextExercise={nextExercise} onScene={text.openScene} />
   );
 }
 

@@ -12,6 +12,7 @@ import { useBookState, type ReadingRequest } from './book-state';
 import { build_chapter_index } from './chapter-index';
 import { ChapterText, ReaderSheet, article_numbers, openExampleSheet, chapter_sections, type OpenNote, type OpenSheet, type ReaderText, type SpokenPlace } from './ChapterText';
 import type { SheetTarget } from '../sheet/sheet-model';
+import type { SheetWay } from '../sheet/Sheet';
 import { FigureAsk } from '../sheet/FigureAsk';
 import type { FigureQuestion } from '../figures/FigureBlock';
 import { hand_to_live } from './live-handoff';
@@ -292,8 +293,8 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
 
   // A sheet opened in the wide layout turns its panel on.
   const openTarget = useCallback(
-    (target: SheetTarget, under?: string) => {
-      setOpenSheet((now) => ({ target, under: under ?? now?.under ?? '' }));
+    (target: SheetTarget, under?: string, way?: SheetWay) => {
+      setOpenSheet((now) => ({ target, under: under ?? now?.under ?? '', ...(way ? { way } : {}) }));
       setSheetNote(false);
       if (shell.wide) changePanels((current) => (current.folha && !current.limpo ? current : { ...current, folha: true, limpo: false }));
     },

@@ -114,4 +114,29 @@ describe('the sheet', () => {
     await settle();
     expect(opened).toEqual([{ livro: 'b28', chave: 'feito:2x+7=13', titulo: 'Another one like this', inicio: '2x+7=13', verifica: true }]);
   });
+
+  it('reads a line written by hand once the pen has rested, with the line above', async () => {
+    const commands = backEnd();
+    commands.answer('read_hand', { finished: true, text: '3x=6', latex: '3x=6', confidence: 0.9, lines: null });
+    const container = await mount(commands);
+    await click(container.querySelector<HTMLElement>('[data-sheet-way="hand"]')!);
+    const surface = container.querySelector('svg.cx-hand-surface')!;
+    const pointer = (type: string, x: number, y: number) => {
+      const event = new MouseEvent(type, { clientX: x, clientY: y, bubbles: true, cancelable: true, button: 0, buttons: 1 });
+      Object.defineProperty(event, 'pointerId', { value: 1 });
+      Object.defineProperty(event, 'pointerType', { value: 'mouse' });
+      return event;
+    };
+    await act(async () => {
+      surface.dispatchEvent(pointer('pointerdown', 10, 10));
+      surface.dispatchEvent(pointer('pointermove', 40, 30));
+      surface.dispatchEvent(pointer('pointerup', 40, 30));
+    });
+    expect(commands.callsOf('read_hand')).toHaveLength(0);
+    await settle(1_300);
+    expect(commands.callsOf('read_hand')[0]).toMatchObject({ above: '3x+5=11' });
+    await settle();
+    expect(book_state('b28').folhas['viii.9.1']).toEqual(['3x+5=11', '3x=6']);
+    expect(verdicts(container)).toEqual(['first', 'ok']);
+  });
 });

@@ -11,6 +11,9 @@ import { useShell } from '../shell';
 import { KeyRow } from '../write/KeyPad';
 import { SHEET_SIGNS, TYPED_LINE_LIMIT, chunkOfFace } from '../write/keyboard';
 import { Balance } from './Balance';
+import { SheetHand } from './SheetHand';
+
+export type SheetWay = 'keyboard' | 'hand';
 import {
   another_like,
   check_prefill,
@@ -41,11 +44,13 @@ export interface SheetProps {
   onNextExercise?(block: string): void;
   // The balance scene.
   onScene?(key: string): void;
+  // The way the sheet opens with.
+  initialWay?: SheetWay;
 }
 
 export const BALANCE_SCENE = 'a-balanca';
 
-export function Sheet({ target, onOpen, onNextExercise, onScene }: SheetProps) {
+export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'keyboard' }: SheetProps) {
   const { invoke } = useShell();
   const w = words.sheetWords;
   const shown = useMemo(() => notationById(notationOf(currentLocale())), []);
@@ -66,6 +71,7 @@ export function Sheet({ target, onOpen, onNextExercise, onScene }: SheetProps) {
   const [declined, setDeclined] = useState(false);
   const [seed, setSeed] = useState(1);
   const [liking, setLiking] = useState(false);
+  const [way, setWay] = useState<SheetWay>(initialWay);
   const input = useRef<HTMLInputElement>(null);
 
   const setLines = (change: (lines: string[]) => string[]) =>
@@ -174,6 +180,7 @@ export function Sheet({ target, onOpen, onNextExercise, onScene }: SheetProps) {
   };
   const doCheck = () => {
     if (reached === null) return;
+    setWay('keyboard');
     setDraft(check_prefill(lines[0], reached));
     input.current?.focus();
   };
@@ -184,9 +191,11 @@ export function Sheet({ target, onOpen, onNextExercise, onScene }: SheetProps) {
     <section className="sh-sheet" data-sheet={target.chave} data-solved={solved ? 'yes' : 'no'}>
       <h2 className="sh-title">{w.yourSheet(target.titulo)}</h2>
       <div className="sh-ways" role="tablist">
-        <button type="button" role="tab" aria-selected="true" className="sh-way">
-          {w.keyboard}
-        </button>
+        {(['keyboard', 'hand'] as const).map((one) => (
+          <button key={one} type="button" role="tab" aria-selected={way === one} className="sh-way" onClick={() => setWay(one)} data-sheet-way={one}>
+            {one === 'keyboard' ? w.keyboard : w.byHand}
+          </button>
+        ))}
       </div>
       <ol className="sh-lines">
         {lines.map((line, at) => (
@@ -203,7 +212,8 @@ export function Sheet({ target, onOpen, onNextExercise, onScene }: SheetProps) {
           />
         ))}
       </ol>
-      <div className="sh-keyboard">
+      {way === 'hand' ? <SheetHand above={lines[lines.length - 1] ?? null} onLine={add} /> : null}
+      <div className="sh-keyboard" hidden={way !== 'keyboard'}>
         <input
           ref={input}
           className="cx-text-field sh-input"
@@ -219,7 +229,7 @@ export function Sheet({ target, onOpen, onNextExercise, onScene }: SheetProps) {
           {w.addLine}
         </button>
       </div>
-      <KeyRow faces={SHEET_SIGNS} onFace={(face) => setDraft((now) => `${now}${chunkOfFace(face)}`.slice(0, TYPED_LINE_LIMIT))} className="sh-signs" />
+      {way === 'keyboard' ? <KeyRow faces={SHEET_SIGNS} onFace={(face) => setDraft((now) => `${now}${chunkOfFace(face)}`.slice(0, TYPED_LINE_LIMIT))} className="sh-signs" /> : null}
       {says ? (
         <div className="sh-kelvra" data-sheet-says="" aria-live="polite">
           <div className="sh-kelvra-head">{w.kelvraLine(lines.length)}</div>
