@@ -8,6 +8,7 @@ import { HandSurface } from '../write/hand/HandSurface';
 import { readingStrokes, type DrawnStroke } from '../write/hand/ink-record';
 import { penStyle, rememberedPen } from '../write/hand/pen';
 import { READ_DELAY_MS, readHandAnswer, readHandArgs } from '../write/hand/reading-pass';
+import '../write/hand/hand.css';
 
 export const SHEET_HAND_WIDTH = 400;
 export const SHEET_HAND_HEIGHT = 120;
