@@ -277,7 +277,7 @@ TEST(BookWorkMarked, LikeReportsTheSeedThatPassed) {
   ASSERT_TRUE(top.contains("seed")) << top.dump();
   EXPECT_GE(top["seed"].get<std::uint64_t>(), kLastSeed - 12);
   // The seeds near the top are tried too, up to the last value itself.
-  for (const std::uint64_t seed : {kLastSeed - 11, kLastSeed}) {
+  for (const std::uint64_t seed : {kLastSeed - 11, kLastSeed - 4, kLastSeed}) {
     SCOPED_TRACE(seed);
     const json near_top = reply_of(test, {{"op", "like"}, {"lines", school_working()}, {"seed", seed}});
     ASSERT_TRUE(near_top.contains("seed")) << near_top.dump();

@@ -3,9 +3,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/json/marking_json.h"
 #include "app/marking/marker_frame.h"
-#include "core/json/codec.h"
+#include "core/json/format.h"
 #include "core/json/member.h"
+#include "core/json/parse.h"
 
 namespace kelvra::app {
 
@@ -43,9 +45,13 @@ Task<CommandAnswer> mark_lines_command(ServiceHandle service, std::string, nlohm
   groups.push_back(std::move(group));
   auto marked = co_await run_marker(std::move(service), std::move(groups), notation);
   if (!marked) co_return std::unexpected(std::move(marked.error()));
-  auto written = core::write_json_text(marked->front());
-  if (!written) co_return std::unexpected(invalid_data_error());
-  co_return wire_write_marker_answer_value(marked->front());
+  // The answer is written once; a marking nested too deep to send is
+  // refused by a walk of that value that writes no text.
+  nlohmann::json answer = wire_write_marker_answer_value(marked->front());
+  if (!core::json_value_text_size_within_depth(answer, core::kJsonMaxDepth)) {
+    co_return std::unexpected(invalid_data_error());
+  }
+  co_return answer;
 }
 
 }  // namespace kelvra::app

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/json/marking_json.h"
 #include "app/marking/marker_frame.h"
 #include "app/service/service_entry.h"
 #include "app/testing/service_fixture.h"
@@ -93,6 +94,28 @@ TEST(MarkLines, WaitsForAComputationPermitInsteadOfRefusing) {
   first.reset();
   ASSERT_EQ(pending.wait_for(std::chrono::seconds(20)), std::future_status::ready);
   EXPECT_TRUE(pending.get());
+}
+
+// The command hands on the one value the marking is written as: the same
+// marks, verdicts and group fields as the marking itself, for a right, a
+// wrong and a carried line.
+TEST(MarkLines, AnswersTheMarkingAsItIsWritten) {
+  testing::TestService test;
+  const json lines = {line("2x + 1 = 5"), line("2x = 5 + 1"), line("x = 3")};
+  std::vector<WrittenLine> group;
+  for (const json& one : lines) group.push_back(*read_written_line_arg(one));
+  std::vector<std::vector<WrittenLine>> groups{group};
+  auto direct = test.run_time.run(run_marker(test.service, std::move(groups), core::lookup_notation("en")));
+  ASSERT_TRUE(direct) << direct.error().message;
+  auto answered = test.run("mark_lines", {{"lines", lines}, {"notation", "en"}});
+  ASSERT_TRUE(answered) << answered.error().message;
+  json expected = wire_write_marker_answer_value(direct->front());
+  // The count of questions asked depends on what the service still keeps.
+  expected.erase("questions");
+  json got = *answered;
+  got.erase("questions");
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(got["lines"].size(), 3u);
 }
 
 

@@ -301,6 +301,8 @@ export const COMMANDS = {
   write_page: edit<{ lines: unknown[]; practice?: unknown; lesson?: unknown }>(),
   amend_page_marking: edit<{ markingId: string; exercise: number; change: unknown }>(),
   read_hand: command<{ strokes: unknown[]; above?: string }>(),
+  // The working beside a book: moves, broken steps, next lines and made examples.
+  book_work: command<{ op: string } & Record<string, unknown>>(),
 
   // Copies of the store.
   copy_sizes: command<NoArgs>(),

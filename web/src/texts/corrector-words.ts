@@ -32,6 +32,7 @@ import { english as englishBookFigureGroup, portuguese as portugueseBookFigureGr
 import { english as englishFigureGroup, portuguese as portugueseFigureGroup } from './corrector/figures';
 import { english as englishBookVoiceGroup, portuguese as portugueseBookVoiceGroup } from './corrector/voice';
 import { english as englishSceneGroup, portuguese as portugueseSceneGroup } from './corrector/scenes';
+import { english as englishSheetGroup, portuguese as portugueseSheetGroup } from './corrector/sheet';
 
 const BYTES_PER_MEGABYTE = 1_048_576;
 
@@ -139,6 +140,7 @@ const english = {
   figureWords: englishFigureGroup,
   bookVoiceWords: englishBookVoiceGroup,
   sceneWords: englishSceneGroup,
+  sheetWords: englishSheetGroup,
   dates: {
     dayMonth: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'long' }, p),
     shortDay: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'short' }, p),
@@ -246,6 +248,7 @@ const portuguese: WordTable = {
   figureWords: portugueseFigureGroup,
   bookVoiceWords: portugueseBookVoiceGroup,
   sceneWords: portugueseSceneGroup,
+  sheetWords: portugueseSheetGroup,
   dates: {
     dayMonth: ptDayMonth,
     shortDay: (p: CalendarDate) => `${p.day} ${portugueseShortMonths[p.month]}`,

@@ -4,7 +4,7 @@
 // says where it is asked and builds the context; the panel sends it and
 // shows the answer, typeset. A question that gets no answer stays written.
 import { useState } from 'react';
-import { AnswerTextView, MarkedTextView } from '../../math/MathText';
+import { AnswerTextView } from '../../math/MathText';
 import words from '../../texts/corrector-words';
 import { RefusalNote } from '../account/RefusalNote';
 import { answerOf } from '../account/refusals';
@@ -12,13 +12,12 @@ import { Button } from '../../ui/button';
 import type { Invoke } from '../../bridge';
 import { QUESTION_MAX_CHARACTERS, sentQuestion, type QuestionContext } from './context';
 import { questionRefusal } from './refusals';
+import { PreparedQuestions, type PreparedQuestion } from './PreparedQuestions';
 import { SpeakButton, type SpeakButtonProps } from './SpeakButton';
+
+export type { PreparedQuestion };
 import './questions.css';
 
-export interface PreparedQuestion {
-  question: string;
-  answer: string;
-}
 
 export interface AskedQuestion {
   pergunta: string;
@@ -50,7 +49,6 @@ export function QuestionPanel(props: QuestionPanelProps) {
   const [waiting, setWaiting] = useState(false);
   const [refusal, setRefusal] = useState<string | null>(null);
   const [answers, setAnswers] = useState<AskedQuestion[]>([]);
-  const [opened, setOpened] = useState<number | null>(null);
 
   const ask = async (question: string, fromField: boolean) => {
     const pergunta = sentQuestion(question);
@@ -81,25 +79,7 @@ export function QuestionPanel(props: QuestionPanelProps) {
         </button>
       ) : null}
       <h2 className="cx-qp-title">{w.askWhatever}</h2>
-      {prepared.length > 0 ? (
-        <section>
-          <h3 className="cx-qp-heading">{w.askOneOfThese}</h3>
-          <ul className="cx-qp-list">
-            {prepared.map((item, at) => (
-              <li key={at}>
-                <button type="button" className="cx-qp-question" aria-expanded={opened === at} onClick={() => setOpened(opened === at ? null : at)}>
-                  <MarkedTextView text={item.question} />
-                </button>
-                {opened === at ? (
-                  <div className="cx-qp-answer">
-                    <AnswerTextView text={item.answer} />
-                  </div>
-                ) : null}
-              </li>
-            ))}
-          </ul>
-        </section>
-      ) : null}
+      <PreparedQuestions prepared={prepared} />
       {ready.length > 0 ? (
         <div className="cx-qp-ready">
           {ready.map((question) => (

@@ -12,7 +12,19 @@ import { aside_in_text, is_article_heading, named_heading, shown_aside_blocks, t
 import { highlight_in, marker_offset } from './markers';
 import { FigureBlock, Markup, VoiceStoppedBox, formula_parts, plain_text, play_fragment, type VoiceState } from './neighbours';
 import { request_for_block, type BlockAt } from './requests';
+import { article_of_block } from '../library/places';
+import { Sheet, type SheetWay } from '../sheet/Sheet';
+import type { FigureQuestion } from '../figures/FigureBlock';
+import { ExampleAnswer } from '../sheet/ExampleAnswers';
+import { ExampleMaterial } from '../sheet/ExampleMaterial';
+import { example_target, exercise_target, made_target, type SheetTarget } from '../sheet/sheet-model';
 import { contents_links, gather_table, looks_like_number, type ContentsLink } from './tables';
+
+export interface OpenSheet {
+  target: SheetTarget;
+  under: string;
+  way?: SheetWay;
+}
 
 export type SpokenPlace = Pick<VoiceState, 'livro' | 'ficheiro' | 'bloco' | 'parte' | 'parouEm'>;
 
@@ -39,6 +51,14 @@ export interface ReaderText {
   setOpenNote(note: OpenNote | null): void;
   lineMenu: string | null;
   setLineMenu(block: string | null): void;
+  // The sheet open beside the page, and the block it stands under in the
+  // narrow layout.
+  sheet: OpenSheet | null;
+  openTarget(target: SheetTarget, under?: string, way?: SheetWay): void;
+  // Opens the question sheet of a figure.
+  askFigure?(block: Block, figure: FigureQuestion): void;
+  // Opens a narrated scene by its id; without it the sheet offers none.
+  openScene?(scene: string): void;
   // Steps revealed one by one, by the owner of the range.
   revealed: Record<string, number>;
   setRevealed(owner: string, count: number): void;
@@ -277,7 +297,7 @@ function LineMenu({ block }: { block: Block }) {
   );
 }
 
-// Until the answers' own view arrives, an open answer shows its question.
+// The open answers asked of this block, each under its question.
 function OpenAnswers({ block }: { block: Block }) {
   const text = useText();
   const open = text.state.respostas.filter((answer) => answer.aberta && answer.bloco === block.id && answer.capitulo === text.chapter.ficheiro);
@@ -286,7 +306,12 @@ function OpenAnswers({ block }: { block: Block }) {
     <div className="rd-answers">
       {open.map((answer) => (
         <div key={answer.id} className="rd-answer" data-answer={answer.tipo}>
-          {answer.pergunta}
+          <div className="rd-answer-question">{answer.pergunta}</div>
+          <ExampleAnswer
+            bookId={text.book.id}
+            answer={answer}
+            example={typeof answer.dados.exemplo === 'string' ? text.index.exemplo.get(answer.dados.exemplo) : undefined}
+          />
         </div>
       ))}
     </div>
@@ -310,8 +335,7 @@ function TryFirst({ owner }: { owner: string }) {
   const w = words.livingBookWords;
   const covered = text.index.tapados.get(owner) ?? [];
   if (text.voice.parouEm === owner && text.index.exemplo.has(owner)) {
-    // Its ways to the sheet join once the sheet exists.
-    return <VoiceStoppedBox chapter={text.chapter} blockId={owner} />;
+    return <VoiceStoppedBox chapter={text.chapter} blockId={owner} onOpenSheet={(way) => openExampleSheet(text, owner, way === 'hand' ? 'hand' : 'keyboard')} />;
   }
   const openStep = () => {
     const from = text.revealed[owner] ?? 0;
@@ -328,6 +352,11 @@ function TryFirst({ owner }: { owner: string }) {
     <div className="rd-try" data-try={owner}>
       <div className="rd-try-title">{w.tryFirst}</div>
       <div className="rd-chips">
+        {text.index.exemplo.has(owner) && text.sheet?.target.chave !== `exemplo:${owner}` ? (
+          <button type="button" className="rd-chip" onClick={() => openExampleSheet(text, owner)} data-solve-beside={owner}>
+            {w.solveBeside}
+          </button>
+        ) : null}
         <button type="button" className="rd-chip" onClick={openStep}>
           {w.openStep}
         </button>
@@ -345,6 +374,15 @@ function ExampleTools({ opening }: { opening: Block }) {
   const request = request_for_block(text.state, blockAt(text, opening));
   return (
     <div className="rd-example-tools" data-example-tools={opening.id}>
+      {request && request.ligado && (request.modo === 'todos-os-passos' || request.modo === 'mais-exemplos') && text.index.exemplo.has(opening.id) ? (
+        <ExampleMaterial
+          bookId={text.book.id}
+          request={request}
+          example={text.index.exemplo.get(opening.id)!}
+          onSolve={(line) => text.openTarget(made_target(text.book.id, line, true), opening.id)}
+        />
+      ) : null}
+      <SheetHere under={opening.id} />
       <button type="button" className="rd-chip" onClick={() => text.openSheet(opening.id)}>
         {words.livingBookWords.askExample}
       </button>
@@ -390,7 +428,7 @@ function AsideBody({ blocks }: { blocks: Block[] }) {
         </h4>,
       );
     } else if (block.tipo === 'figure') {
-      nodes.push(<FigureBlock key={block.id} block={block} bookId={text.book.id} />);
+      nodes.push(<FigureBlock key={block.id} block={block} bookId={text.book.id} onAsk={text.askFigure ? (figure) => text.askFigure?.(block, figure) : undefined} />);
     } else {
       const texto = firstPara && block.tipo === 'para' ? block.texto.replace(LEADING_LABEL, '') : block.texto;
       if (block.tipo === 'para') firstPara = false;
@@ -542,6 +580,32 @@ function ChapterTitle({ block }: { block: Block }) {
   );
 }
 
+// A worked example's sheet, titled by its article when it has one.
+export function openExampleSheet(text: ReaderText, opening: string, way?: SheetWay): void {
+  const example = text.index.exemplo.get(opening);
+  if (!example) return;
+  text.openTarget(example_target(text.book.id, example, article_of_block(opening) ?? undefined), opening, way);
+}
+
+// In the narrow layout the sheet stands under its exercise or example.
+function SheetHere({ under }: { under: string }) {
+  const text = useText();
+  const open = text.sheet;
+  if (text.wide || text.limpo || open === null || open.under !== under) return null;
+  return <ReaderSheet text={text} open={open} />;
+}
+
+export function ReaderSheet({ text, open }: { text: ReaderText; open: OpenSheet }) {
+  const nextExercise = (id: string) => {
+    const block = text.chapter.blocos[text.index.ordem.get(id) ?? -1];
+    const target = block ? exercise_target(text.book.id, text.chapter, block) : null;
+    if (target) text.openTarget(target, id);
+  };
+  return (
+    <Sheet key={open.target.chave} target={open.target} initialWay={open.way} onOpen={(target) => text.openTarget(target)} onNextExercise={nextExercise} onScene={text.openScene} />
+  );
+}
+
 function Exercise({ block }: { block: Block }) {
   const text = useText();
   const done = text.state.feitos[block.id];
@@ -554,7 +618,20 @@ function Exercise({ block }: { block: Block }) {
       </span>
       {done === 'certo' ? <span className="rd-exercise-state rd-right">{w.right}</span> : null}
       {done === 'a-resolver' ? <span className="rd-exercise-state">{w.solving}</span> : null}
-      {/* "Solve" opens the sheet beside the page, which is not here yet. */}
+      {block.motor !== undefined && done !== 'certo' && !text.limpo ? (
+        <button
+          type="button"
+          className="rd-chip rd-solve"
+          data-solve={block.id}
+          onClick={() => {
+            const target = exercise_target(text.book.id, text.chapter, block);
+            if (target) text.openTarget(target, block.id);
+          }}
+        >
+          {words.sheetWords.solve}
+        </button>
+      ) : null}
+      <SheetHere under={block.id} />
     </div>
   );
 }
@@ -621,7 +698,14 @@ function BlockView({ block, near, articleNumber }: BlockProps) {
       return <Exercise block={block} />;
     case 'figure':
       // The figure's frame carries the block's id itself.
-      return <FigureBlock block={block} bookId={text.book.id} onListen={block.figura?.voices && block.figura.como ? () => listenHowToRead(text, block) : undefined} />;
+      return (
+        <FigureBlock
+          block={block}
+          bookId={text.book.id}
+          onListen={block.figura?.voices && block.figura.como ? () => listenHowToRead(text, block) : undefined}
+          onAsk={text.askFigure ? (figure) => text.askFigure?.(block, figure) : undefined}
+        />
+      );
     case 'footnote':
       return (
         <p className="rd-footnote" data-block={block.id}>

@@ -170,3 +170,84 @@ describe('a long chapter', () => {
     expect(container.querySelector('.rd-section-waiting')).toBeNull();
   });
 });
+
+describe('the sheet beside the page', () => {
+  const withExercises: ChapterRecord = {
+    ...chapter,
+    blocos: [
+      ...chapter.blocos,
+      { id: 'viii.3.0', tipo: 'exercises', texto: 'Exercises' },
+      { id: 'viii.3.1', tipo: 'para', texto: 'Solve, and verify each solution.' },
+      { id: 'viii.3.2', tipo: 'exercise', texto: '$3x+5=11$', motor: '3x+5=11', numero: '1' },
+      { id: 'viii.3.3', tipo: 'exercise', texto: '$x+9=14$', motor: 'x+9=14', numero: '2' },
+    ],
+  };
+  const marker = () =>
+    scriptedCommands({
+      mark_lines: (args: Record<string, unknown>) => ({ lines: (args.lines as unknown[]).map((_, at) => ({ verdict: at === 0 ? 'given' : 'ok', chain: [] })) }),
+      book_work: { next: null, moves: [] },
+    });
+
+  const mountWith = async (wide: boolean) => {
+    set_library_for_tests('en', { livros: [book], capitulos: { 'b28/08': async () => withExercises }, aprendido: {} });
+    screen = await mountScreen(Reader, { screen: 'leitor', depth: 1, livro: 'b28', capitulo: '08' }, marker(), { wide });
+    await settle();
+    return screen.container;
+  };
+
+  it('opens in its panel in the wide layout; the toggle tells what opens it', async () => {
+    const container = await mountWith(true);
+    await click(buttonNamed(container, 'Sheet'));
+    expect(container.textContent).toContain('Open an exercise or an example to solve it on your sheet.');
+    await click(container.querySelector<HTMLElement>('[data-solve="viii.3.2"]')!);
+    await settle();
+    const panel = container.querySelector('[data-sheet-panel]')!;
+    expect(panel.textContent).toContain('Your sheet · Exercise 1');
+    expect(container.textContent).not.toContain('Open an exercise or an example');
+    expect(panel.querySelector('[data-sheet="viii.3.2"]')).not.toBeNull();
+  });
+
+  it('stands under its exercise in the narrow layout, and solving marks the exercise', async () => {
+    const container = await mountWith(false);
+    await click(container.querySelector<HTMLElement>('[data-solve="viii.3.3"]')!);
+    await settle();
+    const exercise = block(container, 'viii.3.3')!;
+    expect(exercise.querySelector('[data-sheet="viii.3.3"]')).not.toBeNull();
+    const input = exercise.querySelector<HTMLInputElement>('[data-sheet-input]')!;
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, 'x=5');
+    await act(async () => input.dispatchEvent(new Event('input', { bubbles: true })));
+    await click(buttonNamed(exercise, 'Add the line'));
+    await settle();
+    expect(book_state('b28').feitos['viii.3.3']).toBe('certo');
+    expect(block(container, 'viii.3.3')!.querySelector('.rd-exercise-state.rd-right')).not.toBeNull();
+    expect(block(container, 'viii.3.3')!.querySelector('[data-solve]')).toBeNull();
+  });
+
+  it('opens an example sheet from the request sheet', async () => {
+    const container = await mountWith(false);
+    await click(block(container, 'viii.2.1')!.querySelector('p') ?? block(container, 'viii.2.1')!);
+    await click(buttonNamed(document.body, 'Solve beside the page'));
+    await settle();
+    expect(container.querySelector('[data-sheet="exemplo:viii.2.1"]')?.textContent).toContain('Your sheet · Example of article 2');
+  });
+});
+
+describe('a question to a sentence', () => {
+  it('is sent from the request sheet with the sentence quoted, typeset when answered and kept', async () => {
+    const commands = scriptedCommands({ account_lesson_ask: { ok: true, resposta: 'Because $6 = 3 \\cdot 2$.', request: 9 } });
+    screen = await mountScreen(Reader, { screen: 'leitor', depth: 1, livro: 'b28', capitulo: '08' }, commands);
+    await settle();
+    await click(block(screen.container, 'viii.1.2')!.querySelector('p')!);
+    const field = document.body.querySelector<HTMLTextAreaElement>('[data-question-field]')!;
+    Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value')!.set!.call(field, 'Why a quotient?');
+    await act(async () => field.dispatchEvent(new Event('input', { bubbles: true })));
+    await click(document.body.querySelector<HTMLElement>('[data-question-ask]')!);
+    await settle();
+    const [sent] = commands.callsOf('account_lesson_ask') as { contexto: { pergunta: string; licao: { id: string } }; lugar: string }[];
+    expect(sent.lugar).toBe('livro:b28/08#viii.1.2');
+    expect(sent.contexto.pergunta).toBe('«A fraction is a quotient of two numbers.» Why a quotient?');
+    expect(sent.contexto.licao.id).toBe('b28/08');
+    expect(document.body.querySelector('[data-question-answer] .katex')).not.toBeNull();
+    expect(book_state('b28').respostas[0]).toMatchObject({ tipo: 'frase', pergunta: 'Why a quotient?', dados: { resposta: 'Because $6 = 3 \\cdot 2$.', pedido: 9 } });
+  });
+});

@@ -4,13 +4,17 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import words from '../../texts/corrector-words';
 import { BOOK_PANEL_DEFAULTS, KEYS, readLiveBookView, writeLocal } from '../../storage/disk';
-import type { BookRecord, ChapterRecord } from '../library/model';
+import type { Block, BookRecord, ChapterRecord } from '../library/model';
 import type { ReaderPlace } from '../place';
 import { useShell } from '../shell';
 import { set_place } from './book-actions';
 import { useBookState, type ReadingRequest } from './book-state';
 import { build_chapter_index } from './chapter-index';
-import { ChapterText, article_numbers, chapter_sections, type OpenNote, type ReaderText, type SpokenPlace } from './ChapterText';
+import { ChapterText, ReaderSheet, article_numbers, openExampleSheet, chapter_sections, type OpenNote, type OpenSheet, type ReaderText, type SpokenPlace } from './ChapterText';
+import type { SheetTarget } from '../sheet/sheet-model';
+import type { SheetWay } from '../sheet/Sheet';
+import { FigureAsk } from '../sheet/FigureAsk';
+import type { FigureQuestion } from '../figures/FigureBlock';
 import { hand_to_live } from './live-handoff';
 import {
   VoicePanel,
@@ -124,6 +128,9 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
 
   // ---- Transient state -------------------------------------------------------
   const [sheetFor, setSheetFor] = useState<string | null>(null);
+  const [openSheet, setOpenSheet] = useState<OpenSheet | null>(null);
+  const [sheetNote, setSheetNote] = useState(false);
+  const [figureAsk, setFigureAsk] = useState<{ block: string; figure: FigureQuestion } | null>(null);
   const [reachFor, setReachFor] = useState<string | null>(null);
   const [openNote, setOpenNote] = useState<OpenNote | null>(null);
   const [lineMenu, setLineMenu] = useState<string | null>(null);
@@ -321,6 +328,21 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   };
   const liveShown = !inDesk && shell.account.signedIn;
 
+  // A sheet opened in the wide layout turns its panel on.
+  const openTarget = useCallback(
+    (target: SheetTarget, under?: string, way?: SheetWay) => {
+      setOpenSheet((now) => ({ target, under: under ?? now?.under ?? '', ...(way ? { way } : {}) }));
+      setSheetNote(false);
+      if (shell.wide) changePanels((current) => (current.folha && !current.limpo ? current : { ...current, folha: true, limpo: false }));
+    },
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [shell.wide],
+  );
+  const toggleSheet = () => {
+    if (openSheet === null) setSheetNote((shown) => !shown);
+    changePanels((current) => ({ ...current, folha: !current.folha, limpo: false }));
+  };
+
   const text: ReaderText = useMemo(
     () => ({
       book,
@@ -339,13 +361,18 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
       revealed,
       setRevealed: (owner: string, count: number) => setRevealedAll((all) => ({ ...all, [owner]: count })),
       openSheet: (block: string) => setSheetFor(block),
+      sheet: openSheet,
+      openTarget,
+      askFigure: (block: Block, figure: FigureQuestion) => setFigureAsk({ block: block.id, figure }),
       openReach: (request: ReadingRequest) => setReachFor(request.id),
+      openScene: (scene: string) => go_to({ screen: 'scene', scene }),
       follow,
     }),
-    [book, chapter, index, ci, state, shell.wide, limpo, voice, here, openNote, lineMenu, revealed, follow],
+    [book, chapter, index, ci, state, shell.wide, limpo, voice, here, openNote, lineMenu, revealed, follow, openSheet, openTarget, go_to],
   );
 
   const sheetBlock = sheetFor === null ? undefined : chapter.blocos[index.ordem.get(sheetFor) ?? -1];
+  const figureBlock = figureAsk === null ? undefined : chapter.blocos[index.ordem.get(figureAsk.block) ?? -1];
   const reachRequest = reachFor === null ? undefined : state.pedidos.find((request) => request.id === reachFor);
   const authors = limpo || ci !== 0 ? [] : book_authors_entries(book.id);
   const article = item_at(contents, currentPosition);
@@ -400,7 +427,22 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
 
   const dialogs = (
     <>
-      {sheetBlock ? <RequestSheet bookId={book.id} chapter={chapter} index={index} ci={ci} block={sheetBlock} state={state} onClose={() => setSheetFor(null)} /> : null}
+      {sheetBlock ? (
+        <RequestSheet
+          bookId={book.id}
+          book={book}
+          chapter={chapter}
+          index={index}
+          ci={ci}
+          block={sheetBlock}
+          state={state}
+          onClose={() => setSheetFor(null)}
+          onSolve={(opening) => openExampleSheet(text, opening)}
+        />
+      ) : null}
+      {figureBlock && figureAsk ? (
+        <FigureAsk book={book} chapter={chapter} block={figureBlock} figure={figureAsk.figure} state={state} onClose={() => setFigureAsk(null)} />
+      ) : null}
       {reachRequest ? <ReachPicker bookId={book.id} request={reachRequest} onClose={() => setReachFor(null)} /> : null}
     </>
   );
@@ -441,7 +483,8 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
 
   const look = book_look(book.id);
   const showContents = panels.indice && !limpo;
-  const showMargin = panels.margem && !limpo;
+  const showSheet = panels.folha && !limpo && openSheet !== null;
+  const showMargin = panels.margem && !limpo && !showSheet;
   return (
     <div className={screenClass} data-reader={`${book.id}/${chapter.ficheiro}`}>
       <div className="rd-bar">
@@ -455,7 +498,9 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
           <BarButton pressed={showMargin} onClick={() => toggle('margem')}>
             {w.margin}
           </BarButton>
-          {/* "Sheet" joins once the sheet beside the page exists. */}
+          <BarButton pressed={panels.folha && !limpo} onClick={toggleSheet}>
+            {words.sheetWords.sheet}
+          </BarButton>
           {entry?.voz ? <BarButton onClick={listen}>{w.listen}</BarButton> : null}
           <BarButton onClick={openDiary}>{w.readingDiary}</BarButton>
           <BarButton pressed={limpo} onClick={() => setClean(!limpo)}>
@@ -465,6 +510,13 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
         </span>
       </div>
       {deskSwitch}
+      {sheetNote && openSheet === null ? (
+        <p className="rd-sheet-status" role="status">
+          <button type="button" className="rd-sheet-status-button" onClick={() => setSheetNote(false)}>
+            {words.sheetWords.sheetStatus}
+          </button>
+        </p>
+      ) : null}
       <div className="rd-columns">
         {showContents ? (
           <>
@@ -496,6 +548,20 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
         <div className="rd-scroll rd-column-text" ref={scroller}>
           {page}
         </div>
+        {showSheet ? (
+          <>
+            <ColumnBorder
+              label={words.sheetWords.sheet}
+              width={panels.larguras.folha}
+              grows={-1}
+              onChange={(width) => setWidth('folha', width, false)}
+              onCommit={(width) => setWidth('folha', width, true)}
+            />
+            <div className="rd-column rd-column-sheet" style={{ width: panels.larguras.folha }} data-sheet-panel="">
+              <ReaderSheet text={text} open={openSheet} />
+            </div>
+          </>
+        ) : null}
         {showMargin ? (
           <>
             <ColumnBorder

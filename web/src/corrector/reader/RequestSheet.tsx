@@ -4,7 +4,11 @@ import { useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
-import type { Block, ChapterRecord } from '../library/model';
+import type { Block, BookRecord, ChapterRecord } from '../library/model';
+import { QuestionBox } from '../questions/QuestionBox';
+import { lesson_ask } from '../questions/lesson-ask';
+import { useShell } from '../shell';
+import { block_conversation, book_place, book_question_context } from '../sheet/book-questions';
 import { add_answer, add_request, set_request_reach } from './book-actions';
 import type { BookState, Reach, ReadingMode, ReadingRequest } from './book-state';
 import type { ChapterIndex } from './chapter-index';
@@ -22,10 +26,15 @@ export interface RequestSheetProps {
   block: Block;
   state: BookState;
   onClose(): void;
+  // The book, for a question about the block.
+  book?: BookRecord;
+  // Opens the sheet on the worked example the block opens.
+  onSolve?(opening: string): void;
 }
 
-export function RequestSheet({ bookId, chapter, index, ci, block, state, onClose }: RequestSheetProps) {
+export function RequestSheet({ bookId, chapter, index, ci, block, state, onClose, book, onSolve }: RequestSheetProps) {
   const w = words.livingBookWords;
+  const { invoke } = useShell();
   const example = index.exemplo.get(block.id);
   const ask = (modo: ReadingMode) => {
     add_request(bookId, { capitulo: chapter.ficheiro, bloco: block.id, ci, bi: index.ordem.get(block.id) ?? 0, modo });
@@ -54,7 +63,19 @@ export function RequestSheet({ bookId, chapter, index, ci, block, state, onClose
             <button type="button" className="rd-chip" onClick={() => answer('posso', w.anotherWay)}>
               {w.anotherWay}
             </button>
-            {/* "Solve beside the page" joins once the sheet exists. */}
+            {onSolve ? (
+              <button
+                type="button"
+                className="rd-chip"
+                data-solve-beside={block.id}
+                onClick={() => {
+                  onSolve(block.id);
+                  onClose();
+                }}
+              >
+                {w.solveBeside}
+              </button>
+            ) : null}
           </>
         ) : null}
         {offered_modes(chapter.margem[block.id]).map((mode) => (
@@ -63,6 +84,15 @@ export function RequestSheet({ bookId, chapter, index, ci, block, state, onClose
           </button>
         ))}
       </div>
+      {book ? (
+        <QuestionBox
+          ask={(question) => lesson_ask(invoke, book_question_context({ book, chapter, block, state }, question), book_place(bookId, chapter, block.id))}
+          asked={block_conversation(state, chapter, block.id)}
+          onAnswered={({ pergunta, resposta, pedido }) =>
+            add_answer(bookId, { capitulo: chapter.ficheiro, bloco: block.id, tipo: 'frase', pergunta, dados: { resposta, pedido } })
+          }
+        />
+      ) : null}
     </Dialog>
   );
 }

@@ -1,0 +1,54 @@
+// Asking the service about a figure: the figure's head (its caption, as it
+// stands now, the prepared questions) over the question box. The figure goes
+// with the question as its four texts.
+import { useState } from 'react';
+import { Dialog } from '../../frame/Dialog';
+import words from '../../texts/corrector-words';
+import type { FigureQuestion } from '../figures/FigureBlock';
+import { FigureQuestionHead } from '../figures/interactive/FigureQuestion';
+import type { Block, BookRecord, ChapterRecord } from '../library/model';
+import { QuestionBox } from '../questions/QuestionBox';
+import { lesson_ask, type AskOutcome } from '../questions/lesson-ask';
+import { questionRefusal } from '../questions/refusals';
+import { add_answer } from '../reader/book-actions';
+import type { BookState } from '../reader/book-state';
+import { useShell } from '../shell';
+import { block_conversation, book_place, book_question_context } from './book-questions';
+
+export interface FigureAskProps {
+  book: BookRecord;
+  chapter: ChapterRecord;
+  block: Block;
+  figure: FigureQuestion;
+  state: BookState;
+  onClose(): void;
+}
+
+export function FigureAsk({ book, chapter, block, figure, state, onClose }: FigureAskProps) {
+  const { invoke } = useShell();
+  const [waiting, setWaiting] = useState(false);
+  const [refusal, setRefusal] = useState<string | null>(null);
+  const ask = (question: string): Promise<AskOutcome> =>
+    lesson_ask(invoke, book_question_context({ book, chapter, block, state, figura: figure }, question), book_place(book.id, chapter, block.id));
+  const keep = (pergunta: string, resposta: string, pedido: number | null) =>
+    add_answer(book.id, { capitulo: chapter.ficheiro, bloco: block.id, tipo: 'figura', pergunta, dados: { resposta, pedido } });
+  // A prepared question is sent at once; its answer joins the student's.
+  const askPrepared = async (question: string) => {
+    if (waiting) return;
+    setWaiting(true);
+    setRefusal(null);
+    const outcome = await ask(question);
+    setWaiting(false);
+    if (outcome.ok) keep(question, outcome.resposta, outcome.pedido);
+    else setRefusal(questionRefusal(outcome.refused));
+  };
+  const asked = block_conversation(state, chapter, block.id);
+  return (
+    <Dialog open onOpenChange={(open) => !open && onClose()} title={words.figureWords.asItStands} className="rd-figure-ask">
+      <FigureQuestionHead figure={figure} onBack={onClose} onQuestion={(question) => void askPrepared(question)} />
+      {waiting ? <p role="status">{words.questionPanelWords.answering}</p> : null}
+      {refusal !== null ? <p role="alert">{refusal}</p> : null}
+      <QuestionBox ask={ask} asked={asked} onAnswered={({ pergunta, resposta, pedido }) => keep(pergunta, resposta, pedido)} />
+    </Dialog>
+  );
+}
