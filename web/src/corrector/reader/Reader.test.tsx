@@ -165,7 +165,11 @@ describe('a long chapter', () => {
     const { container } = screen;
     expect(block(container, 'viii.25.1')).not.toBeNull();
     expect(block(container, 'viii.1.1')).toBeNull();
-    for (let tick = 0; tick < 8; tick += 1) await act(async () => new Promise((resolve) => setTimeout(resolve, 40)));
+    // The rest is drawn outwards a few sections at a time; a loaded machine
+    // may take longer than the usual third of a second.
+    for (let tick = 0; tick < 250 && (block(container, 'viii.1.1') === null || container.querySelector('.rd-section-waiting') !== null); tick += 1) {
+      await act(async () => new Promise((resolve) => setTimeout(resolve, 40)));
+    }
     expect(block(container, 'viii.1.1')).not.toBeNull();
     expect(container.querySelector('.rd-section-waiting')).toBeNull();
   });

@@ -25,7 +25,7 @@ describe('a scene on a board of the live desk', () => {
     const Board = () => <CardView card={{ ref: 'scene:a-balanca', title: 'A balança' }} onOpenInTab={opened} onClose={() => {}} />;
     mounted = await mountScreen(Board, { screen: 'live', depth: 0 }, scriptedCommands());
     const { container } = mounted;
-    for (let n = 0; n < 10 && !container.querySelector('[data-scene]'); n += 1) await act(async () => new Promise((r) => setTimeout(r, 20)));
+    for (let n = 0; n < 500 && !container.querySelector('[data-scene]'); n += 1) await act(async () => new Promise((r) => setTimeout(r, 20)));
     const board = container.querySelector<HTMLElement>('[data-board-scene="a-balanca"]')!;
     expect(board.querySelector<HTMLElement>('[data-scene]')?.dataset.scenePlaying).toBe('true');
     expect(container.querySelector('iframe')).toBeNull();

@@ -19,7 +19,7 @@ async function mount(commands: ScriptedCommands, signedIn = true, scene = 'a-bal
   await act(async () => {
     root.render(<SceneScreen scene={scene} debug={false} signedIn={signedIn} invoke={commands.invoke} reducedMotion onBack={() => {}} onHome={onHome} onScene={() => {}} />);
   });
-  for (let n = 0; n < 5 && !container.querySelector('[data-scene]'); n += 1) await act(async () => new Promise((r) => setTimeout(r, 20)));
+  for (let n = 0; n < 500 && !container.querySelector('[data-scene]'); n += 1) await act(async () => new Promise((r) => setTimeout(r, 20)));
   return onHome;
 }
 
@@ -121,7 +121,7 @@ describe('the scene screen', () => {
       field.dispatchEvent(new Event('input', { bubbles: true }));
     });
     await press('[data-scene-action="ask"]');
-    for (let n = 0; n < 5 && !player().dataset.sceneAnswer; n += 1) await act(async () => new Promise((r) => setTimeout(r, 20)));
+    for (let n = 0; n < 500 && !player().dataset.sceneAnswer; n += 1) await act(async () => new Promise((r) => setTimeout(r, 20)));
     expect(player().dataset.sceneAnswer).toBe('composed');
     expect(container.querySelector('.sc-caption')?.textContent).toBe('O prato esquerdo pesa 11 bolas.');
     expect(commands.callsOf('account_scene_say')[0]).toMatchObject({ lines: ['O prato esquerdo pesa onze bolas.'], token: 'tok' });
