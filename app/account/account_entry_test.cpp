@@ -146,11 +146,15 @@ TEST(AccountEntry, RefusalsTouchNothing) {
   make_device_store(data.path());
   AccountState state = open_account_state(data.path(), std::string(kOrigin));
 
+  // The folder the name points at, beside the data folder, is another
+  // program's to have or not: it must be as it was.
+  const fs::path outside = data.path().parent_path() / "x";
+  const bool outside_was_there = is_there(outside);
   const auto bad_id =
       enter_account(state, AccountEntry{"../x", kToken, "ana@x.pt", std::nullopt, data.path() / "device.key"});
   EXPECT_EQ(bad_id.error(), new_app_error("account_unavailable", "The account's name is not one."));
   EXPECT_FALSE(is_there(data.path() / "accounts"));
-  EXPECT_FALSE(is_there(data.path().parent_path() / "x"));
+  EXPECT_EQ(is_there(outside), outside_was_there);
 
   // The device store held by another opener stays where it is, and so does
   // the key.
