@@ -8,9 +8,14 @@
 // explains itself with the balance, and "Another one like it" opens a new
 // sheet. A moving figure's point is dragged and its step's question is
 // answered. The sample scene opens from its ribbon, plays with its voice and
-// moves from moment to moment.
+// moves from moment to moment. Signed in at the product service's fake, a
+// question about a sentence is answered and typeset, and a question put to
+// the scene is answered by a composed answer that passed its checks.
+//
+//   KELVRA_BIN=... KELVRA_SERVICE_FAKE=/path/to/kelvra_service_fake node e2e/beside_book.e2e.mjs
 import { fileURLToPath } from 'node:url';
-import { runWalk, step, until } from './harness.mjs';
+import { ipc, runWalk, step, until } from './harness.mjs';
+import { ServiceFake, signInByMail } from './service_fake.mjs';
 
 const MEDIA = fileURLToPath(new URL('../media', import.meta.url));
 
@@ -92,4 +97,46 @@ async function walkBesideBook({ page, folders, restart }) {
   await until('paused', async () => (await player.getAttribute('data-scene-playing')) === 'false' || 'playing');
 }
 
+async function walkAsking({ page, folders, restart }) {
+  const fake = await ServiceFake.start();
+  try {
+    step('signed in, in Portuguese');
+    Object.assign(folders.environment, fake.environment, { KELVRA_MEDIA_DIR: MEDIA });
+    await page.goto(await restart());
+    await signInByMail(page, folders.token, fake, 'lia@example.org');
+    // A signed-in account's language is the account's own.
+    await ipc(page, folders.token, 'account_locale', { locale: 'pt-BR' });
+    await page.evaluate(() => localStorage.setItem('kelvra-locale', 'pt-BR'));
+    await page.reload();
+    await page.getByRole('heading', { name: 'Hoje', level: 1 }).waitFor();
+    await openBook(page);
+    await page.getByRole('button', { name: 'Começar a ler' }).click();
+    await page.locator('[data-reader="b28/08"]').waitFor();
+
+    step('a question about a sentence is answered, typeset');
+    await page.locator('[data-block="viii.0.2"]').click();
+    const box = page.locator('[data-question-box]');
+    await box.locator('[data-question-field]').fill('Porque é que a letra guarda um lugar?');
+    await box.locator('[data-question-ask]').click();
+    await page.locator('[data-question-answer] .katex').first().waitFor();
+    await page.keyboard.press('Escape');
+
+    step('a question put to the scene is answered by a composed answer');
+    const ribbon = page.locator('[data-scene-ribbon="a-balanca"]').first();
+    await ribbon.scrollIntoViewIfNeeded();
+    await ribbon.click();
+    const player = page.locator('[data-scene="balanca"]');
+    await player.waitFor();
+    await page.locator('[data-scene-action="next"]').click();
+    await page.locator('[data-scene-action="ask-open"]').click();
+    await page.locator('[data-scene-question]').fill('Quanto pesa o prato esquerdo?');
+    await page.locator('[data-scene-action="ask"]').click();
+    await until('the composed answer', async () => (await player.getAttribute('data-scene-answer')) === 'composed' || 'none yet');
+    await page.getByText('O prato esquerdo pesa 11 bolas.').first().waitFor();
+  } finally {
+    fake.stop();
+  }
+}
+
 await runWalk('beside the book', 'kelvra-e2e-beside-', 'release', walkBesideBook);
+await runWalk('beside the book, asking', 'kelvra-e2e-beside-asking-', 'release', walkAsking);
