@@ -14,7 +14,7 @@
 // Applying k = 4 counts 5, which is kept in Working; the item is branched,
 // and after a reload the items, the kept step and the stored view are back.
 import { ChatFake } from './chat_fake.mjs';
-import { documentOf, expectText, ipc, openLatestNotebook, runWalk, step, until } from './harness.mjs';
+import { documentOf, expectText, ipc, openLatestNotebook, readMathItem, runWalk, step, until } from './harness.mjs';
 
 const chat = new ChatFake();
 const origin = await chat.listen();
@@ -125,7 +125,7 @@ runWalk('counting', 'kelvra-counting-', 'notebook', async ({ page, folders, rest
   const { notebookId, view } = await documentOf(page, folders.token);
   const itemId = view.mathDocument.selectedItemId;
   const versionId = view.mathDocument.document.items.find((ref) => ref.itemId === itemId).versionId;
-  const detail = await ipc(page, folders.token, 'read_math_item', { notebookId, versionId });
+  const detail = await readMathItem(page, folders.token, { notebookId, versionId });
   chat.script([JSON.stringify(plan(detail.specification.parameters[0].id))], { pauseMs: 300 });
   const panel = page.locator('#companion-panel');
   await panel.getByRole('textbox', { name: 'Ask your companion' }).fill('Why ten groups?');

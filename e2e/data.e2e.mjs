@@ -17,7 +17,7 @@
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { documentOf, expectText, ipc, openLatestNotebook, runWalk, step, until } from './harness.mjs';
+import { documentOf, expectText, ipc, openLatestNotebook, readMathItem, runWalk, step, until } from './harness.mjs';
 
 const FIXTURE = join(dirname(fileURLToPath(import.meta.url)), 'fixtures', 'heights.csv');
 const BYTES = readFileSync(FIXTURE);
@@ -185,7 +185,7 @@ runWalk('data', 'kelvra-data-', 'notebook', async ({ page, folders, address }) =
   step('read_data_original gives back the file; discard_data_import: "The original is retained by a dataset."');
   const { view: last } = await documentOf(page, folders.token);
   const current = last.mathDocument.items.find((entry) => entry.itemId === item.itemId);
-  const detail = await ipc(page, folders.token, 'read_math_item', { notebookId, versionId: current.versionId });
+  const detail = await readMathItem(page, folders.token, { notebookId, versionId: current.versionId });
   const assetId = (detail.dataset.sources ?? []).map((entry) => entry.assetId).find((id) => typeof id === 'string');
   if (!assetId) throw new Error(`the dataset names no original: ${JSON.stringify(detail.dataset.sources)}`);
   const original = await ipc(page, folders.token, 'read_data_original', { notebookId, assetId, offset: 0 });

@@ -13,7 +13,7 @@
 // about the selection tells the companion both rolls; a guide's recipe is
 // used on the item; and a reload brings all back.
 import { ChatFake } from './chat_fake.mjs';
-import { documentOf, expectText, ipc, openLatestNotebook, runWalk, step, until } from './harness.mjs';
+import { documentOf, expectText, openLatestNotebook, readMathItem, runWalk, step, until } from './harness.mjs';
 
 const ROLLS = [3, 1, 6, 2, 5, 4, 6, 2, 1, 4, 3, 5];
 const TABLE = ['roll', ...ROLLS.map(String)].join('\n');
@@ -90,7 +90,7 @@ runWalk('every workspace', 'kelvra-every-', 'notebook', async ({ page, folders, 
     const { notebookId, view } = await documentOf(page, folders.token);
     const item = view.mathDocument.items.find((entry) => entry.kind === 'dataInvestigation');
     if (!item) throw new Error('no data item after "Use this data"');
-    const detail = await ipc(page, folders.token, 'read_math_item', { notebookId, versionId: item.versionId });
+    const detail = await readMathItem(page, folders.token, { notebookId, versionId: item.versionId });
     const columnId = detail.specification.columns[0].id;
 
     step('2. "Make an empirical model" → accept');

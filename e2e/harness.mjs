@@ -243,6 +243,23 @@ export function forgetShownTexts(page) {
   return page.evaluate(() => window.__kelvraShown?.clear());
 }
 
+// An item read as the window reads it. A review the window started may hold
+// the computation a moment on a loaded machine; "busy" keeps the request,
+// so it is asked again.
+export async function readMathItem(page, token, args) {
+  let item = null;
+  await until('the item read', async () => {
+    try {
+      item = await ipc(page, token, 'read_math_item', args);
+      return true;
+    } catch (failure) {
+      if (!String(failure?.message).includes('"computation_busy"')) throw failure;
+      return 'computation busy';
+    }
+  });
+  return item;
+}
+
 // One command sent from the page as its own bridge sends it.
 export function ipc(page, token, name, args) {
   return page.evaluate(

@@ -20,7 +20,7 @@
 // studied as probability under a uniform law gives each of its 10 groups
 // 1/10; and f(2) = 1/2 used as the weight of A makes the weights 1/2, 2, 3
 // (1/11, 4/11, 6/11).
-import { documentOf, expectText, ipc, openLatestNotebook, reviewStatements, runWalk, step, until } from './harness.mjs';
+import { documentOf, expectText, ipc, openLatestNotebook, readMathItem, reviewStatements, runWalk, step, until } from './harness.mjs';
 
 // The frame the trials lens must draw its curve in.
 const FRAME_MS = 16;
@@ -288,7 +288,7 @@ runWalk('probability', 'kelvra-probability-', 'notebook', async ({ page, folders
   const { view: withData } = await documentOf(page, folders.token);
   const dataItem = withData.mathDocument.items.find((entry) => entry.kind === 'dataInvestigation');
   if (!dataItem) throw new Error('no data item after "Use this data"');
-  const studied = await ipc(page, folders.token, 'read_math_item', { notebookId, versionId: dataItem.versionId });
+  const studied = await readMathItem(page, folders.token, { notebookId, versionId: dataItem.versionId });
   if (studied.dataset?.rowCount !== 1000) throw new Error(`the data item holds ${studied.dataset?.rowCount} observations`);
   if (studied.specification?.originKind !== 'simulated') throw new Error(`the observations' origin is ${studied.specification?.originKind}`);
 
