@@ -79,6 +79,29 @@ function helpContentCheck(): Plugin {
   };
 }
 
+// A content folder's JSON files as text and the media folder's clips that
+// `isClip` takes, each by its path in its folder; a missing folder holds
+// nothing.
+async function contentFiles(folder: URL, isClip: (path: string) => boolean) {
+  const files = await nodeFiles();
+  const list = async (at: URL) => {
+    try {
+      return (await files.readdir(at, { recursive: true })).map((path) => path.replace(/\\/g, '/'));
+    } catch {
+      return [];
+    }
+  };
+  const texts: Record<string, string> = {};
+  for (const path of (await list(folder)).filter((name) => name.endsWith('.json'))) {
+    texts[path] = await files.readFile(new URL(path, folder), 'utf8');
+  }
+  const clips: Record<string, Uint8Array> = {};
+  for (const path of (await list(MEDIA_FOLDER)).filter(isClip)) {
+    clips[path] = await files.readFile(new URL(path, MEDIA_FOLDER));
+  }
+  return { texts, clips };
+}
+
 // The library ships inside the window too: a chapter or voice file that does
 // not hold (a block id twice, a try-it-first range out of order or naming an
 // unknown block, a clip whose hash or length differs from its file, a mark
@@ -88,22 +111,7 @@ function libraryContentCheck(): Plugin {
   return {
     name: 'kelvra-library-content',
     async buildStart() {
-      const files = await nodeFiles();
-      const list = async (folder: URL) => {
-        try {
-          return (await files.readdir(folder, { recursive: true })).map((path) => path.replace(/\\/g, '/'));
-        } catch {
-          return [];
-        }
-      };
-      const texts: Record<string, string> = {};
-      for (const path of (await list(LIBRARY_FOLDER)).filter((name) => name.endsWith('.json'))) {
-        texts[path] = await files.readFile(new URL(path, LIBRARY_FOLDER), 'utf8');
-      }
-      const clips: Record<string, Uint8Array> = {};
-      for (const path of (await list(MEDIA_FOLDER)).filter((name) => name.endsWith('.mp3'))) {
-        clips[path] = await files.readFile(new URL(path, MEDIA_FOLDER));
-      }
+      const { texts, clips } = await contentFiles(LIBRARY_FOLDER, (name) => name.endsWith('.mp3'));
       const faults = await check_library_content({ texts, clips });
       if (faults.length > 0) this.error(`the library content has faults:\n${faults.join('\n')}`);
     },
@@ -118,22 +126,7 @@ function sceneContentCheck(): Plugin {
   return {
     name: 'kelvra-scene-content',
     async buildStart() {
-      const files = await nodeFiles();
-      const list = async (folder: URL) => {
-        try {
-          return (await files.readdir(folder, { recursive: true })).map((path) => path.replace(/\\/g, '/'));
-        } catch {
-          return [];
-        }
-      };
-      const texts: Record<string, string> = {};
-      for (const path of (await list(SCENES_FOLDER)).filter((name) => name.endsWith('.json'))) {
-        texts[path] = await files.readFile(new URL(path, SCENES_FOLDER), 'utf8');
-      }
-      const clips: Record<string, Uint8Array> = {};
-      for (const path of (await list(MEDIA_FOLDER)).filter((name) => /^[^/]+\/(cenas|scenes)\/[^/]+\.mp3$/.test(name))) {
-        clips[path] = await files.readFile(new URL(path, MEDIA_FOLDER));
-      }
+      const { texts, clips } = await contentFiles(SCENES_FOLDER, (name) => /^[^/]+\/(cenas|scenes)\/[^/]+\.mp3$/.test(name));
       const faults = await check_scene_content({ texts, clips }, SCENES);
       if (faults.length > 0) this.error(`the scene content has faults:\n${faults.join('\n')}`);
     },
