@@ -22,21 +22,41 @@ namespace kelvra::app::testing {
 // loaded machine under the sanitizers.
 inline constexpr int kFirstReportTimeoutMs = 60000;
 
+// A child forked from a test process that has other threads running may
+// inherit a lock one of them held (the sanitizers' allocator, say) and hang
+// before it does anything; such a child is killed and forked again, this
+// many times in all.
+inline constexpr int kForkAttempts = 3;
+
 // Forks a child that runs `body` (which never returns) with the write end
 // of a new pipe; the parent keeps the read end in `reports`. Answers the
-// child's pid, negative when there is none.
+// child's pid once it has reported (or ended), negative when there is none.
+// The first report stays in the pipe for the caller to read.
 template <typename Body>
 pid_t fork_reporting_child(int& reports, Body body) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
+  for (int attempt = 1; attempt <= kForkAttempts; ++attempt) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+      close(pipe_fds[0]);
+      body(pipe_fds[1]);
+    }
+    close(pipe_fds[1]);
+    if (child < 0) {
+      close(pipe_fds[0]);
+      return -1;
+    }
+    pollfd ready{.fd = pipe_fds[0], .events = POLLIN, .revents = 0};
+    if (poll(&ready, 1, kFirstReportTimeoutMs) == 1 || attempt == kForkAttempts) {
+      reports = pipe_fds[0];
+      return child;
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
     close(pipe_fds[0]);
-    body(pipe_fds[1]);
   }
-  close(pipe_fds[1]);
-  reports = pipe_fds[0];
-  return child;
+  return -1;
 }
 
 inline bool first_report_came(int reports) {
@@ -51,8 +71,13 @@ inline bool first_report_came(int reports) {
 inline std::chrono::microseconds kill_after_first_report(pid_t child, int reports,
                                                          std::optional<std::chrono::microseconds> delay) {
   char said = 0;
-  EXPECT_TRUE(first_report_came(reports)) << "the child never reported";
-  EXPECT_EQ(read(reports, &said, 1), 1);
+  const bool reported = first_report_came(reports);
+  EXPECT_TRUE(reported) << "the child never reported";
+  // A child that never reported is not waited for: it is stopped.
+  if (!reported) kill(child, SIGKILL);
+  if (reported) {
+    EXPECT_EQ(read(reports, &said, 1), 1);
+  }
   const auto started = std::chrono::steady_clock::now();
   if (delay) {
     std::this_thread::sleep_for(*delay);
