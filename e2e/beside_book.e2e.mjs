@@ -6,9 +6,11 @@
 // In Portuguese a student solves the chapter's first exercise on the sheet
 // beside the page: a right line and a wrong one are marked, the right one
 // explains itself with the balance, and "Another one like it" opens a new
-// sheet. A moving figure's point is dragged and its step's question is
-// answered. The sample scene opens from its ribbon, plays with its voice and
-// moves from moment to moment. Signed in at the product service's fake, a
+// sheet. A worked example's number is changed with "What if…?" and changed
+// back. A moving figure's point is dragged and its step's question is
+// answered. The sample scene opens from its ribbon, plays with its voice,
+// moves from moment to moment and holds at its waiting moment until the
+// balls are taken off both pans. Signed in at the product service's fake, a
 // question about a sentence is answered and typeset, and a question put to
 // the scene is answered by a composed answer that passed its checks.
 //
@@ -58,6 +60,19 @@ async function walkBesideBook({ page, folders, restart }) {
     return now === 1 || `${now} lines (${title})`;
   });
 
+  step('"What if…?" changes a number of a worked example');
+  await page.locator('[data-block="viii.13.2"]').click();
+  await page.locator('[data-request-chips]').getByRole('button', { name: 'E se…?' }).click();
+  const whatIf = page.locator('[data-answer-what-if]').first();
+  const authors = Number(await whatIf.locator('[data-what-if-value]').getAttribute('data-what-if-value'));
+  await whatIf.getByRole('button', { name: 'Mais um' }).click();
+  await until('the number changed', async () =>
+    Number(await whatIf.locator('[data-what-if-value]').getAttribute('data-what-if-value')) === authors + 1 || 'the authors\' number');
+  await whatIf.getByText('A equação passa a ser').waitFor();
+  await whatIf.getByRole('button', { name: new RegExp(`^Voltar ao ${authors}`) }).click();
+  await until('the authors\' number again', async () =>
+    Number(await whatIf.locator('[data-what-if-value]').getAttribute('data-what-if-value')) === authors || 'still changed');
+
   step('a moving figure: its point dragged, its step answered');
   await page.getByRole('button', { name: /Figuras para explorar/ }).first().click();
   await page.locator('[data-reader="b28/17m"]').waitFor();
@@ -95,6 +110,20 @@ async function walkBesideBook({ page, folders, restart }) {
   await until('the second moment', async () => (await player.getAttribute('data-scene-moment')) === '2' || 'still the first');
   await page.locator('[data-scene-action="pause"]').click();
   await until('paused', async () => (await player.getAttribute('data-scene-playing')) === 'false' || 'playing');
+
+  step('the waiting moment holds until the balls are taken off both pans');
+  await page.locator('[data-scene-action="next"]').click();
+  await until('the third moment', async () => (await player.getAttribute('data-scene-moment')) === '3' || 'not there');
+  const waiting = player.locator('[data-scene-interaction="tirar"]');
+  await waiting.waitFor();
+  for (let i = 0; i < 5; i += 1) {
+    await waiting.locator('[data-scene-action="takeLeft"]').click();
+    await waiting.locator('[data-scene-action="takeRight"]').click();
+  }
+  // The pans level again, and the scene says so before it goes on.
+  await player.locator('[data-scene-feedback="bem"]').waitFor();
+  await player.locator('[data-scene-action="continue"]').click();
+  await until('the fourth moment', async () => (await player.getAttribute('data-scene-moment')) === '4' || 'still waiting');
 }
 
 async function walkAsking({ page, folders, restart }) {

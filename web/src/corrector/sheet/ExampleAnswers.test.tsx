@@ -53,8 +53,10 @@ describe('what if', () => {
   it('changes a number, shows the new working or the refusal, and stores the choice', async () => {
     const { container, commands } = await mountWhatIf(
       [
-        { at: 0, value: 3, side: 'left', of_x: true },
-        { at: 2, value: 5, side: 'left', of_x: false },
+        // As the engine writes them: texts, a decimal among them that is not offered.
+        { at: 0, value: '3', side: 'left', of_x: true },
+        { at: 2, value: '5', side: 'left', of_x: false },
+        { at: 4, value: '1.5', side: 'right', of_x: false },
       ],
       (args) => (args.value === 0 ? { refused: 'no-single-solution' } : { worked: { lines: [{ text: '3x+6=20', latex: '3x+6=20' }] } }),
     );

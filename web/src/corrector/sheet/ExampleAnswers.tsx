@@ -163,10 +163,18 @@ interface NumberAt {
   of_x: boolean;
 }
 
-const numberOf = (value: unknown): NumberAt | null =>
-  isRecord(value) && typeof value.at === 'number' && typeof value.value === 'number' && Number.isInteger(value.value)
-    ? { at: value.at, value: value.value, side: value.side === 'right' ? 'right' : 'left', of_x: value.of_x === true }
-    : null;
+// The engine writes each number as its text ("20", "1.5"); only whole
+// numbers are offered to change.
+const wholeOf = (value: unknown): number | null => {
+  if (typeof value === 'number') return Number.isInteger(value) ? value : null;
+  return typeof value === 'string' && /^\d{1,9}$/.test(value) ? Number(value) : null;
+};
+
+const numberOf = (value: unknown): NumberAt | null => {
+  if (!isRecord(value) || typeof value.at !== 'number') return null;
+  const whole = wholeOf(value.value);
+  return whole === null ? null : { at: value.at, value: whole, side: value.side === 'right' ? 'right' : 'left', of_x: value.of_x === true };
+};
 
 function WhatIf({ bookId, answer, lines }: { bookId: string; answer: BookAnswer; lines: string[] }) {
   const w = words.sheetWords;
