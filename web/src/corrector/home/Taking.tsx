@@ -11,17 +11,20 @@ export interface PhotographButtonProps {
   children: ReactNode;
   variant?: ButtonProps['variant'];
   className?: string;
+  disabled?: boolean;
+  // Takes the chosen file instead of keeping it as a new page.
+  onFile?(file: File): void;
 }
 
 // A button over a hidden file input. As a camera button on a phone or tablet
 // it asks for the camera; on a desktop it chooses a file.
-export function PhotographButton({ source, children, variant, className }: PhotographButtonProps) {
+export function PhotographButton({ source, children, variant, className, disabled, onFile }: PhotographButtonProps) {
   const shell = useShell();
   const input = useRef<HTMLInputElement>(null);
   const camera = source === 'camera' && !shell.desktop;
   return (
     <>
-      <Button variant={variant} className={className} onClick={() => input.current?.click()}>
+      <Button variant={variant} className={className} disabled={disabled} onClick={() => input.current?.click()}>
         {children}
       </Button>
       <input
@@ -35,7 +38,8 @@ export function PhotographButton({ source, children, variant, className }: Photo
           const file = event.currentTarget.files?.[0];
           // Cleared so that choosing the same file again is a new choice.
           event.currentTarget.value = '';
-          if (file) shell.takePage(file, source);
+          if (file && onFile) onFile(file);
+          else if (file) shell.takePage(file, source);
         }}
       />
     </>

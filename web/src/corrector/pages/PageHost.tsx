@@ -327,11 +327,18 @@ interface UnreadScreenProps {
   menu: ReactNode;
 }
 
-function UnreadScreen({ page, reason, busy, onRead, menu }: UnreadScreenProps) {
+// Why a photograph is unread, in sentences; none for one never read. The
+// missing reader's sentence says where its keys go when the program knows.
+export function useUnreadNote(reason: UnreadReason): readonly string[] {
   const w = words.pageWords.unread;
   const keys = useReaderKeys();
   const settings = keys && !keys.photograph ? keys.settingsPath : null;
-  const note = reason === 'never' ? [] : reason === 'key' ? w.key(words.deviceWords.device, settings) : (w.reasons[reason] ?? []);
+  return reason === 'never' ? [] : reason === 'key' ? w.key(words.deviceWords.device, settings) : (w.reasons[reason] ?? []);
+}
+
+function UnreadScreen({ page, reason, busy, onRead, menu }: UnreadScreenProps) {
+  const w = words.pageWords.unread;
+  const note = useUnreadNote(reason);
   const image = imageOf(page, null);
   const retake = useRetake(page.notebookId);
   return (

@@ -335,7 +335,7 @@ function TryFirst({ owner }: { owner: string }) {
   const w = words.livingBookWords;
   const covered = text.index.tapados.get(owner) ?? [];
   if (text.voice.parouEm === owner && text.index.exemplo.has(owner)) {
-    return <VoiceStoppedBox chapter={text.chapter} blockId={owner} onOpenSheet={(way) => openExampleSheet(text, owner, way === 'hand' ? 'hand' : 'keyboard')} />;
+    return <VoiceStoppedBox chapter={text.chapter} blockId={owner} onOpenSheet={(way) => openExampleSheet(text, owner, way)} />;
   }
   const openStep = () => {
     const from = text.revealed[owner] ?? 0;

@@ -12,8 +12,7 @@ import { KeyRow } from '../write/KeyPad';
 import { SHEET_SIGNS, TYPED_LINE_LIMIT, chunkOfFace } from '../write/keyboard';
 import { Balance } from './Balance';
 import { SheetHand } from './SheetHand';
-
-export type SheetWay = 'keyboard' | 'hand';
+import { SheetPhoto } from './SheetPhoto';
 import {
   another_like,
   check_prefill,
@@ -36,6 +35,10 @@ import {
 import { kelvra_says, move_text } from './sheet-words';
 import { book_work_or_null } from './book-work';
 import './sheet.css';
+
+export type SheetWay = 'keyboard' | 'hand' | 'photograph';
+
+const WAYS: readonly SheetWay[] = ['keyboard', 'hand', 'photograph'];
 
 export interface SheetProps {
   target: SheetTarget;
@@ -148,6 +151,12 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
     setDraft('');
     setWhy(null);
   };
+  // A photograph's lines take the place of all the lines.
+  const replace = (read: string[]) => {
+    setLines(() => read);
+    setGiven([]);
+    setWhy(null);
+  };
   const onKey = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === 'Enter') add(draft);
   };
@@ -191,9 +200,9 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
     <section className="sh-sheet" data-sheet={target.chave} data-solved={solved ? 'yes' : 'no'}>
       <h2 className="sh-title">{w.yourSheet(target.titulo)}</h2>
       <div className="sh-ways" role="tablist">
-        {(['keyboard', 'hand'] as const).map((one) => (
+        {WAYS.map((one) => (
           <button key={one} type="button" role="tab" aria-selected={way === one} className="sh-way" onClick={() => setWay(one)} data-sheet-way={one}>
-            {one === 'keyboard' ? w.keyboard : w.byHand}
+            {one === 'keyboard' ? w.keyboard : one === 'hand' ? w.byHand : w.photograph}
           </button>
         ))}
       </div>
@@ -213,6 +222,10 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
         ))}
       </ol>
       {way === 'hand' ? <SheetHand above={lines[lines.length - 1] ?? null} onLine={add} /> : null}
+      {/* Kept mounted so that a reading under way goes on showing when the way comes back. */}
+      <div hidden={way !== 'photograph'}>
+        <SheetPhoto shown={shown} onLines={replace} />
+      </div>
       <div className="sh-keyboard" hidden={way !== 'keyboard'}>
         <input
           ref={input}
