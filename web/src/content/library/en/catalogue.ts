@@ -24,6 +24,7 @@ export const livros: BookRecord[] = [
         margem: true,
       }),
       entry('09', 'ix', 'IX', 'Problems with equations', { artigos: ['17', '17'], titulos: [['ix.17.0', '17', 'A problem tells a story with numbers.']] }),
+      entry('17m', 'xvii-m', 'XVII-M', 'Figures to explore', { margem: true }),
     ],
     vivo: 'viii',
   },
