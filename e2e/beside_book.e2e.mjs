@@ -6,7 +6,7 @@
 // In Portuguese a student solves the chapter's first exercise on the sheet
 // beside the page: a right line and a wrong one are marked, the right one
 // explains itself with the balance, and "Another one like it" opens a new
-// sheet. A worked example's number is changed with "What if…?" and changed
+// sheet, whose lines a photographed working then replaces. A worked example's number is changed with "What if…?" and changed
 // back. A moving figure's point is dragged and its step's question is
 // answered. The sample scene opens from its ribbon, plays with its voice,
 // moves from moment to moment and holds at its waiting moment until the
@@ -16,10 +16,16 @@
 //
 //   KELVRA_BIN=... KELVRA_SERVICE_FAKE=/path/to/kelvra_service_fake node e2e/beside_book.e2e.mjs
 import { fileURLToPath } from 'node:url';
-import { ipc, runWalk, step, until } from './harness.mjs';
+import { drawnJpeg, ipc, runWalk, step, until } from './harness.mjs';
+import { mathLinesAnswer, PageReaderFake, TEXT_PATH } from './page_reader_fake.mjs';
 import { ServiceFake, signInByMail } from './service_fake.mjs';
 
 const MEDIA = fileURLToPath(new URL('../media', import.meta.url));
+// The photographed working of the sheet "Another one like it" opens, as the
+// page reader's fake reads it.
+const PHOTOGRAPHED = ['x + 6 = 11', 'x = 11 - 6', 'x = 5'];
+const reader = new PageReaderFake({ [TEXT_PATH]: (count) => mathLinesAnswer(PHOTOGRAPHED, `fake-sheet-${count}`) });
+const readerOrigin = await reader.listen();
 
 async function openBook(page) {
   await page.getByRole('button', { name: 'Biblioteca', exact: true }).first().click();
@@ -27,7 +33,12 @@ async function openBook(page) {
 }
 
 async function walkBesideBook({ page, folders, restart }) {
-  folders.environment.KELVRA_MEDIA_DIR = MEDIA;
+  Object.assign(folders.environment, {
+    KELVRA_MEDIA_DIR: MEDIA,
+    KELVRA_TEST_PROVIDER_ORIGIN: readerOrigin,
+    MATHPIX_APP_ID_KELVRA: 'e2e-mathpix-sheet',
+    MATHPIX_APP_KEY_KELVRA: 'e2e-mathpix-key-SHEET-5521',
+  });
   await page.addInitScript(() => localStorage.setItem('kelvra-locale', 'pt-BR'));
   await page.goto(await restart());
   await page.getByRole('heading', { level: 1 }).first().waitFor();
@@ -59,6 +70,17 @@ async function walkBesideBook({ page, folders, restart }) {
     const now = await page.locator('[data-sheet]').first().locator('[data-sheet-line]').count();
     return now === 1 || `${now} lines (${title})`;
   });
+
+  step('a photographed working takes the place of the sheet\'s lines');
+  await sheet.locator('[data-sheet-way="photograph"]').click();
+  const chooser = page.waitForEvent('filechooser');
+  await sheet.locator('[data-sheet-photo]').getByRole('button').first().click();
+  await (await chooser).setFiles({ name: 'working.jpg', mimeType: 'image/jpeg', buffer: await drawnJpeg(page, 800, 600, 3) });
+  await until('the photographed lines marked', async () => {
+    const now = await verdicts();
+    return (now.length === 3 && now[1] === 'ok' && now[2] === 'ok') || JSON.stringify(now);
+  });
+  await sheet.locator('[data-sheet-way="keyboard"]').click();
 
   step('"What if…?" changes a number of a worked example');
   await page.locator('[data-block="viii.13.2"]').click();
@@ -167,5 +189,9 @@ async function walkAsking({ page, folders, restart }) {
   }
 }
 
-await runWalk('beside the book', 'kelvra-e2e-beside-', 'release', walkBesideBook);
-await runWalk('beside the book, asking', 'kelvra-e2e-beside-asking-', 'release', walkAsking);
+try {
+  await runWalk('beside the book', 'kelvra-e2e-beside-', 'release', walkBesideBook);
+  await runWalk('beside the book, asking', 'kelvra-e2e-beside-asking-', 'release', walkAsking);
+} finally {
+  reader.close();
+}
