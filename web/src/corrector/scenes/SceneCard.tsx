@@ -29,7 +29,7 @@ export function SceneCard({ id, onScene }: { id: string; onScene: (id: string) =
     element.width = CARD_WIDTH;
     element.height = Math.round(stage[3] * scale);
     const texts = def.texts[language] ?? def.texts.en!;
-    def.draw(state_at(def.initial, lay_out(def.moments(LENGTH_LAYOUT), clips), entry.still), { ctx, scale, layout: LENGTH_LAYOUT, texts, spots: [] });
+    def.draw(state_at(def.initial, lay_out(def.moments(LENGTH_LAYOUT), clips), entry.still), { ctx, scale, layout: LENGTH_LAYOUT, texts, spots: [], hidden: [], cut: null, view: null });
   });
   if (!entry) return null;
   const title = scene_title(entry, language);

@@ -7,7 +7,7 @@ import words from '../../texts/corrector-words';
 import { MathText } from '../../math/MathText';
 import { readTrialVolume, readVoice } from '../../storage/disk';
 import type { Invoke } from '../../bridge/command-map';
-import type { SayPart, SceneDef, SceneLanguage, SceneLayout, SceneMoment, SceneState, SceneTexts, SceneVoices } from './model';
+import type { SayPart, SceneDef, SceneLanguage, SceneLayout, Rect, SceneMoment, SceneShot, SceneState, SceneTexts, SceneVoices } from './model';
 import { clip_url, unlock_audio, voice_set } from './voice';
 import { clock_text, lay_out, layout_mode, layout_of, moment_at, moment_starts, moment_state, total_length, VOICE_LEAD, type LayoutMode, type TimedMoment } from './timeline';
 
@@ -22,8 +22,8 @@ export interface PlayingAnswer {
   // Captions of lines composed by the service, and their sounds.
   captions?: Record<string, SayPart[]>;
   sounds?: (string | null)[];
-  // Things pointed at, per moment.
-  spots?: Record<string, string[]>;
+  // How each moment is staged.
+  shots?: Record<string, SceneShot>;
 }
 
 export interface PlayerHandle {
@@ -49,6 +49,15 @@ export interface ScenePlayerProps {
   onPause?: (handle: PlayerHandle) => void;
   // What the screen adds under the controls (the asking button and sheet).
   children?: (handle: PlayerHandle & { pause: () => void }) => ReactNode;
+}
+
+// Scene units to pixels on a canvas of the stage's proportions: the whole
+// stage from its corner, or a view zoomed to fill it, centred.
+export function stage_fit(view: Rect | null, stage: Rect, width: number, height: number): { scale: number; dx: number; dy: number } {
+  const whole = width / stage[2];
+  if (view === null || view[2] <= 0 || view[3] <= 0) return { scale: whole, dx: 0, dy: 0 };
+  const scale = Math.min(width / view[2], height / view[3]);
+  return { scale, dx: width / 2 - (view[0] + view[2] / 2) * scale, dy: height / 2 - (view[1] + view[3] / 2) * scale };
 }
 
 const caption_plain = (say: SayPart[]) => say.map((part) => (typeof part === 'string' ? part : 't' in part ? part.t : part.m)).join('');
@@ -229,13 +238,15 @@ export function ScenePlayer(props: ScenePlayerProps) {
     const stage = def.frames(layout).stage ?? [0, 0, 100, 62];
     const ratio = typeof window !== 'undefined' ? window.devicePixelRatio || 1 : 1;
     const cssWidth = Math.max(200, Math.min(width, 960));
-    const scale = cssWidth / stage[2];
+    const cssHeight = stage[3] * (cssWidth / stage[2]);
     element.width = Math.round(cssWidth * ratio);
-    element.height = Math.round(stage[3] * scale * ratio);
+    element.height = Math.round(cssHeight * ratio);
     element.style.width = `${cssWidth}px`;
-    element.style.height = `${stage[3] * scale}px`;
-    ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-    def.draw(state, { ctx, scale, layout, texts, spots });
+    element.style.height = `${cssHeight}px`;
+    const view: Rect | null = shot?.view ? (def.world?.views[shot.view]?.(state, layout) ?? null) : null;
+    const fit = stage_fit(view, stage, cssWidth, cssHeight);
+    ctx.setTransform(ratio, 0, 0, ratio, fit.dx * ratio, fit.dy * ratio);
+    def.draw(state, { ctx, scale: fit.scale, layout, texts, spots, hidden: shot?.hidden ?? [], cut: shot?.cut ?? null, view });
   });
 
   const go_to_moment = useCallback(
@@ -287,7 +298,8 @@ export function ScenePlayer(props: ScenePlayerProps) {
 
   const [pointed, setPointed] = useState<string[]>([]);
   useEffect(() => setPointed([]), [index]);
-  const spots = answer ? (current && answer.spots?.[current.moment.id]) || [] : pointed;
+  const shot = answer && current ? answer.shots?.[current.moment.id] : undefined;
+  const spots = answer ? (shot?.spots ?? []) : pointed;
 
   // The feedback line last said after an act, voiced by its clip.
   const [feedback, setFeedback] = useState<string | null>(null);

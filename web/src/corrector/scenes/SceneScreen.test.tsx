@@ -4,6 +4,8 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { set_library_for_tests } from '../library/catalogue';
 import { CommandFailure, scriptedCommands, type ScriptedCommands } from '../testing/scripted-commands';
+import { def } from '../../content/scenes/balanca';
+import type { DrawTarget, SceneState } from './model';
 import { SceneScreen } from './SceneScreen';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -29,6 +31,11 @@ const press = async (selector: string) => {
   await act(async () => button.click());
 };
 const player = () => container.querySelector<HTMLElement>('[data-scene]')!;
+const until = async (done: () => boolean) => {
+  for (let n = 0; n < 500 && !done(); n += 1) await act(async () => new Promise((r) => setTimeout(r, 20)));
+};
+// A canvas context that accepts every call and draws nothing.
+const blank = () => new Proxy({}, { get: () => () => {}, set: () => true }) as unknown as CanvasRenderingContext2D;
 
 beforeEach(() => {
   set_library_for_tests('pt');
@@ -102,10 +109,21 @@ describe('the scene screen', () => {
     }
   });
 
-  it('plays a composed answer that passed its checks, and shows a refusal in its words', async () => {
+  it('plays a composed answer that passed its checks, staged as it asks, and shows a refusal in its words', async () => {
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation((() => blank()) as never);
+    const draw = vi.spyOn(def, 'draw');
     const composed = JSON.stringify({
       ask: 'Porquê?',
-      moments: [{ say: 'O prato esquerdo pesa {=esquerdo} bolas.', spot: ['prato-esquerdo'], claims: [{ kind: 'constant', measure: 'inclinacao' }] }],
+      moments: [
+        {
+          say: 'O prato esquerdo pesa {=esquerdo} bolas.',
+          spot: ['prato-esquerdo'],
+          hide: ['bola'],
+          cut: 'lado-esquerdo',
+          view: 'prato-esquerdo',
+          claims: [{ kind: 'constant', measure: 'inclinacao' }],
+        },
+      ],
     });
     const commands = scriptedCommands({
       account_scene_ask: [{ ok: true, text: `Aqui está: ${composed}`, again: 'tok' }, new CommandFailure('rate_limited')],
@@ -124,9 +142,30 @@ describe('the scene screen', () => {
     for (let n = 0; n < 500 && !player().dataset.sceneAnswer; n += 1) await act(async () => new Promise((r) => setTimeout(r, 20)));
     expect(player().dataset.sceneAnswer).toBe('composed');
     expect(container.querySelector('.sc-caption')?.textContent).toBe('O prato esquerdo pesa 11 bolas.');
+    // The drawing is handed what the moment hides, its cut and the zoomed view.
+    const [state, target] = draw.mock.calls.at(-1) as [SceneState, DrawTarget];
+    expect(target).toMatchObject({ spots: ['prato-esquerdo'], hidden: ['bola'], cut: 'lado-esquerdo' });
+    expect(target.view).toEqual(def.world!.views['prato-esquerdo'](state, target.layout));
+    const whole = draw.mock.calls.find(([, before]) => before.view === null)![1];
+    expect(target.scale).toBeGreaterThan(whole.scale);
     expect(commands.callsOf('account_scene_say')[0]).toMatchObject({ lines: ['O prato esquerdo pesa onze bolas.'], token: 'tok' });
     const now = commands.callsOf('account_scene_ask')[0].now as string;
     expect(now).toContain('"Quanto pesa o prato?"');
+  });
+
+  it.each([
+    ['the clip cannot be fetched', new CommandFailure('not_found')],
+    ['the clip is not audio bytes', { base64: '%%% not base64', type: 'audio/mpeg' }],
+  ])('plays a moment silent, captioned, when %s', async (_name, clip) => {
+    // A rejection left unhandled on the way fails the run.
+    const commands = scriptedCommands({ voice_clip: clip });
+    await mount(commands);
+    await press('[data-scene-action="play"]');
+    await until(() => player().dataset.sceneVoice === 'silent');
+    expect(player().dataset.sceneVoice).toBe('silent');
+    expect(commands.callsOf('voice_clip')[0]).toMatchObject({ file: 'eve/cenas/balanca-inicio.mp3' });
+    expect(player().dataset.scenePlaying).toBe('true');
+    expect(container.querySelector('.sc-caption')?.textContent).toBe('Uma balança fica direita quando os dois pratos pesam o mesmo.');
   });
 
   it('sends an unknown scene home', async () => {

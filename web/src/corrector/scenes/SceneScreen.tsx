@@ -7,7 +7,7 @@ import type { Invoke } from '../../bridge/command-map';
 import { readVoice } from '../../storage/disk';
 import { edition } from '../library/catalogue';
 import { compose_answer, caption_text, type Composed } from './asking';
-import { load_scene, scene_by_id, scene_title, type SceneModule } from './catalogue';
+import { library_things, load_scene, scene_by_id, scene_title, type SceneModule } from './catalogue';
 import type { SceneLanguage, SceneState, SceneTexts } from './model';
 import { number_words } from './numbers';
 import { fill_measures, type CheckContext } from './reply';
@@ -72,7 +72,7 @@ function thing_answer(id: string, texts: SceneTexts, handle: PlayerHandle): Play
     note: words.sceneWords.noteLibrary,
     kind: 'library',
     captions: { [moment.id]: [caption] },
-    spots: { [moment.id]: [id] },
+    shots: { [moment.id]: { spots: [id], hidden: [], cut: null, view: null } },
   };
 }
 
@@ -164,7 +164,7 @@ function AskSheet({ module, language, handle, signedIn, invoke, listen, onPlay, 
       kind: reply.claimed ? 'composed' : 'pointing',
       captions,
       sounds,
-      spots: checked.spots,
+      shots: checked.shots,
     });
   };
 
@@ -173,7 +173,8 @@ function AskSheet({ module, language, handle, signedIn, invoke, listen, onPlay, 
     setSaid(null);
     setWordsReply(null);
     setStatus('thinking');
-    const context: CheckContext = { def, world, texts, language, layout: handle.layout, state: handle.state, seconds: seconds_for };
+    const others = await library_things(language, def.key);
+    const context: CheckContext = { def, world, texts, language, layout: handle.layout, state: handle.state, seconds: seconds_for, others };
     const result = await compose_answer(
       (args) => invoke('account_scene_ask', args),
       def.key,

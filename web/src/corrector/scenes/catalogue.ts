@@ -58,3 +58,12 @@ export function load_scene(key: string): Promise<SceneModule> | null {
 }
 
 export const registered_keys = () => Object.keys(REGISTRY);
+
+// The words of the things of every other scene, in a language: a composed
+// answer about one scene may not name them. A scene that fails to load
+// names nothing.
+export async function library_things(language: SceneLanguage, except: string): Promise<string[]> {
+  const others = registered_keys().filter((key) => key !== except);
+  const modules = await Promise.all(others.map((key) => load_scene(key)?.catch(() => null) ?? null));
+  return modules.flatMap((module) => Object.values(module?.def.texts[language]?.world?.things ?? {}).map((thing) => thing.word));
+}

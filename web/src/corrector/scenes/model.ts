@@ -71,6 +71,16 @@ export interface SceneLayout {
 
 export type SceneState = Record<string, number>;
 
+// How a moment of an answer is staged: the things it points at and hides, the
+// cut of the picture and the view it zooms on (names of the world's cuts and
+// views).
+export interface SceneShot {
+  spots: string[];
+  hidden: string[];
+  cut: string | null;
+  view: string | null;
+}
+
 export type Rect = [x: number, y: number, w: number, h: number];
 
 export interface DrawTarget {
@@ -81,6 +91,12 @@ export interface DrawTarget {
   texts: SceneTexts;
   // Things pointed at, drawn with a ring and their word.
   spots: string[];
+  // Things left out of the drawing.
+  hidden: string[];
+  // A cut of the world's `cuts`: only the things it keeps are drawn.
+  cut: string | null;
+  // The region of the stage filling the canvas, the zoom already applied.
+  view: Rect | null;
 }
 
 export interface CountRule {
@@ -106,6 +122,10 @@ export interface SceneWorld {
   // A measure's value, or null when it is not seen.
   measures: Record<string, (state: SceneState) => number | null>;
   point?: PointRule;
+  // Named regions of the stage a moment may zoom on, following the state.
+  views: Record<string, (state: SceneState, layout: SceneLayout) => Rect>;
+  // Named cuts of the picture: the things each leaves in it.
+  cuts: Record<string, readonly string[]>;
   answers: Record<string, { moments: (layout: SceneLayout) => SceneMoment[] }>;
   // What the answering service is told of the scene besides `now`.
   brief: string;

@@ -1,8 +1,9 @@
 // A reply of the answering service is outside input: it is read as the first
 // JSON object of its text, and a composed answer plays only once every check
 // against the scene's own things, counts and measures has passed.
-import type { Rect, SceneDef, SceneLanguage, SceneLayout, SceneMoment, SceneState, SceneTexts, SceneWorld, Tween } from './model';
+import type { Rect, SceneDef, SceneLanguage, SceneLayout, SceneMoment, SceneShot, SceneState, SceneTexts, SceneWorld, Tween } from './model';
 import { moment_state } from './timeline';
+import { foreign_things, grammar_failures } from './wording';
 
 // Only this much of a reply is looked at.
 export const REPLY_READ_LIMIT = 16 * 1024;
@@ -40,6 +41,9 @@ export interface ComposedMoment {
   show: string[];
   hide: string[];
   move: Move | null;
+  // A cut and a view of the scene's world, by name.
+  cut: string | null;
+  view: string | null;
   claims: Claim[];
 }
 
@@ -104,6 +108,10 @@ function moveOf(value: unknown): Move | null {
   return move;
 }
 
+// A name, or none; anything else is kept as its JSON text, so that the check
+// refuses it rather than the answer playing without it.
+const nameOf = (value: unknown): string | null => (value === undefined || value === null ? null : typeof value === 'string' ? value : JSON.stringify(value));
+
 function claimOf(value: unknown): Claim | null {
   if (!isObject(value) || !CLAIM_KINDS.includes(value.kind as ClaimKind)) return null;
   return {
@@ -129,6 +137,8 @@ export function read_reply(text: string): Reply | null {
         show: texts(m.show),
         hide: texts(m.hide),
         move: moveOf(m.move),
+        cut: nameOf(m.cut),
+        view: nameOf(m.view),
         claims: Array.isArray(m.claims) ? m.claims.map(claimOf).filter((claim): claim is Claim => claim !== null) : [],
       };
     });
@@ -152,27 +162,6 @@ export function check_words(reply: Extract<Reply, { kind: 'words' }>, world: Sce
   if (reply.tries.length > TRIES_MAX) failures.push({ code: 'tries', text: `at most ${TRIES_MAX} tries` });
   for (const id of reply.tries) if (!is_answer_id(id, world)) failures.push({ code: 'unknown_answer', text: `"${id}" is not one of the scene's answers` });
   return failures;
-}
-
-// Portuguese joins a preposition to the article that follows it.
-const UNCONTRACTED = /(^|[^\p{L}])(de|em|por|a) (o|a|os|as)(?=[^\p{L}]|$)/iu;
-const MASCULINE = new Set(['o', 'os', 'um', 'do', 'dos', 'no', 'nos', 'ao', 'aos', 'pelo', 'pelos']);
-const FEMININE = new Set(['a', 'as', 'uma', 'da', 'das', 'na', 'nas', 'à', 'às', 'pela', 'pelas']);
-
-function grammarFailures(sentence: string, language: SceneLanguage, texts: SceneTexts): string[] {
-  if (language !== 'pt') return [];
-  const found: string[] = [];
-  if (UNCONTRACTED.test(sentence)) found.push('a preposition is not joined to its article ("do", "na", "ao"...)');
-  const lower = sentence.toLocaleLowerCase('pt');
-  for (const thing of Object.values(texts.world?.things ?? {})) {
-    const feminine = thing.article === 'a';
-    const pattern = new RegExp(`(^|[^\\p{L}])(\\p{L}+) ${thing.word.toLocaleLowerCase('pt')}(?=[^\\p{L}]|$)`, 'gu');
-    for (const match of lower.matchAll(pattern)) {
-      const article = match[2];
-      if ((feminine && MASCULINE.has(article)) || (!feminine && FEMININE.has(article))) found.push(`"${article} ${thing.word}" does not agree: "${thing.article} ${thing.word}"`);
-    }
-  }
-  return found;
 }
 
 const near = (a: number, b: number) => Math.abs(a - b) <= CLAIM_TOLERANCE * Math.max(1, Math.abs(a), Math.abs(b));
@@ -263,6 +252,8 @@ export interface CheckContext {
   state: SceneState;
   // Seconds a moment lasts for its sentence.
   seconds: (say: string) => number;
+  // The words of the things of the library's other scenes, in this language.
+  others?: readonly string[];
 }
 
 export interface CheckedAnswer {
@@ -271,8 +262,8 @@ export interface CheckedAnswer {
   start: SceneState;
   // Every moment rests on a claim (else it only points at things).
   claimed: boolean;
-  // The things each moment points at.
-  spots: Record<string, string[]>;
+  // What each moment points at, hides, cuts to and zooms on.
+  shots: Record<string, SceneShot>;
 }
 
 const ANSWER_FIRST = 0.1;
@@ -288,11 +279,11 @@ export function check_composed(reply: Extract<Reply, { kind: 'composed' }>, cont
   }
   const from = apply_move(context.state, reply.from, world, 'from');
   failures.push(...from.failures);
-  const stage = def.frames(layout).stage ?? [0, 0, layout.width, layout.height];
+  const whole = def.frames(layout).stage ?? [0, 0, layout.width, layout.height];
   let state = from.state;
   let claimed = true;
   const moments: SceneMoment[] = [];
-  const spots: Record<string, string[]> = {};
+  const shots: Record<string, SceneShot> = {};
   reply.moments.forEach((moment, index) => {
     const where = `moment ${index + 1}`;
     const fail = (code: string, text: string) => failures.push({ code, text: `${where}: ${text}` });
@@ -303,9 +294,14 @@ export function check_composed(reply: Extract<Reply, { kind: 'composed' }>, cont
     if (plain.length > SAY_MAX_CHARACTERS) fail('length', `the sentence is longer than ${SAY_MAX_CHARACTERS} characters`);
     if (/\d/u.test(plain)) fail('typed_number', 'a number is typed in the sentence: write a measure as {=measure}');
     for (const mark of marks) if (!Object.hasOwn(world.measures, mark)) fail('unknown_measure', `"${mark}" is not a measure of the scene`);
-    for (const problem of grammarFailures(plain, language, texts)) fail('grammar', problem);
+    for (const problem of grammar_failures(plain, language, texts)) fail('grammar', problem);
+    for (const thing of foreign_things(plain, language, texts, context.others ?? [])) fail('foreign_thing', `"${thing}" is a thing of another scene, not of this one`);
     const named = [...moment.spot, ...moment.show, ...moment.hide];
     for (const id of named) if (!Object.hasOwn(world.things, id)) fail('unknown_thing', `"${id}" is not a thing of the scene`);
+    const cut = moment.cut !== null && Object.hasOwn(world.cuts, moment.cut) ? moment.cut : null;
+    const view = moment.view !== null && Object.hasOwn(world.views, moment.view) ? moment.view : null;
+    if (moment.cut !== null && cut === null) fail('unknown_cut', `"${moment.cut}" is not a cut of the scene`);
+    if (moment.view !== null && view === null) fail('unknown_view', `"${moment.view}" is not a view of the scene`);
     const moved = apply_move(state, moment.move, world, where);
     failures.push(...moved.failures);
     const changes: Tween[] = Object.entries(moved.state)
@@ -327,8 +323,10 @@ export function check_composed(reply: Extract<Reply, { kind: 'composed' }>, cont
       if (!claimHolds(claim, series)) fail('claim_failed', `the claim "${claim.kind}" on ${claim.measure ?? '?'} does not hold`);
     }
     const end = instants[instants.length - 1];
+    // A hidden thing, or one the cut leaves out, is not in the picture either.
+    const seen = (id: string) => world.things[id](end, layout) !== null && !moment.hide.includes(id) && (cut === null || world.cuts[cut].includes(id));
     for (const id of [...moment.spot, ...moment.show]) {
-      if (Object.hasOwn(world.things, id) && world.things[id](end, layout) === null) fail('not_in_picture', `"${id}" is not in the picture`);
+      if (Object.hasOwn(world.things, id) && !seen(id)) fail('not_in_picture', `"${id}" is not in the picture`);
     }
     for (const name of [...marks, ...moment.claims.map((claim) => claim.measure ?? '')]) {
       if (Object.hasOwn(world.measures, name) && world.measures[name](end) === null) fail('no_value', `"${name}" has no value there`);
@@ -339,6 +337,8 @@ export function check_composed(reply: Extract<Reply, { kind: 'composed' }>, cont
       if (!rect) continue;
       drawn.push(rect, label_rect(rect, texts.world?.things[id]?.word ?? id));
     }
+    // Zoomed, the stage is what the view shows.
+    const stage = view === null ? whole : world.views[view](end, layout);
     if (drawn.some((rect) => !inside(rect, stage))) fail('off_stage', 'a thing or its label leaves the stage');
     for (let a = 0; a < drawn.length; a += 1) {
       for (let b = a + 1; b < drawn.length; b += 1) {
@@ -349,10 +349,10 @@ export function check_composed(reply: Extract<Reply, { kind: 'composed' }>, cont
       }
     }
     moments.push(built);
-    spots[built.id] = moment.spot;
+    shots[built.id] = { spots: moment.spot, hidden: moment.hide, cut, view };
     state = end;
   });
-  return { failures, moments, start: from.state, claimed, spots };
+  return { failures, moments, start: from.state, claimed, shots };
 }
 
 // A measure mark written out: as digits in the caption, as words aloud.

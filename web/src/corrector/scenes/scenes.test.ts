@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { def, voices } from '../../content/scenes/balanca';
 import { compose_answer, now_text, QUESTION_MAX_CHARACTERS } from './asking';
-import { scene_by_id, scenes_offered, SCENES } from './catalogue';
+import { library_things, scene_by_id, scenes_offered, SCENES } from './catalogue';
 import { set_library_for_tests } from '../library/catalogue';
 import { ribbon_title, scene_ribbons } from './SceneRibbons';
 import type { SceneMoment, SceneVoiceSet } from './model';
@@ -51,6 +51,37 @@ describe('the timeline', () => {
   });
 });
 
+// A drawing context that counts the calls of each method and keeps the texts written.
+function counting(): { ctx: CanvasRenderingContext2D; calls: Record<string, number>; written: string[] } {
+  const calls: Record<string, number> = {};
+  const written: string[] = [];
+  const ctx = new Proxy({} as CanvasRenderingContext2D, {
+    get: (_target, name: string) => (first: unknown) => {
+      calls[name] = (calls[name] ?? 0) + 1;
+      if (name === 'fillText') written.push(String(first));
+    },
+    set: () => true,
+  });
+  return { ctx, calls, written };
+}
+
+describe('the drawing of the balance', () => {
+  // 5 loose balls on the left, 11 on the right, 3 boxes.
+  it.each([
+    ['everything', [], null, 16, true],
+    ['the balls hidden', ['bola'], null, 0, true],
+    ['the boxes hidden', ['caixa'], null, 16, false],
+    ['the right side', [], 'lado-direito', 11, false],
+    ['the left side', [], 'lado-esquerdo', 5, true],
+  ] as const)('leaves out what is hidden or cut: %s', (_name, hidden, cut, balls, boxes) => {
+    const { ctx, calls, written } = counting();
+    def.draw({ ...def.initial, aparece: 1 }, { ctx, scale: 4, layout, texts, spots: [], hidden: [...hidden], cut, view: null });
+    expect(calls.arc ?? 0).toBe(balls);
+    // Each box carries its letter.
+    expect(written.filter((text) => text === 'x').length).toBe(boxes ? 3 : 0);
+  });
+});
+
 describe('the catalogue', () => {
   it('offers per language, and a scene it lacks is not found', () => {
     expect(scenes_offered('pt').map((e) => e.id)).toEqual(['a-balanca']);
@@ -58,6 +89,11 @@ describe('the catalogue', () => {
     expect(scene_by_id('walking-the-number-line', 'pt')).toBeNull();
     expect(scene_by_id('os-angulos-do-triangulo', 'pt')).toBeNull();
     expect(SCENES.find((e) => e.id === 'a-balanca')?.key).toBe('balanca');
+  });
+
+  it('gathers the things of the other scenes, in a language', async () => {
+    expect(await library_things('pt', 'walk')).toEqual(['balança', 'prato esquerdo', 'prato direito', 'caixa', 'bola']);
+    expect(await library_things('en', 'balanca')).toEqual([]);
   });
 
   it('gives the reader a ribbon only for a scene it has, its article in lower case', () => {
@@ -107,7 +143,7 @@ describe('speech', () => {
   });
 });
 
-const context = (state = def.initial): CheckContext => ({
+const context = (state = def.initial, more: Partial<CheckContext> = {}): CheckContext => ({
   def,
   world,
   texts,
@@ -115,13 +151,15 @@ const context = (state = def.initial): CheckContext => ({
   layout,
   state: { ...state, aparece: 1 },
   seconds: () => 4,
+  ...more,
 });
 const composed = (moments: unknown[], extra: Record<string, unknown> = {}) => JSON.stringify({ ask: 'Porquê?', moments, ...extra });
-const failures = (text: string) => {
+const checked = (text: string, more: Partial<CheckContext> = {}) => {
   const reply = read_reply(text);
   if (reply?.kind !== 'composed') throw new Error('not composed');
-  return check_composed(reply, context()).failures.map((f) => f.code);
+  return check_composed(reply, context(def.initial, more));
 };
+const failures = (text: string, more: Partial<CheckContext> = {}) => checked(text, more).failures.map((f) => f.code);
 const level = { kind: 'constant', measure: 'inclinacao' };
 
 describe('reading and checking a reply', () => {
@@ -149,7 +187,49 @@ describe('reading and checking a reply', () => {
     ['a growing claim that holds', [{ say: 'Junta bolas à esquerda.', move: { counts: { bolasE: 8 } }, claims: [{ kind: 'grows', measure: 'inclinacao' }] }], []],
     ['an equal claim', [{ say: 'Os pratos pesam o mesmo.', claims: [{ kind: 'equal', measure: 'esquerdo', other: 'direito' }] }], []],
     ['labels covering each other', [{ say: 'Olha as caixas.', spot: ['caixa', 'prato-esquerdo'] }], ['overlap']],
+    ['a view and a cut of the scene', [{ say: 'Olha as bolas.', spot: ['bola'], view: 'prato-direito', cut: 'lado-direito', hide: ['caixa'] }], []],
+    ['an unknown view', [{ say: 'Olha as bolas.', spot: ['bola'], view: 'lupa' }], ['unknown_view']],
+    ['an unknown cut', [{ say: 'Olha as bolas.', spot: ['bola'], cut: 'metade' }], ['unknown_cut']],
+    ['a cut that is not a name', [{ say: 'Olha as bolas.', spot: ['bola'], cut: ['lado-direito'] }], ['unknown_cut']],
+    ['a thing the cut leaves out', [{ say: 'Olha a caixa.', spot: ['caixa'], cut: 'lado-direito' }], ['not_in_picture']],
+    ['a hidden thing pointed at', [{ say: 'Olha a caixa.', spot: ['caixa'], hide: ['caixa'] }], ['not_in_picture']],
+    ['a thing outside the view', [{ say: 'Olha o prato esquerdo.', spot: ['prato-esquerdo'], view: 'prato-direito' }], ['off_stage']],
   ])('%s', (_name, moments, codes) => expect([...new Set(failures(composed(moments as unknown[])))]).toEqual(codes));
+
+  it('stages each moment as the answer asks: points, hidden things, cut and view', () => {
+    const answer = checked(
+      composed([
+        { say: 'Olha as bolas.', spot: ['bola'], hide: ['caixa'], cut: 'lado-direito', view: 'prato-direito', claims: [level] },
+        { say: 'A balança fica direita.', claims: [level] },
+      ]),
+    );
+    expect(answer.failures).toEqual([]);
+    expect(answer.shots).toEqual({
+      'answer-1': { spots: ['bola'], hidden: ['caixa'], cut: 'lado-direito', view: 'prato-direito' },
+      'answer-2': { spots: [], hidden: [], cut: null, view: null },
+    });
+  });
+
+  const pt = { language: 'pt' as const, texts };
+  const en = { language: 'en' as const, texts: def.texts.en! };
+  it.each([
+    ['a thing of another scene', pt, 'A mola estica.', ['mola'], ['foreign_thing']],
+    ['its plural', pt, 'As molas esticam.', ['mola'], ['foreign_thing']],
+    ['a word this scene has too', pt, 'O prato sobe.', ['prato'], []],
+    ['"da prato"', pt, 'Tira da prato.', [], ['grammar']],
+    ['"do prato"', pt, 'Tira do prato.', [], []],
+    ['"no balança"', pt, 'Olha no balança.', [], ['grammar']],
+    ['"ao caixa"', pt, 'Junta ao caixa.', [], ['grammar']],
+    ['"pela prato"', pt, 'Passa pela prato.', [], ['grammar']],
+    ['"pelo prato", "à caixa", "na balança"', pt, 'Passa pelo prato e junta à caixa na balança.', [], []],
+    ['an article of another number', pt, 'Olha os prato.', [], ['grammar']],
+    ['plurals that agree', pt, 'Olha os pratos e as bolas.', [], []],
+    ['"prato a prato"', pt, 'Tira prato a prato.', [], []],
+    ['English, plain', en, 'The balance tips on a ball of the left pan.', ['dot'], []],
+    ['English, a thing of another scene', en, 'The dots walk on.', ['dot'], ['foreign_thing']],
+  ])('words: %s', (_name, language, say, others, codes) =>
+    expect([...new Set(failures(composed([{ say, claims: [level] }]), { ...language, others }))]).toEqual(codes),
+  );
 
   it('refuses a typed number, sends it back with its failures, and plays the next reply', async () => {
     const replies = [

@@ -22,10 +22,17 @@ const clips = new Map<string, Promise<string | null>>();
 export function clip_url(invoke: Invoke, clip: Pick<SceneClip, 'ficheiro' | 'hash'>): Promise<string | null> {
   const kept = clips.get(clip.ficheiro);
   if (kept) return kept;
-  const fetched = invoke('voice_clip', { file: clip.ficheiro, hash: clip.hash }).then(
-    (answer) => URL.createObjectURL(new Blob([bytesOfBase64(answer.base64)], { type: answer.type ?? MEDIA_TYPE })),
-    () => null,
-  );
+  // A refused call, a call that throws and bytes that are not base64 all
+  // leave the clip missing.
+  const fetch_clip = async (): Promise<string | null> => {
+    try {
+      const answer = await invoke('voice_clip', { file: clip.ficheiro, hash: clip.hash });
+      return URL.createObjectURL(new Blob([bytesOfBase64(answer.base64)], { type: answer.type ?? MEDIA_TYPE }));
+    } catch {
+      return null;
+    }
+  };
+  const fetched = fetch_clip();
   clips.set(clip.ficheiro, fetched);
   void fetched.then((url) => {
     if (url === null && clips.get(clip.ficheiro) === fetched) clips.delete(clip.ficheiro);

@@ -68,10 +68,33 @@ const things: NonNullable<SceneDef['world']>['things'] = {
   },
 };
 
+// Close on one pan: the pan, what it holds and a word written under it.
+const VIEW_ABOVE = 16;
+const VIEW_BELOW = 10;
+const VIEW_SIDE = 3;
+function panView(end: [number, number], pan: number): Rect {
+  return [end[0] - pan / 2 - VIEW_SIDE, end[1] + HANG - VIEW_ABOVE, pan + 2 * VIEW_SIDE, VIEW_ABOVE + VIEW_BELOW];
+}
+
+const views: NonNullable<SceneDef['world']>['views'] = {
+  'prato-esquerdo': (s, layout) => panView(geometry(s, layout).left, geometry(s, layout).pan),
+  'prato-direito': (s, layout) => panView(geometry(s, layout).right, geometry(s, layout).pan),
+};
+
+// One side of the balance: the beam, that pan and its load. The loose balls
+// of the left pan go with the left side.
+const cuts: NonNullable<SceneDef['world']>['cuts'] = {
+  'lado-esquerdo': ['balanca', 'prato-esquerdo', 'caixa'],
+  'lado-direito': ['balanca', 'prato-direito', 'bola'],
+};
+
 const COLOURS = { ink: '#1f2a37', beam: '#8a5a2b', box: '#3d6fb6', ball: '#d4a017', spot: '#c2416b', soft: '#e9e4d8' };
 
 function draw(s: SceneState, target: DrawTarget): void {
-  const { ctx, scale, layout, texts, spots } = target;
+  const { ctx, scale, layout, texts, spots, hidden, cut } = target;
+  const kept = cut !== null ? cuts[cut] : undefined;
+  const keeps = (id: string) => kept === undefined || kept.includes(id);
+  const shows = (id: string) => !hidden.includes(id) && keeps(id);
   const [sx, sy, sw, sh] = stage(layout);
   ctx.save();
   ctx.scale(scale, scale);
@@ -83,19 +106,25 @@ function draw(s: SceneState, target: DrawTarget): void {
   ctx.strokeStyle = COLOURS.beam;
   ctx.fillStyle = COLOURS.beam;
   // Stand and beam.
-  ctx.beginPath();
-  ctx.moveTo(g.pivot[0], g.pivot[1]);
-  ctx.lineTo(g.pivot[0] - 6, sy + sh - 6);
-  ctx.lineTo(g.pivot[0] + 6, sy + sh - 6);
-  ctx.closePath();
-  ctx.fill();
-  ctx.beginPath();
-  ctx.moveTo(...g.left);
-  ctx.lineTo(...g.right);
-  ctx.lineWidth = 1.4;
-  ctx.stroke();
+  if (shows('balanca')) {
+    ctx.beginPath();
+    ctx.moveTo(g.pivot[0], g.pivot[1]);
+    ctx.lineTo(g.pivot[0] - 6, sy + sh - 6);
+    ctx.lineTo(g.pivot[0] + 6, sy + sh - 6);
+    ctx.closePath();
+    ctx.fill();
+    ctx.beginPath();
+    ctx.moveTo(...g.left);
+    ctx.lineTo(...g.right);
+    ctx.lineWidth = 1.4;
+    ctx.stroke();
+  }
   ctx.lineWidth = 0.4;
-  for (const end of [g.left, g.right]) {
+  for (const [end, id] of [
+    [g.left, 'prato-esquerdo'],
+    [g.right, 'prato-direito'],
+  ] as const) {
+    if (!shows(id)) continue;
     const [px, py, pw] = panRect(end, g.pan);
     ctx.beginPath();
     ctx.moveTo(...end);
@@ -106,7 +135,7 @@ function draw(s: SceneState, target: DrawTarget): void {
     ctx.fillRect(px, py, pw, 1.2);
   }
   // Boxes on the left, then its loose balls; balls on the right.
-  const boxes = round(s.caixas);
+  const boxes = shows('caixa') ? round(s.caixas) : 0;
   ctx.font = `${BOX * 0.7}px Inter, sans-serif`;
   ctx.textAlign = 'center';
   ctx.textBaseline = 'middle';
@@ -125,14 +154,16 @@ function draw(s: SceneState, target: DrawTarget): void {
     ctx.fill();
   };
   // The loose balls of the left pan lie on top of the boxes.
-  for (let n = 0; n < round(s.bolasE); n += 1) {
+  const left = !hidden.includes('bola') && keeps('prato-esquerdo') ? round(s.bolasE) : 0;
+  for (let n = 0; n < left; n += 1) {
     const [x, y] = ballAt(g.left, n, -2);
     ball(x, y - (boxes > 0 ? BOX : 0));
   }
-  const right = round(s.bolasD);
+  const right = shows('bola') ? round(s.bolasD) : 0;
+  // Split into as many groups as there are boxes, drawn or not.
+  const groups = round(s.caixas);
   for (let n = 0; n < right; n += 1) {
-    // Split into as many groups as there are boxes.
-    const group = boxes > 0 ? Math.floor((n * boxes) / Math.max(1, right)) : 0;
+    const group = groups > 0 ? Math.floor((n * groups) / Math.max(1, right)) : 0;
     const [x, y] = ballAt(g.right, n, group * 1.4 * s.divide);
     ball(x, y);
   }
@@ -205,6 +236,8 @@ export const def: SceneDef = {
   },
   world: {
     things,
+    views,
+    cuts,
     counts: {
       caixas: { reach: [1, 4], read: (s) => round(s.caixas), set: (s, v) => ({ ...s, caixas: v }) },
       bolasE: { reach: [0, 9], read: (s) => round(s.bolasE), set: (s, v) => ({ ...s, bolasE: v }) },
@@ -245,7 +278,7 @@ export const def: SceneDef = {
       },
     },
     brief:
-      'A two-pan balance. The left pan holds boxes (each weighs two balls, unknown to the student at first) and loose balls; the right pan holds balls. Level when both weigh the same.',
+      'A two-pan balance. The left pan holds boxes (each weighs two balls, unknown to the student at first) and loose balls; the right pan holds balls. Level when both weigh the same. Views zoom on one pan (prato-esquerdo, prato-direito); cuts show one side only (lado-esquerdo: the left pan with its boxes and loose balls; lado-direito: the right pan with its balls).',
   },
 };
 
