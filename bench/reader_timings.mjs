@@ -35,6 +35,7 @@ import { tmpdir } from 'node:os';
 import { extname, join, normalize, sep } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { ProgramFolders, introAlreadySeen, launchBrowser, stopProgram } from '../e2e/harness.mjs';
+import { CLOCK_MS, TimingTable, WAIT_MS, fine, median, percentile, until } from './timings.mjs';
 
 const VIEWPORT = { width: 1280, height: 832 };
 // The page language of the walks' release identity.
@@ -44,12 +45,9 @@ const INDEX_ROUNDS = 30;
 const FIGURE_ROUNDS = 60;
 const CUT_ROUNDS = 200;
 const SCROLL_SPEED = 3000;
-// How finely the page reads its clock (a page without cross-origin isolation).
-const CLOCK_MS = 0.1;
 // The end of the chapter shows its last articles (of 300).
 const LAST_ARTICLES_FROM = 296;
 const VOICE_PRESSES = 12;
-const WAIT_MS = 60_000;
 const GOALS = {
   firstPaint: 300,
   openLast: 400,
@@ -67,36 +65,7 @@ const GOALS = {
 const WEB = fileURLToPath(new URL('../web/', import.meta.url));
 const MEDIA = fileURLToPath(new URL('../media/', import.meta.url));
 
-const sorted = (values) => [...values].sort((a, b) => a - b);
-const percentile = (values, share) => sorted(values)[Math.min(values.length - 1, Math.max(0, Math.ceil(values.length * share) - 1))];
-const median = (values) => sorted(values)[Math.floor((values.length - 1) / 2)];
-const fine = (value) => `${value.toFixed(1)} ms`;
-
-const rows = [];
-function row(measure, figure, goal, met) {
-  rows.push({ measure, figure, goal, met });
-}
-
-function printTable() {
-  const head = { measure: 'measure', figure: 'figure', goal: 'goal', met: 'met' };
-  const all = [head, ...rows.map((r) => ({ ...r, met: r.met ? 'yes' : 'NO' }))];
-  const width = (key) => Math.max(...all.map((r) => String(r[key]).length));
-  const line = (r) => ['measure', 'figure', 'goal'].map((key) => String(r[key]).padEnd(width(key))).join('  ') + `  ${r.met}`;
-  console.log('');
-  console.log(line(head));
-  console.log('-'.repeat(width('measure') + width('figure') + width('goal') + 10));
-  for (const r of all.slice(1)) console.log(line(r));
-}
-
-async function until(what, check, timeout = WAIT_MS) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const answer = await check();
-    if (answer) return answer;
-    if (Date.now() > deadline) throw new Error(`Timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
+const table = new TimingTable();
 
 // ---- The reader's page ------------------------------------------------------
 
@@ -155,12 +124,12 @@ async function readerTimings(browser, address) {
   console.log(`chapter: ${Object.entries(counts).map(([name, count]) => `${count} ${name}`).join(', ')}`);
   console.log(`first screen, both panels: ${first.map(fine).join(', ')}; no panels: ${bare.map(fine).join(', ')}`);
   console.log(`opening at 95 %: ${last.map(fine).join(', ')}`);
-  row('chunk loaded → first screen painted (median of 5, both panels)', fine(median(first)), `≤ ${GOALS.firstPaint} ms`, median(first) <= GOALS.firstPaint);
-  row('  the same without the panels (for comparison)', fine(median(bare)), '—', true);
-  row('opening at a block in the last tenth (95 %, median of 5)', fine(median(last)), `≤ ${GOALS.openLast} ms`, median(last) <= GOALS.openLast);
+  table.row('chunk loaded → first screen painted (median of 5, both panels)', fine(median(first)), `≤ ${GOALS.firstPaint} ms`, median(first) <= GOALS.firstPaint);
+  table.row('  the same without the panels (for comparison)', fine(median(bare)), '—', true);
+  table.row('opening at a block in the last tenth (95 %, median of 5)', fine(median(last)), `≤ ${GOALS.openLast} ms`, median(last) <= GOALS.openLast);
 
   const index = await page.evaluate((rounds) => window.readerBench.indexTimes(rounds), INDEX_ROUNDS);
-  row(`chapter index, 6,000 blocks (median of ${INDEX_ROUNDS}; p95 ${fine(percentile(index, 0.95))})`, fine(median(index)), `≤ ${GOALS.index} ms`, median(index) <= GOALS.index);
+  table.row(`chapter index, 6,000 blocks (median of ${INDEX_ROUNDS}; p95 ${fine(percentile(index, 0.95))})`, fine(median(index)), `≤ ${GOALS.index} ms`, median(index) <= GOALS.index);
 
   await until('the whole chapter drawn', () => page.evaluate(() => window.readerBench.allDrawnAt !== undefined));
   await page.waitForTimeout(1000);
@@ -176,14 +145,14 @@ async function readerTimings(browser, address) {
   // Frame times are read from the frames' own times, which the page gets to
   // a tenth of a millisecond: at 60 Hz they scatter around 16.67 ms, and a
   // frame on time may read 16.8 ms.
-  row(`scroll at ${SCROLL_SPEED.toLocaleString('en')} px/s: frame time p95`, fine(p95), `≤ ${GOALS.frameP95} ms (clock ${CLOCK_MS} ms)`, p95 - CLOCK_MS <= GOALS.frameP95 + 1e-9);
-  row('  frame time p99', fine(p99), `≤ ${GOALS.frameP99} ms`, p99 <= GOALS.frameP99);
-  row('  longest frame', fine(most), `≤ ${GOALS.frameMost} ms`, most <= GOALS.frameMost);
-  row('  formulas seen untypeset', String(scrolled.untypeset.length), '0', scrolled.untypeset.length === 0);
+  table.row(`scroll at ${SCROLL_SPEED.toLocaleString('en')} px/s: frame time p95`, fine(p95), `≤ ${GOALS.frameP95} ms (clock ${CLOCK_MS} ms)`, p95 - CLOCK_MS <= GOALS.frameP95 + 1e-9);
+  table.row('  frame time p99', fine(p99), `≤ ${GOALS.frameP99} ms`, p99 <= GOALS.frameP99);
+  table.row('  longest frame', fine(most), `≤ ${GOALS.frameMost} ms`, most <= GOALS.frameMost);
+  table.row('  formulas seen untypeset', String(scrolled.untypeset.length), '0', scrolled.untypeset.length === 0);
   // The current block followed the scroll: at the end the contents mark one
   // of the last articles.
   const markedArticle = Number(/^lx\.(\d+)\./.exec(scrolled.marked ?? '')?.[1] ?? 0);
-  row('  contents entry marked at the end', scrolled.marked ?? 'none', `an article from ${LAST_ARTICLES_FROM}`, markedArticle >= LAST_ARTICLES_FROM);
+  table.row('  contents entry marked at the end', scrolled.marked ?? 'none', `an article from ${LAST_ARTICLES_FROM}`, markedArticle >= LAST_ARTICLES_FROM);
   await page.close();
 
   const figures = await context.newPage();
@@ -193,8 +162,8 @@ async function readerTimings(browser, address) {
   await figures.evaluate(() => window.readerBench.figureTimes(3));
   const figure = await figures.evaluate((rounds) => window.readerBench.figureTimes(rounds), FIGURE_ROUNDS);
   const cut = await figures.evaluate((rounds) => window.readerBench.cutTimes(rounds), CUT_ROUNDS);
-  row(`five-panel figure evaluated and drawn (p95 of ${FIGURE_ROUNDS}; median ${fine(median(figure))})`, fine(percentile(figure, 0.95)), `≤ ${GOALS.figure} ms`, percentile(figure, 0.95) <= GOALS.figure);
-  row(`graph cut (p95 of ${CUT_ROUNDS}; median ${median(cut).toFixed(2)} ms)`, `${percentile(cut, 0.95).toFixed(2)} ms`, `≤ ${GOALS.cut} ms`, percentile(cut, 0.95) <= GOALS.cut);
+  table.row(`five-panel figure evaluated and drawn (p95 of ${FIGURE_ROUNDS}; median ${fine(median(figure))})`, fine(percentile(figure, 0.95)), `≤ ${GOALS.figure} ms`, percentile(figure, 0.95) <= GOALS.figure);
+  table.row(`graph cut (p95 of ${CUT_ROUNDS}; median ${median(cut).toFixed(2)} ms)`, `${percentile(cut, 0.95).toFixed(2)} ms`, `≤ ${GOALS.cut} ms`, percentile(cut, 0.95) <= GOALS.cut);
   await context.close();
 }
 
@@ -217,12 +186,12 @@ async function main() {
     if (process.env.KELVRA_BIN) await voiceTimings(browser);
     else console.log('voice: not timed (set KELVRA_BIN to the kelvra program)');
   } finally {
-    printTable();
+    table.print();
     await browser?.close();
     served?.server.close();
     if (built) rmSync(built, { recursive: true, force: true });
   }
-  if (rows.some((r) => !r.met)) process.exitCode = 1;
+  if (table.missed) process.exitCode = 1;
 }
 
 // The recorded sample's chapter: its sentences' marks, per block.
@@ -349,10 +318,10 @@ async function voiceTimings(browser) {
     console.log(`voice presses, uncached: ${uncached.map((press) => fine(press.ms)).join(', ')} (${waited(uncached)})`);
     console.log(`highlight: ${lags.map((lag) => `${lag.block} sentence ${lag.part + 1} ${lag.frames} frame(s)`).join('; ') || 'no mark passed'}`);
     const [cachedP95, uncachedP95] = [percentile(cached.map((press) => press.ms), 0.95), percentile(uncached.map((press) => press.ms), 0.95)];
-    row(`voice: previous/next sentence → playing, clip cached or prefetched (p95 of ${cached.length})`, fine(cachedP95), `≤ ${GOALS.voiceCached} ms`, cachedP95 <= GOALS.voiceCached);
-    row(`voice: next sentence → playing, clip fetched on the press (p95 of ${uncached.length})`, fine(uncachedP95), `≤ ${GOALS.voiceUncached} ms`, uncachedP95 <= GOALS.voiceUncached);
+    table.row(`voice: previous/next sentence → playing, clip cached or prefetched (p95 of ${cached.length})`, fine(cachedP95), `≤ ${GOALS.voiceCached} ms`, cachedP95 <= GOALS.voiceCached);
+    table.row(`voice: next sentence → playing, clip fetched on the press (p95 of ${uncached.length})`, fine(uncachedP95), `≤ ${GOALS.voiceUncached} ms`, uncachedP95 <= GOALS.voiceUncached);
     const latest = lags.length === 0 ? Infinity : Math.max(...lags.map((lag) => lag.frames));
-    row(`voice: highlight after its mark (latest of ${lags.length} marks, frames)`, lags.length === 0 ? 'none seen' : String(latest), `≤ ${GOALS.highlightFrames} frame`, latest <= GOALS.highlightFrames);
+    table.row(`voice: highlight after its mark (latest of ${lags.length} marks, frames)`, lags.length === 0 ? 'none seen' : String(latest), `≤ ${GOALS.highlightFrames} frame`, latest <= GOALS.highlightFrames);
   } finally {
     await context.close();
     await stopProgram(program.child);

@@ -6,6 +6,7 @@ import { DataFigure } from '../src/corrector/figures/drawings/DataFigure';
 import { dragged_values, new_position_cache } from '../src/corrector/figures/interactive/InteractiveFigure';
 import { SharedFigureValues } from '../src/corrector/figures/interactive/values';
 import { evaluate_panel, parse_panel_model } from '../src/corrector/figures/language';
+import { percentiles, type Percentiles } from './entry-timings';
 
 const CAMPOS = {
   janela: 'x de -4 a 4, y de -4 a 4',
@@ -17,12 +18,7 @@ const CAMPOS = {
   grelha: 'sim',
 };
 
-function percentiles(times: number[]): { median: number; p95: number } {
-  const sorted = [...times].sort((x, y) => x - y);
-  return { median: sorted[Math.floor(sorted.length / 2)], p95: sorted[Math.floor(sorted.length * 0.95)] };
-}
-
-export function run(): Record<string, { median: number; p95: number }> {
+export function run(): Record<string, Percentiles> {
   const model = parse_panel_model('grafico', CAMPOS);
   const store = new SharedFigureValues([model], () => true);
   const p = store.variable('p')!;

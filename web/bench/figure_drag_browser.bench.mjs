@@ -1,74 +1,14 @@
-// Times a drag in Debian's chromium: the page holds one graph with three
-// functions, a cut and a handle; the mouse drags the handle along the curve
-// and the page records, for each pointer move, the time from the event to
-// the drawing updated and laid out.
-// Run from web/: node bench/figure_drag_browser.bench.mjs
-import { build } from 'esbuild';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
-import { chromium } from '../../e2e/node_modules/playwright-core/index.mjs';
+// Times a drag on an interactive graph in Debian's chromium (see
+// figure-drag-browser.mjs). Run from web/: node bench/figure_drag_browser.bench.mjs
+import { launchBrowser } from '../../e2e/harness.mjs';
+import { FIGURE_DRAG_GOAL_MS, FIGURE_DRAG_MOVES, timeFigureDrag } from './figure-drag-browser.mjs';
 
-const GOAL_MS = 8;
-const MOVES = 400;
-
-const dir = mkdtempSync(join(tmpdir(), 'kelvra-figure-drag-page-'));
-let browser;
+const browser = await launchBrowser();
 try {
-  await build({
-    entryPoints: [new URL('./figure-drag-page.tsx', import.meta.url).pathname],
-    bundle: true,
-    platform: 'browser',
-    format: 'iife',
-    outfile: join(dir, 'page.js'),
-    jsx: 'automatic',
-    loader: { '.css': 'empty', '.woff2': 'empty', '.woff': 'empty', '.ttf': 'empty' },
-    define: { 'import.meta.env': JSON.stringify({ DEV: false, PROD: true, MODE: 'production' }), 'process.env.NODE_ENV': '"production"' },
-    minify: true,
-    logLevel: 'error',
-  });
-  writeFileSync(join(dir, 'index.html'), '<!doctype html><meta charset="utf-8"><div id="root"></div><script src="page.js"></script>');
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
-  const page = await browser.newPage();
-  page.on('pageerror', (error) => console.error(`page: ${error.message}`));
-  await page.goto(pathToFileURL(join(dir, 'index.html')).href);
-  const handle = page.locator('[data-handle="p"]');
-  await handle.waitFor();
-  await page.evaluate(() => {
-    const figure = document.querySelector('[data-figure="interactive"]');
-    window.moves = [];
-    let started = null;
-    document.addEventListener('pointermove', () => (started = performance.now()), true);
-    new MutationObserver(() => {
-      if (started === null) return;
-      figure.getBoundingClientRect();
-      window.moves.push(performance.now() - started);
-      started = null;
-    }).observe(figure, { subtree: true, attributes: true, childList: true, characterData: true });
-  });
-  const box = await handle.locator('circle').nth(2).boundingBox();
-  const cx = box.x + box.width / 2;
-  const cy = box.y + box.height / 2;
-  await page.mouse.move(cx, cy);
-  await page.mouse.down();
-  // The curve y = x² − 2 drawn 280 px wide over x from −4 to 4: 35 px a unit.
-  for (let i = 0; i < MOVES; i += 1) {
-    const x = -2.5 + 5 * Math.abs(Math.sin(i / 50));
-    await page.mouse.move(cx + x * 35, cy - (x * x) * 35 * 0.9);
-  }
-  await page.mouse.up();
-  const value = await handle.getAttribute('aria-valuenow');
-  const times = (await page.evaluate(() => window.moves)).slice(20).sort((a, b) => a - b);
-  const median = times[Math.floor(times.length / 2)];
-  const p95 = times[Math.floor(times.length * 0.95)];
-  const ok = p95 <= GOAL_MS;
-  console.log(`drag on a graph with three functions and a cut, per pointer move (${times.length} moves, handle at ${value}): median ${median.toFixed(2)} ms, p95 ${p95.toFixed(2)} ms (goal ≤ ${GOAL_MS} ms) ${ok ? 'ok' : 'OVER'}`);
-  process.exitCode = ok && times.length > MOVES / 2 ? 0 : 1;
+  const { times, median, p95, value } = await timeFigureDrag(browser);
+  const ok = p95 <= FIGURE_DRAG_GOAL_MS;
+  console.log(`drag on a graph with three functions and a cut, per pointer move (${times.length} moves, handle at ${value}): median ${median.toFixed(2)} ms, p95 ${p95.toFixed(2)} ms (goal ≤ ${FIGURE_DRAG_GOAL_MS} ms) ${ok ? 'ok' : 'OVER'}`);
+  process.exitCode = ok && times.length > FIGURE_DRAG_MOVES / 2 ? 0 : 1;
 } finally {
-  await browser?.close();
-  rmSync(dir, { recursive: true, force: true });
+  await browser.close();
 }

@@ -4,6 +4,7 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import { FigureBlock, prepare_panels, valid_panels } from '../src/corrector/figures/FigureBlock';
 import { evaluate_panel, parse_panel_model } from '../src/corrector/figures/language';
 import type { Block } from '../src/corrector/library/model';
+import { timings, type Percentiles } from './entry-timings';
 
 const FIVE: Block = {
   id: 'bench.f1',
@@ -21,18 +22,7 @@ const FIVE: Block = {
   },
 };
 
-function timings(run: (i: number) => void, rounds: number): { median: number; p95: number } {
-  const times: number[] = [];
-  for (let i = 0; i < rounds; i += 1) {
-    const start = performance.now();
-    run(i);
-    times.push(performance.now() - start);
-  }
-  times.sort((a, b) => a - b);
-  return { median: times[Math.floor(rounds / 2)], p95: times[Math.floor(rounds * 0.95)] };
-}
-
-export function run(): Record<string, { median: number; p95: number }> {
+export function run(): Record<string, Percentiles> {
   // Warm the compiler caches and the modules once, as a shown figure is.
   renderToStaticMarkup(<FigureBlock block={FIVE} bookId="bench" />);
   const five = timings((i) => {

@@ -8,7 +8,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
-export async function runNodeTimings(entry, goals) {
+// The entry's measures: name → {median, p95} in milliseconds.
+export async function nodeTimings(entry) {
   const dir = mkdtempSync(join(tmpdir(), 'kelvra-timings-'));
   const outfile = join(dir, 'timings.mjs');
   try {
@@ -25,15 +26,19 @@ export async function runNodeTimings(entry, goals) {
       banner: { js: "import { createRequire } from 'node:module'; const require = createRequire(import.meta.url);" },
     });
     const { run } = await import(pathToFileURL(outfile).href);
-    let failed = false;
-    for (const [name, { median, p95 }] of Object.entries(run())) {
-      const goal = goals[name];
-      const ok = p95 <= goal;
-      failed ||= !ok;
-      console.log(`${name}: median ${median.toFixed(2)} ms, p95 ${p95.toFixed(2)} ms (goal ≤ ${goal} ms) ${ok ? 'ok' : 'OVER'}`);
-    }
-    process.exitCode = failed ? 1 : 0;
+    return run();
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
+}
+
+export async function runNodeTimings(entry, goals) {
+  let failed = false;
+  for (const [name, { median, p95 }] of Object.entries(await nodeTimings(entry))) {
+    const goal = goals[name];
+    const ok = p95 <= goal;
+    failed ||= !ok;
+    console.log(`${name}: median ${median.toFixed(2)} ms, p95 ${p95.toFixed(2)} ms (goal ≤ ${goal} ms) ${ok ? 'ok' : 'OVER'}`);
+  }
+  process.exitCode = failed ? 1 : 0;
 }
