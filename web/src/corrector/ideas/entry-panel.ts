@@ -1,11 +1,37 @@
 // The entry panel that any screen can open: one shared value with
-// subscribers.
+// subscribers. An entry opened over another stacks it (the back control
+// returns to it); the first opening holds a history entry so the system's
+// back closes the panel; closing gives the focus back to what opened it.
+import { load_lesson_library } from '../lessons/library';
+import { load_idea } from './map';
+import type { Entry, Idea } from './model';
+
 export interface EntryPanelState {
   id: string | null;
+  // The entries under the open one, the nearest last.
+  stack: string[];
+  opener: Element | null;
+  folded: boolean;
 }
 
-let state: EntryPanelState = { id: null };
+export const IDEA_ENTRY_PREFIX = 'ideia:';
+
+// What holding a history entry gives back: the entry can be removed again
+// (going back through the history).
+export interface HeldHistory {
+  remove(): Promise<void>;
+}
+export type HoldHistory = (onBack: () => void) => HeldHistory;
+
+const CLOSED: EntryPanelState = { id: null, stack: [], opener: null, folded: false };
+let state: EntryPanelState = CLOSED;
 const listeners = new Set<() => void>();
+const entries = new Map<string, Entry>();
+let hold: HoldHistory | null = null;
+let held: HeldHistory | null = null;
+// Makes an idea's entry; the panel hands in the one with the interface's
+// words and titles.
+let ideaEntry: ((idea: Idea) => Entry) | null = null;
 
 function publish(next: EntryPanelState): void {
   state = next;
@@ -21,14 +47,84 @@ export function subscribe_entry_panel(listener: () => void): () => void {
   return () => listeners.delete(listener);
 }
 
-export function open_entry(id: string, _opener?: Element | null, _stack = false): void {
-  publish({ id });
+export function entry_by_id(id: string | null): Entry | undefined {
+  return id === null ? undefined : entries.get(id);
 }
 
-export async function open_idea_entry(ideaId: string): Promise<void> {
-  open_entry(`ideia:${ideaId}`);
+export function register_entries(list: readonly Entry[]): void {
+  for (const entry of list) entries.set(entry.id, entry);
 }
 
-export function close_entry(): void {
-  publish({ id: null });
+// The mounted panel says how a history entry is held and how an idea
+// becomes an entry.
+export function connect_entry_panel(options: { hold: HoldHistory | null; ideaEntry: ((idea: Idea) => Entry) | null }): void {
+  hold = options.hold;
+  ideaEntry = options.ideaEntry;
+}
+
+async function known(id: string): Promise<boolean> {
+  if (entries.has(id)) return true;
+  if (id.startsWith(IDEA_ENTRY_PREFIX)) {
+    const idea = await load_idea(id.slice(IDEA_ENTRY_PREFIX.length));
+    if (idea && ideaEntry) entries.set(id, ideaEntry(idea));
+  } else {
+    const library = await load_lesson_library().catch(() => null);
+    if (library) register_entries(library.verbetes);
+  }
+  return entries.has(id);
+}
+
+// Opens the entry when it exists; with `stack`, an open entry goes on the
+// back stack, else the new one takes its place. Answers whether it opened.
+export async function open_entry(id: string, opener: Element | null = null, stack = false): Promise<boolean> {
+  if (!(await known(id))) return false;
+  const { id: open } = state;
+  if (open === id) return true;
+  if (open === null) {
+    publish({ id, stack: [], opener, folded: false });
+    held = hold ? hold(() => {
+      held = null;
+      publish(CLOSED);
+    }) : null;
+    return true;
+  }
+  publish({ ...state, id, stack: stack ? [...state.stack, open] : state.stack, folded: false });
+  return true;
+}
+
+export function open_idea_entry(ideaId: string, opener: Element | null = null, stack = false): Promise<boolean> {
+  return open_entry(`${IDEA_ENTRY_PREFIX}${ideaId}`, opener, stack);
+}
+
+// Back to the entry under the open one, or closed when there is none.
+export function entry_back(): void {
+  const previous = state.stack.at(-1);
+  if (previous === undefined) close_entry();
+  else publish({ ...state, id: previous, stack: state.stack.slice(0, -1) });
+}
+
+// Closes the panel and gives its history entry back; answers once the
+// history has moved, so a move made after it lands where it should.
+export function close_entry(): Promise<void> {
+  if (state.id === null) return Promise.resolve();
+  const { opener } = state;
+  publish(CLOSED);
+  const entry = held;
+  held = null;
+  const focusable = opener as HTMLElement | null;
+  if (focusable?.isConnected && typeof focusable.focus === 'function') focusable.focus();
+  return entry ? entry.remove() : Promise.resolve();
+}
+
+export function fold_entry(folded: boolean = !state.folded): void {
+  if (state.id !== null) publish({ ...state, folded });
+}
+
+// Tests start from a closed panel with no entries known.
+export function reset_entry_panel_for_tests(): void {
+  entries.clear();
+  held = null;
+  hold = null;
+  ideaEntry = null;
+  state = CLOSED;
 }
