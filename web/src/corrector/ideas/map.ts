@@ -4,7 +4,9 @@
 // neighbours of the centre stand).
 import { useEffect, useState, useSyncExternalStore } from 'react';
 import { edition } from '../library/catalogue';
-import type { Idea, IdeaLink, MapModule, MapTile, SearchRow } from './model';
+import { TILE_SIZE, type Idea, type IdeaLink, type MapModule, type MapTile, type SearchRow } from './model';
+
+export { TILE_SIZE };
 
 const EDITIONS: Record<'pt' | 'en', () => Promise<MapModule>> = {
   pt: () => import('../../content/map/pt/index'),
@@ -135,8 +137,6 @@ export function set_map_for_tests(module: MapModule | null): void {
 }
 
 // ---- Tiles ------------------------------------------------------------------
-
-export const TILE_SIZE = 600;
 
 export interface View {
   x: number;

@@ -72,6 +72,9 @@ export interface MapSummary {
   temas: { id: string; nome: string; curso: string; n: number }[];
 }
 
+// The map is cut in square tiles of this many map units, loaded as needed.
+export const TILE_SIZE = 600;
+
 export interface MapTile {
   pontos: { id: string; nome: string; curso: string; x: number; y: number }[];
   fios: { de: string; para: string; tipo: RelationKind; x1: number; y1: number; x2: number; y2: number }[];
