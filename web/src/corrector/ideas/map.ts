@@ -29,6 +29,9 @@ function changed(): void {
   for (const listener of [...listeners]) listener();
 }
 
+// The map module once loaded, else null.
+export const loaded_map = (): MapModule | null => loadedMap;
+
 export function load_map(): Promise<MapModule> {
   if (pendingMap === null) {
     pendingMap = EDITIONS[edition()]().then((module) => {
