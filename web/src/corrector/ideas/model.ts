@@ -1,7 +1,6 @@
 // The ideas and their map as the content holds them, and the encyclopaedic
 // entries (persons, places, peoples, objects, works, words, authors and
 // ideas) shown in the entry panel. The content's keys are Portuguese words.
-import type { Part } from '../lessons/model';
 
 // ---- Ideas ------------------------------------------------------------------
 
@@ -116,9 +115,14 @@ export const course_colour = (course: string) => COURSE_COLOURS[course] ?? OTHER
 export const ENTRY_KINDS = ['pessoa', 'lugar', 'povo', 'objeto', 'obra', 'palavra', 'autor', 'ideia'] as const;
 export type EntryKind = (typeof ENTRY_KINDS)[number];
 
+// A sentence's parts: text (in italics when `em`) and formulas. The lesson
+// library, which holds the entries, imports this model, so the parts are
+// spelled here rather than taken from it.
+export type SentencePart = { t: string; em?: boolean } | { m: string };
+
 export interface Sentence {
   n: number;
-  partes: Part[];
+  partes: SentencePart[];
 }
 
 export interface EntryPicture {
