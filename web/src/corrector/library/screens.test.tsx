@@ -92,8 +92,11 @@ describe('the book screen', () => {
       { screen: 'leitor', livro: 'b28', capitulo: '08' },
       { screen: 'leitor', livro: 'b28', capitulo: '08', ouvir: true },
     ]);
-    // Neither the proposition card nor the ideas card has its screen yet.
-    expect(container.querySelectorAll('.cx-book-card')).toHaveLength(0);
+    // The proposition card has no screen yet; the ideas card opens the map at the book's idea.
+    const cards = container.querySelectorAll<HTMLElement>('.cx-book-card');
+    expect(cards).toHaveLength(1);
+    await click(cards[0]);
+    expect(shell.moves.at(-1)?.to).toEqual({ screen: 'mapa', ideia: 'fazer-o-mesmo-aos-dois-lados' });
   });
 
   it('goes on from the place and marks its chapter', async () => {
