@@ -21,6 +21,7 @@ import {
   entry_by_id,
   entry_panel_state,
   fold_entry,
+  load_entries,
   open_entry,
   open_idea_entry,
   subscribe_entry_panel,
@@ -233,6 +234,11 @@ export function EntryPanel({ hold, invoke, go_to }: EntryPanelProps) {
     connect_entry_panel({ hold, ideaEntry: idea_entry });
     return () => connect_entry_panel({ hold: null, ideaEntry: null });
   }, [hold]);
+  // The entries come with the lesson library; the library's author links
+  // need them before any entry is opened.
+  useEffect(() => {
+    void load_entries();
+  }, []);
   useEffect(() => {
     set_entry_voice_fetch((args) => invoke('voice_clip', args));
     return () => set_entry_voice_fetch(null);

@@ -4,7 +4,10 @@
 // back closes the panel; closing gives the focus back to what opened it.
 import { load_lesson_library } from '../lessons/library';
 import { load_idea } from './map';
+import { entry_by_id, forget_entries_for_tests, register_entries } from './entries';
 import type { Entry, Idea } from './model';
+
+export { entry_by_id, register_entries };
 
 export interface EntryPanelState {
   id: string | null;
@@ -26,7 +29,6 @@ export type HoldHistory = (onBack: () => void) => HeldHistory;
 const CLOSED: EntryPanelState = { id: null, stack: [], opener: null, folded: false };
 let state: EntryPanelState = CLOSED;
 const listeners = new Set<() => void>();
-const entries = new Map<string, Entry>();
 let hold: HoldHistory | null = null;
 let held: HeldHistory | null = null;
 // Makes an idea's entry; the panel hands in the one with the interface's
@@ -47,14 +49,6 @@ export function subscribe_entry_panel(listener: () => void): () => void {
   return () => listeners.delete(listener);
 }
 
-export function entry_by_id(id: string | null): Entry | undefined {
-  return id === null ? undefined : entries.get(id);
-}
-
-export function register_entries(list: readonly Entry[]): void {
-  for (const entry of list) entries.set(entry.id, entry);
-}
-
 // The mounted panel says how a history entry is held and how an idea
 // becomes an entry.
 export function connect_entry_panel(options: { hold: HoldHistory | null; ideaEntry: ((idea: Idea) => Entry) | null }): void {
@@ -62,16 +56,21 @@ export function connect_entry_panel(options: { hold: HoldHistory | null; ideaEnt
   ideaEntry = options.ideaEntry;
 }
 
+// The lesson library's entries, registered once it is loaded.
+export async function load_entries(): Promise<void> {
+  const library = await load_lesson_library().catch(() => null);
+  if (library) register_entries(library.verbetes);
+}
+
 async function known(id: string): Promise<boolean> {
-  if (entries.has(id)) return true;
+  if (entry_by_id(id)) return true;
   if (id.startsWith(IDEA_ENTRY_PREFIX)) {
     const idea = await load_idea(id.slice(IDEA_ENTRY_PREFIX.length));
-    if (idea && ideaEntry) entries.set(id, ideaEntry(idea));
+    if (idea && ideaEntry) register_entries([ideaEntry(idea)]);
   } else {
-    const library = await load_lesson_library().catch(() => null);
-    if (library) register_entries(library.verbetes);
+    await load_entries();
   }
-  return entries.has(id);
+  return entry_by_id(id) !== undefined;
 }
 
 // Opens the entry when it exists; with `stack`, an open entry goes on the
@@ -122,7 +121,7 @@ export function fold_entry(folded: boolean = !state.folded): void {
 
 // Tests start from a closed panel with no entries known.
 export function reset_entry_panel_for_tests(): void {
-  entries.clear();
+  forget_entries_for_tests();
   held = null;
   hold = null;
   ideaEntry = null;
