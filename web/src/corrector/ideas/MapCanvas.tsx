@@ -3,6 +3,7 @@
 // dragging and zooms by the wheel or its buttons; and a minimap of it all.
 import { useRef, useState, type PointerEvent, type WheelEvent } from 'react';
 import words from '../../texts/corrector-words';
+import { Pressable } from './MapLevels';
 import { tiles_of_view, use_tiles, type View } from './map';
 import { LOOKALIKE, course_colour, type Idea, type MapPoint, type MapSummary } from './model';
 
@@ -109,22 +110,14 @@ export function MapCanvas({ summary, view, onView, hidden, chosen, onChoose }: M
         {[...points.values()]
           .filter((point) => !hidden.has(point.curso))
           .map((point) => (
-            <g
-              key={point.id}
-              className="id-point"
-              role="button"
-              tabIndex={0}
-              aria-label={point.nome}
-              onClick={() => onChoose(point.id)}
-              onKeyDown={(event) => event.key === 'Enter' && onChoose(point.id)}
-            >
+            <Pressable key={point.id} className="id-point" label={point.nome} onPress={() => onChoose(point.id)}>
               <circle cx={point.x} cy={point.y} r={chosen?.id === point.id ? CHOSEN_RADIUS : IDEA_RADIUS} fill={course_colour(point.curso)} />
               {near.has(point.id) ? (
                 <text x={point.x} y={point.y - 16} fontSize={nameSize}>
                   {point.nome}
                 </text>
               ) : null}
-            </g>
+            </Pressable>
           ))}
       </svg>
       <div className="id-zoom">

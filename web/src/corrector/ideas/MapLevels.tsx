@@ -1,6 +1,7 @@
 // The narrow map's three drawings: the courses on an ellipse with the
 // threads between them, a course's topics on a circle, and an idea at the
 // centre with its neighbours around it.
+import type { ReactNode } from 'react';
 import words from '../../texts/corrector-words';
 import { neighbours_of, wrap_name } from './map';
 import { LOOKALIKE, course_colour, type Idea, type MapSummary } from './model';
@@ -20,6 +21,22 @@ function around(count: number, radii: { x: number; y: number }): { x: number; y:
     const angle = (2 * Math.PI * at) / Math.max(1, count);
     return { x: CENTRE.x + radii.x * Math.sin(angle), y: CENTRE.y - radii.y * Math.cos(angle) };
   });
+}
+
+// A part of a drawing that is pressed like a button (or with Enter).
+export function Pressable({ className, label, onPress, children }: { className: string; label: string; onPress: (() => void) | null; children: ReactNode }) {
+  if (onPress === null) {
+    return (
+      <g className={className} aria-label={label}>
+        {children}
+      </g>
+    );
+  }
+  return (
+    <g className={className} role="button" tabIndex={0} aria-label={label} onClick={onPress} onKeyDown={(event) => event.key === 'Enter' && onPress()}>
+      {children}
+    </g>
+  );
 }
 
 export const course_radius = (n: number, largest: number) => 26 + 30 * Math.sqrt(largest > 0 ? n / largest : 0);
@@ -51,15 +68,7 @@ export function CoursesLevel({ summary, onCourse }: { summary: MapSummary; onCou
         const { x, y } = places[index];
         const open = course.n > 0 && !course.breve;
         return (
-          <g
-            key={course.id}
-            className={open ? 'id-course' : 'id-course id-course-soon'}
-            role={open ? 'button' : undefined}
-            tabIndex={open ? 0 : undefined}
-            aria-label={course.titulo}
-            onClick={open ? () => onCourse(course.id) : undefined}
-            onKeyDown={open ? (event) => event.key === 'Enter' && onCourse(course.id) : undefined}
-          >
+          <Pressable key={course.id} className={open ? 'id-course' : 'id-course id-course-soon'} label={course.titulo} onPress={open ? () => onCourse(course.id) : null}>
             <circle cx={x} cy={y} r={course_radius(course.n, largest)} fill={course_colour(course.id)} />
             <text x={x} y={y}>
               {course.titulo}
@@ -67,7 +76,7 @@ export function CoursesLevel({ summary, onCourse }: { summary: MapSummary; onCou
             <text x={x} y={y + 14} className="id-course-count">
               {open ? course.n : w.soon}
             </text>
-          </g>
+          </Pressable>
         );
       })}
     </svg>
@@ -83,20 +92,12 @@ export function TopicsLevel({ summary, course, onTopic }: { summary: MapSummary;
   return (
     <svg className="id-level" viewBox={`0 0 ${LEVEL_WIDTH} ${LEVEL_HEIGHT}`} role="group">
       {topics.map((topic, index) => (
-        <g
-          key={topic.id}
-          className="id-topic"
-          role="button"
-          tabIndex={0}
-          aria-label={topic.nome}
-          onClick={() => onTopic(topic.id)}
-          onKeyDown={(event) => event.key === 'Enter' && onTopic(topic.id)}
-        >
+        <Pressable key={topic.id} className="id-topic" label={topic.nome} onPress={() => onTopic(topic.id)}>
           <circle cx={places[index].x} cy={places[index].y} r={topic_radius(topic.n, largest)} fill={course_colour(course)} />
           <text x={places[index].x} y={places[index].y}>
             {topic.nome}
           </text>
-        </g>
+        </Pressable>
       ))}
     </svg>
   );
@@ -146,15 +147,7 @@ export function IdeasLevel({ idea, courseTitle, own, onNeighbour, onCentre }: Id
       {shown.map(({ link, place: { dx, dy }, badge }) => {
         const { x, y } = place(dx, dy);
         return (
-          <g
-            key={link.outra.id}
-            className="id-neighbour"
-            role="button"
-            tabIndex={0}
-            aria-label={link.outra.nome}
-            onClick={() => onNeighbour(link.outra.id)}
-            onKeyDown={(event) => event.key === 'Enter' && onNeighbour(link.outra.id)}
-          >
+          <Pressable key={link.outra.id} className="id-neighbour" label={link.outra.nome} onPress={() => onNeighbour(link.outra.id)}>
             <circle cx={x} cy={y} r={9} fill={course_colour(link.outra.curso)} />
             <Lines lines={wrap_name(link.outra.nome, NEIGHBOUR_NAME_WIDTH)} x={x} y={y + 24} className="id-neighbour-name" />
             {badge !== null ? (
@@ -162,7 +155,7 @@ export function IdeasLevel({ idea, courseTitle, own, onNeighbour, onCentre }: Id
                 {badge}
               </text>
             ) : null}
-          </g>
+          </Pressable>
         );
       })}
       {more !== null ? (
@@ -170,13 +163,13 @@ export function IdeasLevel({ idea, courseTitle, own, onNeighbour, onCentre }: Id
           {more}
         </text>
       ) : null}
-      <g className="id-centre" role="button" tabIndex={0} aria-label={idea.nome} onClick={onCentre} onKeyDown={(event) => event.key === 'Enter' && onCentre()}>
+      <Pressable className="id-centre" label={idea.nome} onPress={onCentre}>
         <circle cx={CENTRE.x} cy={CENTRE.y} r={40} fill={course_colour(idea.curso)} />
         <text x={CENTRE.x} y={CENTRE.y - 18} className="id-centre-course">
           {courseTitle.toUpperCase()}
         </text>
         <Lines lines={wrap_name(idea.nome, CENTRE_NAME_WIDTH)} x={CENTRE.x} y={CENTRE.y + 4} className="id-centre-name" />
-      </g>
+      </Pressable>
     </svg>
   );
 }

@@ -12,7 +12,7 @@ import { useMedia } from '../shell/viewport';
 import { MapCanvas, INITIAL_VIEW, centred_on } from './MapCanvas';
 import { CoursesLevel, IdeasLevel, TopicsLevel } from './MapLevels';
 import { OwnLinkSheet } from './OwnLinkSheet';
-import { SearchResults } from './SearchResults';
+import { SearchField, SearchResults } from './SearchResults';
 import { DEFAULT_IDEA, links_in_course_order, load_idea, use_idea, use_map, use_search_index, visit, type View } from './map';
 import { course_colour, type Idea, type MapSummary } from './model';
 import { links_touching, use_own_links } from './own-links';
@@ -102,14 +102,7 @@ function NarrowMap({ state }: { state: MapState }) {
       <BackBar />
       <h1 className="id-title">{level === 'courses' ? w.wholeMap : w.yourMap}</h1>
       <p className="id-count">{count_line(summary, own.length)}</p>
-      <input
-        type="search"
-        className="id-search"
-        aria-label={w.searchLabel}
-        placeholder={w.searchLabel}
-        value={query}
-        onChange={(event) => setQuery(event.target.value)}
-      />
+      <SearchField value={query} onChange={setQuery} />
       <div className="cx-chips" role="group">
         <button type="button" className="cx-chip" aria-pressed={course === null} onClick={() => setCourse(null)}>
           {w.all}
@@ -243,7 +236,7 @@ function WideMap({ state }: { state: MapState }) {
           {summary.ligacoes}
           {w.barLinks}
         </span>
-        <input type="search" className="id-search" aria-label={w.searchLabel} placeholder={w.searchLabel} value={query} onChange={(event) => setQuery(event.target.value)} />
+        <SearchField value={query} onChange={setQuery} />
         <button type="button" aria-pressed={filters} onClick={() => setFilters(!filters)}>
           {w.filters}
         </button>

@@ -8,6 +8,7 @@ import { use_search_index } from './map';
 import { RELATION_KINDS, type Idea, type RelationKind, type SearchRow } from './model';
 import { add_own_link } from './own-links';
 import { link_choices } from './search';
+import { SearchField } from './SearchResults';
 
 export interface OwnLinkSheetProps {
   idea: Idea;
@@ -45,14 +46,7 @@ export function OwnLinkSheet({ idea, now, onClose, onNotice }: OwnLinkSheetProps
         </p>
       ) : (
         <>
-          <input
-            type="search"
-            className="id-search"
-            aria-label={w.searchLabel}
-            placeholder={w.searchLabel}
-            value={query}
-            onChange={(event) => setQuery(event.target.value)}
-          />
+          <SearchField value={query} onChange={setQuery} />
           <ul className="id-choices">
             {choices.map((row) => (
               <li key={row.id}>

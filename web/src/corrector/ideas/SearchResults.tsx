@@ -5,6 +5,12 @@ import { Markup } from '../library/markup';
 import { use_search_index } from './map';
 import { search_ideas, type SearchFilter } from './search';
 
+// The one search field of the map and of the own-link sheet.
+export function SearchField({ value, onChange }: { value: string; onChange(value: string): void }) {
+  const w = words.ideaMapWords;
+  return <input type="search" className="id-search" aria-label={w.searchLabel} placeholder={w.searchLabel} value={value} onChange={(event) => onChange(event.target.value)} />;
+}
+
 export interface SearchResultsProps {
   filter: SearchFilter;
   courseTitle(course: string): string;
