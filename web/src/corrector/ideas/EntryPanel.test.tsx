@@ -81,11 +81,14 @@ describe('the entry panel', () => {
     ['the system back', async () => act(() => onBack!())],
     ['Escape', async () => act(() => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })))],
     ['a click outside', async () => act(() => void document.body.dispatchEvent(new MouseEvent('pointerdown', { bubbles: true })))],
-  ])('closes on %s', async (_how, close) => {
-    await click(buttonNamed(screen.container, 'Who was Euclid?'));
+  ])('closes on %s, giving the focus back', async (_how, close) => {
+    const opener = buttonNamed(screen.container, 'Who was Euclid?');
+    await click(opener);
     expect(title()).toBe('Euclid');
+    (panel()!.querySelector('.en-close') as HTMLElement).focus();
     await close();
     expect(panel()).toBeNull();
+    expect(document.activeElement).toBe(opener);
   });
 
   it('opens nothing for an entry that does not exist', async () => {

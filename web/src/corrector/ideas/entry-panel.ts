@@ -81,10 +81,12 @@ export async function open_entry(id: string, opener: Element | null = null, stac
   if (open === id) return true;
   if (open === null) {
     publish({ id, stack: [], opener, folded: false });
-    held = hold ? hold(() => {
-      held = null;
-      publish(CLOSED);
-    }) : null;
+    held = hold
+      ? hold(() => {
+          held = null;
+          closed();
+        })
+      : null;
     return true;
   }
   publish({ ...state, id, stack: stack ? [...state.stack, open] : state.stack, folded: false });
@@ -106,13 +108,16 @@ export function entry_back(): void {
 // history has moved, so a move made after it lands where it should.
 export function close_entry(): Promise<void> {
   if (state.id === null) return Promise.resolve();
-  const { opener } = state;
-  publish(CLOSED);
   const entry = held;
   held = null;
-  const focusable = opener as HTMLElement | null;
-  if (focusable?.isConnected && typeof focusable.focus === 'function') focusable.focus();
+  closed();
   return entry ? entry.remove() : Promise.resolve();
+}
+
+function closed(): void {
+  const focusable = state.opener as HTMLElement | null;
+  publish(CLOSED);
+  if (focusable?.isConnected && typeof focusable.focus === 'function') focusable.focus();
 }
 
 export function fold_entry(folded: boolean = !state.folded): void {
