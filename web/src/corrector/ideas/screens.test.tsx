@@ -6,7 +6,7 @@ import { scriptedCommands } from '../testing/scripted-commands';
 import { buttonNamed, click, mountScreen, settle, typeInto, type MountedScreen } from '../testing/mount-screen';
 import IdeaScreen from './IdeaScreen';
 import MapScreen from './MapScreen';
-import { load_idea, load_search_index, set_map_for_tests } from './map';
+import { load_idea, load_search_index, load_tile, set_map_for_tests } from './map';
 
 let screen: MountedScreen | null = null;
 beforeEach(async () => {
@@ -78,5 +78,29 @@ describe('the narrow map', () => {
     expect(container.querySelector('.id-notice')?.textContent).toMatch(/^Saved on your map\. Kelvra sees it that way too: Adding the same/);
     expect(JSON.parse(localStorage.getItem(KEYS.map)!)).toMatchObject([{ de: 'fazer-o-mesmo-aos-dois-lados', para: 'as-nocoes-comuns', tipo: 'é a mesma ideia' }]);
     expect(container.querySelector('.id-count')?.textContent).toBe('5 ideas in 3 courses, with 5 links. 1 is yours.');
+  });
+});
+
+describe('the wide map', () => {
+  it('centres the starting idea, draws the ideas of its tiles, zooms and filters by course', async () => {
+    await Promise.all([load_idea('fazer-o-mesmo-aos-dois-lados'), load_tile('0_-2'), load_tile('1_-2'), load_tile('0_-1'), load_tile('1_-1')]);
+    screen = await mountScreen(MapScreen, { screen: 'mapa', depth: 1 }, scriptedCommands(), { wide: true });
+    await settle();
+    const { container } = screen;
+    const canvas = () => container.querySelector('.id-canvas')!;
+    // 1,400 × 900 around (540, −700).
+    expect(canvas().getAttribute('viewBox')).toBe('-160 -1150 1400 900');
+    const points = () => texts(container, '.id-point').length;
+    expect([...container.querySelectorAll('.id-point')].map((point) => point.getAttribute('aria-label')).sort()).toEqual([
+      'Dividing both sides by x',
+      'Doing the same to both sides',
+      'Getting the unknown alone',
+      'Signed numbers',
+      'The common notions',
+    ]);
+    await click(buttonNamed(container, 'Larger'));
+    expect(canvas().getAttribute('viewBox')).toBe('-20 -1060 1120 720');
+    await click(container.querySelector<HTMLInputElement>('.id-filters input')!.closest('label')!.querySelector('input')!);
+    expect(points()).toBe(4);
   });
 });
