@@ -2,8 +2,9 @@
 import { defineConfig, type Plugin, type UserConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import { readHelpContent } from './src/corrector/help/content-check';
+import { check_idea_content } from './src/corrector/ideas/content-check';
 import { check_library_content } from './src/corrector/library/content-check';
-import { SCENES } from './src/corrector/scenes/catalogue';
+import { SCENES, scenes_offered } from './src/corrector/scenes/catalogue';
 import { check_scene_content } from './src/corrector/scenes/content-check';
 
 // Shared modules that load with an interface rather than with the entry, kept
@@ -48,6 +49,9 @@ const nodeFiles = async () => (await import(/* @vite-ignore */ NODE_FILES)) as C
 const HELP_FOLDER = new URL('./src/content/help/', import.meta.url);
 const LIBRARY_FOLDER = new URL('./src/content/library/', import.meta.url);
 const SCENES_FOLDER = new URL('./src/content/scenes/', import.meta.url);
+const MAP_FOLDER = new URL('./src/content/map/', import.meta.url);
+const LESSONS_FOLDER = new URL('./src/content/lessons/', import.meta.url);
+const ENTRY_PICTURES_FOLDER = new URL('./src/content/lessons/imagens/', import.meta.url);
 // The recorded voice, made by `make sample-media`; a clip it lacks is allowed.
 const MEDIA_FOLDER = new URL('../media/', import.meta.url);
 const PROJECT_FILE = new URL('../CMakeLists.txt', import.meta.url);
@@ -133,12 +137,35 @@ function sceneContentCheck(): Plugin {
   };
 }
 
+// The map of ideas and the entries ship inside the window too: an idea whose
+// links, places or tile do not hold, an entry picture that could run or
+// fetch anything or names no shipped file, a see-also leading nowhere or a
+// clip that differs from its file stops the build.
+function ideaContentCheck(): Plugin {
+  return {
+    name: 'kelvra-idea-content',
+    async buildStart() {
+      const files = await nodeFiles();
+      const map = await contentFiles(MAP_FOLDER, () => false);
+      const library = await contentFiles(LIBRARY_FOLDER, () => false);
+      const lessons = await contentFiles(LESSONS_FOLDER, (name) => /^[^/]+\/entries\/[^/]+\.mp3$/.test(name));
+      const pictures: Record<string, string> = {};
+      for (const name of (await files.readdir(ENTRY_PICTURES_FOLDER, { recursive: true })).filter((path) => path.endsWith('.svg'))) {
+        pictures[name] = await files.readFile(new URL(name, ENTRY_PICTURES_FOLDER), 'utf8');
+      }
+      const scenes = { pt: scenes_offered('pt').map((scene) => scene.id), en: scenes_offered('en').map((scene) => scene.id) };
+      const faults = await check_idea_content({ map: map.texts, library: library.texts, lessons: lessons.texts, pictures, clips: lessons.clips, scenes });
+      if (faults.length > 0) this.error(`the map of ideas or the entries have faults:\n${faults.join('\n')}`);
+    },
+  };
+}
+
 // The build output is embedded into the executable, which serves it from the
 // application's own origin; relative asset paths keep the page working under
 // any scheme or port the host chooses.
 export default defineConfig(async (): Promise<UserConfig> => ({
   base: './',
-  plugins: [react(), helpContentCheck(), libraryContentCheck(), sceneContentCheck()],
+  plugins: [react(), helpContentCheck(), libraryContentCheck(), sceneContentCheck(), ideaContentCheck()],
   define: { __KELVRA_VERSION__: JSON.stringify(await projectVersion()) },
   // The notation table lives outside web/ (the program embeds the same file);
   // the dev server serves only the folders listed here. Paths are relative to

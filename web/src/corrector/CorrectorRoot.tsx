@@ -46,6 +46,7 @@ import { HelpScreen } from './help/HelpScreen';
 import { TalkScreen } from './talk/TalkScreen';
 import { LiveScreen } from './live/LiveScreen';
 import { deskTabEnd, useDeskTabLink } from './live/desk-tab';
+import { EntryPanel } from './ideas/EntryPanel';
 import { Updates } from './updates/updates';
 import { UpdateDialogs } from './updates/UpdateViews';
 import './corrector.css';
@@ -58,6 +59,9 @@ const Reader = lazy(() => import('./reader/Reader'));
 const Diary = lazy(() => import('./reader/Diary'));
 // A scene comes with the scene module, loaded only once one is opened.
 const SceneScreen = lazy(() => import('./scenes/Scene'));
+// The ideas come with the map's content, loaded only once one is opened.
+const IdeaScreen = lazy(() => import('./ideas/IdeaScreen'));
+const MapScreen = lazy(() => import('./ideas/MapScreen'));
 const NO_ENTRY: HeldEntry = { restore: () => {}, remove: () => Promise.resolve() };
 
 // The content this build ships: no topics yet, and the practice sample.
@@ -383,6 +387,10 @@ export default function CorrectorRoot({
     (onBack: () => void): HeldEntry => navigation.current?.holdEntry('intro', onBack) ?? NO_ENTRY,
     [],
   );
+  const holdEntryPanel = useCallback(
+    (onBack: () => void): HeldEntry => navigation.current?.holdEntry('entry', onBack) ?? NO_ENTRY,
+    [],
+  );
   const showIntro = useCallback(() => {
     if (deskTab === null) setIntroShown(true);
   }, [deskTab]);
@@ -524,6 +532,10 @@ export default function CorrectorRoot({
       }
       case 'diary':
         return <Diary key={(place as { livro: string }).livro} />;
+      case 'idea':
+        return <IdeaScreen key={(place as { ideia: string }).ideia} />;
+      case 'map':
+        return <MapScreen key={place.depth} />;
       case 'scene': {
         const { scene } = place as { scene: string };
         return (
@@ -551,7 +563,7 @@ export default function CorrectorRoot({
     <ShellProvider value={shell}>
       <div ref={scroller} className={cn('cx', wide && 'cx-wide', focus && 'cx-focus')}>
         {/* The help, wide, is a page of two columns of its own. */}
-        {wide && ready && keeping === null && !focus && deskTab === null && place.screen !== 'help' && place.screen !== 'leitor' && shown !== 'live' ? (
+        {wide && ready && keeping === null && !focus && deskTab === null && place.screen !== 'help' && place.screen !== 'leitor' && place.screen !== 'mapa' && shown !== 'live' ? (
           <WideColumn viewport={viewport} coarsePointer={coarsePointer} pages={pages} notices={notices} onNotice={onNotice} />
         ) : null}
         <main className="cx-main">
@@ -575,6 +587,7 @@ export default function CorrectorRoot({
         </main>
         <NetworkStrip listen={listen} invoke={invoke} />
         <UpdateDialogs updates={updates} />
+        {ready ? <EntryPanel hold={navigationReady ? holdEntryPanel : null} invoke={invoke} go_to={go_to} /> : null}
       </div>
       {introShown && navigationReady ? (
         <Suspense fallback={null}>

@@ -102,6 +102,9 @@ describe('read_place', () => {
       { screen: 'leitor', depth: 3, livro: 'b28', capitulo: '17m', bloco: 'viii.1' },
     ],
     ['the reader at a chapter file that is none', { screen: 'leitor', depth: 3, livro: 'b28', capitulo: '../x' }, HOME],
+    ['an idea', { screen: 'ideia', depth: 2, ideia: 'as-nocoes-comuns' }, { screen: 'ideia', depth: 2, ideia: 'as-nocoes-comuns' }],
+    ['an idea id that is none', { screen: 'ideia', depth: 2, ideia: 'Não' }, HOME],
+    ['the map, its idea dropped when it is none', { screen: 'mapa', depth: 1, ideia: 7 }, { screen: 'mapa', depth: 1 }],
     ['an unknown screen', { screen: 'nowhere', depth: 2 }, HOME],
     ['an inherited name', { screen: 'toString', depth: 2 }, HOME],
   ])('%s', (_name, state, place) => {

@@ -143,8 +143,23 @@ export interface ScenePlace {
   scene: string;
 }
 
+export interface IdeaPlace {
+  screen: 'ideia';
+  depth: number;
+  ideia: string;
+}
+
+export interface MapPlace {
+  screen: 'mapa';
+  depth: number;
+  // The idea the map starts from.
+  ideia?: string;
+}
+
 export type Place =
   | HomePlace
+  | IdeaPlace
+  | MapPlace
   | ScenePlace
   | LibraryPlace
   | BookPlace
@@ -236,6 +251,8 @@ const BOOK_ID = /^b\d+[a-z]?$/;
 const CHAPTER_FILE = /^[\w-]+$/;
 
 const SCENE_ID = /^[a-z0-9]+(-[a-z0-9]+)*$/;
+const IDEA_ID = /^[a-z0-9-]+$/;
+const isIdeaId = (value: unknown): value is string => isText(value) && IDEA_ID.test(value);
 
 const isBookId = (value: unknown): value is string => isText(value) && BOOK_ID.test(value);
 
@@ -329,6 +346,8 @@ export const SCREENS: Record<Screen, ScreenRow> = {
           })
         : null,
   },
+  ideia: { read: ({ ideia }, depth) => (isIdeaId(ideia) ? { screen: 'ideia', depth, ideia } : null) },
+  mapa: { read: ({ ideia }, depth) => (isIdeaId(ideia) ? { screen: 'mapa', depth, ideia } : { screen: 'mapa', depth }) },
   scene: { read: ({ scene }, depth) => (isText(scene) && SCENE_ID.test(scene) ? { screen: 'scene', depth, scene } : null) },
   talk: {
     read: ({ from }, depth) =>

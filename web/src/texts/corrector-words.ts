@@ -33,6 +33,7 @@ import { english as englishFigureGroup, portuguese as portugueseFigureGroup } fr
 import { english as englishBookVoiceGroup, portuguese as portugueseBookVoiceGroup } from './corrector/voice';
 import { english as englishSceneGroup, portuguese as portugueseSceneGroup } from './corrector/scenes';
 import { english as englishSheetGroup, portuguese as portugueseSheetGroup } from './corrector/sheet';
+import { englishEntry, englishIdeaInEntry, englishMap, portugueseEntry, portugueseIdeaInEntry, portugueseMap } from './corrector/ideas';
 
 const BYTES_PER_MEGABYTE = 1_048_576;
 
@@ -140,6 +141,9 @@ const english = {
   figureWords: englishFigureGroup,
   bookVoiceWords: englishBookVoiceGroup,
   sceneWords: englishSceneGroup,
+  ideaMapWords: englishMap,
+  ideaEntryWords: englishEntry,
+  ideaInEntryWords: englishIdeaInEntry,
   sheetWords: englishSheetGroup,
   dates: {
     dayMonth: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'long' }, p),
@@ -248,6 +252,9 @@ const portuguese: WordTable = {
   figureWords: portugueseFigureGroup,
   bookVoiceWords: portugueseBookVoiceGroup,
   sceneWords: portugueseSceneGroup,
+  ideaMapWords: portugueseMap,
+  ideaEntryWords: portugueseEntry,
+  ideaInEntryWords: portugueseIdeaInEntry,
   sheetWords: portugueseSheetGroup,
   dates: {
     dayMonth: ptDayMonth,

@@ -1,11 +1,39 @@
 // The entry panel that any screen can open: one shared value with
-// subscribers.
+// subscribers. An entry opened over another stacks it (the back control
+// returns to it); the first opening holds a history entry so the system's
+// back closes the panel; closing gives the focus back to what opened it.
+import { load_lesson_library } from '../lessons/library';
+import { load_idea } from './map';
+import { entry_by_id, forget_entries_for_tests, register_entries } from './entries';
+import type { Entry, Idea } from './model';
+
+export { entry_by_id, register_entries };
+
 export interface EntryPanelState {
   id: string | null;
+  // The entries under the open one, the nearest last.
+  stack: string[];
+  opener: Element | null;
+  folded: boolean;
 }
 
-let state: EntryPanelState = { id: null };
+export const IDEA_ENTRY_PREFIX = 'ideia:';
+
+// What holding a history entry gives back: the entry can be removed again
+// (going back through the history).
+export interface HeldHistory {
+  remove(): Promise<void>;
+}
+export type HoldHistory = (onBack: () => void) => HeldHistory;
+
+const CLOSED: EntryPanelState = { id: null, stack: [], opener: null, folded: false };
+let state: EntryPanelState = CLOSED;
 const listeners = new Set<() => void>();
+let hold: HoldHistory | null = null;
+let held: HeldHistory | null = null;
+// Makes an idea's entry; the panel hands in the one with the interface's
+// words and titles.
+let ideaEntry: ((idea: Idea) => Entry) | null = null;
 
 function publish(next: EntryPanelState): void {
   state = next;
@@ -21,14 +49,86 @@ export function subscribe_entry_panel(listener: () => void): () => void {
   return () => listeners.delete(listener);
 }
 
-export function open_entry(id: string, _opener?: Element | null, _stack = false): void {
-  publish({ id });
+// The mounted panel says how a history entry is held and how an idea
+// becomes an entry.
+export function connect_entry_panel(options: { hold: HoldHistory | null; ideaEntry: ((idea: Idea) => Entry) | null }): void {
+  hold = options.hold;
+  ideaEntry = options.ideaEntry;
 }
 
-export async function open_idea_entry(ideaId: string): Promise<void> {
-  open_entry(`ideia:${ideaId}`);
+// The lesson library's entries, registered once it is loaded.
+export async function load_entries(): Promise<void> {
+  const library = await load_lesson_library().catch(() => null);
+  if (library) register_entries(library.verbetes);
 }
 
-export function close_entry(): void {
-  publish({ id: null });
+async function known(id: string): Promise<boolean> {
+  if (entry_by_id(id)) return true;
+  if (id.startsWith(IDEA_ENTRY_PREFIX)) {
+    const idea = await load_idea(id.slice(IDEA_ENTRY_PREFIX.length));
+    if (idea && ideaEntry) register_entries([ideaEntry(idea)]);
+  } else {
+    await load_entries();
+  }
+  return entry_by_id(id) !== undefined;
+}
+
+// Opens the entry when it exists; with `stack`, an open entry goes on the
+// back stack, else the new one takes its place. Answers whether it opened.
+export async function open_entry(id: string, opener: Element | null = null, stack = false): Promise<boolean> {
+  if (!(await known(id))) return false;
+  const { id: open } = state;
+  if (open === id) return true;
+  if (open === null) {
+    publish({ id, stack: [], opener, folded: false });
+    held = hold
+      ? hold(() => {
+          held = null;
+          closed();
+        })
+      : null;
+    return true;
+  }
+  publish({ ...state, id, stack: stack ? [...state.stack, open] : state.stack, folded: false });
+  return true;
+}
+
+export function open_idea_entry(ideaId: string, opener: Element | null = null, stack = false): Promise<boolean> {
+  return open_entry(`${IDEA_ENTRY_PREFIX}${ideaId}`, opener, stack);
+}
+
+// Back to the entry under the open one, or closed when there is none.
+export function entry_back(): void {
+  const previous = state.stack.at(-1);
+  if (previous === undefined) close_entry();
+  else publish({ ...state, id: previous, stack: state.stack.slice(0, -1) });
+}
+
+// Closes the panel and gives its history entry back; answers once the
+// history has moved, so a move made after it lands where it should.
+export function close_entry(): Promise<void> {
+  if (state.id === null) return Promise.resolve();
+  const entry = held;
+  held = null;
+  closed();
+  return entry ? entry.remove() : Promise.resolve();
+}
+
+function closed(): void {
+  const focusable = state.opener as HTMLElement | null;
+  publish(CLOSED);
+  if (focusable?.isConnected && typeof focusable.focus === 'function') focusable.focus();
+}
+
+export function fold_entry(folded: boolean = !state.folded): void {
+  if (state.id !== null) publish({ ...state, folded });
+}
+
+// Tests start from a closed panel with no entries known.
+export function reset_entry_panel_for_tests(): void {
+  forget_entries_for_tests();
+  held = null;
+  hold = null;
+  ideaEntry = null;
+  state = CLOSED;
 }

@@ -4,6 +4,7 @@
 // the page's life, a failed load as much as a good one.
 import { useEffect, useState, useSyncExternalStore } from 'react';
 import { currentLocale } from '../../texts/locales';
+import { authors_of_book, entries_version, subscribe_entries } from '../ideas/entries';
 import { BOOK_LOOKS, type BookLook } from './book-look';
 import type { BookRecord, CatalogueModule, ChapterRecord, TaughtPassage } from './model';
 
@@ -52,9 +53,11 @@ const subscribe = (listener: () => void) => {
   return () => listeners.delete(listener);
 };
 
-// Nothing until the catalogue is loaded, then its books.
+// Nothing until the catalogue is loaded, then its books. The books' author
+// entries arrive with the entries, so their arrival shows too.
 export function use_books(): BookRecord[] | undefined {
   const module = useSyncExternalStore(subscribe, () => loaded);
+  useSyncExternalStore(subscribe_entries, entries_version);
   useEffect(() => {
     catalogueModule().catch(() => {});
   }, []);
@@ -123,9 +126,10 @@ export interface AuthorEntry {
   titulo: string;
 }
 
-// The author entries of a book; none exist yet.
-export function book_authors_entries(_bookId: string): AuthorEntry[] {
-  return [];
+// The author entries of a book: those of kind "autor" naming it, once the
+// entries are loaded.
+export function book_authors_entries(bookId: string): AuthorEntry[] {
+  return authors_of_book(bookId).map(({ id, titulo }) => ({ id, titulo }));
 }
 
 // Tests choose the edition (and may hand in a catalogue) and start afresh.

@@ -5,6 +5,7 @@ import { forget_book_states_for_tests, update_book_state } from '../reader/book-
 import { load_catalogue, set_library_for_tests } from './catalogue';
 import type { BookRecord, CatalogueModule, ChapterEntry } from './model';
 import LibraryScreen from './LibraryScreen';
+import { entry_panel_state, load_entries, reset_entry_panel_for_tests } from '../ideas/entry-panel';
 import BookScreen from './BookScreen';
 
 let mounted: Mounted | null = null;
@@ -41,6 +42,18 @@ describe('the library screen', () => {
     expect(container.querySelector('.cx-reading-card')).toBeNull();
     await click(container.querySelector('[aria-label="Cover: Linhas e triângulos, R. Amaral"]')!);
     expect(shell.moves).toEqual([{ to: { screen: 'livro', livro: 'b44' }, replace: false }]);
+  });
+
+  it('links a book to its author entry once the entries are loaded, opening it in the entry panel', async () => {
+    reset_entry_panel_for_tests();
+    const { container } = await mount('library');
+    expect(container.querySelector('.cx-author-link')).toBeNull();
+    await act(() => load_entries());
+    const link = container.querySelector<HTMLButtonElement>('.cx-author-link')!;
+    expect(link.textContent).toBe('The author');
+    await click(link);
+    await settle();
+    expect(entry_panel_state().id).toBe('marta-quintela');
   });
 
   it('resumes the latest place, the earlier book winning a tie', async () => {
@@ -92,8 +105,11 @@ describe('the book screen', () => {
       { screen: 'leitor', livro: 'b28', capitulo: '08' },
       { screen: 'leitor', livro: 'b28', capitulo: '08', ouvir: true },
     ]);
-    // Neither the proposition card nor the ideas card has its screen yet.
-    expect(container.querySelectorAll('.cx-book-card')).toHaveLength(0);
+    // The proposition card has no screen yet; the ideas card opens the map at the book's idea.
+    const cards = container.querySelectorAll<HTMLElement>('.cx-book-card');
+    expect(cards).toHaveLength(1);
+    await click(cards[0]);
+    expect(shell.moves.at(-1)?.to).toEqual({ screen: 'mapa', ideia: 'fazer-o-mesmo-aos-dois-lados' });
   });
 
   it('goes on from the place and marks its chapter', async () => {

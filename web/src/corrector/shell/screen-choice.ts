@@ -22,6 +22,8 @@ export type ShownScreen =
   | 'reader'
   | 'diary'
   | 'scene'
+  | 'idea'
+  | 'map'
   | 'help'
   | 'talk'
   | 'live'
@@ -33,6 +35,8 @@ const LIBRARY_SCREENS: Partial<Record<Screen, ShownScreen>> = {
   livro: 'book',
   leitor: 'reader',
   diario: 'diary',
+  ideia: 'idea',
+  mapa: 'map',
 };
 
 export const PAGE_SCREENS: readonly Screen[] = ['page', 'reading', 'photo', 'explanation', 'step', 'line'];

@@ -1,4 +1,5 @@
 import type { LessonLibrary } from '../../../corrector/lessons/model';
+import verbetes from './verbetes';
 
-const library: LessonLibrary = { caminhos: [], verbetes: [] };
+const library: LessonLibrary = { caminhos: [], verbetes };
 export default library;

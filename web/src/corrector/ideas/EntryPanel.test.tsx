@@ -1,0 +1,99 @@
+import { act } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { scriptedCommands } from '../testing/scripted-commands';
+import { buttonNamed, click, mountScreen, type MountedScreen } from '../testing/mount-screen';
+import { EntryPanel } from './EntryPanel';
+import { entry_panel_state, open_entry, register_entries, reset_entry_panel_for_tests } from './entry-panel';
+import type { Entry } from './model';
+
+const entry = (id: string, titulo: string, more: Partial<Entry> = {}): Entry => ({
+  id,
+  titulo,
+  tipo: 'pessoa',
+  resumo: [{ n: 1, partes: [{ t: `About ${titulo}.` }] }],
+  ...more,
+});
+
+const ENTRIES = [
+  entry('euclid', 'Euclid', { datas: 'c. 300 BC', ver_tambem: ['alexandria'] }),
+  entry('alexandria', 'Alexandria', { tipo: 'lugar', ver_tambem: ['euclid'] }),
+];
+
+describe('the entry panel', () => {
+  let screen: MountedScreen;
+  const removed = vi.fn(() => Promise.resolve());
+  let onBack: (() => void) | null = null;
+  const hold = vi.fn((back: () => void) => {
+    onBack = back;
+    return { remove: removed };
+  });
+
+  beforeEach(async () => {
+    reset_entry_panel_for_tests();
+    register_entries(ENTRIES);
+    hold.mockClear();
+    removed.mockClear();
+    const commands = scriptedCommands();
+    function Page() {
+      return (
+        <>
+          <button type="button" data-testid="opener" onClick={(event) => void open_entry('euclid', event.currentTarget)}>
+            Who was Euclid?
+          </button>
+          <EntryPanel hold={hold} invoke={commands.invoke} go_to={() => {}} />
+        </>
+      );
+    }
+    screen = await mountScreen(Page, { screen: 'home', depth: 0 }, commands);
+  });
+
+  afterEach(() => screen.unmount());
+
+  const panel = () => screen.container.querySelector('[data-entry-panel]');
+  const title = () => panel()?.querySelector('.en-title')?.textContent;
+  const back = () => panel()!.querySelector<HTMLButtonElement>('.en-back')!;
+
+  it('stacks an entry opened from another, goes back to it, and closes giving the focus back', async () => {
+    const opener = buttonNamed(screen.container, 'Who was Euclid?');
+    await click(opener);
+    expect(title()).toBe('Euclid');
+    expect(panel()!.querySelector('.en-kind')!.textContent).toBe('Person · c. 300 BC');
+    expect(back().textContent).toBe('Back to the page');
+    expect(hold).toHaveBeenCalledTimes(1);
+
+    await click(buttonNamed(panel() as HTMLElement, 'Alexandria'));
+    expect(title()).toBe('Alexandria');
+    expect(back().textContent).toBe('Back to Euclid');
+    expect(entry_panel_state().stack).toEqual(['euclid']);
+
+    await click(back());
+    expect(title()).toBe('Euclid');
+    expect(back().textContent).toBe('Back to the page');
+
+    await click(back());
+    expect(panel()).toBeNull();
+    expect(document.activeElement).toBe(opener);
+    expect(removed).toHaveBeenCalledTimes(1);
+    expect(hold).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['the system back', async () => act(() => onBack!())],
+    ['Escape', async () => act(() => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' })))],
+    ['a click outside', async () => act(() => void document.body.dispatchEvent(new MouseEvent('pointerdown', { bubbles: true })))],
+  ])('closes on %s, giving the focus back', async (_how, close) => {
+    const opener = buttonNamed(screen.container, 'Who was Euclid?');
+    await click(opener);
+    expect(title()).toBe('Euclid');
+    (panel()!.querySelector('.en-close') as HTMLElement).focus();
+    await close();
+    expect(panel()).toBeNull();
+    expect(document.activeElement).toBe(opener);
+  });
+
+  it('opens nothing for an entry that does not exist', async () => {
+    expect(await act(() => open_entry('nobody'))).toBe(false);
+    expect(panel()).toBeNull();
+    expect(hold).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,319 @@
+// The entry panel, mounted once by the corrector's root. In a wide
+// landscape window it stands beside the content (its width dragged and
+// kept, foldable to a strip); otherwise it is a bottom sheet that can be
+// dragged closed or to the whole window. Escape, or a click outside it and
+// outside the voice reader that is not on a control, closes it.
+import { Suspense, lazy, useEffect, useRef, useState, useSyncExternalStore, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
+import { ENTRY_PICTURES } from '../../content/lessons/pictures';
+import { PanelDivider } from '../../frame/PanelDivider';
+import { BookFormula } from '../../math/MathText';
+import { ENTRY_WIDTH, KEYS, readEntryWidth, writeLocalValue } from '../../storage/disk';
+import words from '../../texts/corrector-words';
+import { Markup } from '../library/markup';
+import { stop_voice } from '../reader/voice/voice-reader';
+import { useShell, type Invoke } from '../shell';
+import { useMedia } from '../shell/viewport';
+import type { Destination } from '../place';
+import {
+  close_entry,
+  connect_entry_panel,
+  entry_back,
+  entry_by_id,
+  entry_panel_state,
+  fold_entry,
+  load_entries,
+  open_entry,
+  open_idea_entry,
+  subscribe_entry_panel,
+  type HoldHistory,
+} from './entry-panel';
+import { entry_clips, entry_voice, set_entry_voice_fetch, use_entry_voice } from './entry-voice';
+import { entry_of_idea } from './idea-entry';
+import { loaded_map } from './map';
+import type { Entry, EntryPicture, Sentence } from './model';
+import { book_block_label, lesson_at, reader_at, scene_at, scene_name, topic_at } from './places';
+import './ideas.css';
+
+const IdeaInEntry = lazy(() => import('./IdeaInEntry'));
+
+// The bottom sheet closes when let go below this share of the window's
+// height, and fills the window above the second.
+export const SHEET_CLOSES_BELOW = 0.35;
+export const SHEET_FILLS_ABOVE = 0.75;
+export const SHEET_START_SHARE = 0.6;
+// A click on one of these is the control's, not a click outside.
+const CONTROLS = 'button, a, input, select, textarea, label, [role="button"], [role="tab"], [data-voice-panel], [data-entry-panel]';
+
+export function idea_entry(idea: Parameters<typeof entry_of_idea>[0]): Entry {
+  const summary = loaded_map()?.resumo;
+  const w = words.ideaEntryWords;
+  return entry_of_idea(idea, {
+    courseTitle: (course) => summary?.cursos.find((one) => one.id === course)?.titulo ?? course,
+    sceneTitle: scene_name,
+    bookLabel: (book, block) => book_block_label(book, block, w.article),
+    w,
+  });
+}
+
+export const picture_source = (picture: EntryPicture): string | null =>
+  picture.svg !== undefined
+    ? `data:image/svg+xml,${encodeURIComponent(picture.svg)}`
+    : picture.url !== undefined && Object.hasOwn(ENTRY_PICTURES, picture.url)
+      ? ENTRY_PICTURES[picture.url]
+      : null;
+
+function Picture({ picture, first }: { picture: EntryPicture; first: boolean }) {
+  const source = picture_source(picture);
+  if (source === null) return null;
+  return (
+    <figure className={first ? 'en-picture en-picture-first' : 'en-picture'}>
+      <img src={source} alt={picture.legenda} />
+      {first ? null : (
+        <figcaption>
+          {picture.legenda} <span className="en-credit">{[picture.autor, picture.licenca, picture.fonteNome].filter(Boolean).join(' · ')}</span>
+        </figcaption>
+      )}
+    </figure>
+  );
+}
+
+function Sentences({ sentences, reading }: { sentences: readonly Sentence[]; reading: number | null }) {
+  const held = useRef<HTMLSpanElement>(null);
+  useEffect(() => {
+    if (typeof held.current?.scrollIntoView === 'function') held.current.scrollIntoView({ block: 'nearest' });
+  }, [reading]);
+  return (
+    <>
+      {sentences.map((sentence) => (
+        <span key={sentence.n} ref={sentence.n === reading ? held : undefined} className={sentence.n === reading ? 'en-sentence en-reading' : 'en-sentence'}>
+          {sentence.partes.map((part, at) =>
+            'm' in part ? <BookFormula key={at} latex={part.m} /> : part.em ? <em key={at}>{part.t}</em> : <span key={at}>{part.t}</span>,
+          )}{' '}
+        </span>
+      ))}
+    </>
+  );
+}
+
+function EntryContent({ entry, onLeave }: { entry: Entry; onLeave(to: Destination): void }) {
+  const shell = useShell();
+  const w = words.ideaEntryWords;
+  const reader = entry_voice(stop_voice);
+  const voice = use_entry_voice(reader);
+  const reading = voice.entry === entry.id ? voice.sentence : null;
+  const voiced = entry_clips(entry, 'eve').length > 0;
+  const [first, ...others] = entry.imagens ?? [];
+  const stackOn = (id: string, opener: Element) => void open_entry(id, opener, true);
+  const seeAlso = (entry.ver_tambem ?? []).map((id) => ({ id, title: entry_by_id(id)?.titulo ?? null }));
+  useEffect(() => () => reader.stop(), [reader, entry.id]);
+  const kindLine = entry.datas ? `${w.kind(entry.tipo)} · ${entry.datas}` : w.kind(entry.tipo);
+  const placeTarget = (place: NonNullable<Entry['lugares']>[number]): Destination | null =>
+    'livro' in place ? reader_at(place.livro, place.bloco) : 'cena' in place ? scene_at(place.cena) : 'licao' in place ? topic_at(place.licao) : { screen: 'ideia', ideia: place.ideia };
+  const whereItAppears: { key: string; title: string; to: Destination | null }[] = [
+    ...(entry.lugares ?? []).map((place, at) => ({ key: `place ${at}`, title: place.titulo, to: placeTarget(place) })),
+    ...(entry.onde ?? []).map((lesson, at) => ({ key: `lesson ${at}`, title: lesson.titulo, to: lesson_at(`${lesson.curso}/${lesson.caminho}/${lesson.licao}`) })),
+  ];
+  return (
+    <div className="en-content">
+      {first ? <Picture picture={first} first /> : null}
+      <p className="en-kind">{kindLine}</p>
+      <h2 className="en-title" id="en-title">
+        {entry.titulo}
+      </h2>
+      {entry.resumo && entry.resumo.length > 0 ? (
+        <p className="en-summary">
+          <Sentences sentences={entry.resumo} reading={reading} />
+        </p>
+      ) : null}
+      {voiced ? (
+        <button type="button" className="en-listen" aria-pressed={reading !== null || voice.entry === entry.id} onClick={() => (voice.entry === entry.id ? reader.stop() : reader.play(entry))}>
+          {voice.entry === entry.id ? w.stop : w.listen}
+        </button>
+      ) : null}
+      {entry.ideia ? (
+        <Suspense fallback={null}>
+          <IdeaInEntry part="figure" idea={entry.ideia} links={[]} still={shell.reducedMotion} onIdea={() => {}} />
+        </Suspense>
+      ) : null}
+      {entry.texto ? (
+        <p className="en-body">
+          <Markup text={entry.texto} />
+        </p>
+      ) : null}
+      {(entry.corpo ?? []).map((paragraph, at) => (
+        <p key={at} className="en-body">
+          <Sentences sentences={paragraph} reading={reading} />
+        </p>
+      ))}
+      {entry.ideia ? (
+        <Suspense fallback={null}>
+          <IdeaInEntry part="links" idea={entry.ideia} links={entry.ligacoes ?? []} still={shell.reducedMotion} onIdea={(id, opener) => void open_idea_entry(id, opener, true)} />
+        </Suspense>
+      ) : null}
+      {others.map((picture, at) => (
+        <Picture key={at} picture={picture} first={false} />
+      ))}
+      {seeAlso.length > 0 ? (
+        <section className="en-section" aria-labelledby="en-see-also">
+          <h3 id="en-see-also">{w.seeAlso}</h3>
+          <ul className="en-see-also">
+            {seeAlso.map(({ id, title }) => (
+              <li key={id}>
+                <button type="button" onClick={(event) => stackOn(id, event.currentTarget)}>
+                  {title ?? id.replace(/^ideia:/, '').replace(/-/g, ' ')}
+                </button>
+              </li>
+            ))}
+          </ul>
+        </section>
+      ) : null}
+      {whereItAppears.length > 0 ? (
+        <section className="en-section" aria-labelledby="en-where">
+          <h3 id="en-where">{w.whereItAppears}</h3>
+          <ul className="en-where">
+            {whereItAppears.map(({ key, title, to }) => (
+              <li key={key}>{to === null ? <span>{title}</span> : <button type="button" onClick={() => onLeave(to)}>{title}</button>}</li>
+            ))}
+          </ul>
+        </section>
+      ) : null}
+    </div>
+  );
+}
+
+function SheetFrame({ children, onClosed }: { children: ReactNode; onClosed(): void }) {
+  const [height, setHeight] = useState<number | null>(null);
+  const drag = useRef<number | null>(null);
+  const windowHeight = () => window.innerHeight || 1;
+  const move = (event: ReactPointerEvent) => {
+    if (drag.current !== event.pointerId) return;
+    setHeight(Math.max(0, windowHeight() - event.clientY));
+  };
+  const release = (event: ReactPointerEvent) => {
+    if (drag.current !== event.pointerId) return;
+    drag.current = null;
+    const share = Math.max(0, windowHeight() - event.clientY) / windowHeight();
+    if (share < SHEET_CLOSES_BELOW) onClosed();
+    else if (share > SHEET_FILLS_ABOVE) setHeight(windowHeight());
+  };
+  const style = { height: height === null ? `${SHEET_START_SHARE * 100}vh` : `${height}px` };
+  return (
+    <section className="en-panel en-sheet" data-entry-panel="" role="dialog" aria-labelledby="en-title" style={style}>
+      <div
+        className="en-handle"
+        aria-hidden="true"
+        onPointerDown={(event) => {
+          drag.current = event.pointerId;
+          event.currentTarget.setPointerCapture?.(event.pointerId);
+        }}
+        onPointerMove={move}
+        onPointerUp={release}
+        onPointerCancel={release}
+      />
+      {children}
+    </section>
+  );
+}
+
+export interface EntryPanelProps {
+  hold: HoldHistory | null;
+  invoke: Invoke;
+  go_to(destination: Destination): void;
+}
+
+export function EntryPanel({ hold, invoke, go_to }: EntryPanelProps) {
+  const shell = useShell();
+  const w = words.ideaEntryWords;
+  const state = useSyncExternalStore(subscribe_entry_panel, entry_panel_state);
+  const portrait = useMedia('(orientation: portrait)');
+  const beside = shell.wide && !portrait;
+  const [width, setWidth] = useState(readEntryWidth);
+  const panel = useRef<HTMLElement | null>(null);
+
+  useEffect(() => {
+    connect_entry_panel({ hold, ideaEntry: idea_entry });
+    return () => connect_entry_panel({ hold: null, ideaEntry: null });
+  }, [hold]);
+  // The entries come with the lesson library; the library's author links
+  // need them before any entry is opened.
+  useEffect(() => {
+    void load_entries();
+  }, []);
+  useEffect(() => {
+    set_entry_voice_fetch((args) => invoke('voice_clip', args));
+    return () => set_entry_voice_fetch(null);
+  }, [invoke]);
+
+  const open = state.id !== null;
+  useEffect(() => {
+    if (!open) return undefined;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape' && !document.querySelector('[role="alertdialog"], .dialog-content')) void close_entry();
+    };
+    const onPress = (event: PointerEvent) => {
+      const target = event.target as Element | null;
+      if (!target?.closest || target.closest(CONTROLS) || target.closest('[data-entry-panel]')) return;
+      void close_entry();
+    };
+    window.addEventListener('keydown', onKey);
+    document.addEventListener('pointerdown', onPress);
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      document.removeEventListener('pointerdown', onPress);
+    };
+  }, [open]);
+
+  const entry = entry_by_id(state.id);
+  if (!entry) return null;
+  const previous = entry_by_id(state.stack.at(-1) ?? null);
+  // Leaving for a screen gives the panel's history entry back first.
+  const leave = (to: Destination) => void close_entry().then(() => go_to(to));
+  const top = (
+    <div className="en-top">
+      <button type="button" className="en-back" onClick={entry_back}>
+        {previous ? `${w.backTo}${previous.titulo}` : w.backToPage}
+      </button>
+      {beside ? (
+        <button type="button" className="en-fold" onClick={() => fold_entry(true)}>
+          {w.fold}
+        </button>
+      ) : null}
+      <button type="button" className="en-close" aria-label={w.close} onClick={() => void close_entry()}>
+        ×
+      </button>
+    </div>
+  );
+  const content = <EntryContent key={entry.id} entry={entry} onLeave={leave} />;
+  if (!beside) {
+    return (
+      <SheetFrame onClosed={() => void close_entry()}>
+        {top}
+        {content}
+      </SheetFrame>
+    );
+  }
+  if (state.folded) {
+    return (
+      <aside className="en-panel en-strip" data-entry-panel="">
+        <button type="button" onClick={() => fold_entry(false)} aria-label={`${w.openAgain}${entry.titulo}`}>
+          <span className="en-strip-title">{entry.titulo}</span>
+        </button>
+      </aside>
+    );
+  }
+  return (
+    <aside ref={panel} className="en-panel en-beside" data-entry-panel="" aria-labelledby="en-title" style={{ width }}>
+      <PanelDivider
+        side="companion"
+        label={w.width}
+        value={width}
+        min={ENTRY_WIDTH.min}
+        max={ENTRY_WIDTH.max}
+        onChange={setWidth}
+        onCommit={(value) => writeLocalValue(KEYS.entryWidth, String(Math.round(value)))}
+      />
+      {top}
+      {content}
+    </aside>
+  );
+}
