@@ -1,7 +1,7 @@
 // The learn screen: a course, the path it follows (asked once when it
 // offers several), its topics by what is done, what is now and what comes
 // next, or a written path's lessons, and the course's books.
-import { lazy, Suspense, useEffect, useState, type ReactNode } from 'react';
+import { lazy, Suspense, useEffect, useSyncExternalStore, type ReactNode } from 'react';
 import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
 import { BottomBar } from '../home/BottomBar';
@@ -102,16 +102,30 @@ export function PathQuestion({ content, course, current, onChosen }: { content: 
   );
 }
 
+// The course whose path question is open, shared by the learn screen and
+// the desk's column.
+let askingFor: string | null = null;
+const askingListeners = new Set<() => void>();
+function setAskingFor(course: string | null): void {
+  if (askingFor === course) return;
+  askingFor = course;
+  for (const listener of [...askingListeners]) listener();
+}
+const subscribeAsking = (listener: () => void) => {
+  askingListeners.add(listener);
+  return () => askingListeners.delete(listener);
+};
+
 // The course's path question, shown once when due and again on "Change".
 export function usePathQuestion(content: LearnContent, course: LearnDomain | null, state: PathState) {
-  const [askingFor, setAskingFor] = useState<string | null>(null);
+  const asking = useSyncExternalStore(subscribeAsking, () => askingFor);
   const due = course !== null && path_question_due(content, course, state);
   useEffect(() => {
     if (course === null || !due) return;
     setAskingFor(course);
     mark_path_asked(course);
   }, [course, due]);
-  return { asking: course !== null && askingFor === course, ask: () => setAskingFor(course), done: () => setAskingFor(null) };
+  return { asking: course !== null && asking === course, ask: () => setAskingFor(course), done: () => setAskingFor(null) };
 }
 
 export function PathLead({ content, course, path, asking, onChange }: { content: LearnContent; course: LearnDomain; path: LearnPath | null; asking: boolean; onChange(): void }) {
@@ -311,6 +325,8 @@ export function LearnScreen() {
   useEffect(() => {
     if (place.domain !== undefined && course === place.domain) remember_course(course);
   }, [place.domain, course]);
+  // A question left unanswered is not asked again on the next visit.
+  useEffect(() => () => setAskingFor(null), []);
   if (course === null) return <section className="cx-screen lx-learn" />;
   const path = chosen_path(content, course, state);
   return (

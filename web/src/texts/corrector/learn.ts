@@ -108,6 +108,9 @@ export const english = {
   sceneLink: 'See it move',
   openInBook: 'Open in the book',
   triangleLabel: 'Triangle ABC: drag the vertex A',
+  rulesIn: (count: string, topic: string) => `${count} rules in ${topic}`,
+  newRulesText: 'Each with its problem, its example and three exercises.',
+  openTopic: (topic: string) => `Open ${topic}`,
 };
 
 export type LearnWords = typeof english;
@@ -213,4 +216,7 @@ export const portuguese: LearnWords = {
   sceneLink: 'Ver a mexer',
   openInBook: 'Abrir no livro',
   triangleLabel: 'Triângulo ABC: arrasta o vértice A',
+  rulesIn: (count: string, topic: string) => `${count} regras em ${topic}`,
+  newRulesText: 'Cada uma com o seu problema, o seu exemplo e três exercícios.',
+  openTopic: (topic: string) => `Abrir ${topic}`,
 };

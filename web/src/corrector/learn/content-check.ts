@@ -1,0 +1,43 @@
+// The topics as the build checks them: every rule prevents a slip the
+// catalogue knows, its exercises (and former ones) are in the practice
+// sample, its scene is a scene of the catalogue, and the links between
+// topics name topics that exist. A fault stops the build.
+import { SLIP_CODES } from '../../texts/slips';
+import type { Topic } from './model';
+
+export interface TopicCheckInputs {
+  editions: Record<string, readonly Topic[]>;
+  exercises: ReadonlySet<string>;
+  scenes: ReadonlySet<string>;
+}
+
+const SLIPS: ReadonlySet<string> = new Set(SLIP_CODES);
+
+export function check_topic_content({ editions, exercises, scenes }: TopicCheckInputs): string[] {
+  const faults: string[] = [];
+  for (const [language, topics] of Object.entries(editions)) {
+    const ids = new Set(topics.map((topic) => topic.id));
+    for (const topic of topics) {
+      const where = `topics/${language}: topic "${topic.id}"`;
+      if (topic.lessons.length === 0) faults.push(`${where} has no rules`);
+      for (const link of [topic.rests, topic.needs]) {
+        if (link !== null && !ids.has(link)) faults.push(`${where} links to "${link}", which is no topic`);
+      }
+      const rules = new Set<string>();
+      for (const rule of topic.lessons) {
+        const at = `${where}, rule "${rule.id}"`;
+        if (rules.has(rule.id)) faults.push(`${at} appears twice`);
+        rules.add(rule.id);
+        for (const slip of [rule.slip, ...(rule.also ?? []).map((also) => also.slip)]) {
+          if (!SLIPS.has(slip)) faults.push(`${at}: "${slip}" is no slip code`);
+        }
+        if (typeof rule.steps.rule === 'string' && !SLIPS.has(rule.steps.rule)) faults.push(`${at}: its rule "${rule.steps.rule}" is no slip code`);
+        for (const id of [...rule.exercises, ...(rule.formerly ?? [])]) {
+          if (!exercises.has(id)) faults.push(`${at}: exercise "${id}" is not in the practice sample`);
+        }
+        if (rule.steps.scene !== undefined && !scenes.has(rule.steps.scene)) faults.push(`${at}: scene "${rule.steps.scene}" is not in the catalogue`);
+      }
+    }
+  }
+  return faults;
+}
