@@ -1,0 +1,141 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { KEYS } from '../../storage/disk';
+import { set_library_for_tests } from '../library/catalogue';
+import type { LessonLibrary, LessonPath } from '../lessons/model';
+import { buttonNamed, chooseFile, click, mountScreen, settle, textOf, type MountedScreen } from '../testing/mount-screen';
+import { scriptedCommands } from '../testing/scripted-commands';
+import { LearnScreen } from './LearnScreen';
+import type { Topic } from './model';
+import { reload_path_state } from './path-state';
+import { DiscoverScreen, StepsScreen } from './TopicScreens';
+
+// Geometry has three written paths and no topics.
+const writtenPath = (caminho: string, first: string): LessonPath => ({
+  curso: 'geometria',
+  caminho,
+  livro: 'Kelvra',
+  obra: '',
+  capitulos: [{ titulo: `Chapter of ${caminho}`, licoes: [first] }],
+  licoes: { [first]: { id: first, titulo: `Lesson ${first}`, blocos: [] } },
+});
+const library: LessonLibrary = {
+  caminhos: [writtenPath('na-pratica', 'angulos'), writtenPath('pelos-problemas', 'a-torre'), writtenPath('desde-o-principio', 'o-ponto')],
+  verbetes: [],
+};
+vi.mock('../lessons/library', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../lessons/library')>()),
+  use_lesson_library: () => library,
+}));
+
+// A pre-algebra topic whose rules prevent the same slips as two algebra rules.
+vi.mock('../../content/topics/pt', async (importOriginal) => {
+  const real = (await importOriginal<{ default: Topic[] }>()).default;
+  const [equations, inequalities] = real;
+  const shared: Topic = {
+    ...equations,
+    id: 'pre-sinais',
+    domain: 'pre-algebra',
+    rests: null,
+    needs: null,
+    lessons: [{ ...inequalities.lessons[0], id: 'pre-sentido' }, { ...equations.lessons[0], id: 'pre-membro' }],
+  };
+  return { default: [...real, shared] };
+});
+
+const clean = (slip: string, n: number) => ({
+  notebookId: `${slip}-${n}`,
+  updatedAt: '2026-12-19T10:00:00Z',
+  practice: { slip, exercise: `sample-${slip}-${n}` },
+  verdict: { code: 'clean' },
+});
+
+let mounted: MountedScreen | null = null;
+beforeEach(() => {
+  localStorage.clear();
+  reload_path_state();
+  set_library_for_tests('pt');
+});
+afterEach(() => {
+  mounted?.unmount();
+  mounted = null;
+});
+
+describe('the learn screen', () => {
+  it('asks a course with three written paths once, then shows the first path', async () => {
+    const commands = scriptedCommands({ list_page_markings: () => [] });
+    mounted = await mountScreen(LearnScreen, { screen: 'learn', depth: 1, domain: 'geometria' }, commands);
+    await settle();
+    let text = textOf(mounted.container);
+    expect(text).toContain('The same subject by three paths, each with its own order and its own way.');
+    expect(text).toContain('How do you want to learn Geometry?');
+    expect(text).toContain('It starts with: Lesson a-torre');
+    buttonNamed(mounted.container, 'Choose From the beginning');
+    expect(JSON.parse(localStorage.getItem(KEYS.paths)!)).toMatchObject({ asked: { geometria: true }, last: 'geometria' });
+    mounted.unmount();
+
+    mounted = await mountScreen(LearnScreen, { screen: 'learn', depth: 1, domain: 'geometria' }, commands);
+    await settle();
+    text = textOf(mounted.container);
+    expect(text).not.toContain('How do you want to learn');
+    expect(text).toContain('Path: In practice');
+    expect(text).toContain('Lesson angulos');
+    expect(text).not.toContain('Lesson a-torre');
+  });
+
+  it('keeps the chosen path and the lesson left off', async () => {
+    const commands = scriptedCommands({ list_page_markings: () => [] });
+    mounted = await mountScreen(LearnScreen, { screen: 'learn', depth: 1, domain: 'geometria' }, commands);
+    await settle();
+    await click(buttonNamed(mounted.container, 'Choose Through problems'));
+    await click(buttonNamed(mounted.container, '1Lesson a-torre'));
+    expect(mounted.moves.at(-1)).toEqual({ to: { screen: 'licao', licao: 'geometria/pelos-problemas/a-torre' }, replace: undefined });
+    mounted.unmount();
+
+    mounted = await mountScreen(LearnScreen, { screen: 'learn', depth: 1, domain: 'geometria' }, commands);
+    await settle();
+    expect(textOf(mounted.container)).toContain('Path: Through problems');
+    expect(textOf(mounted.container)).toContain('Lesson a-torreWhere you left off');
+  });
+
+  it('sorts the topics of a course with one path by what the pages show', async () => {
+    const pages = [1, 2, 3].flatMap((n) => [clean('moved-keeps-sign', n), clean('term-not-multiplied', n)]);
+    mounted = await mountScreen(LearnScreen, { screen: 'learn', depth: 1, domain: 'algebra' }, scriptedCommands({ list_page_markings: () => pages }));
+    await settle();
+    const sections = [...mounted.container.querySelectorAll('.lx-section')].map((section) => section.getAttribute('aria-label'));
+    expect(sections.slice(0, 2)).toEqual(['You have already shown it on your pages', 'Now']);
+    const now = mounted.container.querySelector('.lx-now-card')!.textContent;
+    // With one path the card says what the topic builds on.
+    expect(now).toContain('Builds on Equações: mudar termos de membro.');
+    expect(now).toContain('Inequações: o sentido da desigualdade');
+  });
+});
+
+describe('the ways into a rule', () => {
+  it('keeps the idea closed until a page for the rule exists, and tags the attempt', async () => {
+    const place = { screen: 'discover' as const, depth: 2, theme: 'inequacoes-o-sentido', lesson: 'trocar-o-sentido' };
+    mounted = await mountScreen(DiscoverScreen, place, scriptedCommands({ list_page_markings: () => [] }), { desktop: true });
+    await settle();
+    expect(textOf(mounted.container)).toContain('It appears after you try.');
+    const file = new File(['jpeg'], 'attempt.jpg', { type: 'image/jpeg' });
+    await chooseFile(mounted.container.querySelectorAll<HTMLInputElement>('input[type=file]')[1], file);
+    expect(mounted.taken).toEqual([{ file, source: 'chooser', takenFor: { lesson: { theme: 'inequacoes-o-sentido', lesson: 'trocar-o-sentido' } } }]);
+    mounted.unmount();
+
+    const tried = [{ notebookId: 'p', updatedAt: '2026-12-19T10:00:00Z', lesson: { theme: 'inequacoes-o-sentido', lesson: 'trocar-o-sentido' } }];
+    mounted = await mountScreen(DiscoverScreen, place, scriptedCommands({ list_page_markings: () => tried }));
+    await settle();
+    expect(textOf(mounted.container)).not.toContain('It appears after you try.');
+    buttonNamed(mounted.container, 'Now you · 3 exercises');
+  });
+
+  it.each([
+    ['a rule with one after it', 'equacoes-mudar-de-membro', 'mudar-de-membro', true],
+    ['the last rule of the path', 'inequacoes-o-sentido', 'trocar-o-sentido', false],
+  ])('says %s was shown in another course, offering Skip ahead only when a rule follows', async (_name, theme, lesson, skip) => {
+    const pages = [1, 2, 3].flatMap((n) => [clean('moved-keeps-sign', n), clean('sign-not-turned', n)]);
+    mounted = await mountScreen(StepsScreen, { screen: 'steps', depth: 2, theme, lesson }, scriptedCommands({ list_page_markings: () => pages }));
+    await settle();
+    expect(mounted.container.querySelector('.lx-shown')?.textContent).toContain('You have already shown this rule in Pre-algebra.');
+    expect(textOf(mounted.container).includes('Skip ahead')).toBe(skip);
+  });
+});
