@@ -149,7 +149,7 @@ describe('choosing the screen', () => {
     ['practice of a slip with exercises', {}, { screen: 'practice', slip: 'moved-keeps-sign', from: 'page', depth: 1 }, 800, 'practice'],
     ['practice of a slip without', {}, { screen: 'practice', slip: 'no-such-slip', from: 'page', depth: 1 }, 800, 'home'],
     ['writing', {}, { screen: 'write', depth: 1 }, 1200, 'write'],
-    ['a screen this build lacks', {}, { screen: 'learn', depth: 1 }, 1200, 'home'],
+    ['a screen this build lacks', {}, { screen: 'nowhere', depth: 1 }, 1200, 'home'],
     ['me', {}, { screen: 'me', depth: 1, copy: true }, 1200, 'me'],
     ['restoring a copy', {}, { screen: 'restore', depth: 2 }, 800, 'restore'],
     ['a made copy', {}, { screen: 'copied', depth: 2 }, 800, 'copied'],
