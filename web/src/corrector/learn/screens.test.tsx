@@ -8,6 +8,8 @@ import { LearnScreen } from './LearnScreen';
 import type { Topic } from './model';
 import { reload_path_state } from './path-state';
 import { DiscoverScreen, StepsScreen } from './TopicScreens';
+import Learn from './Learn';
+import { useShell } from '../shell';
 
 // Geometry has three written paths and no topics.
 const writtenPath = (caminho: string, first: string): LessonPath => ({
@@ -137,5 +139,28 @@ describe('the ways into a rule', () => {
     await settle();
     expect(mounted.container.querySelector('.lx-shown')?.textContent).toContain('You have already shown this rule in Pre-algebra.');
     expect(textOf(mounted.container).includes('Skip ahead')).toBe(skip);
+  });
+});
+
+describe('the wide desk', () => {
+  const Desk = () => <Learn place={useShell().place} />;
+
+  it('sets the course column beside the topic the course is at, the topic marked', async () => {
+    const pages = [1, 2, 3].flatMap((n) => [clean('moved-keeps-sign', n), clean('term-not-multiplied', n)]);
+    mounted = await mountScreen(Desk, { screen: 'learn', depth: 0, domain: 'algebra' }, scriptedCommands({ list_page_markings: () => pages }), { wide: true });
+    await settle();
+    const column = mounted.container.querySelector('.lx-desk-column')!;
+    expect([...column.querySelectorAll('.lx-topic-row')].map((row) => [row.textContent, row.getAttribute('aria-current')])).toEqual([
+      ['Equações: mudar termos de membro', null],
+      ['Inequações: o sentido da desigualdade', 'true'],
+    ]);
+    const pane = mounted.container.querySelector('.lx-desk-pane')!;
+    expect(pane.querySelector('h1')?.textContent).toBe('Inequações: o sentido da desigualdade');
+    expect(pane.textContent).toContain('How do you want to start?');
+
+    await click(buttonNamed(mounted.container, 'Equações: mudar termos de membro'));
+    expect(mounted.place()).toMatchObject({ screen: 'theme', theme: 'equacoes-mudar-de-membro' });
+    expect(mounted.container.querySelector('.lx-desk-pane')?.textContent).toContain('The rules of this topic');
+    expect(mounted.container.querySelector('.lx-topic-row[aria-current]')?.textContent).toBe('Equações: mudar termos de membro');
   });
 });
