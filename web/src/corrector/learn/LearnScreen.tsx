@@ -5,7 +5,8 @@ import { lazy, Suspense, useEffect, useSyncExternalStore, type ReactNode } from 
 import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
 import { BottomBar } from '../home/BottomBar';
-import { book_look, use_books } from '../library/catalogue';
+import { book_look, edition, use_books } from '../library/catalogue';
+import { scene_by_id, scene_title } from '../scenes/catalogue';
 import { Cover } from '../library/Cover';
 import { laterDestination } from '../library/shelf';
 import { lesson_key } from '../lessons/library';
@@ -147,6 +148,11 @@ export function TopicRow({ topic, progress, selected }: { topic: Topic; progress
   const w = words.learnWords;
   const done = progress.topicDone(topic);
   const waiting = topic.lessons.reduce((sum, rule) => sum + progress.slipsWaiting(rule), 0);
+  // The scenes of its rules, each once; a scene the catalogue lacks is not offered.
+  const scenes = [...new Set(topic.lessons.flatMap((rule) => (rule.steps.scene ? [rule.steps.scene] : [])))].flatMap((id) => {
+    const entry = scene_by_id(id, edition());
+    return entry ? [entry] : [];
+  });
   return (
     <li className="lx-topic-row" aria-current={selected ? 'true' : undefined}>
       <button type="button" className="lx-topic-open" onClick={() => shell.go_to({ screen: 'theme', theme: topic.id })}>
@@ -154,6 +160,11 @@ export function TopicRow({ topic, progress, selected }: { topic: Topic; progress
         <span className="lx-topic-title">{topic.title}</span>
         {waiting > 0 ? <span className="lx-slips">{w.slipsToPractice(waiting)}</span> : null}
       </button>
+      {scenes.map((entry) => (
+        <button key={entry.id} type="button" className="cx-link lx-topic-scene" onClick={() => shell.go_to({ screen: 'scene', scene: entry.id })}>
+          {scene_title(entry, edition())}
+        </button>
+      ))}
     </li>
   );
 }

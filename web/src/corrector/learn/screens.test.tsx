@@ -150,17 +150,20 @@ describe('the wide desk', () => {
     mounted = await mountScreen(Desk, { screen: 'learn', depth: 0, domain: 'algebra' }, scriptedCommands({ list_page_markings: () => pages }), { wide: true });
     await settle();
     const column = mounted.container.querySelector('.lx-desk-column')!;
-    expect([...column.querySelectorAll('.lx-topic-row')].map((row) => [row.textContent, row.getAttribute('aria-current')])).toEqual([
+    const rows = [...column.querySelectorAll('.lx-topic-row')];
+    expect(rows.map((row) => [row.querySelector('.lx-topic-title')?.textContent, row.getAttribute('aria-current')])).toEqual([
       ['Equações: mudar termos de membro', null],
       ['Inequações: o sentido da desigualdade', 'true'],
     ]);
+    // The first topic's rule has a scene.
+    expect(rows[0].querySelector('.lx-topic-scene')?.textContent).toBe('A balança');
     const pane = mounted.container.querySelector('.lx-desk-pane')!;
     expect(pane.querySelector('h1')?.textContent).toBe('Inequações: o sentido da desigualdade');
     expect(pane.textContent).toContain('How do you want to start?');
 
-    await click(buttonNamed(mounted.container, 'Equações: mudar termos de membro'));
+    await click(rows[0].querySelector<HTMLButtonElement>('.lx-topic-open')!);
     expect(mounted.place()).toMatchObject({ screen: 'theme', theme: 'equacoes-mudar-de-membro' });
     expect(mounted.container.querySelector('.lx-desk-pane')?.textContent).toContain('The rules of this topic');
-    expect(mounted.container.querySelector('.lx-topic-row[aria-current]')?.textContent).toBe('Equações: mudar termos de membro');
+    expect(mounted.container.querySelector('.lx-topic-row[aria-current] .lx-topic-title')?.textContent).toBe('Equações: mudar termos de membro');
   });
 });
