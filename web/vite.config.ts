@@ -7,7 +7,7 @@ import { SCENES } from './src/corrector/scenes/catalogue';
 import { check_scene_content } from './src/corrector/scenes/content-check';
 import { check_topic_content } from './src/corrector/learn/content-check';
 import { practiceSample } from './src/corrector/content/practice-sample';
-import englishTopics from './src/content/topics/en';
+import englishTopicTexts from './src/content/topics/en';
 import portugueseTopics from './src/content/topics/pt';
 
 // Shared modules that load with an interface rather than with the entry, kept
@@ -144,7 +144,8 @@ function topicContentCheck(): Plugin {
     name: 'kelvra-topic-content',
     buildStart() {
       const faults = check_topic_content({
-        editions: { pt: portugueseTopics, en: englishTopics },
+        topics: portugueseTopics,
+        english: englishTopicTexts,
         exercises: new Set(practiceSample.map((exercise) => exercise.id)),
         scenes: new Set(SCENES.map((scene) => scene.id)),
       });

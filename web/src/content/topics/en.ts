@@ -1,22 +1,14 @@
-// The English texts of the topics: the same topics, rules and exercises as
-// the Portuguese edition, in English words. Written for this version.
-import type { Topic } from '../../corrector/learn/model';
+// The English texts of the topics, by topic and rule: the slips, exercises,
+// drawings and checks are the Portuguese edition's. Written for this version.
+import type { TopicTexts } from '../../corrector/learn/model';
 import { m, p } from './parts';
 
-const topics: Topic[] = [
-  {
-    id: 'equacoes-mudar-de-membro',
-    domain: 'algebra',
+const texts: Record<string, TopicTexts> = {
+  'equacoes-mudar-de-membro': {
     title: 'Equations: moving terms across',
     within: 'first-degree equations',
-    rests: null,
-    needs: 'inequacoes-o-sentido',
-    path: 'na-pratica',
-    lessons: [
-      {
-        id: 'mudar-de-membro',
-        slip: 'moved-keeps-sign',
-        exercises: ['sample-moved-keeps-sign-1', 'sample-moved-keeps-sign-2', 'sample-moved-keeps-sign-3'],
+    rules: {
+      'mudar-de-membro': {
         discover: {
           problem: [p('Rita and Tom solved the same equation and reached different lines.')],
           lines: [
@@ -33,33 +25,20 @@ const topics: Topic[] = [
         },
         steps: {
           title: 'A term crosses to the other side with its sign changed',
-          rule: 'moved-keeps-sign',
           idea: [
             p('A scale with three equal bags and five weights on one pan and twenty weights on the other is balanced.'),
             p('Take five weights off each pan: it stays balanced, and only the bags are left on one side.'),
             { line: '3x + 5 = 20' },
           ],
-          example: [
-            { line: '5² + x² = (x + 1)²', did: p('Pythagoras in the triangle.') },
-            { line: '25 + x² = x² + 2x + 1', did: p('The square is expanded.') },
-            { line: '25 - 1 = 2x', did: p(m('x^2'), ' leaves both sides; the ', m('1'), ' crosses with its sign changed.') },
-            { line: 'x = 12', did: p('Divide by ', m('2'), '.') },
+          did: [
+            p('Pythagoras in the triangle.'),
+            p('The square is expanded.'),
+            p(m('x^2'), ' leaves both sides; the ', m('1'), ' crosses with its sign changed.'),
+            p('Divide by ', m('2'), '.'),
           ],
-          check: ['5² + 12² = 13²', '25 + 144 = 169'],
-          triangle: {
-            vertices: ['A', 'B', 'C'],
-            right: 'C',
-            angle: { name: 'α', at: 'A' },
-            sides: { opposite: '5', adjacent: 'x', hypotenuse: 'x + 1' },
-          },
-          scene: 'a-balanca',
         },
       },
-      {
-        id: 'desfazer-parenteses',
-        slip: 'term-not-multiplied',
-        exercises: ['sample-term-not-multiplied-1', 'sample-term-not-multiplied-2', 'sample-term-not-multiplied-3'],
-        formerly: ['sample-term-not-multiplied-1', 'sample-term-not-multiplied-2'],
+      'desfazer-parenteses': {
         discover: {
           problem: [p('Three friends each buy a notebook and a pen costing 4. They pay 27 in all.')],
           lines: [
@@ -73,32 +52,22 @@ const topics: Topic[] = [
         },
         steps: {
           title: 'The factor multiplies every term in the brackets',
-          rule: 'term-not-multiplied',
           idea: [p('Three bags, each with a notebook and a pen, hold three notebooks and three pens.'), { line: '3(x + 4) = 3x + 12' }],
-          example: [
-            { line: '2(3x - 1) = 4x + 10', did: p('The statement.') },
-            { line: '6x - 2 = 4x + 10', did: p('The ', m('2'), ' multiplies both terms.') },
-            { line: '6x - 4x = 10 + 2', did: p('The terms cross with their signs changed.') },
-            { line: 'x = 6', did: p('Collect and divide by ', m('2'), '.') },
+          did: [
+            p('The statement.'),
+            p('The ', m('2'), ' multiplies both terms.'),
+            p('The terms cross with their signs changed.'),
+            p('Collect and divide by ', m('2'), '.'),
           ],
-          check: ['2(3 · 6 - 1) = 34', '4 · 6 + 10 = 34'],
         },
       },
-    ],
+    },
   },
-  {
-    id: 'inequacoes-o-sentido',
-    domain: 'algebra',
+  'inequacoes-o-sentido': {
     title: 'Inequalities: which way the sign points',
     within: 'first-degree inequalities',
-    rests: 'equacoes-mudar-de-membro',
-    needs: null,
-    path: 'na-pratica',
-    lessons: [
-      {
-        id: 'trocar-o-sentido',
-        slip: 'sign-not-turned',
-        exercises: ['sample-sign-not-turned-1', 'sample-sign-not-turned-2', 'sample-sign-not-turned-3'],
+    rules: {
+      'trocar-o-sentido': {
         discover: {
           problem: [p('You know that ', m('2 < 5'), '. Multiply both sides by ', m('-1'), '.')],
           lines: [
@@ -112,18 +81,12 @@ const topics: Topic[] = [
         },
         steps: {
           title: 'Dividing by a negative turns the sign round',
-          rule: 'sign-not-turned',
           idea: [p('Owing more is worse: ', m('-5'), ' lies below ', m('-2'), ', though ', m('5'), ' lies above ', m('2'), '.')],
-          example: [
-            { line: '5 - 3x ≤ 11', did: p('The statement.') },
-            { line: '-3x ≤ 6', did: p('The ', m('5'), ' crosses with its sign changed.') },
-            { line: 'x ≥ -2', did: p('Divide by ', m('-3'), ' and turn the sign round.') },
-          ],
-          check: ['5 - 3 · (-2) = 11'],
+          did: [p('The statement.'), p('The ', m('5'), ' crosses with its sign changed.'), p('Divide by ', m('-3'), ' and turn the sign round.')],
         },
       },
-    ],
+    },
   },
-];
+};
 
-export default topics;
+export default texts;

@@ -2,19 +2,11 @@
 // of a path, each a short run of rules entered by a problem or by an
 // explanation and then practised with exercises the marking checks.
 import type { SampleTriangle } from '../content/practice-sample';
+import type { CourseId } from '../library/model';
 
-export type LearnDomain =
-  | 'pre-algebra'
-  | 'algebra'
-  | 'geometria'
-  | 'trigonometria'
-  | 'algebra-linear'
-  | 'logica'
-  | 'pre-calculo'
-  | 'calculo'
-  | 'probabilidades'
-  | 'estatistica'
-  | 'matematica-discreta';
+// The library's courses, and linear algebra, which has its place in the
+// order but no books yet.
+export type LearnDomain = CourseId | 'algebra-linear';
 
 export const LEARN_DOMAINS: readonly LearnDomain[] = [
   'pre-algebra',
@@ -104,4 +96,17 @@ export interface Topic {
   needs: string | null;
   path?: string;
   lessons: TopicLesson[];
+}
+
+// The texts of a topic in another language: everything said, by rule; the
+// structure (slips, exercises, drawings, checks, scenes) stays the topic's.
+export interface RuleTexts {
+  discover: TopicDiscover;
+  steps: { title: string; idea: TopicSteps['idea']; did: ExampleLine['did'][] };
+}
+
+export interface TopicTexts {
+  title: string;
+  within: string;
+  rules: Record<string, RuleTexts>;
 }

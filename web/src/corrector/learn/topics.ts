@@ -1,19 +1,9 @@
 // The topics of the interface's edition. The Portuguese edition holds every
 // topic; the English one shows those that have English texts, in the same
-// order, with those texts.
-import englishTopics from '../../content/topics/en';
-import portugueseTopics from '../../content/topics/pt';
-import { edition, type Edition } from '../library/catalogue';
+// order, with those texts in place of the Portuguese ones.
+import { edition } from '../library/catalogue';
+import { topics_of_edition } from './editions';
 import type { Topic, TopicLesson } from './model';
-
-export function topics_of_edition(chosen: Edition, pt: readonly Topic[] = portugueseTopics, en: readonly Topic[] = englishTopics): Topic[] {
-  if (chosen === 'pt') return [...pt];
-  const english = new Map(en.map((topic) => [topic.id, topic]));
-  return pt.flatMap((topic) => {
-    const texts = english.get(topic.id);
-    return texts ? [texts] : [];
-  });
-}
 
 let shown: Topic[] | null = null;
 
