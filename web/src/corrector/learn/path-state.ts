@@ -3,7 +3,7 @@
 // path. Kept under `kelvra-paths` with the account's other values; every
 // change is published to the screens that show it.
 import { useSyncExternalStore } from 'react';
-import { KEYS, readLocalJson, writeLocalValue } from '../../storage/disk';
+import { KEYS, readLocal, readLocalJson, writeLocalValue } from '../../storage/disk';
 
 export interface PathPlace {
   // The topic and rule, or "" and the lesson id of a written path.
@@ -59,30 +59,30 @@ export function parse_path_state(value: unknown): PathState {
   };
 }
 
-let current: PathState | null = null;
+// The state as last parsed, with the stored text it came from: a value
+// changed elsewhere (another account's values, "forget what I learnt") is
+// read afresh rather than written over.
+let parsed: { text: string | null; state: PathState } | null = null;
 const listeners = new Set<() => void>();
 
 export function read_path_state(): PathState {
-  if (current === null) current = parse_path_state(readLocalJson(KEYS.paths, isObject, {}));
-  return current;
+  const text = readLocal(KEYS.paths);
+  if (parsed === null || parsed.text !== text) {
+    parsed = { text, state: parse_path_state(readLocalJson(KEYS.paths, isObject, {})) };
+  }
+  return parsed.state;
 }
 
 function publish(next: PathState): void {
-  current = next;
   writeLocalValue(KEYS.paths, JSON.stringify(next));
+  // A refused write keeps the change for this session.
+  parsed = { text: readLocal(KEYS.paths), state: next };
   for (const listener of [...listeners]) listener();
 }
 
 export function subscribe_path_state(listener: () => void): () => void {
   listeners.add(listener);
   return () => listeners.delete(listener);
-}
-
-// Forgets what was read, so the next read takes the stored value afresh
-// (another account's values, or a test starting clean).
-export function reload_path_state(): void {
-  current = null;
-  for (const listener of [...listeners]) listener();
 }
 
 export function use_path_state(): PathState {

@@ -6,7 +6,6 @@ import { buttonNamed, chooseFile, click, mountScreen, settle, textOf, type Mount
 import { scriptedCommands } from '../testing/scripted-commands';
 import { LearnScreen } from './LearnScreen';
 import type { Topic } from './model';
-import { reload_path_state } from './path-state';
 import { DiscoverScreen, StepsScreen } from './TopicScreens';
 import Learn from './Learn';
 import { useShell } from '../shell';
@@ -54,7 +53,6 @@ const clean = (slip: string, n: number) => ({
 let mounted: MountedScreen | null = null;
 beforeEach(() => {
   localStorage.clear();
-  reload_path_state();
   set_library_for_tests('pt');
 });
 afterEach(() => {
