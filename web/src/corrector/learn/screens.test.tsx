@@ -9,6 +9,9 @@ import type { Topic } from './model';
 import { DiscoverScreen, StepsScreen } from './TopicScreens';
 import Learn from './Learn';
 import { useShell } from '../shell';
+import { SideColumn } from '../shell/SideColumn';
+import { readPageSummaries } from '../home/summaries';
+import { NoticeStore } from '../notices';
 
 // Geometry has three written paths and no topics.
 const writtenPath = (caminho: string, first: string): LessonPath => ({
@@ -52,6 +55,8 @@ const clean = (slip: string, n: number) => ({
 
 let mounted: MountedScreen | null = null;
 beforeEach(() => {
+  // The scene cards draw their still on a canvas the test has not.
+  vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(() => null);
   localStorage.clear();
   set_library_for_tests('pt');
 });
@@ -163,5 +168,24 @@ describe('the wide desk', () => {
     expect(mounted.place()).toMatchObject({ screen: 'theme', theme: 'equacoes-mudar-de-membro' });
     expect(mounted.container.querySelector('.lx-desk-pane')?.textContent).toContain('The rules of this topic');
     expect(mounted.container.querySelector('.lx-topic-row[aria-current] .lx-topic-title')?.textContent).toBe('Equações: mudar termos de membro');
+  });
+});
+
+describe("the side column's Learn", () => {
+  it('lists the courses with their topics done out of all, and opens one in place of a learn screen', async () => {
+    const pages = readPageSummaries([1, 2, 3].flatMap((n) => [clean('moved-keeps-sign', n), clean('term-not-multiplied', n)]));
+    const Column = () => (
+      <SideColumn arrangement="side" width={248} onWidth={() => {}} coarsePointer={false} pages={pages} notices={new NoticeStore()} onNotice={() => {}} onFold={() => {}} onUnfold={() => {}} />
+    );
+    mounted = await mountScreen(Column, { screen: 'learn', depth: 1, domain: 'algebra' }, scriptedCommands({ list_page_markings: () => [] }), { wide: true });
+    await settle();
+    const courses = [...mounted.container.querySelectorAll('.cx-side-course')].map((course) => course.textContent);
+    expect(courses).toEqual(['Pre-algebra0/1', 'Algebra1/2', 'Geometry0/0']);
+    expect(mounted.container.querySelector('[aria-current="page"] .cx-side-label')?.textContent).toBe('Learn');
+
+    await click(buttonNamed(mounted.container, 'Learn'));
+    expect(mounted.moves).toEqual([]);
+    await click(mounted.container.querySelectorAll<HTMLButtonElement>('.cx-side-course')[2]);
+    expect(mounted.moves).toEqual([{ to: { screen: 'learn', domain: 'geometria' }, replace: true }]);
   });
 });

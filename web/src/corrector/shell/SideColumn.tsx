@@ -136,8 +136,9 @@ export function SideColumn(props: SideColumnProps) {
     if (place.screen === 'biblioteca') return;
     shell.go_to({ screen: 'biblioteca' }, REPLACED_FROM.has(place.screen));
   };
+  // "Learn" does nothing on any learn screen; a course, on its own.
   const toLearn = (domain?: string) => {
-    if (place.screen === 'learn' && place.domain === domain) return;
+    if (place.screen === 'learn' && (domain === undefined || place.domain === domain)) return;
     shell.go_to(domain === undefined ? { screen: 'learn' } : { screen: 'learn', domain }, REPLACED_FROM.has(place.screen));
   };
   const toMe = () => {
