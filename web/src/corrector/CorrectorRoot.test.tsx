@@ -7,6 +7,7 @@ import type { ImagePlatform } from './pages/preparation';
 import { scriptedCommands, type Reply, type ScriptedCommands } from './testing/scripted-commands';
 import CorrectorRoot from './CorrectorRoot';
 import { copyToRestore } from './me/copy-source';
+import { all_topics } from './learn/topics';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -439,6 +440,18 @@ describe('notices', () => {
     await click(inPanel('Mark all as read'));
     expect(bell().getAttribute('aria-label')).toBe('Notifications');
     expect(JSON.parse(localStorage.getItem('kelvra-notices')!).map((n: { read: boolean }) => n.read)).toEqual([true, true]);
+  });
+
+  it('tells of the rules of a topic a page practised, and the notice opens the topic', async () => {
+    const [topic] = all_topics();
+    const practised = { notebookId: 'p', updatedAt: '2026-12-19T10:00:00Z', practice: { slip: 'moved-keeps-sign', exercise: topic.lessons[0].exercises[0] } };
+    await mount({ width: 1200, script: { list_page_markings: [[practised]] } });
+    const bell = () => container.querySelector('.cx-bell') as HTMLElement;
+    expect(bell().getAttribute('aria-label')).toBe('Notifications (1)');
+    await click(bell());
+    expect(document.body.textContent).toContain(`Two rules in ${topic.title}`);
+    await click([...document.body.querySelectorAll('button')].find((b) => b.textContent === `Open ${topic.title}`)!);
+    expect(window.history.state).toEqual({ screen: 'theme', theme: topic.id, depth: 1 });
   });
 });
 
