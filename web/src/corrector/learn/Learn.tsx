@@ -6,13 +6,13 @@ import type { Place } from '../place';
 import { remember_course } from './path-state';
 import { useShell } from '../shell';
 import { LearnScreen } from './LearnScreen';
-import { LearnDesk, useDeskCourse } from './LearnDesk';
+import { LearnDesk } from './LearnDesk';
 import { DiscoverScreen, ExerciseScreen, StepsScreen, ThemeScreen, ThemeView } from './TopicScreens';
 import { TresLivrosScreen } from './TresLivros';
 import { topic_by_id } from './topics';
-import { topics_on_path, chosen_path } from './paths';
+import { chosen_path, course_shown, topics_on_path } from './paths';
 import { use_learning } from './use-learn';
-import { CourseBody, PathQuestion, usePathQuestion } from './LearnScreen';
+import { CourseBody, PathQuestion, close_path_question, usePathQuestion } from './LearnScreen';
 
 const RULE_SCREENS = { theme: ThemeScreen, discover: DiscoverScreen, steps: StepsScreen, exercise: ExerciseScreen } as const;
 
@@ -23,12 +23,12 @@ const isRuleScreen = (screen: string): screen is RuleScreen => Object.hasOwn(RUL
 // is at now (or its path question, or its written path and scenes).
 function WideLearn({ domain }: { domain: string | undefined }) {
   const { content, progress, state } = use_learning();
-  const course = useDeskCourse(domain);
+  const course = course_shown(content, domain, state, progress);
   const question = usePathQuestion(content, course, state);
   useEffect(() => {
     if (domain !== undefined && course === domain) remember_course(course);
   }, [domain, course]);
-  useEffect(() => () => question.done(), []); // eslint-disable-line react-hooks/exhaustive-deps
+  useEffect(() => close_path_question, []);
   if (course === null) return <section className="cx-screen lx-learn" />;
   const path = chosen_path(content, course, state);
   const topics = topics_on_path(content, course, path);
@@ -38,7 +38,7 @@ function WideLearn({ domain }: { domain: string | undefined }) {
       {question.asking ? (
         <PathQuestion content={content} course={course} current={state.chosen[course] !== undefined ? path : null} onChosen={question.done} />
       ) : now ? (
-        <ThemeView content={content} topic={now} progress={progress} />
+        <ThemeView content={content} topic={now} progress={progress} state={state} />
       ) : (
         <CourseBody content={content} course={course} path={path} progress={progress} state={state} />
       )}

@@ -6,7 +6,7 @@ import words from '../../texts/corrector-words';
 import { useShell } from '../shell';
 import { course_title } from './courses';
 import type { LearnDomain } from './model';
-import { chosen_path, course_shown, offered_courses, topics_on_path, written_path } from './paths';
+import { chosen_path, offered_courses, topics_on_path, written_path } from './paths';
 import { CourseChips, PathLead, TopicRow, WrittenPathLessons, usePathQuestion } from './LearnScreen';
 import { use_learning } from './use-learn';
 import './learn.css';
@@ -52,10 +52,4 @@ export function LearnDesk({ course, selected, children }: { course: LearnDomain;
       <div className="lx-desk-pane">{children}</div>
     </div>
   );
-}
-
-// The course a learn place shows on the desk.
-export function useDeskCourse(domain: string | undefined): LearnDomain | null {
-  const { content, progress, state } = use_learning();
-  return course_shown(content, domain, state, progress);
 }

@@ -29,7 +29,7 @@ import {
 } from './paths';
 import type { LearnProgress } from './progress';
 import { use_learning } from './use-learn';
-import { TwoWays, openRule } from './ways';
+import { TwoWays } from './ways';
 import './learn.css';
 
 const SceneIdeas = lazy(() => import('../scenes/Scene').then((module) => ({ default: module.SceneIdeas })));
@@ -126,7 +126,12 @@ export function usePathQuestion(content: LearnContent, course: LearnDomain | nul
     setAskingFor(course);
     mark_path_asked(course);
   }, [course, due]);
-  return { asking: course !== null && asking === course, ask: () => setAskingFor(course), done: () => setAskingFor(null) };
+  return { asking: course !== null && asking === course, ask: () => setAskingFor(course), done: close_path_question };
+}
+
+// A question left unanswered is not asked again on the next visit.
+export function close_path_question(): void {
+  setAskingFor(null);
 }
 
 export function PathLead({ content, course, path, asking, onChange }: { content: LearnContent; course: LearnDomain; path: LearnPath | null; asking: boolean; onChange(): void }) {
@@ -336,8 +341,7 @@ export function LearnScreen() {
   useEffect(() => {
     if (place.domain !== undefined && course === place.domain) remember_course(course);
   }, [place.domain, course]);
-  // A question left unanswered is not asked again on the next visit.
-  useEffect(() => () => setAskingFor(null), []);
+  useEffect(() => close_path_question, []);
   if (course === null) return <section className="cx-screen lx-learn" />;
   const path = chosen_path(content, course, state);
   return (
@@ -358,4 +362,3 @@ export function LearnScreen() {
   );
 }
 
-export { openRule };

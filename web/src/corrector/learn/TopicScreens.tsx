@@ -15,7 +15,7 @@ import { BackBar } from '../shell/BackBar';
 import { useShell } from '../shell';
 import { course_title, path_title } from './courses';
 import type { Paragraph, Topic, TopicLesson } from './model';
-import { remember_course, remember_topic_place } from './path-state';
+import { remember_course, remember_topic_place, type PathState } from './path-state';
 import { chosen_path, topic_position, type LearnContent } from './paths';
 import { slips_of_rule, type LearnProgress } from './progress';
 import { rule_of, topic_by_id } from './topics';
@@ -63,9 +63,8 @@ function SlipLine({ slip, progress }: { slip: string; progress: LearnProgress })
   return n > 0 ? <p className="lx-slips">{words.learnWords.happenedOn(n)}</p> : null;
 }
 
-export function ThemeView({ content, topic, lesson, progress }: { content: LearnContent; topic: Topic; lesson?: string; progress: LearnProgress | null }) {
+export function ThemeView({ content, topic, lesson, progress, state }: { content: LearnContent; topic: Topic; lesson?: string; progress: LearnProgress | null; state: PathState }) {
   const shell = useShell();
-  const { state } = use_learning();
   const w = words.learnWords;
   const { position, count } = topic_position(content, topic);
   const chosen = chosen_path(content, topic.domain, state);
@@ -174,13 +173,13 @@ export function ThemeView({ content, topic, lesson, progress }: { content: Learn
 }
 
 export function ThemeScreen() {
-  const { content, progress } = use_learning();
+  const { content, progress, state } = use_learning();
   const found = useTopicPlace(content);
   if (found === null) return <section className="cx-screen lx-theme" />;
   return (
     <section className="cx-screen lx-theme">
       <BackBar />
-      <ThemeView content={content} topic={found.topic} lesson={found.place.lesson} progress={progress} />
+      <ThemeView content={content} topic={found.topic} lesson={found.place.lesson} progress={progress} state={state} />
       <CourseScenes domain={found.topic.domain} />
     </section>
   );

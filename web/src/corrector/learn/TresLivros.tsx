@@ -68,6 +68,15 @@ function wedge(at: Point, p: Point, q: Point): string {
   return `M${at.x},${at.y} L${u.x},${u.y} A${CORNER_RADIUS},${CORNER_RADIUS} 0 0 ${cross > 0 ? 1 : 0} ${v.x},${v.y} Z`;
 }
 
+// The arrow keys move A too, this many units a press.
+const KEY_STEP = 8;
+const KEY_STEPS: Record<string, Point> = { ArrowLeft: { x: -1, y: 0 }, ArrowRight: { x: 1, y: 0 }, ArrowUp: { x: 0, y: -1 }, ArrowDown: { x: 0, y: 1 } };
+
+// The parallel through A reaches this far on each side of it.
+const PARALLEL_REACH = 140;
+const A_LEFT = (a: Point) => Math.max(0, a.x - PARALLEL_REACH);
+const A_RIGHT = (a: Point) => Math.min(FRAME.width, a.x + PARALLEL_REACH);
+
 const shift = (p: Point, by: Point): Point => ({ x: p.x + by.x, y: p.y + by.y });
 const minus = (p: Point, q: Point): Point => ({ x: p.x - q.x, y: p.y - q.y });
 
@@ -92,7 +101,6 @@ function TriangleFigure({ a, onA, phase, cut, through }: { a: Point; onA(a: Poin
       : [{ x: A_LEFT(a), y: a.y }, { x: A_RIGHT(a), y: a.y }];
   // With the corners cut, the corners at A and B are laid beside C's (or,
   // with the parallel through A, B's and C's beside A's).
-  const meet = through === 'C' ? C : a;
   const corners = cut
     ? through === 'C'
       ? [
@@ -122,7 +130,7 @@ function TriangleFigure({ a, onA, phase, cut, through }: { a: Point; onA(a: Poin
       onPointerLeave={() => (dragging.current = false)}
     >
       {corners.map((corner, i) => (
-        <path key={i} d={corner.d} fill={corner.colour} fillOpacity={0.55} data-meet={cut ? `${meet.x},${meet.y}` : undefined} />
+        <path key={i} d={corner.d} fill={corner.colour} fillOpacity={0.55} />
       ))}
       <polygon points={`${a.x},${a.y} ${B.x},${B.y} ${C.x},${C.y}`} fill="none" stroke="currentColor" strokeWidth={2} />
       {phase >= 2 && through === 'C' ? <line x1={C.x} y1={C.y} x2={far.x} y2={far.y} stroke="currentColor" strokeDasharray="4 4" /> : null}
@@ -138,6 +146,15 @@ function TriangleFigure({ a, onA, phase, cut, through }: { a: Point; onA(a: Poin
         cy={a.y}
         r={10}
         fill={ANGLE_COLOURS.A}
+        tabIndex={0}
+        role="button"
+        aria-label="A"
+        onKeyDown={(event) => {
+          const step = KEY_STEPS[event.key];
+          if (!step) return;
+          event.preventDefault();
+          onA(clamp_apex({ x: a.x + step.x * KEY_STEP, y: a.y + step.y * KEY_STEP }));
+        }}
         onPointerDown={(event) => {
           dragging.current = true;
           (event.target as Element).setPointerCapture?.(event.pointerId);
@@ -146,9 +163,6 @@ function TriangleFigure({ a, onA, phase, cut, through }: { a: Point; onA(a: Poin
     </svg>
   );
 }
-
-const A_LEFT = (a: Point) => Math.max(0, a.x - 140);
-const A_RIGHT = (a: Point) => Math.min(FRAME.width, a.x + 140);
 
 function AngleLine({ a }: { a: Point }) {
   const [da, db, dc] = whole_degrees(triangle_angles(a));
