@@ -6,6 +6,7 @@ import { course_title } from './courses';
 import { offered_courses, topics_of_course } from './paths';
 import { learn_progress, stored_page_links } from './progress';
 import { use_learn_content } from './use-learn';
+import './learn.css';
 
 export function LearnCourses({ pages, onCourse }: { pages: readonly PageSummary[]; onCourse(domain: string): void }) {
   const content = use_learn_content();

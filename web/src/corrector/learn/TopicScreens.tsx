@@ -21,7 +21,6 @@ import { slips_of_rule, type LearnProgress } from './progress';
 import { rule_of, topic_by_id } from './topics';
 import { use_learning } from './use-learn';
 import { AlreadyShown, TwoWays, opens_on } from './ways';
-import { CourseScenes } from './LearnScreen';
 import './learn.css';
 
 const slipTable = () => slipWordsFor(wordTableOf(currentLocale()));
@@ -180,7 +179,6 @@ export function ThemeScreen() {
     <section className="cx-screen lx-theme">
       <BackBar />
       <ThemeView content={content} topic={found.topic} lesson={found.place.lesson} progress={progress} state={state} />
-      <CourseScenes domain={found.topic.domain} />
     </section>
   );
 }
