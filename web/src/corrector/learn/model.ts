@@ -2,25 +2,18 @@
 // of a path, each a short run of rules entered by a problem or by an
 // explanation and then practised with exercises the marking checks.
 import type { SampleTriangle } from '../content/practice-sample';
+import { LIBRARY_COURSES } from '../library/book-look';
 import type { CourseId } from '../library/model';
 
 // The library's courses, and linear algebra, which has its place in the
 // order but no books yet.
 export type LearnDomain = CourseId | 'algebra-linear';
 
-export const LEARN_DOMAINS: readonly LearnDomain[] = [
-  'pre-algebra',
-  'algebra',
-  'geometria',
-  'trigonometria',
-  'algebra-linear',
-  'logica',
-  'pre-calculo',
-  'calculo',
-  'probabilidades',
-  'estatistica',
-  'matematica-discreta',
-];
+// The library's courses in shelf order, with linear algebra after
+// trigonometry.
+export const LEARN_DOMAINS: readonly LearnDomain[] = LIBRARY_COURSES.flatMap((course): LearnDomain[] =>
+  course === 'trigonometria' ? [course, 'algebra-linear'] : [course],
+);
 
 export const isLearnDomain = (value: unknown): value is LearnDomain =>
   typeof value === 'string' && (LEARN_DOMAINS as readonly string[]).includes(value);
