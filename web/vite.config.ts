@@ -6,6 +6,10 @@ import { check_idea_content } from './src/corrector/ideas/content-check';
 import { check_library_content } from './src/corrector/library/content-check';
 import { SCENES, scenes_offered } from './src/corrector/scenes/catalogue';
 import { check_scene_content } from './src/corrector/scenes/content-check';
+import { check_topic_content } from './src/corrector/learn/content-check';
+import { practiceSample } from './src/corrector/content/practice-sample';
+import englishTopicTexts from './src/content/topics/en';
+import portugueseTopics from './src/content/topics/pt';
 
 // Shared modules that load with an interface rather than with the entry, kept
 // in chunks of their own so each interface fetches only what it uses.
@@ -160,12 +164,29 @@ function ideaContentCheck(): Plugin {
   };
 }
 
+// A topic whose rule names an unknown slip, an exercise the practice sample
+// lacks or a scene the catalogue lacks stops the build.
+function topicContentCheck(): Plugin {
+  return {
+    name: 'kelvra-topic-content',
+    buildStart() {
+      const faults = check_topic_content({
+        topics: portugueseTopics,
+        english: englishTopicTexts,
+        exercises: new Set(practiceSample.map((exercise) => exercise.id)),
+        scenes: new Set(SCENES.map((scene) => scene.id)),
+      });
+      if (faults.length > 0) this.error(`the topics have faults:\n${faults.join('\n')}`);
+    },
+  };
+}
+
 // The build output is embedded into the executable, which serves it from the
 // application's own origin; relative asset paths keep the page working under
 // any scheme or port the host chooses.
 export default defineConfig(async (): Promise<UserConfig> => ({
   base: './',
-  plugins: [react(), helpContentCheck(), libraryContentCheck(), sceneContentCheck(), ideaContentCheck()],
+  plugins: [react(), helpContentCheck(), libraryContentCheck(), sceneContentCheck(), ideaContentCheck(), topicContentCheck()],
   define: { __KELVRA_VERSION__: JSON.stringify(await projectVersion()) },
   // The notation table lives outside web/ (the program embeds the same file);
   // the dev server serves only the folders listed here. Paths are relative to

@@ -7,6 +7,7 @@ import type { ImagePlatform } from './pages/preparation';
 import { scriptedCommands, type Reply, type ScriptedCommands } from './testing/scripted-commands';
 import CorrectorRoot from './CorrectorRoot';
 import { copyToRestore } from './me/copy-source';
+import { all_topics } from './learn/topics';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -149,7 +150,7 @@ describe('choosing the screen', () => {
     ['practice of a slip with exercises', {}, { screen: 'practice', slip: 'moved-keeps-sign', from: 'page', depth: 1 }, 800, 'practice'],
     ['practice of a slip without', {}, { screen: 'practice', slip: 'no-such-slip', from: 'page', depth: 1 }, 800, 'home'],
     ['writing', {}, { screen: 'write', depth: 1 }, 1200, 'write'],
-    ['a screen this build lacks', {}, { screen: 'learn', depth: 1 }, 1200, 'home'],
+    ['a screen this build lacks', {}, { screen: 'nowhere', depth: 1 }, 1200, 'home'],
     ['me', {}, { screen: 'me', depth: 1, copy: true }, 1200, 'me'],
     ['restoring a copy', {}, { screen: 'restore', depth: 2 }, 800, 'restore'],
     ['a made copy', {}, { screen: 'copied', depth: 2 }, 800, 'copied'],
@@ -439,6 +440,18 @@ describe('notices', () => {
     await click(inPanel('Mark all as read'));
     expect(bell().getAttribute('aria-label')).toBe('Notifications');
     expect(JSON.parse(localStorage.getItem('kelvra-notices')!).map((n: { read: boolean }) => n.read)).toEqual([true, true]);
+  });
+
+  it('tells of the rules of a topic a page practised, and the notice opens the topic', async () => {
+    const [topic] = all_topics();
+    const practised = { notebookId: 'p', updatedAt: '2026-12-19T10:00:00Z', practice: { slip: 'moved-keeps-sign', exercise: topic.lessons[0].exercises[0] } };
+    await mount({ width: 1200, script: { list_page_markings: [[practised]] } });
+    const bell = () => container.querySelector('.cx-bell') as HTMLElement;
+    expect(bell().getAttribute('aria-label')).toBe('Notifications (1)');
+    await click(bell());
+    expect(document.body.textContent).toContain(`Two rules in ${topic.title}`);
+    await click([...document.body.querySelectorAll('button')].find((b) => b.textContent === `Open ${topic.title}`)!);
+    expect(window.history.state).toEqual({ screen: 'theme', theme: topic.id, depth: 1 });
   });
 });
 

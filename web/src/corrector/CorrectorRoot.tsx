@@ -34,6 +34,8 @@ import { browserImages, type ImagePlatform } from './pages/preparation';
 import { originOf, takePage as takePageRoad, type KeepingState, type TakingSource } from './pages/taking';
 import { read_place, type Destination, type Place, type PlaceCatalogue } from './place';
 import { PracticeScreen } from './practice/PracticeScreen';
+import { lessons_of_topic, topic_by_id } from './learn/topics';
+import { lesson_notices } from './learn/lesson-notices';
 import { ShellProvider, type CorrectorShell, type Invoke, type TakenFor } from './shell';
 import { NetworkStrip, type ListenProgress } from './shell/NetworkStrip';
 import { ScrollMemory } from './shell/scroll-memory';
@@ -62,16 +64,22 @@ const SceneScreen = lazy(() => import('./scenes/Scene'));
 // The ideas come with the map's content, loaded only once one is opened.
 const IdeaScreen = lazy(() => import('./ideas/IdeaScreen'));
 const MapScreen = lazy(() => import('./ideas/MapScreen'));
+// The learning screens come with their module, loaded once one is opened.
+const Learn = lazy(() => import('./learn/Learn'));
 const NO_ENTRY: HeldEntry = { restore: () => {}, remove: () => Promise.resolve() };
 
-// The content this build ships: no topics yet, and the practice sample.
+// The content this build ships: the topics with their rules, and the
+// practice sample.
 export const CORRECTOR_CATALOGUE: PlaceCatalogue = {
-  lessonsOf: () => undefined,
+  lessonsOf: lessons_of_topic,
   practiceExercises: sampleExerciseCount,
 };
 
 // A page taken from one of these screens replaces it: going back from the
 // new page's reading returns to where the exercise was chosen.
+// A notice's action that opens a topic: this prefix and the topic id.
+const THEME_ACTION = 'theme/';
+
 const REPLACED_BY_TAKEN_PAGE: ReadonlySet<string> = new Set(['practice', 'exercise', 'discover', 'page']);
 const PHONE_PLATFORMS: ReadonlySet<string> = new Set(['ios', 'android']);
 
@@ -312,8 +320,12 @@ export default function CorrectorRoot({
   // for the column's count and recent pages.
   useEffect(() => {
     if (!ready) return undefined;
-    return pageIndex.subscribe(() => setPages(pageIndex.pages));
-  }, [ready, pageIndex]);
+    return pageIndex.subscribe(() => {
+      setPages(pageIndex.pages);
+      // Rules added to a topic the student worked in are news.
+      if (pageIndex.loaded && deskTab === null) notices.add(lesson_notices(pageIndex.pages, now()));
+    });
+  }, [ready, pageIndex, notices, now, deskTab]);
 
   // A copy the program was opened with is restored into the open store: the
   // signed-in account's, or without a service the device's own.
@@ -399,6 +411,10 @@ export default function CorrectorRoot({
     (notice: Notice) => {
       if (notice.action.to === 'notebook' && navigation.current?.place.screen !== 'notebook') go_to({ screen: 'notebook' });
       if (notice.action.to === 'update') void updates.act();
+      const to = notice.action.to;
+      if (typeof to === 'string' && to.startsWith(THEME_ACTION) && topic_by_id(to.slice(THEME_ACTION.length)) !== undefined) {
+        go_to({ screen: 'theme', theme: to.slice(THEME_ACTION.length) });
+      }
     },
     [go_to, updates],
   );
@@ -536,6 +552,8 @@ export default function CorrectorRoot({
         return <IdeaScreen key={(place as { ideia: string }).ideia} />;
       case 'map':
         return <MapScreen key={place.depth} />;
+      case 'learn':
+        return <Learn place={place} />;
       case 'scene': {
         const { scene } = place as { scene: string };
         return (

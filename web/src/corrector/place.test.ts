@@ -111,12 +111,16 @@ describe('read_place', () => {
     expect(read_place(state, catalogue)).toEqual(place);
   });
 
-  // Screens that come later have no row yet: their states lead home, even
-  // when they are well formed.
+  // The learning screens name a course or a topic the content has; a rule
+  // the topic lacks is dropped.
   it.each([
-    { screen: 'learn', depth: 1 },
-    { screen: 'theme', depth: 1, theme: 'equations' },
-  ])('unbuilt screen $screen leads home', (state) => {
-    expect(read_place(state, catalogue)).toEqual(HOME);
+    ['a known course', { screen: 'learn', depth: 1, domain: 'algebra' }, { screen: 'learn', depth: 1, domain: 'algebra' }],
+    ['a course that is none', { screen: 'learn', depth: 1, domain: 'optics' }, { screen: 'learn', depth: 1 }],
+    ['a topic and its rule', { screen: 'steps', depth: 2, theme: 'equations', lesson: 'moving-terms' }, { screen: 'steps', depth: 2, theme: 'equations', lesson: 'moving-terms' }],
+    ['a rule the topic lacks', { screen: 'theme', depth: 1, theme: 'equations', lesson: 'roots' }, { screen: 'theme', depth: 1, theme: 'equations' }],
+    ['a topic that is none', { screen: 'exercise', depth: 1, theme: 'optics' }, HOME],
+    ['the proposition at a book id that is none', { screen: 'tres-livros', depth: 1, livro: 'x' }, { screen: 'tres-livros', depth: 1 }],
+  ])('%s', (_name, state, place) => {
+    expect(read_place(state, catalogue)).toEqual(place);
   });
 });

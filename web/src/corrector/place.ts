@@ -5,6 +5,8 @@
 // (or one whose row refuses it) reads as home. Screens arrive by adding their
 // place shape to `Place` and their row to SCREENS.
 
+import { isLearnDomain } from './learn/model';
+
 export const PAGE_FILTERS = ['all', 'faults', 'clean', 'unread'] as const;
 export type PageFilter = (typeof PAGE_FILTERS)[number];
 
@@ -156,10 +158,32 @@ export interface MapPlace {
   ideia?: string;
 }
 
+export interface LearnPlace {
+  screen: 'learn';
+  depth: number;
+  domain?: string;
+}
+
+export interface TopicPlace {
+  screen: 'theme' | 'discover' | 'steps' | 'exercise';
+  depth: number;
+  theme: string;
+  lesson?: string;
+}
+
+export interface PropositionPlace {
+  screen: 'tres-livros';
+  depth: number;
+  livro?: string;
+}
+
 export type Place =
   | HomePlace
   | IdeaPlace
   | MapPlace
+  | LearnPlace
+  | TopicPlace
+  | PropositionPlace
   | ScenePlace
   | LibraryPlace
   | BookPlace
@@ -272,6 +296,14 @@ const onLine: ScreenRow['read'] = (fields, depth) => {
   return { screen, depth, notebookId, exercise, line };
 };
 
+const onTopic: ScreenRow['read'] = ({ screen, theme, lesson }, depth, catalogue) => {
+  const topic = topicOf(theme, catalogue);
+  if (topic === undefined) return null;
+  if (screen !== 'theme' && screen !== 'discover' && screen !== 'steps' && screen !== 'exercise') return null;
+  const kept = isText(lesson) && catalogue.lessonsOf(topic)!.includes(lesson) ? lesson : undefined;
+  return defined<TopicPlace>({ screen, depth, theme: topic, lesson: kept });
+};
+
 export const SCREENS: Record<Screen, ScreenRow> = {
   home: { read: (_fields, depth) => ({ screen: 'home', depth }) },
   me: { read: ({ copy }, depth) => (copy === true ? { screen: 'me', depth, copy } : { screen: 'me', depth }) },
@@ -348,6 +380,17 @@ export const SCREENS: Record<Screen, ScreenRow> = {
   },
   ideia: { read: ({ ideia }, depth) => (isIdeaId(ideia) ? { screen: 'ideia', depth, ideia } : null) },
   mapa: { read: ({ ideia }, depth) => (isIdeaId(ideia) ? { screen: 'mapa', depth, ideia } : { screen: 'mapa', depth }) },
+  learn: {
+    read: ({ domain }, depth) =>
+      isLearnDomain(domain) ? { screen: 'learn', depth, domain } : { screen: 'learn', depth },
+  },
+  theme: { read: onTopic },
+  discover: { read: onTopic },
+  steps: { read: onTopic },
+  exercise: { read: onTopic },
+  'tres-livros': {
+    read: ({ livro }, depth) => (isBookId(livro) ? { screen: 'tres-livros', depth, livro } : { screen: 'tres-livros', depth }),
+  },
   scene: { read: ({ scene }, depth) => (isText(scene) && SCENE_ID.test(scene) ? { screen: 'scene', depth, scene } : null) },
   talk: {
     read: ({ from }, depth) =>

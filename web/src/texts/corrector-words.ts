@@ -34,6 +34,7 @@ import { english as englishBookVoiceGroup, portuguese as portugueseBookVoiceGrou
 import { english as englishSceneGroup, portuguese as portugueseSceneGroup } from './corrector/scenes';
 import { english as englishSheetGroup, portuguese as portugueseSheetGroup } from './corrector/sheet';
 import { englishEntry, englishIdeaInEntry, englishMap, portugueseEntry, portugueseIdeaInEntry, portugueseMap } from './corrector/ideas';
+import { english as englishLearnGroup, portuguese as portugueseLearnGroup } from './corrector/learn';
 
 const BYTES_PER_MEGABYTE = 1_048_576;
 
@@ -145,6 +146,7 @@ const english = {
   ideaEntryWords: englishEntry,
   ideaInEntryWords: englishIdeaInEntry,
   sheetWords: englishSheetGroup,
+  learnWords: englishLearnGroup,
   dates: {
     dayMonth: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'long' }, p),
     shortDay: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'short' }, p),
@@ -256,6 +258,7 @@ const portuguese: WordTable = {
   ideaEntryWords: portugueseEntry,
   ideaInEntryWords: portugueseIdeaInEntry,
   sheetWords: portugueseSheetGroup,
+  learnWords: portugueseLearnGroup,
   dates: {
     dayMonth: ptDayMonth,
     shortDay: (p: CalendarDate) => `${p.day} ${portugueseShortMonths[p.month]}`,

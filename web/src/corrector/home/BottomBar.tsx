@@ -1,7 +1,7 @@
 // The narrow layout's bar of places at the foot of the top-level screens.
 import words from '../../texts/corrector-words';
 import { useShell } from '../shell';
-import { NotebookIcon, ProductMark } from '../shell/icons';
+import { LearnIcon, NotebookIcon, ProductMark } from '../shell/icons';
 import './home.css';
 
 export function BottomBar({ current }: { current?: 'today' }) {
@@ -21,6 +21,10 @@ export function BottomBar({ current }: { current?: 'today' }) {
       >
         <ProductMark size={24} />
         <span className="cx-bottom-label">{home.today}</span>
+      </button>
+      <button type="button" className="cx-bottom-place" onClick={() => shell.place.screen !== 'learn' && shell.go_to({ screen: 'learn' })}>
+        <LearnIcon />
+        <span className="cx-bottom-label">{words.learnWords.learn}</span>
       </button>
     </nav>
   );

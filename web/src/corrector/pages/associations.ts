@@ -12,7 +12,7 @@ export interface PageAssociations {
 const isRecord = (value: unknown): value is Record<string, unknown> =>
   typeof value === 'object' && value !== null && !Array.isArray(value);
 
-function readPracticePages(): Record<string, PracticeExercise> {
+export function readPracticePages(): Record<string, PracticeExercise> {
   const stored = readLocalJson(KEYS.practicePages, isRecord, {});
   const pages: Record<string, PracticeExercise> = {};
   for (const [notebookId, value] of Object.entries(stored)) {

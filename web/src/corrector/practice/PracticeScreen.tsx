@@ -4,7 +4,7 @@
 import { useRef, useState, type ChangeEvent } from 'react';
 import { useShell, usePageSummaries } from '../shell';
 import { BackBar } from '../shell/BackBar';
-import { SegmentsText } from '../../math/MathText';
+import { SegmentsText, type TextSegments } from '../../math/MathText';
 import { Button } from '../../ui/button';
 import words from '../../texts/corrector-words';
 import { currentLocale, notationOf, wordTableOf } from '../../texts/locales';
@@ -28,15 +28,45 @@ export function PracticeScreen() {
   const shell = useShell();
   const place = shell.place as PracticePlace;
   const pages = usePageSummaries();
+  const t = words.practiceWords;
+  const slipWords = slipWordsFor(wordTableOf(currentLocale()));
+  const title = (slipWords as Partial<Record<string, { title: string }>>)[place.slip]?.title ?? '';
+  const exercise = pages === null ? null : chooseExercise(place.slip, pages);
+  return (
+    <PracticeView
+      eyebrow={`${t.eyebrow} ${title}`}
+      loading={pages === null}
+      exercise={exercise}
+      exercises={exercisesFor(place.slip)}
+      done={pages === null ? new Set() : exercisesDone(place.slip, pages)}
+      rule={ruleToRemember(slipWords, place.slip)}
+      footnote={place.from === 'page' ? t.fromPage : t.fromList}
+    />
+  );
+}
+
+export interface PracticeViewProps {
+  eyebrow: string;
+  // The page list is not loaded yet.
+  loading: boolean;
+  exercise: PracticeExercise | null;
+  exercises: readonly PracticeExercise[];
+  done: ReadonlySet<string>;
+  rule: TextSegments | null;
+  footnote?: string;
+}
+
+// One exercise with the ways to answer it; a page taken or written for it
+// carries the exercise's record.
+export function PracticeView({ eyebrow, loading, exercise, exercises, done, rule, footnote }: PracticeViewProps) {
+  const shell = useShell();
   const [ruleOpen, setRuleOpen] = useState(false);
   const camera = useRef<HTMLInputElement>(null);
   const chooser = useRef<HTMLInputElement>(null);
   const t = words.practiceWords;
-  const slipWords = slipWordsFor(wordTableOf(currentLocale()));
-  const title = (slipWords as Partial<Record<string, { title: string }>>)[place.slip]?.title ?? '';
   const notation = notationOf(currentLocale());
 
-  if (pages === null) {
+  if (loading) {
     return (
       <section className="cx-screen cx-practice" aria-busy="true">
         <BackBar />
@@ -45,20 +75,16 @@ export function PracticeScreen() {
     );
   }
 
-  const exercise = chooseExercise(place.slip, pages);
   if (!exercise) {
     return (
       <section className="cx-screen cx-practice">
         <BackBar />
-        <p className="cx-eyebrow">{`${t.eyebrow} ${title}`}</p>
+        <p className="cx-eyebrow">{eyebrow}</p>
         <p>{t.noExercise}</p>
       </section>
     );
   }
-  const exercises = exercisesFor(place.slip);
-  const done = exercisesDone(place.slip, pages);
   const position = exercises.findIndex((e) => e.id === exercise.id) + 1;
-  const rule = ruleToRemember(slipWords, place.slip);
   const record = practiceRecord(exercise);
 
   const take = (source: TakingSource) => (event: ChangeEvent<HTMLInputElement>) => {
@@ -76,7 +102,7 @@ export function PracticeScreen() {
   return (
     <section className="cx-screen cx-practice">
       <BackBar />
-      <p className="cx-eyebrow">{`${t.eyebrow} ${title}`}</p>
+      <p className="cx-eyebrow">{eyebrow}</p>
       <div className="cx-practice-position">
         <span>{t.position(position, exercises.length)}</span>
         <span className="cx-practice-dots">
@@ -129,7 +155,7 @@ export function PracticeScreen() {
           {t.writeWithKeyboard}
         </Button>
       </div>
-      <p className="cx-practice-footnote">{place.from === 'page' ? t.fromPage : t.fromList}</p>
+      {footnote ? <p className="cx-practice-footnote">{footnote}</p> : null}
     </section>
   );
 }

@@ -13,7 +13,8 @@ import { UpdateRailButton, UpdateSection } from '../updates/UpdateViews';
 import './shell.css';
 import { isPageScreen } from './screen-choice';
 import { SIDE_OPEN_MIN_WIDTH } from './viewport';
-import { FoldIcon, HelpIcon, LibraryIcon, LiveIcon, MeIcon, NotebookIcon, PageIcon, ProductMark, TodayIcon, UnfoldIcon } from './icons';
+import { LearnCourses } from '../learn/SideCourses';
+import { FoldIcon, HelpIcon, LearnIcon, LibraryIcon, LiveIcon, MeIcon, NotebookIcon, PageIcon, ProductMark, TodayIcon, UnfoldIcon } from './icons';
 
 export type Arrangement = 'side' | 'rail';
 
@@ -24,11 +25,13 @@ export const WIDTH_STEP = 16;
 export const clampSideWidth = (width: number) => Math.min(SIDE_WIDTH.max, Math.max(SIDE_WIDTH.min, Math.round(width)));
 
 // The column entry marked as the place the student is in.
-const LIBRARY_SCREENS: ReadonlySet<string> = new Set(['biblioteca', 'livro', 'leitor', 'diario']);
+const LIBRARY_SCREENS: ReadonlySet<string> = new Set(['biblioteca', 'livro', 'leitor', 'diario', 'tres-livros']);
+const LESSON_SCREENS: ReadonlySet<string> = new Set(['learn', 'theme', 'discover', 'steps', 'exercise', 'licao']);
 
-export function markedEntry(place: Place): 'home' | 'notebook' | 'me' | 'biblioteca' | null {
+export function markedEntry(place: Place): 'home' | 'notebook' | 'me' | 'biblioteca' | 'learn' | null {
   if (place.screen === 'home') return 'home';
   if (LIBRARY_SCREENS.has(place.screen)) return 'biblioteca';
+  if (LESSON_SCREENS.has(place.screen)) return 'learn';
   if (place.screen === 'me' || place.screen === 'copied' || place.screen === 'restore' || place.screen === 'talk') return 'me';
   if (place.screen === 'practice') return null;
   return 'notebook';
@@ -133,6 +136,11 @@ export function SideColumn(props: SideColumnProps) {
     if (place.screen === 'biblioteca') return;
     shell.go_to({ screen: 'biblioteca' }, REPLACED_FROM.has(place.screen));
   };
+  // "Learn" does nothing on any learn screen; a course, on its own.
+  const toLearn = (domain?: string) => {
+    if (place.screen === 'learn' && (domain === undefined || place.domain === domain)) return;
+    shell.go_to(domain === undefined ? { screen: 'learn' } : { screen: 'learn', domain }, REPLACED_FROM.has(place.screen));
+  };
   const toMe = () => {
     if (place.screen === 'me') return;
     shell.go_to({ screen: 'me' }, REPLACED_FROM.has(place.screen));
@@ -155,6 +163,7 @@ export function SideColumn(props: SideColumnProps) {
       act: toNotebook,
       extra: pages.length > 0 ? String(pages.length) : undefined,
     },
+    { screen: 'learn' as const, label: words.learnWords.learn, icon: <LearnIcon />, act: () => toLearn() },
     { screen: 'biblioteca' as const, label: text.library, icon: <LibraryIcon />, act: toLibrary },
     // The help always opens as a step of its own.
     { screen: 'help' as const, label: words.helpWords.help, icon: <HelpIcon />, act: () => shell.go_to({ screen: 'help' }) },
@@ -193,6 +202,7 @@ export function SideColumn(props: SideColumnProps) {
               {rail ? null : <span className="cx-side-label">{entry.label}</span>}
               {entry.extra !== undefined ? <span className="cx-side-count">{entry.extra}</span> : null}
             </button>
+            {entry.screen === 'learn' && !rail ? <LearnCourses pages={pages} onCourse={(domain) => chosen(() => toLearn(domain))()} /> : null}
           </li>
         ))}
       </ul>

@@ -51,6 +51,13 @@ export const LibraryIcon = () => (
   </Icon>
 );
 
+export const LearnIcon = () => (
+  <Icon>
+    <path d="M3 9l9-5 9 5-9 5z" />
+    <path d="M7 11.5V16c0 1.5 2.2 3 5 3s5-1.5 5-3v-4.5M21 9v6" />
+  </Icon>
+);
+
 export const HelpIcon = () => (
   <Icon>
     <circle cx="12" cy="12" r="9" />

@@ -24,6 +24,7 @@ export type ShownScreen =
   | 'scene'
   | 'idea'
   | 'map'
+  | 'learn'
   | 'help'
   | 'talk'
   | 'live'
@@ -38,6 +39,12 @@ const LIBRARY_SCREENS: Partial<Record<Screen, ShownScreen>> = {
   ideia: 'idea',
   mapa: 'map',
 };
+
+// The learning screens, shown by the learning module.
+export const LEARN_SCREENS: readonly Screen[] = ['learn', 'theme', 'discover', 'steps', 'exercise', 'tres-livros'];
+
+// The rule screens, where writing needs the room the column takes.
+const RULE_SCREENS: readonly Screen[] = ['theme', 'discover', 'steps', 'exercise'];
 
 export const PAGE_SCREENS: readonly Screen[] = ['page', 'reading', 'photo', 'explanation', 'step', 'line'];
 
@@ -85,6 +92,7 @@ export function chooseScreen(inputs: ScreenInputs): ShownScreen {
   const library = LIBRARY_SCREENS[place.screen];
   if (library !== undefined) return library;
   if (place.screen === 'scene') return 'scene';
+  if (LEARN_SCREENS.includes(place.screen)) return 'learn';
   if (place.screen === 'write') return 'write';
   return 'home';
 }
@@ -93,5 +101,5 @@ export function chooseScreen(inputs: ScreenInputs): ShownScreen {
 export function focusAllowed(place: Place, wide: boolean, coarsePointer: boolean): boolean {
   if (!wide) return false;
   if (place.screen === 'write') return place.way !== 'hand' && !coarsePointer;
-  return place.screen === 'notebook' || isPageScreen(place.screen);
+  return place.screen === 'notebook' || isPageScreen(place.screen) || RULE_SCREENS.includes(place.screen);
 }

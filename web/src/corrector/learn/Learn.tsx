@@ -1,0 +1,62 @@
+// The learning module, loaded once a learning screen is opened: the learn
+// screen, a topic and its rules, the proposition in three books, and in the
+// wide layout the desk that holds them.
+import { useEffect } from 'react';
+import type { Place } from '../place';
+import { remember_course } from './path-state';
+import { useShell } from '../shell';
+import { LearnScreen } from './LearnScreen';
+import { LearnDesk } from './LearnDesk';
+import { DiscoverScreen, ExerciseScreen, StepsScreen, ThemeScreen, ThemeView } from './TopicScreens';
+import { TresLivrosScreen } from './TresLivros';
+import { topic_by_id } from './topics';
+import { chosen_path, course_shown, topics_on_path } from './paths';
+import { use_learning } from './use-learn';
+import { CourseBody, PathQuestion, close_path_question, usePathQuestion } from './LearnScreen';
+
+const RULE_SCREENS = { theme: ThemeScreen, discover: DiscoverScreen, steps: StepsScreen, exercise: ExerciseScreen } as const;
+
+type RuleScreen = keyof typeof RULE_SCREENS;
+const isRuleScreen = (screen: string): screen is RuleScreen => Object.hasOwn(RULE_SCREENS, screen);
+
+// Wide, the learn screen is the desk: the column and the topic the course
+// is at now (or its path question, or its written path and scenes).
+function WideLearn({ domain }: { domain: string | undefined }) {
+  const { content, progress, state } = use_learning();
+  const course = course_shown(content, domain, state, progress);
+  const question = usePathQuestion(content, course, state);
+  useEffect(() => {
+    if (domain !== undefined && course === domain) remember_course(course);
+  }, [domain, course]);
+  useEffect(() => close_path_question, []);
+  if (course === null) return <section className="cx-screen lx-learn" />;
+  const path = chosen_path(content, course, state);
+  const topics = topics_on_path(content, course, path);
+  const now = progress === null ? undefined : (topics.find((topic) => !progress.topicDone(topic)) ?? topics[0]);
+  return (
+    <LearnDesk course={course} selected={now?.id}>
+      {question.asking ? (
+        <PathQuestion content={content} course={course} current={state.chosen[course] !== undefined ? path : null} onChosen={question.done} />
+      ) : now ? (
+        <ThemeView content={content} topic={now} progress={progress} state={state} />
+      ) : (
+        <CourseBody content={content} course={course} path={path} progress={progress} state={state} />
+      )}
+    </LearnDesk>
+  );
+}
+
+export default function Learn({ place }: { place: Place }) {
+  const shell = useShell();
+  if (place.screen === 'tres-livros') return <TresLivrosScreen />;
+  if (place.screen === 'learn') return shell.wide ? <WideLearn domain={place.domain} /> : <LearnScreen />;
+  if (!isRuleScreen(place.screen)) return null;
+  const Screen = RULE_SCREENS[place.screen];
+  const topic = topic_by_id((place as { theme: string }).theme);
+  if (!shell.wide || topic === undefined) return <Screen />;
+  return (
+    <LearnDesk course={topic.domain} selected={topic.id}>
+      <Screen />
+    </LearnDesk>
+  );
+}

@@ -1,0 +1,55 @@
+// The wide layout's desk for learning: the course column (its courses, its
+// path and its topics or lessons, the selected one marked) beside a pane
+// with the selected topic, lesson or rule.
+import type { ReactNode } from 'react';
+import words from '../../texts/corrector-words';
+import { useShell } from '../shell';
+import { course_title } from './courses';
+import type { LearnDomain } from './model';
+import { chosen_path, offered_courses, topics_on_path, written_path } from './paths';
+import { CourseChips, PathLead, TopicRow, WrittenPathLessons, usePathQuestion } from './LearnScreen';
+import { use_learning } from './use-learn';
+import './learn.css';
+
+export function DeskColumn({ course, selected }: { course: LearnDomain; selected?: string }) {
+  const { content, progress, state } = use_learning();
+  const question = usePathQuestion(content, course, state);
+  const shell = useShell();
+  const path = chosen_path(content, course, state);
+  const topics = topics_on_path(content, course, path);
+  const written = path !== null && topics.length === 0 ? written_path(content, course, path.id) : undefined;
+  return (
+    <aside className="lx-desk-column" aria-label={course_title(course)}>
+      <p className="cx-eyebrow">{words.learnWords.learn}</p>
+      <CourseChips offered={offered_courses(content)} course={course} />
+      <h1 className="cx-title">{course_title(course)}</h1>
+      <PathLead
+        content={content}
+        course={course}
+        path={path}
+        asking={false}
+        onChange={() => {
+          question.ask();
+          if (shell.place.screen !== 'learn') shell.go_to({ screen: 'learn', domain: course });
+        }}
+      />
+      {progress !== null && topics.length > 0 ? (
+        <ul className="lx-topics">
+          {topics.map((topic) => (
+            <TopicRow key={topic.id} topic={topic} progress={progress} selected={topic.id === selected} />
+          ))}
+        </ul>
+      ) : null}
+      {written ? <WrittenPathLessons path={written} state={state} selected={selected} /> : null}
+    </aside>
+  );
+}
+
+export function LearnDesk({ course, selected, children }: { course: LearnDomain; selected?: string; children: ReactNode }) {
+  return (
+    <div className="cx-screen lx-desk">
+      <DeskColumn course={course} selected={selected} />
+      <div className="lx-desk-pane">{children}</div>
+    </div>
+  );
+}

@@ -1,0 +1,364 @@
+// The learn screen: a course, the path it follows (asked once when it
+// offers several), its topics by what is done, what is now and what comes
+// next, or a written path's lessons, and the course's books.
+import { lazy, Suspense, useEffect, useSyncExternalStore, type ReactNode } from 'react';
+import words from '../../texts/corrector-words';
+import { Button } from '../../ui/button';
+import { BottomBar } from '../home/BottomBar';
+import { book_look, edition, use_books } from '../library/catalogue';
+import { scene_by_id, scene_title } from '../scenes/catalogue';
+import { Cover } from '../library/Cover';
+import { laterDestination } from '../library/shelf';
+import { lesson_key } from '../lessons/library';
+import type { LessonPath } from '../lessons/model';
+import type { LearnPlace } from '../place';
+import { useShell } from '../shell';
+import { course_title } from './courses';
+import type { LearnDomain, LearnPath, Topic } from './model';
+import { choose_path, mark_path_asked, remember_course, remember_lesson_place, type PathState } from './path-state';
+import {
+  chosen_path,
+  course_shown,
+  offered_courses,
+  offered_paths,
+  path_question_due,
+  topics_on_path,
+  topic_position,
+  written_path,
+  type LearnContent,
+} from './paths';
+import type { LearnProgress } from './progress';
+import { use_learning } from './use-learn';
+import { TwoWays } from './ways';
+import './learn.css';
+
+const SceneIdeas = lazy(() => import('../scenes/Scene').then((module) => ({ default: module.SceneIdeas })));
+
+export function CourseScenes({ domain }: { domain: string }) {
+  const shell = useShell();
+  return (
+    <Suspense fallback={null}>
+      <SceneIdeas domain={domain} onScene={(scene) => shell.go_to({ screen: 'scene', scene })} />
+    </Suspense>
+  );
+}
+
+export function CourseChips({ offered, course }: { offered: readonly LearnDomain[]; course: LearnDomain }) {
+  const shell = useShell();
+  if (offered.length < 2) return null;
+  return (
+    <nav className="lx-chips" aria-label={words.learnWords.courseChips}>
+      {offered.map((domain) => (
+        <button
+          key={domain}
+          type="button"
+          className="lx-chip"
+          aria-pressed={domain === course}
+          onClick={() => domain !== course && shell.go_to({ screen: 'learn', domain }, true)}
+        >
+          {course_title(domain)}
+        </button>
+      ))}
+    </nav>
+  );
+}
+
+function firstStep(content: LearnContent, course: LearnDomain, path: LearnPath): string {
+  const topic = content.topics.find((candidate) => candidate.domain === course && candidate.path === path.id);
+  if (topic) return topic.title;
+  const written = written_path(content, course, path.id);
+  const first = written?.capitulos[0]?.licoes[0];
+  return first !== undefined ? (written!.licoes[first]?.titulo ?? '') : '';
+}
+
+export function PathQuestion({ content, course, current, onChosen }: { content: LearnContent; course: LearnDomain; current: LearnPath | null; onChosen(): void }) {
+  const w = words.learnWords;
+  const offered = offered_paths(content, course);
+  return (
+    <section className="lx-question" aria-label={w.howToLearn(course_title(course))}>
+      <h2 className="cx-part-title">{w.howToLearn(course_title(course))}</h2>
+      <ul className="lx-path-cards">
+        {offered.map((path) => (
+          <li key={path.id} className="lx-path-card">
+            <h3>{path.title}</h3>
+            <p>{path.sentence}</p>
+            <p className="lx-note">
+              {w.startsWith}
+              {firstStep(content, course, path)}
+            </p>
+            <Button
+              variant={current?.id === path.id ? 'secondary' : 'default'}
+              onClick={() => {
+                choose_path(course, path.id);
+                onChosen();
+              }}
+            >
+              {current?.id === path.id ? w.stayIn(path.title) : w.choose(path.title)}
+            </Button>
+          </li>
+        ))}
+      </ul>
+      <p className="lx-note">{w.changeWhenever}</p>
+    </section>
+  );
+}
+
+// The course whose path question is open, shared by the learn screen and
+// the desk's column.
+let askingFor: string | null = null;
+const askingListeners = new Set<() => void>();
+function setAskingFor(course: string | null): void {
+  if (askingFor === course) return;
+  askingFor = course;
+  for (const listener of [...askingListeners]) listener();
+}
+const subscribeAsking = (listener: () => void) => {
+  askingListeners.add(listener);
+  return () => askingListeners.delete(listener);
+};
+
+// The course's path question, shown once when due and again on "Change".
+export function usePathQuestion(content: LearnContent, course: LearnDomain | null, state: PathState) {
+  const asking = useSyncExternalStore(subscribeAsking, () => askingFor);
+  const due = course !== null && path_question_due(content, course, state);
+  useEffect(() => {
+    if (course === null || !due) return;
+    setAskingFor(course);
+    mark_path_asked(course);
+  }, [course, due]);
+  return { asking: course !== null && asking === course, ask: () => setAskingFor(course), done: close_path_question };
+}
+
+// A question left unanswered is not asked again on the next visit.
+export function close_path_question(): void {
+  setAskingFor(null);
+}
+
+export function PathLead({ content, course, path, asking, onChange }: { content: LearnContent; course: LearnDomain; path: LearnPath | null; asking: boolean; onChange(): void }) {
+  const w = words.learnWords;
+  if (asking) return <p className="cx-lead">{w.samePaths(offered_paths(content, course).length)}</p>;
+  if (path === null) return null;
+  return (
+    <p className="cx-lead lx-path-lead">
+      {w.path} <strong>{path.title}</strong>{' '}
+      <button type="button" className="cx-link" onClick={onChange}>
+        {w.change}
+      </button>
+    </p>
+  );
+}
+
+export function TopicRow({ topic, progress, selected }: { topic: Topic; progress: LearnProgress; selected?: boolean }) {
+  const shell = useShell();
+  const w = words.learnWords;
+  const done = progress.topicDone(topic);
+  const waiting = topic.lessons.reduce((sum, rule) => sum + progress.slipsWaiting(rule), 0);
+  // The scenes of its rules, each once; a scene the catalogue lacks is not offered.
+  const scenes = [...new Set(topic.lessons.flatMap((rule) => (rule.steps.scene ? [rule.steps.scene] : [])))].flatMap((id) => {
+    const entry = scene_by_id(id, edition());
+    return entry ? [entry] : [];
+  });
+  return (
+    <li className="lx-topic-row" aria-current={selected ? 'true' : undefined}>
+      <button type="button" className="lx-topic-open" onClick={() => shell.go_to({ screen: 'theme', theme: topic.id })}>
+        <span className={done ? 'lx-mark lx-done' : 'lx-mark'} aria-label={done ? w.done : undefined} />
+        <span className="lx-topic-title">{topic.title}</span>
+        {waiting > 0 ? <span className="lx-slips">{w.slipsToPractice(waiting)}</span> : null}
+      </button>
+      {scenes.map((entry) => (
+        <button key={entry.id} type="button" className="cx-link lx-topic-scene" onClick={() => shell.go_to({ screen: 'scene', scene: entry.id })}>
+          {scene_title(entry, edition())}
+        </button>
+      ))}
+    </li>
+  );
+}
+
+function NowCard({ content, topic, path, progress }: { content: LearnContent; topic: Topic; path: LearnPath | null; progress: LearnProgress }) {
+  const shell = useShell();
+  const w = words.learnWords;
+  const rule = progress.currentRule(topic);
+  const at = topic.lessons.indexOf(rule) + 1;
+  const { position, count } = topic_position(content, topic);
+  const rests = topic.rests ? content.topics.find((other) => other.id === topic.rests) : undefined;
+  const waiting = progress.slipsWaiting(rule);
+  return (
+    <article className="lx-now-card">
+      <p className="cx-eyebrow">
+        {path !== null ? `${w.topicOf(position, count)}${w.ofThePath(path.title)}` : rests ? `${w.buildsOn} ${rests.title}.` : null}
+      </p>
+      <h3>
+        <button type="button" className="cx-link" onClick={() => shell.go_to({ screen: 'theme', theme: topic.id })}>
+          {topic.title}
+        </button>
+      </h3>
+      {topic.lessons.length > 1 ? <p className="lx-note">{`${w.ruleOf(at, topic.lessons.length)} · ${rule.steps.title}`}</p> : null}
+      {waiting > 0 ? <p className="lx-slips">{w.slipsToPractice(waiting)}</p> : null}
+      <TwoWays topic={topic} rule={rule} />
+    </article>
+  );
+}
+
+function TopicSections({ content, topics, path, progress }: { content: LearnContent; topics: Topic[]; path: LearnPath | null; progress: LearnProgress }) {
+  const w = words.learnWords;
+  const done = topics.filter(progress.topicDone);
+  const rest = topics.filter((topic) => !progress.topicDone(topic));
+  const [now, ...later] = rest;
+  const section = (title: string, list: Topic[]) =>
+    list.length > 0 ? (
+      <section className="lx-section" aria-label={title}>
+        <h2 className="cx-part-title">{title}</h2>
+        <ul className="lx-topics">
+          {list.map((topic) => (
+            <TopicRow key={topic.id} topic={topic} progress={progress} />
+          ))}
+        </ul>
+      </section>
+    ) : null;
+  return (
+    <>
+      {section(w.alreadyShownOnPages, done)}
+      {now ? (
+        <section className="lx-section" aria-label={w.now}>
+          <h2 className="cx-part-title">{w.now}</h2>
+          <NowCard content={content} topic={now} path={path} progress={progress} />
+        </section>
+      ) : null}
+      {section(w.nextSection, later)}
+    </>
+  );
+}
+
+// A written path's chapters and numbered lessons.
+export function WrittenPathLessons({ path, state, selected }: { path: LessonPath; state: PathState; selected?: string }) {
+  const shell = useShell();
+  const w = words.learnWords;
+  const kept = state.places[path.curso]?.[path.caminho];
+  const leftOff = kept && kept.theme === '' ? kept.lesson : undefined;
+  let number = 0;
+  return (
+    <>
+      {path.capitulos.map((chapter, index) => (
+        <section key={index} className="lx-section" aria-label={chapter.titulo}>
+          <h2 className="cx-part-title">{chapter.titulo}</h2>
+          <ol className="lx-lessons">
+            {chapter.licoes.map((id) => {
+              number += 1;
+              return (
+                <li key={id} aria-current={selected === id ? 'true' : undefined}>
+                  <button
+                    type="button"
+                    className="lx-lesson-open"
+                    onClick={() => {
+                      remember_lesson_place(path.curso, path.caminho, id);
+                      shell.go_to(laterDestination({ screen: 'licao', licao: lesson_key(path, id) }));
+                    }}
+                  >
+                    <span className="lx-number">{number}</span>
+                    <span>{path.licoes[id]?.titulo ?? id}</span>
+                    {leftOff === id ? <span className="lx-left-off">{w.whereYouLeftOff}</span> : null}
+                  </button>
+                </li>
+              );
+            })}
+          </ol>
+        </section>
+      ))}
+    </>
+  );
+}
+
+function BooksOfCourse({ course }: { course: LearnDomain }) {
+  const shell = useShell();
+  const books = use_books();
+  const shown = (books ?? []).filter((book) => book_look(book.id)?.course === course);
+  if (shown.length === 0) return null;
+  return (
+    <section className="lx-section" aria-label={words.learnWords.booksOfCourse}>
+      <h2 className="cx-part-title">{words.learnWords.booksOfCourse}</h2>
+      <ul className="cx-shelf-books">
+        {shown.map((book) => (
+          <li key={book.id} className="cx-shelf-book">
+            <Cover book={book} size="small" onOpen={() => shell.go_to({ screen: 'livro', livro: book.id })} />
+          </li>
+        ))}
+      </ul>
+    </section>
+  );
+}
+
+function LibraryTabs() {
+  const shell = useShell();
+  const w = words.learnWords;
+  return (
+    <div className="cx-library-tabs" role="tablist">
+      <button type="button" role="tab" aria-selected>
+        {w.courses}
+      </button>
+      <button type="button" role="tab" aria-selected={false} onClick={() => shell.go_to({ screen: 'biblioteca' }, true)}>
+        {w.library}
+      </button>
+    </div>
+  );
+}
+
+// What the course shows under its lead: its topics, else its written path,
+// else its scenes with a note that the rest comes next.
+export function CourseBody({ content, course, path, progress, state }: { content: LearnContent; course: LearnDomain; path: LearnPath | null; progress: LearnProgress | null; state: PathState }) {
+  const w = words.learnWords;
+  const topics = topics_on_path(content, course, path);
+  let body: ReactNode;
+  if (topics.length > 0) body = progress === null ? null : <TopicSections content={content} topics={topics} path={path} progress={progress} />;
+  else {
+    const written = path !== null ? written_path(content, course, path.id) : undefined;
+    const only = path === null ? offered_paths(content, course)[0] : undefined;
+    const shownPath = written ?? (only ? written_path(content, course, only.id) : undefined);
+    if (shownPath) body = (
+      <>
+        <WrittenPathLessons path={shownPath} state={state} />
+        <CourseScenes domain={course} />
+      </>
+    );
+    else
+      body = (
+        <section className="lx-section" aria-label={w.ideasToSee}>
+          <h2 className="cx-part-title">{w.ideasToSee}</h2>
+          <CourseScenes domain={course} />
+          <p className="lx-note">{w.comeNext(course_title(course))}</p>
+        </section>
+      );
+  }
+  return <>{body}</>;
+}
+
+export function LearnScreen() {
+  const shell = useShell();
+  const place = shell.place as LearnPlace;
+  const { content, progress, state } = use_learning();
+  const course = course_shown(content, place.domain, state, progress);
+  const question = usePathQuestion(content, course, state);
+  const w = words.learnWords;
+  useEffect(() => {
+    if (place.domain !== undefined && course === place.domain) remember_course(course);
+  }, [place.domain, course]);
+  useEffect(() => close_path_question, []);
+  if (course === null) return <section className="cx-screen lx-learn" />;
+  const path = chosen_path(content, course, state);
+  return (
+    <section className="cx-screen lx-learn">
+      <p className="cx-eyebrow">{w.learn}</p>
+      {shell.wide ? null : <LibraryTabs />}
+      <CourseChips offered={offered_courses(content)} course={course} />
+      <h1 className="cx-title">{course_title(course)}</h1>
+      <PathLead content={content} course={course} path={path} asking={question.asking} onChange={question.ask} />
+      {question.asking ? (
+        <PathQuestion content={content} course={course} current={state.chosen[course] !== undefined ? path : null} onChosen={question.done} />
+      ) : (
+        <CourseBody content={content} course={course} path={path} progress={progress} state={state} />
+      )}
+      <BooksOfCourse course={course} />
+      {shell.wide ? null : <BottomBar />}
+    </section>
+  );
+}
+
