@@ -94,7 +94,8 @@ describe('graph curves', () => {
   });
 
   it('is a lesson graph without any book field', () => {
-    expect(draw('grafico', { funcao: 'x' }).querySelector('[data-figure-kind]')).toBeNull();
+    expect(draw('grafico', { funcao: 'x' }).querySelector('[data-lesson-kind="grafico"]')).not.toBeNull();
+    expect(draw('grafico', { funcao: 'x', eixos: 'x, y' }).querySelector('[data-lesson-kind]')).toBeNull();
   });
 });
 
