@@ -3,6 +3,7 @@
 import type { ReactNode } from 'react';
 import { comma_list, read_figure_number } from '../language';
 import { ArrowHead, PointName, type Pt } from '../drawings/common';
+import { math_number } from './fields';
 import { integer_field, number_field, shown, type LessonKind, type LessonPicture } from './picture';
 
 const MARGIN = 26;
@@ -130,7 +131,7 @@ export const sombras: LessonKind = (campos, words) => {
     return {
       width: map.width + 20,
       height: map.height,
-      label: w.shadow(h === null ? '?' : shown(h), shown(s)),
+      label: h === null ? w.shadowUnknown(shown(s)) : w.shadow(shown(h), shown(s)),
       svg: (
         <>
           <line x1={foot.x - 12} y1={foot.y} x2={end.x + 16} y2={foot.y} stroke="#8a8a8a" />
@@ -182,7 +183,7 @@ export const pitagoras: LessonKind = (campos, words) => {
       width: map.width,
       height: map.height,
       label: words.figureWords.rightTriangle(shown(a), shown(b)),
-      caption: `$${shown(a)}^2 + ${shown(b)}^2 = ${shown(c2)}$`,
+      caption: `$${math_number(a)}^2 + ${math_number(b)}^2 = ${math_number(c2)}$`,
       svg: (
         <>
           {squares.map((s, i) => {
@@ -222,13 +223,13 @@ export const pitagoras_bhaskara: LessonKind = (campos, words) => {
     [corners[2], corners[3], at(a, b)],
     [corners[3], corners[0], at(a, a)],
   ];
-  const pieces = `4 \\cdot \\frac{${shown(a)} \\cdot ${shown(b)}}{2} + (${shown(b)} - ${shown(a)})^2`;
+  const pieces = `4 \\cdot \\frac{${math_number(a)} \\cdot ${math_number(b)}}{2} + (${math_number(b)} - ${math_number(a)})^2`;
   return [
     {
       width: 200 + 2 * o,
       height: 200 + 2 * o,
       label: words.figureWords.squareOnHypotenuse(shown(a), shown(b)),
-      caption: `$c^2 = ${pieces} = ${shown(a * a + b * b)}$`,
+      caption: `$c^2 = ${pieces} = ${math_number(a * a + b * b)}$`,
       svg: (
         <>
           {triangles.map((t, i) => (
@@ -264,7 +265,7 @@ export const poligonos_no_circulo: LessonKind = (campos, words) => {
     const inside = Array.from({ length: n }, (_, k) => vertex(k, POLYGON_R));
     const outside = Array.from({ length: n }, (_, k) => vertex(k, around));
     const [low, high] = polygon_bounds(n);
-    const four = (v: number) => v.toFixed(4).replace('.', ',');
+    const four = (v: number) => v.toFixed(4).replace('.', '{,}');
     return {
       width: 140,
       height: 140,
@@ -426,13 +427,13 @@ export const triangulo_na_esfera: LessonKind = (campos, words) => {
   const meridian = (p: Pt) => `M ${pole.x} ${pole.y} Q ${p.x + (p.x - c.x) * 0.25} ${(pole.y + p.y) / 2 - 10} ${p.x} ${p.y}`;
   const steps = 24;
   const along = Array.from({ length: steps + 1 }, (_, k) => eq(t0 + ((t1 - t0) * k) / steps));
-  const sumText = shown(sum, 1);
+  const sumText = math_number(sum, 1);
   return [
     {
       width: 220,
       height: 220,
       label: words.figureWords.sphericalTriangle(words.listed(angles.map((a) => `${shown(a, 1)}°`))),
-      caption: `$${angles.map((a) => `${shown(a, 1)}°`).join(' + ')} = ${sumText}°$`,
+      caption: `$${angles.map((a) => `${math_number(a, 1)}^\\circ`).join(' + ')} = ${sumText}^\\circ$`,
       svg: (
         <>
           <circle cx={c.x} cy={c.y} r={R} fill="#d2eef2" stroke="#137a8a" strokeWidth={1.6} />

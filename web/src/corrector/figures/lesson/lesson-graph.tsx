@@ -3,7 +3,8 @@
 import type { ReactNode } from 'react';
 import { compile_typed } from '../../../notation/evaluate';
 import { typedToLatex } from '../../../notation';
-import { read_figure_number, split_top } from '../language';
+import { read_figure_number } from '../language';
+import { lesson_functions } from './fields';
 import { swatch, tick_step, multiples } from '../drawings/common';
 import { shown, type LessonKind } from './picture';
 
@@ -23,20 +24,6 @@ const NEAR_ZERO = 0.6;
 const PADDING = 0.08;
 // A jump larger than this many ranges with a change of sign is an asymptote.
 const ASYMPTOTE_JUMP = 1.5;
-
-// The functions of a `funcao` field: split at top-level commas, a comma
-// between two digits being a decimal comma.
-export function lesson_functions(text: string | undefined): string[] {
-  if (text === undefined) return [];
-  const pieces = split_top(text, ',');
-  const items: string[] = [];
-  for (const piece of pieces) {
-    const last = items.length - 1;
-    if (last >= 0 && /\d$/.test(items[last]) && /^\d/.test(piece)) items[last] = `${items[last]},${piece}`;
-    else items.push(piece);
-  }
-  return items.map((f) => f.trim().replace(/^y\s*=\s*/, '')).filter((f) => f !== '');
-}
 
 const quantile = (sorted: readonly number[], q: number): number => {
   const at = (sorted.length - 1) * q;

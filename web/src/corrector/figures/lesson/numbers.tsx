@@ -4,6 +4,7 @@ import type { ReactNode } from 'react';
 import { comma_list, read_figure_number } from '../language';
 import { ArrowHead, Ball, PointName, tick_step, multiples, type Pt } from '../drawings/common';
 import { read_drawing_points } from '../drawings/drawing';
+import { read_jump } from './fields';
 import { integer_field, shown, type LessonKind } from './picture';
 
 // A line of at most this many units is drawn in its short form.
@@ -17,16 +18,6 @@ export const MAX_LINE_TICKS = 200;
 export const MAX_SUCCESSORS = 20;
 const SUCCESSOR_R = 15;
 const SUCCESSOR_APART = 46;
-
-// A jump "a → b" (or "a -> b").
-export function read_jump(text: string | undefined): [number, number] | null {
-  if (text === undefined) return null;
-  const parts = text.split(/→|->/);
-  if (parts.length !== 2) return null;
-  const a = read_figure_number(parts[0]);
-  const b = read_figure_number(parts[1]);
-  return a === null || b === null ? null : [a, b];
-}
 
 export const reta: LessonKind = (campos, words) => {
   const from = read_figure_number(campos.de) ?? -5;

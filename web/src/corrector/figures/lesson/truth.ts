@@ -1,6 +1,6 @@
 // Formulas of propositional logic for truth tables: a reader with the
 // connectives' strengths and groupings, sub-formulas and their values.
-import { NOTATION_ROWS } from '../../../notation';
+import { NOTATION_ROWS } from '../../../notation/rows';
 
 export type Formula =
   | { kind: 'var'; name: string }
