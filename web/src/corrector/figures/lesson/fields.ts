@@ -70,5 +70,5 @@ export function shown(v: number, places = 2): string {
 }
 
 // A number inside mathematics: the decimal comma braced so that it is not
-// read as punctuation.
-export const math_number = (v: number, places = 2): string => shown(v, places).replace(',', '{,}');
+// read as punctuation, a plain minus that the typesetting spaces itself.
+export const math_number = (v: number, places = 2): string => shown(v, places).replace(',', '{,}').replace('−', '-');

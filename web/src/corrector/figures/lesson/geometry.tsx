@@ -529,7 +529,7 @@ export function trig_value(v: number, degrees: number): string {
     const found = EXACT[key === '-0' ? '0' : key];
     if (found !== undefined) return found;
   }
-  return shown(Number(v.toFixed(3)), 3).replace(',', '{,}');
+  return math_number(v, 3);
 }
 
 const UNIT_R = 100;
@@ -544,7 +544,7 @@ export const circulo_trigonometrico: LessonKind = (campos, words) => {
   const normalised = ((degrees % 360) + 360) % 360;
   const large = normalised > 180 ? 1 : 0;
   const arcEnd = { x: c.x + 24 * cos, y: c.y - 24 * sin };
-  const angleLatex = written.endsWith('°') ? written.replace('°', '^\\circ').replace(',', '{,}') : written.replace(/π/g, '\\pi ');
+  const angleLatex = (written.endsWith('°') ? written.replace('°', '^\\circ').replace(',', '{,}') : written.replace(/π/g, '\\pi ')).replace('−', '-');
   return [
     {
       width: 260,
