@@ -207,36 +207,35 @@ export const pitagoras: LessonKind = (campos, words) => {
 export const pitagoras_bhaskara: LessonKind = (campos, words) => {
   const [a, b] = [number_field(campos.a, 3), number_field(campos.b, 4)].sort((x, y) => x - y);
   if (!(a > 0 && b > 0)) return null;
-  const side = a + b;
-  const unit = 200 / side;
-  const o = 14;
-  // The square on the hypotenuse, turned so its corners sit on the sides of
-  // an (a + b) square: four right triangles around a small square.
-  const at = (x: number, y: number): Pt => ({ x: o + x * unit, y: o + (side - y) * unit });
-  const corners = [at(a, 0), at(side, a), at(b, side), at(0, b)];
-  const inner = [at(a, a), at(b, a), at(b, b), at(a, b)];
-  // Each triangle has the hypotenuse as its longer outer side, its legs a
-  // and b, and its right angle on the small square.
-  const triangles = [
-    [corners[0], corners[1], at(b, a)],
-    [corners[1], corners[2], at(b, b)],
-    [corners[2], corners[3], at(a, b)],
-    [corners[3], corners[0], at(a, a)],
-  ];
+  // One right triangle with legs b (along x) and a (along y), turned three
+  // times by a quarter about the point that makes the hypotenuses close
+  // into the square on the hypotenuse; the right angles then make the
+  // small square of side b − a.
+  const centre = { x: (b - a) / 2, y: -(b - a) / 2 };
+  const turn = (p: Pt, k: number): Pt => {
+    let q = p;
+    for (let i = 0; i < k; i += 1) q = { x: centre.x - (q.y - centre.y), y: centre.y + (q.x - centre.x) };
+    return q;
+  };
+  const first = [{ x: 0, y: 0 }, { x: b, y: 0 }, { x: 0, y: a }];
+  const triangles = [0, 1, 2, 3].map((k) => first.map((p) => turn(p, k)));
+  const corners = triangles.map((t) => t[1]);
+  const inner = triangles.map((t) => t[0]);
+  const map = fit(corners, 200, 200, 14);
   const pieces = `4 \\cdot \\frac{${math_number(a)} \\cdot ${math_number(b)}}{2} + (${math_number(b)} - ${math_number(a)})^2`;
   return [
     {
-      width: 200 + 2 * o,
-      height: 200 + 2 * o,
+      width: map.width,
+      height: map.height,
       label: words.figureWords.squareOnHypotenuse(shown(a), shown(b)),
       caption: `$c^2 = ${pieces} = ${math_number(a * a + b * b)}$`,
       svg: (
         <>
           {triangles.map((t, i) => (
-            <polygon key={i} className={i % 2 === 0 ? 'cx-lesson-dark' : 'cx-lesson-light'} points={pts(t)} />
+            <polygon key={i} className={i % 2 === 0 ? 'cx-lesson-dark' : 'cx-lesson-light'} points={pts(t.map(map.at))} />
           ))}
-          {b > a && <polygon data-small-square="" points={pts(inner)} fill="#fff" stroke="#222" />}
-          <polygon points={pts(corners)} fill="none" stroke="#222" strokeWidth={1.8} />
+          {b > a && <polygon data-small-square="" points={pts(inner.map(map.at))} fill="#fff" stroke="#222" />}
+          <polygon points={pts(corners.map(map.at))} fill="none" stroke="#222" strokeWidth={1.8} />
         </>
       ),
     },
@@ -399,8 +398,8 @@ export const eratostenes: LessonKind = (campos, words) => {
           <path d={arc(c, 24, 0, -drawn)} fill="none" stroke="#d33a32" strokeWidth={1.6} />
           <text x={c.x - 6} y={c.y - 30} textAnchor="end" fontSize={11} fill="#b02a23">{`${shown(angle, 1)}°`}</text>
           <text x={stickTop.x + 4} y={stickTop.y - 18} fontSize={11} fill="#b02a23">{`${shown(angle, 1)}°`}</text>
-          <text x={syene.x + 6} y={syene.y - 6} fontSize={11} fill="#222">Siena</text>
-          <text x={alex.x - 8} y={alex.y + 4} textAnchor="end" fontSize={11} fill="#222">Alexandria</text>
+          <text x={syene.x + 6} y={syene.y - 6} fontSize={11} fill="#222">{words.figureWords.syene}</text>
+          <text x={alex.x - 8} y={alex.y + 4} textAnchor="end" fontSize={11} fill="#222">{words.figureWords.alexandria}</text>
         </>
       ),
     },

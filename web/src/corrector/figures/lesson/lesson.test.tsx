@@ -56,6 +56,14 @@ describe('the samples', () => {
         const named = [...drawn.querySelectorAll('[role="img"], [role="group"]')];
         expect(named.length, `${edition} ${block.kind}`).toBeGreaterThan(0);
         for (const el of named) expect(el.getAttribute('aria-label'), `${edition} ${block.kind}`).toMatch(/\S/);
+        // Every caption's mathematics is typeset, none left as raw LaTeX.
+        for (const caption of drawn.querySelectorAll('.cx-lesson-caption, .cx-figure-rule')) {
+          const plain = caption.cloneNode(true) as HTMLElement;
+          plain.querySelectorAll('.katex').forEach((k) => k.remove());
+          expect(plain.textContent, `${edition} ${block.kind}`).not.toMatch(/[\\$^_]/);
+        }
+        const formulas = (lesson_pictures(block.kind as string, block.campos as Record<string, string>) ?? []).filter((p) => p.caption?.includes('$')).length;
+        expect(drawn.querySelectorAll('.cx-lesson-caption .katex').length, `${edition} ${block.kind}`).toBeGreaterThanOrEqual(formulas);
         act(() => root?.unmount());
         root = null;
         container.remove();
