@@ -3,8 +3,8 @@
 import type { ReactNode } from 'react';
 import { comma_list, read_figure_number } from '../language';
 import { ArrowHead, PointName, type Pt } from '../drawings/common';
-import { math_number } from './fields';
-import { integer_field, number_field, shown, type LessonKind, type LessonPicture } from './picture';
+import { integer_field, math_number, number_field, shown } from './fields';
+import type { LessonKind, LessonPicture } from './picture';
 
 const MARGIN = 26;
 export const MAX_POLYGON_SIDES = 1000;

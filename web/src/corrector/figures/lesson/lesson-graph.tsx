@@ -4,9 +4,9 @@ import type { ReactNode } from 'react';
 import { compile_typed } from '../../../notation/evaluate';
 import { typedToLatex } from '../../../notation';
 import { read_figure_number } from '../language';
-import { lesson_functions } from './fields';
 import { swatch, tick_step, multiples } from '../drawings/common';
-import { shown, type LessonKind } from './picture';
+import { lesson_functions, shown } from './fields';
+import type { LessonKind } from './picture';
 
 export const LESSON_GRAPH_SAMPLES = 601;
 export const MAX_LESSON_GRAPH_FUNCTIONS = 6;

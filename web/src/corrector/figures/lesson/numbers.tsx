@@ -4,8 +4,8 @@ import type { ReactNode } from 'react';
 import { comma_list, read_figure_number } from '../language';
 import { ArrowHead, Ball, PointName, tick_step, multiples, type Pt } from '../drawings/common';
 import { read_drawing_points } from '../drawings/drawing';
-import { read_jump } from './fields';
-import { integer_field, shown, type LessonKind } from './picture';
+import { integer_field, read_jump, shown } from './fields';
+import type { LessonKind } from './picture';
 
 // A line of at most this many units is drawn in its short form.
 export const SHORT_LINE_UNITS = 24;

@@ -5,17 +5,15 @@ import type { CorrectorWords } from '../../../texts/corrector-words';
 import { FigureFrame, MathLine } from '../drawings/common';
 import type { Fields } from './fields';
 
-export interface LessonPicture {
-  width: number;
-  height: number;
+interface PictureText {
   // The accessible sentence.
   label: string;
   // A caption: text with $…$ mathematics.
   caption?: string;
-  // An SVG body, or, for tables, the HTML that stands in for the picture.
-  svg?: ReactNode;
-  html?: ReactNode;
 }
+
+// A drawing in pixels, or, for tables, the HTML that stands in for one.
+export type LessonPicture = PictureText & ({ width: number; height: number; svg: ReactNode } | { html: ReactNode });
 
 // A kind reads its fields and gives its pictures, or null when there is
 // nothing to draw. It never throws on what the fields say.
@@ -25,8 +23,6 @@ export type LessonKind = (campos: Fields, words: CorrectorWords) => LessonPictur
 export const UNIT = 18;
 export const GAP = 3;
 export const PITCH = UNIT + GAP;
-
-export { integer_field, number_field, element_list, shown, type Element, type Fields } from './fields';
 
 // A rounded square of the light or dark fill.
 export function Square({ x, y, tone, size = UNIT }: { x: number; y: number; tone: 'light' | 'dark'; size?: number }) {
@@ -38,7 +34,7 @@ export function LessonPictures({ kind, pictures }: { kind: string; pictures: rea
     <div className="cx-lesson-figure" data-lesson-kind={kind}>
       {pictures.map((p, i) => (
         <div key={i} className="cx-lesson-picture">
-          {p.html !== undefined ? (
+          {'html' in p ? (
             <div className="cx-figure-drawing" data-figure-kind={kind} role="group" aria-label={p.label}>
               {p.html}
             </div>

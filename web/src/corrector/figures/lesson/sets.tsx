@@ -4,7 +4,8 @@ import type { ReactNode } from 'react';
 import { comma_list } from '../language';
 import { venn_layout } from '../drawings/sets';
 import type { Pt } from '../drawings/common';
-import { element_list, type Element, type LessonKind, type LessonPicture } from './picture';
+import { element_list, type Element } from './fields';
+import type { LessonKind, LessonPicture } from './picture';
 
 const SET_FIELDS = ['a', 'b', 'c', 'd', 'e'] as const;
 const DEFAULT_NAMES = ['A', 'B', 'C', 'D', 'E'];

@@ -2,7 +2,8 @@
 // staircases, boxes, cubes, the square of a sum and bundles in a base.
 import type { ReactNode } from 'react';
 import { comma_list } from '../language';
-import { GAP, PITCH, Square, UNIT, integer_field, type LessonKind, type LessonPicture } from './picture';
+import { integer_field } from './fields';
+import { GAP, PITCH, Square, UNIT, type LessonKind, type LessonPicture } from './picture';
 
 const MARGIN = 6;
 // Rows and grids are drawn at most this many squares long.

@@ -2,7 +2,8 @@
 import { comma_list, read_figure_number } from '../language';
 import { MathLine } from '../drawings/common';
 import { truth_table } from './truth';
-import { shown, type LessonKind } from './picture';
+import { shown } from './fields';
+import type { LessonKind } from './picture';
 
 export const MAX_TABLE_HEADINGS = 30;
 const OPERATIONS = ['soma', 'produto', 'par'] as const;
@@ -26,8 +27,6 @@ export const tabela_de_dupla_entrada: LessonKind = (campos, words) => {
   const corner = operation === 'soma' ? '+' : operation === 'produto' ? '×' : '';
   return [
     {
-      width: 0,
-      height: 0,
       label: words.figureWords.table(words.listed(rows), words.listed(columns)),
       html: (
         <table className="cx-figure-table" data-operation={operation}>
@@ -65,8 +64,6 @@ export const tabela_de_verdade: LessonKind = (campos, words) => {
   if (table === null) return null;
   return [
     {
-      width: 0,
-      height: 0,
       label: words.figureWords.truthTable(campos.formula?.trim() ?? ''),
       html: (
         <table className="cx-figure-table cx-truth-table">
