@@ -1,4 +1,5 @@
-// One renderer for every panel of a book figure: dispatch by the panel's kind.
+// One renderer for every panel of a book figure and every data figure of a
+// lesson: dispatch by the kind.
 import type { ComponentType } from 'react';
 import { comma_list } from '../language';
 import { MathLine } from './common';
@@ -9,6 +10,7 @@ import type { HandleProps } from './handles';
 import { Relation } from './relation';
 import { Balance, balance_weights, Tree, Venn } from './sets';
 import { Table, table_rows } from './table';
+import { LESSON_FIGURE_KINDS, LessonFigure, lesson_pictures } from '../lesson';
 
 export interface DataFigureProps extends HandleProps {
   kind: string;
@@ -21,7 +23,7 @@ export interface DataFigureProps extends HandleProps {
 
 type Kind = ComponentType<DataFigureProps>;
 
-const KINDS: Record<string, Kind> = {
+const BOOK_KINDS: Record<string, Kind> = {
   grafico: Graph,
   desenho: Drawing,
   relacao: Relation,
@@ -35,9 +37,25 @@ const KINDS: Record<string, Kind> = {
   balanca: Balance,
 };
 
-export const BOOK_FIGURE_KINDS: readonly string[] = Object.keys(KINDS);
+export const BOOK_FIGURE_KINDS: readonly string[] = Object.keys(BOOK_KINDS);
 
 type Fields = Readonly<Record<string, string>>;
+
+// The fields that make a "grafico" a book graph rather than a lesson graph.
+const BOOK_GRAPH_FIELDS = ['funcoes', 'janela', 'eixos', 'grelha', 'pontos', 'retas', 'segmentos', 'curvas', 'titulo', 'marcas', 'textos', 'etiquetas', 'proporcao', 'tamanho'];
+const is_book_graph = (campos: Fields): boolean => BOOK_GRAPH_FIELDS.some((f) => campos[f] !== undefined);
+
+function AnyGraph(props: DataFigureProps) {
+  return is_book_graph(props.campos) ? <Graph {...props} /> : <LessonFigure kind="grafico" campos={props.campos} />;
+}
+
+// The lesson-only kinds come after the book's own: a lesson "balanca" is the
+// book balance.
+const KINDS: Record<string, Kind> = {
+  ...Object.fromEntries(LESSON_FIGURE_KINDS.map((kind) => [kind, LessonFigure])),
+  ...BOOK_KINDS,
+  grafico: AnyGraph,
+};
 
 // Whether a panel has anything to draw: a drawing without points, a chart
 // with an unreadable item or without values gives nothing at all.
@@ -50,10 +68,9 @@ const HAS_CONTENT: Record<string, (campos: Fields, interaction: string | null | 
   circular: (c) => pie_sectors(c.setores).length > 0,
   'diagrama-de-pontos': (c, interaction) => interaction === 'edita' || dot_values(c.valores).size > 0,
   balanca: (c) => balance_weights(c.esquerda).length > 0 || balance_weights(c.direita).length > 0,
+  ...Object.fromEntries(LESSON_FIGURE_KINDS.filter((kind) => !(kind in BOOK_KINDS)).map((kind) => [kind, (c: Fields) => lesson_pictures(kind, c) !== null])),
+  grafico: (c) => is_book_graph(c) || lesson_pictures('grafico', c) !== null,
 };
-
-// The fields that make a "grafico" a book graph rather than a lesson graph.
-const BOOK_GRAPH_FIELDS = ['funcoes', 'janela', 'eixos', 'grelha', 'pontos', 'retas', 'segmentos', 'curvas', 'titulo', 'marcas', 'textos', 'etiquetas', 'proporcao', 'tamanho'];
 
 // The rule under a drawing, "×" as a times sign and "·" as a dot.
 export function rule_latex(rule: string): string {
@@ -61,9 +78,8 @@ export function rule_latex(rule: string): string {
 }
 
 export function DataFigure(props: DataFigureProps) {
-  const Drawn = KINDS[props.kind];
+  const Drawn = Object.prototype.hasOwnProperty.call(KINDS, props.kind) ? KINDS[props.kind] : undefined;
   if (Drawn === undefined) return null;
-  if (props.kind === 'grafico' && !BOOK_GRAPH_FIELDS.some((f) => props.campos[f] !== undefined)) return null;
   if (HAS_CONTENT[props.kind]?.(props.campos, props.interaction) === false) return null;
   const rule = props.campos.regra?.trim();
   return (

@@ -93,8 +93,11 @@ describe('graph curves', () => {
     expect(curve.querySelectorAll('polygon')).toHaveLength(0);
   });
 
-  it('is a lesson graph without any book field', () => {
-    expect(draw('grafico', { funcao: 'x' }).querySelector('[data-figure-kind]')).toBeNull();
+  it.each([
+    [{ funcao: 'x' }, true],
+    [{ funcao: 'x', eixos: 'x, y' }, false],
+  ])('with %j is a lesson graph: %s', (campos, lesson) => {
+    expect(draw('grafico', campos).querySelector('[data-lesson-kind="grafico"]') !== null).toBe(lesson);
   });
 });
 

@@ -27,6 +27,8 @@ describe('field texts', () => {
     ['', null],
     ['2x', null],
     ['1/0', null],
+    [',,,', null],
+    ['2..', null],
   ])('reads %j as a number', (text, expected) => {
     const v = read_figure_number(text);
     if (expected === null) expect(v).toBeNull();

@@ -125,7 +125,11 @@ class NumberReading {
         const r = this.unary();
         v = ch === '*' ? v * r : v / r;
       } else if (ch === '√' || ch === '(' || (ch !== undefined && /[0-9.]/.test(ch))) {
+        // A factor that reads nothing ("..") ends the reading, or the loop
+        // would never move on.
+        const from = this.at;
         v *= this.unary();
+        if (this.at === from) return Number.NaN;
       } else return v;
     }
   }

@@ -1,0 +1,74 @@
+// The reading rules of the lesson figures' fields, shared by the drawings
+// and the build's content check.
+import { comma_list, integer_or, read_figure_number, split_top } from '../language/text';
+
+export type Fields = Readonly<Record<string, string>>;
+
+// The most anonymous dots a single whole number can stand for.
+export const MAX_ANONYMOUS_DOTS = 60;
+
+// An integer: blanks removed, read as a number and rounded, clamped to its
+// range; its default when unreadable.
+export const integer_field = integer_or;
+
+// A number of the geometry kinds: π is left out before reading.
+export function number_field(text: string | undefined, fallback: number): number {
+  return read_number_field(text) ?? fallback;
+}
+
+export function read_number_field(text: string | undefined): number | null {
+  if (text === undefined) return null;
+  return read_figure_number(text.replace(/π/g, ''));
+}
+
+export interface Element {
+  name: string;
+  // An anonymous dot, drawn as a ball.
+  dot: boolean;
+}
+
+// A list of elements: a comma list, or a whole number standing for that
+// many anonymous dots.
+export function element_list(text: string | undefined, set = ''): Element[] {
+  const items = comma_list(text);
+  if (items.length === 1 && /^\d+$/.test(items[0])) {
+    const n = Math.min(MAX_ANONYMOUS_DOTS, Number(items[0]));
+    return Array.from({ length: n }, (_, i) => ({ name: `•${set}${i}`, dot: true }));
+  }
+  return items.map((name) => ({ name, dot: false }));
+}
+
+// A jump "a → b" (or "a -> b").
+export function read_jump(text: string | undefined): [number, number] | null {
+  if (text === undefined) return null;
+  const parts = text.split(/→|->/);
+  if (parts.length !== 2) return null;
+  const a = read_figure_number(parts[0]);
+  const b = read_figure_number(parts[1]);
+  return a === null || b === null ? null : [a, b];
+}
+
+// The functions of a lesson graph: split at top-level commas, a comma
+// between two digits being a decimal comma; an optional "y =" dropped.
+export function lesson_functions(text: string | undefined): string[] {
+  if (text === undefined) return [];
+  const items: string[] = [];
+  for (const piece of split_top(text, ',')) {
+    const last = items.length - 1;
+    if (last >= 0 && /\d$/.test(items[last]) && /^\d/.test(piece)) items[last] = `${items[last]},${piece}`;
+    else items.push(piece);
+  }
+  return items.map((f) => f.trim().replace(/^y\s*=\s*/, '')).filter((f) => f !== '');
+}
+
+// A number as a caption or sentence writes it: a decimal comma and "−".
+export function shown(v: number, places = 2): string {
+  if (!Number.isFinite(v)) return '';
+  const rounded = Number(v.toFixed(places));
+  const text = String(Math.abs(rounded) < 1e-12 ? 0 : rounded).replace('.', ',');
+  return text.startsWith('-') ? `−${text.slice(1)}` : text;
+}
+
+// A number inside mathematics: the decimal comma braced so that it is not
+// read as punctuation, a plain minus that the typesetting spaces itself.
+export const math_number = (v: number, places = 2): string => shown(v, places).replace(',', '{,}').replace('−', '-');
