@@ -33,6 +33,7 @@ import { english as englishFigureGroup, portuguese as portugueseFigureGroup } fr
 import { english as englishBookVoiceGroup, portuguese as portugueseBookVoiceGroup } from './corrector/voice';
 import { english as englishSceneGroup, portuguese as portugueseSceneGroup } from './corrector/scenes';
 import { english as englishSheetGroup, portuguese as portugueseSheetGroup } from './corrector/sheet';
+import { english as englishLessonGroup, portuguese as portugueseLessonGroup } from './corrector/lessons';
 
 const BYTES_PER_MEGABYTE = 1_048_576;
 
@@ -141,6 +142,7 @@ const english = {
   bookVoiceWords: englishBookVoiceGroup,
   sceneWords: englishSceneGroup,
   sheetWords: englishSheetGroup,
+  lessonWords: englishLessonGroup,
   dates: {
     dayMonth: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'long' }, p),
     shortDay: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'short' }, p),
@@ -249,6 +251,7 @@ const portuguese: WordTable = {
   bookVoiceWords: portugueseBookVoiceGroup,
   sceneWords: portugueseSceneGroup,
   sheetWords: portugueseSheetGroup,
+  lessonWords: portugueseLessonGroup,
   dates: {
     dayMonth: ptDayMonth,
     shortDay: (p: CalendarDate) => `${p.day} ${portugueseShortMonths[p.month]}`,
