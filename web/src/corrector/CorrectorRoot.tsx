@@ -58,6 +58,8 @@ const Reader = lazy(() => import('./reader/Reader'));
 const Diary = lazy(() => import('./reader/Diary'));
 // A scene comes with the scene module, loaded only once one is opened.
 const SceneScreen = lazy(() => import('./scenes/Scene'));
+// The lessons come with their edition's content, loaded once one is opened.
+const LessonScreen = lazy(() => import('./lessons/LessonScreen'));
 const NO_ENTRY: HeldEntry = { restore: () => {}, remove: () => Promise.resolve() };
 
 // The content this build ships: no topics yet, and the practice sample.
@@ -524,6 +526,8 @@ export default function CorrectorRoot({
       }
       case 'diary':
         return <Diary key={(place as { livro: string }).livro} />;
+      case 'lesson':
+        return <LessonScreen key={(place as { licao: string }).licao} />;
       case 'scene': {
         const { scene } = place as { scene: string };
         return (

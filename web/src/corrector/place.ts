@@ -143,9 +143,17 @@ export interface ScenePlace {
   scene: string;
 }
 
+export interface LessonPlace {
+  screen: 'licao';
+  depth: number;
+  // The lesson key: course, path and lesson id joined by "/".
+  licao: string;
+}
+
 export type Place =
   | HomePlace
   | ScenePlace
+  | LessonPlace
   | LibraryPlace
   | BookPlace
   | ReaderPlace
@@ -236,6 +244,7 @@ const BOOK_ID = /^b\d+[a-z]?$/;
 const CHAPTER_FILE = /^[\w-]+$/;
 
 const SCENE_ID = /^[a-z0-9]+(-[a-z0-9]+)*$/;
+const LESSON_KEY = /^[a-z0-9-]+\/[a-z0-9-]+\/\d{2}[a-z0-9-]*$/;
 
 const isBookId = (value: unknown): value is string => isText(value) && BOOK_ID.test(value);
 
@@ -330,6 +339,7 @@ export const SCREENS: Record<Screen, ScreenRow> = {
         : null,
   },
   scene: { read: ({ scene }, depth) => (isText(scene) && SCENE_ID.test(scene) ? { screen: 'scene', depth, scene } : null) },
+  licao: { read: ({ licao }, depth) => (isText(licao) && LESSON_KEY.test(licao) ? { screen: 'licao', depth, licao } : null) },
   talk: {
     read: ({ from }, depth) =>
       isText(from) && from !== ''

@@ -163,3 +163,23 @@ export function lines_reach(judged: readonly JudgedLine[], expected: string, sam
   const expectedSide = sides(expected).sides.pop() ?? expected;
   return same(expected, last.read) || (/^\p{L}\s*=/u.test(last.read) && same(expectedSide, lastSide)) || (!has_letters(last.read) && same(expectedSide, lastSide));
 }
+
+// A worked solution's formula as a line the student could type: fractions
+// as quotients, products as "·", the layout commands dropped.
+export function typed_of_latex(latex: string): string {
+  let text = latex;
+  for (let round = 0; round < 8 && /\\frac\{/.test(text); round += 1) text = text.replace(/\\frac\{([^{}]*)\}\{([^{}]*)\}/g, '($1)/($2)');
+  return text
+    .replace(/\\cdot|\\times/g, '·')
+    .replace(/\\approx/g, '≈')
+    .replace(/\\sqrt\{([^{}]*)\}/g, '√($1)')
+    .replace(/\\left|\\right|\\,|\\;|\\!/g, '')
+    .replace(/[{}]/g, '')
+    .replace(/\s+/g, ' ')
+    .trim();
+}
+
+// The lines a sheet starts from: the first line of the worked solution, or
+// for a system its equations (separated by ";" or a line break).
+export const given_lines = (first: string | undefined): string[] =>
+  first === undefined ? [] : first.split(/;|\\\\/).map(typed_of_latex).filter((line) => line !== '');

@@ -22,6 +22,7 @@ export type ShownScreen =
   | 'reader'
   | 'diary'
   | 'scene'
+  | 'lesson'
   | 'help'
   | 'talk'
   | 'live'
@@ -33,6 +34,7 @@ const LIBRARY_SCREENS: Partial<Record<Screen, ShownScreen>> = {
   livro: 'book',
   leitor: 'reader',
   diario: 'diary',
+  licao: 'lesson',
 };
 
 export const PAGE_SCREENS: readonly Screen[] = ['page', 'reading', 'photo', 'explanation', 'step', 'line'];
