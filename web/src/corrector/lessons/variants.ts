@@ -5,6 +5,7 @@
 // place always gives the same variant.
 import words from '../../texts/corrector-words';
 import type { ItemBlock, LessonBlock, SolutionLine } from './model';
+import type { VariantFamilyId } from './variant-ids';
 
 export type VariantLevel = 'parecido' | 'dificil';
 export const VARIANT_LEVELS: readonly VariantLevel[] = ['parecido', 'dificil'];
@@ -63,7 +64,7 @@ export interface Variant {
 }
 
 export interface VariantFamily {
-  id: string;
+  id: VariantFamilyId;
   recognises(item: ItemBlock): boolean;
   // The original's operations, to compare a harder variant with.
   operations(item: ItemBlock): number;
