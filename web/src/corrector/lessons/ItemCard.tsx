@@ -15,7 +15,7 @@ import { item_work, lesson_place, lesson_question_context } from './ask';
 import { condition_holds } from './build';
 import { is_voiced, useLesson } from './lesson-context';
 import { given_lines, judge_lines, lines_reach, LINE_MARKS, type JudgedLine } from './line-judge';
-import { BlockView, PartsView } from './LessonBlocks';
+import { BlockView, PartsView } from './BlockView';
 import type { ItemBlock, LessonBlock, Part, SolutionLine } from './model';
 import {
   add_lesson_question,
@@ -111,7 +111,7 @@ function SolutionView({ lines, discussion, prefix, voiced }: { lines: SolutionLi
       </ol>
       {discussion.map((block, at) => (
         <div key={at}>
-          <BlockView block={block} index={-1} sentenceId={null} />
+          <BlockView block={block} sentenceId={null} />
           {link(`${prefix}.d${at + 1}`)}
         </div>
       ))}
@@ -347,7 +347,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
       ) : null}
       <p className="cx-eyebrow">{eyebrow}</p>
       {shown.enunciado.map((block, at) => (
-        <BlockView key={at} block={block} index={-1} sentenceId={prefix === null ? null : `${prefix}.e${at + 1}`} />
+        <BlockView key={at} block={block} sentenceId={prefix === null ? null : `${prefix}.e${at + 1}`} />
       ))}
       {stoppedHere ? (
         <div className="cx-lesson-voice-stopped" role="status">
