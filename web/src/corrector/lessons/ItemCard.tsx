@@ -9,6 +9,7 @@ import { DataFigure } from '../figures/drawings/DataFigure';
 import { QuestionBox } from '../questions/QuestionBox';
 import { lesson_ask } from '../questions/lesson-ask';
 import { continue_after_stop, useVoiceState } from '../reader/voice/voice-reader';
+import { HINT_OFFER_IDLE_MS, hint_offered } from '../sheet/sheet-model';
 import { useShell } from '../shell';
 import { answers_match } from './answers';
 import { item_work, lesson_place, lesson_question_context } from './ask';
@@ -34,10 +35,6 @@ import {
 import { item_prefix, parts_markup } from './sentence-ids.mjs';
 import { generate_variant, VARIANT_LEVELS, type VariantLevel } from './variants';
 import { lesson_file } from './voice';
-
-// A wait this long without a new line, while unsolved, offers a hint.
-export const HINT_OFFER_IDLE_MS = 25_000;
-export const HINT_OFFER_AFTER_WRONGS = 2;
 
 const PLAIN_NUMBER = /^\s*-?\d+(?:[.,]\d+)?\s*$/;
 
@@ -148,6 +145,7 @@ function Hints({ hints, seen, onAnother, prefix }: { hints: Part[][]; seen: numb
 
 export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   const w = words.lessonWords;
+  const s = words.sheetWords;
   const shell = useShell();
   const { found, voice, listen } = useLesson();
   const key = found.key;
@@ -243,7 +241,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   const wrongs = judged.filter((line) => line.verdict === 'wrong' || line.verdict === 'unequal').length;
   const hints = shown.pistas;
   const askHint = () => change({ pistas: hint_seen(working.pistas, hints.length) });
-  const offerHint = sheet && !solved && !declined && hints.length > 0 && working.pistas < hints.length && (wrongs >= HINT_OFFER_AFTER_WRONGS || idle);
+  const offerHint = sheet && hint_offered({ wrongs, idleMs: idle ? HINT_OFFER_IDLE_MS : 0, solved, nextKnown: working.pistas < hints.length, declined });
 
   const addLine = () => {
     const text = typed.trim();
@@ -388,7 +386,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
       ) : sheet ? (
         <div className="cx-lesson-sheet" data-sheet="">
           <p className="cx-lesson-ways">
-            <span aria-current="true">{w.keyboard}</span>
+            <span aria-current="true">{s.keyboard}</span>
           </p>
           <ol className="cx-lesson-lines">
             {judged.map((line, at) => (
@@ -409,13 +407,13 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
               <input
                 className="cx-text-field"
                 value={typed}
-                aria-label={w.writeALine}
-                placeholder={w.writeALine}
+                aria-label={s.writeALine}
+                placeholder={s.writeALine}
                 onChange={(event) => setTyped(event.target.value)}
                 onKeyDown={(event) => onEnter(event, addLine)}
               />
               <button type="button" className="rd-chip" disabled={typed.trim() === ''} onClick={addLine}>
-                {w.addLine}
+                {s.addLine}
               </button>
               {judged.length > given.length && ['wrong', 'unequal'].includes(judged[judged.length - 1].verdict) ? (
                 <button type="button" className="rd-chip" onClick={dropLast}>
@@ -426,12 +424,12 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
           ) : null}
           {offerHint ? (
             <div className="cx-lesson-hint-offer" role="status">
-              <p>{w.hintOffer}</p>
+              <p>{s.offer}</p>
               <button type="button" className="rd-chip" onClick={askHint}>
-                {w.giveHint}
+                {s.giveHint}
               </button>
               <button type="button" className="rd-chip" onClick={() => setDeclined(true)}>
-                {w.notNow}
+                {s.notNow}
               </button>
             </div>
           ) : null}
@@ -512,7 +510,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
                   <p>{w.tryFirst}</p>
                   {hints.length > 0 ? (
                     <button type="button" className="rd-chip" onClick={() => { setHelpOpen(null); askHint(); }}>
-                      {w.giveHint}
+                      {s.giveHint}
                     </button>
                   ) : null}
                   <button type="button" className="rd-chip" onClick={seeSolution}>

@@ -53,11 +53,6 @@ export const english = {
   assuming: 'Assuming that',
   and: ' and ',
   listenTo: 'Listen',
-  keyboard: 'Keyboard',
-  byHand: 'By hand',
-  photograph: 'Photograph',
-  writeALine: 'Write a line',
-  addLine: 'Add the line',
   writeAgain: (line: number) => `Write line ${line} again`,
   marks: { right: 'Right', wrong: 'Wrong', unequal: 'The two sides are not equal', carried: 'Right, but it comes from an earlier mistake', unread: 'Not read' },
   unequalSides: (left: string, right: string) => `The two sides are not equal: ${left} and ${right}.`,
@@ -65,9 +60,6 @@ export const english = {
   carriedFrom: (line: number) => `Right, but it comes from the mistake in line ${line}.`,
   trial: (letter: string, value: string, solves: number, not: number) =>
     `I tried ${letter} = ${value}, which is a solution of line ${solves}. It is not a solution of line ${not}.`,
-  hintOffer: "Want a hint? I won't give you the answer.",
-  giveHint: 'Give me a hint',
-  notNow: 'Not now',
   solved: 'Solved.',
   record: (counts: RecordCounts) => {
     const parts = [
@@ -159,11 +151,6 @@ export const portuguese: LessonWords = {
   assuming: 'Supondo que',
   and: ' e ',
   listenTo: 'Ouvir',
-  keyboard: 'Teclado',
-  byHand: 'À mão',
-  photograph: 'Fotografar',
-  writeALine: 'Escreve uma linha',
-  addLine: 'Juntar a linha',
   writeAgain: (line: number) => `Escrever a linha ${line} de novo`,
   marks: { right: 'Certa', wrong: 'Errada', unequal: 'Os dois lados não são iguais', carried: 'Certa, mas vem de um erro anterior', unread: 'Não lida' },
   unequalSides: (left: string, right: string) => `Os dois lados não são iguais: ${left} e ${right}.`,
@@ -171,9 +158,6 @@ export const portuguese: LessonWords = {
   carriedFrom: (line: number) => `Certa, mas vem do erro da linha ${line}.`,
   trial: (letter: string, value: string, solves: number, not: number) =>
     `Experimentei ${letter} = ${value}, que é solução da linha ${solves}. Não é solução da linha ${not}.`,
-  hintOffer: 'Queres uma pista? Não te dou a resposta.',
-  giveHint: 'Dá-me uma pista',
-  notNow: 'Agora não',
   solved: 'Resolvido.',
   record: (counts: RecordCounts) => {
     const parts = [
