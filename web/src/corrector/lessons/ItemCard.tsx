@@ -9,7 +9,10 @@ import { DataFigure } from '../figures/drawings/DataFigure';
 import { QuestionBox } from '../questions/QuestionBox';
 import { lesson_ask } from '../questions/lesson-ask';
 import { continue_after_stop, useVoiceState } from '../reader/voice/voice-reader';
+import { SheetHand } from '../sheet/SheetHand';
 import { HINT_OFFER_IDLE_MS, hint_offered } from '../sheet/sheet-model';
+import { KeyRow } from '../write/KeyPad';
+import { SHEET_SIGNS, TYPED_LINE_LIMIT, chunkOfFace } from '../write/keyboard';
 import { useShell } from '../shell';
 import { answers_match } from './answers';
 import { item_work, lesson_place, lesson_question_context } from './ask';
@@ -189,6 +192,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   const [solutionShown, setSolutionShown] = useState(false);
   const [judged, setJudged] = useState<JudgedLine[]>([]);
   const [typed, setTyped] = useState('');
+  const [way, setWay] = useState<'keyboard' | 'hand'>('keyboard');
   const [declined, setDeclined] = useState(false);
   const [idle, setIdle] = useState(false);
   const [kelvraLines, setKelvraLines] = useState<ReadonlySet<number>>(new Set());
@@ -243,13 +247,20 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   const askHint = () => change({ pistas: hint_seen(working.pistas, hints.length) });
   const offerHint = sheet && hint_offered({ wrongs, idleMs: idle ? HINT_OFFER_IDLE_MS : 0, solved, nextKnown: working.pistas < hints.length, declined });
 
-  const addLine = () => {
-    const text = typed.trim();
-    if (text === '') return;
-    setTyped('');
-    change({ linhas: [...lines, text], ...(working.estado === 'aberto' ? { estado: 'tentado' as const } : {}) });
+  // The working as stored now: a line read by hand arrives after the render
+  // that asked for it.
+  const fresh = (): Working => {
+    const now = lesson_item_progress(key, group, item.numero);
+    return shown.variant !== null ? (now.variantes?.atual ?? shown.variant) : working_of(now);
   };
-  const dropLast = () => change({ linhas: lines.slice(0, -1) });
+  const addLine = (written: string = typed) => {
+    const text = written.trim();
+    if (text === '') return;
+    if (written === typed) setTyped('');
+    const now = fresh();
+    change({ linhas: [...now.linhas, text], ...(now.estado === 'aberto' ? { estado: 'tentado' as const } : {}) });
+  };
+  const dropLast = () => change({ linhas: fresh().linhas.slice(0, -1) });
 
   // The next line of the worked solution after the student's last right line.
   const nextStep = () => {
@@ -385,9 +396,13 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
         </div>
       ) : sheet ? (
         <div className="cx-lesson-sheet" data-sheet="">
-          <p className="cx-lesson-ways">
-            <span aria-current="true">{s.keyboard}</span>
-          </p>
+          <div className="cx-lesson-ways" role="tablist">
+            {(['keyboard', 'hand'] as const).map((one) => (
+              <button key={one} type="button" role="tab" aria-selected={way === one} className="sh-way" onClick={() => setWay(one)}>
+                {one === 'keyboard' ? s.keyboard : s.byHand}
+              </button>
+            ))}
+          </div>
           <ol className="cx-lesson-lines">
             {judged.map((line, at) => (
               <li key={at} data-verdict={line.verdict} className={kelvraLines.has(at - given.length) ? 'cx-lesson-kelvra-line' : undefined}>
@@ -402,25 +417,33 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
               </li>
             ))}
           </ol>
+          {!solved && way === 'hand' ? <SheetHand above={judged[judged.length - 1]?.read ?? null} onLine={(line) => addLine(line)} /> : null}
           {!solved ? (
             <div className="cx-lesson-line-entry">
               <input
                 className="cx-text-field"
+                hidden={way !== 'keyboard'}
+                maxLength={TYPED_LINE_LIMIT}
                 value={typed}
                 aria-label={s.writeALine}
                 placeholder={s.writeALine}
                 onChange={(event) => setTyped(event.target.value)}
-                onKeyDown={(event) => onEnter(event, addLine)}
+                onKeyDown={(event) => onEnter(event, () => addLine())}
               />
-              <button type="button" className="rd-chip" disabled={typed.trim() === ''} onClick={addLine}>
-                {s.addLine}
-              </button>
+              {way === 'keyboard' ? (
+                <button type="button" className="rd-chip" disabled={typed.trim() === ''} onClick={() => addLine()}>
+                  {s.addLine}
+                </button>
+              ) : null}
               {judged.length > given.length && ['wrong', 'unequal'].includes(judged[judged.length - 1].verdict) ? (
                 <button type="button" className="rd-chip" onClick={dropLast}>
                   {w.writeAgain(judged.length)}
                 </button>
               ) : null}
             </div>
+          ) : null}
+          {!solved && way === 'keyboard' ? (
+            <KeyRow faces={SHEET_SIGNS} onFace={(face) => setTyped((now) => `${now}${chunkOfFace(face)}`.slice(0, TYPED_LINE_LIMIT))} className="sh-signs" />
           ) : null}
           {offerHint ? (
             <div className="cx-lesson-hint-offer" role="status">
