@@ -244,7 +244,13 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   const ownCount = sheet ? lines.length - kelvraLines.size : (progress.respostas ?? []).length;
   const wrongs = judged.filter((line) => line.verdict === 'wrong' || line.verdict === 'unequal').length;
   const hints = shown.pistas;
-  const askHint = () => change({ pistas: hint_seen(working.pistas, hints.length) });
+  // A hint asked for is shown, and read when it is voiced.
+  const askHint = () => {
+    const seen = hint_seen(fresh().pistas, hints.length);
+    change({ pistas: seen });
+    const id = prefix === null ? null : `${prefix}.p${seen}`;
+    if (id !== null && seen > 0 && is_voiced(voice, id)) listen(id);
+  };
   const offerHint = sheet && hint_offered({ wrongs, idleMs: idle ? HINT_OFFER_IDLE_MS : 0, solved, nextKnown: working.pistas < hints.length, declined });
 
   // The working as stored now: a line read by hand arrives after the render
@@ -502,7 +508,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
 
       <Hints hints={hints} seen={working.pistas} onAnother={askHint} prefix={prefix} />
 
-      {!solved ? (
+      {!solved && !(solutionShown && !isExercise) ? (
         <section className="cx-lesson-help" data-help="">
           <h3>{w.help}</h3>
           <RecordLine working={working} own={ownCount} />
