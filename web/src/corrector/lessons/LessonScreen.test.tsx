@@ -153,3 +153,24 @@ describe('the lesson screen', () => {
     expect(textOf(mounted.container)).toBe('');
   });
 });
+
+describe('the sample lessons', () => {
+  it('draws every lesson of both editions with its title and its cards', async () => {
+    const editions = [(await import('../../content/lessons/pt/index')).default, (await import('../../content/lessons/en/index')).default];
+    for (const edition of editions) {
+      set_lesson_library_for_tests(edition);
+      for (const path of edition.caminhos) {
+        for (const lesson of Object.values(path.licoes)) {
+          const key = `${path.curso}/${path.caminho}/${lesson.id}`;
+          mounted = await mountScreen(LessonScreen, { screen: 'licao', depth: 1, licao: key }, scriptedCommands());
+          await settle();
+          expect(mounted.container.querySelector('.cx-lesson-title')?.textContent, key).toBe(lesson.titulo);
+          const items = lesson.blocos.filter((block) => block.tipo === 'problema' || block.tipo === 'exercicio').length;
+          expect(mounted.container.querySelectorAll('.cx-lesson-item'), key).toHaveLength(items);
+          mounted.unmount();
+          mounted = null;
+        }
+      }
+    }
+  });
+});
