@@ -102,6 +102,8 @@ describe('read_place', () => {
       { screen: 'leitor', depth: 3, livro: 'b28', capitulo: '17m', bloco: 'viii.1' },
     ],
     ['the reader at a chapter file that is none', { screen: 'leitor', depth: 3, livro: 'b28', capitulo: '../x' }, HOME],
+    ['a lesson', { screen: 'licao', depth: 2, licao: 'algebra/pelos-problemas/01-a-balanca' }, { screen: 'licao', depth: 2, licao: 'algebra/pelos-problemas/01-a-balanca' }],
+    ['a lesson key that is none', { screen: 'licao', depth: 2, licao: 'algebra/../01-a' }, HOME],
     ['an unknown screen', { screen: 'nowhere', depth: 2 }, HOME],
     ['an inherited name', { screen: 'toString', depth: 2 }, HOME],
   ])('%s', (_name, state, place) => {
