@@ -4,6 +4,7 @@
 // in the foot. An unknown key shows an empty screen.
 import { useEffect, useMemo, useState } from 'react';
 import words from '../../texts/corrector-words';
+import { Button } from '../../ui/button';
 import type { LessonPlace } from '../place';
 import { QuestionBox } from '../questions/QuestionBox';
 import { lesson_ask } from '../questions/lesson-ask';
@@ -79,9 +80,9 @@ export function LessonScreen() {
           ) : null}
         </section>
         {next !== null && nextTitle !== null ? (
-          <button type="button" className="cx-button cx-primary cx-lesson-next" onClick={() => shell.go_to({ screen: 'licao', licao: next }, true)}>
+          <Button className="cx-lesson-next" onClick={() => shell.go_to({ screen: 'licao', licao: next }, true)}>
             {`${w.nextLesson}${nextTitle}`}
-          </button>
+          </Button>
         ) : null}
         <VoicePanel chapter={{ titulo: found.lesson.titulo }} />
       </section>
