@@ -48,10 +48,10 @@ function DrawnFigure({ block }: { block: LessonBlock }) {
           <p aria-live="polite">
             <span className="cx-lesson-step-count">{w.step(step + 1, sentences.length)}</span> <MarkedTextView text={sentences[step]} />
           </p>
-          <button type="button" className="rd-chip" disabled={step === 0} onClick={() => setStep(step - 1)}>
+          <button type="button" className="cx-lesson-chip" disabled={step === 0} onClick={() => setStep(step - 1)}>
             {w.previousStep}
           </button>
-          <button type="button" className="rd-chip" disabled={step === sentences.length - 1} onClick={() => setStep(step + 1)}>
+          <button type="button" className="cx-lesson-chip" disabled={step === sentences.length - 1} onClick={() => setStep(step + 1)}>
             {w.nextStepShown}
           </button>
         </div>

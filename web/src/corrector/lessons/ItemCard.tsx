@@ -80,7 +80,7 @@ function SolutionView({ lines, discussion, prefix, voiced }: { lines: SolutionLi
   const { listen, voice } = useLesson();
   const link = (id: string) =>
     voiced && prefix !== null && is_voiced(voice, id) ? (
-      <button type="button" className="cx-mk-link" onClick={() => listen(id)}>
+      <button type="button" className="cx-lesson-link" onClick={() => listen(id)}>
         {w.listenTo}
       </button>
     ) : null;
@@ -133,12 +133,12 @@ function Hints({ hints, seen, onAnother, prefix }: { hints: Part[][]; seen: numb
         <PartsView parts={hints[shown]} />
       </p>
       {id !== null && is_voiced(voice, id) ? (
-        <button type="button" className="cx-mk-link" onClick={() => listen(id)}>
+        <button type="button" className="cx-lesson-link" onClick={() => listen(id)}>
           {w.listenTo}
         </button>
       ) : null}
       {seen < hints.length ? (
-        <button type="button" className="rd-chip" onClick={onAnother}>
+        <button type="button" className="cx-lesson-chip" onClick={onAnother}>
           {w.anotherHint}
         </button>
       ) : null}
@@ -356,7 +356,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   return (
     <article className={`cx-lesson-item cx-lesson-${item.tipo}`} data-item={item.numero} data-state={working.estado}>
       {shown.variant !== null ? (
-        <button type="button" className="cx-link" onClick={leaveVariant}>
+        <button type="button" className="cx-lesson-link" onClick={leaveVariant}>
           {w.returnTo(w.kindLower[item.tipo], item.numero)}
         </button>
       ) : null}
@@ -367,7 +367,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
       {stoppedHere ? (
         <div className="cx-lesson-voice-stopped" role="status">
           <p>{w.voiceStopped}</p>
-          <button type="button" className="rd-chip" onClick={continue_after_stop}>
+          <button type="button" className="cx-lesson-chip" onClick={continue_after_stop}>
             {w.keepListening}
           </button>
         </div>
@@ -378,10 +378,10 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
         <div className="cx-lesson-bet">
           <p>{w.betAsk}</p>
           <input className="cx-text-field" value={bet} onChange={(event) => setBet(event.target.value)} aria-label={w.betAsk} />
-          <button type="button" className="rd-chip" disabled={bet.trim() === ''} onClick={() => change({ aposta: bet.trim() })}>
+          <button type="button" className="cx-lesson-chip" disabled={bet.trim() === ''} onClick={() => change({ aposta: bet.trim() })}>
             {w.bet}
           </button>
-          <button type="button" className="rd-chip" onClick={() => change({ aposta: null })}>
+          <button type="button" className="cx-lesson-chip" onClick={() => change({ aposta: null })}>
             {w.noIdea}
           </button>
         </div>
@@ -394,7 +394,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
             </label>
           ))}
           {!solved ? (
-            <button type="button" className="rd-chip" onClick={checkBuild}>
+            <button type="button" className="cx-lesson-chip" onClick={checkBuild}>
               {w.check}
             </button>
           ) : null}
@@ -404,7 +404,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
         <div className="cx-lesson-sheet" data-sheet="">
           <div className="cx-lesson-ways" role="tablist">
             {(['keyboard', 'hand'] as const).map((one) => (
-              <button key={one} type="button" role="tab" aria-selected={way === one} className="sh-way" onClick={() => setWay(one)}>
+              <button key={one} type="button" role="tab" aria-selected={way === one} className="cx-lesson-chip" onClick={() => setWay(one)}>
                 {one === 'keyboard' ? s.keyboard : s.byHand}
               </button>
             ))}
@@ -437,12 +437,12 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
                 onKeyDown={(event) => onEnter(event, () => addLine())}
               />
               {way === 'keyboard' ? (
-                <button type="button" className="rd-chip" disabled={typed.trim() === ''} onClick={() => addLine()}>
+                <button type="button" className="cx-lesson-chip" disabled={typed.trim() === ''} onClick={() => addLine()}>
                   {s.addLine}
                 </button>
               ) : null}
               {judged.length > given.length && ['wrong', 'unequal'].includes(judged[judged.length - 1].verdict) ? (
-                <button type="button" className="rd-chip" onClick={dropLast}>
+                <button type="button" className="cx-lesson-chip" onClick={dropLast}>
                   {w.writeAgain(judged.length)}
                 </button>
               ) : null}
@@ -454,10 +454,10 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
           {offerHint ? (
             <div className="cx-lesson-hint-offer" role="status">
               <p>{s.offer}</p>
-              <button type="button" className="rd-chip" onClick={askHint}>
+              <button type="button" className="cx-lesson-chip" onClick={askHint}>
                 {s.giveHint}
               </button>
-              <button type="button" className="rd-chip" onClick={() => setDeclined(true)}>
+              <button type="button" className="cx-lesson-chip" onClick={() => setDeclined(true)}>
                 {s.notNow}
               </button>
             </div>
@@ -481,11 +481,11 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
                 onChange={(event) => setAnswer(event.target.value)}
                 onKeyDown={(event) => onEnter(event, check)}
               />
-              <button type="button" className="rd-chip" onClick={check}>
+              <button type="button" className="cx-lesson-chip" onClick={check}>
                 {w.check}
               </button>
               {working.estado === 'aberto' ? (
-                <button type="button" className="rd-chip" onClick={() => change({ estado: 'tentado' })}>
+                <button type="button" className="cx-lesson-chip" onClick={() => change({ estado: 'tentado' })}>
                   {w.dontKnow}
                 </button>
               ) : null}
@@ -494,7 +494,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
           )}
         </div>
       ) : working.estado === 'aberto' ? (
-        <button type="button" className="rd-chip" onClick={() => change({ estado: 'tentado' })}>
+        <button type="button" className="cx-lesson-chip" onClick={() => change({ estado: 'tentado' })}>
           {w.tried}
         </button>
       ) : null}
@@ -515,7 +515,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
           <ul>
             {hints.length > 0 ? (
               <li>
-                <button type="button" className="cx-link" disabled={working.pistas >= hints.length} onClick={askHint}>
+                <button type="button" className="cx-lesson-link" disabled={working.pistas >= hints.length} onClick={askHint}>
                   {w.aHint}
                   {working.pistas > 0 ? ` · ${w.hintsSeen(working.pistas, hints.length)}` : ''}
                 </button>
@@ -524,13 +524,13 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
             ) : null}
             {sheet ? (
               <li>
-                <button type="button" className="cx-link" onClick={nextStep}>
+                <button type="button" className="cx-lesson-link" onClick={nextStep}>
                   {w.nextStep}
                 </button>
               </li>
             ) : null}
             <li>
-              <button type="button" className="cx-link" aria-expanded={helpOpen === 'working'} onClick={() => (ownCount > 0 ? seeSolution() : setHelpOpen(helpOpen === 'working' ? null : 'working'))}>
+              <button type="button" className="cx-lesson-link" aria-expanded={helpOpen === 'working'} onClick={() => (ownCount > 0 ? seeSolution() : setHelpOpen(helpOpen === 'working' ? null : 'working'))}>
                 {w.working}
               </button>
               <span>{w.workingAbout}</span>
@@ -538,18 +538,18 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
                 <div className="cx-lesson-try-first">
                   <p>{w.tryFirst}</p>
                   {hints.length > 0 ? (
-                    <button type="button" className="rd-chip" onClick={() => { setHelpOpen(null); askHint(); }}>
+                    <button type="button" className="cx-lesson-chip" onClick={() => { setHelpOpen(null); askHint(); }}>
                       {s.giveHint}
                     </button>
                   ) : null}
-                  <button type="button" className="rd-chip" onClick={seeSolution}>
+                  <button type="button" className="cx-lesson-chip" onClick={seeSolution}>
                     {w.seeItNow}
                   </button>
                 </div>
               ) : null}
             </li>
             <li>
-              <button type="button" className="cx-link" aria-expanded={helpOpen === 'question'} onClick={() => setHelpOpen(helpOpen === 'question' ? null : 'question')}>
+              <button type="button" className="cx-lesson-link" aria-expanded={helpOpen === 'question'} onClick={() => setHelpOpen(helpOpen === 'question' ? null : 'question')}>
                 {w.question}
               </button>
               <span>{w.questionAbout}</span>
@@ -559,7 +559,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
       ) : null}
 
       {working.estado !== 'aberto' && !solutionShown && !isExercise ? (
-        <button type="button" className="rd-chip" onClick={seeSolution}>
+        <button type="button" className="cx-lesson-chip" onClick={seeSolution}>
           {w.seeSolution}
         </button>
       ) : null}
@@ -586,7 +586,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
       {offered.length > 0 ? (
         <div className="cx-lesson-variants">
           {offered.map((level) => (
-            <button key={level} type="button" className="rd-chip" onClick={() => startVariant(level)}>
+            <button key={level} type="button" className="cx-lesson-chip" onClick={() => startVariant(level)}>
               {levelText(level)}
             </button>
           ))}

@@ -54,7 +54,7 @@ export function LessonScreen() {
           <button type="button" className="cx-back" aria-label={w.back} onClick={shell.go_back}>
             <span aria-hidden="true">←</span>
           </button>
-          <button type="button" className="cx-link" onClick={() => shell.go_to({ screen: 'home' }, true)}>
+          <button type="button" className="cx-lesson-link" onClick={() => shell.go_to({ screen: 'home' }, true)}>
             {w.home}
           </button>
         </div>
@@ -62,13 +62,13 @@ export function LessonScreen() {
         <h1 className="cx-lesson-title">{found.lesson.titulo}</h1>
         <p className="cx-lesson-sample">{words.libraryWords.sample}</p>
         {voice.reading.blocos.length > 0 && !reading ? (
-          <button type="button" className="rd-chip" onClick={() => play_chapter(voice.reading, key, undefined, voice.stops)}>
+          <button type="button" className="cx-lesson-chip" onClick={() => play_chapter(voice.reading, key, undefined, voice.stops)}>
             {w.listen}
           </button>
         ) : null}
         <LessonBlocks blocks={found.lesson.blocos} />
         <section className="cx-lesson-ask">
-          <button type="button" className="cx-link" aria-expanded={asking} onClick={() => setAsking(!asking)}>
+          <button type="button" className="cx-lesson-link" aria-expanded={asking} onClick={() => setAsking(!asking)}>
             {w.askAboutLesson}
           </button>
           {asking ? (
