@@ -220,10 +220,10 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
     void judge_lines(shell.invoke, given, lines).then((result) => {
       if (!live) return;
       setJudged(result);
-      const now = shown.variant ?? working_of(lesson_item_progress(key, group, item.numero));
+      const now = fresh();
       let slips = now.deslizes;
       for (const line of result) if (line.verdict === 'wrong' || line.verdict === 'unequal') slips = with_slip(slips, line.text);
-      const reached = !now.estado.startsWith('resolvido') && lines_reach(result, expected, answers_match);
+      const reached = now.estado !== 'resolvido' && lines_reach(result, expected, answers_match);
       if (slips.length !== now.deslizes.length || reached) change({ deslizes: slips, ...(reached ? { estado: 'resolvido' as const } : {}) });
     });
     return () => {
@@ -241,7 +241,8 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
     return () => clearTimeout(timer);
   }, [linesKey, sheet, solved]);
 
-  const ownCount = sheet ? lines.length - kelvraLines.size : (progress.respostas ?? []).length;
+  // Every step given is a line of Kelvra's; the rest are the student's.
+  const ownCount = sheet ? Math.max(0, lines.length - working.passos_dados) : (progress.respostas ?? []).length;
   const wrongs = judged.filter((line) => line.verdict === 'wrong' || line.verdict === 'unequal').length;
   const hints = shown.pistas;
   // A hint asked for is shown, and read when it is voiced.

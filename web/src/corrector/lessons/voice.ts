@@ -42,4 +42,3 @@ export function lesson_voice(key: string, lesson: Lesson): LessonVoice {
   };
 }
 
-export const lesson_is_voiced = (lesson: Lesson) => lesson_voice('', lesson).reading.blocos.length > 0;
