@@ -42,6 +42,7 @@ const library: LessonLibrary = {
                 { latex: 'x = 4', porque: [{ t: 'Halve.' }] },
               ],
               pistas: [[{ t: 'Take something away.' }], [{ t: 'Halve it.' }]],
+              parecido: 'equacao-do-primeiro-grau',
             },
           ],
         },
@@ -124,6 +125,27 @@ describe('the lesson screen', () => {
     expect(textOf(exercise)).toContain('Solved.');
     expect(textOf(exercise)).toContain('In your record: 2 lines of yours, 1 slip, 2 hints.');
     expect(lesson_item_progress(KEY, 'exercicios', '1')).toMatchObject({ estado: 'resolvido', linhas: ['2x = 8', 'x = 4'], deslizes: ['2x = 14'] });
+  });
+
+  it('gives the next step, then offers a variant of the solved exercise with its way back', async () => {
+    const ok = (args: Record<string, unknown>) => ({ lines: (args.lines as unknown[]).map((_, at) => ({ verdict: at === 0 ? 'given' : 'ok' })) });
+    await open(scriptedCommands({ mark_lines: ok }));
+    const exercise = card('exercicio');
+    await click(buttonNamed(exercise, 'The next step'));
+    await settle();
+    expect(exercise.querySelector('.cx-lesson-kelvra-line')?.textContent).toBe('2x = 8✓Given by Kelvra');
+    await typeInto(field(exercise, 'Write a line'), 'x = 4');
+    await click(buttonNamed(exercise, 'Add the line'));
+    await settle();
+    expect(textOf(exercise)).toContain('In your record: 1 line of yours, 1 step given.');
+
+    await click(buttonNamed(exercise, 'Another one like it'));
+    await settle();
+    expect(exercise.querySelector('.cx-eyebrow')?.textContent).toBe('Exercise 1 · Another one like it');
+    expect(textOf(exercise)).toContain('Solve the equation ');
+    expect(lesson_item_progress(KEY, 'exercicios', '1').variantes).toMatchObject({ feitos: { parecido: 1, dificil: 0 }, atual: { nivel: 'parecido', n: 0 } });
+    await click(buttonNamed(exercise, '‹ O exercício 1'));
+    expect(exercise.querySelector('.cx-eyebrow')?.textContent).toBe('Exercise 1');
   });
 
   it('asks about an item with the lesson as context, keeps the answer, and goes on to the next lesson in place', async () => {
