@@ -111,7 +111,7 @@ function simple(original: Linear, random: Random): Variant | null {
   const equation = `${coefficient(a)}x ${signed(b)} = ${c}`;
   return {
     enunciado: statement(equation),
-    resposta: `x = ${x}`,
+    resposta: String(x),
     resolucao: [
       { latex: equation, porque: [{ t: w.given }] },
       { latex: `${coefficient(a)}x = ${c - b}`, porque: [{ t: b > 0 ? w.takeFromBoth(String(b)) : w.addToBoth(String(-b)) }] },
@@ -133,7 +133,7 @@ function harder(random: Random): Variant | null {
   const opened = `${a}x ${signed(a * b)} = ${coefficient(c)}x ${signed(d)}`;
   return {
     enunciado: statement(equation),
-    resposta: `x = ${x}`,
+    resposta: String(x),
     resolucao: [
       { latex: equation, porque: [{ t: w.given }] },
       { latex: opened, porque: [{ t: w.openBrackets }] },
