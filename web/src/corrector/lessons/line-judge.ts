@@ -58,6 +58,10 @@ const readable = (text: string) => {
   return relations.length > 0 && all.every((side) => side !== '');
 };
 
+// An approximation rounds right when it is this many places finer than the
+// places written off the rounded value (the slack of binary fractions).
+export const ROUNDING_SLACK_PLACES = 6;
+
 const places = (text: string) => /[.,](\d+)\s*$/.exec(text)?.[1].length ?? 0;
 
 // A calculation judged here: every "=" between equal values, every "≈"
@@ -75,7 +79,7 @@ function judge_calculation(text: string): Pick<JudgedLine, 'verdict' | 'note'> {
     } else {
       const digits = places(all[at + 1]);
       const rounded = Math.round(real_of(left) * 10 ** digits) / 10 ** digits;
-      if (Math.abs(rounded - real_of(right)) > 10 ** -(digits + 6)) return { verdict: 'unequal', note: w.approximationOff(rounded.toFixed(digits)) };
+      if (Math.abs(rounded - real_of(right)) > 10 ** -(digits + ROUNDING_SLACK_PLACES)) return { verdict: 'unequal', note: w.approximationOff(rounded.toFixed(digits)) };
     }
   }
   return { verdict: 'right', note: null };
