@@ -58,8 +58,8 @@ const readable = (text: string) => {
   return relations.length > 0 && all.every((side) => side !== '');
 };
 
-// An approximation rounds right when it is this many places finer than the
-// places written off the rounded value (the slack of binary fractions).
+// The rounded value and the one written are the same within this many
+// places past those written: binary fractions are not exact.
 export const ROUNDING_SLACK_PLACES = 6;
 
 const places = (text: string) => /[.,](\d+)\s*$/.exec(text)?.[1].length ?? 0;
