@@ -80,7 +80,7 @@ function SolutionView({ lines, discussion, prefix, voiced }: { lines: SolutionLi
   const { listen, voice } = useLesson();
   const link = (id: string) =>
     voiced && prefix !== null && is_voiced(voice, id) ? (
-      <button type="button" className="cx-lesson-link" onClick={() => listen(id)}>
+      <button type="button" className="cx-link" onClick={() => listen(id)}>
         {w.listenTo}
       </button>
     ) : null;
@@ -133,7 +133,7 @@ function Hints({ hints, seen, onAnother, prefix }: { hints: Part[][]; seen: numb
         <PartsView parts={hints[shown]} />
       </p>
       {id !== null && is_voiced(voice, id) ? (
-        <button type="button" className="cx-lesson-link" onClick={() => listen(id)}>
+        <button type="button" className="cx-link" onClick={() => listen(id)}>
           {w.listenTo}
         </button>
       ) : null}
@@ -357,7 +357,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   return (
     <article className={`cx-lesson-item cx-lesson-${item.tipo}`} data-item={item.numero} data-state={working.estado}>
       {shown.variant !== null ? (
-        <button type="button" className="cx-lesson-link" onClick={leaveVariant}>
+        <button type="button" className="cx-link" onClick={leaveVariant}>
           {w.returnTo(w.kindLower[item.tipo], item.numero)}
         </button>
       ) : null}
@@ -516,7 +516,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
           <ul>
             {hints.length > 0 ? (
               <li>
-                <button type="button" className="cx-lesson-link" disabled={working.pistas >= hints.length} onClick={askHint}>
+                <button type="button" className="cx-link" disabled={working.pistas >= hints.length} onClick={askHint}>
                   {w.aHint}
                   {working.pistas > 0 ? ` · ${w.hintsSeen(working.pistas, hints.length)}` : ''}
                 </button>
@@ -525,13 +525,13 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
             ) : null}
             {sheet ? (
               <li>
-                <button type="button" className="cx-lesson-link" onClick={nextStep}>
+                <button type="button" className="cx-link" onClick={nextStep}>
                   {w.nextStep}
                 </button>
               </li>
             ) : null}
             <li>
-              <button type="button" className="cx-lesson-link" aria-expanded={helpOpen === 'working'} onClick={() => (ownCount > 0 ? seeSolution() : setHelpOpen(helpOpen === 'working' ? null : 'working'))}>
+              <button type="button" className="cx-link" aria-expanded={helpOpen === 'working'} onClick={() => (ownCount > 0 ? seeSolution() : setHelpOpen(helpOpen === 'working' ? null : 'working'))}>
                 {w.working}
               </button>
               <span>{w.workingAbout}</span>
@@ -550,7 +550,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
               ) : null}
             </li>
             <li>
-              <button type="button" className="cx-lesson-link" aria-expanded={helpOpen === 'question'} onClick={() => setHelpOpen(helpOpen === 'question' ? null : 'question')}>
+              <button type="button" className="cx-link" aria-expanded={helpOpen === 'question'} onClick={() => setHelpOpen(helpOpen === 'question' ? null : 'question')}>
                 {w.question}
               </button>
               <span>{w.questionAbout}</span>

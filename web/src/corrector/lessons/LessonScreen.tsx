@@ -54,7 +54,7 @@ export function LessonScreen() {
           <button type="button" className="cx-back" aria-label={w.back} onClick={shell.go_back}>
             <span aria-hidden="true">←</span>
           </button>
-          <button type="button" className="cx-lesson-link" onClick={() => shell.go_to({ screen: 'home' }, true)}>
+          <button type="button" className="cx-link" onClick={() => shell.go_to({ screen: 'home' }, true)}>
             {w.home}
           </button>
         </div>
@@ -68,7 +68,7 @@ export function LessonScreen() {
         ) : null}
         <LessonBlocks blocks={found.lesson.blocos} />
         <section className="cx-lesson-ask">
-          <button type="button" className="cx-lesson-link" aria-expanded={asking} onClick={() => setAsking(!asking)}>
+          <button type="button" className="cx-link" aria-expanded={asking} onClick={() => setAsking(!asking)}>
             {w.askAboutLesson}
           </button>
           {asking ? (
