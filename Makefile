@@ -124,13 +124,16 @@ bench: build
 build-cost: deps
 	@bash scripts/build_cost
 
-# The sample library's recorded voice: every clip of the voiced chapters in
-# both voices, spoken by espeak-ng and encoded by lame into media/, and the
-# chapters' voice files beside them (see scripts/make_sample_voice). The
+# The sample library's recorded voice: every clip of the voiced chapters (and
+# of the voiced lessons) in both voices, spoken by espeak-ng and encoded by
+# lame into media/, and the chapters' voice files beside them (the lessons'
+# clips go into their path files; see scripts/make_sample_voice). The
 # output is committed; the build never runs this.
 sample-media: deps
 	node scripts/make_sample_voice --figures b28/17m b28/08
 	node scripts/make_sample_voice --scenes
+	node scripts/make_sample_voice --lessons
+	node scripts/make_sample_voice --entry balanca-de-pratos
 
 clean:
 	rm -rf build

@@ -3,6 +3,7 @@ import { defineConfig, type Plugin, type UserConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import { readHelpContent } from './src/corrector/help/content-check';
 import { check_idea_content } from './src/corrector/ideas/content-check';
+import { check_lesson_content } from './src/corrector/lessons/content-check';
 import { check_library_content } from './src/corrector/library/content-check';
 import { SCENES, scenes_offered } from './src/corrector/scenes/catalogue';
 import { check_scene_content } from './src/corrector/scenes/content-check';
@@ -181,12 +182,27 @@ function topicContentCheck(): Plugin {
   };
 }
 
+// The path lessons ship inside the window too: a path or lesson that does
+// not hold (a lesson in no chapter, a block of no known kind, an unsafe
+// drawing, a slip, scene or variant family that does not exist, a clip
+// whose hash or length differs from its file) stops the build.
+function lessonContentCheck(): Plugin {
+  return {
+    name: 'kelvra-lesson-content',
+    async buildStart() {
+      const { texts, clips } = await contentFiles(LESSONS_FOLDER, (name) => /^[^/]+\/licoes\/[^/]+\.mp3$/.test(name));
+      const faults = await check_lesson_content({ texts, clips });
+      if (faults.length > 0) this.error(`the lesson content has faults:\n${faults.join('\n')}`);
+    },
+  };
+}
+
 // The build output is embedded into the executable, which serves it from the
 // application's own origin; relative asset paths keep the page working under
 // any scheme or port the host chooses.
 export default defineConfig(async (): Promise<UserConfig> => ({
   base: './',
-  plugins: [react(), helpContentCheck(), libraryContentCheck(), sceneContentCheck(), ideaContentCheck(), topicContentCheck()],
+  plugins: [react(), helpContentCheck(), libraryContentCheck(), sceneContentCheck(), ideaContentCheck(), topicContentCheck(), lessonContentCheck()],
   define: { __KELVRA_VERSION__: JSON.stringify(await projectVersion()) },
   // The notation table lives outside web/ (the program embeds the same file);
   // the dev server serves only the folders listed here. Paths are relative to

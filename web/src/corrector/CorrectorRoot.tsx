@@ -66,6 +66,8 @@ const IdeaScreen = lazy(() => import('./ideas/IdeaScreen'));
 const MapScreen = lazy(() => import('./ideas/MapScreen'));
 // The learning screens come with their module, loaded once one is opened.
 const Learn = lazy(() => import('./learn/Learn'));
+// The lessons come with their edition's content, loaded once one is opened.
+const LessonScreen = lazy(() => import('./lessons/LessonScreen'));
 const NO_ENTRY: HeldEntry = { restore: () => {}, remove: () => Promise.resolve() };
 
 // The content this build ships: the topics with their rules, and the
@@ -554,6 +556,8 @@ export default function CorrectorRoot({
         return <MapScreen key={place.depth} />;
       case 'learn':
         return <Learn place={place} />;
+      case 'lesson':
+        return <LessonScreen key={(place as { licao: string }).licao} />;
       case 'scene': {
         const { scene } = place as { scene: string };
         return (

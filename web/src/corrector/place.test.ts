@@ -105,6 +105,8 @@ describe('read_place', () => {
     ['an idea', { screen: 'ideia', depth: 2, ideia: 'as-nocoes-comuns' }, { screen: 'ideia', depth: 2, ideia: 'as-nocoes-comuns' }],
     ['an idea id that is none', { screen: 'ideia', depth: 2, ideia: 'Não' }, HOME],
     ['the map, its idea dropped when it is none', { screen: 'mapa', depth: 1, ideia: 7 }, { screen: 'mapa', depth: 1 }],
+    ['a lesson', { screen: 'licao', depth: 2, licao: 'algebra/pelos-problemas/01-a-balanca' }, { screen: 'licao', depth: 2, licao: 'algebra/pelos-problemas/01-a-balanca' }],
+    ['a lesson key that is none', { screen: 'licao', depth: 2, licao: 'algebra/../01-a' }, HOME],
     ['an unknown screen', { screen: 'nowhere', depth: 2 }, HOME],
     ['an inherited name', { screen: 'toString', depth: 2 }, HOME],
   ])('%s', (_name, state, place) => {

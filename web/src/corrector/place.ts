@@ -177,6 +177,13 @@ export interface PropositionPlace {
   livro?: string;
 }
 
+export interface LessonPlace {
+  screen: 'licao';
+  depth: number;
+  // The lesson key: course, path and lesson id joined by "/".
+  licao: string;
+}
+
 export type Place =
   | HomePlace
   | IdeaPlace
@@ -185,6 +192,7 @@ export type Place =
   | TopicPlace
   | PropositionPlace
   | ScenePlace
+  | LessonPlace
   | LibraryPlace
   | BookPlace
   | ReaderPlace
@@ -277,6 +285,7 @@ const CHAPTER_FILE = /^[\w-]+$/;
 const SCENE_ID = /^[a-z0-9]+(-[a-z0-9]+)*$/;
 const IDEA_ID = /^[a-z0-9-]+$/;
 const isIdeaId = (value: unknown): value is string => isText(value) && IDEA_ID.test(value);
+const LESSON_KEY = /^[a-z0-9-]+\/[a-z0-9-]+\/\d{2}[a-z0-9-]*$/;
 
 const isBookId = (value: unknown): value is string => isText(value) && BOOK_ID.test(value);
 
@@ -392,6 +401,7 @@ export const SCREENS: Record<Screen, ScreenRow> = {
     read: ({ livro }, depth) => (isBookId(livro) ? { screen: 'tres-livros', depth, livro } : { screen: 'tres-livros', depth }),
   },
   scene: { read: ({ scene }, depth) => (isText(scene) && SCENE_ID.test(scene) ? { screen: 'scene', depth, scene } : null) },
+  licao: { read: ({ licao }, depth) => (isText(licao) && LESSON_KEY.test(licao) ? { screen: 'licao', depth, licao } : null) },
   talk: {
     read: ({ from }, depth) =>
       isText(from) && from !== ''

@@ -35,6 +35,7 @@ import { english as englishSceneGroup, portuguese as portugueseSceneGroup } from
 import { english as englishSheetGroup, portuguese as portugueseSheetGroup } from './corrector/sheet';
 import { englishEntry, englishIdeaInEntry, englishMap, portugueseEntry, portugueseIdeaInEntry, portugueseMap } from './corrector/ideas';
 import { english as englishLearnGroup, portuguese as portugueseLearnGroup } from './corrector/learn';
+import { english as englishLessonGroup, portuguese as portugueseLessonGroup } from './corrector/lessons';
 
 const BYTES_PER_MEGABYTE = 1_048_576;
 
@@ -147,6 +148,7 @@ const english = {
   ideaInEntryWords: englishIdeaInEntry,
   sheetWords: englishSheetGroup,
   learnWords: englishLearnGroup,
+  lessonWords: englishLessonGroup,
   dates: {
     dayMonth: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'long' }, p),
     shortDay: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'short' }, p),
@@ -259,6 +261,7 @@ const portuguese: WordTable = {
   ideaInEntryWords: portugueseIdeaInEntry,
   sheetWords: portugueseSheetGroup,
   learnWords: portugueseLearnGroup,
+  lessonWords: portugueseLessonGroup,
   dates: {
     dayMonth: ptDayMonth,
     shortDay: (p: CalendarDate) => `${p.day} ${portugueseShortMonths[p.month]}`,

@@ -1,7 +1,7 @@
 // The lesson library of the interface's edition, loaded once and kept.
 import { useEffect, useSyncExternalStore } from 'react';
 import { edition } from '../library/catalogue';
-import type { LessonLibrary, LessonPath } from './model';
+import type { Lesson, LessonLibrary, LessonPath } from './model';
 
 const EDITIONS = {
   pt: () => import('../../content/lessons/pt/index'),
@@ -39,4 +39,63 @@ export function use_lesson_library(): LessonLibrary | undefined {
 
 export function lesson_key(path: LessonPath, lessonId: string): string {
   return `${path.curso}/${path.caminho}/${lessonId}`;
+}
+
+// Where a lesson stands: its path, the lesson, the index of its chapter, its
+// number in the path's reading order (from 1) and the path's lesson count.
+export interface LessonPlaceInPath {
+  key: string;
+  path: LessonPath;
+  lesson: Lesson;
+  chapter: number;
+  number: number;
+  total: number;
+}
+
+// The path's lessons in reading order: the chapters' lists joined.
+export function reading_order(path: LessonPath): string[] {
+  return path.capitulos.flatMap((chapter) => chapter.licoes);
+}
+
+function split_key(key: string): [string, string, string] | null {
+  const parts = key.split('/');
+  return parts.length === 3 && parts.every((part) => part !== '') ? (parts as [string, string, string]) : null;
+}
+
+// The lesson a key names; null for a key no path holds.
+export function lesson_of(key: string, library: LessonLibrary | undefined = loaded ?? undefined): LessonPlaceInPath | null {
+  const parts = split_key(key);
+  if (parts === null || library === undefined) return null;
+  const [course, pathId, lessonId] = parts;
+  const path = library.caminhos.find((one) => one.curso === course && one.caminho === pathId);
+  const lesson = path && Object.hasOwn(path.licoes, lessonId) ? path.licoes[lessonId] : undefined;
+  if (path === undefined || lesson === undefined) return null;
+  const order = reading_order(path);
+  const chapter = path.capitulos.findIndex((one) => one.licoes.includes(lessonId));
+  return { key, path, lesson, chapter, number: order.indexOf(lessonId) + 1, total: order.length };
+}
+
+// The key of the lesson after this one in its path's order; null after the last.
+export function next_lesson_key(key: string, library: LessonLibrary | undefined = loaded ?? undefined): string | null {
+  const found = lesson_of(key, library);
+  if (found === null) return null;
+  const order = reading_order(found.path);
+  const next = order[order.indexOf(found.lesson.id) + 1];
+  return next === undefined || !Object.hasOwn(found.path.licoes, next) ? null : lesson_key(found.path, next);
+}
+
+// The titles of the lessons before this one in its path's order.
+export function earlier_titles(found: LessonPlaceInPath): string[] {
+  const order = reading_order(found.path);
+  return order
+    .slice(0, Math.max(0, found.number - 1))
+    .map((id) => found.path.licoes[id]?.titulo)
+    .filter((title): title is string => typeof title === 'string');
+}
+
+// Tests hand a library in.
+export function set_lesson_library_for_tests(library: LessonLibrary | null): void {
+  loaded = library;
+  pending = library === null ? null : Promise.resolve(library);
+  for (const listener of [...listeners]) listener();
 }

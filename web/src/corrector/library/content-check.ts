@@ -105,7 +105,7 @@ const isClip = (value: unknown): value is Clip =>
 
 // A clip named in the content but absent from the media folder is allowed
 // (the reader says the voice did not arrive); a present one must match.
-async function clipFaults(where: string, clip: unknown, clips: LibraryFiles['clips'], parts: number | null): Promise<string[]> {
+export async function clipFaults(where: string, clip: unknown, clips: LibraryFiles['clips'], parts: number | null): Promise<string[]> {
   if (!isClip(clip)) return [`${where}: a clip is {ficheiro, ms, hash, marcas}`];
   const faults: string[] = [];
   const marks = Array.isArray(clip.marcas) ? clip.marcas : [];

@@ -25,6 +25,7 @@ export type ShownScreen =
   | 'idea'
   | 'map'
   | 'learn'
+  | 'lesson'
   | 'help'
   | 'talk'
   | 'live'
@@ -38,6 +39,7 @@ const LIBRARY_SCREENS: Partial<Record<Screen, ShownScreen>> = {
   diario: 'diary',
   ideia: 'idea',
   mapa: 'map',
+  licao: 'lesson',
 };
 
 // The learning screens, shown by the learning module.

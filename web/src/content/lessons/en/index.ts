@@ -1,5 +1,10 @@
-import type { LessonLibrary } from '../../../corrector/lessons/model';
+// The English edition of the path lessons: the paths, each a JSON file of
+// its own, and the entries.
+import type { LessonLibrary, LessonPath } from '../../../corrector/lessons/model';
+import desdeOPrincipio from './algebra-desde-o-principio.json';
+import inPictures from './algebra-in-pictures.json';
+import pelosProblemas from './algebra-pelos-problemas.json';
 import verbetes from './verbetes';
 
-const library: LessonLibrary = { caminhos: [], verbetes };
+const library: LessonLibrary = { caminhos: [pelosProblemas, desdeOPrincipio, inPictures] as LessonPath[], verbetes };
 export default library;

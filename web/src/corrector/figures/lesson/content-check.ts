@@ -30,9 +30,11 @@ const steps: Rule = (t) => comma_list(t).length > 0 && comma_list(t).every((s) =
 
 // The fields each kind reads, with the rule its text must satisfy.
 export const LESSON_FIGURE_FIELDS: Readonly<Record<string, Readonly<Record<string, Rule>>>> = {
-  virar: { a: integer, b: integer },
+  // A lesson may name the rule the swap shows; the picture does not draw it.
+  virar: { a: integer, b: integer, regra: text },
   grupos: { filas: integers, antes: text, depois: text },
-  escada: { primeiro: integer },
+  // The count of steps a lesson may name beside the first; the picture draws the first.
+  escada: { primeiro: integer, n: integer },
   zero: { a: integer },
   retangulo: { linhas: integer, colunas: integer, regra: text },
   pontos: { linhas: integer, colunas: integer, pontos: integer },
@@ -43,7 +45,8 @@ export const LESSON_FIGURE_FIELDS: Readonly<Record<string, Readonly<Record<strin
   'quadrado-da-soma': { a: integer, b: integer },
   conjuntos: { a: elements, b: elements, c: elements, d: elements, e: elements, nomes: text, universo: elements, mostra: words('disjoint', 'reuniao', 'encaixados', 'intersecao', 'complementar') },
   emparelhar: { a: elements, b: elements, nomes: text },
-  molhos: { numero: integer, base: integer, mostra: word('soltos') },
+  // Anything but "soltos", an empty field included, draws the bundles.
+  molhos: { numero: integer, base: integer, mostra: word('soltos', '') },
   sucessores: { de: integer, ate: integer },
   circulo: { diametro: text, mostra: word('area', 'perimetro') },
   cubo: { aresta: integer },

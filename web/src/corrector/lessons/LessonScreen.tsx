@@ -1,0 +1,93 @@
+// The lesson screen: the course and the lesson's number, its title, the
+// reading aloud when the lesson is voiced, the blocks, a question about the
+// whole lesson and the way on to the next lesson; the voice reader's panel
+// in the foot. An unknown key shows an empty screen.
+import { useEffect, useMemo, useState } from 'react';
+import words from '../../texts/corrector-words';
+import { Button } from '../../ui/button';
+import type { LessonPlace } from '../place';
+import { QuestionBox } from '../questions/QuestionBox';
+import { lesson_ask } from '../questions/lesson-ask';
+import { VoicePanel } from '../reader/voice/VoicePanel';
+import { play_chapter, play_fragment, setVoiceInvoke, useVoiceState } from '../reader/voice/voice-reader';
+import { useShell } from '../shell';
+import { lesson_place, lesson_question_context } from './ask';
+import { LessonBlocks } from './LessonBlocks';
+import { LessonContext, type LessonScreenContext } from './lesson-context';
+import { lesson_of, next_lesson_key, use_lesson_library } from './library';
+import { add_lesson_question, lesson_progress, useLessonProgress } from './progress';
+import { lesson_file, lesson_voice } from './voice';
+import './lessons.css';
+
+export function LessonScreen() {
+  const shell = useShell();
+  const { invoke } = shell;
+  const key = (shell.place as LessonPlace).licao;
+  const library = use_lesson_library();
+  const found = useMemo(() => (library === undefined ? null : lesson_of(key, library)), [key, library]);
+  const voice = useMemo(() => (found === null ? null : lesson_voice(key, found.lesson)), [key, found]);
+  const voiceState = useVoiceState();
+  const progress = useLessonProgress(key);
+  const [asking, setAsking] = useState(false);
+  useEffect(() => setVoiceInvoke(invoke), [invoke]);
+
+  if (library === undefined) return <section className="cx-screen cx-lesson" aria-busy="true" />;
+  if (found === null || voice === null) return <section className="cx-screen cx-lesson" data-lesson="" />;
+
+  const w = words.lessonWords;
+  const courses = words.libraryWords.courseTitles as Record<string, string>;
+  const next = next_lesson_key(key, library);
+  const nextTitle = next === null ? null : lesson_of(next, library)?.lesson.titulo ?? null;
+  const reading = voiceState.ficheiro === lesson_file(key);
+  const context: LessonScreenContext = {
+    found,
+    voice,
+    listen: (id) => play_fragment(voice.all, key, [id]),
+    openScene: (id) => shell.go_to({ screen: 'scene', scene: id }),
+  };
+  const ask = (question: string) => lesson_ask(invoke, lesson_question_context(found, null, lesson_progress(key).perguntas, question), lesson_place(key));
+
+  return (
+    <LessonContext.Provider value={context}>
+      <section className="cx-screen cx-lesson" data-lesson={key}>
+        <div className="cx-lesson-top">
+          <button type="button" className="cx-back" aria-label={w.back} onClick={shell.go_back}>
+            <span aria-hidden="true">←</span>
+          </button>
+          <button type="button" className="cx-link" onClick={() => shell.go_to({ screen: 'home' }, true)}>
+            {w.home}
+          </button>
+        </div>
+        <p className="cx-eyebrow">{`${courses[found.path.curso] ?? found.path.curso} · ${w.lesson}${found.number}`}</p>
+        <h1 className="cx-lesson-title">{found.lesson.titulo}</h1>
+        <p className="cx-lesson-sample">{words.libraryWords.sample}</p>
+        {voice.reading.blocos.length > 0 && !reading ? (
+          <button type="button" className="cx-lesson-chip" onClick={() => play_chapter(voice.reading, key, undefined, voice.stops)}>
+            {w.listen}
+          </button>
+        ) : null}
+        <LessonBlocks blocks={found.lesson.blocos} />
+        <section className="cx-lesson-ask">
+          <button type="button" className="cx-link" aria-expanded={asking} onClick={() => setAsking(!asking)}>
+            {w.askAboutLesson}
+          </button>
+          {asking ? (
+            <QuestionBox
+              ask={ask}
+              asked={progress.perguntas.map(({ pergunta, resposta }) => ({ pergunta, resposta }))}
+              onAnswered={({ pergunta, resposta, pedido }) => add_lesson_question(key, null, { linha: null, pergunta, resposta, quando: Date.now(), pedido })}
+            />
+          ) : null}
+        </section>
+        {next !== null && nextTitle !== null ? (
+          <Button className="cx-lesson-next" onClick={() => shell.go_to({ screen: 'licao', licao: next }, true)}>
+            {`${w.nextLesson}${nextTitle}`}
+          </Button>
+        ) : null}
+        <VoicePanel chapter={{ titulo: found.lesson.titulo }} />
+      </section>
+    </LessonContext.Provider>
+  );
+}
+
+export default LessonScreen;

@@ -1,0 +1,63 @@
+import { describe, expect, it } from 'vitest';
+import { scriptedCommands } from '../testing/scripted-commands';
+import { answers_match } from './answers';
+import { judge_lines, lines_reach, type JudgedLine } from './line-judge';
+
+const verdicts = (lines: JudgedLine[]) => lines.map((line) => line.verdict);
+
+describe('judging the lines of a working sheet', () => {
+  it('sends equations to the marker with a leading "=" read on the left side, and keeps a repeated line from it', async () => {
+    const commands = scriptedCommands({
+      mark_lines: { lines: [{ verdict: 'given' }, { verdict: 'ok' }, { verdict: 'ok' }] },
+    });
+    const judged = await judge_lines(commands.invoke, ['2x + 3 = 11'], ['2x = 8', '2x = 8', '= 8', 'x = 4']);
+    expect(verdicts(judged)).toEqual(['given', 'right', 'repeated', 'repeated', 'right']);
+    expect(judged[3].read).toBe('2x = 8');
+    expect(commands.callsOf('mark_lines')[0].lines).toEqual([
+      { text: '2x + 3 = 11', joined: false },
+      { text: '2x = 8', joined: true },
+      { text: 'x = 4', joined: true },
+    ]);
+  });
+
+  it('keeps the slip and tells the trial of a wrong line, and a later right line comes from it', async () => {
+    const commands = scriptedCommands({
+      mark_lines: {
+        lines: [
+          { verdict: 'given' },
+          { verdict: 'wrong', slip: { kind: 'moved-keeps-sign' }, against: 0, witness: { symbol: 'x', value: '7', solves: 'here' } },
+          { verdict: 'ok', carried: true },
+        ],
+      },
+    });
+    const judged = await judge_lines(commands.invoke, ['2x + 3 = 11'], ['2x = 14', 'x = 7']);
+    expect(verdicts(judged)).toEqual(['given', 'wrong', 'carried']);
+    expect(judged[1].slip).toBe('moved-keeps-sign');
+    expect(judged[1].note).toBe('I tried x = 7, which is a solution of line 2. It is not a solution of line 1.');
+    expect(judged[2].note).toBe('Right, but it comes from the mistake in line 2.');
+  });
+
+  it('leaves every line unread without a side, with an empty side, or when the marker fails', async () => {
+    const commands = scriptedCommands();
+    commands.fail('mark_lines', 'service_unavailable');
+    const judged = await judge_lines(commands.invoke, ['2x + 3 = 11'], ['2x 8', '2x =', 'x = 4']);
+    expect(verdicts(judged)).toEqual(['given', 'unread', 'unread', 'unread']);
+  });
+
+  it('judges calculations here: chains by their values, approximations by the places written', async () => {
+    const commands = scriptedCommands();
+    const judged = await judge_lines(commands.invoke, [], ['3 + 4 · 2 = 3 + 8 = 11', '7/2 = 3,5', '2 + 2 = 5', '√2 ≈ 1,41', '√2 ≈ 1,42']);
+    expect(verdicts(judged)).toEqual(['right', 'right', 'unequal', 'right', 'unequal']);
+    expect(judged[2].note).toBe('The two sides are not equal: 4 and 5.');
+    expect(commands.callsOf('mark_lines')).toEqual([]);
+  });
+
+  it('sees the expected answer reached by the last right line, or by every letter of a system', () => {
+    const line = (read: string, verdict: JudgedLine['verdict'] = 'right'): JudgedLine => ({ text: read, read, verdict, slip: null, note: null });
+    expect(lines_reach([line('2x + 3 = 11', 'given'), line('x = 4')], '4', answers_match)).toBe(true);
+    expect(lines_reach([line('2x + 3 = 11', 'given'), line('x = 4', 'wrong')], '4', answers_match)).toBe(false);
+    expect(lines_reach([line('3 + 8 = 11')], '11', answers_match)).toBe(true);
+    expect(lines_reach([line('x + y = 5', 'given'), line('x = 2'), line('y = 3')], 'x = 2; y = 3', answers_match)).toBe(true);
+    expect(lines_reach([line('x + y = 5', 'given'), line('x = 2')], 'x = 2; y = 3', answers_match)).toBe(false);
+  });
+});
