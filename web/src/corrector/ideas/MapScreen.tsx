@@ -4,6 +4,7 @@
 // ideas and let the student add a link of their own.
 import { useEffect, useState } from 'react';
 import words from '../../texts/corrector-words';
+import { Markup } from '../library/markup';
 import { Button } from '../../ui/button';
 import { SampleLabel } from '../library/shelf';
 import { useShell } from '../shell';
@@ -53,7 +54,8 @@ function SheetAndNotice({ state }: { state: MapState }) {
     <>
       {notice !== null ? (
         <p className="id-notice" role="status">
-          {notice}
+          {/* The link's sentence carries the map's markup: its formulas are typeset. */}
+          <Markup text={notice} />
         </p>
       ) : null}
       {sheet && idea ? <OwnLinkSheet idea={idea} now={Date.now} onClose={() => setSheet(false)} onNotice={setNotice} /> : null}

@@ -108,7 +108,7 @@ export function ThemeView({ content, topic, lesson, progress, state }: { content
               const state = done ? 'done' : rule === progress?.currentRule(topic) ? 'now' : 'later';
               if (rule === open)
                 return (
-                  <li key={rule.id} className={`lx-rule lx-rule-open lx-${state}`}>
+                  <li key={rule.id} className={`lx-rule lx-rule-open lx-${state}`} data-rule={rule.id} data-rule-state={state}>
                     <h3>{rule.steps.title}</h3>
                     {progress ? <SlipLine slip={rule.slip} progress={progress} /> : null}
                     <TwoWays topic={topic} rule={rule} />
@@ -118,7 +118,7 @@ export function ThemeView({ content, topic, lesson, progress, state }: { content
               const slips = progress?.slipPages(rule.slip) ?? 0;
               const some = progress ? rule.exercises.filter(progress.exerciseDone).length : 0;
               return (
-                <li key={rule.id} className={`lx-rule lx-${state}`}>
+                <li key={rule.id} className={`lx-rule lx-${state}`} data-rule={rule.id} data-rule-state={state}>
                   <button type="button" className="cx-link" onClick={() => shell.go_to({ screen: 'theme', theme: topic.id, lesson: rule.id }, true)}>
                     {rule.steps.title}
                   </button>
