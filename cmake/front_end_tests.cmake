@@ -238,6 +238,17 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/package.json")
         "KELVRA_BIN=$<TARGET_FILE:kelvra>;KELVRA_SERVICE_FAKE=$<TARGET_FILE:kelvra_service_fake>;${kelvra_gui_sanitizer_env}"
       TIMEOUT 600)
   endif()
+  # Paths, topics and their rules, a lesson, the map of ideas and the
+  # proposition in three books, then a lesson question to the service's fake.
+  if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/learn.e2e.mjs")
+    add_test(NAME e2e_learn
+      COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/learn.e2e.mjs"
+      WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")
+    set_tests_properties(e2e_learn PROPERTIES
+      ENVIRONMENT
+        "KELVRA_BIN=$<TARGET_FILE:kelvra>;KELVRA_SERVICE_FAKE=$<TARGET_FILE:kelvra_service_fake>;${kelvra_gui_sanitizer_env}"
+      TIMEOUT 600)
+  endif()
   # Plain HTTP against the real program, no browser: quick.
   add_test(NAME e2e_geometry_items
     COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/geometry_items.e2e.mjs"

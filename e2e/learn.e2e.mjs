@@ -6,9 +6,17 @@
 // In Portuguese a student answers the path question, enters a topic by
 // Discover and types an attempt, which is kept as a page tagged with the
 // rule; the rule's three exercises are typed and marked, and the rule shows
-// done.
+// done. A lesson's problem takes a bet, a hint and "4,0" for 4, and its
+// exercise, solved on the sheet, offers another one like it. The book's ideas
+// open the map, where a link of the student's own is kept, and the idea's
+// screen; Proposition 32 keeps the sum of its angles while A is dragged.
+// Signed in at the product service's fake, a question about the lesson is
+// answered and typeset, and kept with the lesson.
+//
+//   KELVRA_BIN=... KELVRA_SERVICE_FAKE=/path/to/kelvra_service_fake node e2e/learn.e2e.mjs
 import { fileURLToPath } from 'node:url';
 import { ipc, runWalk, step, until } from './harness.mjs';
+import { ServiceFake, signInByMail } from './service_fake.mjs';
 
 const MEDIA = fileURLToPath(new URL('../media', import.meta.url));
 const TOPIC = { id: 'equacoes-mudar-de-membro', title: 'Equações: mudar termos de membro', rule: 'mudar-de-membro' };
@@ -167,4 +175,43 @@ async function walkLearning({ page, folders, restart }) {
   });
 }
 
+const LESSON = 'algebra/pelos-problemas/01-a-balanca-equilibrada';
+
+async function openLesson(page) {
+  await openLearn(page);
+  await page.getByRole('button', { name: 'Escolher Pelos problemas' }).click();
+  await page.getByRole('button', { name: /A balança equilibrada$/ }).first().click();
+  await page.getByRole('heading', { name: 'A balança equilibrada', level: 1 }).waitFor();
+}
+
+async function walkAsking({ page, folders, restart }) {
+  const fake = await ServiceFake.start();
+  try {
+    step('signed in, in Portuguese');
+    Object.assign(folders.environment, fake.environment, { KELVRA_MEDIA_DIR: MEDIA });
+    await page.goto(await restart());
+    await signInByMail(page, folders.token, fake, 'rui@example.org');
+    // A signed-in account's language is the account's own.
+    await ipc(page, folders.token, 'account_locale', { locale: 'pt-BR' });
+    await page.evaluate(() => localStorage.setItem('kelvra-locale', 'pt-BR'));
+    await page.reload();
+    await page.getByRole('heading', { name: 'Hoje', level: 1 }).waitFor();
+
+    step('a question about the lesson is answered, typeset, and kept with the lesson');
+    await openLesson(page);
+    await page.getByRole('button', { name: 'Uma pergunta sobre esta lição' }).click();
+    const box = page.locator('[data-question-box]');
+    await box.locator('[data-question-field]').fill('Porque é que os sacos pesam o mesmo?');
+    await box.locator('[data-question-ask]').click();
+    await page.locator('[data-question-answer] .katex').first().waitFor();
+    await until('the question kept with the lesson', async () => {
+      const kept = await page.evaluate((key) => JSON.parse(localStorage.getItem('kelvra-progresso') ?? '{}')[key]?.perguntas, LESSON);
+      return (kept?.length === 1 && typeof kept[0].pedido === 'number') || JSON.stringify(kept);
+    });
+  } finally {
+    fake.stop();
+  }
+}
+
 await runWalk('learning', 'kelvra-e2e-learn-', 'release', walkLearning);
+await runWalk('learning, asking', 'kelvra-e2e-learn-asking-', 'release', walkAsking);
