@@ -314,6 +314,13 @@ describe('every book kind draws', () => {
     expect(draw(kind, campos).querySelector(`[data-figure-kind="${kind}"]`)).not.toBeNull();
   });
 
+  it('keeps a heavy pan of a balance inside the figure', () => {
+    const figure = draw('balanca', { esquerda: 'x: 4, x: 4, 1, 1, 1', direita: '11', equilibrio: 'sim' });
+    const boxes = [...figure.querySelectorAll('rect')].map((box) => [Number(box.getAttribute('x')), Number(box.getAttribute('width'))]);
+    expect(boxes).toHaveLength(6);
+    for (const [x, width] of boxes) expect(x >= 0 && x + width <= 300).toBe(true);
+  });
+
   it('draws nothing for an unknown kind', () => {
     expect(draw('nenhum', {}).innerHTML).toBe('');
   });

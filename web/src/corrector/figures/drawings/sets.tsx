@@ -266,6 +266,9 @@ export function balance_tilt(left: readonly Weight[], right: readonly Weight[], 
   return Math.max(-1, Math.min(1, (r - l) / 3)) * 9;
 }
 
+const PAN_ROW = 3;
+const WEIGHT_STEP = 26;
+
 export function Balance({ campos }: { campos: Readonly<Record<string, string>> }) {
   const left = balance_weights(campos.esquerda);
   const right = balance_weights(campos.direita);
@@ -282,22 +285,29 @@ export function Balance({ campos }: { campos: Readonly<Record<string, string>> }
   const r = right.reduce((s, w) => s + w.value, 0);
   const relation = level || Math.abs(l - r) <= 1e-9 ? '=' : l > r ? '>' : '<';
   const side = (ws: readonly Weight[]) => ws.map((w) => w.label.replace(/-/g, '−')).join(' + ') || '0';
+  // A pan holds its weights in rows of at most three, stacked upwards, so a
+  // heavy pan stays inside the figure.
   const pan = (ws: readonly Weight[], end: Pt, key: string) => {
     const y = end.y + 62;
-    const total = ws.length * 30;
     return (
       <g key={key}>
         <line x1={end.x - 40} y1={y} x2={end.x} y2={end.y} stroke="#777" />
         <line x1={end.x + 40} y1={y} x2={end.x} y2={end.y} stroke="#777" />
         <line x1={end.x - 46} y1={y} x2={end.x + 46} y2={y} stroke="#555" strokeWidth={3} />
-        {ws.map((w, i) => (
-          <g key={i}>
-            <rect x={end.x - total / 2 + i * 30} y={y - 23} width={28} height={22} fill="#fbefc4" stroke="#9a7400" rx={3} />
-            <text x={end.x - total / 2 + i * 30 + 14} y={y - 8} fontSize={11} textAnchor="middle">
-              {w.label}
-            </text>
-          </g>
-        ))}
+        {ws.map((w, i) => {
+          const row = Math.floor(i / PAN_ROW);
+          const inRow = Math.min(PAN_ROW, ws.length - row * PAN_ROW);
+          const x = end.x - (inRow * WEIGHT_STEP) / 2 + (i % PAN_ROW) * WEIGHT_STEP;
+          const top = y - 23 - row * 24;
+          return (
+            <g key={i}>
+              <rect x={x} y={top} width={WEIGHT_STEP - 2} height={22} fill="#fbefc4" stroke="#9a7400" rx={3} />
+              <text x={x + (WEIGHT_STEP - 2) / 2} y={top + 15} fontSize={11} textAnchor="middle">
+                {w.label}
+              </text>
+            </g>
+          );
+        })}
       </g>
     );
   };
