@@ -119,3 +119,20 @@ export function topic_position(content: LearnContent, topic: Topic): { position:
   const same = content.topics.filter((other) => other.domain === topic.domain && other.path === topic.path);
   return { position: same.indexOf(topic) + 1, count: same.length };
 }
+
+export interface NextTopic {
+  course: LearnDomain;
+  path: LearnPath | null;
+  topic: Topic;
+}
+
+// The topic the student goes on with: the first not done of the course the
+// learn screen would show, on its path; none when that course has no topics
+// there or all of them are done.
+export function next_topic(content: LearnContent, state: PathState, progress: LearnProgress): NextTopic | null {
+  const course = course_shown(content, undefined, state, progress);
+  if (course === null) return null;
+  const path = chosen_path(content, course, state);
+  const topic = topics_on_path(content, course, path).find((candidate) => !progress.topicDone(candidate));
+  return topic === undefined ? null : { course, path, topic };
+}
