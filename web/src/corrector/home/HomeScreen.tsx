@@ -16,6 +16,10 @@ import { FirstLine, PageRow, PageStrip, PageThumb, RowStateText } from './PageRo
 import { usePaintedOnce } from '../timing';
 import { DropZone, PhotographButton } from './Taking';
 import { useReaderKeys } from '../readers';
+import { NowCard } from '../learn/NowCard';
+import { next_topic, type RulePlace } from '../learn/paths';
+import { rule_teaching } from '../learn/topics';
+import { use_learning } from '../learn/use-learn';
 import './home.css';
 
 // Pages with mistakes shown on the desk before the link to all of them.
@@ -53,7 +57,26 @@ function LeftToCorrect({ summary, large = false }: { summary: PageSummary; large
   );
 }
 
-function PracticeCard({ offer, desk }: { offer: SlipToPractise; desk: boolean }) {
+// A slip offered for practice, with the rule that teaches it.
+interface PractiseOffer extends SlipToPractise {
+  lesson: RulePlace;
+}
+
+function LearnRuleLink({ lesson }: { lesson: RulePlace }) {
+  const shell = useShell();
+  return (
+    <button
+      type="button"
+      className="cx-link cx-learn-rule"
+      data-learn-rule={lesson.rule.id}
+      onClick={() => shell.go_to({ screen: 'theme', theme: lesson.topic.id, lesson: lesson.rule.id })}
+    >
+      {words.linesWords.learnRule}
+    </button>
+  );
+}
+
+function PracticeCard({ offer, desk }: { offer: PractiseOffer; desk: boolean }) {
   const shell = useShell();
   const open = () => shell.go_to({ screen: 'practice', slip: offer.slip, from: 'list' });
   const body = (
@@ -64,19 +87,31 @@ function PracticeCard({ offer, desk }: { offer: SlipToPractise; desk: boolean })
   );
   if (!desk) {
     return (
-      <button type="button" className="cx-card cx-practice-card" onClick={open}>
-        {body}
-      </button>
+      <>
+        <button type="button" className="cx-card cx-practice-card" onClick={open}>
+          {body}
+        </button>
+        <LearnRuleLink lesson={offer.lesson} />
+      </>
     );
   }
   return (
     <article className="cx-card cx-practice-card">
       {body}
+      <LearnRuleLink lesson={offer.lesson} />
       <Button className="cx-card-action" onClick={open}>
         {home().exercises(sampleExerciseCount(offer.slip))}
       </Button>
     </article>
   );
+}
+
+// The topic the student goes on with, once the pages say where they stand.
+function NextTopic() {
+  const { content, progress, state } = use_learning();
+  const next = progress === null ? null : next_topic(content, state, progress);
+  if (next === null || progress === null) return null;
+  return <NowCard content={content} topic={next.topic} path={next.path} progress={progress} />;
 }
 
 function OpenedIn() {
@@ -162,7 +197,7 @@ function Lead({ pages }: { pages: readonly PageSummary[] | null }) {
 interface HomeProps {
   pages: readonly PageSummary[] | null;
   faults: readonly PageSummary[];
-  slips: readonly SlipToPractise[];
+  slips: readonly PractiseOffer[];
 }
 
 function NarrowHome({ pages, faults, slips }: HomeProps) {
@@ -193,6 +228,7 @@ function NarrowHome({ pages, faults, slips }: HomeProps) {
           <PracticeCard offer={slip} desk={false} />
         </HomePart>
       ) : null}
+      <NextTopic />
       <OpenedIn />
       <BottomBar current="today" />
     </section>
@@ -245,6 +281,7 @@ function DeskHome({ pages, faults, slips }: HomeProps) {
           </div>
         </HomePart>
       ) : null}
+      <NextTopic />
       <OpenedIn />
     </section>
   );
@@ -254,10 +291,16 @@ export function HomeScreen() {
   const shell = useShell();
   const pages = usePageSummaries();
   const faults = useMemo(() => (pages ?? []).filter(isFaultSummary), [pages]);
-  // Every slip offered has its sample exercises; until lessons exist a slip
-  // is offered though its rule has no lesson.
+  // Every slip offered has its sample exercises and a topic that teaches
+  // its rule.
   const slips = useMemo(
-    () => (shell.learningHelp && pages !== null ? slipsToPractise(pages, new Date(), sampleExerciseCount) : []),
+    () =>
+      shell.learningHelp && pages !== null
+        ? slipsToPractise(pages, new Date(), sampleExerciseCount).flatMap((offer): PractiseOffer[] => {
+            const lesson = rule_teaching(offer.slip);
+            return lesson === null ? [] : [{ ...offer, lesson }];
+          })
+        : [],
     [pages, shell.learningHelp],
   );
   usePaintedOnce('kelvra-home-painted', pages !== null);

@@ -126,13 +126,16 @@ export interface NextTopic {
   topic: Topic;
 }
 
-// The topic the student goes on with: the first not done of the course the
-// learn screen would show, on its path; none when that course has no topics
-// there or all of them are done.
+// The topic the student goes on with: the first not done, on its path, of
+// the course the learn screen would show, else of the next offered course
+// that has one; none when every topic is done.
 export function next_topic(content: LearnContent, state: PathState, progress: LearnProgress): NextTopic | null {
-  const course = course_shown(content, undefined, state, progress);
-  if (course === null) return null;
-  const path = chosen_path(content, course, state);
-  const topic = topics_on_path(content, course, path).find((candidate) => !progress.topicDone(candidate));
-  return topic === undefined ? null : { course, path, topic };
+  const shown = course_shown(content, undefined, state, progress);
+  const courses = offered_courses(content);
+  for (const course of shown === null ? courses : [shown, ...courses.filter((other) => other !== shown)]) {
+    const path = chosen_path(content, course, state);
+    const topic = topics_on_path(content, course, path).find((candidate) => !progress.topicDone(candidate));
+    if (topic !== undefined) return { course, path, topic };
+  }
+  return null;
 }
