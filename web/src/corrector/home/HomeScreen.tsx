@@ -16,6 +16,7 @@ import { FirstLine, PageRow, PageStrip, PageThumb, RowStateText } from './PageRo
 import { usePaintedOnce } from '../timing';
 import { DropZone, PhotographButton } from './Taking';
 import { useReaderKeys } from '../readers';
+import { LearnRuleLink } from '../learn/LearnRuleLink';
 import { NowCard } from '../learn/NowCard';
 import { next_topic, type RulePlace } from '../learn/paths';
 import { rule_teaching } from '../learn/topics';
@@ -62,20 +63,6 @@ interface PractiseOffer extends SlipToPractise {
   lesson: RulePlace;
 }
 
-function LearnRuleLink({ lesson }: { lesson: RulePlace }) {
-  const shell = useShell();
-  return (
-    <button
-      type="button"
-      className="cx-link cx-learn-rule"
-      data-learn-rule={lesson.rule.id}
-      onClick={() => shell.go_to({ screen: 'theme', theme: lesson.topic.id, lesson: lesson.rule.id })}
-    >
-      {words.linesWords.learnRule}
-    </button>
-  );
-}
-
 function PracticeCard({ offer, desk }: { offer: PractiseOffer; desk: boolean }) {
   const shell = useShell();
   const open = () => shell.go_to({ screen: 'practice', slip: offer.slip, from: 'list' });
@@ -91,14 +78,14 @@ function PracticeCard({ offer, desk }: { offer: PractiseOffer; desk: boolean }) 
         <button type="button" className="cx-card cx-practice-card" onClick={open}>
           {body}
         </button>
-        <LearnRuleLink lesson={offer.lesson} />
+        <LearnRuleLink lesson={offer.lesson} className="cx-learn-rule" />
       </>
     );
   }
   return (
     <article className="cx-card cx-practice-card">
       {body}
-      <LearnRuleLink lesson={offer.lesson} />
+      <LearnRuleLink lesson={offer.lesson} className="cx-learn-rule" />
       <Button className="cx-card-action" onClick={open}>
         {home().exercises(sampleExerciseCount(offer.slip))}
       </Button>

@@ -12,6 +12,7 @@ import { ruleToRemember, slipWordsFor } from '../../texts/slips';
 import { SAMPLE_LABEL, type PracticeExercise } from '../content/practice-sample';
 import type { RulePlace } from '../learn/paths';
 import { rule_teaching } from '../learn/topics';
+import { LearnRuleLink } from '../learn/LearnRuleLink';
 import type { PracticePlace } from '../place';
 import type { TakingSource } from '../pages/taking';
 import { chooseExercise, drawingAsked, exercisesDone, exercisesFor, practiceRecord } from './choice';
@@ -140,14 +141,7 @@ export function PracticeView({ eyebrow, loading, exercise, exercises, done, rule
       )}
       {lesson ? (
         <p className="cx-practice-learn">
-          <button
-            type="button"
-            className="cx-link"
-            data-learn-rule={lesson.rule.id}
-            onClick={() => shell.go_to({ screen: 'theme', theme: lesson.topic.id, lesson: lesson.rule.id })}
-          >
-            {words.linesWords.learnRule}
-          </button>
+          <LearnRuleLink lesson={lesson} />
         </p>
       ) : null}
       <div className="cx-practice-actions">
