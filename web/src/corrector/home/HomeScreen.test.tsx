@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
 import { mountWithShell, shellForTests, type Mounted } from '../testing/shell-for-tests';
 import { HomeScreen } from './HomeScreen';
@@ -6,10 +6,19 @@ import { HomeScreen } from './HomeScreen';
 const DAY = 86_400_000;
 const ago = (days: number) => new Date(Date.now() - days * DAY).toISOString();
 
+// Slips whose rule the tests take as taught by no topic.
+const untaught = vi.hoisted(() => new Set<string>());
+vi.mock('../learn/topics', async (importOriginal) => {
+  const real = await importOriginal<typeof import('../learn/topics')>();
+  return { ...real, rule_teaching: (slip: string) => (untaught.has(slip) ? null : real.rule_teaching(slip)) };
+});
+
 let mounted: Mounted | null = null;
 afterEach(() => {
   mounted?.unmount();
   mounted = null;
+  untaught.clear();
+  localStorage.clear();
 });
 
 const click = (element: Element | null | undefined) => act(() => (element as HTMLElement).click());
@@ -82,6 +91,45 @@ describe('HomeScreen, narrow', () => {
     expect(shell.moves).toEqual([{ to: { screen: 'write' }, replace: false }]);
     await click(buttonNamed(container, 'By hand'));
     expect(shell.moves[1]).toEqual({ to: { screen: 'write', way: 'hand' }, replace: false });
+  });
+});
+
+describe('HomeScreen, learning', () => {
+  it("offers the first slip whose rule a topic teaches, with a link to learn it", async () => {
+    untaught.add('moved-keeps-sign');
+    const shell = shellForTests(recent);
+    mounted = await mountWithShell(shell, <HomeScreen />);
+    const { container } = mounted;
+    expect(container.querySelector('.cx-practice-card .cx-card-title')?.textContent).toBe('Turning the inequality');
+    await click(container.querySelector('[data-learn-rule]'));
+    expect(shell.moves).toEqual([{ to: { screen: 'theme', theme: 'inequacoes-o-sentido', lesson: 'trocar-o-sentido' }, replace: false }]);
+  });
+
+  it('offers no slip when no topic teaches the rule of any', async () => {
+    for (const slip of ['moved-keeps-sign', 'sign-not-turned']) untaught.add(slip);
+    mounted = await mountWithShell(shellForTests(recent), <HomeScreen />);
+    expect(mounted.container.querySelector('.cx-practice-card')).toBeNull();
+    expect(mounted.container.querySelector('[data-learn-rule]')).toBeNull();
+  });
+
+  // Clean practice pages for every exercise of the slips given.
+  const cleanPractice = (slips: string[]) =>
+    slips.flatMap((slip) =>
+      [1, 2, 3].map((n) => ({ notebookId: `${slip}-${n}`, updatedAt: ago(1), verdict: { code: 'clean', exercise: 0, line: null }, practice: { slip, exercise: `sample-${slip}-${n}` } })),
+    );
+
+  it.each([
+    ['nothing is done', [], 'equacoes-mudar-de-membro'],
+    ['the first topic is done', ['moved-keeps-sign', 'term-not-multiplied'], 'inequacoes-o-sentido'],
+    ['every topic is done', ['moved-keeps-sign', 'term-not-multiplied', 'sign-not-turned'], null],
+  ])('shows the next topic when %s', async (_name, done, topic) => {
+    const shell = shellForTests(cleanPractice(done));
+    mounted = await mountWithShell(shell, <HomeScreen />);
+    const card = mounted.container.querySelector<HTMLElement>('[data-now-topic]');
+    expect(card?.dataset.nowTopic ?? null).toBe(topic);
+    if (card === null) return;
+    await click(card.querySelector('h3 button'));
+    expect(shell.moves).toEqual([{ to: { screen: 'theme', theme: topic }, replace: false }]);
   });
 });
 

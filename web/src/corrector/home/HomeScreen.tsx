@@ -16,6 +16,11 @@ import { FirstLine, PageRow, PageStrip, PageThumb, RowStateText } from './PageRo
 import { usePaintedOnce } from '../timing';
 import { DropZone, PhotographButton } from './Taking';
 import { useReaderKeys } from '../readers';
+import { LearnRuleLink } from '../learn/LearnRuleLink';
+import { NowCard } from '../learn/NowCard';
+import { next_topic, type RulePlace } from '../learn/paths';
+import { rule_teaching } from '../learn/topics';
+import { use_learning } from '../learn/use-learn';
 import './home.css';
 
 // Pages with mistakes shown on the desk before the link to all of them.
@@ -53,7 +58,12 @@ function LeftToCorrect({ summary, large = false }: { summary: PageSummary; large
   );
 }
 
-function PracticeCard({ offer, desk }: { offer: SlipToPractise; desk: boolean }) {
+// A slip offered for practice, with the rule that teaches it.
+interface PractiseOffer extends SlipToPractise {
+  lesson: RulePlace;
+}
+
+function PracticeCard({ offer, desk }: { offer: PractiseOffer; desk: boolean }) {
   const shell = useShell();
   const open = () => shell.go_to({ screen: 'practice', slip: offer.slip, from: 'list' });
   const body = (
@@ -64,19 +74,31 @@ function PracticeCard({ offer, desk }: { offer: SlipToPractise; desk: boolean })
   );
   if (!desk) {
     return (
-      <button type="button" className="cx-card cx-practice-card" onClick={open}>
-        {body}
-      </button>
+      <>
+        <button type="button" className="cx-card cx-practice-card" onClick={open}>
+          {body}
+        </button>
+        <LearnRuleLink lesson={offer.lesson} className="cx-learn-rule" />
+      </>
     );
   }
   return (
     <article className="cx-card cx-practice-card">
       {body}
+      <LearnRuleLink lesson={offer.lesson} className="cx-learn-rule" />
       <Button className="cx-card-action" onClick={open}>
         {home().exercises(sampleExerciseCount(offer.slip))}
       </Button>
     </article>
   );
+}
+
+// The topic the student goes on with, once the pages say where they stand.
+function NextTopic() {
+  const { content, progress, state } = use_learning();
+  const next = progress === null ? null : next_topic(content, state, progress);
+  if (next === null || progress === null) return null;
+  return <NowCard content={content} topic={next.topic} path={next.path} progress={progress} />;
 }
 
 function OpenedIn() {
@@ -162,7 +184,7 @@ function Lead({ pages }: { pages: readonly PageSummary[] | null }) {
 interface HomeProps {
   pages: readonly PageSummary[] | null;
   faults: readonly PageSummary[];
-  slips: readonly SlipToPractise[];
+  slips: readonly PractiseOffer[];
 }
 
 function NarrowHome({ pages, faults, slips }: HomeProps) {
@@ -193,6 +215,7 @@ function NarrowHome({ pages, faults, slips }: HomeProps) {
           <PracticeCard offer={slip} desk={false} />
         </HomePart>
       ) : null}
+      <NextTopic />
       <OpenedIn />
       <BottomBar current="today" />
     </section>
@@ -245,6 +268,7 @@ function DeskHome({ pages, faults, slips }: HomeProps) {
           </div>
         </HomePart>
       ) : null}
+      <NextTopic />
       <OpenedIn />
     </section>
   );
@@ -254,10 +278,16 @@ export function HomeScreen() {
   const shell = useShell();
   const pages = usePageSummaries();
   const faults = useMemo(() => (pages ?? []).filter(isFaultSummary), [pages]);
-  // Every slip offered has its sample exercises; until lessons exist a slip
-  // is offered though its rule has no lesson.
+  // Every slip offered has its sample exercises and a topic that teaches
+  // its rule.
   const slips = useMemo(
-    () => (shell.learningHelp && pages !== null ? slipsToPractise(pages, new Date(), sampleExerciseCount) : []),
+    () =>
+      shell.learningHelp && pages !== null
+        ? slipsToPractise(pages, new Date(), sampleExerciseCount).flatMap((offer): PractiseOffer[] => {
+            const lesson = rule_teaching(offer.slip);
+            return lesson === null ? [] : [{ ...offer, lesson }];
+          })
+        : [],
     [pages, shell.learningHelp],
   );
   usePaintedOnce('kelvra-home-painted', pages !== null);

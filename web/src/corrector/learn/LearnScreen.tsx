@@ -23,13 +23,12 @@ import {
   offered_paths,
   path_question_due,
   topics_on_path,
-  topic_position,
   written_path,
   type LearnContent,
 } from './paths';
 import type { LearnProgress } from './progress';
 import { use_learning } from './use-learn';
-import { TwoWays } from './ways';
+import { NowCard } from './NowCard';
 import './learn.css';
 
 const SceneIdeas = lazy(() => import('../scenes/Scene').then((module) => ({ default: module.SceneIdeas })));
@@ -171,31 +170,6 @@ export function TopicRow({ topic, progress, selected }: { topic: Topic; progress
         </button>
       ))}
     </li>
-  );
-}
-
-function NowCard({ content, topic, path, progress }: { content: LearnContent; topic: Topic; path: LearnPath | null; progress: LearnProgress }) {
-  const shell = useShell();
-  const w = words.learnWords;
-  const rule = progress.currentRule(topic);
-  const at = topic.lessons.indexOf(rule) + 1;
-  const { position, count } = topic_position(content, topic);
-  const rests = topic.rests ? content.topics.find((other) => other.id === topic.rests) : undefined;
-  const waiting = progress.slipsWaiting(rule);
-  return (
-    <article className="lx-now-card">
-      <p className="cx-eyebrow">
-        {path !== null ? `${w.topicOf(position, count)}${w.ofThePath(path.title)}` : rests ? `${w.buildsOn} ${rests.title}.` : null}
-      </p>
-      <h3>
-        <button type="button" className="cx-link" onClick={() => shell.go_to({ screen: 'theme', theme: topic.id })}>
-          {topic.title}
-        </button>
-      </h3>
-      {topic.lessons.length > 1 ? <p className="lx-note">{`${w.ruleOf(at, topic.lessons.length)} · ${rule.steps.title}`}</p> : null}
-      {waiting > 0 ? <p className="lx-slips">{w.slipsToPractice(waiting)}</p> : null}
-      <TwoWays topic={topic} rule={rule} />
-    </article>
   );
 }
 

@@ -119,3 +119,23 @@ export function topic_position(content: LearnContent, topic: Topic): { position:
   const same = content.topics.filter((other) => other.domain === topic.domain && other.path === topic.path);
   return { position: same.indexOf(topic) + 1, count: same.length };
 }
+
+export interface NextTopic {
+  course: LearnDomain;
+  path: LearnPath | null;
+  topic: Topic;
+}
+
+// The topic the student goes on with: the first not done, on its path, of
+// the course the learn screen would show, else of the next offered course
+// that has one; none when every topic is done.
+export function next_topic(content: LearnContent, state: PathState, progress: LearnProgress): NextTopic | null {
+  const shown = course_shown(content, undefined, state, progress);
+  const courses = offered_courses(content);
+  for (const course of shown === null ? courses : [shown, ...courses.filter((other) => other !== shown)]) {
+    const path = chosen_path(content, course, state);
+    const topic = topics_on_path(content, course, path).find((candidate) => !progress.topicDone(candidate));
+    if (topic !== undefined) return { course, path, topic };
+  }
+  return null;
+}

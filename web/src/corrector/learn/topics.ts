@@ -4,6 +4,7 @@
 import { edition } from '../library/catalogue';
 import { topics_of_edition } from './editions';
 import type { Topic, TopicLesson } from './model';
+import type { RulePlace } from './paths';
 
 let shown: Topic[] | null = null;
 
@@ -24,4 +25,18 @@ export function rule_of(topic: Topic, lessonId: string | undefined): TopicLesson
 // The rule ids of a topic, for reading places back from the history.
 export function lessons_of_topic(id: string): readonly string[] | undefined {
   return topic_by_id(id)?.lessons.map((lesson) => lesson.id);
+}
+
+// The topic and rule that teach a slip: a rule that prevents it, else one
+// that names it among its further slips; null when no topic teaches it,
+// which is what "the slip has a lesson" asks.
+export function rule_teaching(slip: string, topics: readonly Topic[] = all_topics()): RulePlace | null {
+  const find = (names: (rule: TopicLesson) => boolean): RulePlace | null => {
+    for (const topic of topics) {
+      const rule = topic.lessons.find(names);
+      if (rule !== undefined) return { topic, rule };
+    }
+    return null;
+  };
+  return find((rule) => rule.slip === slip) ?? find((rule) => (rule.also ?? []).some((also) => also.slip === slip));
 }

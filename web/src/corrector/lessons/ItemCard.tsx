@@ -10,7 +10,9 @@ import { QuestionBox } from '../questions/QuestionBox';
 import { lesson_ask } from '../questions/lesson-ask';
 import { continue_after_stop, useVoiceState } from '../reader/voice/voice-reader';
 import { SheetHand } from '../sheet/SheetHand';
-import { HINT_OFFER_IDLE_MS, hint_offered } from '../sheet/sheet-model';
+import { SheetPhoto } from '../sheet/SheetPhoto';
+import { currentNotation } from '../../notation';
+import { HINT_OFFER_IDLE_MS, SHEET_WAYS, hint_offered, type SheetWay } from '../sheet/sheet-model';
 import { KeyRow } from '../write/KeyPad';
 import { SHEET_SIGNS, TYPED_LINE_LIMIT, chunkOfFace } from '../write/keyboard';
 import { useShell } from '../shell';
@@ -18,7 +20,7 @@ import { answers_match } from './answers';
 import { item_work, lesson_place, lesson_question_context } from './ask';
 import { condition_holds } from './build';
 import { is_voiced, useLesson } from './lesson-context';
-import { given_lines, judge_lines, lines_reach, LINE_MARKS, type JudgedLine } from './line-judge';
+import { given_lines, judge_lines, lines_reach, LINE_MARKS, photographed_lines, type JudgedLine } from './line-judge';
 import { BlockView, PartsView } from './BlockView';
 import type { ItemBlock, LessonBlock, Part, SolutionLine } from './model';
 import {
@@ -192,7 +194,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   const [solutionShown, setSolutionShown] = useState(false);
   const [judged, setJudged] = useState<JudgedLine[]>([]);
   const [typed, setTyped] = useState('');
-  const [way, setWay] = useState<'keyboard' | 'hand'>('keyboard');
+  const [way, setWay] = useState<SheetWay>('keyboard');
   const [declined, setDeclined] = useState(false);
   const [idle, setIdle] = useState(false);
   const [kelvraLines, setKelvraLines] = useState<ReadonlySet<number>>(new Set());
@@ -268,6 +270,15 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
     change({ linhas: [...now.linhas, text], ...(now.estado === 'aberto' ? { estado: 'tentado' as const } : {}) });
   };
   const dropLast = () => change({ linhas: fresh().linhas.slice(0, -1) });
+  // A photograph's lines take the place of the student's; a page that only
+  // copies the given lines leaves them as they were.
+  const replaceLines = (read: string[]) => {
+    const own = photographed_lines(read, given);
+    if (own.length === 0) return;
+    const now = fresh();
+    setKelvraLines(new Set());
+    change({ linhas: own, ...(now.estado === 'aberto' ? { estado: 'tentado' as const } : {}) });
+  };
 
   // The next line of the worked solution after the student's last right line.
   const nextStep = () => {
@@ -404,9 +415,9 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
       ) : sheet ? (
         <div className="cx-lesson-sheet" data-sheet="">
           <div className="cx-lesson-ways" role="tablist">
-            {(['keyboard', 'hand'] as const).map((one) => (
-              <button key={one} type="button" role="tab" aria-selected={way === one} className="cx-lesson-chip" onClick={() => setWay(one)}>
-                {one === 'keyboard' ? s.keyboard : s.byHand}
+            {SHEET_WAYS.map((one) => (
+              <button key={one} type="button" role="tab" aria-selected={way === one} className="cx-lesson-chip" data-sheet-way={one} onClick={() => setWay(one)}>
+                {one === 'keyboard' ? s.keyboard : one === 'hand' ? s.byHand : s.photograph}
               </button>
             ))}
           </div>
@@ -425,6 +436,12 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
             ))}
           </ol>
           {!solved && way === 'hand' ? <SheetHand above={judged[judged.length - 1]?.read ?? null} onLine={(line) => addLine(line)} /> : null}
+          {/* Kept mounted so that a reading under way goes on showing when the way comes back. */}
+          {!solved ? (
+            <div hidden={way !== 'photograph'}>
+              <SheetPhoto shown={currentNotation()} onLines={replaceLines} />
+            </div>
+          ) : null}
           {!solved ? (
             <div className="cx-lesson-line-entry">
               <input

@@ -2,6 +2,7 @@ import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { buttonNamed, click, mountScreen, settle, textOf, typeInto, type MountedScreen } from '../testing/mount-screen';
 import { scriptedCommands } from '../testing/scripted-commands';
+import { answerPhotographedPage, photographOn } from '../testing/photographed-page';
 import { LessonScreen } from './LessonScreen';
 import { set_lesson_library_for_tests } from './library';
 import type { LessonLibrary } from './model';
@@ -125,6 +126,23 @@ describe('the lesson screen', () => {
     expect(textOf(exercise)).toContain('Solved.');
     expect(textOf(exercise)).toContain('In your record: 2 lines of yours, 1 slip, 2 hints.');
     expect(lesson_item_progress(KEY, 'exercicios', '1')).toMatchObject({ estado: 'resolvido', linhas: ['2x = 8', 'x = 4'], deslizes: ['2x = 14'] });
+  });
+
+  it('puts the lines of a photographed page in place of the written ones, less a first line equal to the given one', async () => {
+    const commands = answerPhotographedPage(scriptedCommands({ mark_lines: { lines: [{ verdict: 'given' }, { verdict: 'ok' }, { verdict: 'ok' }] } }), [
+      { text: '2x+3=11' },
+      { text: '2x=8' },
+      { text: 'x=4' },
+    ]);
+    await open(commands);
+    const exercise = card('exercicio');
+    await typeInto(field(exercise, 'Write a line'), '2x = 14');
+    await click(buttonNamed(exercise, 'Add the line'));
+    await photographOn(exercise);
+    // Solved by the lines read, the card puts its ways away.
+    for (let round = 0; round < 100 && exercise.querySelector('[data-sheet-photo]') !== null; round += 1) await settle(20);
+    expect(lesson_item_progress(KEY, 'exercicios', '1')).toMatchObject({ linhas: ['2x=8', 'x=4'], estado: 'resolvido' });
+    expect([...exercise.querySelectorAll('.cx-lesson-lines li')].map((li) => li.getAttribute('data-verdict'))).toEqual(['given', 'right', 'right']);
   });
 
   it('gives the next step, then offers a variant of the solved exercise with its way back', async () => {

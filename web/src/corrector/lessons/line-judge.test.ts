@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { scriptedCommands } from '../testing/scripted-commands';
 import { answers_match } from './answers';
-import { judge_lines, lines_reach, type JudgedLine } from './line-judge';
+import { judge_lines, lines_reach, photographed_lines, type JudgedLine } from './line-judge';
 
 const verdicts = (lines: JudgedLine[]) => lines.map((line) => line.verdict);
 
@@ -59,5 +59,17 @@ describe('judging the lines of a working sheet', () => {
     expect(lines_reach([line('3 + 8 = 11')], '11', answers_match)).toBe(true);
     expect(lines_reach([line('x + y = 5', 'given'), line('x = 2'), line('y = 3')], 'x = 2; y = 3', answers_match)).toBe(true);
     expect(lines_reach([line('x + y = 5', 'given'), line('x = 2')], 'x = 2; y = 3', answers_match)).toBe(false);
+  });
+});
+
+describe("a photographed page's lines on the sheet", () => {
+  it.each<[string, string[], string[], string[]]>([
+    ['a first line equal to the given one, blanks aside', ['2x+3=11', '2x=8'], ['2x + 3 = 11'], ['2x=8']],
+    ['a first line that is not the given one', ['2x=8', 'x=4'], ['2x + 3 = 11'], ['2x=8', 'x=4']],
+    ["a system's equations copied", ['x+y=5', 'x-y=1', '2x=6'], ['x + y = 5', 'x - y = 1'], ['2x=6']],
+    ["a system's first equation only", ['x+y=5', 'x=3'], ['x + y = 5', 'x - y = 1'], ['x=3']],
+    ['only the given line', ['2x+3=11'], ['2x + 3 = 11'], []],
+  ])('drops %s', (_case, read, given, own) => {
+    expect(photographed_lines(read, given)).toEqual(own);
   });
 });

@@ -187,3 +187,11 @@ export function typed_of_latex(latex: string): string {
 // for a system its equations (separated by ";" or a line break).
 export const given_lines = (first: string | undefined): string[] =>
   first === undefined ? [] : first.split(/;|\\\\/).map(typed_of_latex).filter((line) => line !== '');
+
+// A photographed page's lines as the student's own: the page usually starts
+// by copying the given lines, which the sheet already shows.
+export function photographed_lines(read: readonly string[], given: readonly string[]): string[] {
+  let at = 0;
+  while (at < given.length && at < read.length && blank(read[at]) === blank(given[at])) at += 1;
+  return read.slice(at);
+}

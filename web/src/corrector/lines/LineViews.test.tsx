@@ -194,3 +194,38 @@ describe('line places over the marking', () => {
     expect(run.button('Show the right line')).toBeUndefined();
   });
 });
+
+describe('the ways from a line to the rule that teaches it', () => {
+  // The written page with its wrong line showing a slip and its right line's
+  // small steps following a rule.
+  const page = (slip: string, rule: string) => ({
+    ...WRITTEN,
+    exercises: [
+      {
+        ...WRITTEN.exercises[0],
+        lines: [
+          WRITTEN.exercises[0].lines[0],
+          { ...WRITTEN.exercises[0].lines[1], mark: { verdict: 'ok', against: 0, thread: 0, steps: { ...steps, rule } } },
+          { ...WRITTEN.exercises[0].lines[2], mark: { verdict: 'wrong', against: 1, thread: 0, slip: { kind: slip, values: {}, right: '2x=4' } } },
+        ],
+      },
+    ],
+  });
+  const MULTIPLYING = { screen: 'theme', theme: 'equacoes-mudar-de-membro', lesson: 'desfazer-parenteses' };
+
+  it.each<[string, Place, object, string, object | null]>([
+    ['an explanation of a slip a topic teaches', at('explanation', 2), page('term-not-multiplied', 'part'), 'Learn this rule', MULTIPLYING],
+    ['an explanation of a slip no topic teaches', at('explanation', 2), page('one-member', 'part'), 'Learn this rule', null],
+    ['the steps of a rule whose slip a topic teaches', at('step', 1), page('one-member', 'distribute'), 'Study this more', MULTIPLYING],
+    ['the steps of a rule no slip breaks', at('step', 1), page('one-member', 'part'), 'Study this more', null],
+  ])('%s', async (_name, place, marking, label, opens) => {
+    const run = await show(place, marking);
+    const link = run.button(label);
+    if (opens === null) {
+      expect(link).toBeUndefined();
+      return;
+    }
+    await act(async () => link!.click());
+    expect(run.shell.go_to).toHaveBeenLastCalledWith(opens);
+  });
+});

@@ -42,7 +42,9 @@ import {
 } from './correction';
 import { buildExplanation, type ExplanationPart } from './explanation';
 import { hasStepView } from './line-place';
-import { missingStepSentence, ruleCardOf, smallStepsOf, stepCountSentence, stepLetter, type SmallSteps } from './small-steps';
+import { rule_teaching } from '../learn/topics';
+import type { RulePlace } from '../learn/paths';
+import { missingStepSentence, ruleCardOf, rule_topic, smallStepsOf, stepCountSentence, stepLetter, type SmallSteps } from './small-steps';
 import './lines.css';
 
 export interface LineViewProps {
@@ -146,6 +148,7 @@ export function ExplanationView({ notebookId, marking, exercise, index, fromPage
   const lines = marking.exercises[exercise].lines;
   const line = lines[index];
   const practice = explanation.slip ? sampleExerciseCount(explanation.slip) : 0;
+  const lesson = explanation.slip ? rule_teaching(explanation.slip) : null;
   const rightKind = line.kind === 'drawn' ? 'drawing' : line.name ? 'point' : 'line';
   // A drawn row is shown on its axes, the right drawing beside it on demand.
   const drawn = line.kind === 'drawn' ? drawnOf(line.text, marking.notation) : null;
@@ -223,6 +226,7 @@ export function ExplanationView({ notebookId, marking, exercise, index, fromPage
               {w.practice(practice)}
             </Button>
           )}
+          {lesson && <LearnButton place={lesson} data={{ 'data-learn-rule': lesson.rule.id }} label={w.learnRule} />}
         </div>
         {(line.source === 'reading' || line.source === 'hand' || line.source === 'correction') && (
           <p className="cx-lv-misread">
@@ -246,6 +250,16 @@ export function ExplanationView({ notebookId, marking, exercise, index, fromPage
         />
       </article>
     </NotationProvider>
+  );
+}
+
+// Opens the topic at the rule that teaches what the view is about.
+function LearnButton({ place, label, data }: { place: RulePlace; label: string; data: Record<`data-${string}`, string> }) {
+  const shell = useShell();
+  return (
+    <Button variant="outline" {...data} onClick={() => shell.go_to({ screen: 'theme', theme: place.topic.id, lesson: place.rule.id })}>
+      {label}
+    </Button>
   );
 }
 
@@ -359,6 +373,7 @@ export function StepView({ notebookId, marking, exercise, index }: LineViewProps
   const to = numbers[index] ?? index + 1;
   const next = lines[index + 1];
   const opensNext = next !== undefined && hasStepView(next, w);
+  const topic = rule_topic(steps.rule);
   return (
     <NotationProvider notation={marking.notation || null}>
       <article className="cx-lv cx-lv-step">
@@ -378,6 +393,7 @@ export function StepView({ notebookId, marking, exercise, index }: LineViewProps
           <Button variant={opensNext ? 'outline' : 'default'} onClick={back}>
             {w.backToPage}
           </Button>
+          {topic && <LearnButton place={topic} data={{ 'data-study-more': topic.topic.id }} label={w.studyMore} />}
         </div>
       </article>
     </NotationProvider>

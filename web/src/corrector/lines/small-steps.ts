@@ -2,6 +2,9 @@
 // compared with, read defensively from the mark as sent, and the sentences
 // the step view builds from them.
 import type { LinesWords, RuleCard } from '../../texts/corrector/lines';
+import type { RulePlace } from '../learn/paths';
+import type { Topic } from '../learn/model';
+import { rule_teaching } from '../learn/topics';
 import type { Mark } from '../marking/record';
 
 export interface StepPart {
@@ -71,6 +74,25 @@ export function ruleCardOf(steps: SmallSteps, words: LinesWords): RuleCard | nul
   return Object.hasOwn(words.cards, steps.rule) ? words.cards[steps.rule] : null;
 }
 
+// The slips that break each rule of the small steps, the one most to the
+// point first: the rule's topic is the one that teaches them. Rules no slip
+// breaks (working out a part, each side on its own) have no topic.
+const RULE_SLIPS: Readonly<Record<string, readonly string[]>> = {
+  'common-factor': ['common-factor-left'],
+  'difference-of-squares': ['difference-as-square'],
+  'square-of-sum': ['square-of-sum', 'square-by-its-ends'],
+  'square-of-difference': ['square-of-difference'],
+  'two-numbers': ['factor-signs'],
+  distribute: ['term-not-multiplied'],
+  'minus-bracket': ['minus-first-term'],
+  'like-terms': ['unlike-terms'],
+  priority: ['add-first'],
+  moved: ['moved-keeps-sign'],
+  'both-members': ['one-member', 'sign-not-turned'],
+};
+
+export const slips_breaking = (rule: string): readonly string[] => (Object.hasOwn(RULE_SLIPS, rule) ? RULE_SLIPS[rule] : []);
+
 // "From line M to line N is a single step." or the count of small steps.
 export function stepCountSentence(words: LinesWords, from: number, to: number, count: number): string {
   return count <= 1 ? words.singleStep(from, to) : words.smallSteps(from, to, count);
@@ -85,3 +107,13 @@ export function missingStepSentence(words: LinesWords, link: StepLink): string {
 
 // The letter of a small step: a, b, c…
 export const stepLetter = (i: number): string => String.fromCharCode(97 + (i % 26));
+
+// The topic and rule to study a rule of the small steps further: the first
+// slip breaking it that a topic teaches.
+export function rule_topic(rule: string, topics?: readonly Topic[]): RulePlace | null {
+  for (const slip of slips_breaking(rule)) {
+    const found = rule_teaching(slip, topics);
+    if (found !== null) return found;
+  }
+  return null;
+}

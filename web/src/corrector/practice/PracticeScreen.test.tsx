@@ -94,4 +94,20 @@ describe('practice screen', () => {
     const actions = [...mounted.container.querySelectorAll('.cx-practice-actions button')].map((b) => b.textContent);
     expect(actions).toEqual(['Choose a photograph', 'Write by hand', 'Write with the keyboard']);
   });
+
+  it.each([
+    ['a slip a topic teaches', 'sign-not-turned', { screen: 'theme', theme: 'inequacoes-o-sentido', lesson: 'trocar-o-sentido' }],
+    ['a slip no topic teaches', 'trig-swapped', null],
+  ])('offers to learn the rule of %s', async (_, slip, opens) => {
+    mounted = await mountScreen(PracticeScreen, { screen: 'practice', depth: 1, slip, from: 'page' }, scriptedCommands({ list_page_markings: [[]] }));
+    await settle();
+    const learn = mounted.container.querySelector<HTMLElement>('[data-learn-rule]');
+    if (opens === null) {
+      expect(learn).toBeNull();
+      return;
+    }
+    expect(learn?.textContent).toBe('Learn this rule');
+    await click(learn!);
+    expect(mounted.moves).toEqual([{ to: opens }]);
+  });
 });

@@ -10,6 +10,9 @@ import words from '../../texts/corrector-words';
 import { currentLocale, notationOf, wordTableOf } from '../../texts/locales';
 import { ruleToRemember, slipWordsFor } from '../../texts/slips';
 import { SAMPLE_LABEL, type PracticeExercise } from '../content/practice-sample';
+import type { RulePlace } from '../learn/paths';
+import { rule_teaching } from '../learn/topics';
+import { LearnRuleLink } from '../learn/LearnRuleLink';
 import type { PracticePlace } from '../place';
 import type { TakingSource } from '../pages/taking';
 import { chooseExercise, drawingAsked, exercisesDone, exercisesFor, practiceRecord } from './choice';
@@ -41,6 +44,7 @@ export function PracticeScreen() {
       done={pages === null ? new Set() : exercisesDone(place.slip, pages)}
       rule={ruleToRemember(slipWords, place.slip)}
       footnote={place.from === 'page' ? t.fromPage : t.fromList}
+      lesson={rule_teaching(place.slip)}
     />
   );
 }
@@ -54,11 +58,13 @@ export interface PracticeViewProps {
   done: ReadonlySet<string>;
   rule: TextSegments | null;
   footnote?: string;
+  // The rule that teaches the slip, offered as a way to learn it.
+  lesson?: RulePlace | null;
 }
 
 // One exercise with the ways to answer it; a page taken or written for it
 // carries the exercise's record.
-export function PracticeView({ eyebrow, loading, exercise, exercises, done, rule, footnote }: PracticeViewProps) {
+export function PracticeView({ eyebrow, loading, exercise, exercises, done, rule, footnote, lesson }: PracticeViewProps) {
   const shell = useShell();
   const [ruleOpen, setRuleOpen] = useState(false);
   const camera = useRef<HTMLInputElement>(null);
@@ -133,6 +139,11 @@ export function PracticeView({ eyebrow, loading, exercise, exercises, done, rule
           )}
         </div>
       )}
+      {lesson ? (
+        <p className="cx-practice-learn">
+          <LearnRuleLink lesson={lesson} />
+        </p>
+      ) : null}
       <div className="cx-practice-actions">
         {drawing ? (
           <Button onClick={() => write('hand')}>{drawing === 'point' ? t.markOnAxes : t.drawOnAxes}</Button>

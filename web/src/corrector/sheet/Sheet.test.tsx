@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
 import { book_state, forget_book_states_for_tests } from '../reader/book-state';
 import { CommandFailure, scriptedCommands, type ScriptedCommands } from '../testing/scripted-commands';
-import { buttonNamed, chooseFile, click, mountScreen, settle, typeInto, type MountedScreen } from '../testing/mount-screen';
+import { buttonNamed, click, mountScreen, settle, typeInto, type MountedScreen } from '../testing/mount-screen';
+import { answerPhotographedPage, extractions, pageMarking, photographOn, untilPhotoStage } from '../testing/photographed-page';
 import { forget_book_work_for_tests } from './book-work';
 import { Sheet } from './Sheet';
 import type { SheetTarget } from './sheet-model';
@@ -143,49 +144,17 @@ describe('the sheet', () => {
 
 describe("the sheet's photograph", () => {
   // A photographed page as the back end keeps, reads and marks it.
-  const PAGE = { notebook: { id: 'n9', revision: 1, updatedAt: '' }, pages: { entries: [{ pageId: 'p1', pageVersionId: 'v1' }] } };
-  const listing = (status: string | null, error?: object) => ({ attempts: status === null ? [] : [{ id: 'e1', jobId: 'j1', status, ...(error ? { error } : {}) }] });
-  const pageMarking = (lines: object[]) => ({ id: 'm1', notation: 'pt', verdict: { code: 'clean', exercise: 0 }, exercises: [{ label: '', verdict: { code: 'clean' }, lines }] });
-  const READ = pageMarking([{ text: '3x+5=11' }, { text: '3x=6' }, { text: 'x=2,0' }, { text: 'A=(1;2)', kind: 'drawn' }]);
-
-  function photographed(script: Partial<Record<string, unknown>> = {}): ScriptedCommands {
-    const commands = backEnd();
-    const replies: Record<string, unknown> = {
-      create_notebook: { notebook: { id: 'n9' } },
-      begin_page_import: { publicationToken: 't' },
-      write_page_import_chunk: null,
-      finish_page_import: null,
-      open_notebook: PAGE,
-      extract_pages: null,
-      list_page_extractions: [listing(null), listing('pending'), listing('complete')],
-      mark_page: READ,
-      ...script,
-    };
-    for (const [name, reply] of Object.entries(replies)) {
-      if (Array.isArray(reply)) commands.answer(name, ...reply);
-      else if (reply !== undefined) commands.answer(name, reply);
-    }
-    return commands;
-  }
-
-  const photograph = async (container: HTMLElement) => {
-    await click(container.querySelector<HTMLElement>('[data-sheet-way="photograph"]')!);
-    await chooseFile(container.querySelector<HTMLInputElement>('[data-sheet-photo] input[type=file]')!, new File([new Uint8Array([1, 2, 3])], 'working.jpg', { type: 'image/jpeg' }));
-  };
-  const stage = (container: HTMLElement) => container.querySelector<HTMLElement>('[data-sheet-photo]')!.dataset.sheetPhoto;
-  const until = async (what: () => boolean) => {
-    for (let round = 0; round < 100 && !what(); round += 1) await settle(20);
-    expect(what()).toBe(true);
-  };
+  const READ = [{ text: '3x+5=11' }, { text: '3x=6' }, { text: 'x=2,0' }, { text: 'A=(1;2)', kind: 'drawn' }];
+  const photographed = (script: Partial<Record<string, unknown>> = {}) => answerPhotographedPage(backEnd(), READ, script);
 
   it("puts the lines read in place of the sheet's, in the notation shown, and marks them", async () => {
     const commands = photographed();
     const container = await mount(commands);
     await write(container, '3x=16');
-    await photograph(container);
-    await until(() => stage(container) === 'reading');
+    await photographOn(container);
+    await untilPhotoStage(container, 'reading');
     expect(container.textContent).toContain('Reading the photograph. It may take a few seconds.');
-    await until(() => stage(container) === 'ready');
+    await untilPhotoStage(container, 'ready');
     expect(commands.callsOf('extract_pages')).toHaveLength(1);
     expect(book_state('b28').folhas['viii.9.1']).toEqual(['3x+5=11', '3x=6', 'x=2.0']);
     await settle();
@@ -195,13 +164,13 @@ describe("the sheet's photograph", () => {
 
   it.each<[string, Partial<Record<string, unknown>>, string]>([
     ['the photograph is refused', { begin_page_import: new CommandFailure('image_invalid') }, "I couldn't save the photograph."],
-    ['reading is stopped', { list_page_extractions: [listing(null), listing('failed', { code: 'reading_paused' })] }, 'Reading photographs is stopped for now.'],
+    ['reading is stopped', { list_page_extractions: [extractions(null), extractions('failed', { code: 'reading_paused' })] }, 'Reading photographs is stopped for now.'],
     ['nothing is read', { mark_page: pageMarking([]) }, "The reader couldn't read this photograph."],
   ])('keeps the lines and says why when %s', async (_case, script, said) => {
     const container = await mount(photographed(script));
     await write(container, '3x=16');
-    await photograph(container);
-    await until(() => stage(container) === 'failed');
+    await photographOn(container);
+    await untilPhotoStage(container, 'failed');
     expect(container.querySelector('[data-sheet-photo] [role="alert"]')?.textContent).toContain(said);
     expect(book_state('b28').folhas['viii.9.1']).toEqual(['3x+5=11', '3x=16']);
     expect(verdicts(container)).toEqual(['first', 'wrong']);

@@ -26,8 +26,10 @@ import {
   sheet_solved,
   solution_value,
   read_move,
+  SHEET_WAYS,
   to_engine,
   type Move,
+  type SheetWay,
   type SheetMarking,
   type SheetTarget,
   type WorkedLine,
@@ -36,9 +38,7 @@ import { kelvra_says, move_text } from './sheet-words';
 import { book_work_or_null } from './book-work';
 import './sheet.css';
 
-export type SheetWay = 'keyboard' | 'hand' | 'photograph';
-
-const WAYS: readonly SheetWay[] = ['keyboard', 'hand', 'photograph'];
+export type { SheetWay };
 
 export interface SheetProps {
   target: SheetTarget;
@@ -200,7 +200,7 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
     <section className="sh-sheet" data-sheet={target.chave} data-solved={solved ? 'yes' : 'no'}>
       <h2 className="sh-title">{w.yourSheet(target.titulo)}</h2>
       <div className="sh-ways" role="tablist">
-        {WAYS.map((one) => (
+        {SHEET_WAYS.map((one) => (
           <button key={one} type="button" role="tab" aria-selected={way === one} className="sh-way" onClick={() => setWay(one)} data-sheet-way={one}>
             {one === 'keyboard' ? w.keyboard : one === 'hand' ? w.byHand : w.photograph}
           </button>

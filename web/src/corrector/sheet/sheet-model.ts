@@ -9,6 +9,10 @@ import words from '../../texts/corrector-words';
 import type { Block, ChapterRecord, WorkedExample } from '../library/model';
 import { book_work_or_null } from './book-work';
 
+// The ways of writing on a sheet, in the order they are offered.
+export type SheetWay = 'keyboard' | 'hand' | 'photograph';
+export const SHEET_WAYS: readonly SheetWay[] = ['keyboard', 'hand', 'photograph'];
+
 export interface SheetTarget {
   livro: string;
   chave: string;
