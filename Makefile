@@ -92,8 +92,8 @@ test: check-layers test-build
 # the data engine against pandas and Python's exact statistics,
 # with Debian's interpreter, which sees Debian's python3-sympy,
 # python3-numpy, python3-more-itertools and python3-pandas, and the
-# corrector's, the book reader's and the work beside the book's timings in
-# headless chromium.
+# corrector's, the book reader's, the work beside the book's and the
+# lessons' and map's timings in headless chromium.
 bench: build
 	@for b in $(RELEASE_DIR)/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 	@echo "== bench/marker_ipc_timings.py"
@@ -118,6 +118,8 @@ bench: build
 	@KELVRA_BIN=$(RELEASE_DIR)/kelvra node bench/reader_timings.mjs
 	@echo "== bench/beside_book_timings.mjs"
 	@KELVRA_BIN=$(RELEASE_DIR)/kelvra node bench/beside_book_timings.mjs
+	@echo "== bench/lessons_timings.mjs"
+	@KELVRA_BIN=$(RELEASE_DIR)/kelvra node bench/lessons_timings.mjs
 
 # The cost of a cold and of a warm `make test` of the committed HEAD, in
 # clean clones with a compiler cache of their own (see scripts/build_cost).

@@ -29,13 +29,11 @@
 // the frame the audio passes the sentence's mark in.
 // Each figure is printed with its goal and whether it is met; the run fails
 // when one is not.
-import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { extname, join, normalize, sep } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { ProgramFolders, introAlreadySeen, launchBrowser, stopProgram } from '../e2e/harness.mjs';
-import { CLOCK_MS, TimingTable, WAIT_MS, fine, median, percentile, until } from './timings.mjs';
+import { CLOCK_MS, TimingTable, WAIT_MS, fine, median, percentile, serveBenchPage, until } from './timings.mjs';
 
 const VIEWPORT = { width: 1280, height: 832 };
 // The page language of the walks' release identity.
@@ -68,33 +66,6 @@ const MEDIA = fileURLToPath(new URL('../media/', import.meta.url));
 const table = new TimingTable();
 
 // ---- The reader's page ------------------------------------------------------
-
-// The page built as the program's front end is, into a folder of its own.
-async function buildPage() {
-  const { build } = await import(pathToFileURL(join(WEB, 'node_modules/vite/dist/node/index.js')).href);
-  const outDir = mkdtempSync(join(tmpdir(), 'kelvra-bench-reader-'));
-  await build({
-    root: WEB,
-    configFile: join(WEB, 'vite.config.ts'),
-    logLevel: 'warn',
-    build: { outDir, emptyOutDir: true, rollupOptions: { input: join(WEB, 'bench/reader.html') } },
-  });
-  return outDir;
-}
-
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml', '.woff2': 'font/woff2', '.woff': 'font/woff', '.ttf': 'font/ttf', '.png': 'image/png' };
-
-function serve(folder) {
-  const server = createServer((request, response) => {
-    const path = normalize(join(folder, decodeURIComponent(new URL(request.url, 'http://here').pathname)));
-    if (!path.startsWith(folder + sep) || !statSync(path, { throwIfNoEntry: false })?.isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'content-type': TYPES[extname(path)] ?? 'application/octet-stream' }).end(readFileSync(path));
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, address: `http://127.0.0.1:${server.address().port}` })));
-}
 
 async function openReader(context, address, open, panels) {
   const page = await context.newPage();
@@ -172,14 +143,12 @@ async function readerTimings(browser, address) {
 async function main() {
   const only = process.argv[2];
   if (only !== undefined && only !== 'reader' && only !== 'voice') throw new Error(`unknown part ${only}: reader or voice`);
-  let built = null;
   let served = null;
   let browser = null;
   try {
     browser = await launchBrowser(['--autoplay-policy=no-user-gesture-required']);
     if (only !== 'voice') {
-      built = await buildPage();
-      served = await serve(built);
+      served = await serveBenchPage('reader.html', 'kelvra-bench-reader-');
       await readerTimings(browser, served.address);
     }
     if (only === 'reader') return;
@@ -188,8 +157,7 @@ async function main() {
   } finally {
     table.print();
     await browser?.close();
-    served?.server.close();
-    if (built) rmSync(built, { recursive: true, force: true });
+    served?.close();
   }
   if (table.missed) process.exitCode = 1;
 }

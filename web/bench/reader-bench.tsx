@@ -17,10 +17,9 @@ import { evaluate_panel, parse_panel_model } from '../src/corrector/figures/lang
 import { build_chapter_index } from '../src/corrector/reader/chapter-index';
 import { store_panels } from '../src/corrector/reader/panels';
 import Reader from '../src/corrector/reader/Reader';
-import { ShellProvider } from '../src/corrector/shell';
-import { baseShell } from '../src/corrector/testing/shell-for-tests';
-import { scriptedCommands } from '../src/corrector/testing/scripted-commands';
 import { BOOK_PANEL_DEFAULTS } from '../src/storage/disk';
+import { timePaint } from './paint-timing';
+import { renderScreen } from './screen-page';
 import { BOOK_ID, CHAPTER_FILE, chapter_counts, long_book, long_chapter } from './reader-chapter';
 
 // The chapter opens in its last tenth at the first paragraph 95 % of the way in.
@@ -63,25 +62,6 @@ function inView(element: Element, scroller: Element): boolean {
   const box = element.getBoundingClientRect();
   const view = scroller.getBoundingClientRect();
   return box.bottom >= view.top && box.top < view.bottom;
-}
-
-// The first frame that shows what `drawn()` and then `ready()` look for is
-// timed where it has been painted: a task queued from that frame runs once
-// the frame is drawn. `drawn()` is asked as the page changes and must not
-// need the layout; `ready()` is asked at the start of a frame, where the
-// frame lays the page out anyway.
-function timePaint(drawn: () => boolean, ready: () => boolean, painted: (at: number) => void): void {
-  let done = false;
-  const frame = () => {
-    if (done) return;
-    if (drawn() && ready()) {
-      done = true;
-      setTimeout(() => painted(performance.now()), 0);
-      return;
-    }
-    requestAnimationFrame(frame);
-  };
-  requestAnimationFrame(frame);
 }
 
 function mountReader(): void {
@@ -143,21 +123,7 @@ function mountReader(): void {
   };
   bench.scroll = scrollAll;
 
-  const commands = scriptedCommands();
-  const shell = baseShell(commands, {
-    place: { screen: 'leitor', depth: 1, livro: BOOK_ID, capitulo: CHAPTER_FILE, ...(opening !== undefined ? { bloco: opening } : {}) },
-    wide: window.innerWidth >= 900,
-    reducedMotion: false,
-  });
-  createRoot(document.getElementById('root')!).render(
-    <ShellProvider value={shell}>
-      <div className="cx cx-wide">
-        <main className="cx-main">
-          <Reader />
-        </main>
-      </div>
-    </ShellProvider>,
-  );
+  renderScreen({ screen: 'leitor', depth: 1, livro: BOOK_ID, capitulo: CHAPTER_FILE, ...(opening !== undefined ? { bloco: opening } : {}) }, <Reader />);
 }
 
 // Scrolls the text from where it stands to its end at a steady speed, one

@@ -11,6 +11,7 @@ import { Relation } from './relation';
 import { Balance, balance_weights, Tree, Venn } from './sets';
 import { Table, table_rows } from './table';
 import { LESSON_FIGURE_KINDS, LessonFigure, lesson_pictures } from '../lesson';
+import { LessonPictures } from '../lesson/picture';
 
 export interface DataFigureProps extends HandleProps {
   kind: string;
@@ -77,14 +78,20 @@ export function rule_latex(rule: string): string {
   return rule.replace(/×/g, '\\times ').replace(/·/g, '\\cdot ');
 }
 
+// A lesson kind's pictures are made once: they tell whether there is
+// anything to draw, and are what is drawn.
+const drawn_as_lesson = (kind: string, campos: Fields) => KINDS[kind] === LessonFigure || (kind === 'grafico' && !is_book_graph(campos));
+
 export function DataFigure(props: DataFigureProps) {
   const Drawn = Object.prototype.hasOwnProperty.call(KINDS, props.kind) ? KINDS[props.kind] : undefined;
   if (Drawn === undefined) return null;
-  if (HAS_CONTENT[props.kind]?.(props.campos, props.interaction) === false) return null;
+  const pictures = drawn_as_lesson(props.kind, props.campos) ? lesson_pictures(props.kind, props.campos) : undefined;
+  if (pictures === null) return null;
+  if (pictures === undefined && HAS_CONTENT[props.kind]?.(props.campos, props.interaction) === false) return null;
   const rule = props.campos.regra?.trim();
   return (
     <div className="cx-data-figure" data-kind={props.kind}>
-      <Drawn {...props} />
+      {pictures !== undefined ? <LessonPictures kind={props.kind} pictures={pictures} /> : <Drawn {...props} />}
       {rule !== undefined && rule !== '' && (
         <p className="cx-figure-rule">
           <MathLine text={`$${rule_latex(rule)}$`} />
