@@ -8,14 +8,13 @@ import { BottomBar } from '../home/BottomBar';
 import { book_look, edition, use_books } from '../library/catalogue';
 import { scene_by_id, scene_title } from '../scenes/catalogue';
 import { Cover } from '../library/Cover';
-import { laterDestination } from '../library/shelf';
 import { lesson_key } from '../lessons/library';
 import type { LessonPath } from '../lessons/model';
 import type { LearnPlace } from '../place';
 import { useShell } from '../shell';
 import { course_title } from './courses';
 import type { LearnDomain, LearnPath, Topic } from './model';
-import { choose_path, mark_path_asked, remember_course, remember_lesson_place, type PathState } from './path-state';
+import { choose_path, mark_path_asked, remember_course, type PathState } from './path-state';
 import {
   chosen_path,
   course_shown,
@@ -249,10 +248,7 @@ export function WrittenPathLessons({ path, state, selected }: { path: LessonPath
                   <button
                     type="button"
                     className="lx-lesson-open"
-                    onClick={() => {
-                      remember_lesson_place(path.curso, path.caminho, id);
-                      shell.go_to(laterDestination({ screen: 'licao', licao: lesson_key(path, id) }));
-                    }}
+                    onClick={() => shell.go_to({ screen: 'licao', licao: lesson_key(path, id) })}
                   >
                     <span className="lx-number">{number}</span>
                     <span>{path.licoes[id]?.titulo ?? id}</span>
