@@ -14,7 +14,7 @@ import type { LearnPlace } from '../place';
 import { useShell } from '../shell';
 import { course_title } from './courses';
 import type { LearnDomain, LearnPath, Topic } from './model';
-import { choose_path, mark_path_asked, remember_course, type PathState } from './path-state';
+import { choose_path, mark_path_asked, remember_course, remember_lesson_place, type PathState } from './path-state';
 import {
   chosen_path,
   course_shown,
@@ -248,7 +248,10 @@ export function WrittenPathLessons({ path, state, selected }: { path: LessonPath
                   <button
                     type="button"
                     className="lx-lesson-open"
-                    onClick={() => shell.go_to({ screen: 'licao', licao: lesson_key(path, id) })}
+                    onClick={() => {
+                      remember_lesson_place(path.curso, path.caminho, id);
+                      shell.go_to({ screen: 'licao', licao: lesson_key(path, id) });
+                    }}
                   >
                     <span className="lx-number">{number}</span>
                     <span>{path.licoes[id]?.titulo ?? id}</span>
