@@ -149,8 +149,9 @@ function sceneContentCheck(): Plugin {
 
 // The map of ideas and the entries ship inside the window too: an idea whose
 // links, places or tile do not hold, an entry picture that could run or
-// fetch anything or names no shipped file, a see-also leading nowhere or a
-// clip that differs from its file stops the build.
+// fetch anything or names no shipped file, a see-also leading nowhere, a
+// clip that differs from its file or a lesson place naming no topic or path
+// lesson stops the build.
 function ideaContentCheck(): Plugin {
   return {
     name: 'kelvra-idea-content',
@@ -164,7 +165,8 @@ function ideaContentCheck(): Plugin {
         pictures[name] = await files.readFile(new URL(name, ENTRY_PICTURES_FOLDER), 'utf8');
       }
       const scenes = { pt: scenes_offered('pt').map((scene) => scene.id), en: scenes_offered('en').map((scene) => scene.id) };
-      const faults = await check_idea_content({ map: map.texts, library: library.texts, lessons: lessons.texts, pictures, clips: lessons.clips, scenes });
+      const lessonTargets = margin_targets(map.texts, lessons.texts, { pt: topics_of_edition('pt'), en: topics_of_edition('en') });
+      const faults = await check_idea_content({ map: map.texts, library: library.texts, lessons: lessons.texts, pictures, clips: lessons.clips, scenes, lessonTargets });
       if (faults.length > 0) this.error(`the map of ideas or the entries have faults:\n${faults.join('\n')}`);
     },
   };
