@@ -184,4 +184,17 @@ describe('the text', () => {
     await settle();
     expect(screen!.moves.at(-1)?.to).toEqual({ screen: 'licao', licao: PATH_LESSON });
   });
+
+  it.each<[string, string[], string]>([
+    ['one author entry', ['Marta Quintela'], 'The author'],
+    ['several author entries', ['Marta Quintela', 'Rui Lobo'], 'Marta Quintela and Rui Lobo'],
+  ])('starts the first chapter with %s', async (_name, titles, line) => {
+    register_entries(titles.map((titulo, at) => ({ id: `author-${at}`, titulo, tipo: 'autor' as const, livros: ['b28'] })));
+    const { container } = await open(chapterWith({}));
+    const links = container.querySelector<HTMLElement>('[data-author-entries]')!;
+    expect(links.textContent).toBe(line);
+    await click(links.querySelector<HTMLElement>('button')!);
+    await settle();
+    expect(entry_panel_state().id).toBe('author-0');
+  });
 });
