@@ -4,6 +4,7 @@
 // only ever ships content that holds. Nothing here touches the file system:
 // the build hands the files in.
 import { sha256Hex } from '../../notebook/pages/bytes';
+import type { Edition } from './catalogue';
 
 // The first hexadecimal digits of a clip's SHA-256 that name its recording.
 export const CLIP_HASH_DIGITS = 16;
@@ -97,8 +98,6 @@ export interface MarginTargets {
   // The entries of the lesson library.
   entries: ReadonlySet<string>;
 }
-
-export type Edition = 'pt' | 'en';
 
 export interface LibraryFiles {
   // The chapter and voice files, by path in the content folder ("pt/b28/08.json").
