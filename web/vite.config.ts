@@ -4,10 +4,11 @@ import react from '@vitejs/plugin-react';
 import { readHelpContent } from './src/corrector/help/content-check';
 import { check_idea_content } from './src/corrector/ideas/content-check';
 import { check_lesson_content } from './src/corrector/lessons/content-check';
-import { check_library_content } from './src/corrector/library/content-check';
+import { check_library_content, margin_targets } from './src/corrector/library/content-check';
 import { SCENES, scenes_offered } from './src/corrector/scenes/catalogue';
 import { check_scene_content } from './src/corrector/scenes/content-check';
 import { check_topic_content } from './src/corrector/learn/content-check';
+import { topics_of_edition } from './src/corrector/learn/editions';
 import { practiceSample } from './src/corrector/content/practice-sample';
 import englishTopicTexts from './src/content/topics/en';
 import portugueseTopics from './src/content/topics/pt';
@@ -114,14 +115,18 @@ async function contentFiles(folder: URL, isClip: (path: string) => boolean) {
 // The library ships inside the window too: a chapter or voice file that does
 // not hold (a block id twice, a try-it-first range out of order or naming an
 // unknown block, a clip whose hash or length differs from its file, a mark
-// past its clip, a figure drawing that could run or fetch anything) stops
-// the build, naming the file and the block.
+// past its clip, a figure drawing that could run or fetch anything, a margin
+// idea, lesson or entry word leading nowhere) stops the build, naming the
+// file and the block.
 function libraryContentCheck(): Plugin {
   return {
     name: 'kelvra-library-content',
     async buildStart() {
       const { texts, clips } = await contentFiles(LIBRARY_FOLDER, (name) => name.endsWith('.mp3'));
-      const faults = await check_library_content({ texts, clips });
+      const map = await contentFiles(MAP_FOLDER, () => false);
+      const lessons = await contentFiles(LESSONS_FOLDER, () => false);
+      const targets = margin_targets(map.texts, lessons.texts, { pt: topics_of_edition('pt'), en: topics_of_edition('en') });
+      const faults = await check_library_content({ texts, clips, targets });
       if (faults.length > 0) this.error(`the library content has faults:\n${faults.join('\n')}`);
     },
   };
@@ -144,8 +149,9 @@ function sceneContentCheck(): Plugin {
 
 // The map of ideas and the entries ship inside the window too: an idea whose
 // links, places or tile do not hold, an entry picture that could run or
-// fetch anything or names no shipped file, a see-also leading nowhere or a
-// clip that differs from its file stops the build.
+// fetch anything or names no shipped file, a see-also leading nowhere, a
+// clip that differs from its file or a lesson place naming no topic or path
+// lesson stops the build.
 function ideaContentCheck(): Plugin {
   return {
     name: 'kelvra-idea-content',
@@ -159,7 +165,8 @@ function ideaContentCheck(): Plugin {
         pictures[name] = await files.readFile(new URL(name, ENTRY_PICTURES_FOLDER), 'utf8');
       }
       const scenes = { pt: scenes_offered('pt').map((scene) => scene.id), en: scenes_offered('en').map((scene) => scene.id) };
-      const faults = await check_idea_content({ map: map.texts, library: library.texts, lessons: lessons.texts, pictures, clips: lessons.clips, scenes });
+      const lessonTargets = margin_targets(map.texts, lessons.texts, { pt: topics_of_edition('pt'), en: topics_of_edition('en') });
+      const faults = await check_idea_content({ map: map.texts, library: library.texts, lessons: lessons.texts, pictures, clips: lessons.clips, scenes, lessonTargets });
       if (faults.length > 0) this.error(`the map of ideas or the entries have faults:\n${faults.join('\n')}`);
     },
   };

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { scenes_offered } from '../scenes/catalogue';
+import { topics_of_edition } from '../learn/editions';
+import { margin_targets } from '../library/content-check';
 import { check_idea_content, type IdeaFiles } from './content-check';
 
 const MEDIA = new URL('../../../../media/', import.meta.url);
@@ -19,7 +21,10 @@ async function sample(): Promise<IdeaFiles> {
   for (const folder of ['eve/entries', 'rex/entries']) {
     for (const name of await fs.readdir(new URL(`${folder}/`, MEDIA))) clips[`${folder}/${name}`] = new Uint8Array(await fs.readFile(new URL(`${folder}/${name}`, MEDIA)));
   }
+  const map = raw(import.meta.glob('../../content/map/**/*.json', { query: '?raw', import: 'default', eager: true }), '../../content/map/');
+  const lessons = raw(import.meta.glob('../../content/lessons/**/*.json', { query: '?raw', import: 'default', eager: true }), '../../content/lessons/');
   return {
+    lessonTargets: margin_targets(map, lessons, { pt: topics_of_edition('pt'), en: topics_of_edition('en') }),
     map: raw(import.meta.glob('../../content/map/**/*.json', { query: '?raw', import: 'default', eager: true }), '../../content/map/'),
     library: raw(import.meta.glob('../../content/library/**/*.json', { query: '?raw', import: 'default', eager: true }), '../../content/library/'),
     lessons: raw(import.meta.glob('../../content/lessons/**/*.json', { query: '?raw', import: 'default', eager: true }), '../../content/lessons/'),
@@ -63,6 +68,22 @@ describe('the ideas and entries content check', () => {
       'pt/verbetes.json: "balanca-de-pratos": the picture has an outside reference',
       'pt/verbetes.json: "balanca-de-pratos": the picture "falta.svg" is not shipped',
       expect.stringMatching(/^pt\/verbetes\.voz\.json: "balanca-de-pratos" \(eve\): ms is \d+, the file plays \d+$/),
+    ]);
+  });
+
+  it('holds the lessons of ideas and entries to the topics and path lessons', async () => {
+    const files = await sample();
+    edit(files.map, 'pt/ideias/as-nocoes-comuns.json', (idea) => {
+      idea.vive.push({ licao: 'equacoes/fazer-o-mesmo' }, { licao: 'equacoes-mudar-de-membro/dividir' }, { licao: 'equacoes-mudar-de-membro' });
+    });
+    edit(files.lessons, 'pt/verbetes.json', (entries) => {
+      entries[1].onde = [{ curso: 'algebra', caminho: 'na-pratica', licao: '01-equacoes-simples', titulo: 'Equações simples' }];
+    });
+    expect(await check_idea_content(files)).toEqual([
+      'pt/ideias/as-nocoes-comuns.json: vive: no topic "equacoes"',
+      'pt/ideias/as-nocoes-comuns.json: vive: topic "equacoes-mudar-de-membro" has no rule "dividir"',
+      'pt/ideias/as-nocoes-comuns.json: vive: a lesson is "topic/lesson"',
+      'pt/verbetes.json: "euclides": the lesson "algebra/na-pratica/01-equacoes-simples" is no path lesson',
     ]);
   });
 });

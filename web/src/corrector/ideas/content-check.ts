@@ -3,8 +3,9 @@
 // places or tile do not hold, a search row or summary that disagrees with
 // the ideas, an entry picture that could run or fetch anything or names no
 // shipped file, a see-also that leads nowhere, a clip that differs from its
-// file. Nothing here touches the file system: the build hands the files in.
-import { clip_hash, mp3_playable_ms, svg_faults } from '../library/content-check';
+// file, a lesson place that names no topic or path lesson. Nothing here
+// touches the file system: the build hands the files in.
+import { clip_hash, mp3_playable_ms, svg_faults, type MarginTargets } from '../library/content-check';
 import { ENTRY_KINDS, RELATION_KINDS, TILE_SIZE } from './model';
 
 export const COURSE_COUNT = 11;
@@ -24,6 +25,9 @@ export interface IdeaFiles {
   clips: Record<string, Uint8Array>;
   // The ids of the scenes of each edition.
   scenes: Record<string, readonly string[]>;
+  // With an edition's topics and path lessons, an idea's lesson places must
+  // name a topic (and its rule) and an entry's lessons a path lesson.
+  lessonTargets?: Partial<Record<string, Pick<MarginTargets, 'topics' | 'lessons'>>>;
 }
 
 type Json = Record<string, unknown>;
@@ -61,6 +65,17 @@ function booksOf(library: Record<string, string>, edition: string): Map<string, 
 interface Known {
   books: Map<string, Set<string>>;
   scenes: ReadonlySet<string>;
+  lessons?: Pick<MarginTargets, 'topics' | 'lessons'>;
+}
+
+// A lesson place of an idea: "topic/rule", the topic one of the edition's
+// and the rule one of the topic's, when the topics are known.
+function topicFault(where: string, place: unknown, known: Known): string | null {
+  const [topic, rule, ...rest] = typeof place === 'string' ? place.split('/') : [];
+  if (!topic || !rule || rest.length > 0) return `${where}: a lesson is "topic/lesson"`;
+  const rules = known.lessons?.topics.get(topic);
+  if (known.lessons === undefined || rules?.has(rule)) return null;
+  return rules === undefined ? `${where}: no topic "${topic}"` : `${where}: topic "${topic}" has no rule "${rule}"`;
 }
 
 function blockFault(where: string, book: unknown, block: unknown, known: Known): string | null {
@@ -76,7 +91,7 @@ function placeFaults(where: string, place: unknown, known: Known): string[] {
     return blocks.map((block) => blockFault(where, place.livro, block, known)).filter((fault): fault is string => fault !== null);
   }
   if ('cena' in place) return known.scenes.has(String(place.cena)) ? [] : [`${where}: no scene "${String(place.cena)}"`];
-  if ('licao' in place) return typeof place.licao === 'string' && place.licao.includes('/') ? [] : [`${where}: a lesson is "topic/lesson"`];
+  if ('licao' in place) return [topicFault(where, place.licao, known)].filter((fault): fault is string => fault !== null);
   return [`${where}: a place names a book, a lesson or a scene`];
 }
 
@@ -209,6 +224,10 @@ async function entryFaults(edition: string, files: IdeaFiles, known: Known): Pro
       if (!found) faults.push(`${where}: see also "${target}" leads nowhere`);
     }
     for (const book of list(entry.livros)) if (!known.books.has(String(book))) faults.push(`${where}: no book "${String(book)}"`);
+    for (const lesson of list(entry.onde)) {
+      const key = isObject(lesson) ? `${String(lesson.curso)}/${String(lesson.caminho)}/${String(lesson.licao)}` : String(lesson);
+      if (known.lessons !== undefined && !known.lessons.lessons.has(key)) faults.push(`${where}: the lesson "${key}" is no path lesson`);
+    }
   }
   const voicePath = `${edition}/verbetes.voz.json`;
   const voices = parsed(voicePath, files.lessons[voicePath], faults);
@@ -224,7 +243,7 @@ async function entryFaults(edition: string, files: IdeaFiles, known: Known): Pro
 export async function check_idea_content(files: IdeaFiles): Promise<string[]> {
   const faults: string[] = [];
   for (const edition of EDITIONS) {
-    const known: Known = { books: booksOf(files.library, edition), scenes: new Set(files.scenes[edition] ?? []) };
+    const known: Known = { books: booksOf(files.library, edition), scenes: new Set(files.scenes[edition] ?? []), lessons: files.lessonTargets?.[edition] };
     faults.push(...mapFaults(edition, files, known), ...(await entryFaults(edition, files, known)));
   }
   return faults;

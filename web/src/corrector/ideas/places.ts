@@ -2,7 +2,7 @@
 // the reader at it, a lesson its topic, a scene the scene.
 import { book_look, chapter_file_of_block, edition } from '../library/catalogue';
 import { article_of_block } from '../library/places';
-import { laterDestination, screenIsBuilt } from '../library/shelf';
+import { topic_by_id } from '../learn/topics';
 import type { Destination } from '../place';
 import { scene_by_id, scene_title } from '../scenes/catalogue';
 
@@ -36,14 +36,13 @@ export function reader_at(book: string, block: string): Destination | null {
 
 export const scene_at = (scene: string): Destination => ({ screen: 'scene', scene });
 
-// A lesson of an idea ("topic/lesson") opens its topic, once topics exist.
+// A lesson of an idea ("topic/lesson") opens its topic at that rule; a topic
+// the edition lacks leads nowhere.
 export function topic_at(lesson: string): Destination | null {
   const [theme, id] = lesson.split('/');
-  if (!screenIsBuilt('theme') || !theme) return null;
-  return laterDestination(id ? { screen: 'theme', theme, lesson: id } : { screen: 'theme', theme });
+  if (!theme || topic_by_id(theme) === undefined) return null;
+  return id ? { screen: 'theme', theme, lesson: id } : { screen: 'theme', theme };
 }
 
-// A lesson an entry appears in, once lessons have their screen.
-export function lesson_at(key: string): Destination | null {
-  return screenIsBuilt('licao') ? laterDestination({ screen: 'licao', licao: key }) : null;
-}
+// A path lesson, by its key.
+export const lesson_at = (key: string): Destination => ({ screen: 'licao', licao: key });

@@ -8,7 +8,6 @@ import { BottomBar } from '../home/BottomBar';
 import { book_look, edition, use_books } from '../library/catalogue';
 import { scene_by_id, scene_title } from '../scenes/catalogue';
 import { Cover } from '../library/Cover';
-import { laterDestination } from '../library/shelf';
 import { lesson_key } from '../lessons/library';
 import type { LessonPath } from '../lessons/model';
 import type { LearnPlace } from '../place';
@@ -225,7 +224,7 @@ export function WrittenPathLessons({ path, state, selected }: { path: LessonPath
                     className="lx-lesson-open"
                     onClick={() => {
                       remember_lesson_place(path.curso, path.caminho, id);
-                      shell.go_to(laterDestination({ screen: 'licao', licao: lesson_key(path, id) }));
+                      shell.go_to({ screen: 'licao', licao: lesson_key(path, id) });
                     }}
                   >
                     <span className="lx-number">{number}</span>

@@ -7,6 +7,7 @@ import { LessonScreen } from './LessonScreen';
 import { set_lesson_library_for_tests } from './library';
 import type { LessonLibrary } from './model';
 import { forget_lesson_progress_for_tests, lesson_item_progress } from './progress';
+import { read_path_state } from '../learn/path-state';
 
 const KEY = 'algebra/pelos-problemas/01-a-balanca';
 const library: LessonLibrary = {
@@ -73,6 +74,13 @@ const open = async (commands = scriptedCommands()) => {
 };
 
 describe('the lesson screen', () => {
+  it('makes its course the last visited and the lesson its path\'s place', async () => {
+    await open();
+    const state = read_path_state();
+    expect(state.last).toBe('algebra');
+    expect(state.places.algebra?.['pelos-problemas']).toEqual({ theme: '', lesson: '01-a-balanca' });
+  });
+
   it('shows the course and number, and a bet, then takes "4,0" for 4', async () => {
     await open();
     expect(mounted!.container.querySelector('.cx-eyebrow')?.textContent).toBe('Algebra · Lesson 1');

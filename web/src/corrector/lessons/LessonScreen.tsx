@@ -11,6 +11,7 @@ import { lesson_ask } from '../questions/lesson-ask';
 import { VoicePanel } from '../reader/voice/VoicePanel';
 import { play_chapter, play_fragment, setVoiceInvoke, useVoiceState } from '../reader/voice/voice-reader';
 import { useShell } from '../shell';
+import { remember_lesson_place } from '../learn/path-state';
 import { lesson_place, lesson_question_context } from './ask';
 import { LessonBlocks } from './LessonBlocks';
 import { LessonContext, type LessonScreenContext } from './lesson-context';
@@ -30,6 +31,11 @@ export function LessonScreen() {
   const progress = useLessonProgress(key);
   const [asking, setAsking] = useState(false);
   useEffect(() => setVoiceInvoke(invoke), [invoke]);
+  // Opening a lesson makes its course the last visited and the lesson its
+  // path's place.
+  useEffect(() => {
+    if (found !== null) remember_lesson_place(found.path.curso, found.path.caminho, found.lesson.id);
+  }, [found]);
 
   if (library === undefined) return <section className="cx-screen cx-lesson" aria-busy="true" />;
   if (found === null || voice === null) return <section className="cx-screen cx-lesson" data-lesson="" />;

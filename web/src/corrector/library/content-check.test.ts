@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { check_library_content, clip_hash, mp3_playable_ms, svg_faults } from './content-check';
+import { topics_of_edition } from '../learn/editions';
+import { check_library_content, clip_hash, margin_targets, mp3_playable_ms, svg_faults, type MarginTargets } from './content-check';
 
 // The first frames of a LAME file as the encoder writes them: an MPEG-2
 // Layer III frame (22,050 Hz, mono) holding the Info frame and LAME tag.
@@ -77,6 +78,45 @@ describe('the library content check', () => {
     expect(faults.some((text) => text.startsWith(fault))).toBe(true);
   });
 
+  describe('margin links', () => {
+    const targets: MarginTargets = {
+      ideas: new Set(['same-to-both-sides']),
+      lessons: new Set(['algebra/by-problems/01-scale']),
+      topics: new Map([['equations', new Set(['move-across'])]]),
+      entries: new Set(['balance']),
+    };
+    const withMargin = (entry: Record<string, unknown>) =>
+      check_library_content({
+        texts: {
+          'pt/b1/01.json': JSON.stringify({ blocos: [{ id: 'i.1', tipo: 'para', texto: 'A balance.' }], margem: { 'i.1': entry } }),
+          // The other edition has no targets handed in: its margins are not read.
+          'en/b1/01.json': JSON.stringify({ blocos: [{ id: 'i.1', tipo: 'para', texto: 'A.' }], margem: { 'i.1': { ideias: ['nowhere'] } } }),
+        },
+        clips: {},
+        targets: { pt: targets },
+      });
+
+    it('finds nothing wrong when every link leads somewhere', async () => {
+      const entry = {
+        ideias: ['same-to-both-sides'],
+        aprender: ['algebra/by-problems/01-scale', 'equations', 'equations/move-across'],
+        verbetes: [{ palavras: 'balance', id: 'balance' }],
+      };
+      expect(await withMargin(entry)).toEqual([]);
+    });
+
+    it.each<[string, Record<string, unknown>, string]>([
+      ['an idea not on the map', { ideias: ['elsewhere'] }, 'idea "elsewhere" is not on the map'],
+      ['a lesson key no path holds', { aprender: ['algebra/by-problems/09-none'] }, 'lesson "algebra/by-problems/09-none" is neither a path lesson nor a topic'],
+      ['an unknown topic', { aprender: ['fractions'] }, 'lesson "fractions" is neither a path lesson nor a topic'],
+      ['a topic without that rule', { aprender: ['equations/divide'] }, 'topic "equations" has no rule "divide"'],
+      ['an unknown entry', { verbetes: [{ palavras: 'balance', id: 'scales' }] }, 'entry "scales" does not exist'],
+      ['an entry word without its words', { verbetes: [{ id: 'balance' }] }, 'an entry word is {palavras, id}'],
+    ])('fails on %s, naming file and block', async (_name, entry, fault) => {
+      expect(await withMargin(entry)).toEqual([`pt/b1/01.json: block "i.1": ${fault}`]);
+    });
+  });
+
   it.each([
     ['<svg><foreignObject/></svg>', ['a foreignObject']],
     ['<svg><rect onclick="x()"/></svg>', ['an event attribute']],
@@ -88,9 +128,14 @@ describe('the library content check', () => {
   });
 
   it('passes the library shipped with the window', async () => {
-    const files = import.meta.glob('../../content/library/**/*.json', { query: '?raw', import: 'default', eager: true }) as Record<string, string>;
-    const texts = Object.fromEntries(Object.entries(files).map(([path, text]) => [path.replace('../../content/library/', ''), text]));
+    const raw = (files: Record<string, unknown>, folder: string) =>
+      Object.fromEntries(Object.entries(files as Record<string, string>).map(([path, text]) => [path.replace(folder, ''), text]));
+    const texts = raw(import.meta.glob('../../content/library/**/*.json', { query: '?raw', import: 'default', eager: true }), '../../content/library/');
+    const map = raw(import.meta.glob('../../content/map/**/*.json', { query: '?raw', import: 'default', eager: true }), '../../content/map/');
+    const lessons = raw(import.meta.glob('../../content/lessons/**/*.json', { query: '?raw', import: 'default', eager: true }), '../../content/lessons/');
     expect(Object.keys(texts)).toContain('pt/b28/08.json');
-    expect(await check_library_content({ texts, clips: {} })).toEqual([]);
+    const targets = margin_targets(map, lessons, { pt: topics_of_edition('pt'), en: topics_of_edition('en') });
+    expect(targets.pt.ideas.has('fazer-o-mesmo-aos-dois-lados') && targets.pt.entries.has('balanca-de-pratos')).toBe(true);
+    expect(await check_library_content({ texts, clips: {}, targets })).toEqual([]);
   });
 });

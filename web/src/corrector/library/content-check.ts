@@ -4,6 +4,7 @@
 // only ever ships content that holds. Nothing here touches the file system:
 // the build hands the files in.
 import { sha256Hex } from '../../notebook/pages/bytes';
+import type { Edition } from './catalogue';
 
 // The first hexadecimal digits of a clip's SHA-256 that name its recording.
 export const CLIP_HASH_DIGITS = 16;
@@ -86,11 +87,88 @@ export async function clip_hash(bytes: Uint8Array): Promise<string> {
   return (await sha256Hex(new Uint8Array(bytes))).slice(0, CLIP_HASH_DIGITS);
 }
 
+// What a margin entry of an edition may link to.
+export interface MarginTargets {
+  // The ideas of the edition's map.
+  ideas: ReadonlySet<string>;
+  // The path lessons, by key ("algebra/pelos-problemas/01-…").
+  lessons: ReadonlySet<string>;
+  // The topics, each with its rule ids.
+  topics: ReadonlyMap<string, ReadonlySet<string>>;
+  // The entries of the lesson library.
+  entries: ReadonlySet<string>;
+}
+
 export interface LibraryFiles {
   // The chapter and voice files, by path in the content folder ("pt/b28/08.json").
   texts: Record<string, string>;
   // The clips present in the media folder, by path there ("eve/b28/viii.1.mp3").
   clips: Record<string, Uint8Array>;
+  // With an edition's targets, its margins' ideas, lessons and entries
+  // must name one of them.
+  targets?: Partial<Record<Edition, MarginTargets>>;
+}
+
+const listOf = (value: unknown): unknown[] => (Array.isArray(value) ? value : []);
+
+const IDEA_FILE = /^(pt|en)\/ideias\/([a-z0-9-]+)\.json$/;
+const LESSON_PATH_FILE = /^(pt|en)\/([a-z0-9-]+)\.json$/;
+const ENTRIES_FILE = /^(pt|en)\/verbetes\.json$/;
+
+// The targets of each edition, from the map's files ("pt/ideias/….json"),
+// the lesson content's files (the paths and "pt/verbetes.json") and the
+// edition's topics.
+export function margin_targets(
+  map: Record<string, string>,
+  lessons: Record<string, string>,
+  topics: Record<Edition, readonly { id: string; lessons: readonly { id: string }[] }[]>,
+): Record<Edition, MarginTargets> {
+  const made = (edition: Edition) => ({
+    ideas: new Set<string>(),
+    lessons: new Set<string>(),
+    topics: new Map(topics[edition].map((topic) => [topic.id, new Set(topic.lessons.map((rule) => rule.id))])),
+    entries: new Set<string>(),
+  });
+  const targets: Record<Edition, ReturnType<typeof made>> = { pt: made('pt'), en: made('en') };
+  for (const path of Object.keys(map)) {
+    const idea = IDEA_FILE.exec(path);
+    if (idea) targets[idea[1] as Edition].ideas.add(idea[2]);
+  }
+  for (const [path, text] of Object.entries(lessons)) {
+    const entries = ENTRIES_FILE.exec(path);
+    const value = parse(text);
+    if (entries) {
+      for (const entry of listOf(value)) {
+        if (isObject(entry) && typeof entry.id === 'string') targets[entries[1] as Edition].entries.add(entry.id);
+      }
+      continue;
+    }
+    const lessonPath = LESSON_PATH_FILE.exec(path);
+    if (!lessonPath || !isObject(value) || !isObject(value.licoes)) continue;
+    for (const id of Object.keys(value.licoes)) targets[lessonPath[1] as Edition].lessons.add(`${String(value.curso)}/${String(value.caminho)}/${id}`);
+  }
+  return targets;
+}
+
+// A margin entry's ideas, lessons and entry words that lead nowhere.
+function marginLinkFaults(where: string, entry: Json, targets: MarginTargets): string[] {
+  const faults: string[] = [];
+  for (const idea of listOf(entry.ideias)) {
+    if (typeof idea !== 'string' || !targets.ideas.has(idea)) faults.push(`${where}: idea "${String(idea)}" is not on the map`);
+  }
+  for (const key of listOf(entry.aprender)) {
+    if (typeof key === 'string' && targets.lessons.has(key)) continue;
+    const [topic, rule, ...rest] = typeof key === 'string' ? key.split('/') : [];
+    const rules = topic === undefined ? undefined : targets.topics.get(topic);
+    if (rules === undefined || rest.length > 0) faults.push(`${where}: lesson "${String(key)}" is neither a path lesson nor a topic`);
+    else if (rule !== undefined && !rules.has(rule)) faults.push(`${where}: topic "${topic}" has no rule "${rule}"`);
+  }
+  for (const word of listOf(entry.verbetes)) {
+    const { palavras, id } = isObject(word) ? word : {};
+    if (typeof palavras !== 'string' || palavras === '' || typeof id !== 'string') faults.push(`${where}: an entry word is {palavras, id}`);
+    else if (!targets.entries.has(id)) faults.push(`${where}: entry "${id}" does not exist`);
+  }
+  return faults;
 }
 
 interface Clip {
@@ -132,7 +210,7 @@ export async function clipFaults(where: string, clip: unknown, clips: LibraryFil
   return faults;
 }
 
-function chapterFaults(path: string, chapter: Json, order: Map<string, number>): string[] {
+function chapterFaults(path: string, chapter: Json, order: Map<string, number>, targets: MarginTargets | undefined): string[] {
   const faults: string[] = [];
   const blocks = Array.isArray(chapter.blocos) ? chapter.blocos : [];
   if (!Array.isArray(chapter.blocos)) faults.push(`${path}: no blocos`);
@@ -151,6 +229,7 @@ function chapterFaults(path: string, chapter: Json, order: Map<string, number>):
   const margin = isObject(chapter.margem) ? chapter.margem : {};
   for (const [owner, entry] of Object.entries(margin)) {
     if (!order.has(owner)) faults.push(`${path}: the margin names block "${owner}", which is not in the chapter`);
+    if (targets !== undefined && isObject(entry)) faults.push(...marginLinkFaults(`${path}: block "${owner}"`, entry, targets));
     const range = isObject(entry) ? entry.tenta : undefined;
     if (range === undefined) continue;
     const { de, ate } = isObject(range) ? range : {};
@@ -195,19 +274,20 @@ async function voiceFaults(path: string, voice: Json, book: string, chapter: Jso
   return faults;
 }
 
-export async function check_library_content({ texts, clips }: LibraryFiles): Promise<string[]> {
+export async function check_library_content({ texts, clips, targets }: LibraryFiles): Promise<string[]> {
   const faults: string[] = [];
   const orders = new Map<string, Map<string, number>>();
   const chapters = new Map<string, Json>();
   for (const [path, text] of Object.entries(texts)) {
-    if (VOICE_PATH.test(path) || !CHAPTER_PATH.test(path)) continue;
+    const chapterPath = CHAPTER_PATH.exec(path);
+    if (VOICE_PATH.test(path) || !chapterPath) continue;
     const chapter = parse(text);
     if (!isObject(chapter)) {
       faults.push(`${path}: not a chapter record`);
       continue;
     }
     const order = new Map<string, number>();
-    faults.push(...chapterFaults(path, chapter, order));
+    faults.push(...chapterFaults(path, chapter, order, targets?.[chapterPath[1] as Edition]));
     orders.set(path, order);
     chapters.set(path, chapter);
   }

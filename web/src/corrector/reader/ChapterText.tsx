@@ -9,7 +9,8 @@ import type { Block, BookRecord, ChapterRecord, MarginEntry, MarginNote } from '
 import type { BookState, ReadingRequest } from './book-state';
 import { add_answer, discover } from './book-actions';
 import { aside_in_text, is_article_heading, named_heading, shown_aside_blocks, type Aside, type ChapterIndex } from './chapter-index';
-import { highlight_in, marker_offset } from './markers';
+import { entry_word_span, highlight_in, marker_offset } from './markers';
+import { EntryWord, LearnLink, MarginRibbons, ThreeBooksRibbon } from './MarginLinks';
 import { FigureBlock, Markup, VoiceStoppedBox, formula_parts, plain_text, play_fragment, type VoiceState } from './neighbours';
 import { request_for_block, type BlockAt } from './requests';
 import { article_of_block } from '../library/places';
@@ -160,21 +161,60 @@ function NoteMarker({ block, at }: { block: Block; at: number }) {
   );
 }
 
-// A block's text with its note markers in place and the spoken sentence
-// highlighted.
+// Where a block's text is cut: note markers at their offsets and entry words
+// as links over their spans. A word that would overlap an earlier one is
+// left as text; a marker inside a word stands after it.
+type TextCut = { kind: 'note'; at: number; offset: number } | { kind: 'word'; id: string; start: number; end: number };
+
+export function text_cuts(texto: string, notes: readonly MarginNote[], entries: MarginEntry['verbetes']): TextCut[] {
+  const cuts: TextCut[] = [];
+  for (const entry of entries ?? []) {
+    const span = entry_word_span(texto, entry.palavras);
+    if (span === null) continue;
+    const [start, end] = span;
+    const overlaps = cuts.some((cut) => cut.kind === 'word' && start < cut.end && cut.start < end);
+    if (!overlaps) cuts.push({ kind: 'word', id: entry.id, start, end });
+  }
+  const spans = cuts.filter((cut): cut is Extract<TextCut, { kind: 'word' }> => cut.kind === 'word');
+  notes.forEach((note, at) => {
+    const offset = marker_offset(texto, note.palavras);
+    const inside = spans.find((word) => word.start < offset && offset < word.end);
+    cuts.push({ kind: 'note', at, offset: inside ? inside.end : offset });
+  });
+  const place = (cut: TextCut) => (cut.kind === 'note' ? cut.offset : cut.start);
+  // At one place a word comes before a marker that ends where it starts.
+  return cuts.sort((a, b) => place(a) - place(b) || (a.kind === 'word' ? -1 : 1));
+}
+
+// A block's text with its note markers and entry words in place and the
+// spoken sentence highlighted.
 function MarkedText({ block, texto, highlight, withMarkers }: { block: Block; texto: string; highlight?: [number, number]; withMarkers: boolean }) {
   const text = useText();
-  const notes = withMarkers && !text.limpo ? (text.chapter.margem[block.id]?.notas ?? []) : [];
-  if (notes.length === 0) return <Markup text={texto} highlight={highlight} />;
-  const places = notes.map((note, at) => ({ at, offset: marker_offset(texto, note.palavras) })).sort((a, b) => a.offset - b.offset);
+  const entry = text.chapter.margem[block.id];
+  const notes = withMarkers && !text.limpo ? (entry?.notas ?? []) : [];
+  const cuts = text_cuts(texto, notes, entry?.verbetes);
+  if (cuts.length === 0) return <Markup text={texto} highlight={highlight} />;
   const pieces: ReactNode[] = [];
   let from = 0;
-  for (const place of places) {
-    if (place.offset > from) pieces.push(<Markup key={`t${from}`} text={texto.slice(from, place.offset)} highlight={highlight_in(highlight, from, place.offset)} />);
-    pieces.push(<NoteMarker key={`n${place.at}`} block={block} at={place.at} />);
-    from = Math.max(from, place.offset);
+  const plain = (to: number) => {
+    if (to > from) pieces.push(<Markup key={`t${from}`} text={texto.slice(from, to)} highlight={highlight_in(highlight, from, to)} />);
+    from = Math.max(from, to);
+  };
+  for (const cut of cuts) {
+    if (cut.kind === 'note') {
+      plain(cut.offset);
+      pieces.push(<NoteMarker key={`n${cut.at}`} block={block} at={cut.at} />);
+    } else {
+      plain(cut.start);
+      pieces.push(
+        <EntryWord key={`w${cut.start}`} id={cut.id}>
+          <Markup text={texto.slice(cut.start, cut.end)} highlight={highlight_in(highlight, cut.start, cut.end)} />
+        </EntryWord>,
+      );
+      from = cut.end;
+    }
   }
-  if (from < texto.length) pieces.push(<Markup key={`t${from}`} text={texto.slice(from)} highlight={highlight_in(highlight, from, texto.length)} />);
+  plain(texto.length);
   return <>{pieces}</>;
 }
 
@@ -190,6 +230,7 @@ function NotePopup({ block }: { block: Block }) {
       <p>
         <Markup text={note.texto} />
       </p>
+      <LearnLink entry={text.chapter.margem[block.id]} />
     </div>
   );
 }
@@ -324,6 +365,8 @@ function Under({ block }: { block: Block }) {
   return (
     <>
       <NotePopup block={block} />
+      {text.wide ? null : <MarginRibbons entry={text.chapter.margem[block.id]} />}
+      <ThreeBooksRibbon book={text.book.id} block={block.id} />
       <LineMenu block={block} />
       <OpenAnswers block={block} />
     </>
@@ -434,7 +477,7 @@ function AsideBody({ blocks }: { blocks: Block[] }) {
       if (block.tipo === 'para') firstPara = false;
       nodes.push(
         <p key={block.id} data-block={block.id}>
-          <Markup text={texto} />
+          <MarkedText block={block} texto={texto} withMarkers={false} />
         </p>,
       );
     }
@@ -483,9 +526,7 @@ export function AsideView({ aside }: { aside: Aside }) {
   const text = useText();
   if (text.limpo) return null;
   if (aside.kind === 'pergunta-e-resposta') return <QuestionAside aside={aside} />;
-  // The connections box holds the ribbons of its section, which open scenes
-  // and ideas; until those screens exist it has nothing to hold.
-  if (aside.kind === 'ligacoes') return null;
+  if (aside.kind === 'ligacoes') return <LinksAside aside={aside} />;
   if (aside_in_text(aside)) {
     return (
       <div className={`rd-aside rd-aside-${aside.kind}`} data-aside={aside.kind} data-block={aside.blocks[0].id}>
@@ -495,6 +536,32 @@ export function AsideView({ aside }: { aside: Aside }) {
   }
   // The wide layout shows these in the margin panel.
   return text.wide ? null : <FoldedAside aside={aside} />;
+}
+
+// The section of a block: the first two parts of its id ("viii.13").
+const sectionOf = (id: string) => id.split('.').slice(0, 2).join('.');
+
+// The blocks of the aside's section whose margin has ideas or scenes.
+export function linked_blocks(chapter: ChapterRecord, aside: Aside): string[] {
+  const section = sectionOf(aside.blocks[0].id);
+  return chapter.blocos
+    .map((block) => block.id)
+    .filter((id) => sectionOf(id) === section && ((chapter.margem[id]?.ideias?.length ?? 0) > 0 || (chapter.margem[id]?.cenas?.length ?? 0) > 0));
+}
+
+// The connections box: the ribbons of its section, nothing when it has none.
+function LinksAside({ aside }: { aside: Aside }) {
+  const text = useText();
+  const blocks = linked_blocks(text.chapter, aside);
+  if (blocks.length === 0) return null;
+  return (
+    <div className="rd-aside rd-aside-ligacoes" data-aside={aside.kind} data-block={aside.blocks[0].id}>
+      <div className="rd-aside-label">{words.asideWords.inKelvra}</div>
+      {blocks.map((id) => (
+        <MarginRibbons key={id} entry={text.chapter.margem[id]} />
+      ))}
+    </div>
+  );
 }
 
 // The margin's form of an aside.

@@ -29,6 +29,7 @@ import {
   useVoiceState,
 } from './neighbours';
 import { read_panels, store_panels, type BookPanels, type PanelName } from './panels';
+import { AuthorLinks } from '../library/shelf';
 import { ColumnBorder, ContentsPanel, MarginPanel, contents_items, item_at, margin_items } from './ReaderPanels';
 import { ReachPicker, RequestSheet } from './RequestSheet';
 import type { ContentsLink } from './tables';
@@ -387,7 +388,9 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
       <p className="rd-sample">{sample_line()}</p>
       {book.atribuicao ? <p className="rd-attribution">{book.atribuicao}</p> : null}
       {authors.length > 0 ? (
-        <p className="rd-author-entries">{authors.length === 1 ? words.bookPageWords.theAuthor : authors.map((one) => one.titulo).join(', ')}</p>
+        <div className="rd-author-entries" data-author-entries="">
+          <AuthorLinks entries={authors} lastWordOnly={false} />
+        </div>
       ) : null}
       <ChapterText
         text={text}

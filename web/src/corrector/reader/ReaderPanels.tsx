@@ -7,7 +7,7 @@ import { is_article_heading, type ChapterIndex } from './chapter-index';
 import { MarginAside, TextProvider, type ReaderText } from './ChapterText';
 import { Markup, article_of_block, plain_text } from './neighbours';
 import { PANEL_KEY_STEP, PANEL_WIDTH, clamp_panel_width } from './panels';
-import { SceneRibbons, scene_ribbons } from '../scenes/SceneRibbons';
+import { LearnLink, MarginRibbons, has_margin_links } from './MarginLinks';
 
 // A heading of the contents shows at most this much of the text after it.
 export const CONTENTS_LABEL_CHARACTERS = 46;
@@ -122,15 +122,12 @@ export interface MarginItem {
   position: number;
 }
 
-// Blocks with something in the margin: notes, asides beside them, or scenes
-// the catalogue has. The ribbons to ideas and lessons join once those
-// screens exist.
+// Blocks with something in the margin: notes, scenes the catalogue has,
+// ideas or lessons, or asides beside them.
 export function margin_items(chapter: ChapterRecord, index: ChapterIndex): MarginItem[] {
   const items: MarginItem[] = [];
   chapter.blocos.forEach((block, position) => {
-    const notes = chapter.margem[block.id]?.notas?.length ?? 0;
-    const scenes = scene_ribbons(chapter.margem[block.id]?.cenas).length;
-    if (notes > 0 || index.notasDeAparte.has(block.id) || scenes > 0) items.push({ block, position });
+    if (has_margin_links(chapter.margem[block.id]) || index.notasDeAparte.has(block.id)) items.push({ block, position });
   });
   return items;
 }
@@ -165,9 +162,11 @@ export const MarginPanel = memo(function MarginPanel({ text, items, current, onS
 });
 
 function MarginEntryBody({ text, block }: { text: ReaderText; block: Block }) {
+  const entry = text.chapter.margem[block.id];
+  const notes = entry?.notas ?? [];
   return (
     <>
-      {(text.chapter.margem[block.id]?.notas ?? []).map((note, at) => (
+      {notes.map((note, at) => (
         <p key={at} className="rd-margin-note">
           <Markup text={note.texto} />
         </p>
@@ -175,7 +174,8 @@ function MarginEntryBody({ text, block }: { text: ReaderText; block: Block }) {
       {(text.index.notasDeAparte.get(block.id) ?? []).map((aside) => (
         <MarginAside key={aside.blocks[0].id} aside={aside} />
       ))}
-      <SceneRibbons ids={text.chapter.margem[block.id]?.cenas} />
+      <MarginRibbons entry={entry} />
+      {notes.length > 0 ? <LearnLink entry={entry} /> : null}
     </>
   );
 }

@@ -32,16 +32,39 @@ function cutsCleanly(text: string, offset: number): boolean {
   return dollars % 2 === 0 && stars % 2 === 0;
 }
 
-export function marker_offset(text: string, words: string | undefined): number {
-  if (!words) return text.length;
+// The first occurrence of the words in the text, markup stars ignored, as
+// [start, end) in the text; null when the words are not there.
+function wordsAt(text: string, words: string): [number, number] | null {
   const source = withoutStars(text);
   const wanted = withoutStars(words).shown;
   const found = wanted === '' ? -1 : source.shown.indexOf(wanted);
-  if (found < 0) return text.length;
-  let offset = source.at[found + wanted.length - 1] + 1;
+  if (found < 0) return null;
+  return [source.at[found], source.at[found + wanted.length - 1] + 1];
+}
+
+const starsFrom = (text: string, at: number, step: 1 | -1) => {
+  let count = 0;
+  while (text[step === 1 ? at + count : at - 1 - count] === '*') count += 1;
+  return count;
+};
+
+export function marker_offset(text: string, words: string | undefined): number {
+  const found = words ? wordsAt(text, words) : null;
+  if (found === null) return text.length;
   // Closing stars right after the words belong with them.
-  while (text[offset] === '*') offset += 1;
+  const offset = found[1] + starsFrom(text, found[1], 1);
   return cutsCleanly(text, offset) ? offset : text.length;
+}
+
+// Where an entry's words stand as a link: their first occurrence with the
+// emphasis around them, when cutting there leaves every formula and
+// emphasis whole; else null.
+export function entry_word_span(text: string, words: string): [number, number] | null {
+  const found = wordsAt(text, words);
+  if (found === null) return null;
+  const around = Math.min(starsFrom(text, found[0], -1), starsFrom(text, found[1], 1));
+  const [start, end] = [found[0] - around, found[1] + around];
+  return cutsCleanly(text, start) && cutsCleanly(text, end) ? [start, end] : null;
 }
 
 // The part of a highlight [start, end) that falls in the piece [from, to),

@@ -51,6 +51,11 @@ export const english = {
   noteOn: (words: string) => `Kelvra's note on “${words}”`,
   kelvrasNote: "Kelvra's note",
   learnStepByStep: 'Learn this step by step ›',
+  // A margin ribbon to a lesson or a topic.
+  learnThis: 'Learn this step by step',
+  // A margin ribbon to an idea, with its count of connections when it has any.
+  ideaElsewhere: (links: number) => (links > 0 ? `This idea in other places · ${links}` : 'This idea in other places'),
+  threeBooks: 'Move the figure, in the three books',
 };
 
 export const portuguese: Partial<typeof english> = {
@@ -100,4 +105,7 @@ export const portuguese: Partial<typeof english> = {
   noteOn: (words) => `Nota da Kelvra sobre «${words}»`,
   kelvrasNote: 'Nota da Kelvra',
   learnStepByStep: 'Aprender isto passo a passo ›',
+  learnThis: 'Aprender isto passo a passo',
+  ideaElsewhere: (links) => (links > 0 ? `Esta ideia noutros sítios · ${links}` : 'Esta ideia noutros sítios'),
+  threeBooks: 'Mexer na figura, nos três livros',
 };

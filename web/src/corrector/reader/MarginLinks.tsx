@@ -1,0 +1,135 @@
+// What a block's margin links to beyond its notes: ribbons to its scenes,
+// to its ideas and, when it has no notes, to the lessons that teach it; the
+// words of its text that open an entry; and the way to the proposition
+// shown in three books.
+import type { MouseEvent, ReactNode } from 'react';
+import words from '../../texts/corrector-words';
+import { open_entry, open_idea_entry } from '../ideas/entry-panel';
+import { use_idea } from '../ideas/map';
+import { lesson_at, topic_at } from '../ideas/places';
+import { load_lesson_library, lesson_of } from '../lessons/library';
+import type { MarginEntry } from '../library/model';
+import type { Destination } from '../place';
+import { SceneRibbons, scene_ribbons } from '../scenes/SceneRibbons';
+import { useShell } from '../shell';
+
+// The blocks whose proposition the three-books screen moves.
+const THREE_BOOKS_BLOCK = /(?:prop32|q13)$/;
+
+export const opens_three_books = (block: string) => THREE_BOOKS_BLOCK.test(block);
+
+const hasNotes = (entry: MarginEntry | undefined) => (entry?.notas?.length ?? 0) > 0;
+
+// A block has something for the margin panel when its entry has notes,
+// scenes the catalogue knows, ideas or lessons.
+export function has_margin_links(entry: MarginEntry | undefined): boolean {
+  if (entry === undefined) return false;
+  return hasNotes(entry) || scene_ribbons(entry.cenas).length > 0 || (entry.ideias?.length ?? 0) > 0 || (entry.aprender?.length ?? 0) > 0;
+}
+
+// A lesson key names a path lesson ("course/path/lesson") or else a topic,
+// optionally with "/" and a rule; null when it names neither.
+export async function lesson_key_place(key: string): Promise<Destination | null> {
+  const library = await load_lesson_library().catch(() => undefined);
+  return library !== undefined && lesson_of(key, library) !== null ? lesson_at(key) : topic_at(key);
+}
+
+function useGoToLesson(): (key: string) => void {
+  const shell = useShell();
+  return (key) =>
+    void lesson_key_place(key).then((to) => {
+      if (to !== null) shell.go_to(to);
+    });
+}
+
+function IdeaRibbon({ id }: { id: string }) {
+  const idea = use_idea(id);
+  // An idea the edition's map lacks has no ribbon; while it loads the
+  // ribbon stands without its count.
+  if (idea === null) return null;
+  return (
+    <button type="button" className="rd-ribbon rd-idea-ribbon" data-idea-ribbon={id} onClick={(event) => void open_idea_entry(id, event.currentTarget)}>
+      {words.livingBookWords.ideaElsewhere(idea?.ligacoes.length ?? 0)}
+    </button>
+  );
+}
+
+function LessonRibbon({ lesson }: { lesson: string }) {
+  const go = useGoToLesson();
+  return (
+    <button type="button" className="rd-ribbon rd-lesson-ribbon" data-lesson-ribbon={lesson} onClick={() => go(lesson)}>
+      {words.livingBookWords.learnThis}
+    </button>
+  );
+}
+
+// "Learn this step by step ›" beside notes: the first lesson of the entry.
+export function LearnLink({ entry }: { entry: MarginEntry | undefined }) {
+  const go = useGoToLesson();
+  const first = entry?.aprender?.[0];
+  if (first === undefined) return null;
+  return (
+    <button type="button" className="rd-learn-link" data-lesson-link={first} onClick={() => go(first)}>
+      {words.livingBookWords.learnStepByStep}
+    </button>
+  );
+}
+
+export function MarginRibbons({ entry }: { entry: MarginEntry | undefined }) {
+  if (entry === undefined) return null;
+  const lessons = hasNotes(entry) ? [] : (entry.aprender ?? []);
+  return (
+    <>
+      <SceneRibbons ids={entry.cenas} />
+      {(entry.ideias ?? []).map((id) => (
+        <IdeaRibbon key={id} id={id} />
+      ))}
+      {lessons.map((key) => (
+        <LessonRibbon key={key} lesson={key} />
+      ))}
+    </>
+  );
+}
+
+export function ThreeBooksRibbon({ book, block }: { book: string; block: string }) {
+  const shell = useShell();
+  if (!opens_three_books(block)) return null;
+  return (
+    <button type="button" className="rd-ribbon rd-three-books" data-three-books={block} onClick={() => shell.go_to({ screen: 'tres-livros', livro: book })}>
+      {words.livingBookWords.threeBooks}
+    </button>
+  );
+}
+
+// How many frames after the panel opens the word is put back: the panel
+// beside the text narrows it in the first, its content may settle in the
+// next.
+export const STEADY_FRAMES = 2;
+
+// Opening the entry panel beside the text reflows it; the scrolling column
+// moves so the pressed word stays where it was on the screen.
+export function keep_steady(element: HTMLElement, opening: Promise<unknown>): void {
+  const scroller = element.closest<HTMLElement>('.rd-scroll');
+  if (scroller === null) return;
+  const top = element.getBoundingClientRect().top;
+  const restore = () => {
+    if (element.isConnected) scroller.scrollTop += element.getBoundingClientRect().top - top;
+  };
+  const again = (frames: number) => {
+    restore();
+    if (frames > 0 && typeof requestAnimationFrame === 'function') requestAnimationFrame(() => again(frames - 1));
+  };
+  void opening.then(() => again(STEADY_FRAMES));
+}
+
+export function EntryWord({ id, children }: { id: string; children: ReactNode }) {
+  const open = (event: MouseEvent<HTMLButtonElement>) => {
+    const element = event.currentTarget;
+    keep_steady(element, open_entry(id, element));
+  };
+  return (
+    <button type="button" className="rd-entry-word" data-entry-word={id} onClick={open}>
+      {children}
+    </button>
+  );
+}
