@@ -9,7 +9,8 @@
 // done. A lesson's problem takes a bet, a hint and "4,0" for 4, and its
 // exercise, solved on the sheet, offers another one like it. The book's ideas
 // open the map, where a link of the student's own is kept, and the idea's
-// screen; Proposition 32 keeps the sum of its angles while A is dragged.
+// screen; a word of a chapter opens its entry, read aloud, and the chapter's
+// idea ribbon the idea's entry; Proposition 32 keeps the sum of its angles while A is dragged.
 // Signed in at the product service's fake, a question about the lesson is
 // answered and typeset, and kept with the lesson.
 //
@@ -70,6 +71,10 @@ async function walkLearning({ page, folders, restart }) {
   await until('the question put away', async () => (await page.getByText('Como queres aprender Álgebra?').count()) === 0 || 'still asked');
   const asked = await page.evaluate(() => JSON.parse(localStorage.getItem('kelvra-paths') ?? 'null'));
   if (asked?.chosen?.algebra !== 'na-pratica' || asked?.asked?.algebra !== true) throw new Error(`paths ${JSON.stringify(asked)}`);
+
+  step('"Today" offers the first topic of the path');
+  await page.getByRole('button', { name: 'Hoje', exact: true }).first().click();
+  await page.locator(`[data-now-topic="${TOPIC.id}"]`).first().waitFor();
 
   step('a topic by Discover: the attempt is kept as a page tagged with the rule');
   await page.getByRole('button', { name: TOPIC.title }).first().click();
@@ -157,7 +162,30 @@ async function walkLearning({ page, folders, restart }) {
   await page.getByText('O que esta jogada mantém: as soluções da equação.').waitFor();
   await page.getByText('Estás aqui').first().waitFor();
 
+  step('a word of the chapter opens its entry, which is read aloud');
+  await page.getByRole('button', { name: 'Biblioteca', exact: true }).first().click();
+  await page.getByRole('button', { name: /^Capa: Álgebra passo a passo/ }).click();
+  await page.getByRole('button', { name: /^(Começar|Continuar) a ler/ }).first().click();
+  await page.locator('[data-reader="b28/08"]').waitFor();
+  const word = page.locator('[data-entry-word="balanca-de-pratos"]').first();
+  await word.scrollIntoViewIfNeeded();
+  await word.click();
+  const entry = page.locator('[data-entry-panel]');
+  await entry.getByText('A balança de dois pratos').first().waitFor();
+  await entry.getByRole('button', { name: 'Ouvir' }).click();
+  await entry.getByRole('button', { name: 'Parar' }).waitFor();
+  await page.keyboard.press('Escape');
+  await until('the entry closed', async () => (await entry.count()) === 0 || 'still open');
+  const ribbon = page.locator('[data-idea-ribbon="fazer-o-mesmo-aos-dois-lados"]').first();
+  await ribbon.scrollIntoViewIfNeeded();
+  await ribbon.click();
+  await entry.getByText('Fazer o mesmo aos dois lados').first().waitFor();
+  await page.keyboard.press('Escape');
+  await until('the idea\'s entry closed', async () => (await entry.count()) === 0 || 'still open');
+
   step('Proposition 32: the vertex A dragged, the sum of the angles stays 180°');
+  // The reader has no side column: its home button leads out.
+  await page.getByRole('button', { name: 'Kelvra', exact: true }).first().click();
   await page.getByRole('button', { name: 'Biblioteca', exact: true }).first().click();
   await page.getByRole('button', { name: /^Capa: Linhas e triângulos/ }).click();
   await page.getByRole('button', { name: /Proposição 32, em três livros/ }).click();
