@@ -170,7 +170,9 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await places(page).getByRole('button', { name: 'Today' }).click();
     const offer = page.getByRole('region', { name: 'To practise' }).locator('.cx-practice-card').first();
     await offer.getByText(PRACTICE.title).waitFor();
-    await offer.getByRole('button').click();
+    // The card also leads to the topic that teaches the slip's rule.
+    await offer.locator('[data-learn-rule]').waitFor();
+    await offer.getByRole('button', { name: /exercises$/ }).click();
     await page.getByText(`Practice · ${PRACTICE.title}`).waitFor();
     await page.getByText('Sample exercise').first().waitFor();
     await expectTex('the first sample exercise', page.locator('.cx-screen'), '3x + 5 = 20');
