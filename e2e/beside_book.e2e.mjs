@@ -16,9 +16,9 @@
 //
 //   KELVRA_BIN=... KELVRA_SERVICE_FAKE=/path/to/kelvra_service_fake node e2e/beside_book.e2e.mjs
 import { fileURLToPath } from 'node:url';
-import { drawnJpeg, ipc, runWalk, step, until } from './harness.mjs';
+import { drawnJpeg, runWalk, step, until } from './harness.mjs';
 import { mathLinesAnswer, PageReaderFake, TEXT_PATH } from './page_reader_fake.mjs';
-import { ServiceFake, signInByMail } from './service_fake.mjs';
+import { ServiceFake, signInInPortuguese } from './service_fake.mjs';
 
 const MEDIA = fileURLToPath(new URL('../media', import.meta.url));
 // The photographed working of the sheet "Another one like it" opens, as the
@@ -154,12 +154,7 @@ async function walkAsking({ page, folders, restart }) {
     step('signed in, in Portuguese');
     Object.assign(folders.environment, fake.environment, { KELVRA_MEDIA_DIR: MEDIA });
     await page.goto(await restart());
-    await signInByMail(page, folders.token, fake, 'lia@example.org');
-    // A signed-in account's language is the account's own.
-    await ipc(page, folders.token, 'account_locale', { locale: 'pt-BR' });
-    await page.evaluate(() => localStorage.setItem('kelvra-locale', 'pt-BR'));
-    await page.reload();
-    await page.getByRole('heading', { name: 'Hoje', level: 1 }).waitFor();
+    await signInInPortuguese(page, folders.token, fake, 'lia@example.org');
     await openBook(page);
     await page.getByRole('button', { name: 'Começar a ler' }).click();
     await page.locator('[data-reader="b28/08"]').waitFor();

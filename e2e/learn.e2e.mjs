@@ -17,7 +17,7 @@
 //   KELVRA_BIN=... KELVRA_SERVICE_FAKE=/path/to/kelvra_service_fake node e2e/learn.e2e.mjs
 import { fileURLToPath } from 'node:url';
 import { ipc, runWalk, step, until } from './harness.mjs';
-import { ServiceFake, signInByMail } from './service_fake.mjs';
+import { ServiceFake, signInInPortuguese } from './service_fake.mjs';
 
 const MEDIA = fileURLToPath(new URL('../media', import.meta.url));
 const TOPIC = { id: 'equacoes-mudar-de-membro', title: 'Equações: mudar termos de membro', rule: 'mudar-de-membro' };
@@ -218,12 +218,7 @@ async function walkAsking({ page, folders, restart }) {
     step('signed in, in Portuguese');
     Object.assign(folders.environment, fake.environment, { KELVRA_MEDIA_DIR: MEDIA });
     await page.goto(await restart());
-    await signInByMail(page, folders.token, fake, 'rui@example.org');
-    // A signed-in account's language is the account's own.
-    await ipc(page, folders.token, 'account_locale', { locale: 'pt-BR' });
-    await page.evaluate(() => localStorage.setItem('kelvra-locale', 'pt-BR'));
-    await page.reload();
-    await page.getByRole('heading', { name: 'Hoje', level: 1 }).waitFor();
+    await signInInPortuguese(page, folders.token, fake, 'rui@example.org');
 
     step('a question about the lesson is answered, typeset, and kept with the lesson');
     await openLesson(page);

@@ -101,3 +101,13 @@ export async function signInByMail(page, token, fake, to) {
   await until('signed in', async () => (await ipc(page, token, 'account_status', {})).signedIn === true || 'not yet');
   await settleAccount(page, token);
 }
+
+// Signs in by mail, then makes the account's language Portuguese (a
+// signed-in account's language is the account's own) and reloads on "Hoje".
+export async function signInInPortuguese(page, token, fake, to) {
+  await signInByMail(page, token, fake, to);
+  await ipc(page, token, 'account_locale', { locale: 'pt-BR' });
+  await page.evaluate(() => localStorage.setItem('kelvra-locale', 'pt-BR'));
+  await page.reload();
+  await page.getByRole('heading', { name: 'Hoje', level: 1 }).waitFor();
+}
