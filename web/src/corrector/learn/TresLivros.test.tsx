@@ -5,6 +5,7 @@ import { load_chapter, set_library_for_tests } from '../library/catalogue';
 import { buttonNamed, click, mountScreen, settle, textOf, type MountedScreen } from '../testing/mount-screen';
 import { scriptedCommands } from '../testing/scripted-commands';
 import { TresLivrosScreen } from './TresLivros';
+import { PROPOSITION } from './propositions';
 
 let mounted: MountedScreen | null = null;
 beforeEach(() => {
@@ -57,5 +58,22 @@ describe('the proposition in three books', () => {
     await vi.waitFor(() => expect(entry_panel_state().id).toBe('ideia:as-nocoes-comuns'), { timeout: 10_000 });
     await click(buttonNamed(container, 'Open in the book'));
     expect(mounted.moves.at(-1)?.to).toEqual({ screen: 'leitor', livro: 'b33', capitulo: '02', bloco: 's1.q13' });
+  });
+
+  // Each book's chapter in the English edition states the proposition and
+  // opens its proof in English.
+  it.each([
+    ['b44', 'In a triangle, the exterior angle is equal to the two interior and opposite angles together', 'Let ABC be a triangle, and let the side BC be extended to the point D.'],
+    ['b30', 'Extend one side of the triangle: the angle outside, in yellow', 'Draw the triangle and extend its base beyond C.'],
+    ['b33', 'The sum of the interior angles of a triangle is equal to two right angles.', 'Through the vertex A draw the straight line parallel to the side BC.'],
+  ] as const)('shows %s in English', async (livro, statement, firstStep) => {
+    set_library_for_tests('en');
+    await load_chapter(livro, PROPOSITION[livro].file);
+    mounted = await mountScreen(TresLivrosScreen, { screen: 'tres-livros', livro, depth: 1 }, scriptedCommands());
+    await settle();
+    const shown = textOf(mounted.container);
+    expect(shown).toContain(statement);
+    expect(shown).toContain(firstStep);
+    expect(shown).toContain(PROPOSITION[livro].steps[0].note.en);
   });
 });

@@ -93,7 +93,8 @@ describe('the catalogue', () => {
     set_library_for_tests('en');
     const { livros } = await load_catalogue();
     for (const b of livros) await expect(load_chapter(b.id, b.capitulos[0].ficheiro)).resolves.toMatchObject({ livro: b.id });
-    expect(livros.find((b) => b.id === 'b44')!.capitulos.some((c) => c.ficheiro === '20')).toBe(false);
+    // The English edition lists only the chapters it has: b28's first is Portuguese only.
+    expect(livros.find((b) => b.id === 'b28')!.capitulos.some((c) => c.ficheiro === '01')).toBe(false);
   });
 
   it('gives the English presentation in the English edition', () => {

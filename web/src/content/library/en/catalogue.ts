@@ -37,7 +37,7 @@ export const livros: BookRecord[] = [
     licenca: null,
     atribuicao: null,
     credito: null,
-    capitulos: [entry('01', 'def', '1', 'Definitions and common notions')],
+    capitulos: [entry('01', 'def', '1', 'Definitions and common notions'), entry('20', 'prop31-33', '20', 'Propositions 31 to 33')],
     vivo: null,
   },
   {
@@ -49,7 +49,7 @@ export const livros: BookRecord[] = [
     licenca: null,
     atribuicao: null,
     credito: null,
-    capitulos: [entry('01', 'i-1-5', '1', 'First constructions')],
+    capitulos: [entry('01', 'i-1-5', '1', 'First constructions'), entry('05', 'i-27-34', '5', 'Parallels and triangles')],
     vivo: null,
   },
   {
@@ -61,7 +61,7 @@ export const livros: BookRecord[] = [
     licenca: null,
     atribuicao: null,
     credito: null,
-    capitulos: [entry('01', 's0', '1', 'Lines and angles')],
+    capitulos: [entry('01', 's0', '1', 'Lines and angles'), entry('02', 's1', '2', 'Triangles')],
     vivo: null,
   },
   {
