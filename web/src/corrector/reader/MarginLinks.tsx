@@ -91,9 +91,15 @@ export function MarginRibbons({ entry }: { entry: MarginEntry | undefined }) {
   );
 }
 
+// Only a block that opens the three books reads the shell: every block
+// shows this ribbon's place, and a context read in each of thousands of
+// blocks would draw them all again whenever the shell changes.
 export function ThreeBooksRibbon({ book, block }: { book: string; block: string }) {
+  return opens_three_books(block) ? <ThreeBooksButton book={book} block={block} /> : null;
+}
+
+function ThreeBooksButton({ book, block }: { book: string; block: string }) {
   const shell = useShell();
-  if (!opens_three_books(block)) return null;
   return (
     <button type="button" className="rd-ribbon rd-three-books" data-three-books={block} onClick={() => shell.go_to({ screen: 'tres-livros', livro: book })}>
       {words.livingBookWords.threeBooks}
