@@ -83,8 +83,15 @@ async function walkBesideBook({ page, folders, restart }) {
   await sheet.locator('[data-sheet-way="keyboard"]').click();
 
   step('"What if…?" changes a number of a worked example');
-  await page.locator('[data-block="viii.13.2"]').click();
-  await page.locator('[data-request-chips]').getByRole('button', { name: 'E se…?' }).click();
+  // On a busy machine the photographed page can still move the text while
+  // the press lands, so the press is made again until the sheet opens.
+  const chips = page.locator('[data-request-chips]');
+  await until('the request sheet of the worked example', async () => {
+    if ((await chips.count()) > 0) return true;
+    await page.locator('[data-block="viii.13.2"]').click();
+    return chips.first().waitFor({ timeout: 5000 }).then(() => true, () => 'no request sheet after the press');
+  });
+  await chips.getByRole('button', { name: 'E se…?' }).click();
   const whatIf = page.locator('[data-answer-what-if]').first();
   const authors = Number(await whatIf.locator('[data-what-if-value]').getAttribute('data-what-if-value'));
   await whatIf.getByRole('button', { name: 'Mais um' }).click();

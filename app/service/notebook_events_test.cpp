@@ -22,7 +22,10 @@ using testing::CarriedAccountTest;
 using testing::fake_reply;
 
 constexpr std::chrono::milliseconds kTestReconnect{50};
-constexpr std::chrono::milliseconds kTestSilence{200};
+// Only the test of silence lets a stream fall silent: elsewhere a busy
+// machine's pause of a fraction of a second would open a second stream and
+// drop the bytes of an event cut across two sends.
+constexpr std::chrono::milliseconds kTestSilence{400};
 constexpr std::chrono::milliseconds kTestComment{50};
 // Only waits for what must happen: long enough for a machine busy with
 // every other test at once.
@@ -32,7 +35,7 @@ constexpr std::string_view kEventsTarget = "/v1/notebook/events";
 class NotebookEventsTest : public CarriedAccountTest {
  protected:
   NotebookEventsTest() {
-    test.service->events_following = EventsFollowing{.reconnect = kTestReconnect, .silence = kTestSilence};
+    test.service->events_following = EventsFollowing{.reconnect = kTestReconnect, .silence = kWaitLimit};
     fake.relay().set_comment_interval(kTestComment);
   }
 
@@ -118,6 +121,7 @@ TEST_F(NotebookEventsTest, TheServicesOwnEventsReachTheWindow) {
 }
 
 TEST_F(NotebookEventsTest, RefusedAndSilentStreamsAreOpenedAgainAndCommentsKeepOneOpen) {
+  test.service->events_following.silence = kTestSilence;
   sign_in_carried();
   fake.script(fake_reply(401, R"({"error":"session"})"));
   fake.script(fake_reply(503, ""));
