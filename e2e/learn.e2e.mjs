@@ -180,12 +180,14 @@ async function walkLearning({ page, folders, restart }) {
   await ribbon.scrollIntoViewIfNeeded();
   await ribbon.click();
   await entry.getByText('Fazer o mesmo aos dois lados').first().waitFor();
-  await page.keyboard.press('Escape');
-  await until('the idea\'s entry closed', async () => (await entry.count()) === 0 || 'still open');
 
-  step('Proposition 32: the vertex A dragged, the sum of the angles stays 180°');
+  step('"Kelvra" under the idea\'s entry closes it and goes home, and the screens\' controls still work');
   // The reader has no side column: its home button leads out.
   await page.getByRole('button', { name: 'Kelvra', exact: true }).first().click();
+  await until('home, the entry closed', async () =>
+    ((await entry.count()) === 0 && (await page.locator('[data-reader]').count()) === 0) || 'still in the reader');
+
+  step('Proposition 32: the vertex A dragged, the sum of the angles stays 180°');
   await page.getByRole('button', { name: 'Biblioteca', exact: true }).first().click();
   await page.getByRole('button', { name: /^Capa: Linhas e triângulos/ }).click();
   await page.getByRole('button', { name: /Proposição 32, em três livros/ }).click();

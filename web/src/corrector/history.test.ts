@@ -216,6 +216,33 @@ describe('an entry held by an overlay', () => {
     expect(seen).toEqual([{ screen: 'home', depth: 0 }]);
   });
 
+  it('is left by the screen\'s home and back, which move the place past it and close the overlay', async () => {
+    const history = new MemoryHistory(null, { screen: 'me', depth: 1 }, { screen: 'notebook', depth: 2 });
+    const navigation = new Navigation(history);
+    const seen: Place[] = [];
+    navigation.subscribe((place) => seen.push(place));
+    let backs = 0;
+    // The panel's own way: going back took the entry, so it stops holding it.
+    const entry = navigation.holdEntry('entry', () => {
+      backs += 1;
+      void entry.remove();
+    });
+    navigation.go_home();
+    expect([history.at, backs, navigation.place]).toEqual([0, 1, { screen: 'home', depth: 0 }]);
+    // Nothing is held any longer: every later move is the screens' again.
+    navigation.go_to(notebook);
+    navigation.go_to(page);
+    const again = navigation.holdEntry('entry', () => {
+      backs += 1;
+      void again.remove();
+    });
+    navigation.go_back();
+    expect([backs, navigation.place]).toEqual([2, { screen: 'notebook', depth: 1 }]);
+    navigation.go_back();
+    expect(navigation.place).toEqual({ screen: 'home', depth: 0 });
+    expect(seen.map((place) => place.screen)).toEqual(['home', 'notebook', 'page', 'notebook', 'home']);
+  });
+
   it('once gone by going back, is not removed a second time', async () => {
     const history = new MemoryHistory(null, { screen: 'me', depth: 1 });
     const navigation = new Navigation(history);

@@ -138,6 +138,20 @@ export interface HeldEntry {
   remove(): Promise<void>;
 }
 
+// One overlay's hold on its entry, as the navigation sees it.
+interface Holder {
+  // Whether the entry is still in the history.
+  present(): boolean;
+  // The history moved off the entry.
+  report(state: unknown): void;
+}
+
+// Two places are the same place when they hold the same keys and values.
+function same_place(a: Place, b: Place): boolean {
+  const sorted = (place: Place) => JSON.stringify(Object.entries(place).sort(([x], [y]) => (x < y ? -1 : x > y ? 1 : 0)));
+  return sorted(a) === sorted(b);
+}
+
 // A removal whose report never comes (a history that did not move) stops
 // waiting after this long.
 const REMOVAL_WAIT_MS = 1000;
@@ -156,7 +170,7 @@ export class Navigation {
   private readonly catalogue: PlaceCatalogue;
   private readonly inDeskTab: boolean;
   private readonly listeners = new Set<(place: Place) => void>();
-  private readonly holders = new Set<(state: unknown) => void>();
+  private readonly holders = new Set<Holder>();
   private readonly stopListening: () => void;
 
   constructor(
@@ -167,10 +181,19 @@ export class Navigation {
     this.inDeskTab = options.inDeskTab ?? false;
     this.current = read_place(history.state(), this.catalogue);
     this.stopListening = history.listen((state) => {
-      // A report made while an overlay holds an entry is the overlay's.
+      // A report made while an overlay holds an entry is the overlay's, unless
+      // the move went past it (home from under an entry): then every held
+      // entry is gone and the place moves too.
       const holder = [...this.holders].at(-1);
-      if (holder) holder(state);
-      else this.settle(read_place(state, this.catalogue));
+      if (!holder) {
+        this.settle(read_place(state, this.catalogue));
+        return;
+      }
+      holder.report(state);
+      const place = read_place(state, this.catalogue);
+      if (same_place(place, this.current)) return;
+      for (const other of [...this.holders].reverse()) if (other.present()) other.report(state);
+      this.settle(place);
     });
   }
 
@@ -196,14 +219,21 @@ export class Navigation {
     this.settle(place);
   }
 
+  // The screen's own back and home leave the place, past any entry an
+  // overlay holds over it (the overlay closes with it); the system's back
+  // takes only the overlay's entry.
   go_back(): void {
-    if (this.current.depth > 0) this.history.back();
+    if (this.current.depth > 0) this.history.go(-1 - this.heldEntries());
     else if (!this.inDeskTab) this.go_to({ screen: 'home' }, true);
   }
 
   go_home(): void {
-    if (this.current.depth > 0) this.history.go(-this.current.depth);
+    if (this.current.depth > 0) this.history.go(-this.current.depth - this.heldEntries());
     else if (this.current.screen !== 'home' && !this.inDeskTab) this.go_to({ screen: 'home' }, true);
+  }
+
+  private heldEntries(): number {
+    return [...this.holders].filter((holder) => holder.present()).length;
   }
 
   // An overlay that holds a history entry of its own (the introduction): the
@@ -223,10 +253,13 @@ export class Navigation {
       removal = null;
       settled?.();
     };
-    const holder = (_state: unknown) => {
-      present = false;
-      if (removal) release();
-      else onBack();
+    const holder: Holder = {
+      present: () => present,
+      report: () => {
+        present = false;
+        if (removal) release();
+        else onBack();
+      },
     };
     this.holders.add(holder);
     push();

@@ -81,12 +81,16 @@ export async function open_entry(id: string, opener: Element | null = null, stac
   if (open === id) return true;
   if (open === null) {
     publish({ id, stack: [], opener, folded: false });
-    held = hold
+    // Going back took the entry away: the panel stops holding it, so later
+    // moves of the history are the screens' again.
+    const entry: HeldHistory | null = hold
       ? hold(() => {
-          held = null;
+          if (held === entry) held = null;
+          void entry?.remove();
           closed();
         })
       : null;
+    held = entry;
     return true;
   }
   publish({ ...state, id, stack: stack ? [...state.stack, open] : state.stack, folded: false });
