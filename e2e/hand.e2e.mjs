@@ -112,7 +112,7 @@ runWalk('hand', 'kelvra-e2e-hand-', 'release', async ({ page, folders, restart }
   folders.environment.MATHPIX_APP_KEY_KELVRA = MATHPIX_KEY;
   const address = await restart();
   try {
-    step('"By hand" opens the ruled sheet');
+    step('"By hand" opens the ruled sheet, with no notice of a missing reader: the page reader reads its rows');
     await page.goto(address);
     await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
     await page.getByRole('button', { name: 'By hand' }).click();
@@ -124,6 +124,9 @@ runWalk('hand', 'kelvra-e2e-hand-', 'release', async ({ page, folders, restart }
     const [asked] = reader.requestsTo(STROKES_PATH);
     if (asked.headers.app_id !== MATHPIX_ID || asked.headers.app_key !== MATHPIX_KEY) throw new Error('The Mathpix keys were not sent as headers.');
     await expectRow(page, 1, 'Start of a calculation');
+    // The readers' answer came before the row was read.
+    const notices = await page.locator('.cx-reader-note').allInnerTexts();
+    if (notices.length > 0) throw new Error(`a notice of a missing reader: ${JSON.stringify(notices)}`);
 
     step('row 2 is read as 2x=5+1 and marked wrong; both rows went as one list per stroke');
     await drawWithMouse(page, 1);

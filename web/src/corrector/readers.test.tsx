@@ -25,14 +25,16 @@ describe('the readers a road needs', () => {
   it.each([
     ['no keys', status(false, false), { photograph: false, handwriting: false, settingsPath: SETTINGS }],
     ['both readers', status(true, true), { photograph: true, handwriting: true, settingsPath: SETTINGS }],
-    ['no settings file named', { imageRecognitionAvailable: true, recognitionAvailable: false, configuration: null }, { photograph: true, handwriting: false, settingsPath: null }],
+    // The page reader (or the account's service) reads the rows written by hand.
+    ['no settings file named', { imageRecognitionAvailable: true, recognitionAvailable: false, configuration: null }, { photograph: true, handwriting: true, settingsPath: null }],
+    ['the ink recogniser alone', status(false, true), { photograph: false, handwriting: false, settingsPath: SETTINGS }],
     ['no answer', null, null],
   ])('%s', (_name, answer, keys) => {
     expect(readerKeysOf(answer)).toEqual(keys);
   });
 
   const PHOTOGRAPH = `The photograph reader is not connected on this phone yet: put MATHPIX_APP_ID_KELVRA and MATHPIX_APP_KEY_KELVRA in ${SETTINGS}, then start Kelvra again.`;
-  const HANDWRITING = `The handwriting reader is not connected on this phone yet: put MYSCRIPT_API_KEY_KELVRA and MYSCRIPT_HMAC_KEY_KELVRA in ${SETTINGS}, then start Kelvra again. The keyboard works without it.`;
+  const HANDWRITING = `The handwriting reader is not connected on this phone yet: put MATHPIX_APP_ID_KELVRA and MATHPIX_APP_KEY_KELVRA in ${SETTINGS}, then start Kelvra again. The keyboard works without it.`;
 
   // Each road says what it lacks when it is shown, before anything is
   // photographed or written; a road whose reader has its keys says nothing.
@@ -40,9 +42,10 @@ describe('the readers a road needs', () => {
     ['home, narrow', HomeScreen, { screen: 'home', depth: 0 }, false, status(false, true), PHOTOGRAPH],
     ['home, wide', HomeScreen, { screen: 'home', depth: 0 }, true, status(false, true), PHOTOGRAPH],
     ['home with the photograph reader', HomeScreen, { screen: 'home', depth: 0 }, false, status(true, false), null],
-    ['the strip by hand', WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, false, status(true, false), HANDWRITING],
-    ['the ruled sheet', WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, true, status(true, false), HANDWRITING],
-    ['the strip with the handwriting reader', WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, false, status(false, true), null],
+    ['the strip by hand', WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, false, status(false, true), HANDWRITING],
+    ['the ruled sheet', WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, true, status(false, true), HANDWRITING],
+    ['the strip with the page reader', WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, false, status(true, false), null],
+    ['the ruled sheet with the page reader', WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, true, status(true, false), null],
   ] as const)('%s', async (_name, Screen, place, wide, answer, note) => {
     const commands = scriptedCommands({ provider_status: answer, list_page_markings: [[]] });
     mounted = await mountScreen(Screen, place, commands, { wide });

@@ -9,7 +9,9 @@ import { useShell, type Invoke } from './shell';
 export interface ReaderKeys {
   // Photographed pages are read (the keys are set, or an account reads them).
   photograph: boolean;
-  // Lines written by hand are read.
+  // Lines written by hand are read. They take the photograph's road (the
+  // page reader's keys, or the account's service), not the notebook's ink
+  // recognition.
   handwriting: boolean;
   // The settings file the keys go in, as the program names it; null when
   // the answer names none.
@@ -22,7 +24,7 @@ export function readerKeysOf(answer: unknown): ReaderKeys | null {
   const path = configuration && typeof configuration.path === 'string' && configuration.path !== '' ? configuration.path : null;
   return {
     photograph: answer.imageRecognitionAvailable === true,
-    handwriting: answer.recognitionAvailable === true,
+    handwriting: answer.imageRecognitionAvailable === true,
     settingsPath: path,
   };
 }

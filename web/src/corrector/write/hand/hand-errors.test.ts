@@ -24,10 +24,10 @@ describe('read_hand failures', () => {
   it('says where the reader\'s keys go when the settings file is known', () => {
     const path = '/home/student/.local/share/com.kelvra.app/providers.env';
     expect(handFailureText({ kind: 'noReader' }, english, 'computer', path)).toBe(
-      `The handwriting reader is not connected on this computer yet: put MYSCRIPT_API_KEY_KELVRA and MYSCRIPT_HMAC_KEY_KELVRA in ${path}, then start Kelvra again. The keyboard works without it.`,
+      `The handwriting reader is not connected on this computer yet: put MATHPIX_APP_ID_KELVRA and MATHPIX_APP_KEY_KELVRA in ${path}, then start Kelvra again. The keyboard works without it.`,
     );
     expect(handFailureText({ kind: 'noReader' }, portuguese, 'computador', path)).toBe(
-      `Falta ligar o leitor de linhas à mão neste computador: põe MYSCRIPT_API_KEY_KELVRA e MYSCRIPT_HMAC_KEY_KELVRA em ${path} e abre a Kelvra de novo. O teclado funciona sem ele.`,
+      `Falta ligar o leitor de linhas à mão neste computador: põe MATHPIX_APP_ID_KELVRA e MATHPIX_APP_KEY_KELVRA em ${path} e abre a Kelvra de novo. O teclado funciona sem ele.`,
     );
   });
 
