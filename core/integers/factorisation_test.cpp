@@ -113,6 +113,30 @@ TEST(IntegersDivisors, WindowsOfEveryShape) {
             "computation_limit: The exact result exceeds 256 bits.");
 }
 
+// The refusal says "more than 4,096": a number with exactly that many
+// divisors is listed. No number of at most 256 bits has 4,097 divisors
+// (4,097 = 17·241 needs a prime to the 240th power), so the next count
+// above the limit stands for one past it.
+TEST(IntegersDivisors, TheDivisorLimitAtItsValueAndPastIt) {
+  mpz_class at_limit;
+  mpz_ui_pow_ui(at_limit.get_mpz_t(), 210, 7);  // 2^7·3^7·5^7·7^7: 8^4 divisors
+  const struct {
+    mpz_class n;
+    const char* count;
+    const char* status;
+  } cases[] = {{at_limit, "4096", "exact"}, {at_limit * 11, "8192", "limitExceeded"}};
+  for (const auto& one : cases) {
+    ComputationBudget budget = start_computation_budget();
+    auto answer = integers_divisors(one.n, json{{"offset", "4095"}}, budget);
+    ASSERT_TRUE(answer) << one.count;
+    EXPECT_EQ((*answer)["count"], one.count);
+    EXPECT_EQ((*answer)["status"], one.status);
+    // Listed, the last divisor is the number itself.
+    const json rows = std::string_view(one.status) == "exact" ? json::array({one.n.get_str()}) : json::array();
+    EXPECT_EQ((*answer)["rows"], rows);
+  }
+}
+
 TEST(IntegersDivisors, ManyDivisorsAndIncompleteFactorisations) {
   mpz_class n;
   mpz_ui_pow_ui(n.get_mpz_t(), 30, 12);  // 2^12·3^12·5^12

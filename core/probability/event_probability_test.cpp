@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,112 @@ TEST(ProbabilityRelationOperation, ZeroMassOverlapAndZeroProbabilityEvents) {
   EXPECT_EQ(zero["overlapWitness"], nullptr);
   EXPECT_EQ(zero["rightGivenLeft"], nullptr);
   EXPECT_EQ(zero["leftGivenRight"], json::parse(rational("0", "1")));
+}
+
+// Faces of the die as a set, and what counting them says.
+using Faces = std::set<int>;
+
+json faces_event(const Faces& faces) {
+  json keys = json::array();
+  for (int face : faces) keys.push_back(json::parse(probability_atom_text(std::to_string(face).c_str())));
+  return {{"kind", "outcomes"}, {"keys", keys}};
+}
+
+EventExpr faces_condition(const Faces& faces) {
+  event_expr::Outcomes outcomes;
+  for (int face : faces) outcomes.keys.push_back(json::parse(probability_atom_text(std::to_string(face).c_str())));
+  return outcomes;
+}
+
+// |part ∩ given| / |given| in lowest terms, as the wire writes it; null when
+// nothing is given.
+json counted(const Faces& part, const Faces& given) {
+  std::size_t inside = 0;
+  for (int face : part) inside += given.contains(face) ? 1 : 0;
+  if (given.empty()) return nullptr;
+  const std::size_t divisor = std::gcd(inside, given.size());
+  const std::size_t numerator = inside / (inside == 0 ? given.size() : divisor);
+  const std::size_t denominator = given.size() / (inside == 0 ? given.size() : divisor);
+  return json::parse(rational(std::to_string(numerator).c_str(), std::to_string(denominator).c_str()));
+}
+
+Faces meet(const Faces& a, const Faces& b) {
+  Faces out;
+  for (int face : a) if (b.contains(face)) out.insert(face);
+  return out;
+}
+
+Faces join(const Faces& a, const Faces& b) {
+  Faces out = a;
+  out.insert(b.begin(), b.end());
+  return out;
+}
+
+Faces without(const Faces& a, const Faces& b) {
+  Faces out;
+  for (int face : a) if (!b.contains(face)) out.insert(face);
+  return out;
+}
+
+// Pairs whose four regions differ in size, so a region taken for another
+// (the left-only part for the right-only one, a conditional divided by the
+// wrong side) changes the answer; each under the whole die and under a
+// condition that cuts the regions unevenly.
+TEST(ProbabilityRelationOperation, EveryRegionAgreesWithACountOfOutcomes) {
+  const Faces die_faces{1, 2, 3, 4, 5, 6};
+  const struct {
+    const char* name;
+    Faces left;
+    Faces right;
+  } pairs[] = {
+      {"left inside right", {2}, {1, 2, 3}},
+      {"right inside left", {1, 2, 3, 4}, {4}},
+      {"disjoint", {1}, {4, 5, 6}},
+      {"unequal overlap", {2, 4, 6}, {1, 2}},
+      {"a wide left, a narrow overlap", {1, 2, 3, 4, 5}, {5, 6}},
+  };
+  const Faces conditions[] = {die_faces, {1, 2, 3}, {2, 4, 5, 6}};
+  const json statuses = probability_event_die_statuses();
+  for (const auto& pair : pairs) {
+    for (const Faces& given : conditions) {
+      const std::string where = std::string(pair.name) + " under " + faces_event(given).dump();
+      const json answer =
+          json::parse(relation(die(), statuses, faces_condition(given), faces_event(pair.left), faces_event(pair.right)));
+      const Faces left = meet(pair.left, given);
+      const Faces right = meet(pair.right, given);
+      EXPECT_EQ(answer["left"], counted(left, given)) << where;
+      EXPECT_EQ(answer["right"], counted(right, given)) << where;
+      EXPECT_EQ(answer["union"], counted(join(left, right), given)) << where;
+      EXPECT_EQ(answer["intersection"], counted(meet(left, right), given)) << where;
+      EXPECT_EQ(answer["regions"], json::array({counted(meet(left, right), given), counted(without(left, right), given),
+                                                counted(without(right, left), given),
+                                                counted(without(given, join(left, right)), given)}))
+          << where;
+      EXPECT_EQ(answer["leftGivenRight"], counted(meet(left, right), right)) << where;
+      EXPECT_EQ(answer["rightGivenLeft"], counted(meet(left, right), left)) << where;
+      EXPECT_EQ(answer["disjoint"], meet(left, right).empty()) << where;
+
+      // The same sets as events of their own: union, intersection,
+      // difference and complement, weighed under the condition.
+      const json l = faces_event(pair.left);
+      const json r = faces_event(pair.right);
+      const struct {
+        const char* operation;
+        json event;
+        Faces faces;
+      } events[] = {
+          {"union", {{"kind", "any"}, {"terms", {l, r}}}, join(left, right)},
+          {"intersection", {{"kind", "all"}, {"terms", {l, r}}}, meet(left, right)},
+          {"difference", {{"kind", "all"}, {"terms", {l, {{"kind", "not"}, {"term", r}}}}}, without(left, right)},
+          {"complement", {{"kind", "not"}, {"term", l}}, without(given, left)},
+      };
+      for (const auto& event : events) {
+        const json weighed = json::parse(
+            run(probability_event_operation, die(), statuses, faces_condition(given), {{"event", event.event}}));
+        EXPECT_EQ(weighed["probability"], counted(event.faces, given)) << event.operation << ", " << where;
+      }
+    }
+  }
 }
 
 TEST(ProbabilityRelationOperation, AStoppedScanAnswersTheTotalsReached) {
