@@ -234,6 +234,24 @@ TEST(JsonParsing, NestingStopsAtTheHundredTwentyEighthLevel) {
   EXPECT_TRUE(json_error_is_too_deep(refused.error()));
   EXPECT_FALSE(json_error_is_too_deep(parse_json_value("[[1,").error()));
 
+  // Objects and arrays stop at the same level, in the fast reader (whose
+  // refusal hands the text to the tree) and in the tree reader alone.
+  const auto nested_text = [](std::size_t levels, bool objects) {
+    std::string text;
+    for (std::size_t i = 0; i < levels; ++i) text += objects ? R"({"a":)" : "[";
+    text += objects ? "1" : "";
+    for (std::size_t i = 0; i < levels; ++i) text += objects ? "}" : "]";
+    return text;
+  };
+  for (const bool objects : {false, true}) {
+    for (const std::size_t levels : {kJsonMaxDepth, kJsonMaxDepth + 1}) {
+      const std::string text = nested_text(levels, objects);
+      const bool within = levels <= kJsonMaxDepth;
+      EXPECT_EQ(parse_json_value(text).has_value(), within) << levels << (objects ? " objects" : " arrays");
+      EXPECT_EQ(!parse_json_document(text).syntax_error.has_value(), within) << levels << (objects ? " objects" : " arrays");
+    }
+  }
+
   // A text nested far past the limit is refused where the limit is met,
   // without the stack the rest would take.
   std::string hostile;
