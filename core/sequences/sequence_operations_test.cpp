@@ -174,6 +174,14 @@ TEST(SequenceOperation, TermsAndSums) {
        R"({"count":0,"from":1,"kind":"sum","value":)" + exact(0) + "}"},
       {"sum inside", explicit_n, "sequence_sum", {{"from", 2}, {"count", 3}},
        R"({"count":3,"from":2,"kind":"sum","value":)" + exact(9) + "}"},
+      // From the first term the remembered prefix sums answer: the range
+      // ends on its last term, also at the limit of 4,096 terms.
+      {"sum from the first term", explicit_n, "sequence_sum", {{"from", 1}, {"count", 4}},
+       R"({"count":4,"from":1,"kind":"sum","value":)" + exact(10) + "}"},
+      {"one term from the first", explicit_n, "sequence_sum", {{"from", 1}, {"count", 1}},
+       R"({"count":1,"from":1,"kind":"sum","value":)" + exact(1) + "}"},
+      {"4,096 terms from the first", explicit_n, "sequence_sum", {{"from", 1}, {"count", 4'096}},
+       R"({"count":4096,"from":1,"kind":"sum","value":)" + exact(8'390'656) + "}"},
       {"sum before first", explicit_n, "sequence_sum", {{"from", -5}, {"count", 2}},
        R"({"count":2,"from":-5,"kind":"sum","value":)" + failed("outsideDomain", "outside_domain", sum_domain) + "}"},
       {"sum one past the list", list, "sequence_sum", {{"from", 0}, {"count", 3}},
