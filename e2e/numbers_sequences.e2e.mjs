@@ -9,7 +9,8 @@
 // rows end in gcd 2 with u = −9, v = 47 and lcm 5520, 240 factors as
 // 2⁴·3¹·5¹, and the claim gcd = 2 is established while gcd = 4 is refuted.
 // b set to 45 gives gcd 15, kept in Working, and a reload brings the item,
-// its lens and the step back. The recurrence a₀ = 1, aₙ₊₁ = aₙ + 2 previews
+// its lens and the step back. The recurrence a₀ = 1, aₙ₊₁ = 2aₙ previews
+// 1, 2, 4, 8, 16, 32. The recurrence a₀ = 1, aₙ₊₁ = aₙ + 2 previews
 // 1, 3, 5, 7, 9, 11 and is total; on its declared domain 2n + 1 is
 // established with its induction step, the prefix sum m² too, and 2n + 3 is
 // refuted at index 0. The sequence is branched and guided through one
@@ -138,12 +139,21 @@ runWalk('numbers and sequences', 'kelvra-numbers-sequences-', 'notebook', async 
     await until('the Working lens', async () => (await reloaded.getByRole('tab', { name: 'Working' }).getAttribute('aria-selected')) === 'true' || 'another lens');
     await expectTex('the step after the reload', reloaded.locator('.integer-working'), '\\gcd(240,45)=15');
 
-    step('a recurrence previewed and accepted as a sequence');
+    step('a number before the term multiplies it');
     const sequenceEditor = await openFamily(page, 'Sequence', 'New sequence');
-    await sequenceEditor.getByRole('textbox', { name: 'Definition' }).fill('a_0 = 1; a_{n+1} = a_n + 2');
+    const definition = sequenceEditor.getByRole('textbox', { name: 'Definition' });
+    await definition.fill('a_0 = 1; a_{n+1} = 2a_n');
     await sequenceEditor.getByRole('button', { name: 'Review', exact: true }).click();
     const reviewed = sequenceEditor.getByRole('region', { name: 'Reviewed sequence' });
     await reviewed.waitFor();
+    await until('the doubling terms', async () => {
+      const terms = await reviewed.locator('.sequence-preview li annotation').allTextContents();
+      return JSON.stringify(terms) === JSON.stringify(['1', '2', '4', '8', '16', '32']) || JSON.stringify(terms);
+    });
+
+    step('a recurrence previewed and accepted as a sequence');
+    await definition.fill('a_0 = 1; a_{n+1} = a_n + 2');
+    await sequenceEditor.getByRole('button', { name: 'Review', exact: true }).click();
     await until('the first six terms', async () => {
       const terms = await reviewed.locator('.sequence-preview li annotation').allTextContents();
       return JSON.stringify(terms) === JSON.stringify(['1', '3', '5', '7', '9', '11']) || JSON.stringify(terms);

@@ -319,7 +319,11 @@ MathOutcome<FunctionExpr> reader_parse_primary(FunctionParserState& state) {
     case FunctionTokenKind::Name:
       if (token.text == "e") return FunctionExpr{fe::E{}};
       if (token.text == "pi") return FunctionExpr{fe::Pi{}};
-      if (reader_at(state, FunctionTokenKind::Open)) return reader_parse_call(state, token.text);
+      if (reader_at(state, FunctionTokenKind::Open)) {
+        // The product level multiplies the parenthesis in, as after e and pi.
+        if (token.text == state.plain_name) return FunctionExpr{fe::Symbol{token.text}};
+        return reader_parse_call(state, token.text);
+      }
       if (reader_is_one_of(kReaderFunctionNames, token.text)) {
         return std::unexpected(reader_invalid("Put the function argument in parentheses."));
       }
@@ -410,7 +414,7 @@ MathOutcome<FunctionExpr> functions_parse_power(FunctionParserState& state) {
   return FunctionExpr{fe::PositiveRealPower{std::move(*base), std::move(*exponent)}};
 }
 
-MathOutcome<FunctionExpr> functions_read_expression(std::string_view text) {
+MathOutcome<FunctionExpr> functions_read_expression(std::string_view text, const FunctionReadContext& context) {
   if (text.size() > kFunctionTextByteLimit) {
     return std::unexpected(math_error_with_code(kReaderCodeInputLimit, "The expression exceeds 8 KiB."));
   }
@@ -418,7 +422,7 @@ MathOutcome<FunctionExpr> functions_read_expression(std::string_view text) {
   if (!plain) return std::unexpected(std::move(plain.error()));
   auto tokens = reader_tokenize(*plain);
   if (!tokens) return std::unexpected(std::move(tokens.error()));
-  FunctionParserState state{std::move(*tokens), 0, 0};
+  FunctionParserState state{std::move(*tokens), 0, 0, context.plain_name};
   auto tree = functions_parse_sum(state);
   if (!tree) return tree;
   if (!reader_at(state, FunctionTokenKind::End))

@@ -64,13 +64,23 @@ struct FunctionParserState {
   std::vector<FunctionToken> tokens;
   std::size_t position = 0;
   std::uint32_t nesting = 0;
+  // A name that is never a function here; see FunctionReadContext.
+  std::string_view plain_name{};
+};
+
+// What the caller's setting says about its names. By default a name directly
+// before "(" is a call.
+struct FunctionReadContext {
+  // A name that never stands for a function where the text is read (a
+  // sequence's index): before "(" it is a factor, so n(n+1) is n·(n+1).
+  std::string_view plain_name{};
 };
 
 // The validated tree of one text, plain or LaTeX. Failures: input_limit,
 // invalid_expression, invalid_symbol, expression_limit, invalid_measurement,
 // invalid_function, and the errors of reading a decimal number or of
 // evaluating the arguments of approx(value, precision) exactly.
-MathOutcome<FunctionExpr> functions_read_expression(std::string_view text);
+MathOutcome<FunctionExpr> functions_read_expression(std::string_view text, const FunctionReadContext& context = {});
 
 // The grammar levels, lowest precedence first. Each reads from the state's
 // position onwards and leaves the position after what it read.

@@ -194,6 +194,26 @@ TEST(FunctionReaderTest, LimitsAdmitTheirLastCase) {
   }
 }
 
+TEST(FunctionReaderTest, APlainNameBeforeABracketIsAFactor) {
+  const FunctionExpr n = fx_sym("n");
+  const FunctionExpr n_plus_1 = fx_add(fx_sym("n"), fx_num(1));
+  const FunctionReadContext index{"n"};
+  const std::vector<TreeCase> cases = {
+      {"n(n+1)", fx_mul(fx_sym("n"), n_plus_1)},
+      {"2n(n+1)^2", fx_mul(fx_mul(fx_num(2), fx_sym("n")), fx_ipow(n_plus_1, 2))},
+      {"f(n)", declared("f", n)},
+      {"sin(n)", fx_call("sin", n)},
+      {"nn(n)", declared("nn", n)},
+  };
+  for (const TreeCase& row : cases) {
+    const auto tree = functions_read_expression(row.text, index);
+    ASSERT_TRUE(tree.has_value()) << row.text << ": " << tree.error();
+    EXPECT_EQ(wire(*tree), wire(row.expected)) << row.text;
+  }
+  // Without the context the same text is a call.
+  EXPECT_EQ(wire(functions_read_expression("n(n+1)").value()), wire(declared("n", n_plus_1)));
+}
+
 // value ± precision, each written as "n/d".
 FunctionExpr measurement(std::string_view value, std::string_view precision) {
   const auto rational = [](std::string_view text) {

@@ -109,6 +109,51 @@ TEST(SequenceReadDefinition, Table) {
   for (const auto& c : cases) EXPECT_EQ(outcome(c.reading), c.expected) << c.reading.text << " [" << c.reading.mode << "]";
 }
 
+// The first `count` terms of the definition read, or the failure's message.
+std::string terms(const Reading& r, int count) {
+  const auto read = sequences_read_definition(r.text, r.name, r.index, r.first, r.last, r.mode);
+  if (!read) return "! " + read.error().message;
+  ComputationBudget budget = start_computation_budget();
+  SequenceMeter meter{budget};
+  SequenceEvaluator evaluator = sequences_new_evaluator(read->specification, read->parameter_values, meter);
+  std::string out;
+  for (int k = 0; k < count; ++k) {
+    const auto term = sequences_term(evaluator, r.first + k);
+    out += (k == 0 ? "" : ", ") + (term ? rational_to_latex(*term) : "! " + term.error().message);
+  }
+  return out;
+}
+
+// Rules as students write them: a number right before the sequence's term
+// multiplies it (never a parameter named a_n, which could not be given a
+// value), and the index before a bracket multiplies it.
+TEST(SequenceReadDefinition, ProductsAsStudentsWriteThem) {
+  struct Case {
+    Reading reading;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{"a_0 = 1; a_{n+1} = 2a_n", "recurrence"}, "1, 2, 4, 8"},
+      {{"a_0 = 1; a_{n+1} = 2*a_n", "recurrence"}, "1, 2, 4, 8"},
+      {{"a_0 = 1; a_{n+1} = 3a_n + 1", "recurrence"}, "1, 4, 13, 40"},
+      {{"a_0 = 1; a_n = 2a_{n-1}", "recurrence"}, "1, 2, 4, 8"},
+      {{"a_0 = 0; a_1 = 1; a_{n+2} = a_{n+1} + 2a_n", "recurrence"}, "0, 1, 1, 3"},
+      {{"u_1 = 3; u_{n} = 10u_{n-1} - 20", "recurrence", 1, std::nullopt, "u"}, "3, 10, 80, 780"},
+      {{"\\frac{1}{n(n+1)}", "explicit", 1}, "\\frac{1}{2}, \\frac{1}{6}, \\frac{1}{12}, \\frac{1}{20}"},
+      {{"a_n = n(n-1)/2", "explicit"}, "0, 0, 1, 3"},
+      {{"2n(n+1)", "explicit", 1}, "4, 12, 24, 40"},
+      {{"a_0 = 1; a_{n+1} = (n+1)a_n", "recurrence"}, "1, 1, 2, 6"},
+      {{"a_1 = 1; a_{n+1} = n(n+1)a_n", "recurrence", 1}, "1, 2, 12, 144"},
+      // Any other name before a bracket stays a call.
+      {{"k = 2; a_{n+1} = k(n+1)a_n; a_0 = 1", "recurrence"},
+       "! This sequence profile uses rational arithmetic and integer powers."},
+      // A rule in the explicit form that names its own term is refused, not
+      // read as a parameter.
+      {{"a_n = 2a_n", "explicit"}, "! Reference one of the previous eight terms, with no self or future reference."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(terms(c.reading, 4), c.expected) << c.reading.text << " [" << c.reading.mode << "]";
+}
+
 TEST(SequenceReadDefinition, TextLimitsAndEmptyPieces) {
   // The empty last piece, and the one space left inside [ ], go to the
   // expression reader, which refuses an empty text.

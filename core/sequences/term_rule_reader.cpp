@@ -56,6 +56,20 @@ std::optional<std::uint64_t> term_rule_unsigned(std::string_view digits) {
   return value;
 }
 
+// Whether a term reference may begin at `at`: not inside a longer name. A
+// number written right before the term (2a_n, 1.5a_{n-1}) is its factor, as
+// students write it; digits that end a name (b2a_n, x_2a_n) keep the name
+// whole, for the expression reader takes it as one symbol.
+bool term_rule_reference_may_start(std::string_view source, std::size_t at) {
+  if (at == 0) return true;
+  if (!is_ascii_digit(static_cast<unsigned char>(source[at - 1]))) return !term_rule_ascii_alnum(source[at - 1]);
+  std::size_t start = at - 1;
+  while (start > 0 && (is_ascii_digit(static_cast<unsigned char>(source[start - 1])) || source[start - 1] == '.')) {
+    --start;
+  }
+  return start == 0 || (!is_ascii_letter(static_cast<unsigned char>(source[start - 1])) && source[start - 1] != '_');
+}
+
 MathOutcome<SequenceExpr> term_rule_convert(FunctionExpr& expression, std::string_view index_name);
 
 MathOutcome<Box<SequenceExpr>> term_rule_convert_boxed(Box<FunctionExpr>& expression, std::string_view index_name) {
@@ -239,9 +253,11 @@ MathOutcome<SequenceExpr> sequences_read_term_rule(std::string_view text, std::s
   std::size_t at = 0;
   while (at < source.size()) {
     const std::size_t after = at + sequence_name.size();
-    const bool reference = !sequence_name.empty() && (at == 0 || !term_rule_ascii_alnum(source[at - 1])) &&
-                           source.substr(at).starts_with(sequence_name) && after < source.size() &&
-                           (source[after] == '_' || source[after] == '[');
+    // The name is matched first, so looking back over a number costs one
+    // pass over the text in all.
+    const bool reference = !sequence_name.empty() && source.substr(at).starts_with(sequence_name) &&
+                           after < source.size() && (source[after] == '_' || source[after] == '[') &&
+                           term_rule_reference_may_start(source, at);
     if (!reference) {
       rewritten += source[at++];
       continue;
@@ -261,7 +277,8 @@ MathOutcome<SequenceExpr> sequences_read_term_rule(std::string_view text, std::s
     rewritten += std::to_string(static_cast<int>(distance));
     at = after + index->consumed;
   }
-  auto read = functions_read_expression(rewritten);
+  // The index is never a function: n(n+1) is a product.
+  auto read = functions_read_expression(rewritten, FunctionReadContext{index_name});
   if (!read) return std::unexpected(read.error());
   auto converted = sequences_expr_from_function(std::move(*read), index_name);
   if (!converted || shift == 0) return converted;

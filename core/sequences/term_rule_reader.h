@@ -44,6 +44,8 @@ MathOutcome<std::int64_t> sequences_read_index_offset(std::string_view index_tex
 
 // The formula as the rule of the term at index + shift, rewritten for the
 // term at the index (a rule typed for a_{n+1} comes back as the rule of a_n).
+// Read as students write products: a number right before a term multiplies
+// it (2a_n), and the index is never a function (n(n+1) is n·(n+1)).
 MathOutcome<SequenceExpr> sequences_read_term_rule(std::string_view text, std::string_view index_name,
                                                    std::string_view sequence_name, std::int64_t shift);
 

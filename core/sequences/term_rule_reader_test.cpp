@@ -53,7 +53,15 @@ TEST(SequenceReadTermRule, References) {
       {"a_{n-{1}}", 0, "! Use a constant integer index offset."},
       {"a_ n", 0, "! Use a subscript or brackets for a sequence index."},
       {"ba_n", 0, "ba\\_n"},
-      {"2a_n", 0, "2\\cdot a\\_n"},  // read by the expression reader as written
+      // A number written before a term is its factor; digits that end a name
+      // leave the name whole.
+      {"2a_n", 1, "2\\cdot a_{n-1}"},
+      {"2a_n", 0, std::string(kDistance)},
+      {"12a_{n-1}", 0, "12\\cdot a_{n-1}"},
+      {"1.5a_{n-1}", 0, "\\frac{3}{2}\\cdot a_{n-1}"},
+      {"(n+1)2a_{n-1}", 0, "\\left(n+1\\right)\\cdot 2\\cdot a_{n-1}"},
+      {"b2a_n", 0, "b2a\\_n"},
+      {"x_2a_n", 0, "x\\_2a\\_n"},
       {"x+a_{n-1}", 0, "\\left(x+a_{n-1}\\right)"},
       {"2\\cdot a_{n-1}", 0, "2\\cdot a_{n-1}"},
       {"a_{n-1}2", 0, "a_{n-12}"},
@@ -70,7 +78,13 @@ TEST(SequenceReadTermRule, References) {
       {"xPrevTermy", 0, "! PrevTerm is reserved for recurrence slots."},
       {"n^2", 0, "\\left(n\\right)^{2}"},
       {"2^n", 0, "\\left(2\\right)^{n}"},
+      // The index before a bracket is a factor; any other name is a call.
+      {"n(n+1)", 0, "n\\cdot \\left(n+1\\right)"},
+      {"2n (n-1)", 0, "2\\cdot n\\cdot \\left(n+-\\left(1\\right)\\right)"},
+      {"\\frac{1}{n\\left(n+1\\right)}", 0, "\\frac{1}{n\\cdot \\left(n+1\\right)}"},
+      {"n(n+1)", 1, "\\left(n+-1\\right)\\cdot \\left(\\left(n+-1\\right)+1\\right)"},
       {"sin(n)", 0, "! This sequence profile uses rational arithmetic and integer powers."},
+      {"c(n+1)", 0, "! This sequence profile uses rational arithmetic and integer powers."},
       {"pi", 0, "! This sequence profile uses rational arithmetic and integer powers."},
   };
   for (const auto& c : cases) {
