@@ -164,6 +164,9 @@ struct Mark {
   std::optional<nlohmann::json> remainder;
   std::optional<nlohmann::json> proof;
   std::optional<std::vector<PutInCheck>> put_in;
+  // The line gives values that were put into the line `against` and
+  // checked there, the steps between being left unweighed.
+  std::optional<bool> substituted;
   bool operator==(const Mark&) const = default;
 };
 

@@ -19,6 +19,7 @@
 #include "app/marking/scratch_items.h"
 #include "app/marking/statements.h"
 #include "app/marking/step_stages.h"
+#include "app/marking/substitution_stage.h"
 #include "app/marking/system_stage.h"
 #include "app/reading/written_lines.h"
 #include "app/service/service_helpers.h"
@@ -202,7 +203,9 @@ Task<Result<void>> judge_line(JudgingState& state) {
   auto division = co_await judge_division_line(state);
   if (!division) co_return std::unexpected(std::move(division.error()));
   if (*division) co_return Result<void>{};
-  co_return co_await run_step_stages(state);
+  auto stepped = co_await run_step_stages(state);
+  if (stepped) check_values_by_substitution(state);
+  co_return stepped;
 }
 
 // Lines right only as carried on from a first line that disagrees with the
@@ -295,6 +298,7 @@ Task<Result<void>> walk_lines(JudgingState& state, const std::vector<WrittenLine
 }
 
 Task<Result<JudgedWorking>> finish_working(JudgingState& state) {
+  clear_rejected_excluded_values(state);
   end_pass(state.verdicts);
   auto lost = co_await find_lost_root(state);
   if (!lost) co_return std::unexpected(std::move(lost.error()));

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/marking/scratch_operations.h"
+#include "app/marking/substitution_stage.h"
+#include "app/reading/written_lines.h"
 #include "core/json/member.h"
 #include "core/expression/plain_text.h"
 #include "core/value_json/rational_json.h"
@@ -44,6 +46,54 @@ bool working_checked_up_to(const std::vector<LineVerdict>& verdicts, std::uint64
 
 bool listed(const std::vector<std::string>& values, const std::string& value) {
   return std::ranges::find(values, value) != values.end();
+}
+
+nlohmann::json root_lost_slip(std::uint64_t line, const std::string& symbol, const std::vector<std::string>& every,
+                              const std::string& kept, const std::string& lost, const std::string& place) {
+  std::string right;
+  for (const std::string& value : every) {
+    if (!right.empty()) right += " \xE2\x88\xA8 ";  // ∨
+    right += symbol + "=" + value;
+  }
+  nlohmann::json values{{"equation", place}, {"kept", kept}, {"lost", lost}, {"place", place}};
+  return nlohmann::json{{"kind", "root-lost"},
+                        {"line", line},
+                        {"right", std::move(right)},
+                        {"symbol", symbol},
+                        {"values", std::move(values)}};
+}
+
+// A working that ends on values checked by putting them into its first
+// line: the first line's solutions those values leave out, where the
+// notebook solves it.
+Task<std::optional<nlohmann::json>> root_lost_by_substitution(JudgingState& state) {
+  const std::vector<LineVerdict>& verdicts = state.verdicts;
+  if (verdicts.size() < 2 || verdicts.back().verdict != "ok" || verdicts.back().substituted != true) {
+    co_return std::nullopt;
+  }
+  std::vector<std::string> kept;
+  std::string symbol;
+  for (std::size_t k = 1; k < verdicts.size(); ++k) {
+    if (verdicts[k].verdict == "wrong") co_return std::nullopt;
+    if (verdicts[k].verdict != "ok" || verdicts[k].substituted != true) continue;
+    const std::optional<GivenValues> given = values_given_by(
+        read_written_line(state.lines[k].text, state.context.notation, state.answer_unknown).expression);
+    if (!given || (!symbol.empty() && given->symbol != symbol)) co_return std::nullopt;
+    symbol = given->symbol;
+    for (const std::string& value : given->values) {
+      if (!listed(kept, value)) kept.push_back(value);
+    }
+  }
+  const auto first = std::ranges::find_if(state.threads, [](const WorkingThread& thread) { return thread.opening_line == 0; });
+  if (kept.empty() || first == state.threads.end()) co_return std::nullopt;
+  const std::optional<FactorRoots> roots = co_await factor_roots(state.context, first->opening_item);
+  if (!roots || roots->symbol != symbol) co_return std::nullopt;
+  std::vector<std::string> lost;
+  for (const std::string& value : roots->values) {
+    if (!listed(kept, value)) lost.push_back(value);
+  }
+  if (lost.empty()) co_return std::nullopt;
+  co_return root_lost_slip(0, symbol, roots->values, kept.front(), lost.front(), state.lines[0].text);
 }
 
 }  // namespace
@@ -89,23 +139,12 @@ Task<Result<std::optional<nlohmann::json>>> find_lost_root(JudgingState& state) 
     }
     std::erase_if(lost, [&](const std::string& value) { return listed(kept, value); });
     if (!listed_by_values || lost.empty() || kept.empty() || symbol.empty()) continue;
-    std::string right;
-    for (const std::string& value : every) {
-      if (!right.empty()) right += " \xE2\x88\xA8 ";  // ∨
-      right += symbol + "=" + value;
-    }
     const std::string& place = state.lines[line].text;
-    nlohmann::json values{{"equation", place}, {"kept", kept.front()}, {"lost", lost.front()}, {"place", place}};
-    nlohmann::json slip{{"kind", "root-lost"},
-                        {"line", line},
-                        {"right", std::move(right)},
-                        {"symbol", symbol},
-                        {"values", std::move(values)}};
-    std::optional<nlohmann::json> found(std::move(slip));
+    std::optional<nlohmann::json> found(root_lost_slip(line, symbol, every, kept.front(), lost.front(), place));
     co_return found;
   }
-  std::optional<nlohmann::json> none;
-  co_return none;
+  std::optional<nlohmann::json> substituted = co_await root_lost_by_substitution(state);
+  co_return substituted;
 }
 
 }  // namespace kelvra::app

@@ -23,7 +23,9 @@ namespace kelvra::app {
 // the product's own thread went on past it, or when the cases left have no
 // root the taken ones lack, or when a line before the product is not right
 // (a step left unchecked may have brought in roots), or when a factor's roots
-// are not all rational (they could not be named). Solving the factors is
+// are not all rational (they could not be named). Else, when the working
+// ends on values checked by putting them into its first line, the first of
+// that line's solutions they leave out, the slip's "line" 0. Solving is
 // asked of the scratch notebook.
 Task<Result<std::optional<nlohmann::json>>> find_lost_root(JudgingState& state);
 

@@ -201,6 +201,9 @@ export function lineNote(ctx: NoteContext, index: number): TextSegments | null {
     if (first === index) return [t(words.carriedOne(numberOf(ctx, wrong)))];
     return [t(words.carriedRun(numberOf(ctx, first), numberOf(ctx, index), numberOf(ctx, wrong)))];
   }
+  if (kind === 'right' && mark.extra.substituted === true && mark.against !== null) {
+    return [t(words.putIntoLine(numberOf(ctx, mark.against)))];
+  }
   if (kind === 'right') return putInNote(ctx, mark);
   if (kind === 'open') return openReason(ctx, index);
   return null;

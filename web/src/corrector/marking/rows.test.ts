@@ -151,6 +151,7 @@ describe('notes', () => {
       0,
     ],
     ['a remainder too large', [start, ln('17 : 5 = 2 r 7', 'wrong', { remainder: { large: true, remainder: '7', divisor: '5' } })], 'The remainder, 7, is not smaller than the divisor, 5: 5 still goes in once more.'],
+    ['an answer checked by putting its values in', [start, ln('2x = 9', 'unjudged', { code: 'real_value' }), ln('x = 2', 'ok', { against: 0, substituted: true })], 'I checked it by putting its values into line 1.'],
     ['a slip with its values', [start, ln('2x = 5 + 1', 'wrong', { against: 0, slip: { kind: 'moved-keeps-sign', values: { term: '1' }, right: '2x = 5 - 1' } })], 'You moved 1 to the other side without changing its sign.'],
     [
       'values put in, then the comparison',

@@ -199,6 +199,8 @@ export const english = {
   differsFromProblem: "It doesn't say the same as the problem.",
   differsFromTriangle: "It doesn't say the same as the triangle.",
   sameAsProblem: 'It says the same as the problem.',
+  // A right answer checked by putting its values into an earlier line.
+  putIntoLine: (line: number) => `I checked it by putting its values into line ${line}.`,
   sameAsTriangle: 'It says the same as the triangle.',
   systemEquation: 'An equation of the system.',
   returnsNote: (line: number, wrong: number) =>
@@ -399,6 +401,7 @@ export const portuguese: Partial<typeof english> = {
   differsFromProblem: 'Não diz o mesmo que o problema.',
   differsFromTriangle: 'Não diz o mesmo que o triângulo.',
   sameAsProblem: 'Diz o mesmo que o problema.',
+  putIntoLine: (line) => `Conferi-a pondo os seus valores na linha ${line}.`,
   sameAsTriangle: 'Diz o mesmo que o triângulo.',
   systemEquation: 'Uma equação do sistema.',
   returnsNote: (line, wrong) => `Tem o mesmo valor que a linha ${line}. O erro da linha ${wrong} fica para trás.`,

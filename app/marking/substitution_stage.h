@@ -1,0 +1,46 @@
+#pragma once
+
+// Checks that do not need the road between two lines. A line that gives
+// values for the unknowns (x = 4, x = 2 ∨ x = 3, x = 2 ∧ y = 1, a set)
+// after steps the checker could not weigh is checked by putting the values
+// into the working's first line, exactly: a value that fails it makes the
+// line wrong with that value as the witness, values that all satisfy it
+// make the line right. And a step that may bring in a value a denominator
+// excludes (x²/(x − 5) = 25/(x − 5), then x² = 25) is wrong only when the
+// working's answer keeps that value.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/marking/judging_state.h"
+
+namespace kelvra::app {
+
+// Most values one line may give to be put in: an answer line is short.
+inline constexpr std::size_t kSubstitutedValueLimit = kAnswerSetValueLimit;
+
+// Run on the current line once the step stages have settled it. Changes the
+// line's verdict only when a line before it (or the line itself) was left
+// unjudged, no line between was judged wrong, the line was not already
+// weighed against the first line, and the first line can be evaluated
+// exactly at every value given.
+void check_values_by_substitution(JudgingState& state);
+
+// The letter's name and the values, as plain rational texts, an expression
+// text gives one letter (x = 2, x = 2 ∨ x = 3); none for any other text.
+struct GivenValues {
+  std::string symbol;
+  std::vector<std::string> values;
+};
+std::optional<GivenValues> values_given_by(std::string_view expression);
+
+// Run once after the walk: a line marked "excluded-kept" becomes right when
+// a later line gives the answer and that answer does not hold at the
+// excluded value; the lines after it in its thread are then no longer
+// carried on from a mistake.
+void clear_rejected_excluded_values(JudgingState& state);
+
+}  // namespace kelvra::app
