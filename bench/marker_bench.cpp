@@ -178,6 +178,29 @@ BENCHMARK(BM_answer_line)
     ->ComputeStatistics("p95", percentile_95)
     ->ReportAggregatesOnly(true);
 
+// A system written on one line and solved line by line, each line a whole
+// system again: 0 in English (equations parted by ","), 1 in Portuguese
+// (parted by ";").
+json one_line_system_working(bool portuguese) {
+  const char* const english[] = {"2x + y = 5, x − y = 1", "3x = 6, x − y = 1", "x = 2, x − y = 1", "x = 2, y = 1"};
+  const char* const comma_decimal[] = {"2x + y = 5; x − y = 1", "3x = 6; x − y = 1", "x = 2; x − y = 1",
+                                       "x = 2; y = 1"};
+  json out = json::array();
+  for (const char* text : portuguese ? comma_decimal : english) out.push_back({{"text", text}, {"joined", false}});
+  return out;
+}
+
+void BM_one_line_system(benchmark::State& state) {
+  const bool portuguese = state.range(0) == 1;
+  time_mark_lines(state, json{{"lines", one_line_system_working(portuguese)}, {"notation", portuguese ? "pt" : "en"}});
+}
+BENCHMARK(BM_one_line_system)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("p95", percentile_95)
+    ->ReportAggregatesOnly(true);
+
 // A parabola worked through: the function, the vertex formulas U and W and
 // their values, the drawn axis, the vertex V, two roots as points and the
 // drawn curve.

@@ -84,9 +84,11 @@ Task<Result<void>> accept_answer_and_facts(JudgingState& state, const std::optio
 }
 
 // The working is about a system of two equations: the answer's two sides,
-// or the first two lines written as one statement.
+// the first two lines written as one statement, or the first line when it
+// writes the system on its own (2x + y = 5, x − y = 1).
 Task<Result<void>> prepare_system_pair(JudgingState& state) {
   std::optional<std::pair<std::string, std::string>> pair = state.answer_sides;
+  std::size_t first_index = 0;
   bool from_lines = false;
   if (!pair && state.lines.size() >= 2 && state.lines[1].joined && !read_check_line(state.lines[0].text) &&
       !read_check_line(state.lines[1].text)) {
@@ -94,8 +96,13 @@ Task<Result<void>> prepare_system_pair(JudgingState& state) {
     std::string second = written_line_to_expression(state.lines[1].text, state.context.notation);
     if (letter_sets_nested(first, second)) {
       pair = std::pair(std::move(first), std::move(second));
+      first_index = 2;
       from_lines = true;
     }
+  }
+  if (!pair && !state.lines.empty()) {
+    pair = system_on_one_line(state.lines[0], state.context.notation);
+    if (pair) first_index = 1;
   }
   if (!pair) co_return Result<void>{};
   std::string system = system_text_of_pair(pair->first, pair->second, state.context.notation);
@@ -105,7 +112,7 @@ Task<Result<void>> prepare_system_pair(JudgingState& state) {
     if (!accepted) co_return std::unexpected(std::move(accepted.error()));
     if (const auto* item = std::get_if<ScratchItemAccepted>(&*accepted)) {
       state.system_pair = SystemPair{pair->first, pair->second, item->item};
-      state.system_first_index = from_lines ? 2 : 0;
+      state.system_first_index = first_index;
     }
   } else if (std::holds_alternative<core::equation_pair::NoSolution>(kind) && from_lines) {
     state.system_without_one_solution = true;

@@ -9,6 +9,7 @@
 #include "core/budget.h"
 #include "core/parser/item_reader.h"
 #include "core/slips/normal_forms.h"
+#include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
 
 namespace kelvra::app {
@@ -98,6 +99,20 @@ std::string system_text_of_pair(std::string_view a, std::string_view b, const co
   text += " ";
   text += written_line_to_expression(b, notation);
   return text;
+}
+
+std::optional<std::pair<std::string, std::string>> system_on_one_line(const WrittenLine& line,
+                                                                      const core::Notation& notation) {
+  if (read_point_text(line.text, notation) || read_check_line(line.text)) return std::nullopt;
+  const std::string expression = written_line_to_expression(line.text, notation);
+  const std::size_t and_at = expression.find(kAndSignText);
+  if (and_at == std::string::npos || expression.find(kAndSignText, and_at + 1) != std::string::npos) {
+    return std::nullopt;
+  }
+  std::string first = core::trimmed_utf8(std::string_view(expression).substr(0, and_at));
+  std::string second = core::trimmed_utf8(std::string_view(expression).substr(and_at + kAndSignText.size()));
+  if (first.empty() || second.empty()) return std::nullopt;
+  return std::pair(std::move(first), std::move(second));
 }
 
 core::EquationPairSolution classify_system_text(std::string_view text) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/marking/marker_records.h"
@@ -54,6 +55,13 @@ std::vector<std::size_t> collect_flagged_threads(std::optional<std::size_t> firs
 
 // The two lines' expression texts joined as one system, "A ∧ B".
 std::string system_text_of_pair(std::string_view a, std::string_view b, const core::Notation& notation);
+
+// The two equations' expression texts of a line that writes a system on its
+// own, its equations parted as the notation parts them (2x + y = 5,
+// x − y = 1 or 2x + y = 5 ∧ x − y = 1); none for a point, a check line or a
+// line that is not two members joined by "∧".
+std::optional<std::pair<std::string, std::string>> system_on_one_line(const WrittenLine& line,
+                                                                      const core::Notation& notation);
 
 // How many solutions the system text has; a text that does not read, or
 // that the solver fails on, is not a pair.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -15,8 +16,10 @@
 #include "app/marking/step_evidence.h"
 #include "app/marking/witness_report.h"
 #include "app/reading/written_lines.h"
+#include "core/comparison/system_lines.h"
 #include "core/drawing/curve_fits.h"
 #include "core/json/member.h"
+#include "core/parser/item_reader.h"
 #include "core/slips/candidate_checks.h"
 
 namespace kelvra::app {
@@ -164,11 +167,21 @@ Task<std::optional<nlohmann::json>> system_line_slip(JudgingState& state) {
   co_return co_await find_scratch_slip(state.context, pair.item, state.expression, "implies", formula);
 }
 
-// Any other line: does the system imply it? False when the check does not
-// decide.
+// A line that writes the system again on one line, with one equation
+// solved or both (x = 2 ∧ x − y = 1, x = 2 ∧ y = 1), must have the same
+// solutions as the system, not merely hold at its solution: 2x + y = 5 ∧
+// 4x + 2y = 10 holds there and says less.
+bool is_system_line(std::string_view expression) {
+  const auto reading = core::read_scalar_item(expression, "s");
+  return reading && core::is_equation_system(reading->item);
+}
+
+// Any other line: does the system imply it (or, for a line that is itself a
+// system, say the same)? False when the check does not decide.
 Task<Result<bool>> judge_system_implication(JudgingState& state) {
   SystemPair& pair = *state.system_pair;
-  ScratchRelation implied = co_await check_relation(state.context, pair.item, state.expression, "implies");
+  const std::string relation = is_system_line(state.expression) ? "equivalent" : "implies";
+  ScratchRelation implied = co_await check_relation(state.context, pair.item, state.expression, relation);
   if (!system_outcome_decides(implied.outcome)) co_return false;
   mark_as_system_line(state.verdict());
 
@@ -185,7 +198,7 @@ Task<Result<bool>> judge_system_implication(JudgingState& state) {
     }
   }
 
-  auto evidence = co_await record_system_step(state, pair.item, "implies", implied.outcome);
+  auto evidence = co_await record_system_step(state, pair.item, relation, implied.outcome);
   if (!evidence) co_return std::unexpected(std::move(evidence.error()));
   if (implied.outcome == "established") {
     state.verdict().verdict = "ok";

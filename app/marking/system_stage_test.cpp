@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/testing/scratch_notebook.h"
 #include "app/testing/service_fixture.h"
@@ -90,6 +91,90 @@ TEST(SystemStage, JudgesTheLinesAfterTwoJoinedEquationsAgainstTheirSystem) {
     if (row.questions) {
       EXPECT_EQ((*marked)["questions"], *row.questions);
     }
+  }
+}
+
+// A rational of a witness as the student reads it: 2, or 5/2.
+std::string rational_text(const json& value) {
+  std::string text = value.at("numerator").get<std::string>();
+  const std::string denominator = value.at("denominator").get<std::string>();
+  return denominator == "1" ? text : text + "/" + denominator;
+}
+
+// A line of a working that writes its system on one line: the verdict, and
+// what a wrong line shows (its witness's value, which line holds there, its
+// slip) or why a line
+// was not judged.
+json one_line_summary(const json& line) {
+  json out{{"verdict", line.at("verdict")}};
+  if (const json& code = core::json_member_or_null(line, "code"); code.is_string()) out["code"] = code;
+  for (const char* key : {"carried", "returns"}) {
+    if (core::json_member_or_null(line, key) == true) out[key] = true;
+  }
+  if (const json& slip = core::json_member_or_null(line, "slip"); slip.is_object()) out["slip"] = slip.at("kind");
+  if (const json& witness = core::json_member_or_null(line, "witness"); witness.is_object()) {
+    out["witness"] = witness.at("symbol").get<std::string>() + "=" + rational_text(witness.at("value"));
+    // Where the line before holds and this one fails, or the other way round.
+    out["holds"] = {core::json_member_or_null(witness.at("above"), "holds"),
+                    core::json_member_or_null(witness.at("here"), "holds")};
+  }
+  return out;
+}
+
+// A system written on one line, its equations parted as each notation parts
+// them, judged line by line by its common solutions; every line is sent
+// unjoined.
+TEST(SystemStage, JudgesAWorkingThatWritesItsSystemOnOneLine) {
+  testing::TestService test;
+  const json given = {{"verdict", "given"}};
+  const json ok = {{"verdict", "ok"}};
+  const struct {
+    const char* notation;
+    std::vector<const char*> lines;
+    json expected;
+  } cases[] = {
+      {"en", {"2x + y = 5, x − y = 1", "x = 2, y = 1"}, {given, ok}},
+      {"en", {"2x + y = 5, x − y = 1", "x = 2 and y = 1"}, {given, ok}},
+      {"en", {"2x + y = 5 ∧ x − y = 1", "(2, 1)"}, {given, ok}},
+      // Each step keeps the whole system; one equation solved, the other carried.
+      {"en", {"2x + y = 5, x − y = 1", "3x = 6, x − y = 1", "x = 2, x − y = 1", "x = 2, y = 1"},
+       {given, ok, ok, ok}},
+      // The system's own solution shows the wrong pair.
+      {"en",
+       {"2x + y = 5, x − y = 1", "x = 1, y = 2"},
+       {given, {{"verdict", "wrong"}, {"slip", "coordinates-swapped"}, {"witness", "x=2"}, {"holds", {true, false}}}}},
+      // A substitution slip, then steps right from it, then back to the
+      // system's solution.
+      {"en",
+       {"2x + y = 5, x − y = 1", "y = x − 1, 2x + x + 1 = 5", "y = x − 1, 3x = 4", "x = 2, y = 1"},
+       {given,
+        {{"verdict", "wrong"}, {"witness", "x=2"}, {"holds", {true, false}}},
+        {{"verdict", "ok"}, {"carried", true}},
+        {{"verdict", "ok"}, {"returns", true}}}},
+      // A line that holds at the solution but says less is wrong.
+      {"en",
+       {"2x + y = 5, x − y = 1", "2x + y = 5, 4x + 2y = 10"},
+       {given, {{"verdict", "wrong"}, {"witness", "x=5/2"}, {"holds", {false, true}}}}},
+      // A single equation the system implies is right, as after two joined lines.
+      {"en", {"2x + y = 5, x − y = 1", "x = 2"}, {given, ok}},
+      {"pt", {"2x + y = 5; x − y = 1", "x = 2; y = 1"}, {given, ok}},
+      {"pt", {"2x + y = 5; x − y = 1", "x = 2 e y = 1"}, {given, ok}},
+      {"pt", {"x + y = 2,5; x − y = 0,5", "x = 1,5; y = 1"}, {given, ok}},
+      {"pt", {"2x + y = 5 e x − y = 1", "x = 1; y = 2"}, {given, {{"verdict", "wrong"}, {"slip", "coordinates-swapped"}, {"witness", "x=2"}, {"holds", {true, false}}}}},
+      // A ";" the notation does not part with: the line is refused as written.
+      {"en",
+       {"2x + y = 5; x − y = 1", "x = 2, y = 1"},
+       {{{"verdict", "unjudged"}, {"code", "interpretation_needed"}}, given}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::string(row.notation) + ": " + row.lines.back());
+    json lines = json::array();
+    for (const char* text : row.lines) lines.push_back(written(text));
+    auto marked = test.run("mark_lines", {{"lines", lines}, {"notation", row.notation}});
+    ASSERT_TRUE(marked) << marked.error().message;
+    json summaries = json::array();
+    for (const json& line : (*marked)["lines"]) summaries.push_back(one_line_summary(line));
+    EXPECT_EQ(summaries, row.expected);
   }
 }
 

@@ -396,18 +396,35 @@ std::optional<std::u32string> read_joining_words(std::u32string_view line, const
   return out;
 }
 
+// The mark, besides the comma, that parts the members of a list in the
+// notation: the one its points part their coordinates with (";" where the
+// comma is the decimal mark); none where that is the comma itself.
+std::optional<char32_t> list_separator_of(const core::Notation& notation) {
+  const std::u32string separator = core::utf8_to_scalars(core::trimmed_utf8(notation.point_separator));
+  if (separator.size() != 1 || separator.front() == U',') return std::nullopt;
+  return separator.front();
+}
+
 // x = 2, x = 3 reads as x = 2 ∨ x = 3 (values of one unknown); x = 3, y = 1
-// as x = 3 ∧ y = 1 (the answer of a system). A part without a relation
-// belongs to the part before it (x = 2,5 in a notation with a decimal comma).
+// as x = 3 ∧ y = 1 (the answer of a system, or a system written on one
+// line), and so does x = 3; y = 1 where the notation parts a list with ";".
+// A part without a relation belongs to the part before it (x = 2,5 in a
+// notation with a decimal comma).
 std::optional<std::u32string> read_parting_commas(std::u32string_view line, const core::Notation& notation) {
+  const std::optional<char32_t> separator = list_separator_of(notation);
+  const std::vector<std::u32string_view> parts =
+      separator ? split_outside_brackets(line, *separator, false) : std::vector<std::u32string_view>{line};
   std::vector<std::u32string> pieces;
-  for (const std::u32string_view part : split_outside_brackets(line, U',', notation.decimal == ",")) {
-    if (!pieces.empty() && !holds_relation(part)) {
-      pieces.back().push_back(U',');
-      pieces.back().append(part);
-      continue;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const std::vector<std::u32string_view> members = split_outside_brackets(parts[k], U',', notation.decimal == ",");
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      if (!pieces.empty() && !holds_relation(members[m])) {
+        pieces.back().push_back(m == 0 ? *separator : U',');
+        pieces.back().append(members[m]);
+        continue;
+      }
+      pieces.emplace_back(members[m]);
     }
-    pieces.emplace_back(part);
   }
   if (pieces.size() < 2 || pieces.size() > kAnswerSetValueLimit || !holds_relation(pieces.front())) {
     return std::nullopt;

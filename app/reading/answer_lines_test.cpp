@@ -41,6 +41,14 @@ TEST(AnswerLines, ReadsEveryWrittenFormOfAnAnswer) {
       {en(), "x = 2, x = 3", "x = 2 ∨ x = 3"},
       {en(), "x = 3, y = 1", "x = 3 ∧ y = 1"},
       {pt(), "x = 2,5, x = 3", "x = 2.5 ∨ x = 3"},
+      // A system written on one line; ";" parts it where the comma is the
+      // decimal mark.
+      {en(), "2x + y = 5, x − y = 1", "2x + y = 5 ∧ x − y = 1"},
+      {en(), "2x + y = 5 and x − y = 1", "2x + y = 5 ∧ x − y = 1"},
+      {pt(), "2x + y = 5; x − y = 1", "2x + y = 5 ∧ x − y = 1"},
+      {pt(), "x = 2; y = 1", "x = 2 ∧ y = 1"},
+      {pt(), "x + y = 2,5; x − y = 0,5", "x + y = 2.5 ∧ x − y = 0.5"},
+      {pt(), "x = 2; x = 3", "x = 2 ∨ x = 3"},
       // Sets, with either separator and in LaTeX; S names the working's letter.
       {en(), "x ∈ {2, 3}", "x = 2 ∨ x = 3", true},
       {en(), "x \\in \\{2, 3\\}", "x = 2 ∨ x = 3", true},

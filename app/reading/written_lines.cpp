@@ -180,9 +180,12 @@ std::vector<LineRelationSign> relation_signs_outside_brackets(std::u32string_vie
 }
 
 // a = b = c → a = b ∧ b = c. A line with a sign but nothing on one of its
-// sides is left as it is.
+// sides is left as it is, and so is a line with a ";" the reading could not
+// part: its equations are no chain (2x + y = 5; x − y = 1 is not
+// 2x + y = 5; x − y = 5; x − y = 1).
 std::u32string split_relation_chain(std::u32string chars) {
-  if (chars.find(kLineAndSign) != std::u32string::npos || chars.find(kLineOrSign) != std::u32string::npos) {
+  if (chars.find(kLineAndSign) != std::u32string::npos || chars.find(kLineOrSign) != std::u32string::npos ||
+      chars.find(U';') != std::u32string::npos) {
     return chars;
   }
   const std::vector<LineRelationSign> signs = relation_signs_outside_brackets(chars);

@@ -74,6 +74,9 @@ TEST(WrittenLinesExpression, LeavesAsWrittenWhatAlreadyReadsAsMeant) {
       {point_notation(), "x = 2,5"},
       // A point is written with the notation's decimal mark.
       {comma_notation(), "(2.5; 3)"},
+      // ";" parts nothing where the notation parts lists with a comma, and
+      // the equations it stands between are no chain of relations.
+      {point_notation(), "2x + y = 5; x − y = 1"},
   };
   for (const UnchangedCase& c : cases) {
     EXPECT_EQ(written_line_to_expression(c.written, c.notation), c.written);

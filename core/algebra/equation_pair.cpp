@@ -15,6 +15,7 @@
 #include "core/rational_forms/polynomial.h"
 #include "core/rational_forms/rational_form.h"
 #include "core/value_json/rational_json.h"
+#include "core/weigh.h"
 
 namespace kelvra::core {
 namespace {
@@ -49,7 +50,59 @@ MathOutcome<EquationPairSolution> equation_pair_from_system(const nlohmann::json
   return point;
 }
 
+// The codes with which the forms or the solver turn down a system that is
+// not affine in the unknowns, or one larger than the solver takes.
+bool refuses_joined_system(const MathError& error) {
+  return error.code == linear_system_required_error().code || error.code == kCodeNeedsContext ||
+         error.code == kCodeRealValue || error.code == "system_domain_unavailable";
+}
+
+MathOutcome<std::vector<BoundedRational>> read_solution_vector(const nlohmann::json& value, std::size_t size) {
+  auto values = read_json_value<std::vector<BoundedRational>>(value);
+  if (!values || values->size() != size) return std::unexpected(verification_failed_error());
+  return std::move(*values);
+}
+
 }  // namespace
+
+MathOutcome<std::optional<JoinedEquationSolutions>> solve_joined_equations(const ScalarItem& item,
+                                                                           std::span<const std::string> unknowns,
+                                                                           ComputationBudget& budget) {
+  const auto* joined = std::get_if<item::Joined>(&item);
+  if (joined == nullptr || joined->joiner != "and" || joined->relations.size() < 2) return std::nullopt;
+  if (joined->relations.size() > kLinearSystemEquationLimit || unknowns.size() > kLinearSystemUnknownLimit) {
+    return std::nullopt;
+  }
+  std::vector<RationalForm> forms;
+  forms.reserve(joined->relations.size());
+  for (const ScalarRelation& relation : joined->relations) {
+    if (relation.op != "eq") return std::nullopt;
+    auto form = expr_to_rational_form(expr_difference(relation.left, relation.right), budget);
+    if (!form && refuses_joined_system(form.error())) return std::nullopt;
+    if (!form) return std::unexpected(std::move(form.error()));
+    forms.push_back(std::move(*form));
+  }
+  auto answer = solve_linear_system(forms, unknowns, false, budget);
+  if (!answer && refuses_joined_system(answer.error())) return std::nullopt;
+  if (!answer) return std::unexpected(std::move(answer.error()));
+
+  JoinedEquationSolutions solutions;
+  if (const auto set = answer->find("set"); set != answer->end() && *set == "empty") {
+    solutions.empty = true;
+    return solutions;
+  }
+  auto origin = read_solution_vector(answer->value("origin", nlohmann::json()), unknowns.size());
+  if (!origin) return std::unexpected(std::move(origin.error()));
+  solutions.origin = std::move(*origin);
+  const nlohmann::json basis = answer->value("basis", nlohmann::json::array());
+  if (!basis.is_array()) return std::unexpected(verification_failed_error());
+  for (const nlohmann::json& direction : basis) {
+    auto read = read_solution_vector(direction, unknowns.size());
+    if (!read) return std::unexpected(std::move(read.error()));
+    solutions.basis.push_back(std::move(*read));
+  }
+  return solutions;
+}
 
 MathOutcome<EquationPairSolution> solve_equation_pair(const ScalarItem& item, ComputationBudget& budget) {
   const auto* joined = std::get_if<item::Joined>(&item);

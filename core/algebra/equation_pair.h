@@ -6,8 +6,11 @@
 // The line comparisons, the slip detectors and the answer marking share it.
 
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "core/budget.h"
 #include "core/errors.h"
@@ -46,5 +49,26 @@ using EquationPairSolution = std::variant<equation_pair::NotAPair, equation_pair
 // rational forms and of the linear solver pass through; verification_failed
 // when the solver's point cannot be read.
 MathOutcome<EquationPairSolution> solve_equation_pair(const ScalarItem& item, ComputationBudget& budget);
+
+// The common solutions of equations joined by "and", in the given unknowns:
+// empty, or a point with one direction per free unknown (the solutions are
+// the point plus any mix of the directions). Each vector holds one value per
+// unknown, in their order.
+struct JoinedEquationSolutions {
+  bool empty = false;
+  std::vector<BoundedRational> origin;
+  std::vector<std::vector<BoundedRational>> basis;
+  friend bool operator==(const JoinedEquationSolutions&, const JoinedEquationSolutions&) = default;
+};
+
+// None when the item is not two or more equations joined by "and", or when
+// an equation is not affine in the unknowns (a square, a product, an
+// unknown in a denominator, a letter outside them, a value with no exact
+// rational form), or when there are more equations or unknowns than the
+// linear solver takes. Failures of the forms and of the solver otherwise
+// pass through; verification_failed when its answer cannot be read.
+MathOutcome<std::optional<JoinedEquationSolutions>> solve_joined_equations(const ScalarItem& item,
+                                                                           std::span<const std::string> unknowns,
+                                                                           ComputationBudget& budget);
 
 }  // namespace kelvra::core

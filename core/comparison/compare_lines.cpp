@@ -12,6 +12,7 @@
 #include "core/comparison/expression_lines.h"
 #include "core/comparison/periodic_comparison.h"
 #include "core/comparison/solution_set_lines.h"
+#include "core/comparison/system_lines.h"
 #include "core/comparison/value_set_lines.h"
 #include "core/expression/expression_builders.h"
 #include "core/rational_forms/polynomial.h"
@@ -105,6 +106,11 @@ MathOutcome<LineComparison> compare_equation_lines(const ScalarItem& previous, c
   }
   if (is_joined_equations_pair(previous, next)) {
     return unavailable_for_known_errors(compare_inequality_lines(previous, next, budget));
+  }
+  // Systems written on one line, 2x + y = 5 ∧ x − y = 1: compared by their
+  // common solutions.
+  if (is_equation_system_pair(previous, next)) {
+    return unavailable_for_known_errors(compare_equation_systems(previous, next, budget));
   }
   const bool equation_beside_inequality =
       (previous_kind == LineKind::equation && next_kind == LineKind::inequality) ||
