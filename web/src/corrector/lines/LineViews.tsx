@@ -553,7 +553,8 @@ function CorrectionEditor({ notebookId, marking, read, onCancel, onSaved }: Corr
     let live = true;
     const timer = setTimeout(() => {
       const request = liveMarkRequest(marking, read, text);
-      shell.invoke('mark_lines', { lines: request.lines, notation: request.notation }).then(
+      const sent = { lines: request.lines, notation: request.notation, ...(request.given ? { given: request.given } : {}) };
+      shell.invoke('mark_lines', sent).then(
         (answer) => live && setMark(liveMarkOf(answer, request.lines.length, request.at)),
         () => live && setMark(null),
       );

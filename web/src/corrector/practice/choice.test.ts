@@ -35,12 +35,15 @@ describe('choosing the exercise', () => {
 
 describe('practice record', () => {
   it.each([
-    ['sample-moved-keeps-sign-1', { slip: 'moved-keeps-sign', exercise: 'sample-moved-keeps-sign-1' }],
-    ['sample-moved-keeps-sign-3', { slip: 'moved-keeps-sign', exercise: 'sample-moved-keeps-sign-3', equation: 'x + 7 = 19' }],
+    ['sample-moved-keeps-sign-1', { slip: 'moved-keeps-sign', exercise: 'sample-moved-keeps-sign-1', given: '3x + 5 = 20' }],
+    ['sample-moved-keeps-sign-3', { slip: 'moved-keeps-sign', exercise: 'sample-moved-keeps-sign-3', equation: 'x + 7 = 19', given: 'x + 7 = 19' }],
+    ['sample-sign-not-turned-2', { slip: 'sign-not-turned', exercise: 'sample-sign-not-turned-2', given: '5 - 3x ≤ 11' }],
+    // A system's statement is one line, its equations joined as both notations read them.
     ['sample-term-not-multiplied-3', {
       slip: 'term-not-multiplied',
       exercise: 'sample-term-not-multiplied-3',
       system: ['2(x + y) = 16', 'x - y = 2'],
+      given: '2(x + y) = 16 ∧ x - y = 2',
     }],
     ['sample-trig-swapped-1', {
       slip: 'trig-swapped',

@@ -6,6 +6,10 @@ import type { PageSummary } from '../home/summaries';
 import type { PracticeExercise as PracticeLink } from '../place';
 
 export interface PracticeRecord extends PracticeLink {
+  // The statement the working starts from, as a typed line in the source
+  // notation (a system on one line, its equations joined by ∧); the page is
+  // sent with it in its own notation.
+  given?: string;
   point?: string;
   equation?: string;
   facts?: string[];
@@ -13,6 +17,24 @@ export interface PracticeRecord extends PracticeLink {
 }
 
 const FACTS_KEPT = 4;
+
+// A system's equations on one line, joined as both notations read them.
+export const SYSTEM_JOIN = ' ∧ ';
+
+// The line an exercise's working starts from; an exercise answered by a
+// drawing, or from a triangle, has none.
+export function statementLine(exercise: PracticeExercise): string | null {
+  switch (exercise.form) {
+    case 'equation':
+    case 'inequality':
+    case 'words':
+      return exercise.line;
+    case 'system':
+      return exercise.system && exercise.system.length > 0 ? exercise.system.join(SYSTEM_JOIN) : exercise.line;
+    default:
+      return null;
+  }
+}
 
 // The exercises offered for a slip, in catalogue order. Those that ask for a
 // drawing are answered by hand on the axes.
@@ -78,6 +100,8 @@ export function practiceRecord(exercise: PracticeExercise): PracticeRecord {
       break;
   }
   if (exercise.system) record.system = [...exercise.system];
+  const given = statementLine(exercise);
+  if (given !== null) record.given = given;
   return record;
 }
 
