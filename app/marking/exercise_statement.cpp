@@ -49,11 +49,19 @@ std::optional<std::string> exercise_statement_of(const nlohmann::json& record) {
 bool statement_comes_first(const std::vector<WrittenLine>& lines, const std::string& statement,
                            const core::Notation& notation) {
   if (lines.empty()) return false;
-  const WrittenLine& first = lines.front();
   // A drawing or a line that could not be read is no step from a statement.
-  if (first.drawn || first.reading_problem) return false;
-  return without_blanks(written_line_to_expression(first.text, notation)) !=
-         without_blanks(written_line_to_expression(statement, notation));
+  if (lines.front().drawn || lines.front().reading_problem) return false;
+  // The statement copied: on its first line, or a system's equations copied
+  // one under the other.
+  const std::string wanted = without_blanks(written_line_to_expression(statement, notation));
+  std::string copied;
+  for (std::size_t k = 0; k < lines.size() && copied.size() < wanted.size(); ++k) {
+    if (lines[k].drawn || lines[k].reading_problem) break;
+    if (k > 0) copied += kAndSignText;
+    copied += without_blanks(written_line_to_expression(lines[k].text, notation));
+    if (copied == wanted) return false;
+  }
+  return true;
 }
 
 std::vector<WrittenLine> lines_after_statement(std::vector<WrittenLine> lines, const std::string& statement) {

@@ -24,9 +24,9 @@ inline constexpr std::size_t kStatementTextLimit = 240;
 // the record, when it is a text within the limit.
 std::optional<std::string> exercise_statement_of(const nlohmann::json& record);
 
-// Whether the lines must be judged from the statement: they begin with a
-// line that reads differently from it. A first line that is the statement
-// stays the given line.
+// Whether the lines must be judged from the statement: they do not begin
+// with it. A first line that is the statement, or a system's equations
+// copied one under the other, stays given.
 bool statement_comes_first(const std::vector<WrittenLine>& lines, const std::string& statement,
                            const core::Notation& notation);
 

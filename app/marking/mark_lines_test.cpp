@@ -71,6 +71,14 @@ TEST(MarkLines, JudgesTheFirstLineAgainstTheExercisesStatement) {
   EXPECT_EQ((*copied)["lines"][0]["verdict"], "given");
   EXPECT_EQ((*copied)["lines"][1]["verdict"], "wrong");
   EXPECT_EQ((*copied)["lines"][1]["against"], 0);
+
+  // A system's statement is one line; its equations copied one under the
+  // other are the statement too.
+  auto system = test.run("mark_lines", {{"lines", {line("2(x + y) = 16"), line("x − y = 2")}},
+                                        {"notation", "en"}, {"given", "2(x + y) = 16 ∧ x - y = 2"}});
+  ASSERT_TRUE(system) << system.error().message;
+  ASSERT_EQ((*system)["lines"].size(), 2u);
+  EXPECT_EQ((*system)["lines"][0]["verdict"], "given");
 }
 
 TEST(MarkLines, AnswersTheGroupsMarkingAndLeavesNothingBehind) {
