@@ -561,11 +561,20 @@ Task<CommandAnswer> mark_page_command(ServiceHandle service, std::string name, n
     for (std::size_t k = 0; k < group.sent; ++k) lines.push_back(reading_written_line(group.lines[k], k > 0));
     sentences.push_back(group.sentences);
   }
+  // The page photographed for an exercise starts, in its first group, from
+  // the exercise's statement; the first group always starts the first
+  // exercise, whose marks then lose the statement's.
+  const bool from_statement =
+      givens.statement && !sent.empty() && statement_comes_first(sent.front(), *givens.statement, notation);
+  if (from_statement) sent.front() = lines_after_statement(std::move(sent.front()), *givens.statement);
   std::vector<PageExerciseDraft> drafts;
   if (!groups.empty()) {
     auto marked = co_await run_page_marker(service, std::move(sent), givens.facts, std::move(sentences), notation,
                                            std::nullopt);
     if (!marked) co_return std::unexpected(std::move(marked.error()));
+    if (from_statement && !marked->empty()) {
+      marked->front().marking = marking_without_statement(std::move(marked->front().marking));
+    }
     for (const ExerciseMarking& exercise : *marked) drafts.push_back(marked_exercise(exercise, groups, reading));
   }
   // The statements are read on a worker: solving the last line is the

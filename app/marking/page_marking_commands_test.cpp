@@ -305,6 +305,25 @@ TEST(PageMarkingCommands, APrintedExerciseIsAStatementAndThePageSpeaksOfTheWorki
   EXPECT_EQ(marking["verdict"]["exercise"], 1);
 }
 
+// A photograph taken for an exercise is judged from its statement too: a
+// first line that copies it stays given, another is a step from it.
+TEST(PageMarkingCommands, APhotographedPracticePageIsJudgedFromTheStatement) {
+  testing::TestService test;
+  for (const auto& [given, first] : {std::pair{"2x + 1 = 5", "given"}, std::pair{"2x + 3 = 7", "ok"}}) {
+    SCOPED_TRACE(given);
+    const std::string notebook = test.create_notebook();
+    json payload = photographed_page(test, notebook);
+    payload["practice"] = {{"slip", "moved-keeps-sign"}, {"exercise", "e1"}, {"given", given}};
+    const json marking = answered(test.run("mark_page", test.edit(notebook, payload)));
+    ASSERT_FALSE(marking["exercises"].empty());
+    const json& lines = marking["exercises"][0]["lines"];
+    ASSERT_EQ(lines.size(), 4u);  // the drawing read as a line too
+    EXPECT_EQ(lines[0]["mark"]["verdict"], first);
+    EXPECT_EQ(lines[1]["mark"]["verdict"], "wrong");
+    EXPECT_EQ(lines[1]["mark"]["against"], 0);
+  }
+}
+
 TEST(PageMarkingCommands, AmendingReJudgesTheExercise) {
   testing::TestService test;
   const std::string notebook = test.create_notebook();

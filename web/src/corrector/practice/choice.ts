@@ -1,6 +1,7 @@
 // Which exercise a practice screen proposes, and the record a page written or
 // photographed for it carries, so that the marking can check the working
 // against the exercise rather than against the first line alone.
+import { convertTypedNotation, notationById } from '../../notation';
 import { practiceSample, sampleExercisesOf, type PracticeExercise } from '../content/practice-sample';
 import type { PageSummary } from '../home/summaries';
 import type { PracticeExercise as PracticeLink } from '../place';
@@ -110,6 +111,14 @@ export function practiceRecord(exercise: PracticeExercise): PracticeRecord {
 export function exerciseOfLink(link: PracticeLink | undefined): PracticeExercise | null {
   if (!link) return null;
   return practiceSample.find((e) => e.id === link.exercise && e.slip === link.slip) ?? null;
+}
+
+// A practice link as a photographed page sends it: with the statement its
+// working starts from, in the notation the page is written in.
+export function linkWithStatement(link: PracticeLink, notation: string): PracticeLink & { given?: string } {
+  const exercise = exerciseOfLink(link);
+  const given = exercise ? statementLine(exercise) : null;
+  return given === null ? link : { ...link, given: convertTypedNotation(given, notationById(notation)) };
 }
 
 export function recordOfLink(link: PracticeLink): PracticeRecord {
