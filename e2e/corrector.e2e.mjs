@@ -13,7 +13,8 @@
 // sample exercise; an answer typed with "or" is right, and a page that keeps
 // one root of two says which root was lost; a slip is named while its line
 // is typed and its mark opens the explanation; a page deleted beside the
-// list leaves the pane; the typed page is deleted. Without a service, no
+// list leaves the pane; a practice exercise judges the first line from its
+// statement; the typed page is deleted. Without a service, no
 // account command but its status ever leaves the page.
 import { drawnJpeg, expectTex, forgetShownTexts, ipc, recordShownTexts, runWalk, shownAt, step, texIn, until } from './harness.mjs';
 import { mathLinesAnswer, PageReaderFake, TEXT_PATH } from './page_reader_fake.mjs';
@@ -35,6 +36,13 @@ const SPLIT_LINES = ['x^2-5x+6=0', '(x-2)(x-3)=0'];
 // name that slip.
 const SLIPPED_LINES = ['2(x+3)=10', '2x+3=10'];
 const SLIP_NAMED = 'a term was not multiplied';
+// The practice of that slip: its first exercise worked from a first line of
+// the student's own, then its second with the very slip practised on line 1.
+const MULTIPLYING = {
+  title: 'Multiplying every term',
+  first: { exercise: 'sample-term-not-multiplied-1', tex: '3(x + 4) = 27', lines: ['3x+12=27', '3x=15', 'x=5'] },
+  second: { exercise: 'sample-term-not-multiplied-2', tex: '2(3x - 1) = 4x + 10', lines: ['6x-1=4x+10', '2x=11', 'x=11/2'] },
+};
 // The walk's window, and the narrower wide window of a laptop.
 const WIDE = { width: 1440, height: 960 };
 const NARROWER_WIDE = { width: 1280, height: 800 };
@@ -268,6 +276,62 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     });
     if ((await pane.getByRole('heading', { name: 'The mistake is on line 2' }).count()) !== 0) throw new Error('the deleted page is still shown');
     await page.setViewportSize(WIDE);
+
+    step('practice "Multiplying every term": the first line is judged from the exercise, right or with its slip named, and the page is not clean');
+    const openPractice = async (exercise) => {
+      await places(page).getByRole('button', { name: 'Today' }).click();
+      const card = page.getByRole('region', { name: 'To practise' }).locator('.cx-practice-card', { hasText: MULTIPLYING.title });
+      await card.getByRole('button', { name: /exercises$/ }).click();
+      await page.getByText(`Practice · ${MULTIPLYING.title}`).waitFor();
+      await expectTex(`the exercise ${exercise.exercise}`, page.locator('.cx-practice-exercise'), exercise.tex);
+      await page.getByRole('button', { name: 'Write with the keyboard' }).click();
+      await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+    };
+    // The verdict of the page kept for an exercise, once it is the one wanted.
+    const practiceVerdict = async (exercise, wanted) => {
+      let verdict = null;
+      await until(`the page of ${exercise.exercise} marked ${wanted}`, async () => {
+        verdict = (await summaries(page, folders.token)).find((summary) => summary.practice?.exercise === exercise.exercise)?.verdict ?? null;
+        return verdict?.code === wanted || `verdict ${JSON.stringify(verdict)}`;
+      });
+      return verdict;
+    };
+    // A page with the slip, so that the slip is offered until it is practised cleanly.
+    const slipAgain = async () => {
+      await places(page).getByRole('button', { name: 'Today' }).click();
+      await page.getByRole('button', { name: 'Keyboard' }).click();
+      await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+      for (const [at, line] of SLIPPED_LINES.entries()) await typeLine(page, line, at + 2);
+    };
+    await slipAgain();
+    await openPractice(MULTIPLYING.first);
+    await page.keyboard.type(MULTIPLYING.first.lines[0]);
+    await page.getByRole('status').filter({ hasText: 'It is right.' }).waitFor();
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 2 · writing').waitFor();
+    for (const [at, line] of MULTIPLYING.first.lines.slice(1).entries()) await typeLine(page, line, at + 3);
+    // Every line is a step from the statement: three steps checked.
+    const right = await practiceVerdict(MULTIPLYING.first, 'clean');
+    if (right.checked !== 3) throw new Error(`the right practice page: ${JSON.stringify(right)}`);
+
+    await slipAgain();
+    await openPractice(MULTIPLYING.second);
+    await page.keyboard.type(MULTIPLYING.second.lines[0]);
+    await page.getByRole('status').filter({ hasText: SLIP_NAMED }).waitFor();
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 2 · writing').waitFor();
+    await page.locator('.cx-sheet-line').first().getByRole('button', { name: 'Wrong' }).waitFor();
+    for (const [at, line] of MULTIPLYING.second.lines.slice(1).entries()) await typeLine(page, line, at + 3);
+    const slipped = await practiceVerdict(MULTIPLYING.second, 'fault_carried');
+    if (slipped.line !== 0) throw new Error(`the mistake on ${JSON.stringify(slipped)}`);
+    await forgetShownTexts(page);
+    await page.getByRole('button', { name: 'More options' }).click();
+    await page.getByRole('menuitem', { name: 'See the corrected page' }).click();
+    await page.getByRole('heading', { name: 'The mistake is on line 1' }).waitFor();
+    await page.getByText(SLIP_NAMED).first().waitFor();
+    for (const untrue of ['I found no mistakes.', 'Start of a calculation']) {
+      if ((await shownAt(page, untrue)) !== null) throw new Error(`"${untrue}" was shown on the slipped practice page`);
+    }
 
     step('the typed page is deleted, and list_page_markings agrees');
     await places(page).getByRole('button', { name: /^Notebook/ }).click();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/json/marking_json.h"
+#include "app/marking/exercise_statement.h"
 #include "app/marking/marker_frame.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
@@ -41,13 +42,19 @@ Task<CommandAnswer> mark_lines_command(ServiceHandle service, std::string, nlohm
   const std::string* code = core::json_text_member(args, "notation");
   const core::Notation& notation =
       core::lookup_notation(code != nullptr ? std::optional<std::string_view>(*code) : std::nullopt);
+  // The lines of an exercise Kelvra set are judged from its statement.
+  const std::optional<std::string> statement = exercise_statement_of(args);
+  const bool from_statement = statement && statement_comes_first(group, *statement, notation);
+  if (from_statement) group = lines_after_statement(std::move(group), *statement);
   std::vector<std::vector<WrittenLine>> groups;
   groups.push_back(std::move(group));
   auto marked = co_await run_marker(std::move(service), std::move(groups), notation);
   if (!marked) co_return std::unexpected(std::move(marked.error()));
+  GroupMarking marking = std::move(marked->front());
+  if (from_statement) marking = marking_without_statement(std::move(marking));
   // The answer is written once; a marking nested too deep to send is
   // refused by a walk of that value that writes no text.
-  nlohmann::json answer = wire_write_marker_answer_value(marked->front());
+  nlohmann::json answer = wire_write_marker_answer_value(marking);
   if (!core::json_value_text_size_within_depth(answer, core::kJsonMaxDepth)) {
     co_return std::unexpected(invalid_data_error());
   }

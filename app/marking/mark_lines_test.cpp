@@ -37,6 +37,50 @@ TEST(MarkLines, RefusesLinesWithoutTheirTexts) {
   EXPECT_FALSE(scratch_folders_left(test));
 }
 
+// The lines of an exercise Kelvra set start from its statement: a first line
+// that differs from it is judged against it, one that copies it stays given.
+TEST(MarkLines, JudgesTheFirstLineAgainstTheExercisesStatement) {
+  testing::TestService test;
+  const json statement = "2(3x - 1) = 4x + 10";
+  auto slipped = test.run("mark_lines", {{"lines", {line("6x − 1 = 4x + 10"), line("2x = 11"), line("x = 11/2")}},
+                                         {"notation", "en"}, {"given", statement}});
+  ASSERT_TRUE(slipped) << slipped.error().message;
+  const json& marks = (*slipped)["lines"];
+  ASSERT_EQ(marks.size(), 3u);
+  EXPECT_EQ(marks[0]["verdict"], "wrong");
+  EXPECT_EQ(marks[0]["slip"]["kind"], "term-not-multiplied");
+  EXPECT_EQ(marks[0]["problem"], false);
+  EXPECT_TRUE(marks[0]["against"].is_null());
+  for (std::size_t k : {1u, 2u}) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(marks[k]["verdict"], "ok");
+    EXPECT_EQ(marks[k]["carried"], true);
+  }
+  EXPECT_EQ(marks[2]["against"], 1);
+
+  auto right = test.run("mark_lines", {{"lines", {line("6x − 2 = 4x + 10"), line("2x = 12")}},
+                                       {"notation", "en"}, {"given", statement}});
+  ASSERT_TRUE(right) << right.error().message;
+  EXPECT_EQ((*right)["lines"][0]["verdict"], "ok");
+  EXPECT_EQ((*right)["lines"][1]["verdict"], "ok");
+  EXPECT_EQ((*right)["lines"][1]["against"], 0);
+
+  auto copied = test.run("mark_lines", {{"lines", {line("2(3x − 1) = 4x + 10"), line("6x − 1 = 4x + 10")}},
+                                        {"notation", "en"}, {"given", statement}});
+  ASSERT_TRUE(copied) << copied.error().message;
+  EXPECT_EQ((*copied)["lines"][0]["verdict"], "given");
+  EXPECT_EQ((*copied)["lines"][1]["verdict"], "wrong");
+  EXPECT_EQ((*copied)["lines"][1]["against"], 0);
+
+  // A system's statement is one line; its equations copied one under the
+  // other are the statement too.
+  auto system = test.run("mark_lines", {{"lines", {line("2(x + y) = 16"), line("x − y = 2")}},
+                                        {"notation", "en"}, {"given", "2(x + y) = 16 ∧ x - y = 2"}});
+  ASSERT_TRUE(system) << system.error().message;
+  ASSERT_EQ((*system)["lines"].size(), 2u);
+  EXPECT_EQ((*system)["lines"][0]["verdict"], "given");
+}
+
 TEST(MarkLines, AnswersTheGroupsMarkingAndLeavesNothingBehind) {
   testing::TestService test;
   auto empty = test.run("mark_lines", {{"lines", json::array()}, {"notation", 7}});

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "app/marking/exercise_statement.h"
 #include "app/marking/exercise_verdict.h"
 #include "app/marking/page_lines.h"
 #include "app/marking/page_marker.h"
@@ -51,6 +52,8 @@ struct PracticeGivens {
   nlohmann::json lesson;
   std::vector<std::string> facts;
   std::vector<ExpectedPoint> points;
+  // The statement of the exercise Kelvra set, which the lines start from.
+  std::optional<std::string> statement;
 };
 
 double rational_member(const nlohmann::json& rational) {
@@ -64,6 +67,8 @@ PracticeGivens read_practice_givens(const nlohmann::json& payload) {
   PracticeGivens givens;
   givens.practice = core::json_member_or_null(payload, "practice");
   givens.lesson = core::json_member_or_null(payload, "lesson");
+  givens.statement = exercise_statement_of(givens.practice);
+  if (!givens.statement) givens.statement = exercise_statement_of(givens.lesson);
   const nlohmann::json& facts = core::json_member_or_null(givens.practice, "facts");
   if (facts.is_array()) {
     for (const nlohmann::json& fact : facts) {
@@ -198,9 +203,13 @@ MarkedLine written_marked_line(const WrittenPageLine& written, LineVerdict mark)
 
 // The judged lines of one group, one group's worth of marks: the marker's
 // for the lines it was sent, "too_long" for the rest.
+// With a statement, the lines are judged from it and its mark is left out.
 Task<Result<GroupMarking>> mark_one_group(ServiceHandle service, std::vector<WrittenLine> lines,
-                                          std::vector<std::string> facts, const core::Notation& notation) {
+                                          std::vector<std::string> facts, const core::Notation& notation,
+                                          const std::optional<std::string>& statement) {
   const std::size_t count = lines.size();
+  const bool from_statement = statement && statement_comes_first(lines, *statement, notation);
+  if (from_statement) lines = lines_after_statement(std::move(lines), *statement);
   if (lines.size() > kMarkedLineLimit) lines.resize(kMarkedLineLimit);
   std::vector<std::vector<WrittenLine>> groups;
   groups.push_back(std::move(lines));
@@ -209,6 +218,7 @@ Task<Result<GroupMarking>> mark_one_group(ServiceHandle service, std::vector<Wri
   if (!exercises) co_return std::unexpected(std::move(exercises.error()));
   GroupMarking marking;
   if (!exercises->empty()) marking = std::move(exercises->front().marking);
+  if (from_statement) marking = marking_without_statement(std::move(marking));
   marking.lines.resize(std::min(marking.lines.size(), count));
   mark_unsent(marking.lines, count);
   co_return marking;
@@ -501,7 +511,7 @@ Task<CommandAnswer> write_page_command(ServiceHandle service, std::string name, 
   std::vector<WrittenLine> group;
   group.reserve(written.size());
   for (const WrittenPageLine& line : written) group.push_back(line.line);
-  auto marks = co_await mark_one_group(service, std::move(group), givens.facts, notation);
+  auto marks = co_await mark_one_group(service, std::move(group), givens.facts, notation, givens.statement);
   if (!marks) co_return std::unexpected(std::move(marks.error()));
 
   PageMarking marking = new_marking();
@@ -551,11 +561,20 @@ Task<CommandAnswer> mark_page_command(ServiceHandle service, std::string name, n
     for (std::size_t k = 0; k < group.sent; ++k) lines.push_back(reading_written_line(group.lines[k], k > 0));
     sentences.push_back(group.sentences);
   }
+  // The page photographed for an exercise starts, in its first group, from
+  // the exercise's statement; the first group always starts the first
+  // exercise, whose marks then lose the statement's.
+  const bool from_statement =
+      givens.statement && !sent.empty() && statement_comes_first(sent.front(), *givens.statement, notation);
+  if (from_statement) sent.front() = lines_after_statement(std::move(sent.front()), *givens.statement);
   std::vector<PageExerciseDraft> drafts;
   if (!groups.empty()) {
     auto marked = co_await run_page_marker(service, std::move(sent), givens.facts, std::move(sentences), notation,
                                            std::nullopt);
     if (!marked) co_return std::unexpected(std::move(marked.error()));
+    if (from_statement && !marked->empty()) {
+      marked->front().marking = marking_without_statement(std::move(marked->front().marking));
+    }
     for (const ExerciseMarking& exercise : *marked) drafts.push_back(marked_exercise(exercise, groups, reading));
   }
   // The statements are read on a worker: solving the last line is the
@@ -618,8 +637,8 @@ Task<CommandAnswer> amend_page_marking_command(ServiceHandle service, std::strin
   std::vector<WrittenLine> group;
   group.reserve(exercise.lines.size());
   for (const MarkedLine& line : exercise.lines) group.push_back(stored_line_to_written(line));
-  const PracticeGivens givens = read_practice_givens({{"practice", marking.practice}});
-  auto marks = co_await mark_one_group(service, std::move(group), givens.facts, *checked->notation);
+  const PracticeGivens givens = read_practice_givens({{"practice", marking.practice}, {"lesson", marking.lesson}});
+  auto marks = co_await mark_one_group(service, std::move(group), givens.facts, *checked->notation, givens.statement);
   if (!marks) co_return std::unexpected(std::move(marks.error()));
   for (std::size_t k = 0; k < exercise.lines.size(); ++k) exercise.lines[k].mark = marks->lines[k];
   exercise.verdict = exercise_verdict(marks->lines, change->exercise, marks->lost);

@@ -110,6 +110,39 @@ TEST(PageMarkingCommands, WritePageJudgesEveryLineAndReplaysItsCommand) {
   EXPECT_FALSE(scratch_folders_left(test));
 }
 
+// A page written for a practice exercise is judged from the exercise's
+// statement: the slip practised on the first line makes the page wrong, and
+// a correction of the page keeps judging it so.
+TEST(PageMarkingCommands, APracticePageIsJudgedFromTheExercisesStatement) {
+  testing::TestService test;
+  const std::string notebook = test.create_notebook();
+  const json practice = {{"slip", "term-not-multiplied"}, {"exercise", "e2"}, {"given", "2(3x - 1) = 4x + 10"}};
+  const json marking = answered(test.run(
+      "write_page", test.edit(notebook, {{"lines", {"6x − 1 = 4x + 10", "2x = 11", "x = 11/2"}}, {"practice", practice}})));
+  const json& exercise = marking["exercises"][0];
+  EXPECT_EQ(verdicts(exercise), (std::vector<std::string>{"wrong", "ok+carried", "ok+carried"}));
+  EXPECT_EQ(exercise["lines"][0]["mark"]["slip"]["kind"], "term-not-multiplied");
+  EXPECT_EQ(exercise["lines"][0]["text"], "6x − 1 = 4x + 10");
+  EXPECT_EQ(marking["rows"].size(), 3u);
+  EXPECT_EQ(marking["verdict"]["code"], "fault_carried");
+  EXPECT_EQ(marking["verdict"]["line"], 0);
+  EXPECT_EQ(marking["practice"]["given"], "2(3x - 1) = 4x + 10");
+
+  // Right from the statement: every line is a step checked.
+  const std::string right = test.create_notebook();
+  const json clean = answered(test.run(
+      "write_page", test.edit(right, {{"lines", {"6x − 2 = 4x + 10", "2x = 12", "x = 6"}}, {"practice", practice}})));
+  EXPECT_EQ(verdicts(clean["exercises"][0]), (std::vector<std::string>{"ok", "ok", "ok"}));
+  EXPECT_EQ(clean["verdict"]["code"], "clean");
+  EXPECT_EQ(clean["verdict"]["checked"], 3);
+
+  const json amended = answered(test.run(
+      "amend_page_marking", test.edit(notebook, {{"markingId", marking["id"]},
+                                                 {"exercise", 0},
+                                                 {"change", {{"kind", "replace"}, {"at", 2}, {"text", "x = 6"}}}})));
+  EXPECT_EQ(amended["exercises"][0]["lines"][0]["mark"]["verdict"], "wrong");
+}
+
 // A page whose working took one case of a product and stopped says which
 // root it lost; with both cases it has no mistakes.
 TEST(PageMarkingCommands, AWrittenPageNamesTheRootItsWorkingLost) {
@@ -270,6 +303,25 @@ TEST(PageMarkingCommands, APrintedExerciseIsAStatementAndThePageSpeaksOfTheWorki
   EXPECT_EQ(verdicts(marking["exercises"][1]), (std::vector<std::string>{"given", "ok"}));
   EXPECT_EQ(marking["verdict"]["code"], "clean");
   EXPECT_EQ(marking["verdict"]["exercise"], 1);
+}
+
+// A photograph taken for an exercise is judged from its statement too: a
+// first line that copies it stays given, another is a step from it.
+TEST(PageMarkingCommands, APhotographedPracticePageIsJudgedFromTheStatement) {
+  testing::TestService test;
+  for (const auto& [given, first] : {std::pair{"2x + 1 = 5", "given"}, std::pair{"2x + 3 = 7", "ok"}}) {
+    SCOPED_TRACE(given);
+    const std::string notebook = test.create_notebook();
+    json payload = photographed_page(test, notebook);
+    payload["practice"] = {{"slip", "moved-keeps-sign"}, {"exercise", "e1"}, {"given", given}};
+    const json marking = answered(test.run("mark_page", test.edit(notebook, payload)));
+    ASSERT_FALSE(marking["exercises"].empty());
+    const json& lines = marking["exercises"][0]["lines"];
+    ASSERT_EQ(lines.size(), 4u);  // the drawing read as a line too
+    EXPECT_EQ(lines[0]["mark"]["verdict"], first);
+    EXPECT_EQ(lines[1]["mark"]["verdict"], "wrong");
+    EXPECT_EQ(lines[1]["mark"]["against"], 0);
+  }
 }
 
 TEST(PageMarkingCommands, AmendingReJudgesTheExercise) {

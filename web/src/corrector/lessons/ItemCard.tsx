@@ -3,7 +3,7 @@
 // solution and the variants. The card keeps the student's progress through
 // the lesson progress; what is typed and opened lives with the card.
 import { useEffect, useMemo, useState, type KeyboardEvent } from 'react';
-import { BookFormula } from '../../math/MathText';
+import { BookFormula, SegmentsText } from '../../math/MathText';
 import words from '../../texts/corrector-words';
 import { DataFigure } from '../figures/drawings/DataFigure';
 import { QuestionBox } from '../questions/QuestionBox';
@@ -431,7 +431,13 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
                   </span>
                 ) : null}
                 {kelvraLines.has(at - given.length) ? <span className="cx-lesson-given-by">{w.givenByKelvra}</span> : null}
-                {line.note !== null ? <span className="cx-lesson-line-note">{line.note}</span> : null}
+                {line.reason ? (
+                  <span className="cx-lesson-line-note" data-line-note="">
+                    <SegmentsText parts={line.reason} />
+                  </span>
+                ) : line.note !== null ? (
+                  <span className="cx-lesson-line-note">{line.note}</span>
+                ) : null}
               </li>
             ))}
           </ol>

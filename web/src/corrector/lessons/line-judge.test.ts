@@ -4,6 +4,7 @@ import { answers_match } from './answers';
 import { judge_lines, lines_reach, photographed_lines, type JudgedLine } from './line-judge';
 
 const verdicts = (lines: JudgedLine[]) => lines.map((line) => line.verdict);
+const plain = (parts: JudgedLine['reason']) => (parts ?? []).map((part) => ('text' in part ? part.text : part.math)).join('');
 
 describe('judging the lines of a working sheet', () => {
   it('sends equations to the marker with a leading "=" read on the left side, and keeps a repeated line from it', async () => {
@@ -20,21 +21,42 @@ describe('judging the lines of a working sheet', () => {
     ]);
   });
 
-  it('keeps the slip and tells the trial of a wrong line, and a later right line comes from it', async () => {
+  it('says of a wrong line what the marked page says, and a later right line comes from it', async () => {
     const commands = scriptedCommands({
       mark_lines: {
         lines: [
           { verdict: 'given' },
-          { verdict: 'wrong', slip: { kind: 'moved-keeps-sign' }, against: 0, witness: { symbol: 'x', value: '7', solves: 'here' } },
+          { verdict: 'wrong', slip: null, against: 0, witness: { symbol: 'x', value: '7', solves: 'here' } },
           { verdict: 'ok', carried: true },
         ],
       },
     });
     const judged = await judge_lines(commands.invoke, ['2x + 3 = 11'], ['2x = 14', 'x = 7']);
     expect(verdicts(judged)).toEqual(['given', 'wrong', 'carried']);
-    expect(judged[1].slip).toBe('moved-keeps-sign');
-    expect(judged[1].note).toBe('I tried x = 7, which is a solution of line 2. It is not a solution of line 1.');
+    expect(plain(judged[1].reason)).toBe("It doesn't say the same as line 1. x = 7 solves this line, but not line 1.");
     expect(judged[2].note).toBe('Right, but it comes from the mistake in line 2.');
+  });
+
+  it("names a wrong line's slip and an unchecked line's reason, numbered as the sheet numbers its lines", async () => {
+    const commands = scriptedCommands({
+      mark_lines: {
+        lines: [
+          { verdict: 'given' },
+          { verdict: 'wrong', against: 0, slip: { kind: 'term-not-multiplied', values: { k: '2', left: '3', form: 'bracket', place: '2(3x - 1)' } } },
+          { verdict: 'unjudged', code: 'too_long' },
+        ],
+      },
+    });
+    const judged = await judge_lines(commands.invoke, ['2(3x - 1) = 4x + 10'], ['6x - 1 = 4x + 10', '3 + 4 = 7', 'x = 11/2']);
+    expect(verdicts(judged)).toEqual(['given', 'wrong', 'right', 'unread']);
+    expect(judged[1].slip).toBe('term-not-multiplied');
+    expect(plain(judged[1].reason)).toBe('When you multiply out a bracket, multiply every term inside it by the factor in front: k(a+b)=ka+kb.');
+    expect(plain(judged[3].reason)).not.toBe('');
+    // The statement goes first, the student's first line joined to it.
+    expect((commands.callsOf('mark_lines')[0].lines as unknown[]).slice(0, 2)).toEqual([
+      { text: '2(3x - 1) = 4x + 10', joined: false },
+      { text: '6x - 1 = 4x + 10', joined: true },
+    ]);
   });
 
   it('leaves every line unread without a side, with an empty side, or when the marker fails', async () => {

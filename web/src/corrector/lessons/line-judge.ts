@@ -5,6 +5,8 @@
 import type { Invoke } from '../../bridge';
 import { currentNotation } from '../../notation';
 import words from '../../texts/corrector-words';
+import type { TextSegments } from '../../math/marked';
+import { checkedRows } from '../marking/checked-rows';
 import { readMark } from '../marking/record';
 import { read_value, real_of, value_text, values_equal, type Value } from './values';
 
@@ -16,8 +18,11 @@ export interface JudgedLine {
   read: string;
   verdict: LineVerdict;
   slip: string | null;
-  // What is said of the line: the trial, both sides' values, the mistake it comes from.
+  // What is said of the line: both sides' values, the mistake it comes from.
   note: string | null;
+  // What the marked page says of a wrong or unchecked line: its slip, the
+  // line it differs from and the value that shows it, or why it was not checked.
+  reason?: TextSegments | null;
 }
 
 export const LINE_MARKS: Record<LineVerdict, string> = {
@@ -85,20 +90,6 @@ function judge_calculation(text: string): Pick<JudgedLine, 'verdict' | 'note'> {
   return { verdict: 'right', note: null };
 }
 
-interface Witness {
-  symbol: string;
-  value: string;
-  solves: 'above' | 'here';
-}
-
-function witness_of(extra: Record<string, unknown>): Witness | null {
-  const witness = extra.witness as { symbol?: unknown; value?: unknown; solves?: unknown } | null | undefined;
-  if (!witness || typeof witness.symbol !== 'string' || witness.symbol === '') return null;
-  const value = typeof witness.value === 'number' ? String(witness.value) : witness.value;
-  if (typeof value !== 'string' || value === '' || (witness.solves !== 'above' && witness.solves !== 'here')) return null;
-  return { symbol: witness.symbol, value, solves: witness.solves };
-}
-
 // Judges every line again: the given lines stay given, a failed marker call
 // leaves the equation lines unread.
 export async function judge_lines(invoke: Invoke, given: readonly string[], own: readonly string[]): Promise<JudgedLine[]> {
@@ -127,6 +118,10 @@ export async function judge_lines(invoke: Invoke, given: readonly string[], own:
     marks = null;
   }
   if (marks === null) return judged;
+  const rows = checkedRows(
+    sent.map((at, n) => ({ text: read[at], mark: marks![n] ?? null })),
+    sent.map((at) => at + 1),
+  );
   let lastWrong: number | null = null;
   sent.forEach((at, n) => {
     if (at < given.length) return;
@@ -139,12 +134,9 @@ export async function judge_lines(invoke: Invoke, given: readonly string[], own:
       line.verdict = 'wrong';
       line.slip = mark.slip?.kind || mark.code;
       lastWrong = at;
-      const against = mark.against !== null && mark.against >= 0 && mark.against < n ? sent[mark.against] : (sent[n - 1] ?? at - 1);
-      const witness = witness_of(mark.extra);
-      if (witness !== null) {
-        const [solves, not] = witness.solves === 'here' ? [at, against] : [against, at];
-        line.note = w.trial(witness.symbol, witness.value, solves + 1, not + 1);
-      }
+      line.reason = rows[n]?.note ?? null;
+    } else if (mark.verdict === 'unjudged') {
+      line.reason = rows[n]?.note ?? null;
     }
   });
   return judged;

@@ -11,7 +11,7 @@ import { Button } from '../../ui/button';
 import { sampleExerciseCount } from '../content/practice-sample';
 import { MarkedRow } from '../marking/MarkedRow';
 import { lineNumbers } from '../marking/numbering';
-import { markKind, readUnsure, type Box, type Marking, type Mark } from '../marking/record';
+import { markKind, readUnsure, statementOfMarking, type Box, type Marking, type Mark } from '../marking/record';
 import { exerciseRows } from '../marking/rows';
 import { usePageImage } from '../pages/images';
 import type { PageImageRef } from '../marking/PhotoWithMarks';
@@ -155,7 +155,13 @@ export function ExplanationView({ notebookId, marking, exercise, index, fromPage
   const rightDrawn = drawn && explanation.right ? drawnOf(explanation.right, marking.notation) : null;
   const rightOnAxes = rightDrawn !== null;
   const topLabel = explanation.againstKind ? w.againstLabel[explanation.againstKind] : explanation.against !== null ? w.lineLabel(explanation.against) : '';
-  const top = explanation.againstAt !== null ? lines[explanation.againstAt].text : null;
+  // A line compared with the problem shows the statement it was compared with, when the page has one.
+  const top =
+    explanation.againstAt !== null
+      ? lines[explanation.againstAt].text
+      : explanation.againstKind === 'problem'
+        ? (statementOfMarking(marking) ?? null)
+        : null;
   return (
     <NotationProvider notation={marking.notation || null}>
       <article className="cx-lv cx-lv-explanation">
@@ -553,7 +559,8 @@ function CorrectionEditor({ notebookId, marking, read, onCancel, onSaved }: Corr
     let live = true;
     const timer = setTimeout(() => {
       const request = liveMarkRequest(marking, read, text);
-      shell.invoke('mark_lines', { lines: request.lines, notation: request.notation }).then(
+      const sent = { lines: request.lines, notation: request.notation, ...(request.given ? { given: request.given } : {}) };
+      shell.invoke('mark_lines', sent).then(
         (answer) => live && setMark(liveMarkOf(answer, request.lines.length, request.at)),
         () => live && setMark(null),
       );

@@ -4,7 +4,7 @@
 import type { EditPayload } from '../../bridge';
 import { codeOf } from '../../notebook/controller/mutation-queue';
 import { notebookCommand, type Invoke } from '../pages/keeping';
-import { isReadLine, readMark, readMarking, type Mark, type Marking, type MarkedLine } from '../marking/record';
+import { isReadLine, readMark, readMarking, statementOfMarking, type Mark, type Marking, type MarkedLine } from '../marking/record';
 import { TYPED_LINE_LIMIT } from '../write/keyboard';
 import { linesOfMarking, type WrittenLine } from '../write/typed-page';
 
@@ -104,7 +104,11 @@ export function readLinesOf(marking: Marking, exercise: number, index: number): 
 export const canReread = (line: MarkedLine): boolean => isReadLine(line);
 
 // The `mark_lines` request with the corrected text in place of the corrected lines.
-export function liveMarkRequest(marking: Marking, read: ReadLines, text: string): { lines: Array<{ text: string; joined: boolean }>; notation: string; at: number } {
+export function liveMarkRequest(
+  marking: Marking,
+  read: ReadLines,
+  text: string,
+): { lines: Array<{ text: string; joined: boolean }>; notation: string; given?: string; at: number } {
   const lines = marking.exercises[read.exercise].lines;
   const texts: string[] = [];
   let at = 0;
@@ -114,7 +118,8 @@ export function liveMarkRequest(marking: Marking, read: ReadLines, text: string)
       texts.push(text);
     } else if (!read.indices.includes(i) && line.kind !== 'drawn') texts.push(line.text);
   });
-  return { lines: texts.map((t, i) => ({ text: t, joined: i > 0 })), notation: marking.notation, at };
+  const given = statementOfMarking(marking);
+  return { lines: texts.map((t, i) => ({ text: t, joined: i > 0 })), notation: marking.notation, ...(given ? { given } : {}), at };
 }
 
 // The new mark of the corrected line from a `mark_lines` answer; null when

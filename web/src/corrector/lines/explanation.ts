@@ -170,7 +170,9 @@ function againstKindOf(line: MarkedLine): AgainstKind | null {
   if (mark.extra.derivative === true) return 'derivative';
   if (mark.triangle) return 'triangle';
   if (mark.system) return 'system';
-  if (mark.problem === true) return 'problem';
+  // The marker names a line it compared with the problem's statement rather
+  // than with a line above: `problem` tells whether it says the same.
+  if (mark.problem === true || (mark.problem === false && mark.against === null)) return 'problem';
   return null;
 }
 

@@ -42,6 +42,8 @@ describe('explanation builders', () => {
     ['carried lines between', [start, ln('2x=4', 'ok', { against: 0, carried: true }), ln('x=3', 'wrong', { against: 0 })], 'Redo the working from line 1 to line 3 and write line 3 again in your notebook.'],
     ['nothing found', [start, ln('x=7', 'wrong', { against: 0 })], 'Compare line 2 with line 1, part by part, and write line 2 again in your notebook.'],
     ['compared with the problem', [ln('x=7', 'wrong', { problem: true })], 'Write line 1 again in your notebook, starting from the problem.'],
+    // The marker's word for a first line that differs from the exercise's statement.
+    ['a first line that differs from the statement', [ln('6x-1=4x+10', 'wrong', { problem: false, slip: { kind: 'term-not-multiplied', values: { k: '2', left: '3', form: 'bracket', place: '2(3x-1)' } } })], 'Write line 1 again in your notebook, starting from the problem.'],
     ['a line holding a formula', [ln('A=(1,2)', 'given'), ln('B=(3,6)', 'given'), ln('m=3', 'wrong', { formula: { kind: 'slope', lines: [0, 1] } })], 'Write line 3 again in your notebook, putting the numbers into the formula one by one.'],
   ])('%s', (_name, lines, now) => {
     expect(nowOf(lines as LineSpec[], lines.length - 1)).toBe(now);

@@ -259,6 +259,20 @@ export function markingOfCheckedLines(lines: ReadonlyArray<{ text: string; mark:
   return readMarking({ verdict: {}, exercises: [exercise] })!;
 }
 
+// The statement an exercise's lines start from: the `given` of its practice
+// record, else of its lesson record.
+export function statementOfRecords(practice: unknown, lesson: unknown): string | undefined {
+  const givenOf = (record: unknown) => (isObject(record) && typeof record.given === 'string' && record.given.trim() !== '' ? record.given : undefined);
+  return givenOf(practice) ?? givenOf(lesson);
+}
+
+// The statement a written page's lines start from, in the page's notation;
+// a photographed page is marked without one.
+export function statementOfMarking(marking: Pick<Marking, 'practice' | 'lesson' | 'rows'> | null): string | undefined {
+  if (!marking || marking.rows.length === 0) return undefined;
+  return statementOfRecords(marking.practice, marking.lesson);
+}
+
 // A line that came from reading (a photograph, handwriting, or a correction
 // of either), not from typing.
 export const isReadLine = (line: Pick<MarkedLine, 'source'>): boolean =>

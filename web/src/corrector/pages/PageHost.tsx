@@ -15,7 +15,8 @@ import { ExplanationView, ReadingView, StepView } from '../lines/LineViews';
 import { PageQuestions } from '../questions/PageQuestions';
 import { lineViewAvailable } from '../lines/line-place';
 import { canReread } from '../lines/correction';
-import { currentLocale, wordTableOf } from '../../texts/locales';
+import { currentLocale, notationOf, wordTableOf } from '../../texts/locales';
+import { linkWithStatement } from '../practice/choice';
 import { slipWordsFor } from '../../texts/slips';
 import { associationsOf } from './associations';
 import { DeletePageDialog } from './deletion/DeletePageDialog';
@@ -95,7 +96,11 @@ export function PageHost({ notebookId }: PageHostProps) {
       sleep,
       now: () => performance.now(),
       reducedMotion: () => current.current.reducedMotion,
-      associations: associationsOf,
+      // A page photographed for a practice exercise is marked from its statement.
+      associations: (id) => {
+        const found = associationsOf(id);
+        return found.practice ? { ...found, practice: linkWithStatement(found.practice, notationOf(currentLocale())) } : found;
+      },
       invalidatePages: () => current.current.pageIndex.invalidate(),
       replacePlace: (destination) => current.current.go_to(destination, true),
       onState: setState,

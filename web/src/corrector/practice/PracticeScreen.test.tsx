@@ -43,7 +43,7 @@ describe('practice screen', () => {
 
     const file = new File(['jpeg'], 'working.jpg', { type: 'image/jpeg' });
     await chooseFile(container.querySelectorAll<HTMLInputElement>('input[type=file]')[1], file);
-    const practice = { slip: 'moved-keeps-sign', exercise: 'sample-moved-keeps-sign-3', equation: 'x + 7 = 19' };
+    const practice = { slip: 'moved-keeps-sign', exercise: 'sample-moved-keeps-sign-3', equation: 'x + 7 = 19', given: 'x + 7 = 19' };
     expect(mounted.taken).toEqual([{ file, source: 'chooser', takenFor: { practice } }]);
 
     await click(buttonNamed(container, 'Write with the keyboard'));

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { readPageSummary, type PageSummary } from '../home/summaries';
 import { practiceSample, type PracticeExercise } from '../content/practice-sample';
-import { chooseExercise, exercisesFor, practiceRecord, recordOfLink } from './choice';
+import { chooseExercise, exercisesFor, linkWithStatement, practiceRecord, recordOfLink } from './choice';
 
 const page = (updatedAt: string, slip: string, exercise: string): PageSummary =>
   readPageSummary({ notebookId: `${slip}-${updatedAt}`, updatedAt, practice: { slip, exercise } })!;
@@ -35,12 +35,15 @@ describe('choosing the exercise', () => {
 
 describe('practice record', () => {
   it.each([
-    ['sample-moved-keeps-sign-1', { slip: 'moved-keeps-sign', exercise: 'sample-moved-keeps-sign-1' }],
-    ['sample-moved-keeps-sign-3', { slip: 'moved-keeps-sign', exercise: 'sample-moved-keeps-sign-3', equation: 'x + 7 = 19' }],
+    ['sample-moved-keeps-sign-1', { slip: 'moved-keeps-sign', exercise: 'sample-moved-keeps-sign-1', given: '3x + 5 = 20' }],
+    ['sample-moved-keeps-sign-3', { slip: 'moved-keeps-sign', exercise: 'sample-moved-keeps-sign-3', equation: 'x + 7 = 19', given: 'x + 7 = 19' }],
+    ['sample-sign-not-turned-2', { slip: 'sign-not-turned', exercise: 'sample-sign-not-turned-2', given: '5 - 3x ≤ 11' }],
+    // A system's statement is one line, its equations joined as both notations read them.
     ['sample-term-not-multiplied-3', {
       slip: 'term-not-multiplied',
       exercise: 'sample-term-not-multiplied-3',
       system: ['2(x + y) = 16', 'x - y = 2'],
+      given: '2(x + y) = 16 ∧ x - y = 2',
     }],
     ['sample-trig-swapped-1', {
       slip: 'trig-swapped',
@@ -70,5 +73,14 @@ describe('practice record', () => {
   it('is rebuilt from the link a place keeps, or sent as it is when the exercise is unknown', () => {
     expect(recordOfLink({ slip: 'moved-keeps-sign', exercise: 'sample-moved-keeps-sign-3' }).equation).toBe('x + 7 = 19');
     expect(recordOfLink({ slip: 'moved-keeps-sign', exercise: 'gone' })).toEqual({ slip: 'moved-keeps-sign', exercise: 'gone' });
+  });
+
+  it.each<[string, { slip: string; exercise: string }, string | undefined]>([
+    ['an equation', { slip: 'term-not-multiplied', exercise: 'sample-term-not-multiplied-2' }, '2(3x - 1) = 4x + 10'],
+    ['a system, on one line', { slip: 'term-not-multiplied', exercise: 'sample-term-not-multiplied-3' }, '2(x + y) = 16 ∧ x - y = 2'],
+    ['a triangle, which has none', { slip: 'trig-swapped', exercise: 'sample-trig-swapped-1' }, undefined],
+    ['an exercise no longer known', { slip: 'moved-keeps-sign', exercise: 'gone' }, undefined],
+  ])("gives a photographed page's link the statement of %s", (_case, link, given) => {
+    expect(linkWithStatement(link, 'en')).toEqual(given === undefined ? link : { ...link, given });
   });
 });

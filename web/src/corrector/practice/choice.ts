@@ -1,11 +1,16 @@
 // Which exercise a practice screen proposes, and the record a page written or
 // photographed for it carries, so that the marking can check the working
 // against the exercise rather than against the first line alone.
+import { convertTypedNotation, notationById } from '../../notation';
 import { practiceSample, sampleExercisesOf, type PracticeExercise } from '../content/practice-sample';
 import type { PageSummary } from '../home/summaries';
 import type { PracticeExercise as PracticeLink } from '../place';
 
 export interface PracticeRecord extends PracticeLink {
+  // The statement the working starts from, as a typed line in the source
+  // notation (a system on one line, its equations joined by ∧); the page is
+  // sent with it in its own notation.
+  given?: string;
   point?: string;
   equation?: string;
   facts?: string[];
@@ -13,6 +18,24 @@ export interface PracticeRecord extends PracticeLink {
 }
 
 const FACTS_KEPT = 4;
+
+// A system's equations on one line, joined as both notations read them.
+export const SYSTEM_JOIN = ' ∧ ';
+
+// The line an exercise's working starts from; an exercise answered by a
+// drawing, or from a triangle, has none.
+export function statementLine(exercise: PracticeExercise): string | null {
+  switch (exercise.form) {
+    case 'equation':
+    case 'inequality':
+    case 'words':
+      return exercise.line;
+    case 'system':
+      return exercise.system && exercise.system.length > 0 ? exercise.system.join(SYSTEM_JOIN) : exercise.line;
+    default:
+      return null;
+  }
+}
 
 // The exercises offered for a slip, in catalogue order. Those that ask for a
 // drawing are answered by hand on the axes.
@@ -78,6 +101,8 @@ export function practiceRecord(exercise: PracticeExercise): PracticeRecord {
       break;
   }
   if (exercise.system) record.system = [...exercise.system];
+  const given = statementLine(exercise);
+  if (given !== null) record.given = given;
   return record;
 }
 
@@ -86,6 +111,14 @@ export function practiceRecord(exercise: PracticeExercise): PracticeRecord {
 export function exerciseOfLink(link: PracticeLink | undefined): PracticeExercise | null {
   if (!link) return null;
   return practiceSample.find((e) => e.id === link.exercise && e.slip === link.slip) ?? null;
+}
+
+// A practice link as a photographed page sends it: with the statement its
+// working starts from, in the notation the page is written in.
+export function linkWithStatement(link: PracticeLink, notation: string): PracticeLink & { given?: string } {
+  const exercise = exerciseOfLink(link);
+  const given = exercise ? statementLine(exercise) : null;
+  return given === null ? link : { ...link, given: convertTypedNotation(given, notationById(notation)) };
 }
 
 export function recordOfLink(link: PracticeLink): PracticeRecord {

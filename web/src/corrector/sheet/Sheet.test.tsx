@@ -162,6 +162,16 @@ describe("the sheet's photograph", () => {
     expect(commands.callsOf('mark_lines').at(-1)).toMatchObject({ lines: [{ text: '3x+5=11' }, { text: '3x=6' }, { text: 'x=2.0' }] });
   });
 
+  it("keeps the book's first line first when the page starts another way, so the first line read is judged from it", async () => {
+    const commands = answerPhotographedPage(backEnd(), [{ text: '3x=16' }, { text: 'x=2' }]);
+    const container = await mount(commands);
+    await photographOn(container);
+    await untilPhotoStage(container, 'ready');
+    await settle();
+    expect(book_state('b28').folhas['viii.9.1']).toEqual(['3x+5=11', '3x=16', 'x=2']);
+    expect(verdicts(container)).toEqual(['first', 'wrong', 'ok']);
+  });
+
   it.each<[string, Partial<Record<string, unknown>>, string]>([
     ['the photograph is refused', { begin_page_import: new CommandFailure('image_invalid') }, "I couldn't save the photograph."],
     ['reading is stopped', { list_page_extractions: [extractions(null), extractions('failed', { code: 'reading_paused' })] }, 'Reading photographs is stopped for now.'],

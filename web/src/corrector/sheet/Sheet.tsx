@@ -2,7 +2,7 @@
 // marked by the marker and, when right, explained by its move; Kelvra's word
 // on the last line, help while unsolved, and the foot's next moves.
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
-import { MarkedTextView, MathText } from '../../math/MathText';
+import { MarkedTextView, MathText, SegmentsText } from '../../math/MathText';
 import { notationById, typedToLatex } from '../../notation';
 import { currentLocale, notationOf } from '../../texts/locales';
 import words from '../../texts/corrector-words';
@@ -36,6 +36,7 @@ import {
 } from './sheet-model';
 import { kelvra_says, move_text } from './sheet-words';
 import { book_work_or_null } from './book-work';
+import { photographed_lines } from '../lessons/line-judge';
 import './sheet.css';
 
 export type { SheetWay };
@@ -151,9 +152,10 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
     setDraft('');
     setWhy(null);
   };
-  // A photograph's lines take the place of all the lines.
+  // A photograph's lines take the place of the student's; the book's first
+  // line stays first, so a page that starts another way is judged from it.
   const replace = (read: string[]) => {
-    setLines(() => read);
+    setLines(() => [first, ...photographed_lines(read, [first])]);
     setGiven([]);
     setWhy(null);
   };
@@ -337,6 +339,7 @@ function SheetLine({ at, line, lines, marking, given, open, onWhy, shownRow }: S
   const w = words.sheetWords;
   const mark = marking?.marks[at];
   const move = marking?.moves[at] ?? null;
+  const note = marking?.notes[at] ?? null;
   let sign = '';
   let said: string | null = null;
   if (at > 0 && marking !== null && mark) {
@@ -355,6 +358,11 @@ function SheetLine({ at, line, lines, marking, given, open, onWhy, shownRow }: S
       {sign !== '' ? (
         <span className="sh-mark" title={said ?? undefined}>
           <span aria-hidden="true">{sign}</span> <span className="sh-mark-text">{said && sign === '?' ? <MarkedTextView text={said} /> : said}</span>
+        </span>
+      ) : null}
+      {note ? (
+        <span className="sh-line-note" data-sheet-note={at + 1}>
+          <SegmentsText parts={note} />
         </span>
       ) : null}
       {given ? (

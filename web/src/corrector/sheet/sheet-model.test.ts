@@ -131,6 +131,20 @@ describe('marking a sheet', () => {
     expect(commands.callsOf('book_work')).toContainEqual({ op: 'broken', above: '3x=6', below: 'x=3' });
     const said = kelvra_says(['3x+5=11', '3x=6', 'x=3'], marking, true);
     expect(said[0]).toBe('Wrong. On the left you divided by $3$; on the right you took away $3$. That breaks axiom 4: do the same to both sides.');
+    // The row says of the wrong line what the marked page says.
+    expect(marking.notes).toEqual([null, null, [{ text: "It doesn't say the same as line 2." }]]);
+  });
+
+  it("names a wrong line's slip and an unchecked line's reason as the marked page does", async () => {
+    const slip = { kind: 'term-not-multiplied', values: { k: '2', left: '3', form: 'bracket', place: '2(3x-1)' } };
+    const commands = scriptedCommands({
+      mark_lines: { lines: [{ verdict: 'given' }, { verdict: 'wrong', against: 0, slip }, { verdict: 'unjudged', code: 'too_long' }] },
+      book_work: {},
+    });
+    const marking = await mark_sheet(commands.invoke, ['2(3x-1)=4x+10', '6x-1=4x+10', 'x=11/2'], row);
+    const plain = (at: number) => (marking.notes[at] ?? []).map((part) => ('text' in part ? part.text : part.math)).join('');
+    expect(plain(1)).toBe('When you multiply out a bracket, multiply every term inside it by the factor in front: k(a+b)=ka+kb.');
+    expect(plain(2)).not.toBe('');
   });
 
   it('leaves every line unread when the marking fails', async () => {

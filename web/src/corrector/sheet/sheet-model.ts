@@ -3,6 +3,8 @@
 // the moves and broken steps asked of the book work, whether the sheet is
 // solved, the check line and when a hint is offered.
 import type { Invoke } from '../../bridge';
+import type { TextSegments } from '../../math/marked';
+import { checkedRows } from '../marking/checked-rows';
 import { convertTypedNotation, notationById, type NotationRow } from '../../notation';
 import { isRecord } from '../../notebook/service-values';
 import words from '../../texts/corrector-words';
@@ -128,6 +130,9 @@ export function read_mark(value: unknown): LineMark {
 
 export interface SheetMarking {
   marks: LineMark[];
+  // What the marked page says of each line: a wrong line's slip or the line
+  // it differs from, an unchecked line's reason.
+  notes: (TextSegments | null)[];
   moves: (Move | null)[];
   broken: (Broken | null)[];
 }
@@ -140,10 +145,15 @@ const UNREAD: LineMark = { verdict: 'unread', against: null, chain: false, solve
 export async function mark_sheet(invoke: Invoke, lines: readonly string[], shown: NotationRow): Promise<SheetMarking> {
   const sent = lines.map((text, at) => ({ text, joined: at > 0 }));
   let marks: LineMark[];
+  let notes: (TextSegments | null)[] = lines.map(() => null);
   try {
     const answer = await invoke('mark_lines', { lines: sent, notation: shown.id });
     const read = isRecord(answer) && Array.isArray(answer.lines) ? answer.lines : null;
     marks = lines.map((_, at) => (read && at < read.length ? read_mark(read[at]) : UNREAD));
+    if (read && read.length === lines.length) {
+      const rows = checkedRows(lines.map((text, at) => ({ text, mark: read[at] })));
+      notes = rows.map((row, at) => (at > 0 && (marks[at].verdict === 'wrong' || marks[at].verdict === 'unread') ? row.note : null));
+    }
   } catch {
     marks = lines.map(() => UNREAD);
   }
@@ -164,7 +174,7 @@ export async function mark_sheet(invoke: Invoke, lines: readonly string[], shown
       }
     }),
   );
-  return { marks, moves, broken };
+  return { marks, notes, moves, broken };
 }
 
 // ---- Solved, reached, the check ----------------------------------------------

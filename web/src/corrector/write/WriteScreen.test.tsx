@@ -54,7 +54,8 @@ describe('write screen, keyboard form', () => {
     await typeKeys([...'x+7=19']);
     expect(textOf(container)).toContain('You can still correct it here.');
     await settle(MARK_DELAY_MS + 20);
-    expect(commands.callsOf('mark_lines')).toEqual([{ lines: [{ text: 'x+7=19', joined: false }], notation: 'en' }]);
+    // The exercise's statement goes with the live check: the first line is judged from it.
+    expect(commands.callsOf('mark_lines')).toEqual([{ lines: [{ text: 'x+7=19', joined: false }], notation: 'en', given: 'x + 7 = 19' }]);
     expect(textOf(container)).toContain('It is right.');
     expect(performance.getEntriesByName(LINE_MARKED)).toHaveLength(1);
 
@@ -73,7 +74,7 @@ describe('write screen, keyboard form', () => {
     expect(writes[1]).toMatchObject({
       notebookId: 'nb',
       expectedRevision: 3,
-      payload: { lines: ['x+7=19'], practice: { ...practice, equation: 'x + 7 = 19' } },
+      payload: { lines: ['x+7=19'], practice: { ...practice, equation: 'x + 7 = 19', given: 'x + 7 = 19' } },
     });
     expect(mounted.place()).toEqual({ screen: 'write', depth: 1, notebookId: 'nb', practice });
     expect(associationsOf('nb')).toEqual({ practice });
@@ -247,7 +248,7 @@ describe('write screen, wide sheet', () => {
 
     const file = new File(['jpeg'], 'page.jpg', { type: 'image/jpeg' });
     await chooseFile(container.querySelector<HTMLInputElement>('.cx-sheet-actions input[type=file]')!, file);
-    expect(mounted.taken).toEqual([{ file, source: 'chooser', takenFor: { practice } }]);
+    expect(mounted.taken).toEqual([{ file, source: 'chooser', takenFor: { practice: { ...practice, given: '-2x > 6' } } }]);
     await click(buttonNamed(container, 'Write by hand'));
     expect(mounted.moves.at(-1)).toEqual({ to: { screen: 'write', way: 'hand', practice }, replace: true });
   });

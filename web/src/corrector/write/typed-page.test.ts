@@ -220,3 +220,37 @@ describe('removing lines', () => {
     expect(page.lines).toEqual(['a', 'c']);
   });
 });
+
+describe('a page for an exercise Kelvra set', () => {
+  function exercisePage(options: { practice?: object; marking?: Marking | null }) {
+    const fake = fakeInvoke({
+      mark_lines: (a) => ({ lines: a.lines.map(() => ({ verdict: 'wrong' })) }),
+      write_page: (a) => markingFrom({ id: 'm', rows: a.payload.lines.map((text: string) => ({ text })), practice: a.payload.practice }),
+    });
+    const { timer, advance } = manualTimer();
+    const page = new TypedPage({ invoke: commandStandIn(fake.invoke), notation: 'en', notebookId: 'nb', revisionOf: async () => 7, newId: () => 'id', timer, ...options });
+    const type = (text: string) => [...text].forEach((chunk) => page.press({ kind: 'chunk', chunk }));
+    return { page, calls: fake.calls, advance, type };
+  }
+
+  it("sends the exercise's statement, in the page's notation, with the live check and the kept line", async () => {
+    const practice = { slip: 'trig-value-swapped', exercise: 'e1', given: 'sen x = 0,5' };
+    const { page, calls, advance, type } = exercisePage({ practice });
+    type('x=30');
+    advance(MARK_DELAY_MS);
+    await settle();
+    expect(calls[0]).toEqual({ name: 'mark_lines', args: { lines: [{ text: 'x=30', joined: false }], notation: 'en', given: 'sin x = 0.5' } });
+    await page.keep();
+    const written = calls.find((call) => call.name === 'write_page')!;
+    expect(written.args.payload.practice).toEqual({ ...practice, given: 'sin x = 0.5' });
+  });
+
+  it('sends the statement a kept page was marked with as it was stored', async () => {
+    const marking = markingFrom({ id: 'm', rows: [{ text: 'x=30' }], practice: { slip: 's', exercise: 'e1', given: 'sin x = 0.5' } });
+    const { calls, advance, type } = exercisePage({ marking });
+    type('x=3');
+    advance(MARK_DELAY_MS);
+    await settle();
+    expect(calls[0].args.given).toBe('sin x = 0.5');
+  });
+});

@@ -9,7 +9,7 @@ import { convertTypedNotation, notationById, typedToLatex, type NotationRow } fr
 import { currentLocale, notationOf } from '../../texts/locales';
 import type { CommandAnswer, EditPayload, Invoke } from '../../bridge';
 import { newUuid } from '../../bridge/ids';
-import { readMarking, type Marking } from '../marking/record';
+import { readMarking, statementOfRecords, type Marking } from '../marking/record';
 
 export const MARK_DELAY_MS = 300;
 export const PAGE_LINE_LIMIT = 100;
@@ -78,6 +78,8 @@ export interface TypedPageOptions {
   notation?: string;
   notebookId?: string | null;
   marking?: Marking | null;
+  // The records of the exercise the page answers; a `given` statement in
+  // them is written in the source notation.
   practice?: object;
   lesson?: object;
   // The notebook's current revision, asked before every page command.
@@ -150,6 +152,24 @@ export class TypedPage {
     return typedToLatex(this.text, this.keysRow);
   }
 
+  // The records sent with the page: those of the place, their statement
+  // written in the page's notation, else those the page was kept with.
+  private records(): { practice?: object; lesson?: object } {
+    const inPage = (record: object | undefined) =>
+      record && 'given' in record && typeof record.given === 'string'
+        ? { ...record, given: convertTypedNotation(record.given, notationById(this.notation)) }
+        : record;
+    const practice = inPage(this.options.practice) ?? this.marking?.practice ?? undefined;
+    const lesson = inPage(this.options.lesson) ?? this.marking?.lesson ?? undefined;
+    return { ...(practice ? { practice } : {}), ...(lesson ? { lesson } : {}) };
+  }
+
+  // The statement the page's lines start from, when it answers an exercise.
+  private statement(): string | undefined {
+    const { practice, lesson } = this.records();
+    return statementOfRecords(practice, lesson);
+  }
+
   // The typed line written in the page's notation, as it is sent.
   private pageText(): string {
     return convertTypedNotation(this.text, notationById(this.notation), this.keysRow);
@@ -184,7 +204,8 @@ export class TypedPage {
     const lines = texts.map((text, i) => ({ text, joined: i > 0 }));
     let answer: CommandAnswer<'mark_lines'>;
     try {
-      answer = await this.options.invoke('mark_lines', { lines, notation: this.notation });
+      const given = this.statement();
+      answer = await this.options.invoke('mark_lines', { lines, notation: this.notation, ...(given ? { given } : {}) });
     } catch {
       return; // the typed line simply stays without a verdict
     }
@@ -275,11 +296,7 @@ export class TypedPage {
     const notebookId = this.notebookId ?? (await this.createNotebook());
     if (notebookId === null) return null;
     this.notebookId = notebookId;
-    const payload: EditPayload<'write_page'> = { lines };
-    const practice = this.options.practice ?? this.marking?.practice;
-    const lesson = this.options.lesson ?? this.marking?.lesson;
-    if (practice) payload.practice = practice;
-    if (lesson) payload.lesson = lesson;
+    const payload: EditPayload<'write_page'> = { lines, ...this.records() };
     for (let attempt = 0; ; attempt += 1) {
       try {
         const expectedRevision = await this.options.revisionOf(notebookId);

@@ -58,8 +58,6 @@ export const english = {
   unequalSides: (left: string, right: string) => `The two sides are not equal: ${left} and ${right}.`,
   approximationOff: (rounded: string) => `Rounded to the places you wrote, it gives ${rounded}.`,
   carriedFrom: (line: number) => `Right, but it comes from the mistake in line ${line}.`,
-  trial: (letter: string, value: string, solves: number, not: number) =>
-    `I tried ${letter} = ${value}, which is a solution of line ${solves}. It is not a solution of line ${not}.`,
   solved: 'Solved.',
   record: (counts: RecordCounts) => {
     const parts = [
@@ -156,8 +154,6 @@ export const portuguese: LessonWords = {
   unequalSides: (left: string, right: string) => `Os dois lados não são iguais: ${left} e ${right}.`,
   approximationOff: (rounded: string) => `Arredondado às casas que escreveste, dá ${rounded}.`,
   carriedFrom: (line: number) => `Certa, mas vem do erro da linha ${line}.`,
-  trial: (letter: string, value: string, solves: number, not: number) =>
-    `Experimentei ${letter} = ${value}, que é solução da linha ${solves}. Não é solução da linha ${not}.`,
   solved: 'Resolvido.',
   record: (counts: RecordCounts) => {
     const parts = [

@@ -140,7 +140,7 @@ describe('writing by hand on the strip', () => {
     await draw([[10, 20], [40, 30]]);
     await settle(READ_DELAY_MS + 50);
     const [write] = commands.callsOf('write_page');
-    expect((write.payload as { practice: unknown }).practice).toEqual({ ...practice, equation: 'x + 7 = 19' });
+    expect((write.payload as { practice: unknown }).practice).toEqual({ ...practice, equation: 'x + 7 = 19', given: 'x + 7 = 19' });
     expect(mounted.place()).toEqual({ screen: 'write', depth: 1, way: 'hand', notebookId: 'nb', practice });
   });
 
