@@ -227,6 +227,69 @@ describe('write screen, keyboard form', () => {
   });
 });
 
+// Text the system's input methods send: no key press, only text input to the
+// focused typed line.
+async function inputText(text: string, inputType = 'insertText'): Promise<void> {
+  const field = document.activeElement as HTMLElement;
+  await act(async () => void field.dispatchEvent(new InputEvent('beforeinput', { data: text, inputType, cancelable: true, bubbles: true })));
+}
+
+describe('write screen, every character typed', () => {
+  // Each line as a student types it, in pieces: a piece in brackets comes as
+  // text input (a sign no key has), the rest as key presses; the line must
+  // reach mark_lines exactly as typed.
+  const lines: Array<[string, string]> = [
+    ['x [∈] {2, 3}', 'x ∈ {2, 3}'],
+    ['x [∉] {2}', 'x ∉ {2}'],
+    ['x [∈] (−[∞], 4)', 'x ∈ (−∞, 4)'],
+    ['x = 2 [∨] x = 3', 'x = 2 ∨ x = 3'],
+    ['−3 < x [∧] x < 3', '−3 < x ∧ x < 3'],
+    ['x [∈] (−[∞], −3) [∪] (3, [∞])', 'x ∈ (−∞, −3) ∪ (3, ∞)'],
+    ['x [∈] (−3, [∞]) [∩] (−[∞], 3)', 'x ∈ (−3, ∞) ∩ (−∞, 3)'],
+    ['S = [∅]', 'S = ∅'],
+    ['x [≤] 3 [∨] x [≥] 5 [∨] x [≠] 4', 'x ≤ 3 ∨ x ≥ 5 ∨ x ≠ 4'],
+    ['x = [±][√]2', 'x = ±√2'],
+    ['2[·]3[×]4[÷]6 = x', '2·3×4÷6 = x'],
+    ['x - 1 = 2', 'x − 1 = 2'],
+    ['x[²] + x[³] + x[⁴] = 0', 'x² + x³ + x⁴ = 0'],
+    // The words for the signs are typed letter by letter and stay words.
+    ['x in {2, 3}', 'x in {2, 3}'],
+    ['x in (-inf, 4) or x in (5, infinity)', 'x in (−inf, 4) or x in (5, infinity)'],
+    ['x = 2 and y = 1', 'x = 2 and y = 1'],
+    ['x = sqrt(2)', 'x = sqrt(2)'],
+  ];
+  it.each(lines)('keeps every character of %s', async (typed, sent) => {
+    const commands = scriptedCommands({ mark_lines: { lines: [{ verdict: 'given' }] } });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1 }, commands);
+    expect(document.activeElement?.getAttribute('role')).toBe('textbox');
+    for (const [, keys, text] of typed.matchAll(/([^[]+)|\[([^\]]+)\]/g)) {
+      if (keys) await typeKeys([...keys]);
+      else await inputText(text);
+    }
+    await settle(MARK_DELAY_MS + 20);
+    expect(commands.callsOf('mark_lines')).toEqual([{ lines: [{ text: sent, joined: false }], notation: 'en' }]);
+  });
+
+  it('takes pasted text and the keys for ∈ and ∞, and the back key takes one character off', async () => {
+    const commands = scriptedCommands({ mark_lines: { lines: [{ verdict: 'given' }] } });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1 }, commands);
+    const { container } = mounted;
+    await inputText('x ∈ (−∞, 4]', 'insertFromPaste');
+    await typeKeys(['Backspace']);
+    await click(buttonNamed(container, 'x y z'));
+    await click(buttonNamed(container, '∨'));
+    await typeKeys(['x']);
+    await click(buttonNamed(container, '∈'));
+    await typeKeys([...'(5, ']);
+    await click(buttonNamed(container, '∞'));
+    await typeKeys([')']);
+    await settle(MARK_DELAY_MS + 20);
+    expect(commands.callsOf('mark_lines')).toEqual([{ lines: [{ text: 'x ∈ (−∞, 4 ∨ x ∈ (5, ∞)', joined: false }], notation: 'en' }]);
+    // The field shows the line the page draws, never text the browser wrote.
+    expect([...container.querySelector('.cx-typed-text')!.childNodes].some((node) => node.nodeType === Node.TEXT_NODE)).toBe(false);
+  });
+});
+
 describe('write screen, wide sheet', () => {
   it('draws the paper and the margin, types the signs row and chooses a photograph for the practice', async () => {
     const commands = scriptedCommands({ mark_lines: { lines: [{ verdict: 'given' }] } });
