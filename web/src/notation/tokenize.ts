@@ -52,7 +52,7 @@ export const STRUCTURE_COMMANDS: ReadonlySet<string> = new Set([
 const GREEK_SYMBOLS: Record<string, string> = {
   α: 'alpha', β: 'beta', γ: 'gamma', δ: 'delta', ε: 'varepsilon', θ: 'theta', λ: 'lambda', μ: 'mu', ν: 'nu',
   π: 'pi', ρ: 'rho', σ: 'sigma', τ: 'tau', φ: 'varphi', ω: 'omega', Δ: 'Delta', Σ: 'Sigma', Ω: 'Omega', '∞': 'infty',
-  '∅': 'emptyset',
+  '∅': 'emptyset', '∪': 'cup', '∩': 'cap',
 };
 const SUPERSCRIPT_DIGITS = '⁰¹²³⁴⁵⁶⁷⁸⁹';
 const SUBSCRIPT_DIGITS = '₀₁₂₃₄₅₆₇₈₉';
