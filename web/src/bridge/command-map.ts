@@ -296,7 +296,7 @@ export const COMMANDS = {
   // Marked pages.
   list_page_markings: command<NoArgs>(),
   read_page_marking: command<NotebookArgs<{ pageVersionId?: string }>>(),
-  mark_lines: command<{ lines: unknown[]; notation: string }, { lines?: unknown } | null>(),
+  mark_lines: command<{ lines: unknown[]; notation: string }, { lines?: unknown; lost?: unknown } | null>(),
   mark_page: edit<{ pageVersionId: string; extractionId: string; practice?: unknown; lesson?: unknown }>(),
   write_page: edit<{ lines: unknown[]; practice?: unknown; lesson?: unknown }>(),
   amend_page_marking: edit<{ markingId: string; exercise: number; change: unknown }>(),

@@ -215,6 +215,50 @@ describe('write screen, keyboard form', () => {
     expect(container.querySelector('.cx-kept-line:nth-child(1) .cx-mark')?.tagName).toBe('SPAN');
   });
 
+  it('shows the root the working lost while the answer is typed and once kept, and drops it when the root is written', async () => {
+    const product = '(x − 2)(x − 3) = 0';
+    const lost = { kind: 'root-lost', line: 0, right: 'x=2 ∨ x=3', symbol: 'x', values: { kept: '2', lost: '3' } };
+    // Only a working that ends on x = 2 loses x = 3.
+    const losing = (texts: string[]) => texts.at(-1) === 'x = 2';
+    const page = (texts: string[]) => {
+      const marking = markingOf(texts, texts.map((_, i) => (i === 0 ? 'given' : 'ok')));
+      if (!losing(texts)) return marking;
+      return { ...marking, exercises: [{ ...marking.exercises[0], verdict: { code: 'root_lost', lost } }] };
+    };
+    const commands = scriptedCommands({
+      read_page_marking: page([product]),
+      mark_lines: (args: Record<string, unknown>) => {
+        const texts = (args.lines as Array<{ text: string }>).map((line) => line.text);
+        return { lines: texts.map((_, i) => ({ verdict: i === 0 ? 'given' : 'ok' })), ...(losing(texts) ? { lost } : {}) };
+      },
+      open_notebook: opened,
+      write_page: (args: Record<string, unknown>) => page((args.payload as { lines: string[] }).lines),
+      list_page_markings: [[]],
+    });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);
+    await settle();
+    const { container } = mounted;
+    const note = () => container.querySelector('.cx-exercise-note')?.textContent ?? null;
+    expect(note()).toBeNull();
+
+    await typeKeys([...'x = 2']);
+    await settle(MARK_DELAY_MS + 20);
+    expect(container.querySelector('.cx-typed-mark')?.textContent).toBe('It is right.');
+    expect(note()).toBe('x = 3 was lost.');
+    await typeKeys(['Enter']);
+    await settle();
+    expect(container.querySelector('.cx-kept-line:nth-child(2) .cx-mark-right')).not.toBeNull();
+    expect(note()).toBe('x = 3 was lost.');
+
+    await typeKeys([...'x = 3']);
+    await settle(MARK_DELAY_MS + 20);
+    expect(note()).toBeNull();
+    await typeKeys(['Enter']);
+    await settle();
+    expect(container.querySelectorAll('.cx-kept-line')).toHaveLength(3);
+    expect(note()).toBeNull();
+  });
+
   it('deletes the page from the menu and goes back', async () => {
     const commands = scriptedCommands({ read_page_marking: markingOf(['x = 1']), delete_page: null, list_page_markings: [[]] });
     mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);

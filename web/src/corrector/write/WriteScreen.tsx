@@ -287,6 +287,11 @@ function KeyboardForm() {
           <SegmentsText parts={markText} />
         </p>
       )}
+      {page.lost && (
+        <p className="cx-exercise-note" role="status">
+          {words.markingWords.rootLost(page.lost.symbol, page.lost.lost)}
+        </p>
+      )}
       {problem && <p className="cx-write-problem" role="alert">{problem}</p>}
     </>
   );
