@@ -2,7 +2,7 @@
 // at a time, sees the typed line's mark while typing, and keeps each line on
 // a written page. In the wide layout the same page is drawn as a sheet with
 // the student's paper on the left and Kelvra's margin on the right.
-import { useEffect, useId, useMemo, useReducer, useRef, useState, type ChangeEvent, type ReactNode, type RefObject } from 'react';
+import { useEffect, useId, useLayoutEffect, useMemo, useReducer, useRef, useState, type ChangeEvent, type ReactNode, type RefObject } from 'react';
 import { practiceOfMarking, useWrittenPage, writePlace } from './written-page';
 import { HandForm } from './hand/HandForm';
 import { HelpOnThisScreen } from '../help/ScreenHelp';
@@ -51,14 +51,31 @@ const TEXT_INPUTS = new Set(['insertText', 'insertReplacementText', 'insertFromP
 // and text input goes only to an editable element with the focus. The typed
 // line is that element: it takes the text in, and the keys still go through
 // the page's key handling, which stops them before they become text.
+function selectEnd(element: HTMLElement): void {
+  const selection = window.getSelection();
+  if (!selection) return;
+  const range = document.createRange();
+  range.selectNodeContents(element);
+  range.collapse(false);
+  selection.removeAllRanges();
+  selection.addRange(range);
+}
+
 // `layout` changes when the field is drawn anew in another layout.
 function useTextInput(field: RefObject<HTMLElement | null>, onText: (text: string) => void, layout: unknown): void {
   const onTextRef = useRef(onText);
   onTextRef.current = onText;
+  // Text input goes where the selection is: it is kept at the end of the
+  // field, as the page draws the line anew under it.
+  useLayoutEffect(() => {
+    if (field.current && document.activeElement === field.current) selectEnd(field.current);
+  });
   useEffect(() => {
     const element = field.current;
     if (!element) return;
     element.focus({ preventScroll: true });
+    selectEnd(element);
+    const focused = () => selectEnd(element);
     const beforeInput = (event: InputEvent) => {
       if (!event.cancelable) return;
       event.preventDefault();
@@ -73,10 +90,12 @@ function useTextInput(field: RefObject<HTMLElement | null>, onText: (text: strin
     const input = () => {
       for (const node of [...element.childNodes]) if (node.nodeType === Node.TEXT_NODE) node.remove();
     };
+    element.addEventListener('focus', focused);
     element.addEventListener('beforeinput', beforeInput);
     element.addEventListener('compositionend', composed);
     element.addEventListener('input', input);
     return () => {
+      element.removeEventListener('focus', focused);
       element.removeEventListener('beforeinput', beforeInput);
       element.removeEventListener('compositionend', composed);
       element.removeEventListener('input', input);
