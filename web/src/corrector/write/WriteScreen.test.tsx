@@ -329,6 +329,18 @@ describe('write screen, every character typed', () => {
     await typeKeys([')']);
     await settle(MARK_DELAY_MS + 20);
     expect(commands.callsOf('mark_lines')).toEqual([{ lines: [{ text: 'x ∈ (−∞, 4 ∨ x ∈ (5, ∞)', joined: false }], notation: 'en' }]);
+    // A composed letter comes once, when its composition ends.
+    await typeKeys(['Backspace']);
+    await act(async () => {
+      const field = document.activeElement as HTMLElement;
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'a', isComposing: true, cancelable: true }));
+      field.append('ã');
+      field.dispatchEvent(new CompositionEvent('compositionend', { data: 'ã', bubbles: true }));
+      field.dispatchEvent(new InputEvent('input', { inputType: 'insertCompositionText', data: 'ã', bubbles: true }));
+    });
+    await typeKeys([')']);
+    await settle(MARK_DELAY_MS + 20);
+    expect(commands.callsOf('mark_lines').at(-1)?.lines).toEqual([{ text: 'x ∈ (−∞, 4 ∨ x ∈ (5, ∞ã)', joined: false }]);
     // The field shows the line the page draws, never text the browser wrote.
     expect([...container.querySelector('.cx-typed-text')!.childNodes].some((node) => node.nodeType === Node.TEXT_NODE)).toBe(false);
   });

@@ -193,6 +193,9 @@ function KeyboardForm() {
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
+      // The keys of a composition (an accent, an input method) make its
+      // text, which comes when the composition ends.
+      if (event.isComposing) return;
       // Enter and space on a focused button or link press that button.
       const focused = document.activeElement;
       if ((event.key === 'Enter' || event.key === ' ') && focused && ['BUTTON', 'A'].includes(focused.tagName)) return;
