@@ -10,8 +10,9 @@
 // photograph is chosen, kept, read and marked one line after another; the
 // page list filters both; after a restart the photographed page opens marked
 // without a second reading; a slip found on the page is practised on a
-// sample exercise; an answer typed with "or" is right, and a page that keeps
-// one root of two says which root was lost; a slip is named while its line
+// sample exercise; an answer typed with "or" and one typed with the key "∈"
+// are right, and a page that keeps one root of two says which root was lost,
+// while it is typed and once it is kept; a slip is named while its line
 // is typed and its mark opens the explanation; a page deleted beside the
 // list leaves the pane; a practice exercise judges the first line from its
 // statement; the typed page is deleted. Without a service, no
@@ -205,12 +206,45 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await page.getByLabel('Line 4 · writing').waitFor();
     await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-right', { hasText: 'Right' }).waitFor();
 
-    step('a typed page that keeps only "x = 2": "x = 3 was lost.", never "I found no mistakes."');
+    step('"x ∈ {2, 3}" after the two cases, "∈" from its key: "It is right." while typed, "Right" once kept');
     await places(page).getByRole('button', { name: 'Today' }).click();
     await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
     await page.getByRole('button', { name: 'Keyboard' }).click();
     await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
-    for (const [at, line] of [...SPLIT_LINES, 'x = 2'].entries()) await typeLine(page, line, at + 2);
+    for (const [at, line] of SPLIT_LINES.entries()) await typeLine(page, line, at + 2);
+    await page.keyboard.type('x');
+    await page.getByRole('group', { name: 'Signs' }).getByRole('button', { name: '∈', exact: true }).click();
+    await page.keyboard.type('{2, 3}');
+    await expectTex('the ∈ typed', page.getByLabel('Line 3 · writing'), 'x \\in \\{2 ,\\; 3\\}');
+    await page.getByRole('status').filter({ hasText: 'It is right.' }).waitFor();
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 4 · writing').waitFor();
+    await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-right', { hasText: 'Right' }).waitFor();
+    // The signs typed as characters, with no key of their own, are kept too.
+    await page.keyboard.type('x ∈ {2, 3} ∨ x ∈ (−∞, 0)');
+    await expectTex('the signs typed', page.getByLabel('Line 4 · writing'), 'x \\in \\{2 ,\\; 3\\} \\lor x \\in (-\\infty ,\\; 0)');
+
+    step('"x = 2" alone after the two cases: "x = 3 was lost." beside it while typed and once kept, gone while "x = 3" is typed');
+    await places(page).getByRole('button', { name: 'Today' }).click();
+    await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+    await page.getByRole('button', { name: 'Keyboard' }).click();
+    await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+    for (const [at, line] of SPLIT_LINES.entries()) await typeLine(page, line, at + 2);
+    const lostNote = page.locator('.cx-exercise-note', { hasText: 'x = 3 was lost.' });
+    await page.keyboard.type('x = 2');
+    await page.getByRole('status').filter({ hasText: 'It is right.' }).waitFor();
+    await lostNote.waitFor();
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 4 · writing').waitFor();
+    await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-right', { hasText: 'Right' }).waitFor();
+    await lostNote.waitFor();
+    await page.keyboard.type('x = 3');
+    await lostNote.waitFor({ state: 'detached' });
+    // The typed "x = 3" is taken back: the page keeps only "x = 2".
+    for (let left = 'x = 3'.length; left > 0; left -= 1) await page.keyboard.press('Backspace');
+    await lostNote.waitFor();
+
+    step('the typed page that keeps only "x = 2": "x = 3 was lost.", never "I found no mistakes."');
     await forgetShownTexts(page);
     await page.getByRole('button', { name: 'More options' }).click();
     await page.getByRole('menuitem', { name: 'See the corrected page' }).click();

@@ -18,6 +18,8 @@ constexpr std::u32string_view kElementOf = U"\u2208";   // ∈
 constexpr std::u32string_view kEmptySet = U"\u2205";    // ∅
 constexpr std::u32string_view kInfinity = U"\u221E";    // ∞
 constexpr std::u32string_view kUnion = U"\u222A";       // ∪
+constexpr std::u32string_view kIntersection = U"\u2229";  // ∩
+constexpr std::u32string_view kNotElementOf = U"\u2209";  // ∉
 constexpr std::u32string_view kNotEqual = U"\u2260";    // ≠
 constexpr std::u32string_view kLessEqual = U"\u2264";   // ≤
 
@@ -28,7 +30,7 @@ struct AnswerCommand {
   std::u32string_view command;
   std::u32string_view sign;
 };
-constexpr std::array<AnswerCommand, 12> kAnswerCommands{{
+constexpr std::array<AnswerCommand, 14> kAnswerCommands{{
     {U"\\lor", U" \u2228 "},
     {U"\\vee", U" \u2228 "},
     {U"\\land", U" \u2227 "},
@@ -37,6 +39,8 @@ constexpr std::array<AnswerCommand, 12> kAnswerCommands{{
     {U"\\emptyset", U"\u2205"},
     {U"\\varnothing", U"\u2205"},
     {U"\\cup", U" \u222A "},
+    {U"\\cap", U" \u2229 "},
+    {U"\\notin", U" \u2209 "},
     {U"\\in", U" \u2208 "},
     {U"\\{", U"{"},
     {U"\\}", U"}"},
@@ -70,10 +74,32 @@ std::u32string lower_ascii(std::u32string_view text) {
   return out;
 }
 
+// The words students type for ∈ and ∞ where the keyboard lacks the signs:
+// x in {2, 3}, x in (-inf, 4), [2, infinity). "in" counts only after white
+// space and before more of the line, so that it never cuts a name.
+std::optional<std::u32string_view> sign_of_word(std::u32string_view word, bool spaced_before, bool at_end) {
+  const std::u32string lower = lower_ascii(word);
+  if (lower == U"in" && spaced_before && !at_end) return U" \u2208 ";
+  if (lower == U"inf" || lower == U"infinity") return kInfinity;
+  return std::nullopt;
+}
+
 std::u32string with_signs_for_commands(std::u32string_view text) {
   std::u32string out;
   out.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
+    const bool word_start = core::is_ascii_letter(text[at]) &&
+                            (at == 0 || (!core::is_ascii_letter(text[at - 1]) && text[at - 1] != U'\\'));
+    if (word_start) {
+      std::size_t end = at;
+      while (end < text.size() && core::is_ascii_letter(text[end])) ++end;
+      const std::u32string_view word = text.substr(at, end - at);
+      const bool spaced_before = at > 0 && core::is_unicode_white_space(text[at - 1]);
+      const auto sign = sign_of_word(word, spaced_before, end == text.size());
+      out.append(sign ? *sign : word);
+      at = end;
+      continue;
+    }
     bool replaced = false;
     if (text[at] == U'\\') {
       for (const AnswerCommand& entry : kAnswerCommands) {
@@ -297,25 +323,58 @@ std::optional<std::vector<std::u32string>> read_interval(std::u32string_view tex
   return relations;
 }
 
-// An interval, or a union of half-lines (]−∞, −3[ ∪ ]3, +∞[): joining two
-// bounded intervals would mix ∧ and ∨, which one line cannot say.
+// An interval, a union of half-lines (]−∞, −3[ ∪ ]3, +∞[) or an intersection
+// of intervals (]−3, +∞[ ∩ ]−∞, 3[, every relation of every one): joining two
+// bounded intervals by ∪ would mix ∧ and ∨, which one line cannot say.
 std::optional<AnswerLineReading> read_intervals(std::u32string_view body, std::u32string_view unknown) {
+  const bool has_union = body.find(kUnion) != std::u32string_view::npos;
+  const bool has_intersection = body.find(kIntersection) != std::u32string_view::npos;
+  if (has_union && has_intersection) return std::nullopt;
+  const std::u32string_view joining = has_intersection ? kIntersection : kUnion;
   std::vector<std::u32string_view> parts;
   for (std::size_t from = 0;;) {
-    const std::size_t at = body.find(kUnion, from);
+    const std::size_t at = body.find(joining, from);
     parts.push_back(body.substr(from, at == std::u32string_view::npos ? std::u32string_view::npos : at - from));
     if (at == std::u32string_view::npos) break;
-    from = at + kUnion.size();
+    from = at + joining.size();
   }
   if (parts.size() > kAnswerSetValueLimit) return std::nullopt;
   std::vector<std::u32string> relations;
   for (const std::u32string_view part : parts) {
     auto interval = read_interval(part, unknown);
     if (!interval) return std::nullopt;
-    if (parts.size() > 1 && interval->size() != 1) return std::nullopt;
+    if (has_union && interval->size() != 1) return std::nullopt;
     for (std::u32string& relation : *interval) relations.push_back(std::move(relation));
   }
-  return whole(join_pieces(relations, parts.size() > 1 ? kOrSign : kAndSign));
+  return whole(join_pieces(relations, has_union ? kOrSign : kAndSign));
+}
+
+// x ∉ {2, 3}: the unknown is none of the values, x ≠ 2 ∧ x ≠ 3. It excludes
+// values and lists no solution, so it is not a whole answer.
+std::optional<AnswerLineReading> read_excluded_values(std::u32string_view line, const core::Notation& notation) {
+  const std::size_t sign = line.find(kNotElementOf);
+  if (sign == std::u32string_view::npos) return std::nullopt;
+  const std::u32string_view letter = core::trim_unicode_white_space(line.substr(0, sign));
+  const std::u32string_view body = core::trim_unicode_white_space(line.substr(sign + kNotElementOf.size()));
+  if (letter.size() != 1 || !core::is_ascii_letter(letter.front())) return std::nullopt;
+  if (body.size() < 3 || body.front() != U'{' || body.back() != U'}') return std::nullopt;
+  const std::u32string_view inside = core::trim_unicode_white_space(body.substr(1, body.size() - 2));
+  const bool semicolons = inside.find(U';') != std::u32string_view::npos;
+  const std::vector<std::u32string_view> values =
+      split_outside_brackets(inside, semicolons ? U';' : U',', notation.decimal == ",");
+  if (values.size() > kAnswerSetValueLimit) return std::nullopt;
+  std::vector<std::u32string> relations;
+  for (const std::u32string_view value : values) {
+    const std::u32string_view trimmed = core::trim_unicode_white_space(value);
+    if (trimmed.empty() || holds_relation(trimmed)) return std::nullopt;
+    std::u32string relation(letter);
+    relation.append(U" ");
+    relation.append(kNotEqual);
+    relation.append(U" ");
+    relation.append(trimmed);
+    relations.push_back(std::move(relation));
+  }
+  return AnswerLineReading{core::scalars_to_utf8(join_pieces(relations, kAndSign)), false, false};
 }
 
 // S = {2, 3}, x ∈ {2, 3}, x ∈ ]−3, 3[, S = ∅: the letter before ∈ is the
@@ -458,7 +517,10 @@ std::optional<AnswerLineReading> read_answer_line(std::string_view text, const c
   if (line.empty()) return std::nullopt;
   if (is_no_solution_sentence(line, notation) || line == kEmptySet) return no_solution(unknown_letter);
   if (auto set = read_set_line(line, notation, unknown_letter)) return set;
-  if (line.find(kElementOf) != std::u32string_view::npos) return std::nullopt;
+  if (auto excluded = read_excluded_values(line, notation)) return excluded;
+  if (line.find(kElementOf) != std::u32string_view::npos || line.find(kNotElementOf) != std::u32string_view::npos) {
+    return std::nullopt;
+  }
   std::optional<std::u32string> joined = read_joining_words(line, notation);
   if (!joined && line.find(kOrSign) == std::u32string_view::npos && line.find(kAndSign) == std::u32string_view::npos) {
     joined = read_parting_commas(line, notation);

@@ -297,7 +297,7 @@ export const COMMANDS = {
   list_page_markings: command<NoArgs>(),
   read_page_marking: command<NotebookArgs<{ pageVersionId?: string }>>(),
   // `given`: the statement of the exercise Kelvra set, which the lines start from.
-  mark_lines: command<{ lines: unknown[]; notation: string; given?: string }, { lines?: unknown } | null>(),
+  mark_lines: command<{ lines: unknown[]; notation: string; given?: string }, { lines?: unknown; lost?: unknown } | null>(),
   mark_page: edit<{ pageVersionId: string; extractionId: string; practice?: unknown; lesson?: unknown }>(),
   write_page: edit<{ lines: unknown[]; practice?: unknown; lesson?: unknown }>(),
   amend_page_marking: edit<{ markingId: string; exercise: number; change: unknown }>(),

@@ -52,7 +52,7 @@ export const STRUCTURE_COMMANDS: ReadonlySet<string> = new Set([
 const GREEK_SYMBOLS: Record<string, string> = {
   α: 'alpha', β: 'beta', γ: 'gamma', δ: 'delta', ε: 'varepsilon', θ: 'theta', λ: 'lambda', μ: 'mu', ν: 'nu',
   π: 'pi', ρ: 'rho', σ: 'sigma', τ: 'tau', φ: 'varphi', ω: 'omega', Δ: 'Delta', Σ: 'Sigma', Ω: 'Omega', '∞': 'infty',
-  '∅': 'emptyset',
+  '∅': 'emptyset', '∪': 'cup', '∩': 'cap',
 };
 const SUPERSCRIPT_DIGITS = '⁰¹²³⁴⁵⁶⁷⁸⁹';
 const SUBSCRIPT_DIGITS = '₀₁₂₃₄₅₆₇₈₉';
@@ -84,6 +84,7 @@ const GROUPED_NUMBER = /[0-9]{1,3}(?:,[0-9]{3})+(?:\.[0-9]+)?/y;
 const POINT_NUMBER = /[0-9]+(?:\.[0-9]+)?/y;
 const ANY_DECIMAL_NUMBER = /[0-9]+(?:[.,][0-9]+)?/y;
 const COMMAND = /\\([A-Za-z]+)/y;
+const SUPERSCRIPT_RUN = new RegExp(`[${SUPERSCRIPT_DIGITS}]+`, 'uy');
 
 function matchAt(pattern: RegExp, text: string, at: number): RegExpExecArray | null {
   pattern.lastIndex = at;
@@ -171,6 +172,15 @@ export function tokenizeTyped(line: string, row: NotationRow = SOURCE_ROW): Math
         push('number', `{}^{${n}}${countingLetter(kind, row)}${counting[3]}_{${k}}`, start, start + counting[0].length);
         continue;
       }
+    }
+
+    // x² is x to the power 2: a run of superscript digits is a power.
+    const superscript = matchAt(SUPERSCRIPT_RUN, line, i);
+    if (superscript) {
+      const end = start + superscript[0].length;
+      push('sign', '^', start, start);
+      push('number', plainDigits(superscript[0], SUPERSCRIPT_DIGITS), start, end);
+      continue;
     }
 
     if (ch >= '0' && ch <= '9') {

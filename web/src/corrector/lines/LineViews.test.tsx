@@ -90,6 +90,40 @@ describe('line places over the marking', () => {
     }
   });
 
+  it('a line left open shows what could not be compared and why, and goes back to the page', async () => {
+    const open = {
+      ...WRITTEN,
+      verdict: { code: 'clean_in_part', exercise: 0, line: null },
+      rows: [{ text: 'x+1=3' }, { text: 'y=2' }, { text: 'x ⊂ {2}' }],
+      exercises: [
+        {
+          label: '',
+          verdict: { code: 'clean_in_part' },
+          lines: [
+            { text: 'x+1=3', source: 'typed', row: 0, mark: { verdict: 'given', thread: 0 } },
+            { text: 'y=2', source: 'typed', row: 1, mark: { verdict: 'unjudged', code: 'letter_changed' } },
+            { text: 'x ⊂ {2}', source: 'typed', row: 2, mark: { verdict: 'unjudged', code: 'general' } },
+          ],
+        },
+      ],
+    };
+    const run = await show(at('explanation', 1), open);
+    expect(run.shell.go_to).not.toHaveBeenCalled();
+    expect(run.container.querySelector('h1')?.textContent).toBe("Why I didn't check line 2");
+    expect(run.container.querySelector('.cx-lv-eyebrow')?.textContent).toBe('line 2, compared with line 1');
+    expect([...run.container.querySelectorAll('.cx-lv-compared .cx-lv-label')].map((label) => label.textContent)).toEqual(['line 1', 'line 2']);
+    expect(run.text()).toContain("The letter changed from the line above. I don't compare lines written in different letters.");
+    await act(async () => run.button('Back to the page')!.click());
+    expect(run.shell.go_back).toHaveBeenCalled();
+    act(() => root?.unmount());
+
+    // A sign the reader cannot use stays in the line, with the general reason.
+    const refused = await show(at('explanation', 2), open);
+    expect(refused.container.querySelector('h1')?.textContent).toBe("Why I didn't check line 3");
+    expect(refused.text()).toContain("I can't check a line written like this yet.");
+    expect(refused.container.querySelector('.cx-lv-this')?.textContent).toContain('⊂');
+  });
+
   it('the explanation asks a question about its line', async () => {
     const run = await show(at('explanation', 2));
     await act(async () => run.button('Ask a question about this line')!.click());

@@ -42,6 +42,7 @@ import {
 } from './correction';
 import { buildExplanation, type ExplanationPart } from './explanation';
 import { hasStepView } from './line-place';
+import { buildOpenReason, type OpenReason } from './open-reason';
 import { rule_teaching } from '../learn/topics';
 import type { RulePlace } from '../learn/paths';
 import { missingStepSentence, ruleCardOf, rule_topic, smallStepsOf, stepCountSentence, stepLetter, type SmallSteps } from './small-steps';
@@ -133,6 +134,50 @@ function Part({ part, n }: { part: ExplanationPart; n: number }) {
   );
 }
 
+// Why an open line was not checked: the two lines that were to be compared
+// and the reason, with the way back.
+interface OpenReasonViewProps {
+  marking: Marking;
+  exercise: number;
+  index: number;
+  reason: OpenReason;
+  onBack(): void;
+}
+
+function OpenReasonView({ marking, exercise, index, reason, onBack }: OpenReasonViewProps) {
+  const w = words.linesWords;
+  const lines = marking.exercises[exercise].lines;
+  return (
+    <NotationProvider notation={marking.notation || null}>
+      <article className="cx-lv cx-lv-explanation cx-lv-open">
+        <TopBar onBack={onBack} />
+        <header className="cx-lv-heading">
+          <p className="cx-lv-eyebrow">{reason.head}</p>
+          <h1 className="cx-title">{reason.title}</h1>
+        </header>
+        <section className="cx-lv-section">
+          <h2 className="cx-lv-part-title">{w.notCompared}</h2>
+          <ComparedLines
+            top={reason.againstAt !== null ? lines[reason.againstAt].text : null}
+            topLabel={reason.against !== null ? w.lineLabel(reason.against) : ''}
+            bottom={lines[index].text}
+            bottomLabel={w.lineLabel(reason.line)}
+          />
+        </section>
+        <section className="cx-lv-section">
+          <h2 className="cx-lv-part-title">{w.whyNot}</h2>
+          <p>
+            <SegmentsText parts={reason.reason} />
+          </p>
+        </section>
+        <div className="cx-lv-actions">
+          <Button onClick={onBack}>{w.backToPage}</Button>
+        </div>
+      </article>
+    </NotationProvider>
+  );
+}
+
 export function ExplanationView({ notebookId, marking, exercise, index, fromPage }: LineViewProps & { fromPage: boolean }) {
   const shell = useShell();
   const w = words.linesWords;
@@ -144,7 +189,11 @@ export function ExplanationView({ notebookId, marking, exercise, index, fromPage
   const [right, setRight] = useState(false);
   const [asking, setAsking] = useState(false);
   const back = useBackToPage(notebookId, fromPage);
-  if (!explanation) return null;
+  const reason = useMemo(
+    () => (explanation ? null : buildOpenReason({ marking, exercise, index, words: w, markingWords: words.markingWords, slips: slipsNow() })),
+    [explanation, marking, exercise, index, w],
+  );
+  if (!explanation) return reason ? <OpenReasonView marking={marking} exercise={exercise} index={index} reason={reason} onBack={back} /> : null;
   const lines = marking.exercises[exercise].lines;
   const line = lines[index];
   const practice = explanation.slip ? sampleExerciseCount(explanation.slip) : 0;

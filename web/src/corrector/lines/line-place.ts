@@ -1,4 +1,5 @@
-// Whether the marking still has what a line place names: an explanation, small
+// Whether the marking still has what a line place names: an explanation (or
+// the reason an open line was not checked), small
 // steps with a known rule card, or a line that can be read again. A place
 // that names nothing of it is replaced by the page.
 import type { LinesWords } from '../../texts/corrector/lines';
@@ -7,6 +8,7 @@ import { isVerification } from '../marking/notes';
 import { markKind, type Marking, type MarkedLine } from '../marking/record';
 import { canReread } from './correction';
 import { buildExplanation } from './explanation';
+import { hasOpenReason } from './open-reason';
 import { ruleCardOf, smallStepsOf } from './small-steps';
 
 export type LineScreen = 'explanation' | 'step' | 'line';
@@ -32,7 +34,8 @@ export function lineViewAvailable(
   if (!line) return false;
   switch (screen) {
     case 'explanation':
-      return buildExplanation({ marking, exercise, index, words, slips }) !== null;
+      // A line left open shows why in the same place.
+      return buildExplanation({ marking, exercise, index, words, slips }) !== null || hasOpenReason(line);
     case 'step':
       return hasStepView(line, words);
     case 'line':

@@ -11,6 +11,8 @@ export interface RowActions {
   explain?: () => void;
   steps?: () => void;
   reading?: () => void;
+  // Why an open line was not checked, as the sheet's "Not checked" chip opens it.
+  reason?: () => void;
   // In correcting mode: the pencil that opens the line's reading.
   pencil?: () => void;
 }

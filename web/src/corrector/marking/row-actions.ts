@@ -6,6 +6,7 @@ import type { LinesWords } from '../../texts/corrector/lines';
 import type { Destination } from '../place';
 import { canReread } from '../lines/correction';
 import { buildExplanation } from '../lines/explanation';
+import { hasOpenReason } from '../lines/open-reason';
 import { hasStepView } from '../lines/line-place';
 import type { RowActions } from './MarkedRow';
 import type { Marking } from './record';
@@ -33,6 +34,7 @@ export function rowActions(row: MarkedRow, ctx: RowActionContext): RowActions | 
       actions.explain = () => go_to({ screen: 'explanation', ...at, fromPage: true });
     }
     if (row.flags.opens && hasStepView(row.line, ctx.words)) actions.steps = () => go_to({ screen: 'step', ...at });
+    if (row.kind === 'open' && hasOpenReason(row.line)) actions.reason = () => go_to({ screen: 'explanation', ...at, fromPage: true });
     if ((row.kind === 'open' || row.flags.unsure) && canReread(row.line)) actions.reading = () => go_to({ screen: 'line', ...at });
   }
   return Object.keys(actions).length > 0 ? actions : undefined;

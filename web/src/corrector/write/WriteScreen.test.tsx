@@ -216,6 +216,50 @@ describe('write screen, keyboard form', () => {
     expect(container.querySelector('.cx-kept-line:nth-child(1) .cx-mark')?.tagName).toBe('SPAN');
   });
 
+  it('shows the root the working lost while the answer is typed and once kept, and drops it when the root is written', async () => {
+    const product = '(x − 2)(x − 3) = 0';
+    const lost = { kind: 'root-lost', line: 0, right: 'x=2 ∨ x=3', symbol: 'x', values: { kept: '2', lost: '3' } };
+    // Only a working that ends on x = 2 loses x = 3.
+    const losing = (texts: string[]) => texts.at(-1) === 'x = 2';
+    const page = (texts: string[]) => {
+      const marking = markingOf(texts, texts.map((_, i) => (i === 0 ? 'given' : 'ok')));
+      if (!losing(texts)) return marking;
+      return { ...marking, exercises: [{ ...marking.exercises[0], verdict: { code: 'root_lost', lost } }] };
+    };
+    const commands = scriptedCommands({
+      read_page_marking: page([product]),
+      mark_lines: (args: Record<string, unknown>) => {
+        const texts = (args.lines as Array<{ text: string }>).map((line) => line.text);
+        return { lines: texts.map((_, i) => ({ verdict: i === 0 ? 'given' : 'ok' })), ...(losing(texts) ? { lost } : {}) };
+      },
+      open_notebook: opened,
+      write_page: (args: Record<string, unknown>) => page((args.payload as { lines: string[] }).lines),
+      list_page_markings: [[]],
+    });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);
+    await settle();
+    const { container } = mounted;
+    const note = () => container.querySelector('.cx-exercise-note')?.textContent ?? null;
+    expect(note()).toBeNull();
+
+    await typeKeys([...'x = 2']);
+    await settle(MARK_DELAY_MS + 20);
+    expect(container.querySelector('.cx-typed-mark')?.textContent).toBe('It is right.');
+    expect(note()).toBe('x = 3 was lost.');
+    await typeKeys(['Enter']);
+    await settle();
+    expect(container.querySelector('.cx-kept-line:nth-child(2) .cx-mark-right')).not.toBeNull();
+    expect(note()).toBe('x = 3 was lost.');
+
+    await typeKeys([...'x = 3']);
+    await settle(MARK_DELAY_MS + 20);
+    expect(note()).toBeNull();
+    await typeKeys(['Enter']);
+    await settle();
+    expect(container.querySelectorAll('.cx-kept-line')).toHaveLength(3);
+    expect(note()).toBeNull();
+  });
+
   it('deletes the page from the menu and goes back', async () => {
     const commands = scriptedCommands({ read_page_marking: markingOf(['x = 1']), delete_page: null, list_page_markings: [[]] });
     mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);
@@ -225,6 +269,81 @@ describe('write screen, keyboard form', () => {
     await settle();
     expect(commands.callsOf('delete_page')).toEqual([{ notebookId: 'nb' }]);
     expect(mounted.moves.at(-1)).toEqual({ to: 'back' });
+  });
+});
+
+// Text the system's input methods send: no key press, only text input to the
+// focused typed line.
+async function inputText(text: string, inputType = 'insertText'): Promise<void> {
+  const field = document.activeElement as HTMLElement;
+  await act(async () => void field.dispatchEvent(new InputEvent('beforeinput', { data: text, inputType, cancelable: true, bubbles: true })));
+}
+
+describe('write screen, every character typed', () => {
+  // Each line as a student types it, in pieces: a piece in brackets comes as
+  // text input (a sign no key has), the rest as key presses; the line must
+  // reach mark_lines exactly as typed.
+  const lines: Array<[string, string]> = [
+    ['x [∈] {2, 3}', 'x ∈ {2, 3}'],
+    ['x [∉] {2}', 'x ∉ {2}'],
+    ['x [∈] (−[∞], 4)', 'x ∈ (−∞, 4)'],
+    ['x = 2 [∨] x = 3', 'x = 2 ∨ x = 3'],
+    ['−3 < x [∧] x < 3', '−3 < x ∧ x < 3'],
+    ['x [∈] (−[∞], −3) [∪] (3, [∞])', 'x ∈ (−∞, −3) ∪ (3, ∞)'],
+    ['x [∈] (−3, [∞]) [∩] (−[∞], 3)', 'x ∈ (−3, ∞) ∩ (−∞, 3)'],
+    ['S = [∅]', 'S = ∅'],
+    ['x [≤] 3 [∨] x [≥] 5 [∨] x [≠] 4', 'x ≤ 3 ∨ x ≥ 5 ∨ x ≠ 4'],
+    ['x = [±][√]2', 'x = ±√2'],
+    ['2[·]3[×]4[÷]6 = x', '2·3×4÷6 = x'],
+    ['x - 1 = 2', 'x − 1 = 2'],
+    ['x[²] + x[³] + x[⁴] = 0', 'x² + x³ + x⁴ = 0'],
+    // The words for the signs are typed letter by letter and stay words.
+    ['x in {2, 3}', 'x in {2, 3}'],
+    ['x in (-inf, 4) or x in (5, infinity)', 'x in (−inf, 4) or x in (5, infinity)'],
+    ['x = 2 and y = 1', 'x = 2 and y = 1'],
+    ['x = sqrt(2)', 'x = sqrt(2)'],
+  ];
+  it.each(lines)('keeps every character of %s', async (typed, sent) => {
+    const commands = scriptedCommands({ mark_lines: { lines: [{ verdict: 'given' }] } });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1 }, commands);
+    expect(document.activeElement?.getAttribute('role')).toBe('textbox');
+    for (const [, keys, text] of typed.matchAll(/([^[]+)|\[([^\]]+)\]/g)) {
+      if (keys) await typeKeys([...keys]);
+      else await inputText(text);
+    }
+    await settle(MARK_DELAY_MS + 20);
+    expect(commands.callsOf('mark_lines')).toEqual([{ lines: [{ text: sent, joined: false }], notation: 'en' }]);
+  });
+
+  it('takes pasted text and the keys for ∈ and ∞, and the back key takes one character off', async () => {
+    const commands = scriptedCommands({ mark_lines: { lines: [{ verdict: 'given' }] } });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1 }, commands);
+    const { container } = mounted;
+    await inputText('x ∈ (−∞, 4]', 'insertFromPaste');
+    await typeKeys(['Backspace']);
+    await click(buttonNamed(container, 'x y z'));
+    await click(buttonNamed(container, '∨'));
+    await typeKeys(['x']);
+    await click(buttonNamed(container, '∈'));
+    await typeKeys([...'(5, ']);
+    await click(buttonNamed(container, '∞'));
+    await typeKeys([')']);
+    await settle(MARK_DELAY_MS + 20);
+    expect(commands.callsOf('mark_lines')).toEqual([{ lines: [{ text: 'x ∈ (−∞, 4 ∨ x ∈ (5, ∞)', joined: false }], notation: 'en' }]);
+    // A composed letter comes once, when its composition ends.
+    await typeKeys(['Backspace']);
+    await act(async () => {
+      const field = document.activeElement as HTMLElement;
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'a', isComposing: true, cancelable: true }));
+      field.append('ã');
+      field.dispatchEvent(new CompositionEvent('compositionend', { data: 'ã', bubbles: true }));
+      field.dispatchEvent(new InputEvent('input', { inputType: 'insertCompositionText', data: 'ã', bubbles: true }));
+    });
+    await typeKeys([')']);
+    await settle(MARK_DELAY_MS + 20);
+    expect(commands.callsOf('mark_lines').at(-1)?.lines).toEqual([{ text: 'x ∈ (−∞, 4 ∨ x ∈ (5, ∞ã)', joined: false }]);
+    // The field shows the line the page draws, never text the browser wrote.
+    expect([...container.querySelector('.cx-typed-text')!.childNodes].some((node) => node.nodeType === Node.TEXT_NODE)).toBe(false);
   });
 });
 

@@ -2,7 +2,7 @@
 // at a time, sees the typed line's mark while typing, and keeps each line on
 // a written page. In the wide layout the same page is drawn as a sheet with
 // the student's paper on the left and Kelvra's margin on the right.
-import { useEffect, useMemo, useReducer, useRef, useState, type ChangeEvent, type ReactNode } from 'react';
+import { useEffect, useId, useLayoutEffect, useMemo, useReducer, useRef, useState, type ChangeEvent, type ReactNode, type RefObject } from 'react';
 import { practiceOfMarking, useWrittenPage, writePlace } from './written-page';
 import { HandForm } from './hand/HandForm';
 import { HelpOnThisScreen } from '../help/ScreenHelp';
@@ -19,7 +19,7 @@ import { marksOfWrittenRows, type KeptRowMarks } from './hand/kept-rows';
 import { KeptMark, useActionsOf, type ActionsOf } from './hand/KeptMark';
 import { exerciseOfLink, recordOfLink } from '../practice/choice';
 import { ExerciseStatement, said } from '../practice/ExerciseStatement';
-import { actionOfFace, keyPad, PhysicalKeys, SHEET_SIGNS } from './keyboard';
+import { actionOfFace, chunksOfText, keyPad, PhysicalKeys, SHEET_SIGNS } from './keyboard';
 import { checkedText, type WrittenLine } from './typed-page';
 import { keepProblemText, typedMarkText } from './words';
 import { graphsOf, pointsOf } from './drawing';
@@ -31,12 +31,76 @@ import { markNow } from '../timing';
 // A mark written when the typed line's mark is on screen, read by the timing runs.
 export const LINE_MARKED = 'kelvra-line-marked';
 
-// Keys typed into a field or a dialog are not the page's.
+// Keys typed into a field or a dialog are not the page's; the typed line
+// itself is the page's own field.
 function keysBlocked(): boolean {
   if (document.querySelector('[role="dialog"], [role="alertdialog"]')) return true;
   const focused = document.activeElement as HTMLElement | null;
-  if (!focused) return false;
+  if (!focused || focused.closest(`[${TYPED_FIELD}]`)) return false;
   return focused.isContentEditable || ['INPUT', 'TEXTAREA', 'SELECT'].includes(focused.tagName);
+}
+
+const TYPED_FIELD = 'data-typed-line';
+
+// The kinds of input that carry text to add to the line; the browser is
+// never let write into the field itself, which shows the typed line.
+const TEXT_INPUTS = new Set(['insertText', 'insertReplacementText', 'insertFromPaste', 'insertFromDrop']);
+
+// Signs a physical keyboard has no key for reach the page as text input, not
+// as key presses (the system's input methods, a character viewer, pasting),
+// and text input goes only to an editable element with the focus. The typed
+// line is that element: it takes the text in, and the keys still go through
+// the page's key handling, which stops them before they become text.
+function selectEnd(element: HTMLElement): void {
+  const selection = window.getSelection();
+  if (!selection) return;
+  const range = document.createRange();
+  range.selectNodeContents(element);
+  range.collapse(false);
+  selection.removeAllRanges();
+  selection.addRange(range);
+}
+
+// `layout` changes when the field is drawn anew in another layout.
+function useTextInput(field: RefObject<HTMLElement | null>, onText: (text: string) => void, layout: unknown): void {
+  const onTextRef = useRef(onText);
+  onTextRef.current = onText;
+  // Text input goes where the selection is: it is kept at the end of the
+  // field, as the page draws the line anew under it.
+  useLayoutEffect(() => {
+    if (field.current && document.activeElement === field.current) selectEnd(field.current);
+  });
+  useEffect(() => {
+    const element = field.current;
+    if (!element) return;
+    element.focus({ preventScroll: true });
+    selectEnd(element);
+    const focused = () => selectEnd(element);
+    const beforeInput = (event: InputEvent) => {
+      if (!event.cancelable) return;
+      event.preventDefault();
+      const text = event.data ?? event.dataTransfer?.getData('text/plain') ?? '';
+      if (TEXT_INPUTS.has(event.inputType) && text !== '') onTextRef.current(text);
+    };
+    const composed = (event: CompositionEvent) => {
+      if (event.data) onTextRef.current(event.data);
+    };
+    // A composition writes into the field before it can be stopped: what it
+    // wrote is taken out again, as the composed text is added when it ends.
+    const input = () => {
+      for (const node of [...element.childNodes]) if (node.nodeType === Node.TEXT_NODE) node.remove();
+    };
+    element.addEventListener('focus', focused);
+    element.addEventListener('beforeinput', beforeInput);
+    element.addEventListener('compositionend', composed);
+    element.addEventListener('input', input);
+    return () => {
+      element.removeEventListener('focus', focused);
+      element.removeEventListener('beforeinput', beforeInput);
+      element.removeEventListener('compositionend', composed);
+      element.removeEventListener('input', input);
+    };
+  }, [field, layout]);
 }
 
 interface RowMark {
@@ -129,6 +193,9 @@ function KeyboardForm() {
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
+      // The keys of a composition (an accent, an input method) make its
+      // text, which comes when the composition ends.
+      if (event.isComposing) return;
       // Enter and space on a focused button or link press that button.
       const focused = document.activeElement;
       if ((event.key === 'Enter' || event.key === ' ') && focused && ['BUTTON', 'A'].includes(focused.tagName)) return;
@@ -155,6 +222,12 @@ function KeyboardForm() {
     keys.flush().forEach(press);
     press(actionOfFace(face));
   };
+  const field = useRef<HTMLSpanElement>(null);
+  const labelId = useId();
+  useTextInput(field, (text) => {
+    keys.flush().forEach(press);
+    for (const chunk of chunksOfText(text, notationById(keysNotation))) press({ kind: 'chunk', chunk });
+  }, shell.wide);
 
   // The kept lines change only when a line is kept or removed, not per key.
   const { marks, points, graphs } = useMemo(() => {
@@ -176,11 +249,34 @@ function KeyboardForm() {
       onDelete={notebookId ? () => void deletePage() : null}
     />
   );
+  // Only the browser's text input is let into the field; what it shows is
+  // the typed line, drawn by the page.
   const typed = (
-    <span className="cx-typed-text" aria-live="off">
-      {page.text !== '' && <InlineMath text={page.text} notation={keysNotation} />}
-      {keys.pending !== '' && <span className="cx-typed-held">{keys.pending}</span>}
-      <span className="cx-caret" aria-hidden="true" />
+    <span
+      ref={field}
+      className="cx-typed-text"
+      aria-live="off"
+      role="textbox"
+      tabIndex={0}
+      contentEditable
+      suppressContentEditableWarning
+      // The on-screen keys are the keyboard here: no system keyboard opens.
+      inputMode="none"
+      spellCheck={false}
+      {...{ [TYPED_FIELD]: '' }}
+      {...(shell.wide ? { 'aria-label': t.lineLabel(lineNumber) } : { 'aria-labelledby': labelId })}
+    >
+      {page.text !== '' && (
+        <span contentEditable={false}>
+          <InlineMath text={page.text} notation={keysNotation} />
+        </span>
+      )}
+      {keys.pending !== '' && (
+        <span className="cx-typed-held" contentEditable={false}>
+          {keys.pending}
+        </span>
+      )}
+      <span className="cx-caret" aria-hidden="true" contentEditable={false} />
     </span>
   );
   const removeButton = (index: number) => (
@@ -211,6 +307,11 @@ function KeyboardForm() {
       {markText !== null && (
         <p className="cx-typed-mark" role="status">
           <SegmentsText parts={markText} />
+        </p>
+      )}
+      {page.lost && (
+        <p className="cx-exercise-note" role="status">
+          {words.markingWords.rootLost(page.lost.symbol, page.lost.lost)}
         </p>
       )}
       {problem && <p className="cx-write-problem" role="alert">{problem}</p>}
@@ -245,7 +346,7 @@ function KeyboardForm() {
             </div>
           ))}
           <div className="cx-sheet-row cx-typed-row">
-            <div className="cx-sheet-paper" aria-label={t.lineLabel(lineNumber)}>
+            <div className="cx-sheet-paper">
               <span className="cx-line-number">{lineNumber}</span>
               {typed}
             </div>
@@ -298,7 +399,9 @@ function KeyboardForm() {
       )}
       {drawing}
       <div className="cx-typed-line">
-        <p className="cx-typed-label">{t.lineLabel(lineNumber)}</p>
+        <p className="cx-typed-label" id={labelId}>
+          {t.lineLabel(lineNumber)}
+        </p>
         {typed}
         {notes}
       </div>

@@ -27,13 +27,14 @@ export type KeyAction =
   | { kind: 'back' }
   | { kind: 'next' };
 
-// The signs the keyboard types for a few key faces. "∨" comes with a blank
-// on each side, as it stands between two whole relations.
+// The signs the keyboard types for a few key faces. "∨" and "∈" come with a
+// blank on each side, as they stand between two whole parts of the line.
 const FACE_CHUNKS: Record<string, string> = {
   'a/b': '/',
   'xⁿ': '^',
   'x²': '²',
   '∨': ' ∨ ',
+  '∈': ' ∈ ',
 };
 
 export function chunkOfFace(face: string): string {
@@ -78,6 +79,14 @@ function physicalChunk(key: string, row: NotationRow): string | null {
 }
 
 const isLetter = (key: string) => /^\p{L}$/u.test(key);
+
+// Text that comes without a key press of its own (a sign typed through the
+// system's input methods, or pasted): one chunk per character, each as its
+// key would type it, so that no character is lost and the back key still
+// takes one off. Line breaks and other control characters are no text.
+export function chunksOfText(text: string, row: NotationRow): string[] {
+  return [...text].filter((ch) => !/\p{Cc}/u.test(ch)).map((ch) => physicalChunk(ch, row) ?? ch);
+}
 
 // Turns physical key presses into actions. Letters that begin a known word
 // wait until the word is complete (typed as that word) or can no longer be
@@ -186,7 +195,7 @@ export function keyPad(row: NotationRow, practice: PadFor = {}): KeyPad {
       ['a', 'b', 'c', 'm', 'V'],
       ['n', 'p', 't', 'z', 'xⁿ'],
       ['<', '>', '≤', '≥', '≠'],
-      ['±', '∨', ':', '%', row.words.of],
+      ['±', '∨', '∈', '∞', ':', '%', row.words.of],
       ['x', 'y', '=', BACK_FACE, NEXT_FACE],
     ],
     extra,
@@ -194,4 +203,4 @@ export function keyPad(row: NotationRow, practice: PadFor = {}): KeyPad {
 }
 
 // The signs a physical keyboard lacks, offered in a row on the wide sheet.
-export const SHEET_SIGNS: readonly string[] = ['÷', '×', '√', 'x²', 'xⁿ', 'a/b', '(', ')', '≤', '≥', '≠', '±', '∨', ':'];
+export const SHEET_SIGNS: readonly string[] = ['÷', '×', '√', 'x²', 'xⁿ', 'a/b', '(', ')', '≤', '≥', '≠', '±', '∨', '∈', '∞', ':'];

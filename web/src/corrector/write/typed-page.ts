@@ -9,7 +9,8 @@ import { convertTypedNotation, notationById, typedToLatex, type NotationRow } fr
 import { currentLocale, notationOf } from '../../texts/locales';
 import type { CommandAnswer, EditPayload, Invoke } from '../../bridge';
 import { newUuid } from '../../bridge/ids';
-import { readMarking, statementOfRecords, type Marking } from '../marking/record';
+import { readMarking, statementOfRecords, type Marking, type RootLost } from '../marking/record';
+import { readRootLost } from '../home/summaries';
 
 export const MARK_DELAY_MS = 300;
 export const PAGE_LINE_LIMIT = 100;
@@ -110,6 +111,8 @@ export class TypedPage {
   // The lines of the latest live check with their marks, the typed line
   // last; null while none is known.
   typedCheck: Array<{ text: string; mark: unknown }> | null = null;
+  // The root the working with the typed line lost, from the same check.
+  private typedLost: RootLost | null = null;
   problem: KeepProblem | null = null;
 
   constructor(private readonly options: TypedPageOptions) {
@@ -132,6 +135,13 @@ export class TypedPage {
   // The live mark of the typed line, or null while none is known.
   get typedMark(): unknown {
     return this.typedCheck?.[this.typedCheck.length - 1]?.mark ?? null;
+  }
+
+  // The root the working lost where it ends: by the live check once it has
+  // answered for the typed line, else by the kept page.
+  get lost(): RootLost | null {
+    if (this.typedCheck !== null) return this.typedLost;
+    return this.marking?.exercises.at(-1)?.verdict.lost ?? null;
   }
 
   get chunks(): TypedChunks {
@@ -213,6 +223,7 @@ export class TypedPage {
     const marks = answer?.lines;
     if (!Array.isArray(marks) || marks.length !== lines.length) return;
     this.typedCheck = texts.map((text, i) => ({ text, mark: marks[i] }));
+    this.typedLost = readRootLost(answer?.lost);
     this.options.changed?.();
   }
 

@@ -29,10 +29,13 @@ export function useActionsOf(marking: Marking | null, notebookId: string | null)
   }, [marking, notebookId, go_to]);
 }
 
-// The view the chip opens: a wrong line's explanation, else a line's small steps.
+// The view the chip opens: a wrong line's explanation, else a line's small
+// steps, else why a line was not checked.
 export function chipOpens(marks: KeptRowMarks, actionsOf: ActionsOf): (() => void) | null {
   const actions = marks.rows.map(actionsOf);
-  return actions.find((a) => a?.explain)?.explain ?? actions.find((a) => a?.steps)?.steps ?? null;
+  return (
+    actions.find((a) => a?.explain)?.explain ?? actions.find((a) => a?.steps)?.steps ?? actions.find((a) => a?.reason)?.reason ?? null
+  );
 }
 
 export function KeptMark({ marks, actionsOf }: { marks: KeptRowMarks; actionsOf: ActionsOf }) {

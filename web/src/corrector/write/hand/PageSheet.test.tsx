@@ -137,10 +137,11 @@ describe('the ruled sheet of a written page', () => {
     [
       'with learning help',
       true,
-      // The mark itself opens the steps of a right line and the explanation of a wrong one.
-      [[], ['Right', 'How to reach line 2'], ['Wrong', 'See why', 'See how I read it'], ['See how I read it']],
+      // The mark itself opens the steps of a right line, the explanation of a
+      // wrong one and why an open one was not checked.
+      [[], ['Right', 'How to reach line 2'], ['Wrong', 'See why', 'See how I read it'], ['Not checked', 'See how I read it']],
     ],
-    ['without learning help', false, [[], [], ['See how I read it'], ['See how I read it']]],
+    ['without learning help', false, [[], [], ['See how I read it'], ['Not checked', 'See how I read it']]],
   ])('offers in the margin the row actions of the marked page, %s', async (_, learningHelp, offered) => {
     const shell = shellForTests([], { wide: true, learningHelp });
     mounted = await mountWithShell(shell, <PageSheet notebookId="nb" marking={flagged} onMarking={() => {}} />);
@@ -157,9 +158,10 @@ describe('the ruled sheet of a written page', () => {
             { screen: 'explanation', ...at(2), fromPage: true },
             { screen: 'explanation', ...at(2), fromPage: true },
             { screen: 'line', ...at(2) },
+            { screen: 'explanation', ...at(3), fromPage: true },
             { screen: 'line', ...at(3) },
           ]
-        : [{ screen: 'line', ...at(2) }, { screen: 'line', ...at(3) }],
+        : [{ screen: 'line', ...at(2) }, { screen: 'explanation', ...at(3), fromPage: true }, { screen: 'line', ...at(3) }],
     );
   });
 

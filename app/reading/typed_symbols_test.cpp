@@ -1,0 +1,113 @@
+// Every sign of the keyboard page, typed as the sign and as the word students
+// type for it, read by the checker: the line is judged against the line
+// before it, right when it keeps its solutions and wrong when it changes
+// them, so a sign that was dropped or misread shows as a wrong verdict.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/testing/marked_texts.h"
+#include "app/testing/service_fixture.h"
+
+namespace kelvra::app::typed_symbols_test {
+namespace {
+
+struct TypedCase {
+  std::string_view notation;
+  std::string_view given;
+  std::string_view typed;
+  std::string_view verdict;
+};
+
+TEST(TypedSymbols, EverySignAndItsWordIsReadAsTheNotationSays) {
+  testing::TestService test;
+  const TypedCase cases[] = {
+      // ∈ and its word, with a set.
+      {"en", "x² − 5x + 6 = 0", "x ∈ {2, 3}", "ok"},
+      {"en", "x² − 5x + 6 = 0", "x in {2, 3}", "ok"},
+      {"en", "x² − 5x + 6 = 0", "x in {2, 4}", "wrong"},
+      {"pt", "x² − 5x + 6 = 0", "x in {2; 3}", "ok"},
+      // ∞ and its words, in an interval.
+      {"en", "x − 4 < 0", "x ∈ (−∞, 4)", "ok"},
+      {"en", "x − 4 < 0", "x in (-inf, 4)", "ok"},
+      {"en", "x − 4 < 0", "x in (-infinity, 4)", "ok"},
+      {"en", "x − 4 < 0", "x ∈ (−∞, 5)", "wrong"},
+      {"en", "x − 4 > 0", "x in (4, +inf)", "ok"},
+      {"pt", "x − 4 > 0", "x ∈ ]4, +infinity[", "ok"},
+      // ∨ and its words.
+      {"en", "x² − 5x + 6 = 0", "x = 2 ∨ x = 3", "ok"},
+      {"en", "x² − 5x + 6 = 0", "x = 2 or x = 3", "ok"},
+      {"pt", "x² − 5x + 6 = 0", "x = 2 ou x = 3", "ok"},
+      {"en", "x² − 5x + 6 = 0", "x = 2 ∨ x = 4", "wrong"},
+      // ∧ and its words.
+      {"en", "x² < 9", "−3 < x ∧ x < 3", "ok"},
+      {"en", "x² < 9", "−3 < x and x < 3", "ok"},
+      {"pt", "x² < 9", "−3 < x e x < 3", "ok"},
+      {"en", "x² < 9", "−3 < x and x < 4", "wrong"},
+      // ∪ and ∩ of intervals.
+      {"en", "x² > 9", "x ∈ (−∞, −3) ∪ (3, ∞)", "ok"},
+      {"en", "x² > 9", "x in (-inf, -3) ∪ (3, inf)", "ok"},
+      {"en", "x² < 9", "x ∈ (−3, ∞) ∩ (−∞, 3)", "ok"},
+      {"en", "x² < 9", "x in (-3, inf) \\cap (-inf, 3)", "ok"},
+      {"en", "x² < 9", "x ∈ (−3, ∞) ∩ (−∞, 4)", "wrong"},
+      // ∉: the values the unknown is not.
+      {"en", "x − 2 ≠ 0", "x ∉ {2}", "ok"},
+      {"en", "x − 2 ≠ 0", "x ∉ {3}", "wrong"},
+      // ∅.
+      {"en", "x² + 1 = 0", "S = ∅", "ok"},
+      {"en", "x² + 1 = 0", "x ∈ ∅", "ok"},
+      {"en", "x² − 1 = 0", "S = ∅", "wrong"},
+      // ≤, ≥, ≠.
+      {"en", "2x ≤ 6", "x ≤ 3", "ok"},
+      {"en", "2x ≥ 6", "x ≥ 3", "ok"},
+      {"en", "2x ≠ 6", "x ≠ 3", "ok"},
+      {"en", "2x ≤ 6", "x ≥ 3", "wrong"},
+      // √ and its word, ±.
+      {"en", "x² = 2", "x = √2 ∨ x = −√2", "ok"},
+      {"en", "x² = 2", "x = sqrt(2) or x = -sqrt(2)", "ok"},
+      {"en", "x² = 4", "x = ±2", "ok"},
+      {"en", "x² = 4", "x = ±3", "wrong"},
+      // ·, ×, ÷ and the minus sign.
+      {"en", "2 · x = 6", "x = 3", "ok"},
+      {"en", "2 × x = 6", "x = 6 ÷ 2", "ok"},
+      {"en", "x − 1 = 2", "x = 3", "ok"},
+      {"en", "x − 1 = 2", "x = 1", "wrong"},
+      // Superscript digits.
+      {"en", "x² − 5x + 6 = 0", "(x − 2)(x − 3) = 0", "ok"},
+      {"en", "x³ = 8", "x = 2", "ok"},
+      {"en", "x³ = 8", "x = 3", "wrong"},
+  };
+  for (const TypedCase& c : cases) {
+    SCOPED_TRACE(std::string(c.notation) + ": " + std::string(c.given) + " → " + std::string(c.typed));
+    const nlohmann::json marked = testing::mark_texts(test, {c.given, c.typed}, c.notation);
+    ASSERT_TRUE(marked.contains("lines")) << marked.dump();
+    EXPECT_EQ(marked["lines"].back()["verdict"], c.verdict) << marked["lines"].back().dump();
+  }
+}
+
+// The words are whole words only: the letters of a name are never a sign.
+TEST(TypedSymbols, NamesHoldingTheWordsStayNames) {
+  testing::TestService test;
+  const nlohmann::json marked = testing::mark_texts(test, {"sin x = 0", "sin x · 2 = 0"}, "en");
+  ASSERT_TRUE(marked.contains("lines")) << marked.dump();
+  EXPECT_EQ(marked["lines"].back()["verdict"], "ok") << marked["lines"].back().dump();
+}
+
+// A sign the reader cannot use is kept in the line and refused with a
+// reason, never taken out of it.
+TEST(TypedSymbols, ASignTheReaderCannotUseIsRefusedNotDropped) {
+  testing::TestService test;
+  const nlohmann::json marked = testing::mark_texts(test, {"x² − 5x + 6 = 0", "x ⊂ {2, 3}"}, "en");
+  ASSERT_TRUE(marked.contains("lines")) << marked.dump();
+  const nlohmann::json& last = marked["lines"].back();
+  EXPECT_EQ(last["verdict"], "unjudged") << last.dump();
+  EXPECT_TRUE(last["code"].is_string()) << last.dump();
+}
+
+}  // namespace
+}  // namespace kelvra::app::typed_symbols_test
