@@ -274,6 +274,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   // ---- The session ---------------------------------------------------------
   const [turns, setTurns] = useState<Turn[]>([]);
   const [busy, setBusy] = useState(false);
+  const [endingTalk, setEnding] = useState(false);
   const busyRef = useRef(false);
   const [shownCard, setShownCard] = useState<Card | null>(null);
   const shownCardRef = useRef<Card | null>(null);
@@ -339,7 +340,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   // A turn: the student's words, or with `event` set and nothing said, Kelvra
   // taking the word on her own. The tab in front is settled first, so that
   // what she sees includes the line just written.
-  const sendTurn = useCallback(
+  const sendTurnNow = useCallback(
     async (said: string, typed: boolean, event?: string) => {
       if (event === undefined) voice.stop();
       setNote(null);
@@ -391,6 +392,22 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
       }
     },
     [ensureSession, invoke, voice, askTab],
+  );
+  // Every turn on its way is known until it is answered, so that ending the
+  // talk can wait for it instead of ending the session under it.
+  const inFlight = useRef(new Set<Promise<void>>());
+  const ending = useRef<Promise<void> | null>(null);
+  const sendTurn = useCallback(
+    (said: string, typed: boolean, event?: string) => {
+      // While the talk ends nothing new is sent; a typed draft stays.
+      if (ending.current !== null) return Promise.resolve();
+      const sending = sendTurnNow(said, typed, event);
+      inFlight.current.add(sending);
+      const done = () => void inFlight.current.delete(sending);
+      sending.then(done, done);
+      return sending;
+    },
+    [sendTurnNow],
   );
 
   // The recording of an utterance whose stream failed, written down by the service.
@@ -566,17 +583,36 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   };
 
   // Ending the talk, or leaving the screen for good, stops her voice and the
-  // microphone and ends the session at the service.
+  // microphone and ends the session at the service. A turn still on its way
+  // is sent and answered first, so it is part of the talk it was said in, and
+  // a session still beginning is ended once it has begun.
   const endSession = useCallback(() => {
     voice.stop();
     stopMicrophone();
-    const id = session.current;
-    session.current = null;
-    if (id === null) return Promise.resolve();
-    return invoke('account_live_end', { session: id }).then(
-      () => undefined,
-      () => undefined,
-    );
+    const end = () => {
+      const id = session.current;
+      session.current = null;
+      if (id === null) return Promise.resolve();
+      return invoke('account_live_end', { session: id }).then(
+        () => undefined,
+        () => undefined,
+      );
+    };
+    if (ending.current !== null) return ending.current;
+    if (inFlight.current.size === 0 && beginning.current === null) return end();
+    const waitThenEnd = async () => {
+      while (inFlight.current.size > 0 || beginning.current !== null) {
+        await Promise.allSettled([...inFlight.current, beginning.current]);
+      }
+      await end();
+    };
+    const ended = waitThenEnd().finally(() => {
+      ending.current = null;
+      if (alive.current) setEnding(false);
+    });
+    ending.current = ended;
+    setEnding(true);
+    return ended;
   }, [invoke, voice]);
 
   useEffect(() => {
@@ -598,7 +634,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
 
   const submit = () => {
     const said = draft.trim().slice(0, SAID_MAX_CHARACTERS);
-    if (said === '' || busy) return;
+    if (said === '' || busy || endingTalk) return;
     void sendTurn(said, true);
   };
 
@@ -705,7 +741,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
                 {w.speak}
               </Button>
               {session.current !== null || turns.length > 0 ? (
-                <Button variant="ghost" size="sm" onClick={endTalk}>
+                <Button variant="ghost" size="sm" disabled={endingTalk} onClick={endTalk}>
                   {w.endTalk}
                 </Button>
               ) : null}
@@ -760,7 +796,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
                 }
               }}
             />
-            <Button type="submit" disabled={busy || draft.trim() === ''}>
+            <Button type="submit" disabled={busy || endingTalk || draft.trim() === ''}>
               {w.send}
             </Button>
           </form>
