@@ -221,6 +221,48 @@ describe('the live session', () => {
     expect(microphone.events).toBeNull();
   });
 
+  it('ends the talk after words still being heard are sent as her turn', async () => {
+    const microphone = testRecorder();
+    let hear: (answer: unknown) => void = () => {};
+    const { commands, container } = await openLive(
+      {
+        account_live_begin: { ok: true, id: SESSION },
+        account_live_listen_open: { ok: true, stream: 'st1' },
+        // The first utterance is heard at once, the second one only when the test says.
+        account_live_listen_send: [
+          { ok: true, heard: [] },
+          { ok: true, heard: [] },
+          { ok: true, heard: [{ end: true, words: 'is it two' }] },
+          { ok: true, heard: [] },
+          { ok: true, heard: [] },
+          () => new Promise((resolve) => (hear = resolve)),
+        ],
+        account_live_listen_close: { ok: true, heard: [] },
+        account_live_turn: { ok: true, quiet: true },
+      },
+      { recorder: microphone.recorder },
+    );
+    await click(buttonNamed(container, 'Speak to Kelvra'));
+    const utter = () =>
+      act(async () => {
+        microphone.events!.onSpeechBegan?.();
+        microphone.events!.onPacket?.(new Int16Array(1600));
+        microphone.events!.onSpeechEnded?.(true);
+      });
+    await utter();
+    await settle(400);
+    expect(commands.callsOf('account_live_turn')).toHaveLength(1);
+    await utter();
+    await settle(400);
+    await click(buttonNamed(container, 'End the talk'));
+    expect(commands.callsOf('account_live_end')).toEqual([]);
+    await act(async () => hear({ ok: true, heard: [{ end: true, words: 'is it four' }] }));
+    await settle();
+    const order = commands.calls.map((call) => call.name).filter((name) => name === 'account_live_turn' || name === 'account_live_end');
+    expect(order).toEqual(['account_live_turn', 'account_live_turn', 'account_live_end']);
+    expect(commands.callsOf('account_live_turn')[1]).toMatchObject({ session: SESSION, turn: { said: 'is it four' } });
+  });
+
   it('sends the recording when the stream fails, and turns the microphone off when her voice is closed', async () => {
     const microphone = testRecorder();
     const { commands, container } = await openLive(

@@ -393,21 +393,20 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
     },
     [ensureSession, invoke, voice, askTab],
   );
-  // Every turn on its way is known until it is answered, so that ending the
-  // talk can wait for it instead of ending the session under it.
-  const inFlight = useRef(new Set<Promise<void>>());
+  // Every turn on its way (and words still being heard) is known until it
+  // is answered, so that ending the talk can wait for it instead of ending
+  // the session under it.
+  const inFlight = useRef(new Set<Promise<unknown>>());
   const ending = useRef<Promise<void> | null>(null);
+  const track = useCallback(<T,>(work: Promise<T>): Promise<T> => {
+    inFlight.current.add(work);
+    const done = () => void inFlight.current.delete(work);
+    work.then(done, done);
+    return work;
+  }, []);
   const sendTurn = useCallback(
-    (said: string, typed: boolean, event?: string) => {
-      // While the talk ends nothing new is sent; a typed draft stays.
-      if (ending.current !== null) return Promise.resolve();
-      const sending = sendTurnNow(said, typed, event);
-      inFlight.current.add(sending);
-      const done = () => void inFlight.current.delete(sending);
-      sending.then(done, done);
-      return sending;
-    },
-    [sendTurnNow],
+    (said: string, typed: boolean, event?: string) => track(sendTurnNow(said, typed, event)),
+    [sendTurnNow, track],
   );
 
   // The recording of an utterance whose stream failed, written down by the service.
@@ -443,15 +442,20 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
         return;
       }
       awaitingRecording.current.push(spoken);
-      const said = await spoken.stream.finish();
-      spoken.stream.close();
-      if (said !== null && said.trim() !== '') {
-        void sendTurn(said.trim(), false);
-        return;
-      }
-      await sendRecording(spoken);
+      // Words heard to their end are a turn on its way; the recording sent
+      // in their place is not waited for, as it may never come once the
+      // microphone is off.
+      const heard = track(
+        spoken.stream.finish().then((said) => {
+          spoken.stream.close();
+          if (said === null || said.trim() === '') return false;
+          void sendTurn(said.trim(), false);
+          return true;
+        }),
+      );
+      if (!(await heard)) await sendRecording(spoken);
     },
-    [sendRecording, sendTurn],
+    [sendRecording, sendTurn, track],
   );
 
   // Reads and sets only refs and state setters, so every closure may call it.
@@ -560,7 +564,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   useEffect(() => {
     if (!stepsIn) return undefined;
     const timer = setInterval(() => {
-      const busyNow = busyRef.current || voice.speaking || utterance.current !== null || studentBusy.current;
+      const busyNow = busyRef.current || voice.speaking || utterance.current !== null || studentBusy.current || ending.current !== null;
       const event = speaksFirst.current.next(Date.now(), busyNow);
       if (event !== null) void sendTurn('', false, event);
     }, SPEAKS_FIRST_TICK_MS);
