@@ -51,6 +51,7 @@ function editorService({ stagedImport = null }: Options = {}) {
         imports.set(payload.importId, { status: 'staging', byteLength: payload.byteLength });
         break;
       case 'write_data_import_chunk': {
+        if ((imports.get(payload.importId)?.status ?? 'staging') !== 'staging') throw { code: 'invalid_request', message: 'This original is already sealed or discarded.' };
         const id = `${payload.importId}:${payload.offset}`;
         const bytes = JSON.stringify(payload.bytes);
         if ((chunks.get(id) ?? bytes) !== bytes) throw { code: 'invalid_request', message: 'The immutable record identity already has different contents.' };
@@ -223,6 +224,20 @@ describe('the upload of an original', () => {
     expect(payloads(service, 'finish_data_import')).toEqual([{ importId: second, sha256: await sha256Hex(new TextEncoder().encode(paste('3'))) }]);
     await until('the saved original', () => page.textContent?.includes('Original saved. Review its columns.') === true);
     expect(alert(page)).toBeNull();
+
+    // Typed text in place of an upload on its way stops it and lets its import go.
+    service.hold();
+    enter(labelled(page, 'Paste or write a table'), paste('5'));
+    await until('the third chunk', () => payloads(service, 'write_data_import_chunk').filter((chunk) => chunk.offset === 0).length === 3);
+    enter(labelled(page, 'Paste or write a table'), 'a,b\n1,2');
+    service.release();
+    const third = payloads(service, 'begin_data_import')[2].importId;
+    await until('the third discarded', () => payloads(service, 'discard_data_import').some((discarded) => discarded.importId === third));
+    expect(payloads(service, 'write_data_import_chunk').filter((chunk) => chunk.importId === third)).toHaveLength(1);
+    expect(service.calls('finish_data_import')).toHaveLength(1);
+    await until('no upload shown', () => !page.textContent?.includes('Upload paused'));
+    expect(alert(page)).toBeNull();
+    expect((labelled(page, 'Paste or write a table') as HTMLTextAreaElement).value).toBe('a,b\n1,2');
   });
 });
 

@@ -251,18 +251,31 @@ function EditorBody({ document, start, destination = null, replaceContextId = nu
     await sendFile({ name: file.name, bytes: await fileBytes(file) });
   };
 
+  // The draft's import is let go for another source: an upload still on
+  // its way stops first, so that its import is not discarded under it.
+  const letGoOfUpload = () => {
+    const importId = draft.importId;
+    if (!importId) return;
+    const earlier = uploading.current;
+    if (earlier !== null) pause.current = true;
+    void (earlier ?? Promise.resolve())
+      .catch(() => undefined)
+      .then(() => letGoOfImport(controller, notebookId, importId))
+      .then(() => setUpload(null));
+  };
+
   const typeText = (text: string) => {
     if (utf8Size(text) > PASTE_MAX_BYTES) {
       void sendFile({ name: words.pastedName, bytes: new TextEncoder().encode(text) });
       return;
     }
-    void letGoOfImport(controller, notebookId, draft.importId);
+    letGoOfUpload();
     setSource({ text, importId: null, fileName: null, fileSha256: null, fromDraft: false });
   };
 
   const startFromDraft = () => {
     const view = controller.viewOf(notebookId);
-    void letGoOfImport(controller, notebookId, draft.importId);
+    letGoOfUpload();
     setSource({ text: controller.draft(notebookId, 'expression')?.text ?? '', fromDraft: true, importId: null, fileName: null, fileSha256: null, baseDraftId: view?.draft?.id ?? null });
   };
 
