@@ -336,6 +336,18 @@ export async function openLatestNotebook(page) {
 // KELVRA_E2E_SHOT).
 //
 // Unless `options.firstStart` is true, the introduction film counts as seen.
+// Marks in each document of the page whether it has asked to be reloaded:
+// the navigation API announces a reload the moment the page asks for it, so
+// a walk can tell a reload on its way from none coming.
+function markAskedReloads(page) {
+  return page.addInitScript(() => {
+    window.kelvraE2eReloadAsked = false;
+    window.navigation?.addEventListener('navigate', (event) => {
+      if (event.navigationType === 'reload') window.kelvraE2eReloadAsked = true;
+    });
+  });
+}
+
 export function runWalk(name, prefix, identity, walk, options = {}) {
   const main = async () => {
     const folders = new ProgramFolders(prefix, identity);
@@ -346,6 +358,7 @@ export function runWalk(name, prefix, identity, walk, options = {}) {
     try {
       page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
       page.setDefaultTimeout(STEP_TIMEOUT_MS);
+      await markAskedReloads(page);
       if (!options.firstStart) await introAlreadySeen(page);
       const restart = async () => {
         await stopProgram(program.child);

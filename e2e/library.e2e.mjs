@@ -17,8 +17,6 @@ import { fileURLToPath } from 'node:url';
 import { runWalk, step, until } from './harness.mjs';
 
 const MEDIA = fileURLToPath(new URL('../media', import.meta.url));
-// The place is kept this long after the reading stops moving, and a little.
-const PLACE_KEPT_AFTER_MS = 800 + 400;
 // The drawings the figures' chapter holds, one of each kind.
 const FIGURE_KINDS = [
   'desenho', 'grafico', 'barras', 'venn', 'tabela', 'relacao', 'circular', 'balanca', 'diagrama-de-pontos',
@@ -65,9 +63,10 @@ async function walkPortuguese({ page, folders, restart }) {
 
   step('the place is kept once the reading stops moving, and offered after a reload');
   await block(page, 'viii.13.1').evaluate((element) => element.scrollIntoView({ block: 'start' }));
-  await page.waitForTimeout(PLACE_KEPT_AFTER_MS);
-  const kept = await page.evaluate(() => JSON.parse(localStorage.getItem('kelvra-livros') ?? '{}').b28?.lugar);
-  if (kept?.capitulo !== '08' || !kept?.bloco?.startsWith('viii.13')) throw new Error(`place kept ${JSON.stringify(kept)}`);
+  await until('the place kept', async () => {
+    const kept = await page.evaluate(() => JSON.parse(localStorage.getItem('kelvra-livros') ?? '{}').b28?.lugar);
+    return (kept?.capitulo === '08' && kept?.bloco?.startsWith('viii.13')) || `place kept ${JSON.stringify(kept)}`;
+  });
   await page.reload();
   await reader(page).waitFor();
   await page.goBack();

@@ -7,13 +7,17 @@
 // A signed-in student opens "Kelvra Live", types a turn and sees the answer
 // typeset, speaks (the fake receives the recording's packets) and hears the
 // spoken parts of the next answer, opens a sheet on the desk that is there
-// again after a reload, and ends the talk, reads it again and forgets it.
+// again after a reload, ends the talk while a turn is on its way (the turn
+// is kept in it), reads it again and forgets it.
 import { places, recordShownTexts, runWalk, shownAt, step, until } from './harness.mjs';
 import { ServiceFake, signInByMail } from './service_fake.mjs';
 
 const STUDENT = 'dora@example.com';
-// The desk is kept this long after its last change.
-const DESK_KEPT_AFTER_MS = 800;
+
+// The answer of the next command of that name the page sends.
+function answerOf(page, name) {
+  return page.waitForResponse((response) => new URL(response.url()).pathname === `/ipc/${name}`);
+}
 
 async function heardPackets(fake) {
   const answer = await fetch(`${fake.origin}/fake/live/heard-packets`);
@@ -60,17 +64,35 @@ async function walkLive({ page, folders, restart }) {
     await until('the microphone off', async () => (await speak.getAttribute('aria-pressed')) === 'false' || 'on');
 
     step('a sheet opened on the desk is there after a reload');
+    const deskKept = answerOf(page, 'account_live_desk_keep');
     await page.getByRole('button', { name: 'A sheet' }).click();
     const tabs = page.getByRole('tablist', { name: 'Open tabs' });
     await tabs.getByRole('tab', { name: 'Sheet 1' }).waitFor();
-    await page.waitForTimeout(DESK_KEPT_AFTER_MS + 700);
+    await deskKept;
     await page.reload();
     await page.getByRole('heading', { name: 'Kelvra Live', level: 1 }).waitFor();
     await tabs.getByRole('tab', { name: 'Sheet 1' }).waitFor();
 
-    step('the talk is ended, listed, read again and forgotten');
+    step('a turn still on its way when the talk is ended is part of the talk');
+    // The turn is held back until ending has begun, so the end always meets
+    // a turn in flight, whatever the machine's speed.
+    let releaseTurn = () => {};
+    const turnHeld = new Promise((resolve) => (releaseTurn = resolve));
+    await page.route(
+      '**/ipc/account_live_turn',
+      async (route) => {
+        await turnHeld;
+        await route.continue();
+      },
+      { times: 1 },
+    );
     await say(page, 'Thank you.');
     await page.getByRole('button', { name: 'End the talk' }).click();
+    const waitingEnd = page.locator('button:disabled', { hasText: 'End the talk' });
+    await until('the end waiting for the turn', async () => (await waitingEnd.count()) === 1 || 'not waiting');
+    releaseTurn();
+
+    step('the talk is listed, read again and forgotten');
     // The reload began a second session: the newest comes first.
     const past = page.getByRole('region', { name: 'Past talks' });
     const talks = past.getByRole('listitem');

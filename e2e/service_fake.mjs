@@ -70,18 +70,25 @@ export class ServiceFake {
   }
 }
 
-// A moment for the reload that follows taking an account's values to begin.
-const RELOAD_BEGINS_MS = 500;
-
 // Waits until the window holds the values of the current account (none when
-// signed out) and the reload that taking them brings, if any, is over.
+// signed out) and the reload that taking them brings, if any, is over. The
+// window decides on the reload once the values are in and their writes to
+// the account have answered (the keys still on their way are listed under
+// "kelvra-local-a-caminho"), and asks for it at once; the walk's pages mark
+// that ask (harness.mjs), so no reload is missed and none is waited for in vain.
 export async function settleAccount(page, token) {
   await until('the values of the current account', async () => {
     const { signedIn, account } = await ipc(page, token, 'account_status', {});
-    const local = await page.evaluate(() => localStorage.getItem('kelvra-local-account'));
-    return (local ?? '') === (signedIn ? account : '') || `values of ${local}`;
+    const state = await page.evaluate(() => ({
+      local: localStorage.getItem('kelvra-local-account') ?? '',
+      writing: JSON.parse(localStorage.getItem('kelvra-local-a-caminho') ?? '{}'),
+      reloading: window.kelvraE2eReloadAsked === true,
+    }));
+    const wanted = signedIn ? account : '';
+    if (state.local !== wanted) return `values of ${state.local}`;
+    return state.reloading || (state.writing[wanted] ?? []).length === 0 || `writes of ${wanted} on their way`;
   });
-  await page.waitForTimeout(RELOAD_BEGINS_MS);
+  await until('the reload over', async () => (await page.evaluate(() => window.kelvraE2eReloadAsked !== true)) || 'reloading');
   await page.waitForLoadState('load');
 }
 

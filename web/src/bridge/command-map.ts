@@ -257,7 +257,7 @@ export const COMMANDS = {
   set_data_view: edit<ViewPatch>(),
   begin_data_import: edit<{ importId: string; name: string; byteLength: number }>(),
   write_data_import_chunk: edit<{ importId: string; offset: number; bytes: number[] }>(),
-  finish_data_import: edit<{ importId: string }>(),
+  finish_data_import: edit<{ importId: string; sha256?: string }>(),
   discard_data_import: edit<{ importId: string }>(),
   read_data_import: command<NotebookArgs<{ importId: string }>>(),
   read_data_original: command<NotebookArgs<{ assetId: string; offset: number }>>(),

@@ -228,6 +228,8 @@ const english = {
     measureVariable: (name: string) => `Mean of ${name}`,
     fifthMeasurement: 'Measure at most four events or variables.',
     countRange: 'Request 1 to 100,000 trials.',
+    workLimit: 'A run ends at its work limit of one million integer operations and keeps the trials done by then. Every trial spends some of them on its draw and on each measurement, so a large model or several measurements reach the limit before 100,000 trials.',
+    workLimitReach: (count: string) => `The last such run of this model reached its work limit after ${count} trials: a run of more trials stops there too.`,
     runTrials: 'Run trials',
     replayRun: 'Replay this run',
     continueRun: 'Continue from its end',

@@ -221,6 +221,48 @@ describe('the live session', () => {
     expect(microphone.events).toBeNull();
   });
 
+  it('ends the talk after words still being heard are sent as her turn', async () => {
+    const microphone = testRecorder();
+    let hear: (answer: unknown) => void = () => {};
+    const { commands, container } = await openLive(
+      {
+        account_live_begin: { ok: true, id: SESSION },
+        account_live_listen_open: { ok: true, stream: 'st1' },
+        // The first utterance is heard at once, the second one only when the test says.
+        account_live_listen_send: [
+          { ok: true, heard: [] },
+          { ok: true, heard: [] },
+          { ok: true, heard: [{ end: true, words: 'is it two' }] },
+          { ok: true, heard: [] },
+          { ok: true, heard: [] },
+          () => new Promise((resolve) => (hear = resolve)),
+        ],
+        account_live_listen_close: { ok: true, heard: [] },
+        account_live_turn: { ok: true, quiet: true },
+      },
+      { recorder: microphone.recorder },
+    );
+    await click(buttonNamed(container, 'Speak to Kelvra'));
+    const utter = () =>
+      act(async () => {
+        microphone.events!.onSpeechBegan?.();
+        microphone.events!.onPacket?.(new Int16Array(1600));
+        microphone.events!.onSpeechEnded?.(true);
+      });
+    await utter();
+    await settle(400);
+    expect(commands.callsOf('account_live_turn')).toHaveLength(1);
+    await utter();
+    await settle(400);
+    await click(buttonNamed(container, 'End the talk'));
+    expect(commands.callsOf('account_live_end')).toEqual([]);
+    await act(async () => hear({ ok: true, heard: [{ end: true, words: 'is it four' }] }));
+    await settle();
+    const order = commands.calls.map((call) => call.name).filter((name) => name === 'account_live_turn' || name === 'account_live_end');
+    expect(order).toEqual(['account_live_turn', 'account_live_turn', 'account_live_end']);
+    expect(commands.callsOf('account_live_turn')[1]).toMatchObject({ session: SESSION, turn: { said: 'is it four' } });
+  });
+
   it('sends the recording when the stream fails, and turns the microphone off when her voice is closed', async () => {
     const microphone = testRecorder();
     const { commands, container } = await openLive(
@@ -323,6 +365,50 @@ describe('the live session', () => {
       // A tab that loads again asks what it had: the lit line comes back.
       await tab.tell('asks', { asks: 'lit' });
       expect(tab.heard.at(-1)).toEqual({ source: 'kelvra-desk', tab: 't1', type: 'lit', line: 1 });
+    });
+
+    it('ends the talk only after the turn on its way is answered, keeping the turn in it', async () => {
+      const { commands, container } = await openLive({
+        account_live_begin: { ok: true, id: SESSION },
+        account_live_turn: [
+          { ok: true, person: { id: 'p1', said: 'Hello' }, kelvra: { id: 'k1', text: 'Hi' } },
+          { ok: true, person: { id: 'p2', said: 'Thank you.' }, kelvra: { id: 'k2', text: 'You are welcome' } },
+        ],
+      });
+      const tab = tabFrame(container, 't1');
+      await tab.tell('drawn');
+      await say(container, 'Hello');
+      await tab.tell('settled');
+      await settle();
+      // The tab in front has not settled yet when the talk is ended.
+      await say(container, 'Thank you.');
+      await click(buttonNamed(container, 'End the talk'));
+      expect(commands.callsOf('account_live_end')).toEqual([]);
+      expect(buttonNamed(container, 'End the talk').disabled).toBe(true);
+      await tab.tell('settled');
+      await settle();
+      const order = commands.calls.map((call) => call.name).filter((name) => name === 'account_live_turn' || name === 'account_live_end');
+      expect(order).toEqual(['account_live_turn', 'account_live_turn', 'account_live_end']);
+      expect(commands.callsOf('account_live_turn')[1]).toMatchObject({ session: SESSION, turn: { said: 'Thank you.' } });
+      expect(commands.callsOf('account_live_end')).toEqual([{ session: SESSION }]);
+      expect(container.querySelector('[role="alert"]')).toBeNull();
+      expect(container.querySelectorAll('.lv-turn')).toHaveLength(0);
+    });
+
+    it('ends a session that was still beginning when the screen went, after its turn', async () => {
+      let begin: (answer: unknown) => void = () => {};
+      const { commands, container } = await openLive({
+        account_live_begin: () => new Promise((resolve) => (begin = resolve)),
+        account_live_turn: { ok: true, quiet: true },
+      });
+      await say(container, 'Hello');
+      mounted!.unmount();
+      mounted = null;
+      expect(commands.callsOf('account_live_end')).toEqual([]);
+      await act(async () => begin({ ok: true, id: SESSION }));
+      await settle();
+      expect(commands.callsOf('account_live_turn')).toMatchObject([{ session: SESSION, turn: { said: 'Hello' } }]);
+      expect(commands.calls.at(-1)).toEqual({ name: 'account_live_end', args: { session: SESSION } });
     });
 
     it('loads the next tab 600 ms after the others have drawn', async () => {

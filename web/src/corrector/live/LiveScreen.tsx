@@ -274,6 +274,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   // ---- The session ---------------------------------------------------------
   const [turns, setTurns] = useState<Turn[]>([]);
   const [busy, setBusy] = useState(false);
+  const [endingTalk, setEnding] = useState(false);
   const busyRef = useRef(false);
   const [shownCard, setShownCard] = useState<Card | null>(null);
   const shownCardRef = useRef<Card | null>(null);
@@ -339,7 +340,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   // A turn: the student's words, or with `event` set and nothing said, Kelvra
   // taking the word on her own. The tab in front is settled first, so that
   // what she sees includes the line just written.
-  const sendTurn = useCallback(
+  const sendTurnNow = useCallback(
     async (said: string, typed: boolean, event?: string) => {
       if (event === undefined) voice.stop();
       setNote(null);
@@ -392,6 +393,21 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
     },
     [ensureSession, invoke, voice, askTab],
   );
+  // Every turn on its way (and words still being heard) is known until it
+  // is answered, so that ending the talk can wait for it instead of ending
+  // the session under it.
+  const inFlight = useRef(new Set<Promise<unknown>>());
+  const ending = useRef<Promise<void> | null>(null);
+  const track = useCallback(<T,>(work: Promise<T>): Promise<T> => {
+    inFlight.current.add(work);
+    const done = () => void inFlight.current.delete(work);
+    work.then(done, done);
+    return work;
+  }, []);
+  const sendTurn = useCallback(
+    (said: string, typed: boolean, event?: string) => track(sendTurnNow(said, typed, event)),
+    [sendTurnNow, track],
+  );
 
   // The recording of an utterance whose stream failed, written down by the service.
   const sendRecording = useCallback(
@@ -426,15 +442,20 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
         return;
       }
       awaitingRecording.current.push(spoken);
-      const said = await spoken.stream.finish();
-      spoken.stream.close();
-      if (said !== null && said.trim() !== '') {
-        void sendTurn(said.trim(), false);
-        return;
-      }
-      await sendRecording(spoken);
+      // Words heard to their end are a turn on its way; the recording sent
+      // in their place is not waited for, as it may never come once the
+      // microphone is off.
+      const heard = track(
+        spoken.stream.finish().then((said) => {
+          spoken.stream.close();
+          if (said === null || said.trim() === '') return false;
+          void sendTurn(said.trim(), false);
+          return true;
+        }),
+      );
+      if (!(await heard)) await sendRecording(spoken);
     },
-    [sendRecording, sendTurn],
+    [sendRecording, sendTurn, track],
   );
 
   // Reads and sets only refs and state setters, so every closure may call it.
@@ -543,7 +564,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   useEffect(() => {
     if (!stepsIn) return undefined;
     const timer = setInterval(() => {
-      const busyNow = busyRef.current || voice.speaking || utterance.current !== null || studentBusy.current;
+      const busyNow = busyRef.current || voice.speaking || utterance.current !== null || studentBusy.current || ending.current !== null;
       const event = speaksFirst.current.next(Date.now(), busyNow);
       if (event !== null) void sendTurn('', false, event);
     }, SPEAKS_FIRST_TICK_MS);
@@ -566,17 +587,36 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   };
 
   // Ending the talk, or leaving the screen for good, stops her voice and the
-  // microphone and ends the session at the service.
+  // microphone and ends the session at the service. A turn still on its way
+  // is sent and answered first, so it is part of the talk it was said in, and
+  // a session still beginning is ended once it has begun.
   const endSession = useCallback(() => {
     voice.stop();
     stopMicrophone();
-    const id = session.current;
-    session.current = null;
-    if (id === null) return Promise.resolve();
-    return invoke('account_live_end', { session: id }).then(
-      () => undefined,
-      () => undefined,
-    );
+    const end = () => {
+      const id = session.current;
+      session.current = null;
+      if (id === null) return Promise.resolve();
+      return invoke('account_live_end', { session: id }).then(
+        () => undefined,
+        () => undefined,
+      );
+    };
+    if (ending.current !== null) return ending.current;
+    if (inFlight.current.size === 0 && beginning.current === null) return end();
+    const waitThenEnd = async () => {
+      while (inFlight.current.size > 0 || beginning.current !== null) {
+        await Promise.allSettled([...inFlight.current, beginning.current]);
+      }
+      await end();
+    };
+    const ended = waitThenEnd().finally(() => {
+      ending.current = null;
+      if (alive.current) setEnding(false);
+    });
+    ending.current = ended;
+    setEnding(true);
+    return ended;
   }, [invoke, voice]);
 
   useEffect(() => {
@@ -598,7 +638,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
 
   const submit = () => {
     const said = draft.trim().slice(0, SAID_MAX_CHARACTERS);
-    if (said === '' || busy) return;
+    if (said === '' || busy || endingTalk) return;
     void sendTurn(said, true);
   };
 
@@ -705,7 +745,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
                 {w.speak}
               </Button>
               {session.current !== null || turns.length > 0 ? (
-                <Button variant="ghost" size="sm" onClick={endTalk}>
+                <Button variant="ghost" size="sm" disabled={endingTalk} onClick={endTalk}>
                   {w.endTalk}
                 </Button>
               ) : null}
@@ -760,7 +800,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
                 }
               }}
             />
-            <Button type="submit" disabled={busy || draft.trim() === ''}>
+            <Button type="submit" disabled={busy || endingTalk || draft.trim() === ''}>
               {w.send}
             </Button>
           </form>

@@ -8,6 +8,7 @@ import { recordingService, type RecordedCall } from '../../notebook/testing/reco
 import type { Invoke } from '../../bridge';
 import { DataEditor } from './DataEditor';
 import { newDataDraft } from './model';
+import { sha256Hex } from '../../notebook/pages/bytes';
 
 const MIB = 1024 * 1024;
 const text = (id: string, name: string) => ({ id, name, kind: 'text', unitLabel: '', categoryLevels: [], interpretation: { trimWhitespace: false, decimalMark: '.', missingTokens: [], categoryTokenMap: {}, booleanTokenMap: { false: false, true: true } } });
@@ -27,7 +28,12 @@ function editorService({ stagedImport = null }: Options = {}) {
   let held: Promise<void> | null = null;
   let release = () => {};
   const summary = () => ({ id: 'n1', title: 'Data', revision, updatedAt: '2024-01-01' });
+  // The imports begun here and their chunks, held as the store holds them:
+  // a chunk id keeps its first bytes.
+  const imports = new Map<string, { status: string; byteLength: number }>();
+  const chunks = new Map<string, string>();
   const service = recordingService(async (name, args) => {
+    const payload = (args.payload ?? {}) as { importId: string; byteLength: number; offset: number; bytes: number[] };
     switch (name) {
       case 'open_notebook':
         return { notebook: summary(), messages: [], history: [], draft: { id: 'draft-1', text: '' }, mathDocument: null };
@@ -35,9 +41,29 @@ function editorService({ stagedImport = null }: Options = {}) {
         return [summary()];
       case 'read_data_view':
         return { generation: 0, items: {}, reviewDraft: null };
-      case 'read_data_import':
+      case 'read_data_import': {
+        const begun = imports.get(args.importId as string);
+        if (begun) return begun;
         if (!stagedImport) throw { code: 'not_found', message: 'This record does not belong to the notebook.' };
         return stagedImport;
+      }
+      case 'begin_data_import':
+        imports.set(payload.importId, { status: 'staging', byteLength: payload.byteLength });
+        break;
+      case 'write_data_import_chunk': {
+        if ((imports.get(payload.importId)?.status ?? 'staging') !== 'staging') throw { code: 'invalid_request', message: 'This original is already sealed or discarded.' };
+        const id = `${payload.importId}:${payload.offset}`;
+        const bytes = JSON.stringify(payload.bytes);
+        if ((chunks.get(id) ?? bytes) !== bytes) throw { code: 'invalid_request', message: 'The immutable record identity already has different contents.' };
+        chunks.set(id, bytes);
+        break;
+      }
+      case 'finish_data_import':
+      case 'discard_data_import': {
+        const begun = imports.get(payload.importId);
+        if (begun) begun.status = name === 'finish_data_import' ? 'sealed' : 'discarded';
+        break;
+      }
       case 'review_data':
         return {
           specification: (args.specification as unknown) ?? REVIEWED,
@@ -121,9 +147,15 @@ describe('the upload of an original', () => {
     expect(service.calls('read_data_import')).toHaveLength(0);
   });
 
-  it('resumes the staging import of the same file from offset 0, and begins anew for another size', async () => {
+  it.each([
+    ['the same bytes resume it', 'same'],
+    ['other bytes of that size begin anew', 'other'],
+  ])('with a staging import of the file: %s', async (_, bytes) => {
     const staged = { id: 'imp-1', status: 'staging', received: 65_536, byteLength: 3 * 65_536, name: 'heights.csv' };
     const service = editorService({ stagedImport: staged });
+    const original = new Uint8Array(3 * 65_536);
+    const chosen = bytes === 'same' ? original : original.map((_, at) => (at === 5 ? 1 : 0));
+    const fileSha256 = await sha256Hex(original);
     let id = 0;
     const controller = new NotebookController({ invoke: service.invoke as Invoke, newId: () => `id-${++id}` });
     await controller.start();
@@ -131,21 +163,26 @@ describe('the upload of an original', () => {
     controller.setCurrent('n1');
     const page = await mount(
       <InNotebook controller={controller}>
-        <DataEditor document={null} start={newDataDraft({ importId: 'imp-1', fileName: 'heights.csv' })} onDone={() => {}} />
+        <DataEditor document={null} start={newDataDraft({ importId: 'imp-1', fileName: 'heights.csv', fileSha256 })} onDone={() => {}} />
       </InNotebook>,
     );
     await until('the editor', () => page.querySelector('.data-editor') !== null);
-    await choose(page, new File([new Uint8Array(3 * 65_536)], 'heights.csv'));
+    await choose(page, new File([chosen], 'heights.csv'));
     await until('the finish', () => service.calls('finish_data_import').length === 1);
     expect(service.calls('read_data_import')[0]).toEqual({ notebookId: 'n1', importId: 'imp-1' });
-    expect(service.calls('begin_data_import')).toHaveLength(0);
+    const sentTo = bytes === 'same' ? 'imp-1' : payloads(service, 'begin_data_import')[0]?.importId;
+    expect(sentTo).toMatch(/./);
+    expect(service.calls('begin_data_import')).toHaveLength(bytes === 'same' ? 0 : 1);
+    // A staging import the draft forgets is discarded, so it stops taking room.
+    expect(payloads(service, 'discard_data_import')).toEqual(bytes === 'same' ? [] : [{ importId: 'imp-1' }]);
     expect(payloads(service, 'write_data_import_chunk').map((chunk) => [chunk.importId, chunk.offset])).toEqual([
-      ['imp-1', 0],
-      ['imp-1', 65_536],
-      ['imp-1', 131_072],
+      [sentTo, 0],
+      [sentTo, 65_536],
+      [sentTo, 131_072],
     ]);
-    expect(payloads(service, 'finish_data_import')).toEqual([{ importId: 'imp-1' }]);
+    expect(payloads(service, 'finish_data_import')).toEqual([{ importId: sentTo, sha256: await sha256Hex(chosen) }]);
     await until('the saved original', () => page.textContent?.includes('Original saved. Review its columns.') === true);
+    if (bytes !== 'same') return;
 
     // The same name with another size is another file.
     await choose(page, new File([new Uint8Array(10)], 'heights.csv'));
@@ -168,6 +205,39 @@ describe('the upload of an original', () => {
     await until('the review', () => service.calls('review_data').length === 1);
     expect(service.calls('review_data')[0]).toMatchObject({ importId: payloads(service, 'begin_data_import')[0].importId });
     expect(service.calls('review_data')[0]).not.toHaveProperty('text');
+  });
+
+  it('sends a second paste of the same length as an import of its own, discarding the first one left staging', async () => {
+    const service = editorService();
+    const { page } = await mountEditor(service);
+    const paste = (value: string) => `a,b\n${`${value},2\n`.repeat((129 * 1024) / 4 - 1)}`;
+    service.hold();
+    enter(labelled(page, 'Paste or write a table'), paste('1'));
+    await until('the first chunk', () => service.calls('write_data_import_chunk').length === 1);
+    enter(labelled(page, 'Paste or write a table'), paste('3'));
+    service.release();
+    await until('the finish', () => service.calls('finish_data_import').length === 1);
+    const [first, second] = payloads(service, 'begin_data_import').map((begun) => begun.importId);
+    expect(second).not.toBe(first);
+    expect(payloads(service, 'discard_data_import')).toEqual([{ importId: first }]);
+    expect(payloads(service, 'write_data_import_chunk').filter((chunk) => chunk.importId === first)).toHaveLength(1);
+    expect(payloads(service, 'finish_data_import')).toEqual([{ importId: second, sha256: await sha256Hex(new TextEncoder().encode(paste('3'))) }]);
+    await until('the saved original', () => page.textContent?.includes('Original saved. Review its columns.') === true);
+    expect(alert(page)).toBeNull();
+
+    // Typed text in place of an upload on its way stops it and lets its import go.
+    service.hold();
+    enter(labelled(page, 'Paste or write a table'), paste('5'));
+    await until('the third chunk', () => payloads(service, 'write_data_import_chunk').filter((chunk) => chunk.offset === 0).length === 3);
+    enter(labelled(page, 'Paste or write a table'), 'a,b\n1,2');
+    service.release();
+    const third = payloads(service, 'begin_data_import')[2].importId;
+    await until('the third discarded', () => payloads(service, 'discard_data_import').some((discarded) => discarded.importId === third));
+    expect(payloads(service, 'write_data_import_chunk').filter((chunk) => chunk.importId === third)).toHaveLength(1);
+    expect(service.calls('finish_data_import')).toHaveLength(1);
+    await until('no upload shown', () => !page.textContent?.includes('Upload paused'));
+    expect(alert(page)).toBeNull();
+    expect((labelled(page, 'Paste or write a table') as HTMLTextAreaElement).value).toBe('a,b\n1,2');
   });
 });
 

@@ -38,7 +38,7 @@ import {
   type DataSpecification,
   type PreviewRow,
 } from './model';
-import { fileBytes, uploadOriginal, uploadRefusal, type UploadFile } from './upload';
+import { fileBytes, letGoOfImport, uploadOriginal, uploadRefusal, type UploadFile } from './upload';
 import './data.css';
 
 export interface DataEditorProps {
@@ -183,6 +183,11 @@ function EditorBody({ document, start, destination = null, replaceContextId = nu
   // are still proposed from the entries it showed.
   const [previewRows, setPreviewRows] = useState<PreviewRow[]>([]);
   const pause = useRef(false);
+  // The upload on its way: a new one pauses it and waits for it to stop, so
+  // that two uploads never write to one import.
+  const uploading = useRef<Promise<unknown> | null>(null);
+  const latestDraft = useRef(draft);
+  latestDraft.current = draft;
   // Raised by every edit: a review answer for an older draft is dropped.
   const edits = useRef(0);
   const { busy, failure, setFailure, work } = useWork();
@@ -215,16 +220,28 @@ function EditorBody({ document, start, destination = null, replaceContextId = nu
         setFailure(refusal);
         return;
       }
+      let stored: Pick<DataDraft, 'importId' | 'fileName' | 'fileSha256'> = draft;
+      const earlier = uploading.current;
+      if (earlier !== null) {
+        pause.current = true;
+        await earlier.catch(() => undefined);
+        stored = latestDraft.current;
+      }
       pause.current = false;
       const tsv = file.name.toLowerCase().endsWith('.tsv');
       let shown = { ...draft, text: '', fromDraft: false, fileName: file.name, delimiter: tsv ? '\t' : draft.delimiter };
-      const end = await uploadOriginal(controller, notebookId, file, draft, {
-        onImport: (importId) => {
-          shown = { ...shown, importId };
+      const upload = uploadOriginal(controller, notebookId, file, stored, {
+        onImport: (importId, fileSha256) => {
+          shown = { ...shown, importId, fileSha256 };
+          latestDraft.current = shown;
           setSource(shown);
         },
         onProgress: (sent, total) => setUpload({ kind: 'sending', sent, total }),
         paused: () => pause.current,
+      });
+      uploading.current = upload;
+      const end = await upload.finally(() => {
+        if (uploading.current === upload) uploading.current = null;
       });
       setUpload({ kind: end.kind === 'paused' ? 'paused' : 'saved' });
     }).finally(() => setUpload((state) => (state?.kind === 'sending' ? null : state)));
@@ -234,17 +251,32 @@ function EditorBody({ document, start, destination = null, replaceContextId = nu
     await sendFile({ name: file.name, bytes: await fileBytes(file) });
   };
 
+  // The draft's import is let go for another source: an upload still on
+  // its way stops first, so that its import is not discarded under it.
+  const letGoOfUpload = () => {
+    const importId = draft.importId;
+    if (!importId) return;
+    const earlier = uploading.current;
+    if (earlier !== null) pause.current = true;
+    void (earlier ?? Promise.resolve())
+      .catch(() => undefined)
+      .then(() => letGoOfImport(controller, notebookId, importId))
+      .then(() => setUpload(null));
+  };
+
   const typeText = (text: string) => {
     if (utf8Size(text) > PASTE_MAX_BYTES) {
       void sendFile({ name: words.pastedName, bytes: new TextEncoder().encode(text) });
       return;
     }
-    setSource({ text, importId: null, fileName: null, fromDraft: false });
+    letGoOfUpload();
+    setSource({ text, importId: null, fileName: null, fileSha256: null, fromDraft: false });
   };
 
   const startFromDraft = () => {
     const view = controller.viewOf(notebookId);
-    setSource({ text: controller.draft(notebookId, 'expression')?.text ?? '', fromDraft: true, importId: null, fileName: null, baseDraftId: view?.draft?.id ?? null });
+    letGoOfUpload();
+    setSource({ text: controller.draft(notebookId, 'expression')?.text ?? '', fromDraft: true, importId: null, fileName: null, fileSha256: null, baseDraftId: view?.draft?.id ?? null });
   };
 
   const reviewTable = () =>
@@ -285,7 +317,7 @@ function EditorBody({ document, start, destination = null, replaceContextId = nu
       if (!draft.importId) return;
       await controller.mutateFor(notebookId, 'discard_data_import', { importId: draft.importId }, true);
       setUpload(null);
-      setSource({ importId: null, fileName: null });
+      setSource({ importId: null, fileName: null, fileSha256: null });
     });
 
   const accept = () =>

@@ -243,6 +243,8 @@ export interface DataDraft {
   header: boolean;
   importId: string | null;
   fileName: string | null;
+  // The SHA-256 of the file's bytes, so that only the same bytes resume it.
+  fileSha256: string | null;
   runId: string | null;
   fromDraft: boolean;
   replaceItem: ItemRef | null;
@@ -262,6 +264,7 @@ export function newDataDraft(start: Partial<DataDraft> = {}): DataDraft {
     header: true,
     importId: null,
     fileName: null,
+    fileSha256: null,
     runId: null,
     fromDraft: false,
     replaceItem: null,
@@ -311,6 +314,7 @@ export function storedDataDraft(value: unknown): DataDraft | null {
     header: value.header !== false,
     importId: textOrNull(value.importId),
     fileName: textOrNull(value.fileName),
+    fileSha256: textOrNull(value.fileSha256),
     runId: textOrNull(value.runId),
     fromDraft: value.fromDraft === true,
     replaceItem: isItemRef(value.replaceItem) ? value.replaceItem : null,

@@ -1,10 +1,13 @@
 // An original going up to the service in chunks. The import record keeps
 // what arrived, so a paused or failed upload resumes when the same file is
 // chosen again: its stored import is reused while it is still staging with
-// the same size, and the bytes are sent again from the start, which the
-// service accepts for chunks it already holds.
+// the same size and the draft remembers the same digest, and the bytes are
+// sent again from the start, which the service accepts for chunks it
+// already holds. Names say little (every large paste has the same one), so
+// only the digest tells that the bytes are the same.
 import { newUuid } from '../../bridge/ids';
 import type { NotebookController } from '../../notebook/controller/controller';
+import { sha256Hex } from '../../notebook/pages/bytes';
 import { isRecord } from '../../notebook/service-values';
 import { dataWords as words } from '../../texts/data-words';
 import { CHUNK_BYTES, UPLOAD_MAX_BYTES } from './model';
@@ -18,13 +21,15 @@ export interface UploadFile {
 export interface StoredImport {
   importId: string | null;
   fileName: string | null;
+  fileSha256: string | null;
 }
 
 export type UploadEnd = { kind: 'finished'; importId: string } | { kind: 'paused'; importId: string };
 
 export interface UploadHooks {
-  // The import id is known: the draft keeps it before any byte is sent.
-  onImport: (importId: string) => void;
+  // The import id and the file's digest are known: the draft keeps them
+  // before any byte is sent.
+  onImport: (importId: string, sha256: string) => void;
   onProgress: (sent: number, total: number) => void;
   // Asked between chunks; true stops the upload there.
   paused: () => boolean;
@@ -33,27 +38,51 @@ export interface UploadHooks {
 // Refused before anything is sent.
 export const uploadRefusal = (file: UploadFile): string | null => (file.bytes.length > UPLOAD_MAX_BYTES ? words.fileTooLarge : null);
 
-async function reusableImport(controller: NotebookController, notebookId: string, file: UploadFile, stored: StoredImport): Promise<string | null> {
-  if (!stored.importId || stored.fileName !== file.name) return null;
+// The stored import's status, or null when the notebook no longer holds it.
+async function stagingOf(controller: NotebookController, notebookId: string, importId: string): Promise<{ status: unknown; byteLength: unknown } | null> {
   try {
-    const record = await controller.call('read_data_import', { notebookId, importId: stored.importId });
-    return isRecord(record) && record.status === 'staging' && record.byteLength === file.bytes.length ? stored.importId : null;
+    const record = await controller.call('read_data_import', { notebookId, importId });
+    return isRecord(record) ? { status: record.status, byteLength: record.byteLength } : null;
   } catch {
-    // An import the notebook no longer holds is begun anew.
     return null;
   }
 }
+
+// A staged import the draft no longer remembers can never be resumed: its
+// chunks are discarded so that they stop taking the notebook's data room.
+// A sealed import stays (a dataset may rest on it), and a discard that
+// fails leaves the import as it was, which costs room and nothing else.
+export async function letGoOfImport(controller: NotebookController, notebookId: string, importId: string | null): Promise<void> {
+  if (!importId) return;
+  const staged = await stagingOf(controller, notebookId, importId);
+  if (staged?.status === 'staging') await discardStaged(controller, notebookId, importId);
+}
+
+const discardStaged = (controller: NotebookController, notebookId: string, importId: string) =>
+  controller.mutateFor(notebookId, 'discard_data_import', { importId }, true).then(
+    () => undefined,
+    () => undefined,
+  );
 
 export async function uploadOriginal(controller: NotebookController, notebookId: string, file: UploadFile, stored: StoredImport, hooks: UploadHooks): Promise<UploadEnd> {
   const refusal = uploadRefusal(file);
   if (refusal) throw refusal;
   const total = file.bytes.length;
-  let importId = await reusableImport(controller, notebookId, file, stored);
+  const sha256 = await sha256Hex(new Uint8Array(file.bytes));
+  let importId: string | null = null;
+  if (stored.importId) {
+    const staged = await stagingOf(controller, notebookId, stored.importId);
+    const same = stored.fileName === file.name && stored.fileSha256 === sha256 && staged?.byteLength === total;
+    if (staged?.status === 'staging') {
+      if (same) importId = stored.importId;
+      else await discardStaged(controller, notebookId, stored.importId);
+    }
+  }
   if (!importId) {
     importId = newUuid();
-    hooks.onImport(importId);
+    hooks.onImport(importId, sha256);
     await controller.mutateFor(notebookId, 'begin_data_import', { importId, name: file.name, byteLength: total }, true);
-  } else hooks.onImport(importId);
+  } else hooks.onImport(importId, sha256);
   hooks.onProgress(0, total);
   for (let offset = 0; offset < total; offset += CHUNK_BYTES) {
     if (hooks.paused()) return { kind: 'paused', importId };
@@ -62,7 +91,8 @@ export async function uploadOriginal(controller: NotebookController, notebookId:
     hooks.onProgress(end, total);
   }
   if (hooks.paused()) return { kind: 'paused', importId };
-  await controller.mutateFor(notebookId, 'finish_data_import', { importId }, true);
+  // The service seals only bytes of this digest.
+  await controller.mutateFor(notebookId, 'finish_data_import', { importId, sha256 }, true);
   return { kind: 'finished', importId };
 }
 

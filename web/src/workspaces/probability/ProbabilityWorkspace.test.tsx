@@ -209,6 +209,25 @@ describe('the trials lens', () => {
     expect(starts(service2)[0]).toEqual({ item: ITEM, contextId: 'ctx-1', recipe: { ...RECIPE, startIndex: 1000 }, continueRunId: 'run-1' });
   });
 
+  it('says before a run what the work limit allows, and how far it let this model go', async () => {
+    const LIMIT = { code: 'computation_limit', message: 'Integer calculation reached one million operations.' };
+    const finished = finishedRun('run-limit').result;
+    const stopped = finishedRun('run-limit', {
+      status: 'workLimit',
+      recipe: { ...RECIPE, requestedCount: 100_000 },
+      result: { ...finished, completedCount: 64_276, endIndex: 64_276, stoppingReason: LIMIT, status: 'workLimit' },
+    });
+    const service = probabilityService({ itemView: { lens: 'trials', runId: 'run-limit', trialRecipe: stopped.recipe }, runReads: [stopped] });
+    const { page } = await mountStage(service);
+    await until('the run', () => measured(page) !== null);
+    const note = () => page.ownerDocument.getElementById(labelled(page, 'Number of trials').getAttribute('aria-describedby')!)?.textContent;
+    expect(note()).toBe('The last such run of this model reached its work limit after 64276 trials: a run of more trials stops there too.');
+    enter(labelled(page, 'Number of trials'), '64276');
+    expect(note()).toBe(
+      'A run ends at its work limit of one million integer operations and keeps the trials done by then. Every trial spends some of them on its draw and on each measurement, so a large model or several measurements reach the limit before 100,000 trials.',
+    );
+  });
+
   it('lists the saved runs with their statuses once the lens is drawn', async () => {
     const saved = [finishedRun('run-1'), { ...finishedRun('run-0'), status: 'canceled' }];
     const service = probabilityService({ itemView: { lens: 'trials', runId: 'run-1' }, runReads: [finishedRun('run-1')], answers: { list_probability_runs: () => ({ runs: saved, nextOffset: null }) } });

@@ -3,7 +3,7 @@
 // exact values with their convergence curve and its first trials, a replay
 // and a continuation of it, keeping it in Working or studying its trials as
 // data, and the saved runs page by page.
-import { useEffect, useRef, useState, type CSSProperties } from 'react';
+import { useEffect, useId, useRef, useState, type CSSProperties } from 'react';
 import { errorText } from '../../texts/errors';
 import { probabilityWords as words } from '../../texts/probability-words';
 import { Button } from '../../ui/button';
@@ -29,6 +29,7 @@ import {
   studiesAsData,
   toggleMeasurement,
   trialCount,
+  workLimitReach,
   type Built,
   type Measurement,
   type RecipeFields,
@@ -319,6 +320,9 @@ export function TrialsLens({ specification, item, contextId, recipe, runId, busy
     }
   };
   const count = () => trialCount(countText);
+  const asked = count();
+  const reach = workLimitReach([chosen, ...(history?.runs ?? [])], item, contextId, fields);
+  const limitNote = useId();
   const runTrials = () => {
     const chosenCount = count();
     if (!chosenCount.ok) return setFailure(chosenCount.error);
@@ -341,8 +345,19 @@ export function TrialsLens({ specification, item, contextId, recipe, runId, busy
         <legend>{words.trials}</legend>
         <label className="field">
           <span>{words.trialCount}</span>
-          <input type="number" min={1} max={100000} step={1} value={countText} onChange={(event) => setCountText(event.target.value)} />
+          <input
+            type="number"
+            min={1}
+            max={100000}
+            step={1}
+            value={countText}
+            aria-describedby={limitNote}
+            onChange={(event) => setCountText(event.target.value)}
+          />
         </label>
+        <p id={limitNote} className="muted">
+          {reach !== null && asked.ok && asked.value > reach ? words.workLimitReach(String(reach)) : words.workLimit}
+        </p>
         <fieldset className="probability-measurements">
           <legend>{words.measurements}</legend>
           {choices.map((choice) => (

@@ -10,7 +10,7 @@ import {
   withSpecification,
   type ProbabilitySpecification,
 } from './model';
-import { continueRecipe, convergenceSeries, freshRecipe, newSeed, readRun, replayRecipe, toggleMeasurement, trialCount, type Measurement } from './trials';
+import { continueRecipe, convergenceSeries, freshRecipe, newSeed, readRun, replayRecipe, toggleMeasurement, trialCount, workLimitReach, type Measurement } from './trials';
 
 const UNSAFE = 'This trial index exceeds the exact range supported by these controls. The saved run remains available.';
 
@@ -72,6 +72,33 @@ describe('the trial recipe', () => {
   ])('refuses %s', (_, given, endIndex, action) => {
     const run = finished(given, endIndex);
     expect(action === 'replay' ? replayRecipe(run) : continueRecipe(run, 100)).toEqual({ ok: false, error: UNSAFE });
+  });
+
+  describe('how far the work limit let a run of this model go', () => {
+    const two: Measurement[] = [{ id: 'sum', kind: 'variable' }, { id: 'double', kind: 'event' }];
+    const stopped = (change: Record<string, unknown> = {}, reason: unknown = { code: 'computation_limit', message: 'Integer calculation reached one million operations.' }) =>
+      readRun({
+        id: 'run-1',
+        status: 'workLimit',
+        itemRef: { itemId: 'dice', versionId: 'v1' },
+        contextId: 'c1',
+        recipe: { ...recipe, requestedCount: 100_000, measurements: two, given: null },
+        result: { completedCount: 64_276, stoppingReason: reason },
+        ...change,
+      });
+    const fields = { requestedCount: 100_000, measurements: [...two].reverse(), given: null };
+    const item = { itemId: 'dice', versionId: 'v2' };
+
+    it.each([
+      ['a run of the same item, context and measurements, in any order', [stopped()], 64_276],
+      ['the newest such run first', [null, stopped({ result: { completedCount: 70_000, stoppingReason: { code: 'computation_limit' } } }), stopped()], 70_000],
+      ['no run stopped at the limit', [stopped({ status: 'canceled' }), stopped({}, { code: 'canceled' })], null],
+      ['another context', [stopped({ contextId: 'c2' })], null],
+      ['other measurements', [stopped({ recipe: { ...recipe, measurements: two.slice(1) } })], null],
+      ['another condition', [stopped({ recipe: { ...recipe, measurements: two, given: 'double' } })], null],
+    ])('%s', (_, runs, reach) => {
+      expect(workLimitReach(runs, item, 'c1', fields)).toBe(reach);
+    });
   });
 
   it('draws each measurement as its running frequency or mean at the checkpoints', () => {

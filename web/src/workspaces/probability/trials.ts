@@ -118,6 +118,26 @@ export function stoppingReason(run: TrialRunRecord): string | null {
   return isRecord(reason) && typeof reason.message === 'string' ? reason.message : null;
 }
 
+// How many trials the work limit let the newest run of this model complete:
+// the same item and context, measuring the same and under the same
+// condition, stopped at the limit. Each trial charges the run's one million
+// integer operations for its draw and for every measurement evaluated on
+// it, so a model whose trials cost more than ten of them reaches the limit
+// before 100,000 trials; such a run tells how far a run of it goes.
+export function workLimitReach(runs: readonly (TrialRunRecord | null)[], item: ItemRef, contextId: string, fields: RecipeFields): number | null {
+  const measured = (list: readonly Measurement[]) => list.map((entry) => `${entry.kind}:${entry.id}`).sort().join('\n');
+  const wanted = measured(fields.measurements);
+  for (const run of runs) {
+    if (!run || run.status !== 'workLimit' || run.itemRef?.itemId !== item.itemId || run.contextId !== contextId) continue;
+    const reason = run.result?.stoppingReason;
+    if (!isRecord(reason) || reason.code !== 'computation_limit') continue;
+    if (measured(readMeasurements(run.recipe.measurements)) !== wanted || (run.recipe.given ?? null) !== fields.given) continue;
+    const completed = run.result?.completedCount;
+    if (typeof completed === 'number' && Number.isSafeInteger(completed) && completed > 0) return completed;
+  }
+  return null;
+}
+
 const exactIndex = (value: unknown): number | null => (typeof value === 'number' && Number.isSafeInteger(value) && value >= 0 ? value : null);
 
 // The same recipe again: the same seed and the same block of trials.
