@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
 import { WriteScreen } from '../WriteScreen';
 import { scriptedCommands, CommandFailure, type ScriptedCommands } from '../../testing/scripted-commands';
@@ -242,11 +242,18 @@ describe('the pen held down', () => {
   it('opens its options after 450 ms', async () => {
     mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, pageCommands());
     const pen = buttonNamed(mounted.container, 'Pen');
-    await act(async () => void pen.dispatchEvent(new MouseEvent('pointerdown', { bubbles: true })));
-    await settle(400);
-    expect(textOf(mounted.container)).not.toContain('Violet');
-    await settle(80);
-    expect(textOf(mounted.container)).toContain('Violet');
+    // The press is timed on a clock of the test's own, so a busy machine
+    // cannot stretch the wait past the hold.
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      await act(async () => void pen.dispatchEvent(new MouseEvent('pointerdown', { bubbles: true })));
+      await act(async () => void vi.advanceTimersByTime(449));
+      expect(textOf(mounted.container)).not.toContain('Violet');
+      await act(async () => void vi.advanceTimersByTime(1));
+      expect(textOf(mounted.container)).toContain('Violet');
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 
