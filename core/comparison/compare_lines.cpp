@@ -103,6 +103,9 @@ MathOutcome<LineComparison> compare_equation_lines(const ScalarItem& previous, c
   if (is_solution_set_pair(previous, next)) {
     return unavailable_for_known_errors(compare_solution_set_lines(previous, next, budget));
   }
+  if (auto cases = compare_surd_case_lines(previous, next, budget)) {
+    return unavailable_for_known_errors(std::move(*cases));
+  }
   if (is_joined_equations_pair(previous, next)) {
     return unavailable_for_known_errors(compare_inequality_lines(previous, next, budget));
   }
