@@ -49,10 +49,6 @@ const item::Joined* joined_equations(const ScalarItem& line) {
   return all_equations ? joined : nullptr;
 }
 
-bool is_equation_set(const ScalarItem& line) {
-  return line_kind(line) == LineKind::equation || joined_equations(line) != nullptr || is_empty_set_line(line);
-}
-
 // The values a listing line holds at, distinct, in the order written; or the
 // code of why one of them cannot be tested exactly.
 struct ListedValues {
@@ -369,6 +365,10 @@ bool is_empty_set_line(const ScalarItem& line) {
   const auto* left = relation->left.as<expr::Symbol>();
   const auto* right = relation->right.as<expr::Symbol>();
   return left != nullptr && right != nullptr && left->id == right->id;
+}
+
+bool is_equation_set(const ScalarItem& line) {
+  return line_kind(line) == LineKind::equation || joined_equations(line) != nullptr || is_empty_set_line(line);
 }
 
 bool is_solution_set_pair(const ScalarItem& previous, const ScalarItem& next) {

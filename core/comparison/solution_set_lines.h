@@ -43,6 +43,11 @@ bool is_solution_list(const ScalarItem& line);
 // that holds nowhere.
 bool is_empty_set_line(const ScalarItem& line);
 
+// True for an equation, equations joined by "or", or the empty-set line:
+// a line that holds at a set of values, each of which makes one equation
+// true.
+bool is_equation_set(const ScalarItem& line);
+
 // True when both lines are equations, equations joined by "or" or the
 // empty-set line, and at least one of them is a solution list or the
 // empty-set line: the pairs compare_solution_set_lines judges.
