@@ -27,6 +27,12 @@ std::set<std::string> item_symbol_set(const ScalarItem& item) {
   return names;
 }
 
+bool symbols_nested(const ScalarItem& first, const ScalarItem& second) {
+  const std::set<std::string> first_names = item_symbol_set(first);
+  const std::set<std::string> second_names = item_symbol_set(second);
+  return std::ranges::includes(first_names, second_names) || std::ranges::includes(second_names, first_names);
+}
+
 SymbolValues::value_type sample_binding(const std::string& unknown, std::int64_t value) {
   return {unknown, make_integer(value)};
 }
@@ -158,7 +164,10 @@ MathOutcome<LineComparison> compare_lines_general(const ScalarItem& previous, co
   if (has_trig_of_constant_angle(previous_line->value) || has_trig_of_constant_angle(next_line->value)) {
     return compare_lines_numerically(previous, next, previous_line->value, next_line->value, notation, budget);
   }
-  if (!lines_use_same_symbols(previous, next)) return line_comparison::Unavailable{kCodeNeedsContext};
+  // A line whose letters are all the other's is the same expression in
+  // fewer letters ((x + 8)/(x + 4), then 8/4 with x struck out): compared
+  // by their values. Letters on each side the other lacks need a context.
+  if (!symbols_nested(previous, next)) return line_comparison::Unavailable{kCodeNeedsContext};
 
   const std::vector<std::string> unknowns = lines_unknowns(previous, next);
   for (const SymbolValues& point : line_sample_points(unknowns)) {

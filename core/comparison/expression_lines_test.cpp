@@ -65,6 +65,12 @@ TEST(CompareLinesGeneral, DecidesEachRoad) {
       {"1/x", "1/x + 1", 1, "", {{"s:x", 1}}, integer(1), integer(2)},
       {"x + y", "y + x + 1", 1, "", {{"s:x", 0}, {"s:y", 1}}, integer(1), integer(2)},
       {"x", "y", 2, "needs_context", {}, {}, {}},
+      {"x + 1", "y + z", 2, "needs_context", {}, {}, {}},
+      // A line that lost a letter is compared over the other's: x = 0 gives
+      // 2 on both lines of the cancelled fraction, x = 1 shows 9/5 and 2.
+      {"(x + 8)/(x + 4)", "8/4", 1, "", {{"s:x", 1}}, *rational_from_parts("9", "5"), integer(2)},
+      {"1/x", "1", 1, "", {{"s:x", -1}}, integer(-1), integer(1)},
+      {"x", "x + y", 1, "", {{"s:x", 0}, {"s:y", 1}}, integer(0), integer(1)},
       {"x + 1", "x + 1 = 2", 2, "check_unavailable", {}, {}, {}},
   };
   for (const Case& c : cases) {
