@@ -204,6 +204,15 @@ MathOutcome<std::optional<LineComparison>> read_line(const ScalarItem& item, std
   return std::nullopt;
 }
 
+// The previous line, then the next; the first refusal stops the reading.
+MathOutcome<std::optional<LineComparison>> read_both_lines(const ScalarItem& previous, const ScalarItem& next,
+                                                           std::string_view unknown, SolutionSetLine& previous_line,
+                                                           SolutionSetLine& next_line, ComputationBudget& budget) {
+  auto refusal = read_line(previous, unknown, previous_line, budget);
+  if (!refusal || *refusal) return refusal;
+  return read_line(next, unknown, next_line, budget);
+}
+
 MathOutcome<bool> line_holds_at(const SolutionSetLine& line, const RealRoot& root, std::string_view unknown,
                                 ComputationBudget& budget) {
   if (line.values) return root_listed(*line.values, root, budget);
@@ -346,9 +355,30 @@ bool charted_by_value_sets(const SolutionSetLine& equation, const std::vector<Re
   return rational_values && degrees_at_most(equation.sets, unknown, kExactSolveDegreeLimit);
 }
 
+// Both lines read: the listed values tested against the other line, then
+// the solutions a list may lack.
 Comparison compare_read_lines(const ScalarItem& previous, const ScalarItem& next, const std::string& unknown,
                               const SolutionSetLine& previous_line, const SolutionSetLine& next_line,
-                              ComputationBudget& budget);
+                              ComputationBudget& budget) {
+  // A listed value the other line does not hold at, the next line's (the
+  // student's new claim) first.
+  const auto listings = {std::pair{&next_line, &previous_line}, std::pair{&previous_line, &next_line}};
+  for (const auto& [listing, other] : listings) {
+    if (!listing->values) continue;
+    for (const RealRoot& value : *listing->values) {
+      auto holds = line_holds_at(*other, value, unknown, budget);
+      if (!holds) return std::unexpected(std::move(holds.error()));
+      if (!*holds) return differs_at(previous, next, unknown, value, listing->previous, budget);
+    }
+  }
+  // Each list lies within the other.
+  if (previous_line.values && next_line.values) return line_comparison::Equivalent{};
+
+  const SolutionSetLine& equation = previous_line.values ? next_line : previous_line;
+  const std::vector<RealRoot>& values = previous_line.values ? *previous_line.values : *next_line.values;
+  if (charted_by_value_sets(equation, values, unknown)) return compare_inequality_lines(previous, next, budget);
+  return compare_by_solution_count(CountedLines{previous, next, equation, values, unknown}, budget);
+}
 
 }  // namespace
 
@@ -424,11 +454,9 @@ MathOutcome<LineComparison> compare_solution_set_lines(const ScalarItem& previou
   SolutionSetLine previous_line;
   previous_line.previous = true;
   SolutionSetLine next_line;
-  for (const auto& [item, line] : {std::pair{&previous, &previous_line}, std::pair{&next, &next_line}}) {
-    auto refusal = read_line(*item, unknown, *line, budget);
-    if (!refusal) return std::unexpected(std::move(refusal.error()));
-    if (*refusal) return std::move(**refusal);
-  }
+  auto refusal = read_both_lines(previous, next, unknown, previous_line, next_line, budget);
+  if (!refusal) return std::unexpected(std::move(refusal.error()));
+  if (*refusal) return std::move(**refusal);
   return compare_read_lines(previous, next, unknown, previous_line, next_line, budget);
 }
 
@@ -442,41 +470,12 @@ std::optional<MathOutcome<LineComparison>> compare_surd_case_lines(const ScalarI
   SolutionSetLine previous_line;
   previous_line.previous = true;
   SolutionSetLine next_line;
-  for (const auto& [item, line] : {std::pair{&previous, &previous_line}, std::pair{&next, &next_line}}) {
-    auto refusal = read_line(*item, unknown, *line, budget);
-    if (!refusal) return Comparison(std::unexpected(std::move(refusal.error())));
-    // The sign chart gives its own refusals.
-    if (*refusal) return std::nullopt;
-  }
+  auto refusal = read_both_lines(previous, next, unknown, previous_line, next_line, budget);
+  if (!refusal) return Comparison(std::unexpected(std::move(refusal.error())));
+  // The sign chart gives its own refusals.
+  if (*refusal) return std::nullopt;
   if (!previous_line.values && !next_line.values) return std::nullopt;
   return compare_read_lines(previous, next, unknown, previous_line, next_line, budget);
 }
-
-namespace {
-
-Comparison compare_read_lines(const ScalarItem& previous, const ScalarItem& next, const std::string& unknown,
-                              const SolutionSetLine& previous_line, const SolutionSetLine& next_line,
-                              ComputationBudget& budget) {
-  // A listed value the other line does not hold at, the next line's (the
-  // student's new claim) first.
-  const auto listings = {std::pair{&next_line, &previous_line}, std::pair{&previous_line, &next_line}};
-  for (const auto& [listing, other] : listings) {
-    if (!listing->values) continue;
-    for (const RealRoot& value : *listing->values) {
-      auto holds = line_holds_at(*other, value, unknown, budget);
-      if (!holds) return std::unexpected(std::move(holds.error()));
-      if (!*holds) return differs_at(previous, next, unknown, value, listing->previous, budget);
-    }
-  }
-  // Each list lies within the other.
-  if (previous_line.values && next_line.values) return line_comparison::Equivalent{};
-
-  const SolutionSetLine& equation = previous_line.values ? next_line : previous_line;
-  const std::vector<RealRoot>& values = previous_line.values ? *previous_line.values : *next_line.values;
-  if (charted_by_value_sets(equation, values, unknown)) return compare_inequality_lines(previous, next, budget);
-  return compare_by_solution_count(CountedLines{previous, next, equation, values, unknown}, budget);
-}
-
-}  // namespace
 
 }  // namespace kelvra::core
