@@ -249,6 +249,13 @@ WorkingPreparation prepare_from(const std::vector<WrittenLine>& lines, std::opti
       prepared[i].text = std::move(split->head);
     }
   }
+  // "= b^9" under an expression is that expression's next step.
+  for (std::size_t i = 1; i < prepared.size(); ++i) {
+    auto step = continued_step_text(prepared[i].text);
+    if (!step || relation_pattern_matches(written_line_to_expression(prepared[i - 1].text, notation))) continue;
+    prepared[i].text = std::move(*step);
+    prepared[i].joined = true;
+  }
   out.derivatives = prepare_derivative_lines(prepared, answer, notation);
   out.answer_unknown = std::string(kAnswerUnknown);
   for (const WrittenLine& line : out.derivatives.lines) {

@@ -399,6 +399,14 @@ std::vector<std::string> read_zero_product_factors(std::string_view text) {
   return factors;
 }
 
+std::optional<std::string> continued_step_text(std::string_view text) {
+  const std::string line = core::trimmed_utf8(text);
+  if (!line.starts_with('=')) return std::nullopt;
+  std::string rest = core::trimmed_utf8(std::string_view(line).substr(1));
+  if (rest.empty() || relation_pattern_matches(rest)) return std::nullopt;
+  return rest;
+}
+
 bool relation_pattern_matches(std::string_view text) {
   static const re2::RE2 pattern("[=<>≤≥≠]");
   return re2::RE2::PartialMatch(text, compiled_line_pattern(pattern, "the pattern of a relation"));

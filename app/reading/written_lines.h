@@ -115,6 +115,12 @@ std::optional<nlohmann::json> read_check_value(std::string_view text);
 // or "÷" anywhere, or a bracket without its partner.
 std::vector<std::string> read_zero_product_factors(std::string_view text);
 
+// The text after a leading "=", trimmed, when the line goes on from the
+// expression above it as students continue a simplification (= b^9 under
+// b^3 · b^6); none when the line does not begin with one "=", when nothing
+// follows it, or when what follows holds a relation sign of its own.
+std::optional<std::string> continued_step_text(std::string_view text);
+
 // Whether the text holds a relation sign: = < > ≤ ≥ ≠.
 bool relation_pattern_matches(std::string_view text);
 

@@ -205,6 +205,14 @@ TEST(WrittenLinesZeroProduct, SplitsAProductSetToZero) {
   }
 }
 
+TEST(WrittenLinesContinuedStep, TakesTheStepAfterALeadingEquals) {
+  EXPECT_EQ(continued_step_text("= b^9"), std::optional<std::string>("b^9"));
+  EXPECT_EQ(continued_step_text("  =2(x + 1) "), std::optional<std::string>("2(x + 1)"));
+  for (std::string_view text : {"b^9", "x = 2", "=", " = ", "== 2", "= x = 2", "= x < 2", "≠ 2"}) {
+    EXPECT_EQ(continued_step_text(text), std::nullopt) << text;
+  }
+}
+
 TEST(WrittenLinesPatterns, FindSignsAndUnits) {
   EXPECT_TRUE(relation_pattern_matches("x ≥ 1"));
   EXPECT_TRUE(relation_pattern_matches("a ≠ b"));

@@ -11,6 +11,7 @@
 #include "core/algebra/solving_helpers.h"
 #include "core/comparison/expression_lines.h"
 #include "core/comparison/letter_relations.h"
+#include "core/comparison/solution_set_lines.h"
 #include "core/expression/expression_builders.h"
 #include "core/latex.h"
 #include "core/rational_forms/expr_rational_form.h"
@@ -200,6 +201,10 @@ MathOutcome<LineComparison> compare_lines_with_bars(const ScalarItem& previous, 
   if (previous_shape == LineKind::expression && next_shape == LineKind::expression) {
     return compare_bar_expressions(previous, next, letter, notation, budget);
   }
+  // |3x + 2| = 5 splits into the cases 3x + 2 = 5 ∨ 3x + 2 = −5, and
+  // |x| = −1 into "no solution": sets of values like the equation's, so
+  // their truth is compared as the equation's is.
+  if (is_equation_set(previous) && is_equation_set(next)) return compare_bar_truths(previous, next, letter, budget);
   const bool previous_relation =
       previous_shape == LineKind::equation || previous_shape == LineKind::inequality;
   const bool next_relation = next_shape == LineKind::equation || next_shape == LineKind::inequality;

@@ -67,6 +67,13 @@ TEST(CompareLinesWithBars, Outcomes) {
       // The integers agree; the chart's first candidates are −3/2 (the sample
       // of the first stretch) and then −1/2 (the first critical point).
       {"|2x - 1| \\le 2", "|2x - 1| < 2", "differs at -\\frac{1}{2}"},
+      // The two cases of an equation with bars, and no case at all when the
+      // bars equal a negative number.
+      {"|3x + 2| = 5", "3x + 2 = 5 \\lor 3x + 2 = -5", "equivalent"},
+      {"3x + 2 = 5 \\lor 3x + 2 = -5", "|3x + 2| = 5", "equivalent"},
+      {"|3x + 2| = 5", "3x + 2 = 5 \\lor 3x - 2 = -5", "differs at -1"},
+      {"|x - 1| = -2", "x \\ne x", "equivalent"},
+      {"|x - 1| = -2", "x - 1 = -2 \\lor x - 1 = 2", "differs at -1"},
       {"x \\ge 0", "|x| = x", "unavailable relation_unavailable"},
       {"|x| = 1", "x + y = 1", "unavailable needs_context"},
       {"|x| + 1", "|x| + y", "unavailable needs_context"},

@@ -9,6 +9,7 @@
 #include "core/algebra/relation_sets.h"
 #include "core/comparison/bar_lines.h"
 #include "core/comparison/equation_lines.h"
+#include "core/comparison/exponent_lines.h"
 #include "core/comparison/expression_lines.h"
 #include "core/comparison/periodic_comparison.h"
 #include "core/comparison/solution_set_lines.h"
@@ -84,6 +85,15 @@ MathOutcome<LineComparison> compare_equation_lines(const ScalarItem& previous, c
     return unavailable_for_known_errors(compare_lines_with_bars(previous, next, notation, budget));
   }
 
+  // 3^x = 243 has no rational form; its exponents' equation x = 5 does.
+  auto exponents = exponent_equation_lines(previous, next, budget);
+  if (!exponents) return unavailable_for_known_errors(std::unexpected(std::move(exponents.error())));
+  if (*exponents) {
+    auto compared = compare_equation_lines((*exponents)->first, (*exponents)->second, target_unknown, complex_domain,
+                                           notation, budget);
+    return restate_exponent_witness(std::move(compared), previous, next, budget);
+  }
+
   if (auto radical = compare_radical_answer_lines(previous, next, budget)) {
     return unavailable_for_known_errors(std::move(*radical));
   }
@@ -103,6 +113,9 @@ MathOutcome<LineComparison> compare_equation_lines(const ScalarItem& previous, c
   // equation or another list: compared as sets of real values.
   if (is_solution_set_pair(previous, next)) {
     return unavailable_for_known_errors(compare_solution_set_lines(previous, next, budget));
+  }
+  if (auto cases = compare_surd_case_lines(previous, next, budget)) {
+    return unavailable_for_known_errors(std::move(*cases));
   }
   if (is_joined_equations_pair(previous, next)) {
     return unavailable_for_known_errors(compare_inequality_lines(previous, next, budget));

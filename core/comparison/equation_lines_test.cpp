@@ -35,6 +35,8 @@ TEST(CompareSingleEquations, TakesTheRoadTheLinesNeed) {
       {"\\sqrt{2}x = 2", "x = \\sqrt{2}", false, "equivalent"},
       {"x\\sqrt{2} = 1", "x = 1", false, "unavailable root_unavailable"},
       {"x + \\sqrt{2} = 1", "x = 1", false, "root x 1 - \\sqrt{2} previous"},
+      // √6 is held as √2·√3 and still read as one root.
+      {"x - 2 = \\sqrt{6}", "x = 2", false, "root x 2 + \\sqrt{6} previous"},
       // Numeric road.
       {"x + ln 2 = 3/2 + ln 2", "x + ln 2 = 3/2 + 1/10000000000 + ln 2", false, "equivalent"},
       {"x ln 2 = ln 2", "x + ln 2 = 0", false, "root x \\approx 1 previous"},

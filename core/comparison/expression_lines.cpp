@@ -27,6 +27,74 @@ std::set<std::string> item_symbol_set(const ScalarItem& item) {
   return names;
 }
 
+// s^n for an expression built of one symbol alone by products, quotients
+// and whole powers (b^3 · b^6 is b^9): the symbol and n. None for anything
+// else, and where n leaves 64 bits.
+struct SymbolPower {
+  std::string symbol;
+  std::int64_t exponent = 0;
+};
+
+std::optional<SymbolPower> symbol_power(const Expr& expression);
+
+std::optional<SymbolPower> combined_powers(std::optional<SymbolPower> first, const std::optional<SymbolPower>& second,
+                                           bool divide) {
+  if (!first || !second || second->symbol != first->symbol) return std::nullopt;
+  const bool overflow = divide ? __builtin_sub_overflow(first->exponent, second->exponent, &first->exponent)
+                               : __builtin_add_overflow(first->exponent, second->exponent, &first->exponent);
+  if (overflow) return std::nullopt;
+  return first;
+}
+
+std::optional<SymbolPower> raised_power(std::optional<SymbolPower> base, std::int64_t times) {
+  if (!base || __builtin_mul_overflow(base->exponent, times, &base->exponent)) return std::nullopt;
+  return base;
+}
+
+std::optional<SymbolPower> symbol_power(const Expr& expression) {
+  if (const auto* symbol = expression.as<expr::Symbol>()) return SymbolPower{symbol->id, 1};
+  if (const auto* power = expression.as<expr::IntegerPower>()) {
+    return raised_power(symbol_power(*power->base), power->exponent);
+  }
+  if (const auto* power = expression.as<expr::Power>()) {
+    const std::optional<BoundedRational> times = expr_rational_value(*power->exponent);
+    if (!times || times->denominator() != 1 || !times->numerator().fits_slong_p()) return std::nullopt;
+    return raised_power(symbol_power(*power->base), times->numerator().get_si());
+  }
+  if (const auto* product = expression.as<expr::Multiply>()) {
+    if (product->factors.empty()) return std::nullopt;
+    std::optional<SymbolPower> total = symbol_power(product->factors.front());
+    for (std::size_t k = 1; k < product->factors.size() && total; ++k) {
+      total = combined_powers(std::move(total), symbol_power(product->factors[k]), false);
+    }
+    return total;
+  }
+  if (const auto* quotient = expression.as<expr::Divide>()) {
+    return combined_powers(symbol_power(*quotient->numerator), symbol_power(*quotient->denominator), true);
+  }
+  return std::nullopt;
+}
+
+// v^m and v^n differ for m ≠ n unless v is 0 (both positive), 1, or −1 with
+// exponents of one parity.
+bool powers_differ_at(std::int64_t v, std::int64_t m, std::int64_t n) {
+  if (v == 0 || v == 1) return false;
+  if (v == -1) return (m & 1) != (n & 1);
+  return m != n;
+}
+
+// Two powers of one symbol are compared by their exponents, whatever their
+// size: the first sample where both are defined and differ is the witness.
+// None unless both lines are such powers of the same symbol.
+std::optional<MathOutcome<LineComparison>> compare_symbol_powers(const ScalarItem& previous, const ScalarItem& next,
+                                                                 ComputationBudget& budget);
+
+bool symbols_nested(const ScalarItem& first, const ScalarItem& second) {
+  const std::set<std::string> first_names = item_symbol_set(first);
+  const std::set<std::string> second_names = item_symbol_set(second);
+  return std::ranges::includes(first_names, second_names) || std::ranges::includes(second_names, first_names);
+}
+
 SymbolValues::value_type sample_binding(const std::string& unknown, std::int64_t value) {
   return {unknown, make_integer(value)};
 }
@@ -40,6 +108,21 @@ MathOutcome<LineComparison> differs_at_point(const ScalarItem& previous, const S
   auto next_value = evaluate_item_at(next, point, budget);
   if (!next_value) return std::unexpected(std::move(next_value.error()));
   return line_comparison::Differs{line_witness::Values{point, std::move(*previous_value), std::move(*next_value)}};
+}
+
+std::optional<MathOutcome<LineComparison>> compare_symbol_powers(const ScalarItem& previous, const ScalarItem& next,
+                                                                 ComputationBudget& budget) {
+  const std::optional<SymbolPower> first = symbol_power(std::get<item::Expression>(previous).value);
+  const std::optional<SymbolPower> second = symbol_power(std::get<item::Expression>(next).value);
+  if (!first || !second || first->symbol != second->symbol) return std::nullopt;
+  if (first->exponent == second->exponent) return MathOutcome<LineComparison>(line_comparison::Equivalent{});
+  const bool defined_at_zero = first->exponent > 0 && second->exponent > 0;
+  for (const std::int64_t v : kLineSampleIntegers) {
+    if (v == 0 && !defined_at_zero) continue;
+    if (!powers_differ_at(v, first->exponent, second->exponent)) continue;
+    return differs_at_point(previous, next, SymbolValues{sample_binding(first->symbol, v)}, budget);
+  }
+  return std::nullopt;
 }
 
 // A floating-point value shown as the value of a line.
@@ -143,6 +226,8 @@ MathOutcome<LineComparison> compare_lines_general(const ScalarItem& previous, co
   if (previous_line == nullptr || next_line == nullptr) {
     return line_comparison::Unavailable{kCodeCheckUnavailable};
   }
+  // b^18 is past the degree a rational form holds; its exponent is not.
+  if (auto powers = compare_symbol_powers(previous, next, budget)) return std::move(*powers);
   auto previous_form = expr_to_rational_form(previous_line->value, budget);
   auto next_form = expr_to_rational_form(next_line->value, budget);
   if (failed_with_real_value(previous_form) || failed_with_real_value(next_form)) {
@@ -158,7 +243,10 @@ MathOutcome<LineComparison> compare_lines_general(const ScalarItem& previous, co
   if (has_trig_of_constant_angle(previous_line->value) || has_trig_of_constant_angle(next_line->value)) {
     return compare_lines_numerically(previous, next, previous_line->value, next_line->value, notation, budget);
   }
-  if (!lines_use_same_symbols(previous, next)) return line_comparison::Unavailable{kCodeNeedsContext};
+  // A line whose letters are all the other's is the same expression in
+  // fewer letters ((x + 8)/(x + 4), then 8/4 with x struck out): compared
+  // by their values. Letters on each side the other lacks need a context.
+  if (!symbols_nested(previous, next)) return line_comparison::Unavailable{kCodeNeedsContext};
 
   const std::vector<std::string> unknowns = lines_unknowns(previous, next);
   for (const SymbolValues& point : line_sample_points(unknowns)) {

@@ -41,7 +41,9 @@ inline constexpr std::string_view kTrigPseudoSymbolPrefix = "trig:";
 // Two expression lines: equivalent when their difference is identically
 // zero as a rational function (definedness is not compared: x/x and 1 are
 // equivalent); differs with the first sample point where both are defined
-// and differ; unavailable otherwise. Lines with real-valued parts or
+// and differ, also when one line has lost some of the other's letters
+// (8/4 after (x + 8)/(x + 4)); unavailable otherwise, needs_context when
+// each line has a letter the other lacks. Lines with real-valued parts or
 // trigonometric values of fixed angles go to the numeric comparison, which
 // alone uses the notation.
 MathOutcome<LineComparison> compare_lines_general(const ScalarItem& previous, const ScalarItem& next,

@@ -65,6 +65,21 @@ TEST(CompareLinesGeneral, DecidesEachRoad) {
       {"1/x", "1/x + 1", 1, "", {{"s:x", 1}}, integer(1), integer(2)},
       {"x + y", "y + x + 1", 1, "", {{"s:x", 0}, {"s:y", 1}}, integer(1), integer(2)},
       {"x", "y", 2, "needs_context", {}, {}, {}},
+      {"x + 1", "y + z", 2, "needs_context", {}, {}, {}},
+      // A line that lost a letter is compared over the other's: x = 0 gives
+      // 2 on both lines of the cancelled fraction, x = 1 shows 9/5 and 2.
+      {"(x + 8)/(x + 4)", "8/4", 1, "", {{"s:x", 1}}, *rational_from_parts("9", "5"), integer(2)},
+      {"1/x", "1", 1, "", {{"s:x", -1}}, integer(-1), integer(1)},
+      {"x", "x + y", 1, "", {{"s:x", 0}, {"s:y", 1}}, integer(0), integer(1)},
+      // Powers of one symbol by their exponents, past the degree a rational
+      // form holds: 0 and 1 agree, −1 tells odd from even, 2 the rest.
+      {"b^3 \\cdot b^6", "b^9", 0, "", {}, {}, {}},
+      {"b^3 \\cdot b^6", "b^18", 1, "", {{"s:b", -1}}, integer(-1), integer(1)},
+      {"(b^{10})^2", "b^{20}", 0, "", {}, {}, {}},
+      {"b^{20} / b^5", "b^{15}", 0, "", {}, {}, {}},
+      {"b^{20} \\cdot b^{10}", "b^{200}", 1, "", {{"s:b", 2}}, integer(1073741824), *rational_from_parts("1606938044258990275541962092341162602522202993782792835301376", "1")},
+      // b^−2 is undefined at 0, where b^2 is 0: the witness is 2.
+      {"1/b^2", "b^2", 1, "", {{"s:b", 2}}, *rational_from_parts("1", "4"), integer(4)},
       {"x + 1", "x + 1 = 2", 2, "check_unavailable", {}, {}, {}},
   };
   for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,10 +47,6 @@ const item::Joined* joined_equations(const ScalarItem& line) {
   const bool all_equations = std::ranges::all_of(
       joined->relations, [](const ScalarRelation& relation) { return relation.op == "eq"; });
   return all_equations ? joined : nullptr;
-}
-
-bool is_equation_set(const ScalarItem& line) {
-  return line_kind(line) == LineKind::equation || joined_equations(line) != nullptr || is_empty_set_line(line);
 }
 
 // The values a listing line holds at, distinct, in the order written; or the
@@ -135,6 +132,40 @@ std::size_t total_numerator_degree(const RelationValueSets& sets, std::string_vi
   return total;
 }
 
+// x − 1 = √5 ∨ x − 1 = −√5: cases linear in the unknown with a rational
+// slope, square roots of numbers in their constants, each solved to its one
+// value r + s·√d. None unless every relation is such a case.
+MathOutcome<std::optional<std::vector<RealRoot>>> surd_case_values(const RelationValueSets& sets,
+                                                                   std::string_view unknown,
+                                                                   ComputationBudget& budget) {
+  using Values = std::optional<std::vector<RealRoot>>;
+  if (sets.all_required && sets.relations.size() != 1) return Values();
+  std::vector<RealRoot> values;
+  for (const RelationSet& relation : sets.relations) {
+    const RationalForm& form = relation.form;
+    if (relation.op != "eq" || !form.conditions.empty() || !polynomial_constant_value(form.denominator) ||
+        polynomial_degree_in(form.numerator, unknown) != 1) {
+      return Values();
+    }
+    auto [slope, rest] = split_linear_in_letter(form.numerator, unknown);
+    const std::optional<BoundedRational> rate = polynomial_constant_value(slope);
+    if (!rate || rational_is_zero(*rate) || !polynomials_only_surds(std::span(&rest, 1))) return Values();
+    auto reciprocal = rational_divide(rational_from_integer(-1), *rate);
+    if (!reciprocal) return std::unexpected(std::move(reciprocal.error()));
+    auto solved = polynomial_scale(rest, *reciprocal, budget);
+    if (!solved) return std::unexpected(std::move(solved.error()));
+    auto read = read_surd_value(*solved);
+    if (!read) return std::unexpected(std::move(read.error()));
+    if (!*read) return Values();
+    auto root = surd_root(**read);
+    if (!root) return std::unexpected(std::move(root.error()));
+    auto known = root_listed(values, *root, budget);
+    if (!known) return std::unexpected(std::move(known.error()));
+    if (!*known) values.push_back(std::move(*root));
+  }
+  return Values(std::move(values));
+}
+
 // One line of the pair: a listing line's values, or an equation line's
 // relations.
 struct SolutionSetLine {
@@ -158,13 +189,28 @@ MathOutcome<std::optional<LineComparison>> read_line(const ScalarItem& item, std
     return std::optional<LineComparison>(unavailable(kCodeCheckUnavailable));
   }
   if (!sets) return std::unexpected(std::move(sets.error()));
-  if (relation_value_sets_hold_surd(*sets)) return std::optional<LineComparison>(unavailable(kCodeRootUnavailable));
+  if (relation_value_sets_hold_surd(*sets)) {
+    auto cases = surd_case_values(*sets, unknown, budget);
+    if (!cases) return std::unexpected(std::move(cases.error()));
+    if (!*cases) return std::optional<LineComparison>(unavailable(kCodeRootUnavailable));
+    line.values = std::move(**cases);
+    return std::nullopt;
+  }
   if (!degrees_at_most(*sets, unknown, kSolutionSetDegreeLimit) ||
       total_numerator_degree(*sets, unknown) > kSolutionSetDegreeLimit) {
     return std::optional<LineComparison>(unavailable(kCodeDegreeUnavailable));
   }
   line.sets = std::move(*sets);
   return std::nullopt;
+}
+
+// The previous line, then the next; the first refusal stops the reading.
+MathOutcome<std::optional<LineComparison>> read_both_lines(const ScalarItem& previous, const ScalarItem& next,
+                                                           std::string_view unknown, SolutionSetLine& previous_line,
+                                                           SolutionSetLine& next_line, ComputationBudget& budget) {
+  auto refusal = read_line(previous, unknown, previous_line, budget);
+  if (!refusal || *refusal) return refusal;
+  return read_line(next, unknown, next_line, budget);
 }
 
 MathOutcome<bool> line_holds_at(const SolutionSetLine& line, const RealRoot& root, std::string_view unknown,
@@ -309,6 +355,31 @@ bool charted_by_value_sets(const SolutionSetLine& equation, const std::vector<Re
   return rational_values && degrees_at_most(equation.sets, unknown, kExactSolveDegreeLimit);
 }
 
+// Both lines read: the listed values tested against the other line, then
+// the solutions a list may lack.
+Comparison compare_read_lines(const ScalarItem& previous, const ScalarItem& next, const std::string& unknown,
+                              const SolutionSetLine& previous_line, const SolutionSetLine& next_line,
+                              ComputationBudget& budget) {
+  // A listed value the other line does not hold at, the next line's (the
+  // student's new claim) first.
+  const auto listings = {std::pair{&next_line, &previous_line}, std::pair{&previous_line, &next_line}};
+  for (const auto& [listing, other] : listings) {
+    if (!listing->values) continue;
+    for (const RealRoot& value : *listing->values) {
+      auto holds = line_holds_at(*other, value, unknown, budget);
+      if (!holds) return std::unexpected(std::move(holds.error()));
+      if (!*holds) return differs_at(previous, next, unknown, value, listing->previous, budget);
+    }
+  }
+  // Each list lies within the other.
+  if (previous_line.values && next_line.values) return line_comparison::Equivalent{};
+
+  const SolutionSetLine& equation = previous_line.values ? next_line : previous_line;
+  const std::vector<RealRoot>& values = previous_line.values ? *previous_line.values : *next_line.values;
+  if (charted_by_value_sets(equation, values, unknown)) return compare_inequality_lines(previous, next, budget);
+  return compare_by_solution_count(CountedLines{previous, next, equation, values, unknown}, budget);
+}
+
 }  // namespace
 
 bool is_solution_list(const ScalarItem& line) {
@@ -324,6 +395,10 @@ bool is_empty_set_line(const ScalarItem& line) {
   const auto* left = relation->left.as<expr::Symbol>();
   const auto* right = relation->right.as<expr::Symbol>();
   return left != nullptr && right != nullptr && left->id == right->id;
+}
+
+bool is_equation_set(const ScalarItem& line) {
+  return line_kind(line) == LineKind::equation || joined_equations(line) != nullptr || is_empty_set_line(line);
 }
 
 bool is_solution_set_pair(const ScalarItem& previous, const ScalarItem& next) {
@@ -379,30 +454,28 @@ MathOutcome<LineComparison> compare_solution_set_lines(const ScalarItem& previou
   SolutionSetLine previous_line;
   previous_line.previous = true;
   SolutionSetLine next_line;
-  for (const auto& [item, line] : {std::pair{&previous, &previous_line}, std::pair{&next, &next_line}}) {
-    auto refusal = read_line(*item, unknown, *line, budget);
-    if (!refusal) return std::unexpected(std::move(refusal.error()));
-    if (*refusal) return std::move(**refusal);
-  }
+  auto refusal = read_both_lines(previous, next, unknown, previous_line, next_line, budget);
+  if (!refusal) return std::unexpected(std::move(refusal.error()));
+  if (*refusal) return std::move(**refusal);
+  return compare_read_lines(previous, next, unknown, previous_line, next_line, budget);
+}
 
-  // A listed value the other line does not hold at, the next line's (the
-  // student's new claim) first.
-  const auto listings = {std::pair{&next_line, &previous_line}, std::pair{&previous_line, &next_line}};
-  for (const auto& [listing, other] : listings) {
-    if (!listing->values) continue;
-    for (const RealRoot& value : *listing->values) {
-      auto holds = line_holds_at(*other, value, unknown, budget);
-      if (!holds) return std::unexpected(std::move(holds.error()));
-      if (!*holds) return differs_at(previous, next, unknown, value, listing->previous, budget);
-    }
-  }
-  // Each list lies within the other.
-  if (previous_line.values && next_line.values) return line_comparison::Equivalent{};
-
-  const SolutionSetLine& equation = previous_line.values ? next_line : previous_line;
-  const std::vector<RealRoot>& values = previous_line.values ? *previous_line.values : *next_line.values;
-  if (charted_by_value_sets(equation, values, unknown)) return compare_inequality_lines(previous, next, budget);
-  return compare_by_solution_count(CountedLines{previous, next, equation, values, unknown}, budget);
+std::optional<MathOutcome<LineComparison>> compare_surd_case_lines(const ScalarItem& previous,
+                                                                   const ScalarItem& next,
+                                                                   ComputationBudget& budget) {
+  if (!is_joined_equations_pair(previous, next)) return std::nullopt;
+  const std::vector<std::string> unknowns = lines_unknowns(previous, next);
+  if (unknowns.size() != 1 || !lines_use_same_symbols(previous, next)) return std::nullopt;
+  const std::string& unknown = unknowns.front();
+  SolutionSetLine previous_line;
+  previous_line.previous = true;
+  SolutionSetLine next_line;
+  auto refusal = read_both_lines(previous, next, unknown, previous_line, next_line, budget);
+  if (!refusal) return Comparison(std::unexpected(std::move(refusal.error())));
+  // The sign chart gives its own refusals.
+  if (*refusal) return std::nullopt;
+  if (!previous_line.values && !next_line.values) return std::nullopt;
+  return compare_read_lines(previous, next, unknown, previous_line, next_line, budget);
 }
 
 }  // namespace kelvra::core

@@ -43,6 +43,11 @@ bool is_solution_list(const ScalarItem& line);
 // that holds nowhere.
 bool is_empty_set_line(const ScalarItem& line);
 
+// True for an equation, equations joined by "or", or the empty-set line:
+// a line that holds at a set of values, each of which makes one equation
+// true.
+bool is_equation_set(const ScalarItem& line);
+
 // True when both lines are equations, equations joined by "or" or the
 // empty-set line, and at least one of them is a solution list or the
 // empty-set line: the pairs compare_solution_set_lines judges.
@@ -66,6 +71,16 @@ std::optional<MathOutcome<LineComparison>> compare_radical_answer_lines(const Sc
                                                                         const ScalarItem& next,
                                                                         ComputationBudget& budget);
 
+// Cases beside an equation or other cases, where one line's cases are
+// linear in the unknown with square roots of numbers in their constants
+// (x − 1 = √5 ∨ x − 1 = −√5 after (x − 1)² = 5): that line holds exactly at
+// the values its cases solve to, and the pair is judged as a listing line
+// beside the other. None for any other pair, which the value-set sign chart
+// judges.
+std::optional<MathOutcome<LineComparison>> compare_surd_case_lines(const ScalarItem& previous,
+                                                                   const ScalarItem& next,
+                                                                   ComputationBudget& budget);
+
 // Equivalent when both lines hold at exactly the same real values (a value
 // where a line is undefined solves nothing). Differs, with the witness:
 // a listed value the other line does not hold at (a values witness when it
@@ -76,7 +91,8 @@ std::optional<MathOutcome<LineComparison>> compare_radical_answer_lines(const Sc
 // check_unavailable (no unknown, a pair this comparison does not judge, an
 // equation with values known only approximately, such as ln 2),
 // root_unavailable (a listed value not of the form r + s·√d, such as π or
-// √2 + √3, or an equation holding a square root of a number),
+// √2 + √3, or an equation holding a square root of a number other than a
+// linear case, x − 1 = √5, which is read as its value),
 // degree_unavailable (past kSolutionSetDegreeLimit) or computation_limit
 // (past kSolutionSetValueLimit). Failures of the exact steps, the budget's
 // included, are errors.

@@ -68,6 +68,14 @@ TEST(SolutionSetLines, JudgesListsAgainstEquationsAsSetsOfValues) {
       {"x^2 = 2", "x = \\sqrt{2} \\lor x = -\\sqrt{2}", "equivalent"},
       {"x^2 = 3", "x = \\sqrt{3} \\lor x = \\sqrt{2}", "root x \\sqrt{2} next"},
       {"x = \\sqrt{3} \\lor x = \\sqrt{2}", "x^2 = 3", "root x \\sqrt{2} previous"},
+      // A radicand of two primes is held as a product of two surds.
+      {"x^2 - 6 = 0", "x = \\sqrt{6} \\lor x = -\\sqrt{6}", "equivalent"},
+      {"x^2 - 15 = 0", "x = \\sqrt{15} \\lor x = -\\sqrt{10}", "root x -\\sqrt{10} next"},
+      {"(x - 2)^2 = 6", "x = 2 + \\sqrt{6} \\lor x = 2 - \\sqrt{6}", "equivalent"},
+      {"(x - 2)^2 = 6", "x = 2 + \\sqrt{6} \\lor x = -2 - \\sqrt{6}", "root x -2 - \\sqrt{6} next"},
+      // Cases solved to their values beside a list.
+      {"x - 1 = \\sqrt{5} \\lor x - 1 = -\\sqrt{5}", "x = 1 + \\sqrt{5} \\lor x = 1 - \\sqrt{5}", "equivalent"},
+      {"2x = \\sqrt{6} \\lor x = 1", "x = 1 \\lor x = \\sqrt{6}", "root x \\sqrt{6} next"},
 
       // Above degree two: listed values tested exactly, solutions counted.
       {"(x - 2)(x - 3)(x - 5) = 0", "x = 2 \\lor x = 3 \\lor x = 5", "equivalent"},
@@ -223,6 +231,12 @@ TEST(CompareEquationLines, RoutesSolutionSetLines) {
       {"\\sqrt{x + 2} = x", "x = -1", "at x=-1: undefined fails | v=0"},
       {"\\sqrt{x} = -1", "x \\ne x", "equivalent"},
       {"\\sqrt{x + 2} = x", "x + 2 = x^2", "unavailable root_unavailable"},
+      // Cases whose constants hold roots are solved to their values.
+      {"(x - 1)^2 = 5", "x - 1 = \\sqrt{5} \\lor x - 1 = -\\sqrt{5}", "equivalent"},
+      {"(x - 1)^2 = 5", "x - 1 = \\sqrt{5} \\lor x + 1 = -\\sqrt{5}", "root x -1 - \\sqrt{5} next"},
+      {"x - 1 = \\sqrt{6} \\lor x - 1 = -\\sqrt{6}", "x^2 - 2x - 5 = 0", "equivalent"},
+      // A case with the root in its slope is not solved to a value.
+      {"x^2 = 2", "\\sqrt{2}x = 2 \\lor x = -\\sqrt{2}", "unavailable root_unavailable"},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(compare_through_entry(row.previous, row.next), row.shown) << row.previous << "  /  " << row.next;

@@ -12,14 +12,20 @@ MathOutcome<std::optional<SurdValue>> read_surd_value(const Polynomial& value) {
       read.rational = coefficient;
       continue;
     }
-    if (read.surd || monomial.size() != 1 || monomial.front().exponent != 1 ||
-        !is_surd_symbol(monomial.front().name)) {
-      return std::nullopt;
+    if (read.surd) return std::nullopt;
+    // √6 is held as √2·√3, one pseudo-symbol per prime: a product of
+    // distinct surds to the first power is the root of their radicands'
+    // product.
+    BoundedRational radicand = rational_from_integer(1);
+    for (const MonomialFactor& factor : monomial) {
+      if (factor.exponent != 1 || !is_surd_symbol(factor.name)) return std::nullopt;
+      auto prime = rational_from_parts(std::string_view(factor.name).substr(kSurdSymbolPrefix.size()), "1");
+      if (!prime) return std::unexpected(std::move(prime.error()));
+      auto product = rational_multiply(radicand, *prime);
+      if (!product) return std::unexpected(std::move(product.error()));
+      radicand = std::move(*product);
     }
-    auto radicand =
-        rational_from_parts(std::string_view(monomial.front().name).substr(kSurdSymbolPrefix.size()), "1");
-    if (!radicand) return std::unexpected(std::move(radicand.error()));
-    read.surd.emplace(coefficient, std::move(*radicand));
+    read.surd.emplace(coefficient, std::move(radicand));
   }
   return read;
 }

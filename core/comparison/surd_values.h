@@ -20,8 +20,9 @@ struct SurdValue {
   std::optional<std::pair<BoundedRational, BoundedRational>> surd;  // (s, d)
 };
 
-// r + s·√d from a polynomial whose only variables are surd pseudo-symbols,
-// at most one of them, to the first power; none for any other shape.
+// r + s·√d from a polynomial whose only variables are surd pseudo-symbols:
+// a constant term and at most one other, a product of distinct surds to the
+// first power (√2·√3 reads as √6); none for any other shape.
 MathOutcome<std::optional<SurdValue>> read_surd_value(const Polynomial& value);
 
 // The value as a real root: rational without a surd, else the monic
