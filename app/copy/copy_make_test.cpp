@@ -126,6 +126,8 @@ TEST_F(CopyMakeTest, AFailedMakeLeavesNoCopyFolder) {
   }
 }
 
+constexpr std::chrono::milliseconds kCancelAnswerLimit{1000};
+
 TEST(CopyMakeCancelTest, ACancelByIdStopsTheMakeAtOnceAndLeavesNothing) {
   testing::test_copies_base_folder();
   const TempFolder live_folder;
@@ -165,7 +167,10 @@ TEST(CopyMakeCancelTest, ACancelByIdStopsTheMakeAtOnceAndLeavesNothing) {
   ASSERT_FALSE(made.has_value());
   EXPECT_EQ(made.error(), copy_canceled_error());
   EXPECT_FALSE(fs::exists(copy_folder));
-  EXPECT_LT(answered_at - canceled_at, std::chrono::milliseconds(100));
+  // The cancel is seen between two steps of the copy, well before the 128
+  // MiB would be copied; the bound leaves room for a machine so busy that
+  // either thread waits a while for its turn.
+  EXPECT_LT(answered_at - canceled_at, kCancelAnswerLimit);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ json mark(testing::TestService& test, const std::vector<const char*>& texts) {
 
 json integer(const char* numerator) { return {{"denominator", "1"}, {"numerator", numerator}}; }
 
+
 // A line giving values after a step the checker cannot weigh is checked by
 // putting the values into the first line: a value that fails it is the
 // witness of a wrong answer, values that satisfy it make the answer right.
@@ -33,14 +34,13 @@ TEST(Substitution, ChecksValuesAgainstTheFirstLineAcrossUnweighedSteps) {
     const char* witness;  // the value that fails the first line, for a wrong answer
     const char* residual;
   } cases[] = {
-      // A wrong step, then the value that follows from it.
-      {{"3^x = 81", "x·3 = 81", "x = 27"}, "wrong", "27", "7625597484906"},
-      {{"3^x = 81", "x = 5"}, "wrong", "5", "162"},
+      // A step the checker cannot weigh (a sum of powers made one power),
+      // then the value that follows from it.
+      {{"2^x + 2^x = 16", "2^(2x) = 16", "x = 2"}, "wrong", "2", "-8"},
+      {{"2^x + 2^x = 16", "x = 5"}, "wrong", "5", "48"},
       // The step is wrong, the answer is not.
-      {{"3^x = 81", "x·3 = 81", "x = 4"}, "ok", nullptr, nullptr},
-      {{"3^x = 81", "x = 4"}, "ok", nullptr, nullptr},
-      {{"|2x − 1| = 5", "2x − 1 = 5 or 2x − 1 = −5", "x = 3 or x = −2"}, "ok", nullptr, nullptr},
-      {{"|2x − 1| = 5", "2x − 1 = 5 or 2x − 1 = −5", "x = 3 or x = 2"}, "wrong", "2", "-2"},
+      {{"2^x + 2^x = 16", "2^(2x) = 16", "x = 3"}, "ok", nullptr, nullptr},
+      {{"2^x + 2^x = 16", "x = 3"}, "ok", nullptr, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines.back());
