@@ -224,6 +224,24 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await page.keyboard.type('x ∈ {2, 3} ∨ x ∈ (−∞, 0)');
     await expectTex('the signs typed', page.getByLabel('Line 4 · writing'), 'x \\in \\{2 ,\\; 3\\} \\lor x \\in (-\\infty ,\\; 0)');
 
+    step('a system on one line: "x = 2, y = 1" is right while typed and once kept; "x = 1, y = 2" is wrong');
+    await places(page).getByRole('button', { name: 'Today' }).click();
+    await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+    await page.getByRole('button', { name: 'Keyboard' }).click();
+    await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+    await typeLine(page, '2x + y = 5, x - y = 1', 2);
+    await page.keyboard.type('x = 1, y = 2');
+    await until('the swapped pair marked wrong while typed', async () => {
+      const said = await page.getByRole('status').allInnerTexts();
+      return said.some((text) => text.startsWith('You swapped the coordinates')) || JSON.stringify(said);
+    });
+    for (let left = 'x = 1, y = 2'.length; left > 0; left -= 1) await page.keyboard.press('Backspace');
+    await page.keyboard.type('x = 2, y = 1');
+    await page.getByRole('status').filter({ hasText: 'It is right.' }).waitFor();
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 3 · writing').waitFor();
+    await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-right', { hasText: 'Right' }).waitFor();
+
     step('"x = 2" alone after the two cases: "x = 3 was lost." beside it while typed and once kept, gone while "x = 3" is typed');
     await places(page).getByRole('button', { name: 'Today' }).click();
     await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
