@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -55,10 +56,25 @@ void sync_folder(const std::filesystem::path& folder);
 // not a regular file or larger than kAccountFileLimit.
 std::optional<std::string> read_account_file(const std::filesystem::path& path);
 
-// Writes `bytes` to `path` + ".tmp" (mode 600, never through a symbolic
-// link), syncs it to disk and renames it over `path`, making the parent
-// folder when missing. Failures are "account_unavailable" with the system's
-// text; a failed write leaves `path` as it was.
+// A new file of its own beside `path`, named `path` + "." + six random
+// characters + ".tmp", made at `mode` and never through a symbolic link, so
+// that writers at the same time never meet in one temporary file.
+struct PrivateTemporary {
+  int fd = -1;  // the caller closes it
+  std::filesystem::path path;
+};
+// The new file, or the errno of the failure.
+std::expected<PrivateTemporary, int> make_private_temporary(const std::filesystem::path& path, unsigned mode);
+
+// "account_unavailable" "The account is unavailable.", after one diagnostic
+// line with `what` and the system's text of `error`: the front end is never
+// shown a file system's wording.
+AppError account_file_failure(std::string_view what, int error);
+
+// Writes `bytes` to a temporary file of its own beside `path` (mode 600,
+// never through a symbolic link), syncs it to disk and renames it over
+// `path`, making the parent folder when missing. Failures are
+// account_file_failure; a failed write leaves `path` as it was.
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 // {"values", "fresh", "moved"}: "values" the object of "local.json" (an
@@ -77,15 +93,15 @@ ReadingsMap load_readings_file(const std::filesystem::path& folder);
 Result<void> add_readings(const std::filesystem::path& folder, std::span<const Reading> readings);
 
 // Makes `folder` at mode 700 when it is missing (its parent must exist); a
-// folder already there is kept as it is. Failures are "account_unavailable"
-// with the system's text.
+// folder already there is kept as it is. Failures are account_file_failure.
 Result<void> make_private_folder(const std::filesystem::path& folder);
 // The accounts folder and an account's folder in it, both at mode 700, made
 // before any file goes in (write_file_atomically would make missing folders
 // with the default mode). The data folder is made when missing.
 Result<void> make_account_folder(const std::filesystem::path& folder);
 
-// Applies `changes` (an object; anything else is no change) to the folder's
+// Under one process-wide lock (so that no change made meanwhile is lost),
+// applies `changes` (an object; anything else is no change) to the folder's
 // "local.json" in key order: null removes a key, a text sets it. A key
 // without the prefix, shorter than it or longer than kLocalValueKeyLimit,
 // another kind of value, or a result over the limits is "invalid_local" and
