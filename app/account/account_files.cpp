@@ -166,10 +166,23 @@ ReadingsMap load_readings_file(const fs::path& folder) {
 
 Result<void> add_readings(const fs::path& folder, std::span<const Reading> readings) {
   const std::lock_guard lock(readings_lock());
-  ReadingsMap map = load_readings_file(folder);
+  const fs::path path = folder / kReadingsFile;
+  ReadingsMap map;
+  if (file_exists(path)) {
+    // Read as empty, such a file would be rewritten with none of its
+    // readings.
+    const auto unreadable = [] {
+      return std::unexpected(new_app_error(kAccountUnavailableCode, "The account's readings cannot be read."));
+    };
+    const auto text = read_account_file(path);
+    if (!text) return unreadable();
+    auto read = wire_read_readings_map_json(*text);
+    if (!read) return unreadable();
+    map = std::move(*read);
+  }
   for (const auto& [number, notebook] : readings) map.insert_or_assign(number, notebook);
   while (map.size() > kReadingsLimit) map.erase(map.begin());
-  return write_file_atomically(folder / kReadingsFile, readings_to_json_object(std::move(map))
+  return write_file_atomically(path, readings_to_json_object(std::move(map))
                                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 

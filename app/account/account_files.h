@@ -30,6 +30,11 @@ inline constexpr std::string_view kAtomicWriteSuffix = ".tmp";
 inline constexpr std::size_t kReadingsLimit = 30'000;
 // An account file larger than this is not read (it reads as missing).
 inline constexpr std::uintmax_t kAccountFileLimit = 16 * 1024 * 1024;
+// The longest place a reading is kept for, in bytes. A full readings map of
+// places this long (with their numbers, quotes and separators) stays well
+// within kAccountFileLimit, so that the map can always be read again.
+inline constexpr std::size_t kReadingPlaceLimit = 512;
+static_assert(kReadingsLimit * (kReadingPlaceLimit + 32) < kAccountFileLimit);
 inline constexpr std::string_view kAccountUnavailableCode = "account_unavailable";
 inline constexpr std::string_view kInvalidLocalCode = "invalid_local";
 // The front end's values of an account: keys of its own prefix and a
@@ -89,7 +94,10 @@ ReadingsMap load_readings_file(const std::filesystem::path& folder);
 
 // Under one process-wide lock: reads the map again, sets each reading in
 // order (a known number takes the new notebook), drops the smallest numbers
-// beyond kReadingsLimit and rewrites the file.
+// beyond kReadingsLimit and rewrites the file. A file that is there but
+// cannot be read (past kAccountFileLimit, unreadable or not a readings map)
+// is never rewritten: "account_unavailable" "The account's readings cannot
+// be read.", and the file stays as it is.
 Result<void> add_readings(const std::filesystem::path& folder, std::span<const Reading> readings);
 
 // Makes `folder` at mode 700 when it is missing (its parent must exist); a

@@ -136,6 +136,7 @@ TEST(AccountFiles, ReadingsKeepTheLargestNumbersWithinTheLimit) {
   EXPECT_TRUE(load_readings_file(folder.path()).empty());
   write_text(folder.path() / "readings.json", R"({"1":"a",)");
   EXPECT_TRUE(load_readings_file(folder.path()).empty());
+  fs::remove(folder.path() / "readings.json");
 
   std::vector<Reading> full;
   for (std::int64_t number = 1; number <= static_cast<std::int64_t>(kReadingsLimit); ++number) {
@@ -158,6 +159,30 @@ TEST(AccountFiles, ReadingsKeepTheLargestNumbersWithinTheLimit) {
   const TempFolder small;
   ASSERT_TRUE(add_readings(small.path(), std::vector<Reading>{{10, "b"}, {-2, "a"}, {10, "c"}}).has_value());
   EXPECT_EQ(read_text(small.path() / "readings.json"), R"({"-2":"a","10":"c"})");
+}
+
+TEST(AccountFiles, AReadingsFileThatCannotBeReadIsNeverRewritten) {
+  const AppError unreadable = new_app_error("account_unavailable", "The account's readings cannot be read.");
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"past its limit", R"({"1":")" + std::string(kAccountFileLimit, 'a') + R"("})"},
+      {"not JSON", R"({"1":"a",)"},
+      {"not a readings map", R"({"one":"a"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFolder folder;
+    write_text(folder.path() / "readings.json", c.text);
+    EXPECT_EQ(add_readings(folder.path(), std::vector<Reading>{{2, "b"}}).error(), unreadable);
+    EXPECT_EQ(fs::file_size(folder.path() / "readings.json"), c.text.size());
+  }
+  const TempFolder folder;
+  fs::create_directory(folder.path() / "readings.json");
+  EXPECT_EQ(add_readings(folder.path(), std::vector<Reading>{{2, "b"}}).error(), unreadable);
+  EXPECT_TRUE(fs::is_directory(folder.path() / "readings.json"));
 }
 
 TEST(AccountFiles, LocalValuesTakeTextsUnderTheirPrefixWithinLimits) {

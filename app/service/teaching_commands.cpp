@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/account/account_files.h"
 #include "app/account/account_state.h"
 #include "app/environment.h"
 #include "app/providers/account_requests.h"
@@ -113,6 +114,9 @@ Task<CommandAnswer> account_help_count(ServiceHandle service, json args) {
 
 Task<CommandAnswer> account_lesson_ask(ServiceHandle service, json args) {
   LessonAskArgs read = read_lesson_ask_args(args);
+  // A place too long to keep with its reading is refused before the
+  // question goes out, so that an answer never comes without its place.
+  if (read.place && read.place->size() > kReadingPlaceLimit) co_return teaching_refusal("place");
   ServiceRequest request = post_of("/v1/answers", std::move(read.context), kTeachingRequestTimeout, true);
   CommandAnswer answer = co_await call_signed_in(service, std::move(request));
   if (!answer || !read.place) co_return answer;
