@@ -18,6 +18,7 @@
 
 #include "app/account/account_files.h"
 #include "app/account/known_accounts.h"
+#include "app/testing/fake_json_reply.h"
 #include "app/testing/product_service_fake.h"
 #include "app/testing/service_fixture.h"
 
@@ -575,6 +576,60 @@ TEST_F(AccountCommandsTest, TheTokenAndTheSeedAreInNoAnswerEventOrRecord) {
   bool carried = false;
   for (const auto& request : fake.requests()) carried = carried || request.header("Authorization") == "Bearer " + token;
   EXPECT_TRUE(carried);
+}
+
+TEST_F(AccountCommandsTest, ASuccessReplyWhoseBodyIsNotJsonIsTheServicesFailureInEveryCall) {
+  ASSERT_TRUE(sign_in(kAda));
+  const json begun = answer_of(run("account_live_begin"));
+  ASSERT_TRUE(begun.contains("id")) << begun.dump();
+  const std::string live = begun["id"];
+  struct Call {
+    const char* name;
+    json args;
+  };
+  const Call calls[] = {
+      {"account_view", json::object()},
+      {"account_email", {{"to", "bea@example.org"}}},
+      {"account_email_confirm", {{"to", "bea@example.org"}, {"code", "123456"}}},
+      {"account_locale", {{"locale", "pt"}}},
+      {"account_help_message", {{"text", "It stops"}}},
+      {"account_help_count", {{"event", "opened"}}},
+      {"account_lesson_ask", {{"contexto", {{"pergunta", "Why?"}}}, {"lugar", "page:n1"}}},
+      {"account_scene_ask", {{"scene", "seno"}, {"language", "pt"}}},
+      {"account_scene_say", {{"lines", {"one"}}}},
+      {"account_heard", {{"audio", "QQ=="}}},
+      {"account_live_begin", json::object()},
+      {"account_live_list", json::object()},
+      {"account_live_desk", json::object()},
+      {"account_live_desk_keep", {{"desk", {{"a", 1}}}}},
+      {"account_live_turn", {{"session", live}, {"turn", {{"said", "x"}}}}},
+      {"account_live_read", {{"session", live}}},
+      {"account_live_heard", {{"session", live}, {"audio", "QQ=="}}},
+      {"account_live_end", {{"session", live}}},
+      {"account_live_forget", {{"session", live}}},
+  };
+  struct Body {
+    const char* name;
+    std::string text;
+  };
+  const Body bodies[] = {
+      {"cut short", R"({"ok":true,"resposta":"x = 2)"},
+      {"binary", std::string("\x00\x01\xfe\xff\x89PNG", 8)},
+      {"not UTF-8", "{\"resposta\":\"\xc3\x28\"}"},
+      {"nested 100,000 deep", std::string(100'000, '[') + std::string(100'000, ']')},
+  };
+  for (const Call& call : calls) {
+    // A count is told apart only by its "ok".
+    const json failed = std::string_view(call.name) == "account_help_count"
+                            ? json{{"ok", false}}
+                            : json{{"ok", false}, {"refused", "service"}};
+    for (const Body& body : bodies) {
+      SCOPED_TRACE(std::string(call.name) + ", " + body.name);
+      fake.script(testing::fake_reply(200, body.text));
+      EXPECT_EQ(answer_of(run(call.name, call.args)), failed);
+    }
+  }
+  EXPECT_TRUE(signed_in());
 }
 
 }  // namespace

@@ -244,6 +244,8 @@ TEST_F(TeachingCommandsTest, ARecordingIsSentWholeUnderItsMediaTypeAndNeverSigns
   EXPECT_EQ(count("POST", "/v1/heard"), 5u);
 
   account.fake.script(fake_reply(200, "not json"));
+  EXPECT_EQ(answer_of(run("account_heard", {{"audio", "QQ=="}})), refused("service"));
+  account.fake.script(fake_reply(200, ""));
   EXPECT_EQ(answer_of(run("account_heard", {{"audio", "QQ=="}})), json({{"ok", true}}));
   account.fake.script(fake_reply(201, R"({"ok":false,"said":"x"})"));
   EXPECT_EQ(answer_of(run("account_heard", {{"audio", "QQ=="}})), json({{"ok", true}, {"said", "x"}}));
