@@ -170,6 +170,9 @@ Result<void> switch_to_account(NotebookService& service, const AccountEntry& ent
 
 Task<CommandAnswer> account_send_code(ServiceHandle service, json args) {
   const SignInArgs read = read_sign_in_args(args, service->account.folder());
+  // The service mails what it is given: nothing that is not an address or
+  // a number goes out.
+  if (!is_sendable_contact(read.contact)) co_return refusal("contact");
   json body{{"to", read.contact}};
   if (read.locale) body["locale"] = *read.locale;
   ServiceRequest request = request_of(HttpMethod::Post, "/v1/codes", std::move(body), false);

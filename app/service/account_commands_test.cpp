@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/account/account_files.h"
+#include "app/account/contact.h"
 #include "app/account/known_accounts.h"
 #include "app/testing/fake_json_reply.h"
 #include "app/testing/product_service_fake.h"
@@ -247,8 +248,8 @@ TEST_F(AccountCommandsTest, ACodeIsAskedForTheContactAsRead) {
     json body;  // what the service was sent
   };
   const std::vector<Case> cases{
-      {{{"to", "  "}, {"account", ada}}, {{"to", ""}}},
       {{{"account", ada}, {"locale", " pt-PT "}}, {{"to", kAda}, {"locale", "pt-PT"}}},
+      {{{"to", " +244 923 456 789 "}}, {{"to", "+244 923 456 789"}}},
       {{{"to", kBea}, {"locale", std::string(65, 'a')}}, {{"to", kBea}}},
       {{{"to", kBea}, {"locale", "en.GB"}}, {{"to", kBea}}},
       {{{"to", kBea}, {"locale", "en GB"}}, {{"to", kBea}}},
@@ -263,6 +264,31 @@ TEST_F(AccountCommandsTest, ACodeIsAskedForTheContactAsRead) {
   }
   fake.script(reply(200, ""));
   EXPECT_EQ(answer_of(run("account_send_code", {{"to", kBea}})), json({{"ok", false}, {"refused", "refused"}}));
+}
+
+TEST_F(AccountCommandsTest, ACodeIsAskedOnlyForAnAddressOrANumber) {
+  // The longest address taken: 254 bytes.
+  const std::string longest = std::string(64, 'a') + "@" + std::string(185, 'b') + ".org";
+  ASSERT_EQ(longest.size(), kContactTextLimit);
+  const std::string refused_contacts[] = {
+      "",
+      "   ",
+      std::string(1 << 20, 'a') + "@example.org",
+      "b" + longest,
+      "ada@example.org\r\nBcc: eve@example.org",
+      std::string("ada\0@example.org", 16),
+      "ada@exa mple.org",
+      "../../etc/passwd@x",
+      "ada@@example.org",
+      "12",
+  };
+  for (const std::string& contact : refused_contacts) {
+    SCOPED_TRACE(contact.substr(0, 40));
+    EXPECT_EQ(answer_of(run("account_send_code", {{"to", contact}})), json({{"ok", false}, {"refused", "contact"}}));
+  }
+  EXPECT_TRUE(requests_to("POST", "/v1/codes").empty());
+  (void)run("account_send_code", {{"to", longest}});
+  EXPECT_EQ(requests_to("POST", "/v1/codes").size(), 1u);
 }
 
 TEST(AccountCommandsWithoutService, StatusSaysSoAndSignInIsOffline) {
