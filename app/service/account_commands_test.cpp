@@ -384,6 +384,27 @@ TEST_F(AccountCommandsTest, ForgettingTheCurrentAccountSignsOutAndClosesItsStore
   expect_command_error(run("list_notebooks"), "signed_out", "Enter your account to open your pages.");
 }
 
+TEST_F(AccountCommandsTest, SigningBackInToAForgottenAccountListsItsPagesAtOnce) {
+  test.restart(std::nullopt);
+  test.create_notebook("One");
+  test.create_notebook("Two");
+  test.restart(fake.settings());
+  ASSERT_TRUE(sign_in(kAda));
+  EXPECT_EQ(answer_of(run("account_carry_answer", {{"keep", true}})), json({{"ok", true}}));
+  // A write waits for the carry-up to end; the pages are then the service's.
+  const CommandAnswer made = run("create_notebook", {{"commandId", "three"}, {"title", "Three"}});
+  ASSERT_TRUE(made) << made.error().code << " " << made.error().message;
+  ASSERT_TRUE(fs::exists(folder_of(kAda) / "carried.json"));
+  ASSERT_EQ(answer_of(run("list_notebooks")).size(), 3u);
+  ASSERT_TRUE(run("account_sign_out"));
+  ASSERT_EQ(answer_of(run("account_forget", {{"id", fake.account_of(kAda).value()}}))["ok"], true);
+
+  // The device starts the account anew, with an empty store of its own: the
+  // first read waits for it to be settled, rather than answer it empty.
+  ASSERT_TRUE(sign_in(kAda));
+  EXPECT_EQ(answer_of(run("list_notebooks")).size(), 3u);
+}
+
 TEST_F(AccountCommandsTest, ForgettingALinkedFolderRemovesOnlyTheLink) {
   const fs::path outside = data() / "outside";
   fs::create_directories(outside);
