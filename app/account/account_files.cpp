@@ -119,7 +119,9 @@ void sync_folder(const fs::path& folder) {
 }
 
 Result<void> write_file_atomically(const fs::path& path, std::string_view bytes) {
-  const auto failure = [&path](int error) { return account_file_failure("writing " + path.filename().string(), error); };
+  const auto failure = [&path](int error) {
+    return account_file_failure("writing " + path.filename().string(), error);
+  };
   std::error_code error;
   const fs::path parent = path.parent_path();
   if (!parent.empty()) {

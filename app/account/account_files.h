@@ -31,8 +31,8 @@ inline constexpr std::size_t kReadingsLimit = 30'000;
 // An account file larger than this is not read (it reads as missing).
 inline constexpr std::uintmax_t kAccountFileLimit = 16 * 1024 * 1024;
 // The longest place a reading is kept for, in bytes. A full readings map of
-// places this long (with their numbers, quotes and separators) stays well
-// within kAccountFileLimit, so that the map can always be read again.
+// places this long (with their numbers, quotes and separators, and nothing
+// to escape) stays within kAccountFileLimit, so that it can be read again.
 inline constexpr std::size_t kReadingPlaceLimit = 512;
 static_assert(kReadingsLimit * (kReadingPlaceLimit + 32) < kAccountFileLimit);
 inline constexpr std::string_view kAccountUnavailableCode = "account_unavailable";

@@ -68,10 +68,10 @@ struct GuardedSeed {
   }
 };
 
-// Writes a new seed to a temporary file of its own and moves it to `path` only while
-// nothing is there: a crash leaves either no key or a whole one, and a key
-// that appeared meanwhile wins. 0 when placed, EEXIST when another key is
-// there, else the errno of the failure.
+// Writes a new seed to a temporary file of its own and moves it to `path`
+// only while nothing is there: a crash leaves either no key or a whole one,
+// and a key that appeared meanwhile wins. 0 when placed, EEXIST when another
+// key is there, else the errno of the failure.
 int place_new_seed(const fs::path& path) {
   auto made = make_private_temporary(path, kDeviceKeyMode);
   if (!made) return made.error();
