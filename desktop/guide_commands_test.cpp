@@ -259,11 +259,6 @@ void accept_first(GuideShell& shell, const char* command, json proposal) {
   shell.call(command, shell.edit(std::move(proposal)));
 }
 
-// What applying a guide answers once it names an item version rather than
-// the current mathematics.
-constexpr const char* kNoMathRevision =
-    "This guide belongs to earlier mathematics. Return to the notebook to request a guide for the current state.";
-
 TEST(GuideCommands, AGuideIsStartedCheckedAndItsCaseAppliedOverTheLoopbackHost) {
   const GuideRow rows[] = {
       {"polynomial-guide-v1",
@@ -314,10 +309,10 @@ TEST(GuideCommands, AGuideIsStartedCheckedAndItsCaseAppliedOverTheLoopbackHost) 
       // guides' cases are never applied here.
       {"finite-probability-v1", stored_item(&app::testing::write_probability_guide_item, "w"),
        &fixed_plan<app::testing::probability_guide_plan>, case_of_item("c2"), nullptr,
-       refusal("stale_guide", kNoMathRevision)},
+       refusal("review_required", "Review probability changes before accepting them.")},
       {"finite-counting-v1", stored_item(&app::testing::write_counting_guide_item, "c"),
        &fixed_plan<app::testing::counting_guide_plan>, case_of_item("c2"), nullptr,
-       refusal("stale_guide", kNoMathRevision)},
+       refusal("review_required", "Review counting changes before accepting them.")},
       {"integer-number-theory-v1", stored_item(&app::testing::write_number_guide_items, "n"),
        &fixed_plan<app::testing::integer_guide_plan>, case_of_item("case2"), nullptr,
        refusal("review_required", "Review integer changes before accepting them.")},

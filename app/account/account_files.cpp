@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "app/account/account_state.h"
+#include "app/diagnostics.h"
 #include "app/file_descriptor.h"
 #include "core/json/parse.h"
 
@@ -24,15 +25,42 @@ namespace fs = std::filesystem;
 
 constexpr mode_t kAccountFileMode = 0600;
 
-AppError account_unavailable(int error) {
-  return new_app_error_with_message(kAccountUnavailableCode, std::generic_category().message(error));
-}
+// The six characters mkostemps replaces with random ones.
+constexpr std::string_view kTemporaryPattern = ".XXXXXX";
 
-AppError account_unavailable(const std::error_code& error) {
-  return new_app_error_with_message(kAccountUnavailableCode, error.message());
+AppError account_unavailable(int error) { return account_file_failure("account file", error); }
+
+AppError account_unavailable(const std::error_code& error) { return account_unavailable(error.value()); }
+
+std::mutex& local_values_lock() {
+  static std::mutex lock;
+  return lock;
 }
 
 }  // namespace
+
+AppError account_file_failure(std::string_view what, int error) {
+  std::string line(what);
+  line.append(": ").append(std::generic_category().message(error));
+  write_diagnostic_line(line);
+  return new_app_error(kAccountUnavailableCode, "The account is unavailable.");
+}
+
+std::expected<PrivateTemporary, int> make_private_temporary(const fs::path& path, unsigned mode) {
+  std::string name = path.string();
+  name += kTemporaryPattern;
+  name += kAtomicWriteSuffix;
+  // O_EXCL: the new name is never an existing file or a link planted there.
+  const int fd = ::mkostemps(name.data(), static_cast<int>(kAtomicWriteSuffix.size()), O_CLOEXEC);
+  if (fd < 0) return std::unexpected(errno);
+  if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+    const int failed = errno;
+    ::close(fd);
+    ::unlink(name.c_str());
+    return std::unexpected(failed);
+  }
+  return PrivateTemporary{.fd = fd, .path = fs::path(std::move(name))};
+}
 
 std::optional<std::string> read_account_file(const fs::path& path) {
   const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -91,24 +119,23 @@ void sync_folder(const fs::path& folder) {
 }
 
 Result<void> write_file_atomically(const fs::path& path, std::string_view bytes) {
+  const auto failure = [&path](int error) {
+    return account_file_failure("writing " + path.filename().string(), error);
+  };
   std::error_code error;
   const fs::path parent = path.parent_path();
   if (!parent.empty()) {
     fs::create_directories(parent, error);
-    if (error) return std::unexpected(account_unavailable(error));
+    if (error) return std::unexpected(failure(error.value()));
   }
-  fs::path temporary = path;
-  temporary += kAtomicWriteSuffix;
-  // A temporary file left by an earlier crash is ours to replace; it is
-  // created anew so that it is never a link planted there.
-  if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return std::unexpected(account_unavailable(errno));
-  FileDescriptor fd(
-      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kAccountFileMode));
-  if (fd.get() < 0) return std::unexpected(account_unavailable(errno));
+  auto made = make_private_temporary(path, kAccountFileMode);
+  if (!made) return std::unexpected(failure(made.error()));
+  const fs::path temporary = std::move(made->path);
+  FileDescriptor fd(made->fd);
   Result<void> written = write_all(fd.get(), bytes);
-  if (written && ::fsync(fd.get()) != 0) written = std::unexpected(account_unavailable(errno));
-  if (written && !fd.close()) written = std::unexpected(account_unavailable(errno));
-  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) written = std::unexpected(account_unavailable(errno));
+  if (written && ::fsync(fd.get()) != 0) written = std::unexpected(failure(errno));
+  if (written && !fd.close()) written = std::unexpected(failure(errno));
+  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) written = std::unexpected(failure(errno));
   if (!written) {
     ::unlink(temporary.c_str());
     return written;
@@ -141,10 +168,23 @@ ReadingsMap load_readings_file(const fs::path& folder) {
 
 Result<void> add_readings(const fs::path& folder, std::span<const Reading> readings) {
   const std::lock_guard lock(readings_lock());
-  ReadingsMap map = load_readings_file(folder);
+  const fs::path path = folder / kReadingsFile;
+  ReadingsMap map;
+  if (file_exists(path)) {
+    // Read as empty, such a file would be rewritten with none of its
+    // readings.
+    const auto unreadable = [] {
+      return std::unexpected(new_app_error(kAccountUnavailableCode, "The account's readings cannot be read."));
+    };
+    const auto text = read_account_file(path);
+    if (!text) return unreadable();
+    auto read = wire_read_readings_map_json(*text);
+    if (!read) return unreadable();
+    map = std::move(*read);
+  }
   for (const auto& [number, notebook] : readings) map.insert_or_assign(number, notebook);
   while (map.size() > kReadingsLimit) map.erase(map.begin());
-  return write_file_atomically(folder / kReadingsFile, readings_to_json_object(std::move(map))
+  return write_file_atomically(path, readings_to_json_object(std::move(map))
                                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
@@ -179,6 +219,7 @@ bool is_local_value_key(std::string_view key) {
 }  // namespace
 
 Result<void> write_local_values(const fs::path& folder, const nlohmann::json& changes, bool remove_moved) {
+  const std::lock_guard lock(local_values_lock());
   nlohmann::json values = std::move(load_local_values(folder)["values"]);
   if (changes.is_object()) {
     for (const auto& [key, value] : changes.items()) {

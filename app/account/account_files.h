@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -29,6 +30,11 @@ inline constexpr std::string_view kAtomicWriteSuffix = ".tmp";
 inline constexpr std::size_t kReadingsLimit = 30'000;
 // An account file larger than this is not read (it reads as missing).
 inline constexpr std::uintmax_t kAccountFileLimit = 16 * 1024 * 1024;
+// The longest place a reading is kept for, in bytes. A full readings map of
+// places this long (with their numbers, quotes and separators, and nothing
+// to escape) stays within kAccountFileLimit, so that it can be read again.
+inline constexpr std::size_t kReadingPlaceLimit = 512;
+static_assert(kReadingsLimit * (kReadingPlaceLimit + 32) < kAccountFileLimit);
 inline constexpr std::string_view kAccountUnavailableCode = "account_unavailable";
 inline constexpr std::string_view kInvalidLocalCode = "invalid_local";
 // The front end's values of an account: keys of its own prefix and a
@@ -55,10 +61,25 @@ void sync_folder(const std::filesystem::path& folder);
 // not a regular file or larger than kAccountFileLimit.
 std::optional<std::string> read_account_file(const std::filesystem::path& path);
 
-// Writes `bytes` to `path` + ".tmp" (mode 600, never through a symbolic
-// link), syncs it to disk and renames it over `path`, making the parent
-// folder when missing. Failures are "account_unavailable" with the system's
-// text; a failed write leaves `path` as it was.
+// A new file of its own beside `path`, named `path` + "." + six random
+// characters + ".tmp", made at `mode` and never through a symbolic link, so
+// that writers at the same time never meet in one temporary file.
+struct PrivateTemporary {
+  int fd = -1;  // the caller closes it
+  std::filesystem::path path;
+};
+// The new file, or the errno of the failure.
+std::expected<PrivateTemporary, int> make_private_temporary(const std::filesystem::path& path, unsigned mode);
+
+// "account_unavailable" "The account is unavailable.", after one diagnostic
+// line with `what` and the system's text of `error`: the front end is never
+// shown a file system's wording.
+AppError account_file_failure(std::string_view what, int error);
+
+// Writes `bytes` to a temporary file of its own beside `path` (mode 600,
+// never through a symbolic link), syncs it to disk and renames it over
+// `path`, making the parent folder when missing. Failures are
+// account_file_failure; a failed write leaves `path` as it was.
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 // {"values", "fresh", "moved"}: "values" the object of "local.json" (an
@@ -73,19 +94,22 @@ ReadingsMap load_readings_file(const std::filesystem::path& folder);
 
 // Under one process-wide lock: reads the map again, sets each reading in
 // order (a known number takes the new notebook), drops the smallest numbers
-// beyond kReadingsLimit and rewrites the file.
+// beyond kReadingsLimit and rewrites the file. A file that is there but
+// cannot be read (past kAccountFileLimit, unreadable or not a readings map)
+// is never rewritten: "account_unavailable" "The account's readings cannot
+// be read.", and the file stays as it is.
 Result<void> add_readings(const std::filesystem::path& folder, std::span<const Reading> readings);
 
 // Makes `folder` at mode 700 when it is missing (its parent must exist); a
-// folder already there is kept as it is. Failures are "account_unavailable"
-// with the system's text.
+// folder already there is kept as it is. Failures are account_file_failure.
 Result<void> make_private_folder(const std::filesystem::path& folder);
 // The accounts folder and an account's folder in it, both at mode 700, made
 // before any file goes in (write_file_atomically would make missing folders
 // with the default mode). The data folder is made when missing.
 Result<void> make_account_folder(const std::filesystem::path& folder);
 
-// Applies `changes` (an object; anything else is no change) to the folder's
+// Under one process-wide lock (so that no change made meanwhile is lost),
+// applies `changes` (an object; anything else is no change) to the folder's
 // "local.json" in key order: null removes a key, a text sets it. A key
 // without the prefix, shorter than it or longer than kLocalValueKeyLimit,
 // another kind of value, or a result over the limits is "invalid_local" and

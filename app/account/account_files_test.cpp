@@ -5,6 +5,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <latch>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -38,21 +40,71 @@ TEST(AccountFiles, AtomicWriteReplacesTheFileWholeAndPrivately) {
   EXPECT_EQ(read_text(path), "first");
   EXPECT_EQ(permissions_of(path), 0600u);
 
-  // A leftover temporary name that is a link is replaced, not followed.
+  // A link planted at a temporary name is never followed.
   const fs::path outside = root.path() / "outside";
   write_text(outside, "keep");
   fs::create_symlink(outside, path.string() + ".tmp");
   ASSERT_TRUE(write_file_atomically(path, "second").has_value());
   EXPECT_EQ(read_text(path), "second");
   EXPECT_EQ(read_text(outside), "keep");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(path.string() + ".tmp")));
+  // The writer's own temporary file is gone with the rename.
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(path.parent_path())) ++entries;
+  EXPECT_EQ(entries, 2u);
 
-  // A folder that cannot be made: the error, and nothing written.
+  // A folder that cannot be made: the account's sentence, never the file
+  // system's, and nothing written.
   write_text(root.path() / "file", "x");
   const auto refused = write_file_atomically(root.path() / "file" / "copies.json", "third");
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().code, "account_unavailable");
-  EXPECT_FALSE(refused.error().message.empty());
+  EXPECT_EQ(refused.error(), new_app_error("account_unavailable", "The account is unavailable."));
+}
+
+// Writers that start together, each on its own thread, all joined before the
+// caller reads what they left.
+template <typename Write>
+void write_at_once(std::size_t writers, Write write) {
+  std::latch start(static_cast<std::ptrdiff_t>(writers));
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < writers; ++i) {
+    threads.emplace_back([&start, &write, i] {
+      start.arrive_and_wait();
+      write(i);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+}
+
+TEST(AccountFiles, ParallelWritersKeepEveryAcknowledgedValue) {
+  constexpr std::size_t kWriters = 16;
+  constexpr std::size_t kRounds = 3;
+  const TempFolder folder;
+  std::vector<std::vector<AppError>> failures(kWriters);
+  write_at_once(kWriters, [&](std::size_t writer) {
+    for (std::size_t round = 0; round < kRounds; ++round) {
+      const std::string key = "kelvra-" + std::to_string(writer) + "-" + std::to_string(round);
+      if (auto written = write_local_values(folder.path(), {{key, "v"}}, false); !written) {
+        failures[writer].push_back(written.error());
+      }
+    }
+  });
+  for (std::size_t writer = 0; writer < kWriters; ++writer) {
+    EXPECT_TRUE(failures[writer].empty()) << writer << ": " << failures[writer].front().message;
+  }
+  const nlohmann::json values = load_local_values(folder.path())["values"];
+  EXPECT_EQ(values.size(), kWriters * kRounds);
+
+  // The readings map and a plain rewrite under the same crowd.
+  write_at_once(kWriters, [&](std::size_t writer) {
+    const auto number = static_cast<std::int64_t>(writer);
+    EXPECT_TRUE(add_readings(folder.path(), std::vector<Reading>{{number, "n"}}).has_value());
+    EXPECT_TRUE(write_carried_mark(folder.path(), {{"at", number}}).has_value());
+  });
+  EXPECT_EQ(load_readings_file(folder.path()).size(), kWriters);
+  EXPECT_TRUE(load_local_values(folder.path())["values"].size() == kWriters * kRounds);
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path())) ++entries;
+  EXPECT_EQ(entries, 3u) << "no temporary file stays behind";
 }
 
 TEST(AccountFiles, LocalValuesReadWhatTheFolderHolds) {
@@ -84,6 +136,7 @@ TEST(AccountFiles, ReadingsKeepTheLargestNumbersWithinTheLimit) {
   EXPECT_TRUE(load_readings_file(folder.path()).empty());
   write_text(folder.path() / "readings.json", R"({"1":"a",)");
   EXPECT_TRUE(load_readings_file(folder.path()).empty());
+  fs::remove(folder.path() / "readings.json");
 
   std::vector<Reading> full;
   for (std::int64_t number = 1; number <= static_cast<std::int64_t>(kReadingsLimit); ++number) {
@@ -106,6 +159,30 @@ TEST(AccountFiles, ReadingsKeepTheLargestNumbersWithinTheLimit) {
   const TempFolder small;
   ASSERT_TRUE(add_readings(small.path(), std::vector<Reading>{{10, "b"}, {-2, "a"}, {10, "c"}}).has_value());
   EXPECT_EQ(read_text(small.path() / "readings.json"), R"({"-2":"a","10":"c"})");
+}
+
+TEST(AccountFiles, AReadingsFileThatCannotBeReadIsNeverRewritten) {
+  const AppError unreadable = new_app_error("account_unavailable", "The account's readings cannot be read.");
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"past its limit", R"({"1":")" + std::string(kAccountFileLimit, 'a') + R"("})"},
+      {"not JSON", R"({"1":"a",)"},
+      {"not a readings map", R"({"one":"a"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempFolder folder;
+    write_text(folder.path() / "readings.json", c.text);
+    EXPECT_EQ(add_readings(folder.path(), std::vector<Reading>{{2, "b"}}).error(), unreadable);
+    EXPECT_EQ(fs::file_size(folder.path() / "readings.json"), c.text.size());
+  }
+  const TempFolder folder;
+  fs::create_directory(folder.path() / "readings.json");
+  EXPECT_EQ(add_readings(folder.path(), std::vector<Reading>{{2, "b"}}).error(), unreadable);
+  EXPECT_TRUE(fs::is_directory(folder.path() / "readings.json"));
 }
 
 TEST(AccountFiles, LocalValuesTakeTextsUnderTheirPrefixWithinLimits) {

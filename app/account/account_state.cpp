@@ -37,9 +37,7 @@ constexpr std::string_view kSharedMemorySuffix = "-shm";
 
 AppError account_unavailable_error() { return new_app_error(kAccountUnavailableCode, "The account is unavailable."); }
 
-AppError account_error_of(int error) {
-  return new_app_error_with_message(kAccountUnavailableCode, std::generic_category().message(error));
-}
+AppError account_error_of(int error) { return account_file_failure("account folder", error); }
 
 fs::path with_suffix(fs::path path, std::string_view suffix) {
   path += suffix;
@@ -241,20 +239,23 @@ Result<void> enter_account(AccountState& account, const AccountEntry& entry) {
   kept.locale = entry.locale;
   if (auto written = write_kept_file(*folder, kept); !written) return written;
 
-  Known known = load_known_accounts(data);
-  KnownAccount* row = nullptr;
-  for (KnownAccount& candidate : known.accounts) {
-    if (candidate.id == entry.id) row = &candidate;
-  }
-  if (row == nullptr) {
-    row = &known.accounts.emplace_back();
-    row->id = entry.id;
-  }
-  set_contact_shown_and_digest(entry.contact, *row);
-  row->used = unix_time_now();
-  known.current = entry.id;
-  std::string shown = row->shown;
-  if (auto saved = save_known_accounts(data, known); !saved) return saved;
+  std::string shown;
+  auto saved = change_known_accounts(data, [&entry, &shown](Known& known) {
+    KnownAccount* row = nullptr;
+    for (KnownAccount& candidate : known.accounts) {
+      if (candidate.id == entry.id) row = &candidate;
+    }
+    if (row == nullptr) {
+      row = &known.accounts.emplace_back();
+      row->id = entry.id;
+    }
+    set_contact_shown_and_digest(entry.contact, *row);
+    row->used = unix_time_now();
+    known.current = entry.id;
+    shown = row->shown;
+    return true;
+  });
+  if (!saved) return saved;
 
   auto guard = account.inner().lock();
   if (!guard) return std::unexpected(account_unavailable_error());
@@ -275,11 +276,12 @@ Result<void> account_forget_session(AccountState& account) {
   if (auto dropped = change_kept_state(account, [](Kept& kept) { kept.session.reset(); }); !dropped) return dropped;
   // Without a service there is no current account to leave.
   if (!account.service_origin()) return {};
-  Known known = load_known_accounts(account.folder());
-  if (known.current) {
+  auto left = change_known_accounts(account.folder(), [](Known& known) {
+    if (!known.current) return false;
     known.current.reset();
-    if (auto saved = save_known_accounts(account.folder(), known); !saved) return saved;
-  }
+    return true;
+  });
+  if (!left) return left;
   auto guard = account.inner().lock();
   if (!guard) return std::unexpected(account_unavailable_error());
   **guard = AccountInner{};
@@ -304,29 +306,34 @@ void account_keep_view_locale(AccountState& account, const nlohmann::json& accou
 void known_account_set_contact(AccountState& account, std::string_view contact) {
   const auto id = current_account_id(account);
   if (!id) return;
-  Known known = load_known_accounts(account.folder());
-  for (KnownAccount& row : known.accounts) {
-    if (row.id != *id) continue;
-    set_contact_shown_and_digest(std::string(contact), row);
-    if (!save_known_accounts(account.folder(), known)) return;
-    auto guard = account.inner().lock();
-    if (guard && (*guard)->id == id) (*guard)->shown = row.shown;
-    return;
-  }
+  std::optional<std::string> shown;
+  const auto saved = change_known_accounts(account.folder(), [&](Known& known) {
+    for (KnownAccount& row : known.accounts) {
+      if (row.id != *id) continue;
+      set_contact_shown_and_digest(std::string(contact), row);
+      shown = row.shown;
+      return true;
+    }
+    return false;
+  });
+  if (!saved || !shown) return;
+  auto guard = account.inner().lock();
+  if (guard && (*guard)->id == id) (*guard)->shown = std::move(*shown);
 }
 
 Result<void> record_account_marking_count(AccountState& account, std::uint64_t count) {
   if (account.inner().is_broken()) return std::unexpected(account_unavailable_error());
   const auto id = current_account_id(account);
   if (!id) return {};
-  Known known = load_known_accounts(account.folder());
-  for (KnownAccount& row : known.accounts) {
-    if (row.id != *id) continue;
-    if (row.pages == count) return {};
-    row.pages = count;
-    return save_known_accounts(account.folder(), known);
-  }
-  return {};
+  return change_known_accounts(account.folder(), [&id, count](Known& known) {
+    for (KnownAccount& row : known.accounts) {
+      if (row.id != *id) continue;
+      if (row.pages == count) return false;
+      row.pages = count;
+      return true;
+    }
+    return false;
+  });
 }
 
 Result<nlohmann::json> forget_known_account(AccountState& account, std::string_view id) {
@@ -349,12 +356,10 @@ Result<nlohmann::json> forget_known_account(AccountState& account, std::string_v
     if (error) return std::unexpected(account_error_of(error.value()));
   }
 
-  Known known = load_known_accounts(data);
-  const auto before = known.accounts.size();
-  std::erase_if(known.accounts, [id](const KnownAccount& row) { return row.id == id; });
-  if (known.accounts.size() != before) {
-    if (auto saved = save_known_accounts(data, known); !saved) return std::unexpected(std::move(saved.error()));
-  }
+  auto saved = change_known_accounts(data, [id](Known& known) {
+    return std::erase_if(known.accounts, [id](const KnownAccount& row) { return row.id == id; }) != 0;
+  });
+  if (!saved) return std::unexpected(std::move(saved.error()));
   nlohmann::json answer = account_list_answer(data);
   answer["status"] = account_status_answer(account);
   return answer;

@@ -163,6 +163,15 @@ std::string contact_initial(std::string_view shown) {
   return {};
 }
 
+bool is_sendable_contact(std::string_view contact) {
+  if (contact.size() > kContactTextLimit || !normalize_contact(contact)) return false;
+  if (contact.find('@') == std::string_view::npos) return true;
+  for (const char32_t c : core::utf8_to_scalars(contact)) {
+    if (core::is_unicode_white_space(c) || is_control(c)) return false;
+  }
+  return true;
+}
+
 std::optional<std::string> read_email_text(std::string_view text) {
   std::string trimmed = core::trimmed_utf8(text);
   const std::size_t at = trimmed.find('@');

@@ -40,6 +40,15 @@ std::string contact_digest(std::string_view normalized);
 // for a number (shown with a leading "+") or a text with neither.
 std::string contact_initial(std::string_view shown);
 
+// The longest contact a code is asked for, in bytes: the longest address a
+// mail server takes (RFC 5321), well above any telephone number.
+inline constexpr std::size_t kContactTextLimit = 254;
+// Whether a code may be asked for the (trimmed) contact: at most
+// kContactTextLimit bytes with a normal form (normalize_contact), and for an
+// e-mail address no white space or control character anywhere, its domain
+// included.
+bool is_sendable_contact(std::string_view contact);
+
 // An e-mail argument: trimmed, with exactly one at sign, neither first nor
 // last.
 std::optional<std::string> read_email_text(std::string_view text);

@@ -35,9 +35,7 @@ bool sodium_ready() {
 
 AppError device_key_unreadable() { return new_app_error(kAccountUnavailableCode, "The device key cannot be read."); }
 
-AppError device_key_unwritable(int error) {
-  return new_app_error_with_message(kAccountUnavailableCode, std::generic_category().message(error));
-}
+AppError device_key_unwritable(int error) { return account_file_failure("writing the device key", error); }
 
 std::string key_encoding_of(const unsigned char* bytes, std::size_t size) {
   std::string text(sodium_base64_encoded_len(size, kKeyEncoding), '\0');
@@ -70,16 +68,15 @@ struct GuardedSeed {
   }
 };
 
-// Writes a new seed to a temporary file and moves it to `path` only while
-// nothing is there: a crash leaves either no key or a whole one, and a key
-// that appeared meanwhile wins. 0 when placed, EEXIST when another key is
-// there, else the errno of the failure.
+// Writes a new seed to a temporary file of its own and moves it to `path`
+// only while nothing is there: a crash leaves either no key or a whole one,
+// and a key that appeared meanwhile wins. 0 when placed, EEXIST when another
+// key is there, else the errno of the failure.
 int place_new_seed(const fs::path& path) {
-  fs::path temporary = path;
-  temporary += kAtomicWriteSuffix;
-  if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return errno;
-  FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kDeviceKeyMode));
-  if (fd.get() < 0) return errno;
+  auto made = make_private_temporary(path, kDeviceKeyMode);
+  if (!made) return made.error();
+  const fs::path temporary = std::move(made->path);
+  FileDescriptor fd(made->fd);
   GuardedSeed seed;
   if (seed.bytes == nullptr) return ENOMEM;
   randombytes_buf(seed.bytes, kDeviceSeedBytes);

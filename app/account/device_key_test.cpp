@@ -6,8 +6,11 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+#include <latch>
 #include <numeric>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/testing/temp_folder.h"
 
@@ -61,7 +64,7 @@ TEST(DeviceKey, AFixedSeedGivesItsKeyTextAndProof) {
 TEST(DeviceKey, AMissingKeyIsMadeOnceAndKept) {
   const TempFolder folder;
   const fs::path path = folder.path() / "device.key";
-  // A temporary file an earlier crash left is no key and is replaced.
+  // A temporary file an earlier crash left is no key.
   std::ofstream(folder.path() / "device.key.tmp") << "half";
   const std::string made = load_device_key(path).value().public_text();
   EXPECT_EQ(made.size(), 43u);
@@ -69,10 +72,37 @@ TEST(DeviceKey, AMissingKeyIsMadeOnceAndKept) {
   struct stat file {};
   ASSERT_EQ(::stat(path.c_str(), &file), 0);
   EXPECT_EQ(file.st_mode & 0777, 0600u);
-  EXPECT_FALSE(fs::exists(folder.path() / "device.key.tmp"));
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path())) ++entries;
+  EXPECT_EQ(entries, 2u) << "the writer's own temporary file is gone";
   const std::string bytes = read_bytes(path);
   EXPECT_EQ(load_device_key(path).value().public_text(), made);
   EXPECT_EQ(read_bytes(path), bytes);
+}
+
+TEST(DeviceKey, FirstSignInsAtOnceAllGetTheOneKeyPlaced) {
+  constexpr std::size_t kCallers = 8;
+  const TempFolder folder;
+  const fs::path path = folder.path() / "device.key";
+  std::vector<Result<DeviceKey>> keys;
+  for (std::size_t i = 0; i < kCallers; ++i) keys.emplace_back(std::unexpected(AppError{}));
+  std::latch start(kCallers);
+  std::vector<std::thread> callers;
+  for (std::size_t i = 0; i < kCallers; ++i) {
+    callers.emplace_back([&, i] {
+      start.arrive_and_wait();
+      keys[i] = load_device_key(path);
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+  const DeviceKey placed = load_device_key(path).value();
+  for (const Result<DeviceKey>& key : keys) {
+    ASSERT_TRUE(key.has_value()) << key.error().message;
+    EXPECT_EQ(key->public_text(), placed.public_text());
+  }
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path())) ++entries;
+  EXPECT_EQ(entries, 1u) << "no temporary file stays behind";
 }
 
 TEST(DeviceKey, AKeyThatCannotBeReadIsNeverReplaced) {

@@ -1,6 +1,7 @@
 #include "app/account/known_accounts.h"
 
 #include <algorithm>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -30,6 +31,14 @@ Result<void> save_known_accounts(const fs::path& data, const Known& known) {
   std::string text;
   wire_write_known_json(known, text);
   return write_file_atomically(data / kAccountsFolder / kKnownAccountsFile, text);
+}
+
+Result<void> change_known_accounts(const fs::path& data, const std::function<bool(Known&)>& change) {
+  static std::mutex lock;
+  const std::lock_guard guard(lock);
+  Known known = load_known_accounts(data);
+  if (!change(known)) return {};
+  return save_known_accounts(data, known);
 }
 
 std::optional<Kept> account_read_kept_file(const fs::path& account_json) {

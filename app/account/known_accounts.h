@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,6 +32,10 @@ std::optional<std::filesystem::path> known_account_folder(const std::filesystem:
 Known load_known_accounts(const std::filesystem::path& data);
 // Rewrites known.json whole (the accounts folder made at mode 700 first).
 Result<void> save_known_accounts(const std::filesystem::path& data, const Known& known);
+// Under one process-wide lock, so that no change made meanwhile is lost:
+// reads known.json again, applies `change` and rewrites the file when
+// `change` answers true.
+Result<void> change_known_accounts(const std::filesystem::path& data, const std::function<bool(Known&)>& change);
 // An account.json read whole as a Kept; none when it is missing, cannot be
 // read or does not read.
 std::optional<Kept> account_read_kept_file(const std::filesystem::path& account_json);

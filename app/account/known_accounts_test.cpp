@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/account/contact.h"
@@ -122,6 +124,31 @@ TEST(KnownAccounts, FoldersAndKeptContacts) {
   std::ofstream(folder / "account.json") << R"({"contact":)";
   EXPECT_EQ(account_read_kept_file(folder / "account.json"), std::nullopt);
   EXPECT_EQ(known_account_contact(data.path(), "acc-1"), std::nullopt);
+}
+
+TEST(KnownAccounts, ChangesAtOnceAreAllKept) {
+  constexpr std::size_t kWriters = 16;
+  const TempFolder data;
+  std::latch start(kWriters);
+  std::vector<std::thread> writers;
+  for (std::size_t i = 0; i < kWriters; ++i) {
+    writers.emplace_back([&, i] {
+      start.arrive_and_wait();
+      EXPECT_TRUE(change_known_accounts(data.path(), [i](Known& known) {
+                    KnownAccount& row = known.accounts.emplace_back();
+                    row.id = "acc-" + std::to_string(i);
+                    return true;
+                  }).has_value());
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(load_known_accounts(data.path()).accounts.size(), kWriters);
+
+  // A change that answers false writes nothing.
+  const fs::path file = data.path() / "accounts" / "known.json";
+  fs::remove(file);
+  ASSERT_TRUE(change_known_accounts(data.path(), [](Known&) { return false; }).has_value());
+  EXPECT_FALSE(fs::exists(file));
 }
 
 }  // namespace

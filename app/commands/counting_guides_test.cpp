@@ -60,13 +60,12 @@ TEST_F(CountingGuidesTest, ACountingGuideIsCheckedOnTheCapturedItemAndNeverAppli
         (json{{"contextVersionId", "c-context"}, {"itemRef", kCounting}, {"kind", "item"}}));
   }
 
-  // The guide names an item version, never a math revision, so the apply
-  // command finds it stale before the family is asked.
+  // A case is never applied as an edit: the family sends the person to the
+  // item's review in its own words.
   testing::expect_command_error(
       test.run("apply_guided_case",
                test.edit(notebook, {{"guideId", guide}, {"caseId", "c2"}, {"expectedMathRevisionId", "c@1"}})),
-      "stale_guide",
-      "This guide belongs to earlier mathematics. Return to the notebook to request a guide for the current state.");
+      "review_required", "Review counting changes before accepting them.");
 }
 
 TEST_F(CountingGuidesTest, ASelectionOfAnotherCountingVersionIsRefusedBeforeAnythingIsStored) {

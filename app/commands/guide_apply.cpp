@@ -4,6 +4,7 @@
 
 #include "app/commands/guide_requests.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string_view>
@@ -16,10 +17,12 @@
 #include "app/commands/logic_guides.h"
 #include "app/commands/scalar_guides.h"
 #include "app/foundation/connected/identity.h"
+#include "app/foundation/counting/identity.h"
 #include "app/foundation/data/identity.h"
 #include "app/foundation/geometry/identity.h"
 #include "app/foundation/integers/identity.h"
 #include "app/foundation/logic/identity.h"
+#include "app/foundation/probability/identity.h"
 #include "app/foundation/scalar/identity.h"
 #include "app/foundation/sequences/identity.h"
 #include "app/guides/guide_family.h"
@@ -42,8 +45,10 @@ struct GuidedCaseBranch {
   std::string_view profile;
   Task<CommandAnswer> (*apply)(ServiceHandle, std::string, nlohmann::json, nlohmann::json);
 };
-constexpr std::array<GuidedCaseBranch, 8> kGuidedCaseBranches{{
+constexpr std::array<GuidedCaseBranch, 10> kGuidedCaseBranches{{
     {kFiniteDataProfileId, &apply_data_guided_case},
+    {kFiniteProbabilityProfileId, &refuse_investigation_guided_case},
+    {kFiniteCountingProfileId, &refuse_investigation_guided_case},
     {kIntegerNumberTheoryProfileId, &refuse_investigation_guided_case},
     {kRationalSequencesProfileId, &refuse_investigation_guided_case},
     {kRealFunctionsProfileId, &apply_geometry_guided_case},
@@ -54,6 +59,11 @@ constexpr std::array<GuidedCaseBranch, 8> kGuidedCaseBranches{{
 }};
 
 }  // namespace
+
+bool has_guided_case_branch(std::string_view profile) {
+  return std::ranges::any_of(kGuidedCaseBranches,
+                             [profile](const GuidedCaseBranch& branch) { return branch.profile == profile; });
+}
 
 Task<CommandAnswer> apply_guided_case_request(ServiceHandle service, std::string name, nlohmann::json args) {
   auto replayed = with_store(*service, [&](NotebookStore& store) {

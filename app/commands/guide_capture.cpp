@@ -109,6 +109,12 @@ Result<nlohmann::json> stored_guide_context(NotebookService& service, const nloh
 
 }  // namespace
 
+std::vector<std::string_view> guide_capture_profiles() {
+  std::vector<std::string_view> profiles;
+  for (const GuideCaptureRow& row : kGuideCaptureRows) profiles.push_back(row.profile);
+  return profiles;
+}
+
 Task<Result<nlohmann::json>> guide_request_context(ServiceHandle service, std::string name, nlohmann::json args,
                                                    std::string notebook_id, const OpenNotebookView& view) {
   const nlohmann::json& payload = core::json_member_or_null(args, "payload");

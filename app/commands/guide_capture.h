@@ -6,6 +6,8 @@
 // retry_guide asks again on the anchor its attempt already holds.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +19,10 @@ namespace kelvra::app {
 // The guide request context {guideAnchor, mathematicalRevisionId,
 // questionContext (when the family gives one)} of start_guide or
 // retry_guide.
+// The profile ids of the families whose start_guide captures a target the
+// payload names, in the order they are asked.
+std::vector<std::string_view> guide_capture_profiles();
+
 Task<Result<nlohmann::json>> guide_request_context(ServiceHandle service, std::string name, nlohmann::json args,
                                                    std::string notebook_id, const OpenNotebookView& view);
 

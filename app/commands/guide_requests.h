@@ -9,6 +9,7 @@
 // adopted as one ordinary, undoable notebook edit.
 
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -29,5 +30,10 @@ Task<CommandAnswer> open_guide_arm(ServiceHandle service, std::string name, nloh
 // apply_guided_case: the chosen checked case as a new revision of the
 // current mathematics; refused once the mathematics changed.
 Task<CommandAnswer> apply_guided_case_request(ServiceHandle service, std::string name, nlohmann::json args);
+// Whether apply_guided_case takes a guide of the profile through a branch of
+// its own (its domain's workspace command or its family's refusal) rather
+// than as a revision of the current mathematics. Every family whose guides
+// are captured on an item needs one.
+bool has_guided_case_branch(std::string_view profile);
 
 }  // namespace kelvra::app

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/commands/guide_capture.h"
 #include "app/service/tutor_activity.h"
 #include "app/store/sql.h"
 #include "app/testing/fake_http_server.h"
@@ -394,8 +395,8 @@ TEST_F(GuideRequestsTest, EachProfileAppliesItsCasesThroughItsOwnBranch) {
   };
   const Branch branches[] = {
       {"finite-data-v1", "stale_guide", "Choose the captured Data guide."},
-      {"finite-probability-v1", "stale_guide", kEarlierMathematics},
-      {"finite-counting-v1", "stale_guide", kEarlierMathematics},
+      {"finite-probability-v1", "invalid_data", kInvalid},
+      {"finite-counting-v1", "invalid_data", kInvalid},
       {"integer-number-theory-v1", "invalid_data", kInvalid},
       {"rational-sequences-v1", "invalid_data", kInvalid},
       {"real-functions-v1", "review_required", "Review and confirm the proposed case."},
@@ -423,6 +424,15 @@ TEST_F(GuideRequestsTest, EachProfileAppliesItsCasesThroughItsOwnBranch) {
                  test.edit(notebook, {{"guideId", guide}, {"caseId", "case2"}, {"expectedMathRevisionId", "m"}})),
         branch.code, branch.message);
   }
+}
+
+TEST(GuidedCases, EveryCapturedFamilyHasABranchOfItsOwn) {
+  // A guide captured on an item names no math revision: taken as a revision
+  // of the current mathematics, its case could only be refused as stale.
+  for (const std::string_view profile : guide_capture_profiles()) {
+    EXPECT_TRUE(has_guided_case_branch(profile)) << profile;
+  }
+  EXPECT_FALSE(has_guided_case_branch("polynomial-guide-v1"));
 }
 
 }  // namespace

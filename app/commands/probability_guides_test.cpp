@@ -67,13 +67,12 @@ TEST_F(ProbabilityGuidesTest, AProbabilityGuideIsCheckedOnTheCapturedItemAndNeve
         (json{{"contextVersionId", "w-context"}, {"itemRef", kWeighted}, {"kind", "item"}}));
   }
 
-  // The guide names an item version, never a math revision, so the apply
-  // command finds it stale before the family is asked.
+  // A case is never applied as an edit: the family sends the person to the
+  // item's review in its own words.
   testing::expect_command_error(
       test.run("apply_guided_case",
                test.edit(notebook, {{"guideId", guide}, {"caseId", "c2"}, {"expectedMathRevisionId", "w@1"}})),
-      "stale_guide",
-      "This guide belongs to earlier mathematics. Return to the notebook to request a guide for the current state.");
+      "review_required", "Review probability changes before accepting them.");
 }
 
 TEST_F(ProbabilityGuidesTest, ASelectionOfAnotherProbabilityVersionIsRefusedBeforeAnythingIsStored) {

@@ -397,7 +397,7 @@ Result<MadeCopy> copy_make_task(const std::string& id, CopyMakeInputs inputs, co
     inputs.readings = readings_to_json_object(load_readings_file(account_folder));
     return copy_make_file(inputs, running.cancel());
   }();
-  if (!made) copy_remove_folder(inputs.copy_folder, inputs.removal_folder);
+  if (!made) copy_remove_folder(inputs.copy_folder, inputs.removal_folder, inputs.removal_lane);
   return made;
 }
 

@@ -249,7 +249,8 @@ Result<CopyEntry> hash_database_file(const fs::path& database, const std::atomic
 Result<MadeCopy> make_in_work_folder(const CopyMakeInputs& inputs, const fs::path& work,
                                      const std::atomic<bool>& cancel) {
   const fs::path database = work / kCopyDatabaseMember;
-  auto store = store_make_copy_database(inputs.database_path, database.string(), inputs.with_photographs, cancel);
+  auto store = store_make_copy_database(inputs.database_path, database.string(), inputs.with_photographs, cancel,
+                                        inputs.removal_lane);
   if (!store) return std::unexpected(std::move(store.error()));
   auto counts = store_count_copy_contents(database.string());
   if (!counts) return std::unexpected(std::move(counts.error()));
@@ -282,7 +283,7 @@ Result<MadeCopy> make_in_work_folder(const CopyMakeInputs& inputs, const fs::pat
   std::string name = copy_default_file_name(inputs.day);
   fs::path target = inputs.copy_folder / name;
   if (auto written = copy_write_archive(target, first, database, json_members, cancel); !written) {
-    unlink_in_background(target);
+    unlink_in_background(target, inputs.removal_lane);
     return std::unexpected(std::move(written.error()));
   }
   struct stat made {};
@@ -304,7 +305,7 @@ Result<MadeCopy> copy_make_file(const CopyMakeInputs& inputs, const std::atomic<
   auto made = make_in_work_folder(inputs, *work, cancel);
   // The work folder holds the copy's whole database: the made copy is
   // answered without waiting for its blocks to be freed.
-  copy_remove_folder(*work, inputs.removal_folder);
+  copy_remove_folder(*work, inputs.removal_folder, inputs.removal_lane);
   return made;
 }
 
@@ -366,13 +367,13 @@ std::expected<OpenedCopy, CopyOpenFailure> copy_open_for_restore(const fs::path&
                     .readings = std::move(*readings)};
 }
 
-void copy_remove_folder(const fs::path& folder, const fs::path& removal_folder) {
+void copy_remove_folder(const fs::path& folder, const fs::path& removal_folder, boost::asio::thread_pool* lane) {
   if (removal_folder.empty()) {
     remove_folder_quietly(folder);
     return;
   }
   const std::string aside = std::string(kCopyWorkFolderPrefix) + "removed-" + folder.filename().string();
-  remove_folder_in_background(folder, removal_folder / aside);
+  remove_folder_in_background(folder, removal_folder / aside, lane);
 }
 
 Result<fs::path> copy_make_work_folder(const fs::path& folder) {

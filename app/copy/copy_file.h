@@ -23,6 +23,10 @@
 #include "app/json/copy_json.h"
 #include "app/store/store_copy.h"
 
+namespace boost::asio {
+class thread_pool;
+}  // namespace boost::asio
+
 namespace kelvra::app {
 
 inline constexpr std::string_view kCopyManifestMember = "copia.json";
@@ -91,6 +95,9 @@ struct CopyMakeInputs {
   // A folder on the copy folder's file system that what goes is moved into
   // and removed from without the answer waiting; empty: removed in place.
   std::filesystem::path removal_folder;
+  // Where the blocks of what goes are freed (a blocking pool of the run
+  // time); none: before the answer.
+  boost::asio::thread_pool* removal_lane = nullptr;
 };
 
 // A copy file made: where it is, its file name and size, and what its
@@ -144,8 +151,9 @@ std::expected<OpenedCopy, CopyOpenFailure> copy_open_for_restore(const std::file
 Result<std::filesystem::path> copy_make_work_folder(const std::filesystem::path& folder);
 
 // Removes `folder` with all it holds: in place when `removal_folder` is
-// empty, else moved into it under a name its prune takes and removed off the
-// waiting path.
-void copy_remove_folder(const std::filesystem::path& folder, const std::filesystem::path& removal_folder);
+// empty, else moved into it under a name its prune takes and removed on
+// `lane`, off the waiting path.
+void copy_remove_folder(const std::filesystem::path& folder, const std::filesystem::path& removal_folder,
+                        boost::asio::thread_pool* lane);
 
 }  // namespace kelvra::app

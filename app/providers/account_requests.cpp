@@ -144,7 +144,9 @@ Task<ServiceOutcome> send_service_request(std::shared_ptr<const AccountClient> c
   const auto status = static_cast<std::uint16_t>(fetched->head.status);
   if (!body && unread_body == UnreadBody::NullBody) co_return ServiceReply{status, nullptr};
   if (!body) co_return std::nullopt;
-  co_return ServiceReply{status, service_reply_body(*body)};
+  nlohmann::json parsed = service_reply_body(*body);
+  const bool unreadable = parsed.is_null() && !body->empty() && *body != "null";
+  co_return ServiceReply{status, std::move(parsed), unreadable};
 }
 
 Task<ServiceOutcome> send_service_bytes(std::shared_ptr<const AccountClient> client, ServiceRequest request,
@@ -152,6 +154,10 @@ Task<ServiceOutcome> send_service_bytes(std::shared_ptr<const AccountClient> cli
   // An empty type keeps the client from naming a form type of its own.
   request.bytes = ServiceBytes{std::string(), std::move(bytes)};
   co_return co_await send_service_request(std::move(client), std::move(request), std::move(session_token));
+}
+
+bool is_success_reply(const ServiceOutcome& outcome) {
+  return outcome && is_success_status(outcome->status) && !outcome->unreadable;
 }
 
 nlohmann::json build_refusal_answer(const ServiceOutcome& outcome) {
@@ -163,7 +169,9 @@ nlohmann::json build_refusal_answer(const ServiceOutcome& outcome) {
   if (const nlohmann::json* error = reply_error_text(*outcome)) {
     answer["refused"] = *error;
   } else {
-    answer["refused"] = outcome->status >= kFirstServerFailureStatus ? "service" : "refused";
+    const bool broken = outcome->status >= kFirstServerFailureStatus ||
+                        (outcome->unreadable && is_success_status(outcome->status));
+    answer["refused"] = broken ? "service" : "refused";
   }
   copy_reply_members(outcome->body, answer, "error");
   return answer;
@@ -216,7 +224,7 @@ Task<Result<nlohmann::json>> call_account_service(std::shared_ptr<const AccountC
                                                   SignedOutHandler on_signed_out) {
   const ServiceOutcome outcome =
       co_await send_service_request(std::move(client), std::move(request), std::move(session_token));
-  if (outcome && is_success_status(outcome->status)) co_return service_success_answer(*outcome);
+  if (is_success_reply(outcome)) co_return service_success_answer(*outcome);
   if (is_signed_out_reply(outcome) && on_signed_out) {
     if (Result<void> signed_out = on_signed_out(); !signed_out)
       co_return std::unexpected(std::move(signed_out.error()));

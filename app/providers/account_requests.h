@@ -63,6 +63,9 @@ struct ServiceRequest {
 struct ServiceReply {
   std::uint16_t status = 0;
   nlohmann::json body;  // null when the body is empty or not JSON
+  // A body was there and is not JSON (cut short, binary, not UTF-8, nested
+  // too deep): no answer of the service can be read from it.
+  bool unreadable = false;
 };
 
 // None: no reply (no service, no connection, a transport failure, the
@@ -126,11 +129,15 @@ Task<ServiceOutcome> send_service_bytes(std::shared_ptr<const AccountClient> cli
 
 // A status from 200 to 299.
 bool is_success_status(std::uint16_t status);
+// A reply of a status from 200 to 299 whose body is empty or JSON: the one
+// kind of reply a command answers as done.
+bool is_success_reply(const ServiceOutcome& outcome);
 
 // {"ok": false, "refused": R}: R is "offline" without a reply, else the
 // reply's "error" text (even empty), else "service" for a status of 500 and
-// above, else "refused"; then every other member of the reply object (an
-// "ok" or "refused" of the reply replaces the one set).
+// above or a success status whose body is unreadable, else "refused"; then
+// every other member of the reply object (an "ok" or "refused" of the reply
+// replaces the one set).
 nlohmann::json build_refusal_answer(const ServiceOutcome& outcome);
 
 // Whether the reply says the device's session is over: 401 with "error"
@@ -151,7 +158,8 @@ Result<nlohmann::json> read_service_envelope(const nlohmann::json& body);
 // Signs the device out locally after a signed-out reply.
 using SignedOutHandler = std::function<Result<void>()>;
 
-// Sends the request. A 2xx status answers `service_success_answer`; no reply
+// Sends the request. A success reply (is_success_reply) answers
+// `service_success_answer`; no reply
 // the "offline" refusal; any other status runs `on_signed_out` first when
 // the reply is a signed-out one (its failure is the result), then answers
 // `build_refusal_answer`.

@@ -253,8 +253,8 @@ Task<Result<nlohmann::json>> carry_up_store(fs::path folder, fs::path store_path
   const fs::path snapshot = folder / kCarrySnapshotFile;
   // Never raised: a snapshot once started runs to its end.
   auto cancel = std::make_shared<std::atomic<bool>>(false);
-  auto copying = [store_path, snapshot, cancel] {
-    return store_make_copy_database(store_path.string(), snapshot.string(), true, *cancel);
+  auto copying = [store_path, snapshot, cancel, &blocking] {
+    return store_make_copy_database(store_path.string(), snapshot.string(), true, *cancel, &blocking);
   };
   auto copied = co_await run_on_blocking_pool(blocking, std::move(copying));
   if (!copied) co_return std::unexpected(carry_error("The snapshot was interrupted."));

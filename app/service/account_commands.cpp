@@ -78,7 +78,7 @@ json status_answer(const NotebookService& service) {
 Task<CommandAnswer> account_delete(ServiceHandle service) {
   ServiceRequest request = request_of(HttpMethod::Delete, "/v1/account", std::nullopt, true);
   const ServiceOutcome outcome = co_await send_to_service(service, std::move(request));
-  if (!outcome || outcome->status != 204) co_return build_refusal_answer(outcome);
+  if (!is_success_reply(outcome) || outcome->status != 204) co_return build_refusal_answer(outcome);
   if (auto forgotten = account_forget_session(service->account); !forgotten) {
     co_return std::unexpected(std::move(forgotten.error()));
   }
@@ -170,11 +170,14 @@ Result<void> switch_to_account(NotebookService& service, const AccountEntry& ent
 
 Task<CommandAnswer> account_send_code(ServiceHandle service, json args) {
   const SignInArgs read = read_sign_in_args(args, service->account.folder());
+  // The service mails what it is given: nothing that is not an address or
+  // a number goes out.
+  if (!is_sendable_contact(read.contact)) co_return refusal("contact");
   json body{{"to", read.contact}};
   if (read.locale) body["locale"] = *read.locale;
   ServiceRequest request = request_of(HttpMethod::Post, "/v1/codes", std::move(body), false);
   const ServiceOutcome outcome = co_await send_to_service(service, std::move(request));
-  if (outcome && outcome->status == 204) co_return ok_answer();
+  if (is_success_reply(outcome) && outcome->status == 204) co_return ok_answer();
   co_return build_refusal_answer(outcome);
 }
 
@@ -234,7 +237,7 @@ Task<CommandAnswer> account_status(ServiceHandle service, json) { co_return acco
 Task<CommandAnswer> account_view(ServiceHandle service, json) {
   ServiceRequest request = request_of(HttpMethod::Get, "/v1/account", std::nullopt, true);
   const ServiceOutcome outcome = co_await send_to_service(service, std::move(request));
-  if (!outcome || outcome->status != 200) co_return signed_out_checked_refusal(*service, outcome);
+  if (!is_success_reply(outcome) || outcome->status != 200) co_return signed_out_checked_refusal(*service, outcome);
   account_keep_view_locale(service->account, outcome->body);
   co_return json{{"ok", true}, {"account", outcome->body}};
 }
@@ -267,7 +270,7 @@ Task<CommandAnswer> account_locale(ServiceHandle service, json args) {
   if (!read.locale) co_return refusal("locale");
   ServiceRequest request = request_of(HttpMethod::Put, "/v1/account/locale", json{{"locale", *read.locale}}, true);
   const ServiceOutcome outcome = co_await send_to_service(service, std::move(request));
-  if (!outcome || (outcome->status != 200 && outcome->status != 204)) {
+  if (!is_success_reply(outcome) || (outcome->status != 200 && outcome->status != 204)) {
     co_return signed_out_checked_refusal(*service, outcome);
   }
   if (auto kept = account_set_locale(service->account, std::move(*read.locale)); !kept) {
@@ -296,6 +299,7 @@ Task<CommandAnswer> account_local_set(ServiceHandle service, json args) {
 
 Task<CommandAnswer> account_link_readings(ServiceHandle service, json args) {
   const LinkReadingsArgs read = read_link_readings_args(args);
+  if (read.notebook_id.size() > kReadingPlaceLimit) co_return refusal("place");
   if (auto recorded = record_readings(service->account, read.requests, read.notebook_id); !recorded) {
     co_return std::unexpected(std::move(recorded.error()));
   }

@@ -17,7 +17,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/account/account_files.h"
+#include "app/account/contact.h"
 #include "app/account/known_accounts.h"
+#include "app/testing/fake_json_reply.h"
 #include "app/testing/product_service_fake.h"
 #include "app/testing/service_fixture.h"
 
@@ -246,8 +248,8 @@ TEST_F(AccountCommandsTest, ACodeIsAskedForTheContactAsRead) {
     json body;  // what the service was sent
   };
   const std::vector<Case> cases{
-      {{{"to", "  "}, {"account", ada}}, {{"to", ""}}},
       {{{"account", ada}, {"locale", " pt-PT "}}, {{"to", kAda}, {"locale", "pt-PT"}}},
+      {{{"to", " +244 923 456 789 "}}, {{"to", "+244 923 456 789"}}},
       {{{"to", kBea}, {"locale", std::string(65, 'a')}}, {{"to", kBea}}},
       {{{"to", kBea}, {"locale", "en.GB"}}, {{"to", kBea}}},
       {{{"to", kBea}, {"locale", "en GB"}}, {{"to", kBea}}},
@@ -262,6 +264,31 @@ TEST_F(AccountCommandsTest, ACodeIsAskedForTheContactAsRead) {
   }
   fake.script(reply(200, ""));
   EXPECT_EQ(answer_of(run("account_send_code", {{"to", kBea}})), json({{"ok", false}, {"refused", "refused"}}));
+}
+
+TEST_F(AccountCommandsTest, ACodeIsAskedOnlyForAnAddressOrANumber) {
+  // The longest address taken: 254 bytes.
+  const std::string longest = std::string(64, 'a') + "@" + std::string(185, 'b') + ".org";
+  ASSERT_EQ(longest.size(), kContactTextLimit);
+  const std::string refused_contacts[] = {
+      "",
+      "   ",
+      std::string(1 << 20, 'a') + "@example.org",
+      "b" + longest,
+      "ada@example.org\r\nBcc: eve@example.org",
+      std::string("ada\0@example.org", 16),
+      "ada@exa mple.org",
+      "../../etc/passwd@x",
+      "ada@@example.org",
+      "12",
+  };
+  for (const std::string& contact : refused_contacts) {
+    SCOPED_TRACE(contact.substr(0, 40));
+    EXPECT_EQ(answer_of(run("account_send_code", {{"to", contact}})), json({{"ok", false}, {"refused", "contact"}}));
+  }
+  EXPECT_TRUE(requests_to("POST", "/v1/codes").empty());
+  (void)run("account_send_code", {{"to", longest}});
+  EXPECT_EQ(requests_to("POST", "/v1/codes").size(), 1u);
 }
 
 TEST(AccountCommandsWithoutService, StatusSaysSoAndSignInIsOffline) {
@@ -355,6 +382,27 @@ TEST_F(AccountCommandsTest, ForgettingTheCurrentAccountSignsOutAndClosesItsStore
   EXPECT_TRUE(fake.gone_notices().empty());
   EXPECT_FALSE(fs::exists(accounts() / ada));
   expect_command_error(run("list_notebooks"), "signed_out", "Enter your account to open your pages.");
+}
+
+TEST_F(AccountCommandsTest, SigningBackInToAForgottenAccountListsItsPagesAtOnce) {
+  test.restart(std::nullopt);
+  test.create_notebook("One");
+  test.create_notebook("Two");
+  test.restart(fake.settings());
+  ASSERT_TRUE(sign_in(kAda));
+  EXPECT_EQ(answer_of(run("account_carry_answer", {{"keep", true}})), json({{"ok", true}}));
+  // A write waits for the carry-up to end; the pages are then the service's.
+  const CommandAnswer made = run("create_notebook", {{"commandId", "three"}, {"title", "Three"}});
+  ASSERT_TRUE(made) << made.error().code << " " << made.error().message;
+  ASSERT_TRUE(fs::exists(folder_of(kAda) / "carried.json"));
+  ASSERT_EQ(answer_of(run("list_notebooks")).size(), 3u);
+  ASSERT_TRUE(run("account_sign_out"));
+  ASSERT_EQ(answer_of(run("account_forget", {{"id", fake.account_of(kAda).value()}}))["ok"], true);
+
+  // The device starts the account anew, with an empty store of its own: the
+  // first read waits for it to be settled, rather than answer it empty.
+  ASSERT_TRUE(sign_in(kAda));
+  EXPECT_EQ(answer_of(run("list_notebooks")).size(), 3u);
 }
 
 TEST_F(AccountCommandsTest, ForgettingALinkedFolderRemovesOnlyTheLink) {
@@ -575,6 +623,60 @@ TEST_F(AccountCommandsTest, TheTokenAndTheSeedAreInNoAnswerEventOrRecord) {
   bool carried = false;
   for (const auto& request : fake.requests()) carried = carried || request.header("Authorization") == "Bearer " + token;
   EXPECT_TRUE(carried);
+}
+
+TEST_F(AccountCommandsTest, ASuccessReplyWhoseBodyIsNotJsonIsTheServicesFailureInEveryCall) {
+  ASSERT_TRUE(sign_in(kAda));
+  const json begun = answer_of(run("account_live_begin"));
+  ASSERT_TRUE(begun.contains("id")) << begun.dump();
+  const std::string live = begun["id"];
+  struct Call {
+    const char* name;
+    json args;
+  };
+  const Call calls[] = {
+      {"account_view", json::object()},
+      {"account_email", {{"to", "bea@example.org"}}},
+      {"account_email_confirm", {{"to", "bea@example.org"}, {"code", "123456"}}},
+      {"account_locale", {{"locale", "pt"}}},
+      {"account_help_message", {{"text", "It stops"}}},
+      {"account_help_count", {{"event", "opened"}}},
+      {"account_lesson_ask", {{"contexto", {{"pergunta", "Why?"}}}, {"lugar", "page:n1"}}},
+      {"account_scene_ask", {{"scene", "seno"}, {"language", "pt"}}},
+      {"account_scene_say", {{"lines", {"one"}}}},
+      {"account_heard", {{"audio", "QQ=="}}},
+      {"account_live_begin", json::object()},
+      {"account_live_list", json::object()},
+      {"account_live_desk", json::object()},
+      {"account_live_desk_keep", {{"desk", {{"a", 1}}}}},
+      {"account_live_turn", {{"session", live}, {"turn", {{"said", "x"}}}}},
+      {"account_live_read", {{"session", live}}},
+      {"account_live_heard", {{"session", live}, {"audio", "QQ=="}}},
+      {"account_live_end", {{"session", live}}},
+      {"account_live_forget", {{"session", live}}},
+  };
+  struct Body {
+    const char* name;
+    std::string text;
+  };
+  const Body bodies[] = {
+      {"cut short", R"({"ok":true,"resposta":"x = 2)"},
+      {"binary", std::string("\x00\x01\xfe\xff\x89PNG", 8)},
+      {"not UTF-8", "{\"resposta\":\"\xc3\x28\"}"},
+      {"nested 100,000 deep", std::string(100'000, '[') + std::string(100'000, ']')},
+  };
+  for (const Call& call : calls) {
+    // A count is told apart only by its "ok".
+    const json failed = std::string_view(call.name) == "account_help_count"
+                            ? json{{"ok", false}}
+                            : json{{"ok", false}, {"refused", "service"}};
+    for (const Body& body : bodies) {
+      SCOPED_TRACE(std::string(call.name) + ", " + body.name);
+      fake.script(testing::fake_reply(200, body.text));
+      EXPECT_EQ(answer_of(run(call.name, call.args)), failed);
+    }
+  }
+  EXPECT_TRUE(signed_in());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/store/command_applier.h"
 #include "app/store/math_revisions.h"
 #include "app/store/notebook_export.h"
+#include "app/store/notebook_opening.h"
 #include "app/store/receipts.h"
 #include "app/store/result_lookups.h"
 
@@ -124,6 +125,16 @@ Task<CommandAnswer> run_carried(ServiceHandle service, std::string name, nlohman
   co_return answer;
 }
 
+// Whether the open store holds no notebook (false when there is no store to
+// ask). Reads are served by the device's own store while its pages are
+// carried up; a store without a notebook has nothing to serve: an account
+// entered anew on this device has its pages at the service, and the carry-up
+// of its empty store, which sends every later command there, is a moment.
+bool holds_no_notebook(NotebookService& service) {
+  auto held = with_store_reading(service, [](NotebookStore& store) { return store_has_notebooks(store.connection); });
+  return held && !*held;
+}
+
 }  // namespace
 
 AppError unknown_command_error() {
@@ -154,7 +165,8 @@ Task<CommandAnswer> run_notebook_command(ServiceHandle service, std::string name
   }
   if (is_carry_pending(service->account) && !is_device_command(name)) {
     start_carry_up(service);
-    if (!is_reading_command(name)) {
+    const bool reading = is_reading_command(name);
+    if (!reading || holds_no_notebook(*service)) {
       const bool waited = service->carry_running.load();
       if (waited) {
         for (int check = 0; check < kCarryWaitChecks; ++check) {
@@ -163,8 +175,8 @@ Task<CommandAnswer> run_notebook_command(ServiceHandle service, std::string name
         }
       }
       // While the question is open nothing is written, whether or not the
-      // carry-up that asked it is still running.
-      if (!has_carried_mark(service->account)) {
+      // carry-up that asked it is still running. A read is never refused.
+      if (!reading && !has_carried_mark(service->account)) {
         if (has_carry_question(current_account_folder(service->account))) {
           co_return std::unexpected(
               new_app_error("carry_ask", "The question about this device's pages is to be answered first."));

@@ -1,5 +1,7 @@
 #include "app/service/computation.h"
 
+#include "app/diagnostics.h"
+
 namespace kelvra::app {
 
 AppError computation_busy_error() {
@@ -12,6 +14,10 @@ core::OutsideCancelHook request_flag_test(core::CancelFlag flag) {
 
 AppError computation_error() {
   return new_app_error("computation_error", "The mathematical computation could not finish.");
+}
+
+void log_ended_computation(const AppError& ended) {
+  write_failure_diagnostic("a computation ended by an exception", ended);
 }
 
 Task<std::expected<Permit, PermitWaitEnd>> wait_for_computation_permit(

@@ -20,6 +20,10 @@ namespace kelvra::app {
 
 AppError computation_busy_error();
 AppError computation_error();
+// Writes the one diagnostic line of a computation that ended by an exception
+// (`ended`, the failure of ended_job_error, carries its text): the person
+// is answered a sentence, and the reason is kept here.
+void log_ended_computation(const AppError& ended);
 
 // How often a queued waiter looks at its cancel flag and deadline.
 inline constexpr std::chrono::milliseconds kPermitWaitTick{20};
@@ -48,7 +52,10 @@ Task<std::invoke_result_t<Body&>> run_blocking_computation(NotebookService& serv
   // class temporaries with captures there.
   auto job = [body = std::move(body), permit = std::move(*permit)]() mutable { return body(); };
   auto outcome = co_await run_service_job(service, std::move(job));
-  if (!outcome) co_return Answer(std::unexpect, computation_error());
+  if (!outcome) {
+    log_ended_computation(outcome.error());
+    co_return Answer(std::unexpect, computation_error());
+  }
   co_return std::move(*outcome);
 }
 
@@ -84,7 +91,10 @@ Task<std::invoke_result_t<Body&>> run_computation_waiting(NotebookService& servi
   }
   auto job = [body = std::move(body), permit = std::move(*permit)]() mutable { return body(); };
   auto outcome = co_await run_service_job(service, std::move(job));
-  if (!outcome) co_return Answer(std::unexpect, computation_error());
+  if (!outcome) {
+    log_ended_computation(outcome.error());
+    co_return Answer(std::unexpect, computation_error());
+  }
   co_return std::move(*outcome);
 }
 

@@ -244,7 +244,8 @@ Task<CommandAnswer> copy_make(ServiceHandle service, CopyMakeArgs args) {
                         .learning = pick_copy_learning(local),
                         .settings = pick_copy_settings(local),
                         .readings = json::object(),
-                        .removal_folder = *base};
+                        .removal_folder = *base,
+                        .removal_lane = &service->blocking};
   auto job = [id = std::move(args.id), inputs = std::move(inputs), account_folder = place->folder]() mutable {
     return copy_make_task(id, std::move(inputs), account_folder);
   };

@@ -161,8 +161,12 @@ Task<Result<nlohmann::json>> run_domain_computation(ServiceHandle service, const
     auto job = [body = std::move(bound->body), args = std::move(args), budget = std::move(budget),
                 permit = std::move(*permit)]() mutable { return body(args, budget); };
     auto outcome = co_await run_service_job(*service, std::move(job));
-    answer = outcome ? std::move(*outcome)
-                     : Result<nlohmann::json>(std::unexpect, new_app_error("computation_error", member.failure_message));
+    if (outcome) {
+      answer = std::move(*outcome);
+    } else {
+      log_ended_computation(outcome.error());
+      answer = std::unexpected(new_app_error("computation_error", member.failure_message));
+    }
   }
   registration.reset();
   if (!answer || !bound->record) co_return std::move(answer);

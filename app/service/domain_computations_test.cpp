@@ -170,8 +170,11 @@ TEST_F(TrackedComputation, TheBudgetsTimeCoversTheWait) {
 }
 
 TEST_F(TrackedComputation, AFailedWorkerAndABrokenTableAreRefusals) {
+  ::testing::internal::CaptureStderr();
   expect_command_error(run({{"notebookId", notebook_}, {"requestId", "r1"}, {"fail", true}}), "computation_error",
                        "The test calculation could not finish.");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "kelvra: a computation ended by an exception: computation_error (body failed)\n");
   EXPECT_FALSE(registered(notebook_ + ":r1"));
   EXPECT_TRUE(test_.service->computation_permits->try_acquire()) << "the permit went back";
 

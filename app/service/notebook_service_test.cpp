@@ -128,9 +128,13 @@ TEST(ComputationTest, BusyPermitsRefuseAtOnceAndAFailedBodyFreesItsPermit) {
   auto ok = test.run_time.run(run_blocking_computation(service, [] { return Result<int>(7); }));
   EXPECT_EQ(ok.value(), 7);
 
+  // The person reads a sentence; the reason goes to the diagnostics, once.
+  ::testing::internal::CaptureStderr();
   auto thrown = test.run_time.run(run_blocking_computation(service, []() -> Result<int> {
     throw std::runtime_error("lost");
   }));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "kelvra: a computation ended by an exception: computation_error (lost)\n");
   ASSERT_FALSE(thrown);
   EXPECT_EQ(thrown.error().code, "computation_error");
   EXPECT_EQ(thrown.error().message, "The mathematical computation could not finish.");

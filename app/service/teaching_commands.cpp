@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/account/account_files.h"
 #include "app/account/account_state.h"
 #include "app/environment.h"
 #include "app/providers/account_requests.h"
@@ -108,11 +109,14 @@ Task<CommandAnswer> account_help_count(ServiceHandle service, json args) {
   // Counted without the session: a count says nothing of who made it.
   ServiceRequest request = post_of("/v1/visit", std::move(body), kHelpRequestTimeout, false);
   const ServiceOutcome outcome = co_await send_to_service(std::move(service), std::move(request));
-  co_return json{{"ok", outcome && is_success_status(outcome->status)}};
+  co_return json{{"ok", is_success_reply(outcome)}};
 }
 
 Task<CommandAnswer> account_lesson_ask(ServiceHandle service, json args) {
   LessonAskArgs read = read_lesson_ask_args(args);
+  // A place too long to keep with its reading is refused before the
+  // question goes out, so that an answer never comes without its place.
+  if (read.place && read.place->size() > kReadingPlaceLimit) co_return teaching_refusal("place");
   ServiceRequest request = post_of("/v1/answers", std::move(read.context), kTeachingRequestTimeout, true);
   CommandAnswer answer = co_await call_signed_in(service, std::move(request));
   if (!answer || !read.place) co_return answer;
@@ -167,7 +171,7 @@ Task<CommandAnswer> account_heard(ServiceHandle service, json args) {
   // out.
   const ServiceOutcome outcome =
       co_await send_service_request(std::move(client), std::move(request), std::move(session));
-  if (!outcome || !is_success_status(outcome->status)) co_return build_refusal_answer(outcome);
+  if (!is_success_reply(outcome)) co_return build_refusal_answer(outcome);
   json answer = service_success_answer(*outcome);
   answer["ok"] = true;
   co_return answer;

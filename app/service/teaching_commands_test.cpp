@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/account/account_files.h"
 #include "app/providers/voice_clips.h"
 #include "app/store/ids.h"
 #include "app/testing/fake_json_reply.h"
@@ -196,6 +197,19 @@ TEST_F(TeachingCommandsTest, ALessonsAnswerNumberIsRecordedForItsPlace) {
   }
   EXPECT_EQ(account.readings_of(kAda), json({{"1", "book:viii"}, {"18", "page:n1"}}));
 
+  // A place longer than a reading keeps is refused before anything is
+  // sent, and the readings kept so far stay.
+  const std::size_t asked = count("POST", "/v1/answers");
+  const std::string longest = "page:" + std::string(kReadingPlaceLimit - 5, 'p');
+  EXPECT_EQ(answer_of(run("account_lesson_ask", {{"lugar", longest + "p"}})), refused("place"));
+  EXPECT_EQ(answer_of(run("account_link_readings", {{"notebookId", longest + "p"}, {"requests", {30}}})),
+            refused("place"));
+  EXPECT_EQ(count("POST", "/v1/answers"), asked);
+  EXPECT_EQ(account.readings_of(kAda), json({{"1", "book:viii"}, {"18", "page:n1"}}));
+  EXPECT_EQ(answer_of(run("account_lesson_ask", {{"lugar", longest}}))["ok"], true);
+  seen_["/v1/answers"] = count("POST", "/v1/answers");
+  EXPECT_EQ(account.readings_of(kAda).size(), 3u);
+
   // A reply that says the session is over signs the device out.
   account.fake.end_sessions(account.fake.account_of(kAda).value());
   EXPECT_EQ(answer_of(run("account_lesson_ask", {{"lugar", "book:ix"}})), refused("session"));
@@ -230,6 +244,8 @@ TEST_F(TeachingCommandsTest, ARecordingIsSentWholeUnderItsMediaTypeAndNeverSigns
   EXPECT_EQ(count("POST", "/v1/heard"), 5u);
 
   account.fake.script(fake_reply(200, "not json"));
+  EXPECT_EQ(answer_of(run("account_heard", {{"audio", "QQ=="}})), refused("service"));
+  account.fake.script(fake_reply(200, ""));
   EXPECT_EQ(answer_of(run("account_heard", {{"audio", "QQ=="}})), json({{"ok", true}}));
   account.fake.script(fake_reply(201, R"({"ok":false,"said":"x"})"));
   EXPECT_EQ(answer_of(run("account_heard", {{"audio", "QQ=="}})), json({{"ok", true}, {"said", "x"}}));

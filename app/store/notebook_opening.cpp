@@ -196,6 +196,12 @@ Result<std::vector<NotebookSummary>> store_list_notebooks(StoreConnection& conne
   return store_read_all_notebooks(connection);
 }
 
+Result<bool> store_has_notebooks(StoreConnection& connection) {
+  auto found = store_query_value<bool>(connection, "SELECT EXISTS(SELECT 1 FROM notebooks)");
+  if (!found) return std::unexpected(storage_error_to_app_error(std::move(found.error())));
+  return *found;
+}
+
 Result<nlohmann::json> store_list_notebook_summaries(StoreConnection& connection, std::uint64_t limit,
                                                      const std::optional<std::string>& before_updated_at) {
   const std::int64_t page_size = static_cast<std::int64_t>(std::clamp<std::uint64_t>(limit, 1, kNotebookSummaryPageMax));

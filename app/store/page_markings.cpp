@@ -6,6 +6,7 @@
 
 #include "app/json/command_arguments.h"
 #include "app/store/ids.h"
+#include "app/store/limits.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
 #include "app/store/receipts.h"
@@ -13,6 +14,7 @@
 #include "app/store/store_error.h"
 #include "core/drawing/answer_texts.h"
 #include "core/json/codec.h"
+#include "core/json/format.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -246,7 +248,16 @@ json marking_summary(const std::string& notebook_id, const std::string& updated_
 
 Result<Mutation> read_page_marking_mutation(std::string_view command, const json& args) {
   auto mutation = wire_read_mutation_value(args);
-  if (mutation) return std::move(*mutation);
+  if (mutation) {
+    // They are kept whole in the page's marking and listed with every page.
+    for (const std::string_view key : {std::string_view("lesson"), std::string_view("practice")}) {
+      const json* record = core::json_member(mutation->payload, key);
+      if (record != nullptr && core::json_value_text_size_up_to(*record, kRecordMaxBytes) > kRecordMaxBytes) {
+        return std::unexpected(invalid_request_error(kPageRecordTooLarge));
+      }
+    }
+    return std::move(*mutation);
+  }
   if (command == kWritePageCommand) return std::unexpected(invalid_request_error("The page writing request is malformed."));
   if (command == kAmendPageMarkingCommand) {
     return std::unexpected(invalid_request_error("The page amending request is malformed."));

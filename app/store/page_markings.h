@@ -35,11 +35,14 @@ inline constexpr std::string_view kWritePageCommand = "write_page";
 inline constexpr std::string_view kMarkPageCommand = "mark_page";
 inline constexpr std::string_view kAmendPageMarkingCommand = "amend_page_marking";
 
+inline constexpr std::string_view kPageRecordTooLarge = "Keep a page's lesson and practice records within 256 KiB.";
+
 // The envelope of a marking command; a command whose args are no Mutation
 // is refused with invalid_request and its own sentence ("The page writing
 // request is malformed.", "The page marking request is malformed.", "The
 // page amending request is malformed."; the marking sentence for any other
-// name).
+// name). A payload's `lesson` or `practice` whose JSON text passes
+// kRecordMaxBytes is refused with invalid_request kPageRecordTooLarge.
 Result<Mutation> read_page_marking_mutation(std::string_view command, const nlohmann::json& args);
 
 // The page a marking belongs to: its `pageVersionId` when text, else "".

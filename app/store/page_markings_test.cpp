@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/store/ids.h"
+#include "app/store/limits.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
@@ -226,6 +227,38 @@ TEST(PageMarkingsTest, EveryCommandRefusesABrokenEnvelopeWithItsOwnSentence) {
   for (const auto& [command, sentence] : cases) {
     expect_error(read_page_marking_mutation(command, {{"commandId", "c"}, {"notebookId", "n"}}), "invalid_request",
                  sentence);
+  }
+}
+
+TEST(PageMarkingsTest, ALessonOrPracticeRecordIsKeptWithinTheRecordLimit) {
+  // {"theme":"…"} of exactly `size` bytes of JSON text.
+  const auto record_of = [](std::size_t size) { return json{{"theme", std::string(size - 12, 't')}}; };
+  ASSERT_EQ(record_of(kRecordMaxBytes).dump().size(), kRecordMaxBytes);
+  struct Case {
+    const char* key;
+    std::size_t size;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"lesson", kRecordMaxBytes, true},
+      {"lesson", kRecordMaxBytes + 1, false},
+      {"practice", kRecordMaxBytes, true},
+      {"practice", kRecordMaxBytes + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " of " + std::to_string(c.size));
+    const json args = {{"commandId", "c"},
+                       {"notebookId", "n"},
+                       {"expectedRevision", 1},
+                       {"payload", {{"lines", json::array()}, {c.key, record_of(c.size)}}}};
+    for (const std::string_view command : {kWritePageCommand, kMarkPageCommand}) {
+      const auto read = read_page_marking_mutation(command, args);
+      if (c.kept) {
+        EXPECT_TRUE(read.has_value()) << read.error().message;
+      } else {
+        expect_error(read, "invalid_request", "Keep a page's lesson and practice records within 256 KiB.");
+      }
+    }
   }
 }
 

@@ -50,7 +50,7 @@ std::string with_strip_condition(std::string_view before, std::string_view after
 
 // Only ever a file: a target path that names a folder is never removed, even
 // an empty one. A failure to remove is ignored.
-void remove_target(const std::string& path) { unlink_in_background(path); }
+void remove_target(const std::string& path, boost::asio::thread_pool* lane) { unlink_in_background(path, lane); }
 
 StoreResult<CopyContentCounts> count_contents(StoreConnection& connection) {
   auto notebooks = store_query_value<std::int64_t>(connection, kCountNotebooks);
@@ -223,12 +223,14 @@ Result<StoreCopySizes> store_copy_sizes(StoreConnection& connection) {
 }
 
 Result<std::uint32_t> store_make_copy_database(const std::string& database_path, const std::string& target_path,
-                                               bool with_photographs, const std::atomic<bool>& cancel) {
-  return store_vacuum_into_copy(database_path, target_path, with_photographs, cancel);
+                                               bool with_photographs, const std::atomic<bool>& cancel,
+                                               boost::asio::thread_pool* removal_lane) {
+  return store_vacuum_into_copy(database_path, target_path, with_photographs, cancel, removal_lane);
 }
 
 Result<std::uint32_t> store_vacuum_into_copy(const std::string& database_path, const std::string& target_path,
-                                             bool with_photographs, const std::atomic<bool>& cancel) {
+                                             bool with_photographs, const std::atomic<bool>& cancel,
+                                             boost::asio::thread_pool* removal_lane) {
   // Opening sets the store's busy timeout, which orders this reader against
   // the service's writes.
   auto reading = store_open_copy_source(database_path);
@@ -236,11 +238,11 @@ Result<std::uint32_t> store_vacuum_into_copy(const std::string& database_path, c
   auto vacuumed = vacuum_watched(*reading, target_path, cancel);
   if (!vacuumed) return std::unexpected(std::move(vacuumed.error()));
   if (cancel) {
-    remove_target(target_path);
+    remove_target(target_path, removal_lane);
     return std::unexpected(copy_canceled_error());
   }
   if (!*vacuumed) {
-    remove_target(target_path);
+    remove_target(target_path, removal_lane);
     return std::unexpected(new_app_error_with_message(kCopyErrorCode, store_error_text(vacuumed->error())));
   }
   // The reading connection stays open until the copy is finished.
@@ -262,7 +264,7 @@ Result<std::uint32_t> store_vacuum_into_copy(const std::string& database_path, c
   }
   target->close();
   if (cancel) {
-    remove_target(target_path);
+    remove_target(target_path, removal_lane);
     return std::unexpected(copy_canceled_error());
   }
   return *version;

@@ -18,6 +18,10 @@
 #include "app/store/sql.h"
 #include "app/zip/archive_errors.h"
 
+namespace boost::asio {
+class thread_pool;
+}  // namespace boost::asio
+
 namespace kelvra::app {
 
 inline constexpr std::string_view kCopyCanceledCode = "copy_canceled";
@@ -68,10 +72,13 @@ Result<StoreCopySizes> store_copy_sizes(StoreConnection& connection);
 // copy_canceled; the target file is then removed, as it is when VACUUM INTO
 // fails (copy_error with SQLite's text). A later failure leaves the target
 // for its work folder's removal.
+// A removed target's blocks are freed on `removal_lane` (none: at once).
 Result<std::uint32_t> store_make_copy_database(const std::string& database_path, const std::string& target_path,
-                                               bool with_photographs, const std::atomic<bool>& cancel);
+                                               bool with_photographs, const std::atomic<bool>& cancel,
+                                               boost::asio::thread_pool* removal_lane = nullptr);
 Result<std::uint32_t> store_vacuum_into_copy(const std::string& database_path, const std::string& target_path,
-                                             bool with_photographs, const std::atomic<bool>& cancel);
+                                             bool with_photographs, const std::atomic<bool>& cancel,
+                                             boost::asio::thread_pool* removal_lane = nullptr);
 
 // The body of the thread that watches a copy: interrupts the copying
 // connection once `cancel` is set, and ends when `done` is. It looks at both

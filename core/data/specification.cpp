@@ -21,6 +21,11 @@ bool within_characters(std::string_view text, std::size_t limit) {
   return text.size() <= limit || count_scalars(text) <= limit;
 }
 
+// A NUL ends a text wherever it is handed on as a C string (a file name, a
+// header of an export, a clipboard), so that a name holding one is shown
+// and kept cut short.
+constexpr char kNul = '\0';
+
 bool schema_column_fits(const DataSpecification& specification, std::size_t at) {
   const Column& column = specification.columns[at];
   const auto same_id = [&](const Column& earlier) { return earlier.id == column.id; };
@@ -28,6 +33,7 @@ bool schema_column_fits(const DataSpecification& specification, std::size_t at) 
          std::none_of(specification.columns.begin(), specification.columns.begin() + static_cast<std::ptrdiff_t>(at),
                       same_id) &&
          !is_blank_text(column.name) && within_characters(column.name, kColumnLabelCharacterLimit) &&
+         column.name.find(kNul) == std::string::npos &&
          within_characters(column.unit_label, kColumnLabelCharacterLimit) &&
          column.category_levels.size() <= kColumnLevelLimit &&
          (column.interpretation.decimal_mark == "." || column.interpretation.decimal_mark == ",");
@@ -112,7 +118,11 @@ DataSpecification data_default_specification(const ParsedTable& table) {
     const std::string number = std::to_string(at + 1);
     Column column;
     column.id = "column-" + number;
-    column.name = table.header[at].empty() ? "Column " + number : table.header[at];
+    // The header text stays as read; the name proposed for it leaves its
+    // NULs out, which no specification's column name may hold.
+    std::string name = table.header[at];
+    std::erase(name, kNul);
+    column.name = name.empty() ? "Column " + number : std::move(name);
     column.interpretation = data_default_read_options();
     bool seen_value = false;
     bool all_numbers = true;

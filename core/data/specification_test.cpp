@@ -91,6 +91,8 @@ TEST(DataValidateSchema, FirstFaultInOrder) {
       {"blank column name", colour([](Column& c) { c.name = " \n"; }), kColumns},
       {"name of 128 two-byte characters", colour([](Column& c) { c.name = repeated("\u00e9", 128); }), ""},
       {"name of 129 characters", colour([](Column& c) { c.name = repeated("\u00e9", 129); }), kColumns},
+      {"name holding a NUL", colour([](Column& c) { c.name = std::string("Col\0our", 7); }), kColumns},
+      {"name that is one NUL", colour([](Column& c) { c.name = std::string(1, '\0'); }), kColumns},
       {"unit of 129 characters", colour([](Column& c) { c.unit_label = repeated("m", 129); }), kColumns},
       {"257 levels",
        colour([](Column& c) {
@@ -177,11 +179,11 @@ TEST(DataFindSchemaColumn, ExactIdsOnly) {
 
 TEST(DataDefaultSpecification, NamesAndKindsFromTheTable) {
   ParsedTable table;
-  table.header = {"Mass", "", "Label", "Blank", "Padded", "Mixed"};
+  table.header = {"Mass", "", "Label", "Blank", "Padded", "Mixed", std::string("N\0ul", 4), std::string(2, '\0')};
   table.records = {
-      {"1", "1", "x", "", " 1", "3/4"},
-      {"2.5", "2,5", "1", "", "2", "-1e3"},
-      {"", "", "", "", "", ""},
+      {"1", "1", "x", "", " 1", "3/4", "a", "b"},
+      {"2.5", "2,5", "1", "", "2", "-1e3", "a", "b"},
+      {"", "", "", "", "", "", "", ""},
   };
   const DataSpecification specification = data_default_specification(table);
   EXPECT_EQ(specification.kind, "dataInvestigation");
@@ -197,6 +199,8 @@ TEST(DataDefaultSpecification, NamesAndKindsFromTheTable) {
       {"column-1", "Mass", ColumnKind::Numeric}, {"column-2", "Column 2", ColumnKind::Text},
       {"column-3", "Label", ColumnKind::Text},   {"column-4", "Blank", ColumnKind::Text},
       {"column-5", "Padded", ColumnKind::Text},  {"column-6", "Mixed", ColumnKind::Numeric},
+      // A header's NULs are left out of the name proposed for it.
+      {"column-7", "Nul", ColumnKind::Text},     {"column-8", "Column 8", ColumnKind::Text},
   };
   ASSERT_EQ(specification.columns.size(), std::size(expected));
   for (std::size_t at = 0; at < std::size(expected); ++at) {

@@ -16,7 +16,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -215,6 +214,7 @@ class LoopbackHost final : public WebHost, public std::enable_shared_from_this<L
   void call_command(const std::shared_ptr<Connection>& connection, Request request, std::string name);
   void deliver_reply(std::uint64_t id, IpcReply reply);
   void broadcast(const std::shared_ptr<const std::string>& text);
+  void reap_when_ended(pid_t child);
 
   LoopbackHostOptions options_;
   const std::string token_;
@@ -439,17 +439,21 @@ bool LoopbackHost::open_with_default_handler(const std::string& address) {
   std::array<char*, 3> arguments{program.data(), argument.data(), nullptr};
   pid_t child = 0;
   if (posix_spawnp(&child, program.c_str(), nullptr, nullptr, arguments.data(), environ) != 0) return false;
-  try {
-    std::thread([child] {
-      int status = 0;
-      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-    // Without a thread to reap it the opener stays a zombie until we exit;
-    // it was started all the same.
-  }
+  asio::post(io_, [this, child] { reap_when_ended(child); });
   return true;
+}
+
+void LoopbackHost::reap_when_ended(pid_t child) {
+  // Looked at on the host's own loop, never waited for by a thread: an
+  // opener that has ended is reaped at the next look, so it never stays a
+  // zombie, and the loop's end drops the looks with the process.
+  int status = 0;
+  const pid_t reaped = waitpid(child, &status, WNOHANG);
+  if (reaped == child || (reaped < 0 && errno != EINTR)) return;
+  auto timer = std::make_shared<asio::steady_timer>(io_, kOpenerReapInterval);
+  timer->async_wait([this, child, timer](beast::error_code error) {
+    if (!error) reap_when_ended(child);
+  });
 }
 
 bool LoopbackHost::carries_token(const Request& request) const {

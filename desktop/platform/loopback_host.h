@@ -15,6 +15,7 @@
 // SIGINT and SIGTERM ask for the exit like any exit request; a second one
 // ends the program whatever the shell answers.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,8 @@ inline constexpr std::size_t kMaxRequestBodyBytes = std::size_t{64} << 20;
 inline constexpr std::size_t kMaxQueuedEventBytes = std::size_t{8} << 20;
 // A comment line keeps idle event streams open through this interval.
 inline constexpr int kEventKeepAliveSeconds = 15;
+// How often the host looks whether a link opener it started has ended.
+inline constexpr std::chrono::milliseconds kOpenerReapInterval{500};
 
 
 struct LoopbackHostOptions {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,13 +107,48 @@ TEST(UpdateInstall, TheStartSwapsInANewerVersionAndCleansUpAnythingElse) {
   EXPECT_FALSE(fs::exists(test.next()));
 }
 
+// The user a root test becomes to meet a folder it may not write: the
+// conventional "nobody".
+constexpr uid_t kUnprivilegedUser = 65534;
+
+// Whether `folder` is writable before and after its owner takes away its
+// own right to write it: 0 when it was and then was not, else 1 or 2.
+int writable_then_not(const fs::path& folder) {
+  const bool before = program_folder_writable(folder);
+  if (::chmod(folder.c_str(), S_IRUSR | S_IXUSR) != 0) return 2;
+  const bool after = program_folder_writable(folder);
+  return before && !after ? 0 : 1;
+}
+
 TEST(UpdateInstall, AFolderTheUserCannotWriteIsNotUpdated) {
   ProgramFolder test;
   EXPECT_TRUE(program_folder_writable(test.folder));
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes every folder";
-  fs::permissions(test.folder, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_FALSE(program_folder_writable(test.folder));
+  // A file in the folder's place is no program folder.
+  EXPECT_FALSE(program_folder_writable(test.folder / "kelvra"));
+  if (::geteuid() != 0) {
+    EXPECT_EQ(writable_then_not(test.folder), 0);
+    fs::permissions(test.folder, fs::perms::owner_all);
+    return;
+  }
+  // Root writes every folder, so the case runs in a child that has become
+  // an ordinary user owning the folder.
+  fs::permissions(test.scratch.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  ASSERT_EQ(::chown(test.folder.c_str(), kUnprivilegedUser, kUnprivilegedUser), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedUser) != 0 || ::setuid(kUnprivilegedUser) != 0) {
+      ::_exit(3);
+    }
+    ::_exit(writable_then_not(test.folder));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // Not the user's own folder: a system package's, whatever its mode.
   fs::permissions(test.folder, fs::perms::owner_all);
+  EXPECT_FALSE(program_folder_writable(test.folder));
 }
 
 TEST(UpdateInstall, ARestartRunsTheProgramWithTheSameArguments) {
