@@ -76,6 +76,14 @@ async function summaries(page, token) {
   return Array.isArray(listed) ? listed : [];
 }
 
+// From "Today", a new page written with the keyboard.
+async function newTypedPage(page) {
+  await places(page).getByRole('button', { name: 'Today' }).click();
+  await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+  await page.getByRole('button', { name: 'Keyboard' }).click();
+  await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+}
+
 // Types one line on the keyboard and keeps it.
 async function typeLine(page, text, next) {
   await page.keyboard.type(text);
@@ -194,10 +202,7 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     });
 
     step('"x = 2 or x = 3" after the two cases: "It is right." while typed, "Right" once kept');
-    await places(page).getByRole('button', { name: 'Today' }).click();
-    await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
-    await page.getByRole('button', { name: 'Keyboard' }).click();
-    await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+    await newTypedPage(page);
     for (const [at, line] of SPLIT_LINES.entries()) await typeLine(page, line, at + 2);
     await page.keyboard.type('x = 2 or x = 3');
     await expectTex('the joining word set apart', page.getByLabel('Line 3 · writing'), 'x = 2 \\text{ or } x = 3');
@@ -207,10 +212,7 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-right', { hasText: 'Right' }).waitFor();
 
     step('"x ∈ {2, 3}" after the two cases, "∈" from its key: "It is right." while typed, "Right" once kept');
-    await places(page).getByRole('button', { name: 'Today' }).click();
-    await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
-    await page.getByRole('button', { name: 'Keyboard' }).click();
-    await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+    await newTypedPage(page);
     for (const [at, line] of SPLIT_LINES.entries()) await typeLine(page, line, at + 2);
     await page.keyboard.type('x');
     await page.getByRole('group', { name: 'Signs' }).getByRole('button', { name: '∈', exact: true }).click();
@@ -225,10 +227,7 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await expectTex('the signs typed', page.getByLabel('Line 4 · writing'), 'x \\in \\{2 ,\\; 3\\} \\lor x \\in (-\\infty ,\\; 0)');
 
     step('a system on one line: "x = 2, y = 1" is right while typed and once kept; "x = 1, y = 2" is wrong');
-    await places(page).getByRole('button', { name: 'Today' }).click();
-    await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
-    await page.getByRole('button', { name: 'Keyboard' }).click();
-    await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+    await newTypedPage(page);
     await typeLine(page, '2x + y = 5, x - y = 1', 2);
     await page.keyboard.type('x = 1, y = 2');
     await until('the swapped pair marked wrong while typed', async () => {
@@ -243,10 +242,7 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-right', { hasText: 'Right' }).waitFor();
 
     step('"x = 2" alone after the two cases: "x = 3 was lost." beside it while typed and once kept, gone while "x = 3" is typed');
-    await places(page).getByRole('button', { name: 'Today' }).click();
-    await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
-    await page.getByRole('button', { name: 'Keyboard' }).click();
-    await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+    await newTypedPage(page);
     for (const [at, line] of SPLIT_LINES.entries()) await typeLine(page, line, at + 2);
     const lostNote = page.locator('.cx-exercise-note', { hasText: 'x = 3 was lost.' });
     await page.keyboard.type('x = 2');
@@ -283,10 +279,7 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
 
     step('at 1280 × 800, "2(x+3)=10", Enter; "2x+3=10" has its slip named under it before it is kept');
     await page.setViewportSize(NARROWER_WIDE);
-    await places(page).getByRole('button', { name: 'Today' }).click();
-    await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
-    await page.getByRole('button', { name: 'Keyboard' }).click();
-    await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+    await newTypedPage(page);
     await typeLine(page, SLIPPED_LINES[0], 2);
     await page.keyboard.type(SLIPPED_LINES[1]);
     const named = page.getByRole('status').filter({ hasText: SLIP_NAMED });
