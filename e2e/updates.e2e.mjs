@@ -124,7 +124,8 @@ async function walkFilmAndUpdate({ page, folders, restart }) {
 
     step('"Restart and update": the package\'s program is in the folder, and it ran');
     await page.locator('.cx-update').getByRole('button', { name: 'Restart and update' }).click();
-    await until('the new program ran', async () => existsSync(marker) || 'not yet');
+    // The stand-in's shell makes the file before it writes its line.
+    await until('the new program ran', async () => (existsSync(marker) && readFileSync(marker, 'utf8').includes('stand-in ran')) || 'not yet');
     if (!readFileSync(marker, 'utf8').includes('--serve')) throw new Error(`ran as ${readFileSync(marker, 'utf8')}`);
     if (readFileSync(join(program, 'kelvra'), 'utf8') !== standIn(marker)) throw new Error('the folder kept the old program');
     if (!existsSync(join(program, '.kelvra-previous'))) throw new Error('no previous program kept');

@@ -9,6 +9,7 @@
 #include "core/counting/model.h"
 #include "core/counting/testing/resolved_builders.h"
 #include "core/json/format.h"
+#include "core/testing/manual_budget_clock.h"
 
 namespace kelvra::core::counting_order_groups_test {
 namespace {
@@ -47,7 +48,10 @@ std::string rows_text(const json& rows) {
 }
 
 json groups_of(const ResolvedChoice& node, const json& arguments) {
-  ComputationBudget budget = start_computation_budget();
+  // A clock that stands still: the long lists are cut by their rows and
+  // bytes, never by a busy machine running past the time allowance.
+  static const test_support::ManualBudgetClock still;
+  ComputationBudget budget = start_computation_budget(still);
   auto answer = counting_order_groups(node, arguments, budget);
   EXPECT_TRUE(answer.has_value()) << answer.error();
   return answer ? *answer : json();
