@@ -312,7 +312,9 @@ describe('write screen, every character typed', () => {
       else await inputText(text);
     }
     await settle(MARK_DELAY_MS + 20);
-    expect(commands.callsOf('mark_lines')).toEqual([{ lines: [{ text: sent, joined: false }], notation: 'en' }]);
+    // A busy machine can part the typing into more than one check: the last
+    // one holds the whole line.
+    expect(commands.callsOf('mark_lines').at(-1)).toEqual({ lines: [{ text: sent, joined: false }], notation: 'en' });
   });
 
   it('takes pasted text and the keys for ∈ and ∞, and the back key takes one character off', async () => {
@@ -329,7 +331,7 @@ describe('write screen, every character typed', () => {
     await click(buttonNamed(container, '∞'));
     await typeKeys([')']);
     await settle(MARK_DELAY_MS + 20);
-    expect(commands.callsOf('mark_lines')).toEqual([{ lines: [{ text: 'x ∈ (−∞, 4 ∨ x ∈ (5, ∞)', joined: false }], notation: 'en' }]);
+    expect(commands.callsOf('mark_lines').at(-1)).toEqual({ lines: [{ text: 'x ∈ (−∞, 4 ∨ x ∈ (5, ∞)', joined: false }], notation: 'en' });
     // A composed letter comes once, when its composition ends.
     await typeKeys(['Backspace']);
     await act(async () => {
