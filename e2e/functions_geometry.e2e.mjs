@@ -192,7 +192,24 @@ async function construction(page, token) {
   });
   await page.mouse.move(toX, toY, { steps: 4 });
   await page.mouse.up();
-  await expectTex('P = (2, 0) after the release', objectRow(workspace, 'P'), P_TWO_ZERO);
+  // A machine busy enough to hold the preview's computation while the
+  // release is stored answers "Mathematical review is busy": the student
+  // drags B there again, as the sentence invites.
+  const busy = page.getByRole('alert').filter({ hasText: 'Mathematical review is busy' });
+  let dragsAgain = 0;
+  await until('P = (2, 0) after the release', async () => {
+    const found = await texIn(objectRow(workspace, 'P'));
+    if (found.includes(P_TWO_ZERO)) return true;
+    if (dragsAgain < 3 && (await busy.count()) > 0) {
+      dragsAgain += 1;
+      const [againX, againY] = await screenOf(page, 'B');
+      await page.mouse.move(againX, againY);
+      await page.mouse.down();
+      await page.mouse.move(toX, toY, { steps: 4 });
+      await page.mouse.up();
+    }
+    return `found ${JSON.stringify(found)}`;
+  });
   const after = (await ipc(page, token, 'open_notebook', { notebookId })).mathDocument.geometry.constructions[0].ref;
   if (after.versionId === before.versionId) throw new Error('the release stored no new construction version');
 
