@@ -28,7 +28,7 @@ export async function mount(element: ReactElement): Promise<HTMLElement> {
 // Lets the page run (timers, the lazily loaded renderer) until `check` holds.
 // The limit is time on the clock, generous enough for a test run sharing a
 // busy machine: a lazily loaded module can take seconds to arrive there.
-const kUntilLimitMs = 10_000;
+const kUntilLimitMs = 30_000;
 export async function until(what: string, check: () => boolean): Promise<void> {
   const start = Date.now();
   for (;;) {

@@ -227,9 +227,10 @@ describe('the analyses', () => {
     await click(page, 'Data');
     await until('the rows', () => page.querySelector('.data-rows') !== null);
     expect(page.querySelector('.data-summary')).toBeNull();
-    await until('the view stored', () => service.calls('set_data_view').length > 0);
-    const stored = service.calls('set_data_view').map((args) => (args.payload as { itemView?: Record<string, unknown> }).itemView ?? {});
-    expect(stored.at(-1)).toMatchObject({ lens: 'data', offset: 0, calculations: [] });
+    // The policy's view may be stored first; the lens change's view follows.
+    const stored = () => service.calls('set_data_view').map((args) => (args.payload as { itemView?: Record<string, unknown> }).itemView ?? {});
+    await until('the view of the data lens stored', () => stored().some((view) => view.lens === 'data'));
+    expect(stored().at(-1)).toMatchObject({ lens: 'data', offset: 0, calculations: [] });
   });
 
   it('shows the newer of two requests, whatever order they answer in', async () => {
