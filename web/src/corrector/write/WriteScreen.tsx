@@ -27,6 +27,7 @@ import { KeyPad, KeyRow } from './KeyPad';
 import { LinesDrawing } from './LinesDrawing';
 import './write.css';
 import { markNow } from '../timing';
+import { LostRootNote } from './LostRootNote';
 
 // A mark written when the typed line's mark is on screen, read by the timing runs.
 export const LINE_MARKED = 'kelvra-line-marked';
@@ -309,11 +310,7 @@ function KeyboardForm() {
           <SegmentsText parts={markText} />
         </p>
       )}
-      {page.lost && (
-        <p className="cx-exercise-note" role="status">
-          {words.markingWords.rootLost(page.lost.symbol, page.lost.lost)}
-        </p>
-      )}
+      <LostRootNote lost={page.lost} />
       {problem && <p className="cx-write-problem" role="alert">{problem}</p>}
     </>
   );

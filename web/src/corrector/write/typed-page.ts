@@ -11,6 +11,7 @@ import type { CommandAnswer, EditPayload, Invoke } from '../../bridge';
 import { newUuid } from '../../bridge/ids';
 import { readMarking, statementOfRecords, type Marking, type RootLost } from '../marking/record';
 import { readRootLost } from '../home/summaries';
+import { lostRootOf } from './LostRootNote';
 
 export const MARK_DELAY_MS = 300;
 export const PAGE_LINE_LIMIT = 100;
@@ -141,7 +142,7 @@ export class TypedPage {
   // answered for the typed line, else by the kept page.
   get lost(): RootLost | null {
     if (this.typedCheck !== null) return this.typedLost;
-    return this.marking?.exercises.at(-1)?.verdict.lost ?? null;
+    return lostRootOf(this.marking);
   }
 
   get chunks(): TypedChunks {

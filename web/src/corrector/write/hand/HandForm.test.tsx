@@ -132,6 +132,30 @@ describe('writing by hand on the strip', () => {
     expect(mounted.moves.at(-1)?.to).toEqual({ screen: 'explanation', notebookId: 'nb', exercise: 0, line: 1, fromPage: false });
   });
 
+  // The strip says which root the kept working lost, as the marked page does
+  // (the ruled sheet of a written page says it too: PageSheet's tests).
+  it('says the root the kept working lost', async () => {
+    const lost = { kind: 'root-lost', line: 0, right: 'x=2 ∨ x=3', symbol: 'x', values: { kept: '2', lost: '3' } };
+    const kept = (lines: WrittenLine[]) => {
+      const marking = markingOf(lines);
+      const last = lines.at(-1);
+      const endsOnTwo = typeof last === 'object' && 'read' in last && last.read === 'x=2';
+      return endsOnTwo ? { ...marking, exercises: [{ ...marking.exercises[0], verdict: { code: 'root_lost', lost } }] } : marking;
+    };
+    const commands = pageCommands({
+      read_hand: [reading('(x-2)(x-3)=0'), reading('x=2')],
+      write_page: (args: Record<string, unknown>) => kept((args.payload as { lines: WrittenLine[] }).lines),
+    });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand' }, commands);
+    const note = () => mounted!.container.querySelector('.cx-exercise-note')?.textContent ?? null;
+    await draw([[10, 30], [60, 50]]);
+    await settle(READ_DELAY_MS + 50);
+    expect(note()).toBeNull();
+    await draw([[10, 30], [60, 50]]);
+    await settle(READ_DELAY_MS + 80);
+    expect(note()).toBe('x = 3 was lost.');
+  });
+
   it('shows the practice exercise and sends its record with the line', async () => {
     const practice = { slip: 'moved-keeps-sign', exercise: 'sample-moved-keeps-sign-3' };
     const commands = pageCommands({ read_hand: reading('x+7=19') });

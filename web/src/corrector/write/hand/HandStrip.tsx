@@ -21,6 +21,7 @@ import { HandSurface } from './HandSurface';
 import { PenTools } from './PenTools';
 import './hand.css';
 import { LastLineNote } from './LastLineNote';
+import { LostRootNote, lostRootOf } from '../LostRootNote';
 import { HandHead } from './HandHead';
 import { drawingAsked, exerciseOfLink } from '../../practice/choice';
 import { AxesGrid, axesFor } from './AxesGrid';
@@ -337,6 +338,7 @@ export function HandStrip({ written }: { written: ReturnType<typeof useWrittenPa
         </p>
       )}
       {!partial && strokes.length === 0 && <LastLineNote notebookId={page.notebookId} marking={page.marking} />}
+      <LostRootNote lost={lostRootOf(page.marking)} />
       <div className="cx-hand-actions">
         <PenTools tool={tool} pen={pen} onTool={setTool} onPen={setPen} />
         <Button variant="secondary" onClick={() => void undo()}>

@@ -41,6 +41,28 @@ function pointer(type: string, x: number, y: number): Event {
 }
 
 describe('the ruled sheet of a written page', () => {
+  it('says the root its working lost, as the marked page does', async () => {
+    const lost = { kind: 'root-lost', line: 0, right: 'x=2 ∨ x=3', symbol: 'x', values: { kept: '2', lost: '3' } };
+    const note = () => mounted!.container.querySelector('.cx-exercise-note')?.textContent ?? null;
+    const losing = readMarking({
+      id: 'm',
+      notation: 'en',
+      rows,
+      verdict: { code: 'root_lost', exercise: 0, line: null },
+      exercises: [
+        {
+          lines: rows.map((row, i) => ({ text: row.text, source: 'hand', row: i, mark: { verdict: i === 0 ? 'given' : 'ok' } })),
+          verdict: { code: 'root_lost', lost },
+        },
+      ],
+    })!;
+    mounted = await mountWithShell(shellForTests([], { wide: true }), <PageSheet notebookId="nb" marking={losing} onMarking={() => {}} />);
+    expect(note()).toBe('x = 3 was lost.');
+    mounted.unmount();
+    mounted = await mountWithShell(shellForTests([], { wide: true }), <PageSheet notebookId="nb" marking={page({ code: 'clean', exercise: 0, line: null })} onMarking={() => {}} />);
+    expect(note()).toBeNull();
+  });
+
   it('clears the wrong verdict line for rewriting and sends the page once it is read again', async () => {
     const shell = shellForTests([], { wide: true });
     shell.commands.answer('read_hand', { finished: true, text: '2x=4', latex: '2x=4', confidence: 1, lines: ['2x=4'] });

@@ -39,6 +39,7 @@ import { HandSurface } from './HandSurface';
 import { PenTools } from './PenTools';
 import { UnlightButton, unlightOnEscape, useLitLine } from '../../live/LitLine';
 import './hand.css';
+import { LostRootNote, lostRootOf } from '../LostRootNote';
 
 // Empty rows kept below the writing, so there is always room to go on.
 const ROWS_BELOW = 4;
@@ -289,6 +290,7 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
         </Button>
         {reading && <span role="status">{w.reading}</span>}
       </div>
+      <LostRootNote lost={lostRootOf(page.marking)} />
       <div className="cx-ruled-body">
         <div className="cx-ruled-paper" style={{ height }}>
           <HandSurface
