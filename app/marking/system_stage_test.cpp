@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,7 +114,14 @@ json one_line_summary(const json& line) {
   }
   if (const json& slip = core::json_member_or_null(line, "slip"); slip.is_object()) out["slip"] = slip.at("kind");
   if (const json& witness = core::json_member_or_null(line, "witness"); witness.is_object()) {
-    out["witness"] = witness.at("symbol").get<std::string>() + "=" + rational_text(witness.at("value"));
+    // The whole point where the witness lists it, else its one value.
+    std::string point;
+    for (const json& entry : core::json_member_or_null(witness, "values")) {
+      if (!point.empty()) point += ", ";
+      point += entry.at("symbol").get<std::string>() + "=" + rational_text(entry.at("value"));
+    }
+    out["witness"] = point.empty() ? witness.at("symbol").get<std::string>() + "=" + rational_text(witness.at("value"))
+                                   : point;
     // Where the line before holds and this one fails, or the other way round.
     out["holds"] = {core::json_member_or_null(witness.at("above"), "holds"),
                     core::json_member_or_null(witness.at("here"), "holds")};
@@ -142,25 +150,29 @@ TEST(SystemStage, JudgesAWorkingThatWritesItsSystemOnOneLine) {
       // The system's own solution shows the wrong pair.
       {"en",
        {"2x + y = 5, x − y = 1", "x = 1, y = 2"},
-       {given, {{"verdict", "wrong"}, {"slip", "coordinates-swapped"}, {"witness", "x=2"}, {"holds", {true, false}}}}},
+       {given,
+        {{"verdict", "wrong"}, {"slip", "coordinates-swapped"}, {"witness", "x=2, y=1"}, {"holds", {true, false}}}}},
       // A substitution slip, then steps right from it, then back to the
       // system's solution.
       {"en",
        {"2x + y = 5, x − y = 1", "y = x − 1, 2x + x + 1 = 5", "y = x − 1, 3x = 4", "x = 2, y = 1"},
        {given,
-        {{"verdict", "wrong"}, {"witness", "x=2"}, {"holds", {true, false}}},
+        {{"verdict", "wrong"}, {"witness", "x=2, y=1"}, {"holds", {true, false}}},
         {{"verdict", "ok"}, {"carried", true}},
         {{"verdict", "ok"}, {"returns", true}}}},
       // A line that holds at the solution but says less is wrong.
       {"en",
        {"2x + y = 5, x − y = 1", "2x + y = 5, 4x + 2y = 10"},
-       {given, {{"verdict", "wrong"}, {"witness", "x=5/2"}, {"holds", {false, true}}}}},
+       {given, {{"verdict", "wrong"}, {"witness", "x=5/2, y=0"}, {"holds", {false, true}}}}},
       // A single equation the system implies is right, as after two joined lines.
       {"en", {"2x + y = 5, x − y = 1", "x = 2"}, {given, ok}},
       {"pt", {"2x + y = 5; x − y = 1", "x = 2; y = 1"}, {given, ok}},
       {"pt", {"2x + y = 5; x − y = 1", "x = 2 e y = 1"}, {given, ok}},
       {"pt", {"x + y = 2,5; x − y = 0,5", "x = 1,5; y = 1"}, {given, ok}},
-      {"pt", {"2x + y = 5 e x − y = 1", "x = 1; y = 2"}, {given, {{"verdict", "wrong"}, {"slip", "coordinates-swapped"}, {"witness", "x=2"}, {"holds", {true, false}}}}},
+      {"pt",
+       {"2x + y = 5 e x − y = 1", "x = 1; y = 2"},
+       {given,
+        {{"verdict", "wrong"}, {"slip", "coordinates-swapped"}, {"witness", "x=2, y=1"}, {"holds", {true, false}}}}},
       // A ";" the notation does not part with: the line is refused as written.
       {"en",
        {"2x + y = 5; x − y = 1", "x = 2, y = 1"},
@@ -175,6 +187,50 @@ TEST(SystemStage, JudgesAWorkingThatWritesItsSystemOnOneLine) {
     json summaries = json::array();
     for (const json& line : (*marked)["lines"]) summaries.push_back(one_line_summary(line));
     EXPECT_EQ(summaries, row.expected);
+  }
+}
+
+// A wrong line of a system written on one line names the whole point that
+// tells it from the system, every letter with its value (the notebook's
+// checks give the point as an object, the witness report reads a list): a
+// wrong pair, a wrong step that carries one equation, a wrong single
+// equation, and a drawn line that is no graph of the system's equations.
+TEST(SystemStage, AWrongLineOfASystemShowsEveryValueOfThePoint) {
+  testing::TestService test;
+  const json given = {{"verdict", "given"}};
+  const struct {
+    const char* notation;
+    json lines;
+    json wrong;
+  } cases[] = {
+      {"en", json::array({written("2x + y = 5, x − y = 1"), written("x = 1, y = 2")}),
+       {{"verdict", "wrong"}, {"slip", "coordinates-swapped"}, {"witness", "x=2, y=1"}, {"holds", {true, false}}}},
+      {"en", json::array({written("2x + y = 5, x − y = 1"), written("x = 1 and y = 2")}),
+       {{"verdict", "wrong"}, {"slip", "coordinates-swapped"}, {"witness", "x=2, y=1"}, {"holds", {true, false}}}},
+      {"en", json::array({written("2x + y = 5, x − y = 1"), written("3x = 7, x − y = 1")}),
+       {{"verdict", "wrong"}, {"witness", "x=2, y=1"}, {"holds", {true, false}}}},
+      // A single equation is weighed at the system's solution: both letters.
+      {"en", json::array({written("2x + y = 5, x − y = 1"), written("x = 3")}),
+       {{"verdict", "wrong"}, {"witness", "x=2, y=1"}, {"holds", {true, nullptr}}}},
+      {"pt", json::array({written("2x + y = 5; x − y = 1"), written("x = 1; y = 2")}),
+       {{"verdict", "wrong"}, {"slip", "coordinates-swapped"}, {"witness", "x=2, y=1"}, {"holds", {true, false}}}},
+      {"pt", json::array({written("2x + y = 5; x − y = 1"), written("x = 1 e y = 2")}),
+       {{"verdict", "wrong"}, {"slip", "coordinates-swapped"}, {"witness", "x=2, y=1"}, {"holds", {true, false}}}},
+      {"pt", json::array({written("2x + y = 5 e x − y = 1"), written("3x = 7; x − y = 1")}),
+       {{"verdict", "wrong"}, {"witness", "x=2, y=1"}, {"holds", {true, false}}}},
+      {"pt", json::array({written("x + y = 2,5; x − y = 0,5"), written("x = 1; y = 1,5")}),
+       {{"verdict", "wrong"}, {"slip", "coordinates-swapped"}, {"witness", "x=3/2, y=1"}, {"holds", {true, false}}}},
+      // The graph of an equation, drawn, is weighed at a point of its own.
+      {"en", json::array({written("y = 2x + 1"), joined("y = 4 - x"), drawn("y = 3x")}),
+       {{"verdict", "wrong"}, {"witness", "x=0, y=0"}, {"holds", {nullptr, nullptr}}}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(std::string(row.notation) + ": " + row.lines.back().at("text").get<std::string>());
+    auto marked = test.run("mark_lines", {{"lines", row.lines}, {"notation", row.notation}});
+    ASSERT_TRUE(marked) << marked.error().message;
+    const json& lines = (*marked)["lines"];
+    EXPECT_EQ(one_line_summary(lines.back()), row.wrong);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_EQ(one_line_summary(lines[i]), given) << i;
   }
 }
 

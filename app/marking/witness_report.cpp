@@ -33,6 +33,16 @@ WitnessValue read_witness_value_entry(const nlohmann::json& entry) {
                       core::json_member_or_null(entry, "value")};
 }
 
+nlohmann::json witness_with_listed_values(nlohmann::json witness) {
+  if (!witness.is_object()) return witness;
+  const auto found = witness.find("values");
+  if (found == witness.end() || !found->is_object()) return witness;
+  nlohmann::json listed = nlohmann::json::array();
+  for (auto& [id, value] : found->items()) listed.push_back({{"symbolId", id}, {"value", std::move(value)}});
+  *found = std::move(listed);
+  return witness;
+}
+
 WitnessReport read_witness_report(const nlohmann::json& witness, const nlohmann::json& premise_check,
                                   const nlohmann::json& conclusion_check) {
   const bool has_premise_sides = witness_has_premise_sides(witness);

@@ -107,6 +107,28 @@ TEST(WitnessReport, SmallMembersReadOnlyInTheirOwnShapes) {
   EXPECT_EQ(read_witness_report(nullptr, nullptr, nullptr), WitnessReport{});
 }
 
+// The notebook's point witness keys its values by symbol id; listed, the
+// report reads every one of them.
+TEST(WitnessReport, APointKeyedBySymbolIsListedForTheReport) {
+  const json point{{"targetSymbolId", "s:x"},
+                   {"value", rational(2)},
+                   {"values", {{"s:y", rational(1)}, {"s:x", rational(2)}}},
+                   {"system", true}};
+  const json listed = witness_with_listed_values(point);
+  EXPECT_EQ(listed.at("values"), json::array({{{"symbolId", "s:x"}, {"value", rational(2)}},
+                                              {{"symbolId", "s:y"}, {"value", rational(1)}}}));
+  EXPECT_EQ(listed.at("system"), true);
+  EXPECT_EQ(read_witness_report(listed, nullptr, nullptr).values,
+            (std::vector<WitnessValue>{{"x", rational(2)}, {"y", rational(1)}}));
+
+  // A list, no values, or no object at all: handed back as it came.
+  const json already{
+      {"values", json::array({{{"symbolId", "s:x"}, {"value", 3}}, {{"symbolId", "s:y"}, {"value", 4}}})}};
+  for (const json& witness : {already, json{{"targetSymbolId", "s:x"}}, json{{"values", 3}}, json(nullptr)}) {
+    EXPECT_EQ(witness_with_listed_values(witness), witness) << witness;
+  }
+}
+
 TEST(WitnessReport, ASideWithoutDefinedIsUndefinedOnlyWhenThePremiseSidesCameWithoutResidual) {
   struct UndefinedCase {
     json witness;

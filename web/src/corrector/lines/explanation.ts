@@ -7,6 +7,7 @@ import type { LinesWords } from '../../texts/corrector/lines';
 import type { SlipTable, SlipWords } from '../../texts/slips';
 import { drawnShape, isVerification, valueSegment } from '../marking/notes';
 import { lineNumbers } from '../marking/numbering';
+import { holdsAt, undefinedSide, valueText, witnessPoint } from '../marking/witness';
 import type { Marking, MarkedLine } from '../marking/record';
 import { ruleCardOf, smallStepsOf, type SmallSteps } from './small-steps';
 
@@ -58,31 +59,6 @@ const isObject = (v: unknown): v is Json => typeof v === 'object' && v !== null 
 const t = (text: string): TextSegment => ({ text });
 const bare = (text: string) => text.replace(/\s+/g, '');
 const RELATION = /[=<>≤≥≠]/;
-
-// A value as the checker sends it: a text, a number or an exact rational
-// {numerator, denominator}.
-function valueText(v: unknown): string | null {
-  if (typeof v === 'string' && v !== '') return v;
-  if (typeof v === 'number' && Number.isFinite(v)) return String(v);
-  if (isObject(v) && (typeof v.numerator === 'string' || typeof v.numerator === 'number')) {
-    const n = String(v.numerator);
-    const d = v.denominator === undefined ? '1' : String(v.denominator);
-    return d === '1' ? n : `${n}/${d}`;
-  }
-  return null;
-}
-
-// Whether one side of the experiment holds at the value tried: as sent, else
-// from its residual, else from its two members.
-function holdsAt(check: unknown): boolean | null {
-  if (!isObject(check) || check.undefined === true) return null;
-  if (typeof check.holds === 'boolean') return check.holds;
-  const residual = valueText(check.residual);
-  if (residual !== null) return residual === '0';
-  const left = valueText(check.left);
-  const right = valueText(check.right);
-  return left !== null && right !== null ? left === right : null;
-}
 
 // The letters a line uses, in order of first use (function names are not letters).
 function lettersOf(...texts: string[]): string[] {
@@ -258,12 +234,8 @@ function experimentPart(
   const witness = line.mark.extra.witness;
   if (!isObject(witness)) return null;
   const title = w.parts.experiment;
-  const values = (Array.isArray(witness.values) ? witness.values.filter(isObject) : [])
-    .map((v) => (typeof v.symbol === 'string' && valueText(v.value) ? `${v.symbol} = ${valueText(v.value)}` : null))
-    .filter((v): v is string => v !== null);
-  const value = valueText(witness.value);
-  const symbol = typeof witness.symbol === 'string' ? witness.symbol : '';
-  const tried = values.length > 0 ? values.join(', ') : symbol !== '' && value !== null ? `${symbol} = ${value}` : null;
+  const point = witnessPoint(witness);
+  const tried = point.length > 0 ? point.join(', ') : null;
   if (tried === null) {
     const aboveResidual = isObject(witness.above) ? valueText(witness.above.residual) : null;
     const hereResidual = isObject(witness.here) ? valueText(witness.here.residual) : null;
@@ -289,10 +261,9 @@ function experimentPart(
   if (typeof witness.outside === 'string') {
     return { part: 'experiment', title, parts: [...lead, ...w.outside(witness.outside === 'above' ? against : number)] };
   }
-  for (const [side, n] of [['above', against], ['here', number]] as const) {
-    if (isObject(witness[side]) && (witness[side] as Json).undefined === true) {
-      return { part: 'experiment', title, parts: [...lead, ...w.excluded(n)] };
-    }
+  const undefinedAt = undefinedSide(witness);
+  if (undefinedAt !== null) {
+    return { part: 'experiment', title, parts: [...lead, ...w.excluded(undefinedAt === 'above' ? against : number)] };
   }
   const members = [...relationMembers(witness.above, w.lineLabel(against)), ...relationMembers(witness.here, w.lineLabel(number))];
   if (members.length > 0) return { part: 'experiment', title, parts: [...lead, ...w.membersCompared()], members };

@@ -6,6 +6,7 @@ import { typedToLatex } from '../../notation/latex';
 import type { SlipTable, SlipWords } from '../../texts/slips';
 import type { MarkingWords } from '../../texts/corrector/marking';
 import { markKind, type Marking, type MarkedLine, type Mark } from './record';
+import { holdsAt, undefinedSide, witnessPoint } from './witness';
 
 export interface NoteContext {
   marking: Marking;
@@ -68,12 +69,32 @@ export function neededVariables(line: MarkedLine): string[] {
 
 // The checker's counter-example, when it solves exactly one of the two lines.
 function witnessNote(ctx: NoteContext, mark: Mark, against: number): TextSegments | null {
-  const witness = mark.extra.witness as { symbol?: unknown; value?: unknown; solves?: unknown } | null | undefined;
-  if (!witness || typeof witness.symbol !== 'string' || witness.symbol === '') return null;
-  const value = typeof witness.value === 'number' ? String(witness.value) : witness.value;
-  if (typeof value !== 'string' || value === '') return null;
-  if (witness.solves !== 'above' && witness.solves !== 'here') return null;
-  return ctx.words.solvesOnly(valueSegment(`${witness.symbol} = ${value}`), numberOf(ctx, against), witness.solves === 'here');
+  const witness = mark.extra.witness as { solves?: unknown } | null | undefined;
+  const point = witnessPoint(witness);
+  if (point.length === 0 || (witness?.solves !== 'above' && witness?.solves !== 'here')) return null;
+  return ctx.words.solvesOnly(valueSegment(point.join(', ')), numberOf(ctx, against), witness.solves === 'here');
+}
+
+// A wrong line of a system: the point, every letter of it, at which the
+// system and the line part ways.
+function systemWitnessNote(ctx: NoteContext, mark: Mark): TextSegments | null {
+  const witness = mark.extra.witness as { above?: unknown; here?: unknown } | null | undefined;
+  const point = witnessPoint(witness);
+  if (point.length === 0) return null;
+  const system = holdsAt(witness?.above);
+  const here = holdsAt(witness?.here);
+  if (system === null || here === null || system === here) return null;
+  return ctx.words.systemPointOnly(point.map(valueSegment), here);
+}
+
+// A right step that brings in a value where the line it came from has no
+// value (x = 5 after a division by x − 5), when the answer leaves it out.
+function excludedNote(ctx: NoteContext, mark: Mark): TextSegments | null {
+  const witness = mark.extra.witness as { here?: unknown } | null | undefined;
+  const point = witnessPoint(witness);
+  if (mark.against === null || point.length === 0) return null;
+  if (undefinedSide(witness) !== 'above' || holdsAt(witness?.here) !== true) return null;
+  return ctx.words.excludedRejected(valueSegment(point.join(', ')), numberOf(ctx, mark.against));
 }
 
 function putInNote(ctx: NoteContext, mark: Mark): TextSegments | null {
@@ -174,6 +195,8 @@ export function lineNote(ctx: NoteContext, index: number): TextSegments | null {
       comparison = [t(mark.triangle ? words.differsFromTriangle : words.differsFromProblem)];
     } else if (!comparison && mark.against !== null) {
       comparison = joined([t(words.differsFromLine(numberOf(ctx, mark.against)))], witnessNote(ctx, mark, mark.against));
+    } else if (!comparison && mark.system) {
+      comparison = systemWitnessNote(ctx, mark);
     }
     return joined(putInNote(ctx, mark), comparison);
   }
@@ -204,7 +227,7 @@ export function lineNote(ctx: NoteContext, index: number): TextSegments | null {
   if (kind === 'right' && mark.extra.substituted === true && mark.against !== null) {
     return [t(words.putIntoLine(numberOf(ctx, mark.against)))];
   }
-  if (kind === 'right') return putInNote(ctx, mark);
+  if (kind === 'right') return joined(putInNote(ctx, mark), excludedNote(ctx, mark));
   if (kind === 'open') return openReason(ctx, index);
   return null;
 }

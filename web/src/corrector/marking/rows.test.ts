@@ -112,6 +112,89 @@ describe('threads, lanes and connectors', () => {
   });
 });
 
+// The witness as the marker sends it: exact rationals, and on a line of a
+// system every letter of the point.
+const r = (numerator: number, denominator = 1) => ({ numerator: String(numerator), denominator: String(denominator) });
+const point = (x: ReturnType<typeof r>, y: ReturnType<typeof r>) => [
+  { symbol: 'x', value: x },
+  { symbol: 'y', value: y },
+];
+
+describe('the witness under a line', () => {
+  const system = ln('2x + y = 5, x − y = 1', 'given', { thread: 0, system: true });
+  const wrongInSystem = (text: string, witness: Record<string, unknown>, more: Record<string, unknown> = {}) =>
+    ln(text, 'wrong', { thread: 0, system: true, witness, ...more });
+  const swapped = { symbol: 'x', value: r(2), values: point(r(2), r(1)), above: { holds: true }, here: { holds: false } };
+  // x = 5 after x²/(x − 5) = 25/(x − 5): line 1 has no value there.
+  const excluded = {
+    symbol: 'x',
+    value: r(5),
+    above: { left: null, right: null, residual: null, undefined: true },
+    here: { left: r(25), right: r(25), residual: r(0) },
+  };
+  const quotient = ln('x²/(x − 5) = 25/(x − 5)', 'given', { thread: 0 });
+  const answer = ln('x = −5', 'ok', { thread: 0, against: 0 });
+
+  it.each([
+    [
+      'a wrong step of a system that carries one equation: the whole point',
+      'en',
+      [system, wrongInSystem('3x = 7, x − y = 1', swapped)],
+      'For x = 2 and y = 1 the system is true, but this line is not.',
+    ],
+    [
+      'the same in Portuguese',
+      'pt',
+      [system, wrongInSystem('3x = 7; x − y = 1', swapped)],
+      'Para x = 2 e y = 1 o sistema é verdadeiro, mas esta linha não.',
+    ],
+    [
+      'a line that says less than the system: true at a point the system is not',
+      'en',
+      [system, wrongInSystem('2x + y = 5, 4x + 2y = 10', { ...swapped, value: r(5, 2), values: point(r(5, 2), r(0)), above: { holds: false }, here: { holds: true } })],
+      'For x = \\frac{5}{2} and y = 0 this line is true, but the system is not.',
+    ],
+    [
+      'a single equation weighed by its residual at the system\'s solution',
+      'pt',
+      [system, wrongInSystem('x = 3', { ...swapped, here: { left: r(2), right: r(3), residual: r(-1) } })],
+      'Para x = 2 e y = 1 o sistema é verdadeiro, mas esta linha não.',
+    ],
+    [
+      'a swapped pair says its slip, which names the right pair',
+      'en',
+      [system, wrongInSystem('x = 1, y = 2', swapped, { slip: { kind: 'coordinates-swapped', values: { asked: '(2;1)', marked: '(1;2)' }, right: '(2;1)' } })],
+      plain(slipWordsFor('en')['coordinates-swapped'].fact({ asked: '(2;1)', marked: '(1;2)', right: '(2;1)', wrong: 'x = 1, y = 2' })),
+    ],
+    [
+      'a wrong line against a line above, its value an exact rational, every letter of it',
+      'en',
+      [start, ln('2x = 6', 'wrong', { against: 0, witness: { symbol: 'x', value: r(3), values: point(r(3), r(1)), solves: 'here' } })],
+      "It doesn't say the same as line 1. x = 3 ,\\; y = 1 solves this line, but not line 1.",
+    ],
+    [
+      'a right step whose excluded value the answer leaves out',
+      'en',
+      [quotient, ln('x² = 25', 'ok', { thread: 0, against: 0, witness: excluded }), answer],
+      'x = 5 is excluded: line 1 has no value there. The answer rightly leaves it out.',
+    ],
+    [
+      'the same in Portuguese',
+      'pt',
+      [quotient, ln('x² = 25', 'ok', { thread: 0, against: 0, witness: excluded }), answer],
+      'x = 5 fica excluído: a linha 1 não tem valor aí. A resposta deixa-o de fora, e bem.',
+    ],
+    [
+      'a right step whose witness names no value without one',
+      'en',
+      [quotient, ln('x² = 25', 'ok', { thread: 0, against: 0, witness: { ...excluded, above: { residual: r(1) } } }), answer],
+      null,
+    ],
+  ])('%s (%s)', (_, language, lines, note) => {
+    expect(plain(rowsOf(lines, true, language === 'en' ? en : pt)[1].note)).toBe(note);
+  });
+});
+
 describe('chips', () => {
   it.each([
     ['a line of a system', { system: true, problem: true }, null],

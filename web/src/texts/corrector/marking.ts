@@ -196,6 +196,18 @@ export const english = {
     here
       ? [value, t(` solves this line, but not line ${line}.`)]
       : [value, t(` solves line ${line}, but not this one.`)],
+  // The point that tells a line from the system: every letter of it.
+  systemPointOnly: (point: Seg[], here: boolean): TextSegments => [
+    t('For '),
+    ...segmentsEn(point.map((p) => [p])),
+    t(here ? ' this line is true, but the system is not.' : ' the system is true, but this line is not.'),
+  ],
+  // A value a right step brings in where the line it came from has none,
+  // left out by the answer.
+  excludedRejected: (value: Seg, line: number): TextSegments => [
+    value,
+    t(` is excluded: line ${line} has no value there. The answer rightly leaves it out.`),
+  ],
   differsFromProblem: "It doesn't say the same as the problem.",
   differsFromTriangle: "It doesn't say the same as the triangle.",
   sameAsProblem: 'It says the same as the problem.',
@@ -398,6 +410,15 @@ export const portuguese: Partial<typeof english> = {
     here
       ? [value, t(` é solução desta linha, mas não da linha ${line}.`)]
       : [value, t(` é solução da linha ${line}, mas não desta.`)],
+  systemPointOnly: (point, here) => [
+    t('Para '),
+    ...segmentsPt(point.map((p) => [p])),
+    t(here ? ' esta linha é verdadeira, mas o sistema não.' : ' o sistema é verdadeiro, mas esta linha não.'),
+  ],
+  excludedRejected: (value, line) => [
+    value,
+    t(` fica excluído: a linha ${line} não tem valor aí. A resposta deixa-o de fora, e bem.`),
+  ],
   differsFromProblem: 'Não diz o mesmo que o problema.',
   differsFromTriangle: 'Não diz o mesmo que o triângulo.',
   sameAsProblem: 'Diz o mesmo que o problema.',
