@@ -106,7 +106,7 @@ Task<Result<bool>> judge_drawn_system_line(JudgingState& state, const core::Line
     co_return true;
   }
   verdict.verdict = "wrong";
-  // The point listed as the witness report reads it (Part 11.106): both
+  // The point listed as the witness report reads it: both
   // coordinates go out with the line.
   const nlohmann::json point = witness_with_listed_values(core::json_member_or_null(graph.reply, "witness"));
   WitnessReport witness = co_await build_witness_report(state.context, equation, *evidence, point);
