@@ -112,6 +112,14 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await page.keyboard.press('Enter');
     await page.getByLabel('Line 3 · writing').waitFor();
 
+    step('"×" takes line 2 off the page, and "Undo" puts it back');
+    await page.getByRole('button', { name: 'Take line 2 off the page' }).click();
+    await page.getByRole('status').filter({ hasText: 'Line 2 is off the page.' }).waitFor();
+    await page.getByLabel('Line 2 · writing').waitFor();
+    await page.getByRole('button', { name: 'Undo', exact: true }).click();
+    await page.getByLabel('Line 3 · writing').waitFor();
+    await page.getByRole('button', { name: 'Take line 2 off the page' }).waitFor();
+
     step('the typed page: "I found no mistakes.", "I checked 1 step, and it is right."');
     await page.getByRole('button', { name: 'More options' }).click();
     await page.getByRole('menuitem', { name: 'See the corrected page' }).click();

@@ -69,7 +69,11 @@ async function studyRoot(page) {
   const source = await reviewStatements(page, 'f(x) = sqrt(x-1)');
   await expectTex('the reading', source.getByRole('list', { name: 'Items to review' }), 'f(x) = \\sqrt{x - 1}');
   await source.getByRole('button', { name: 'Use mathematics' }).click();
-  await page.getByRole('button', { name: 'Study as a function' }).click();
+  // Its graph cannot be drawn from the exact forms; the stage says why and
+  // leads to the function, which draws it.
+  const elsewhere = page.locator('.scalar-graph-elsewhere');
+  await expectText('why the graph is not drawn here', elsewhere, 'cannot draw a square root');
+  await elsewhere.getByRole('button', { name: 'Study as a function' }).click();
   const editor = page.getByRole('dialog', { name: 'Study as a function' });
   const field = (name) => editor.getByRole('textbox', { name, exact: true });
   await until("the editor's body", async () => (await field('Piece 1 expression').inputValue()) === 'sqrt(x-1)' || `found ${await field('Piece 1 expression').inputValue()}`);

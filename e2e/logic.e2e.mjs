@@ -104,6 +104,9 @@ async function firstArgument(page, token) {
   await writeLine(workspace, { formula: 'Q(c)', rule: 'implies_elim', citations: ['Line 1', 'Premise 2'] });
   await expectVerdict(workspace, 2, CHECKED);
   await expectText('the rule named, not its id', lineOf(workspace, 2), 'Implication elimination');
+  // Checked and stating the goal, it is offered as the goal until chosen.
+  await expectText('the goal not yet chosen', workspace.locator('.logic-goal-unchosen'), 'The proof is complete once the line that concludes the goal is chosen as the goal.');
+  await expectText('the goal offered on line 2', lineOf(workspace, 2), 'This line states the goal.');
   await lineOf(workspace, 2).getByRole('button', { name: 'Choose as goal', exact: true }).click();
   await expectText('the complete proof', workspace.locator('.logic-complete'), 'The proof is complete.');
 

@@ -246,6 +246,25 @@ runWalk('probability', 'kelvra-probability-', 'notebook', async ({ page, folders
     throw new Error(`the trials lens took ${ms[3].toFixed(1)} ms, more than ${FRAMES_ALLOWED} frames`);
   }
 
+  step('"Remove pool Coin" and a new pool of two members: the event names them and the review draws from the new pool');
+  const coins = await openEditor(page, 'Two fair coin tosses');
+  await coins.getByRole('button', { name: 'Remove pool Coin', exact: true }).click();
+  await coins.getByRole('button', { name: 'Add a pool of named members', exact: true }).click();
+  for (let n = 0; n < 2; n += 1) await coins.getByRole('button', { name: 'Add a member to Pool 1', exact: true }).click();
+  await coins.getByRole('combobox', { name: 'Law', exact: true }).selectOption({ label: 'Uniform' });
+  await coins.getByRole('button', { name: 'Add an event', exact: true }).click();
+  await coins.getByRole('textbox', { name: 'Event 1 name', exact: true }).fill('Member 2 first');
+  await coins.getByRole('combobox', { name: 'Event 1 is', exact: true }).selectOption({ label: 'a condition on a part of the outcome' });
+  await coins.getByRole('combobox', { name: 'Event 1 condition is', exact: true }).selectOption({ label: 'a member at a position' });
+  await coins.getByRole('combobox', { name: 'Event 1 condition member', exact: true }).selectOption({ label: 'Member 2' });
+  await coins.getByRole('button', { name: 'Review', exact: true }).click();
+  const coinsReviewed = coins.getByRole('region', { name: 'Reviewed probability' });
+  await coinsReviewed.waitFor();
+  const coinMasses = await coinsReviewed.locator('.probability-preview-row').evaluateAll((elements) => elements.map((element) => element.getAttribute('data-mass')));
+  if (coinMasses.length !== 4 || coinMasses.some((mass) => mass !== '1/4')) throw new Error(`the law preview of the new pool is ${JSON.stringify(coinMasses)}`);
+  await coins.getByRole('button', { name: 'Cancel', exact: true }).click();
+  await coins.waitFor({ state: 'detached' });
+
   step('"Two selections from five people", the first selection Person 1: 1/5 under a uniform law');
   const selections = await openEditor(page, 'Two selections from five people');
   await selections.getByRole('combobox', { name: 'Law', exact: true }).selectOption({ label: 'Uniform' });

@@ -41,6 +41,8 @@ const english = {
     unavailable: 'This function cannot be analyzed yet.',
     expressionDomain: 'Where the expression is defined',
     useExpressionDomain: 'Use this domain',
+    image: 'Established image',
+    useImageAsCodomain: 'Use the image as codomain',
     range: 'Exact range',
     injectivity: 'Injectivity',
     totality: 'Defined on the whole domain',

@@ -95,6 +95,8 @@ const english = {
     lineChecked: 'Rule checked for this proof version.',
     lineUnchecked: 'This line has no check in the current proof version.',
     complete: 'The proof is complete.',
+    goalNotChosen: 'The proof is complete once the line that concludes the goal is chosen as the goal.',
+    statesGoal: 'This line states the goal. Choose it as the goal to complete the proof.',
     noLines: 'No lines yet.',
     scopeKinds: { root: 'Argument', assumption: 'Temporary assumption', arbitrary: 'Arbitrary object', existential: 'Existential witness' } as Record<string, string>,
     openScope: 'Open scope',

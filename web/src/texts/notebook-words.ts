@@ -231,6 +231,7 @@ const english = {
     } as Record<string, string>,
     interpretationNeeded: 'Interpretation needed. Your source remains available.',
     chooseOperation: 'Choose an operation.',
+    rootNotDrawn: 'This view works only with whole numbers and fractions, so it cannot draw a square root. Study it as a function to see its graph.',
     functionValues: 'Function values',
     realInputsAxis: '· real inputs · horizontal axis',
     leftSide: 'Left side',

@@ -165,6 +165,43 @@ describe('write screen, keyboard form', () => {
     expect(textOf(container)).toContain('Line 1 · writing');
   });
 
+  it('puts a removed line back with undo, and the only line back on a new page the place names', async () => {
+    const written = (args: Record<string, unknown>) => markingOf((args.payload as { lines: string[] }).lines);
+    const commands = scriptedCommands({
+      read_page_marking: markingOf(['x+1=3', 'x=2']),
+      open_notebook: opened,
+      write_page: [written, written, written],
+      delete_page: null,
+      create_notebook: { notebook: { id: 'nb2' } },
+      list_page_markings: [[], [], [], [], []],
+    });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);
+    await settle();
+    const { container } = mounted;
+    const kept = () => [...container.querySelectorAll('.cx-kept-line .cx-line-text')].map((line) => line.textContent);
+
+    await click(buttonNamed(container, 'Take line 1 off the page'));
+    await settle();
+    expect(kept()).toHaveLength(1);
+    expect(textOf(container)).toContain('Line 1 is off the page.');
+    await click(buttonNamed(container, 'Undo'));
+    await settle();
+    expect(commands.callsOf('write_page').map((call) => (call as { payload: { lines: string[] } }).payload.lines)).toEqual([['x=2'], ['x+1=3', 'x=2']]);
+    expect(kept()).toHaveLength(2);
+    expect(container.querySelector('.cx-line-removed')).toBeNull();
+
+    // the only line: the page goes, and undo writes it again
+    await click(buttonNamed(container, 'Take line 2 off the page'));
+    await click(buttonNamed(container, 'Take line 1 off the page'));
+    await settle();
+    expect(commands.callsOf('delete_page')).toEqual([{ notebookId: 'nb' }]);
+    expect(mounted.place()).toEqual({ screen: 'write', depth: 1 });
+    await click(buttonNamed(container, 'Undo'));
+    await settle();
+    expect(kept()).toHaveLength(1);
+    expect(mounted.place()).toEqual({ screen: 'write', depth: 1, notebookId: 'nb2' });
+  });
+
   it('offers the corrected page and deletes the page from the menu', async () => {
     const commands = scriptedCommands({ read_page_marking: markingOf(['P(3,-2)', 'y = 2x + 1']), delete_page: null, list_page_markings: [[]] });
     mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);

@@ -179,7 +179,7 @@ function KeyboardForm() {
   const shell = useShell();
   const place = shell.place as WritePlace;
   const t = words.writeWords;
-  const { page, opening, failure, press, removeLine, deletePage } = useWrittenPage(shell);
+  const { page, opening, failure, press, removeLine, undoRemoval, deletePage } = useWrittenPage(shell);
   const keysNotation = notationOf(currentLocale());
   const keys = useMemo(() => new PhysicalKeys(notationById(keysNotation)), [keysNotation]);
   const exercise = exerciseOfLink(place.practice ?? practiceOfMarking(page.marking));
@@ -314,6 +314,14 @@ function KeyboardForm() {
       {problem && <p className="cx-write-problem" role="alert">{problem}</p>}
     </>
   );
+  const removal = page.removed && (
+    <p className="cx-line-removed" role="status">
+      {t.lineRemoved(page.removed.line)}{' '}
+      <Button variant="secondary" onClick={() => void undoRemoval()}>
+        {words.handWords.undo}
+      </Button>
+    </p>
+  );
 
   if (shell.wide) {
     const choose = (event: ChangeEvent<HTMLInputElement>) => {
@@ -350,6 +358,7 @@ function KeyboardForm() {
             <div className="cx-sheet-margin">{notes}</div>
           </div>
         </div>
+        {removal}
         {hint && <p className="cx-write-hint">{hint}</p>}
         {drawing}
         <ul className="cx-key-hints">
@@ -394,6 +403,7 @@ function KeyboardForm() {
           ))}
         </ol>
       )}
+      {removal}
       {drawing}
       <div className="cx-typed-line">
         <p className="cx-typed-label" id={labelId}>

@@ -221,6 +221,65 @@ describe('removing lines', () => {
   });
 });
 
+describe('undoing a removal', () => {
+  it('writes the page back as it was, the removed line in its place', async () => {
+    const { page, calls } = makePage({ write_page: (a) => markingOf(a.payload.lines) }, ['a', 'b', 'c']);
+    await page.removeLine(1);
+    expect(page.removed?.line).toBe(2);
+    expect(await page.undoRemoval()).toBe(true);
+    expect(calls.map((c) => c.args.payload.lines)).toEqual([['a', 'c'], ['a', 'b', 'c']]);
+    expect([page.lines, page.removed]).toEqual([['a', 'b', 'c'], null]);
+    // nothing is left to undo a second time
+    expect(await page.undoRemoval()).toBe(false);
+    expect(calls).toHaveLength(2);
+  });
+
+  it('brings a page deleted with its only line back on a new notebook, with its exercise', async () => {
+    const practice = { slip: 'trig-swapped', exercise: 'e1' };
+    const fake = fakeInvoke({
+      delete_page: () => null,
+      create_notebook: () => ({ notebook: { id: 'nb2' } }),
+      write_page: (a) => markingOf(a.payload.lines),
+    });
+    const page = new TypedPage({
+      invoke: commandStandIn(fake.invoke),
+      notation: 'pt',
+      notebookId: 'nb',
+      marking: markingFrom({ id: 'm', rows: [{ text: 'x=1' }], practice }),
+      revisionOf: async () => 3,
+      newId: () => 'id',
+      timer: manualTimer().timer,
+    });
+    await page.removeLine(0);
+    expect(page.notebookId).toBeNull();
+    expect(await page.undoRemoval()).toBe(true);
+    const write = fake.calls.find((c) => c.name === 'write_page')!;
+    expect(write.args).toMatchObject({ notebookId: 'nb2', payload: { lines: ['x=1'], practice } });
+    expect([page.notebookId, page.lines]).toEqual(['nb2', ['x=1']]);
+  });
+
+  it('is no longer offered once another line is kept, and stays offered when putting it back fails', async () => {
+    let fail = false;
+    const { page, type } = makePage(
+      {
+        write_page: (a) => {
+          if (fail) throw { code: 'internal' };
+          return markingOf(a.payload.lines);
+        },
+      },
+      ['a', 'b'],
+    );
+    await page.removeLine(0);
+    fail = true;
+    expect(await page.undoRemoval()).toBe(false);
+    expect(page.removed?.line).toBe(1);
+    fail = false;
+    type('c');
+    await page.press({ kind: 'next' });
+    expect([page.lines, page.removed]).toEqual([['b', 'c'], null]);
+  });
+});
+
 describe('a page for an exercise Kelvra set', () => {
   function exercisePage(options: { practice?: object; marking?: Marking | null }) {
     const fake = fakeInvoke({

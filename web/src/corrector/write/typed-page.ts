@@ -72,6 +72,13 @@ export type KeepResult =
   | { kept: true; marking: Marking | null }
   | { kept: false; problem: KeepProblem | null };
 
+// A line taken off the page, with the page as it was before.
+export interface RemovedLine {
+  line: number;
+  lines: WrittenLine[];
+  marking: Marking | null;
+}
+
 export interface TypedPageOptions {
   invoke: Invoke;
   // The notation the keys type in (the interface language's); a page made
@@ -115,6 +122,9 @@ export class TypedPage {
   // The root the working with the typed line lost, from the same check.
   private typedLost: RootLost | null = null;
   problem: KeepProblem | null = null;
+  // The line last taken off the page, while taking it off can be undone:
+  // any later change to the page ends that.
+  removed: RemovedLine | null = null;
 
   constructor(private readonly options: TypedPageOptions) {
     this.timer = options.timer ?? realTimer;
@@ -249,11 +259,39 @@ export class TypedPage {
     }
   }
 
-  // Takes a kept line off the page; the page goes with its only line.
+  // Takes a kept line off the page; the page goes with its only line. The
+  // page as it was is held so that the removal can be undone.
   async removeLine(index: number): Promise<boolean> {
     if (index < 0 || index >= this.lines.length || this.notebookId === null) return false;
-    if (this.lines.length === 1) return this.deletePage();
-    return (await this.writeLines(this.lines.filter((_, i) => i !== index))) !== null;
+    const before: RemovedLine = { line: index + 1, lines: this.lines, marking: this.marking };
+    const removed = this.lines.length === 1 ? await this.deletePage() : (await this.writeLines(this.lines.filter((_, i) => i !== index))) !== null;
+    if (removed) {
+      this.removed = before;
+      this.options.changed?.();
+    }
+    return removed;
+  }
+
+  // Puts the last removed line back where it was. A page deleted with its
+  // only line is written again, on a new notebook, with the exercise it
+  // answered.
+  async undoRemoval(): Promise<boolean> {
+    const removed = this.removed;
+    if (removed === null || this.keeping) return false;
+    this.keeping = true;
+    try {
+      if (this.notebookId === null) this.marking = removed.marking;
+      const written = await this.writeLines(removed.lines);
+      if (written === null) {
+        if (this.notebookId === null) this.marking = null;
+        return false;
+      }
+      this.removed = null;
+      this.options.changed?.();
+      return true;
+    } finally {
+      this.keeping = false;
+    }
   }
 
   // Sends the page as these lines, the hand forms' way of keeping rows: the
@@ -274,6 +312,7 @@ export class TypedPage {
     this.notebookId = null;
     this.marking = null;
     this.lines = [];
+    this.removed = null;
     this.options.pagesChanged?.();
     this.options.changed?.();
     return true;
@@ -323,6 +362,7 @@ export class TypedPage {
         const marking = readMarking(answer);
         if (marking) this.marking = marking;
         this.lines = marking ? linesOfMarking(marking) : lines;
+        this.removed = null;
         this.options.pagesChanged?.();
         return { marking };
       } catch (failure) {

@@ -118,12 +118,20 @@ export function useWrittenPage(shell: CorrectorShell) {
     if (only) move(() => shellRef.current.go_to(writePlace(current(), null), true));
   };
 
+  // A page deleted with its only line comes back on a new notebook, which
+  // the place then names.
+  const undoRemoval = async () => {
+    setFailure(null);
+    if (await page.undoRemoval()) kept();
+    else setFailure(keepProblemText('not_kept'));
+  };
+
   const deletePage = async () => {
     setFailure(null);
     if (await page.deletePage()) move(() => shellRef.current.go_back());
     else setFailure(words.writeWords.notDeleted);
   };
 
-  return { page, opening, failure, setFailure, press, removeLine, deletePage, kept, move };
+  return { page, opening, failure, setFailure, press, removeLine, undoRemoval, deletePage, kept, move };
 }
 

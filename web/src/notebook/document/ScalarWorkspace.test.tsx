@@ -22,7 +22,12 @@ const SOURCE = { item: SCALAR, operationArguments: { operation: { id: 'evaluate'
 
 // A notebook holding f(x) = x/4, evaluated at x = 2 to `evaluation`, and a
 // probability item with two local weights; `review` answers its review.
-function scalarService(evaluation: Rational, review: () => unknown = () => ({ baseDocumentId: 'doc-1', baseDraftId: null, notation: '', lawPreview: null, values: {} })) {
+function scalarService(
+  evaluation: Rational,
+  review: () => unknown = () => ({ baseDocumentId: 'doc-1', baseDraftId: null, notation: '', lawPreview: null, values: {} }),
+  // What the item's capability says in place of its result.
+  capability: unknown = { result: { notation: 'f(x) = \\frac{x}{4}', evaluation } },
+) {
   let revision = 1;
   const calls: RecordedCall[] = [];
   const summary = () => ({ id: 'n1', title: 'Values', revision, updatedAt: '2024-01-01' });
@@ -52,7 +57,7 @@ function scalarService(evaluation: Rational, review: () => unknown = () => ({ ba
       evaluationArgument: { value: { numerator: '2', denominator: '1' }, sources: [] },
       assumptions: [],
     },
-    capability: { result: { notation: 'f(x) = \\frac{x}{4}', evaluation } },
+    capability,
     dependenciesCurrent: true,
     assumptions: [],
   };
@@ -145,5 +150,27 @@ describe("an evaluation's value carried on", () => {
     const dialog = await useWeightOfB(service);
     await until('the refusal', () => dialog.querySelector('[role="alert"]')?.textContent === 'The selected exact value is unavailable.');
     expect(dialog.querySelector('.probability-review')).toBeNull();
+  });
+});
+
+describe('the graph of a line the exact forms cannot calculate', () => {
+  const refused = (code: string, message: string) => ({ result: null, diagnostic: { code, message } });
+
+  it('says why a square root is not drawn and offers to study it as a function, where the graph is drawn', async () => {
+    const service = scalarService({ numerator: '1', denominator: '2' }, undefined, refused('root_unavailable', 'Square roots are calculated by the rational forms.'));
+    const { page } = await mountStage(service);
+    await until('the explanation', () => page.querySelector('.scalar-graph-elsewhere') !== null);
+    expect(page.textContent).toContain('Square roots are calculated by the rational forms.');
+    expect(page.querySelector('.scalar-graph-elsewhere')?.textContent).toContain('so it cannot draw a square root. Study it as a function to see its graph.');
+    await click(page.querySelector('.scalar-graph-elsewhere') as HTMLElement, 'Study as a function');
+    const dialog = page.ownerDocument.querySelector('[role="dialog"]') as HTMLElement;
+    expect(labelled(dialog, 'Piece 1 expression').value).toBe('x/4');
+  });
+
+  it('adds nothing to another refusal', async () => {
+    const service = scalarService({ numerator: '1', denominator: '2' }, undefined, refused('dependent_definition', 'Function calls require the connected-definition profile.'));
+    const { page } = await mountStage(service);
+    await until('the diagnostic', () => page.textContent?.includes('Function calls require the connected-definition profile.') === true);
+    expect(page.querySelector('.scalar-graph-elsewhere')).toBeNull();
   });
 });

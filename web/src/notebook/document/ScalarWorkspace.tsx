@@ -46,6 +46,9 @@ export function studyDraft(itemId: string, text: string) {
   return newDraft(`study:${itemId}`, { name, argument, pieces: [{ interval: '', expression: body }] });
 }
 
+// The refusal of the exact forms for a square root.
+const ROOT_UNAVAILABLE = 'root_unavailable';
+
 // Expressions and function definitions of the scalar family can be studied
 // as a declared function.
 export function studiesAsFunction(meaning: ItemDetail['item']['meaning']): boolean {
@@ -610,7 +613,19 @@ export function ScalarWorkspace({
                 onContext={changeContext}
               />
             ) : !result ? (
-              <p className="muted">{detail.capability.diagnostic?.message ?? words.chooseOperation}</p>
+              <>
+                <p className="muted">{detail.capability.diagnostic?.message ?? words.chooseOperation}</p>
+                {/* A square root is beyond this view's exact forms; its
+                    function draws it from samples. */}
+                {(lens === 'graph' || lens === 'difference') && detail.capability.diagnostic?.code === ROOT_UNAVAILABLE && studiesAsFunction(detail.item.meaning) ? (
+                  <p className="scalar-graph-elsewhere">
+                    {words.rootNotDrawn}{' '}
+                    <Button size="sm" variant="outline" disabled={busy} onClick={() => setStudying(true)}>
+                      {functionsWords.studyAsFunction}
+                    </Button>
+                  </p>
+                ) : null}
+              </>
             ) : (
               <>
                 {lens === 'graph' || lens === 'difference' ? <GraphLens detail={detail} relation={relation} difference={lens === 'difference'} /> : null}

@@ -5,12 +5,12 @@
 import { Button } from '../../ui/button';
 import { countingWords as words } from '../../texts/counting-words';
 import { newUuid } from '../../bridge/ids';
-import { TextField } from '../connected/parts';
+import { SelectField, TextField } from '../connected/parts';
 import type { GroupChoice } from '../connected/group-choice';
 import { NumberRefField } from './fields';
 import { PredicateEditor } from './PredicateEditor';
 import { arrangementOf } from './predicates';
-import { LABEL_MAX, literal, type Binding, type Choice, type CountingSpecification, type Parameter, type Part, type Pool } from './model';
+import { LABEL_MAX, literal, newMemberLabel, withPools, type Binding, type Choice, type CountingSpecification, type Parameter, type Part, type Pool } from './model';
 import './counting.css';
 
 function DrawFields({
@@ -27,16 +27,13 @@ function DrawFields({
   const roles = choice.slotLabels ?? [];
   return (
     <div className="counting-fields">
-      <label className="field">
-        <span>{where(words.pool)}</span>
-        <select value={choice.poolId} onChange={(event) => onChange({ ...choice, poolId: event.target.value })}>
-          {specification.pools.map((pool) => (
-            <option key={pool.id} value={pool.id}>
-              {pool.name}
-            </option>
-          ))}
-        </select>
-      </label>
+      <SelectField
+        label={where(words.pool)}
+        value={choice.poolId}
+        options={specification.pools.map((pool) => ({ value: pool.id, label: pool.name }))}
+        none={words.choosePool}
+        onChange={(poolId) => onChange({ ...choice, poolId })}
+      />
       <NumberRefField label={where(words.length)} value={choice.length} parameters={specification.parameters} onChange={(length) => onChange({ ...choice, length })} />
       <label className="field">
         <span>{where(words.order)}</span>
@@ -189,9 +186,12 @@ export function ChoiceEditor({
   );
 }
 
-export function PoolsEditor({ specification, onChange }: { specification: CountingSpecification; onChange: (pools: Pool[]) => void }) {
+// Edits the pools; a change gives the whole specification, whose draws
+// follow the pools that are left.
+export function PoolsEditor({ specification, onChange }: { specification: CountingSpecification; onChange: (specification: CountingSpecification) => void }) {
   const pools = specification.pools;
-  const setPool = (index: number, pool: Pool) => onChange(pools.map((entry, at) => (at === index ? pool : entry)));
+  const setPools = (next: Pool[]) => onChange(withPools(specification, next));
+  const setPool = (index: number, pool: Pool) => setPools(pools.map((entry, at) => (at === index ? pool : entry)));
   return (
     <fieldset className="counting-pools">
       <legend>{words.pools}</legend>
@@ -214,7 +214,7 @@ export function PoolsEditor({ specification, onChange }: { specification: Counti
                 </li>
               ))}
               <li>
-                <Button size="sm" variant="outline" onClick={() => setPool(index, { ...pool, members: [...pool.members, { id: newUuid(), label: '' }] })}>
+                <Button size="sm" variant="outline" onClick={() => setPool(index, { ...pool, members: [...pool.members, { id: newUuid(), label: newMemberLabel(pool) }] })}>
                   {words.addMember(pool.name)}
                 </Button>
               </li>
@@ -222,15 +222,15 @@ export function PoolsEditor({ specification, onChange }: { specification: Counti
           ) : (
             <NumberRefField label={words.poolSize(pool.name)} value={pool.size} parameters={specification.parameters} onChange={(size) => setPool(index, { ...pool, size })} />
           )}
-          <Button size="sm" variant="ghost" onClick={() => onChange(pools.filter((_, at) => at !== index))}>
+          <Button size="sm" variant="ghost" onClick={() => setPools(pools.filter((_, at) => at !== index))}>
             {words.removePool(pool.name)}
           </Button>
         </div>
       ))}
-      <Button size="sm" variant="outline" onClick={() => onChange([...pools, { kind: 'named', id: newUuid(), name: words.newPool(pools.length + 1), members: [] }])}>
+      <Button size="sm" variant="outline" onClick={() => setPools([...pools, { kind: 'named', id: newUuid(), name: words.newPool(pools.length + 1), members: [] }])}>
         {words.addNamedPool}
       </Button>
-      <Button size="sm" variant="outline" onClick={() => onChange([...pools, { kind: 'indexed', id: newUuid(), name: words.newPool(pools.length + 1), size: literal('10') }])}>
+      <Button size="sm" variant="outline" onClick={() => setPools([...pools, { kind: 'indexed', id: newUuid(), name: words.newPool(pools.length + 1), size: literal('10') }])}>
         {words.addIndexedPool}
       </Button>
     </fieldset>

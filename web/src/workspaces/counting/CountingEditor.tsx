@@ -141,7 +141,7 @@ function EditorBody({ document, start, onDone, stored }: CountingEditorProps & {
           onBinding: (parameterId, binding) => setDraft({ ...draft, bindings: draft.bindings.map((entry) => (entry.parameterId === parameterId ? { ...entry, binding } : entry)) }),
         }}
       />
-      <PoolsEditor specification={specification} onChange={(pools) => setSpecification({ ...specification, pools })} />
+      <PoolsEditor specification={specification} onChange={setSpecification} />
       <fieldset className="counting-choice">
         <legend>{words.choice}</legend>
         <ChoiceEditor

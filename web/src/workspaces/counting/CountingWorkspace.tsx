@@ -34,6 +34,7 @@ import {
   effectiveMode,
   findChoice,
   labelsOf,
+  memberName,
   listingArguments,
   newCountingDraft,
   parameterValues,
@@ -362,7 +363,7 @@ export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
                 <ul className="counting-pools-summary">
                   {specification.pools.map((pool) => (
                     <li key={pool.id}>
-                      {pool.name}: {pool.kind === 'named' ? pool.members.map((member) => member.label).join(', ') : words.indexedPool(sizeText(pool.size, specification))}
+                      {pool.name}: {pool.kind === 'named' ? pool.members.map((_, index) => memberName(pool, index)).join(', ') : words.indexedPool(sizeText(pool.size, specification))}
                     </li>
                   ))}
                 </ul>

@@ -6,6 +6,8 @@ import {
   countingReviewRequest,
   effectiveMode,
   labelsOf,
+  newMemberLabel,
+  withPools,
   listingArguments,
   newCountingDraft,
   outcomeText,
@@ -17,6 +19,7 @@ import {
   startingSpecification,
   withSpecification,
   type Choice,
+  type Draw,
   type CountingSpecification,
   type InputBinding,
   type OutcomeMode,
@@ -202,5 +205,35 @@ describe('outcomes by their labels', () => {
     const member = (at: number) => ({ memberId: pool.members[at].id, poolId: pool.id });
     expect(outcomeText({ [first.id]: [member(0), member(1)], [second.id]: [member(2)] }, labels)).toBe('First stage: (Person 1, Person 2); Second stage: (Person 3)');
     expect(outcomeText({ alternativeId: first.id, outcome: [{ index: '4', poolId: 'n' }] }, labels)).toBe('First stage: (#4)');
+  });
+});
+
+describe('pools removed and added', () => {
+  it('moves every draw from a removed pool to the first pool left, deep in the tree, and leaves the others', () => {
+    const specification = startingSpecification('independentStages', ids());
+    if (specification.root.kind !== 'product') throw new Error('unexpected start');
+    const [people] = specification.pools;
+    const dice = { kind: 'indexed' as const, id: 'dice', name: 'Dice', size: { kind: 'literal' as const, value: '6' } };
+    const [first, second] = specification.root.parts;
+    const root = {
+      ...specification.root,
+      parts: [first, { ...second, choice: { kind: 'constrained', id: 'c', base: { ...(second.choice as Draw), poolId: 'dice' }, predicate: null } satisfies Choice }],
+    };
+    const both = { ...specification, pools: [people, dice], root };
+    const poolsOf = (next: ReturnType<typeof withPools>) => choiceNodes(next.root).flatMap((choice) => (choice.kind === 'draw' ? [choice.poolId] : []));
+    expect(poolsOf(both)).toEqual([people.id, 'dice']);
+    expect(poolsOf(withPools(both, [dice]))).toEqual(['dice', 'dice']);
+    expect(poolsOf(withPools(both, [people]))).toEqual([people.id, people.id]);
+    expect(poolsOf(withPools(both, []))).toEqual(['', '']);
+    expect(withPools(both, [dice, people])).toEqual({ ...both, pools: [dice, people] });
+  });
+
+  it('labels a member left without a label by its place, and a new member unlike the others', () => {
+    const pool = { kind: 'named' as const, id: 'p', name: 'Team', members: [{ id: 'a', label: 'Member 2' }, { id: 'b', label: '' }] };
+    const specification = { ...startingSpecification('chooseGroup', ids()), pools: [pool] };
+    const labels = labelsOf(specification);
+    expect(outcomeText([{ memberId: 'a', poolId: 'p' }, { memberId: 'b', poolId: 'p' }], labels)).toBe('(Member 2, Team member 2)');
+    expect(newMemberLabel(pool)).toBe('Member 3');
+    expect(newMemberLabel({ ...pool, members: [{ id: 'a', label: 'Member 3' }, { id: 'b', label: 'Member 4' }] })).toBe('Member 5');
   });
 });

@@ -110,6 +110,40 @@ export function findChoice(root: Choice, id: string | null): Choice | null {
   return choiceNodes(root).find((choice) => choice.id === id) ?? null;
 }
 
+// The choice with `change` applied to it and to every choice below it,
+// from the bottom up.
+function mapChoices(choice: Choice, change: (choice: Choice) => Choice): Choice {
+  const below = (part: Part): Part => ({ ...part, choice: mapChoices(part.choice, change) });
+  if (choice.kind === 'constrained') return change({ ...choice, base: mapChoices(choice.base, change) });
+  if (choice.kind === 'product') return change({ ...choice, parts: choice.parts.map(below) });
+  if (choice.kind === 'taggedUnion') return change({ ...choice, alternatives: choice.alternatives.map(below) });
+  return change(choice);
+}
+
+// The specification with these pools. A draw whose pool is gone draws from
+// the first pool left, as its pool field then shows, so that what the
+// student sees is what is reviewed; with no pool left it names none.
+export function withPools(specification: CountingSpecification, pools: Pool[]): CountingSpecification {
+  const known = new Set(pools.map((pool) => pool.id));
+  const first = pools[0]?.id ?? '';
+  const root = mapChoices(specification.root, (choice) => (choice.kind === 'draw' && !known.has(choice.poolId) ? { ...choice, poolId: first } : choice));
+  return { ...specification, pools, root };
+}
+
+// A member as it is shown: by its label, or, left without one, by its
+// place in its pool, so that two unlabelled members never read alike.
+export function memberName(pool: Extract<Pool, { kind: 'named' }>, index: number): string {
+  return pool.members[index]?.label || words.memberLabel(pool.name, index + 1);
+}
+
+// A label for a member added to the pool, unlike those it holds.
+export function newMemberLabel(pool: Extract<Pool, { kind: 'named' }>): string {
+  const taken = new Set(pool.members.map((member) => member.label));
+  let n = pool.members.length + 1;
+  while (taken.has(words.newMember(n))) n += 1;
+  return words.newMember(n);
+}
+
 // ---- Starting points ------------------------------------------------------------
 
 export const STARTING_POINTS = ['assignRoles', 'chooseGroup', 'repeatSelections', 'arrangeMultiset', 'independentStages', 'taggedAlternatives'] as const;
@@ -454,7 +488,7 @@ export function calculationChannel(request: Record<string, unknown>): string | n
 export function labelsOf(specification: CountingSpecification | null): Map<string, string> {
   const labels = new Map<string, string>();
   if (!specification) return labels;
-  for (const pool of specification.pools) if (pool.kind === 'named') for (const member of pool.members) labels.set(member.id, member.label);
+  for (const pool of specification.pools) if (pool.kind === 'named') pool.members.forEach((member, index) => labels.set(member.id, memberName(pool, index)));
   for (const choice of choiceNodes(specification.root)) {
     if (choice.kind === 'multisetArrangement') for (const type of choice.types) labels.set(type.id, type.label);
     if (choice.kind === 'product') for (const part of choice.parts) labels.set(part.id, part.label);

@@ -6,7 +6,7 @@
 // by: a named pool's member, a numbered pool's index, a multiset's type.
 import { canonicalKey, isRecord } from '../../notebook/service-values';
 import { countingWords as words } from '../../texts/counting-words';
-import { literal, type Choice, type CountingSpecification, type Draw, type SizeRef } from './model';
+import { literal, memberName, type Choice, type CountingSpecification, type Draw, type SizeRef } from './model';
 
 export const PREDICATE_KINDS = ['occurrences', 'positionIs', 'all', 'any', 'not'] as const;
 export type PredicateKind = (typeof PREDICATE_KINDS)[number];
@@ -102,7 +102,7 @@ export function memberOptions(specification: CountingSpecification, arrangement:
   }
   const pool = specification.pools.find((entry) => entry.id === arrangement.poolId);
   if (!pool) return { kind: 'listed', choices: [] };
-  if (pool.kind === 'named') return { kind: 'listed', choices: pool.members.map((member) => choiceOf({ memberId: member.id, poolId: pool.id }, member.label || member.id)) };
+  if (pool.kind === 'named') return { kind: 'listed', choices: pool.members.map((member, index) => choiceOf({ memberId: member.id, poolId: pool.id }, memberName(pool, index))) };
   const size = literalCount(pool.size);
   if (size === null || size > NUMBERED_MEMBERS_LISTED_MAX) return { kind: 'numbered', poolId: pool.id };
   return { kind: 'listed', choices: Array.from({ length: size }, (_, index) => choiceOf({ index: String(index), poolId: pool.id }, `#${index}`)) };

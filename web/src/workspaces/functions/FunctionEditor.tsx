@@ -15,6 +15,7 @@ import { domainLatex, domainText } from './expressions';
 import {
   FIELD_MAX,
   PIECES_MAX,
+  imageCodomainOffer,
   naturalDomainOffer,
   readReview,
   specificationRequest,
@@ -75,6 +76,7 @@ export function FunctionEditor({ document, start, sourceItem = null, replaceItem
   const baseDocumentId = document?.document.id ?? null;
   const current = review !== null && review.key === requestKey && review.documentId === baseDocumentId;
   const offered = review ? naturalDomainOffer(review.review.analysis, review.review.domain) : null;
+  const image = review ? imageCodomainOffer(review.review.analysis, review.review.codomain) : null;
 
   const reviewFunction = () =>
     work(async () => {
@@ -161,6 +163,14 @@ export function FunctionEditor({ document, start, sourceItem = null, replaceItem
               {words.expressionDomain}: <MathText text={domainLatex(offered)} />{' '}
               <Button size="sm" variant="outline" disabled={busy} onClick={() => setDraft({ ...draft, domain: domainText(offered) })}>
                 {words.useExpressionDomain}
+              </Button>
+            </p>
+          ) : null}
+          {image && current ? (
+            <p className="function-image-offer">
+              {words.image}: <MathText text={domainLatex(image)} />{' '}
+              <Button size="sm" variant="outline" disabled={busy} onClick={() => setDraft({ ...draft, codomain: domainText(image) })}>
+                {words.useImageAsCodomain}
               </Button>
             </p>
           ) : null}

@@ -25,7 +25,9 @@ const FUNCTION = { itemId: 'fn', versionId: 'fv-1' };
 
 // A notebook whose document holds the function f(x) = x² − 1 on [0, ∞) and
 // the plain item it was studied from. `evaluate` answers when the test says.
-function functionService() {
+const ALL_REALS = { intervals: [{ lower: null, upper: null }], excludedPoints: [], periodicExclusions: [] };
+
+function functionService({ codomain = FROM_MINUS_ONE }: { codomain?: unknown } = {}) {
   let revision = 1;
   const calls: RecordedCall[] = [];
   const evaluations: ReturnType<typeof deferred<unknown>>[] = [];
@@ -79,8 +81,9 @@ function functionService() {
         // refutes totality and finds where the expression is defined.
         const whole = (args.specification as Record<string, unknown>).domain === 'R';
         const analysis = whole ? { ...ANALYSIS, totality: { outcome: 'refuted', detail: 'The expression is undefined at an input in the declared domain.' } } : ANALYSIS;
-        const domain = whole ? { intervals: [{ lower: null, upper: null }], excludedPoints: [], periodicExclusions: [] } : FROM_ZERO;
-        return { notation: 'f(x) = x^{2} - 1', analysis, measurement: null, scopeRef: { scopeId: 's', versionId: 'sv' }, specification: { domain }, symbols: [{ id: 'fn:argument:x', name: 'x', role: 'boundArgument' }] };
+        const domain = whole ? ALL_REALS : FROM_ZERO;
+        const reviewedCodomain = (args.specification as Record<string, unknown>).codomain === 'R' ? ALL_REALS : FROM_MINUS_ONE;
+        return { notation: 'f(x) = x^{2} - 1', analysis, measurement: null, scopeRef: { scopeId: 's', versionId: 'sv' }, specification: { domain, codomain: reviewedCodomain }, symbols: [{ id: 'fn:argument:x', name: 'x', role: 'boundArgument' }] };
       }
       case 'read_math_item':
         return {
@@ -98,7 +101,7 @@ function functionService() {
             argument: 'fn:argument:x',
             body: { kind: 'add', left: { kind: 'integerPower', base: { kind: 'symbol', id: 'fn:argument:x' }, exponent: 2 }, right: q('-1') },
             domain: FROM_ZERO,
-            codomain: FROM_MINUS_ONE,
+            codomain,
           },
           analysis: ANALYSIS,
           capability: { status: 'ready' },
@@ -121,6 +124,7 @@ function functionService() {
           case 'levelRoots':
             return record({ set: 'finite', values: [q('1')], formattedValues: [{ latex: '1' }], complete: true });
           case 'inverse':
+            if (codomain !== FROM_MINUS_ONE) throw { code: 'inverse_unavailable', message: 'The declared codomain must equal the established image.' };
             return record({ notation: '\\sqrt{x + 1}', specification: {} });
         }
         return null;
@@ -141,8 +145,8 @@ function functionService() {
   };
 }
 
-async function open(panel: 'workspace' | 'editor') {
-  const service = functionService();
+async function open(panel: 'workspace' | 'editor', options: Parameters<typeof functionService>[0] = {}) {
+  const service = functionService(options);
   let id = 0;
   const controller = new NotebookController({ invoke: service.invoke, newId: () => `id-${++id}` });
   await controller.start();
@@ -304,6 +308,33 @@ describe('the function workspace', () => {
     const running = service.calls('run_math_operation')[3];
     unmountAll();
     expect(service.calls('cancel_math_operation').at(-1)).toEqual({ notebookId: 'n1', requestId: running.requestId });
+  });
+
+  it('offers the established image as the codomain when the inverse waits for it, in the workspace and in the review', async () => {
+    const { service, page } = await open('workspace', { codomain: ALL_REALS });
+    await until('the read', () => labelled(page, 'Operation') !== undefined);
+    // No offer before the inverse is asked for.
+    expect(button(page, 'Use the image as codomain')).toBeNull();
+    enter(labelled(page, 'Operation'), 'inverse');
+    await click(page, 'Calculate');
+    await until('the refusal', () => button(page, 'Use the image as codomain') !== null);
+    expect(page.textContent).toContain('The declared codomain must equal the established image.');
+    expect(latexIn(page, '.function-image-offer')).toEqual(['\\left[-1, \\infty\\right)']);
+
+    await click(page, 'Use the image as codomain');
+    const dialog = document.querySelector('[role="dialog"]') as HTMLElement;
+    expect(['Domain', 'Codomain'].map((label) => labelled(dialog, label).value)).toEqual(['[0, inf)', '[-1, inf)']);
+    // Reviewed with the whole line as codomain, the review offers the image again.
+    enter(labelled(dialog, 'Codomain'), 'R');
+    await click(dialog, 'Review');
+    await until('the review offer', () => button(dialog, 'Use the image as codomain') !== null);
+    await click(dialog, 'Use the image as codomain');
+    expect(labelled(dialog, 'Codomain').value).toBe('[-1, inf)');
+    await click(dialog, 'Review');
+    await until('the second review', () => service.calls('review_function_specification').length === 2);
+    await until('the review of the image', () => button(dialog, 'Accept')?.disabled === false);
+    expect(button(dialog, 'Use the image as codomain')).toBeNull();
+    expect(service.calls('review_function_specification')[1]).toMatchObject({ specification: { codomain: '[-1, inf)' }, replaceItem: FUNCTION });
   });
 
   it('edits the function in place: the editor holds its specification and reviews it in its current group', async () => {

@@ -20,7 +20,8 @@ import { GraphView } from '../../notebook/stage/GraphView';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
 import { FailureLine, LensTabBar } from '../connected/parts';
-import { domainLatex, exprLatex } from './expressions';
+import { domainLatex, domainText, exprLatex } from './expressions';
+import { codeOf } from '../../notebook/controller/mutation-queue';
 import { FunctionEditor } from './FunctionEditor';
 import {
   DEFAULT_TABLE_ROWS,
@@ -28,6 +29,7 @@ import {
   PROFILE,
   TABLE_ROWS_MAX,
   draftFromSpecification,
+  imageCodomainOffer,
   keptResultLatex,
   operationArguments,
   readAnalysis,
@@ -35,6 +37,7 @@ import {
   readEvaluation,
   readFunction,
   readPlot,
+  storedDraft,
   storedOperationDraft,
   tableRows,
   type Bounds,
@@ -60,6 +63,8 @@ interface Shown<T> {
   versionId: string;
   value: T | null;
   failure: string | null;
+  // The code of the refusal, beside its sentence.
+  code?: string;
   request?: Record<string, unknown>;
 }
 
@@ -267,7 +272,7 @@ export function FunctionWorkspace({ document, item }: FunctionWorkspaceProps) {
         const ran = await run('operation', sent);
         if (ran) setOperation({ versionId, value: ran.answer, failure: null, request: sent });
       } catch (refusal) {
-        setOperation({ versionId, value: null, failure: errorText(refusal), request: sent });
+        setOperation({ versionId, value: null, failure: errorText(refusal), code: codeOf(refusal), request: sent });
       } finally {
         if (calculations.current === mine) setCalculating(false);
       }
@@ -325,6 +330,25 @@ export function FunctionWorkspace({ document, item }: FunctionWorkspaceProps) {
   const keepOperation = shownOperation?.value ? keep(shownOperation.request) : null;
   const keepTable = shownTable?.value ? keep(shownTable.request) : null;
   const name = typeof fn?.specification.name === 'string' ? fn.specification.name : item.authoredText;
+  // An inverse refused on a total, injective function whose image is known
+  // waits for the codomain: the image is offered as that codomain.
+  const inverseImage =
+    fn &&
+    shownOperation?.request?.operation === 'inverse' &&
+    shownOperation.code === 'inverse_unavailable' &&
+    fn.analysis.totality?.outcome === 'established' &&
+    fn.analysis.injectivity?.outcome === 'established'
+      ? imageCodomainOffer(fn.analysis, fn.specification.codomain)
+      : null;
+  const editorStart = fn ? draftFromSpecification(`item:${item.itemId}`, fn.specification, fn.scopeId) : null;
+  // The editor opens on the fields kept for this item, the image written as
+  // the codomain; the student reviews and accepts the change.
+  const useImageAsCodomain = () => {
+    if (!editorStart || !inverseImage) return;
+    const kept = storedDraft(geometryViewState(controller, notebookId).functionDraft, editorStart.key) ?? editorStart;
+    keepViewMember(controller, notebookId, 'functionDraft', { ...kept, codomain: domainText(inverseImage) });
+    setEditing(true);
+  };
 
   return (
     <article className="function-workspace" aria-busy={!fn}>
@@ -392,6 +416,14 @@ export function FunctionWorkspace({ document, item }: FunctionWorkspaceProps) {
                     </div>
                     {calculating ? <p className="muted">{words.calculating}</p> : null}
                     <FailureLine text={shownOperation?.failure ?? null} />
+                    {inverseImage ? (
+                      <p className="function-image-offer">
+                        {words.image}: <MathText text={domainLatex(inverseImage)} />{' '}
+                        <Button size="sm" variant="outline" onClick={useImageAsCodomain}>
+                          {words.useImageAsCodomain}
+                        </Button>
+                      </p>
+                    ) : null}
                     {shownOperation?.value ? <OperationResult answer={shownOperation.value} fn={fn} /> : null}
                     {kept ? <p className="muted">{words.kept}</p> : null}
                   </section>
@@ -452,7 +484,7 @@ export function FunctionWorkspace({ document, item }: FunctionWorkspaceProps) {
           <Dialog open={editing} onOpenChange={setEditing} title={words.editFunction} wide>
             <FunctionEditor
               document={document}
-              start={draftFromSpecification(`item:${item.itemId}`, fn.specification, fn.scopeId)}
+              start={editorStart ?? draftFromSpecification(`item:${item.itemId}`, fn.specification, fn.scopeId)}
               replaceItem={ref}
               onDone={() => setEditing(false)}
             />

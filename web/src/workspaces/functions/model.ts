@@ -178,6 +178,13 @@ export function naturalDomainOffer(analysis: FunctionAnalysis, declared: unknown
   return domainText(analysis.expressionDomain) === domainText(declared) ? null : analysis.expressionDomain;
 }
 
+// The established image, offered as the codomain while the declared one is
+// another set: an inverse onto the codomain needs the two to be equal.
+export function imageCodomainOffer(analysis: FunctionAnalysis, declared: unknown): unknown {
+  if (analysis.rangeStatus?.outcome !== 'established' || !isRecord(analysis.range) || !isRecord(declared)) return null;
+  return domainText(analysis.range) === domainText(declared) ? null : analysis.range;
+}
+
 // The answer of `read_math_item` for a function item.
 export function readFunction(value: unknown): FunctionRead | null {
   if (!isRecord(value) || !isRecord(value.item) || typeof value.item.id !== 'string' || typeof value.item.itemId !== 'string') return null;
@@ -202,6 +209,7 @@ export function readFunction(value: unknown): FunctionRead | null {
 export interface FunctionReview {
   notation: string;
   domain: unknown;
+  codomain: unknown;
   analysis: FunctionAnalysis;
   symbols: { id: string; name: string; role: string }[];
 }
@@ -216,7 +224,8 @@ export function readReview(value: unknown): FunctionReview | null {
       }))
     : [];
   const domain = isRecord(value.specification) ? (value.specification.domain ?? null) : null;
-  return { notation: value.notation, domain, analysis: readAnalysis(value.analysis), symbols };
+  const codomain = isRecord(value.specification) ? (value.specification.codomain ?? null) : null;
+  return { notation: value.notation, domain, codomain, analysis: readAnalysis(value.analysis), symbols };
 }
 
 // ---- Operations --------------------------------------------------------------

@@ -203,8 +203,15 @@ describe('the logic workspace', () => {
     await until('the revised line checked', () => verdictOf(page, 's2') === 'Rule checked for this proof version.');
     expect(service.calls('edit_logic_proof').at(-1)?.payload).toMatchObject({ proofRef: { versionId: 'p-v2' }, action: { kind: 'reviseLine', stepId: 's2' } });
 
+    // Checked and stating Q(c), the goal, the line is not yet chosen as the
+    // goal: the check says what is missing and the line offers it.
+    await until('the incomplete check', () => page.querySelector('.logic-goal-unchosen') !== null);
+    expect(page.querySelector('.logic-goal-unchosen')?.textContent).toBe('The proof is complete once the line that concludes the goal is chosen as the goal.');
+    const statesGoal = (stepId: string) => page.querySelector(`.logic-line[data-step-id="${stepId}"] .logic-states-goal`)?.textContent ?? null;
+    expect([statesGoal('s1'), statesGoal('s2')]).toEqual([null, 'This line states the goal. Choose it as the goal to complete the proof.']);
     await click(page.querySelector('.logic-line[data-step-id="s2"]') as HTMLElement, 'Choose as goal');
     await until('the complete proof', () => page.querySelector('.logic-complete')?.textContent === 'The proof is complete.');
+    expect([page.querySelector('.logic-goal-unchosen'), statesGoal('s2')]).toEqual([null, null]);
     expect(service.calls('edit_logic_proof').at(-1)?.payload).toMatchObject({ action: { kind: 'chooseGoal', stepId: 's2' } });
 
     // Each check had its own request and command ids.

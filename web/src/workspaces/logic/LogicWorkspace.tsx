@@ -26,6 +26,7 @@ import {
   draftOfLine,
   emptyDraft,
   formulaOf,
+  linesStatingGoal,
   lineAction,
   lineNumbers,
   moveAction,
@@ -132,6 +133,7 @@ function BlockView({
   actions: LineActions;
 }) {
   const { busy, onRevise, onEdit, onAsk, onEnter } = actions;
+  const statingGoal = parent ? new Set<string>() : linesStatingGoal(read, (stepId) => checks.get(stepId)?.outcome === 'established');
   const moves = (entryId: string) => (
     <>
       {(
@@ -190,8 +192,9 @@ function BlockView({
                 {words.remove}
               </Button>
               {moves(entry)}
+              {statingGoal.has(entry) ? <p className="logic-states-goal">{words.statesGoal}</p> : null}
               {!parent && read.goalStepId !== entry ? (
-                <Button size="sm" variant="ghost" disabled={busy} onClick={() => onEdit({ kind: 'chooseGoal', stepId: entry }, true)}>
+                <Button size="sm" variant={statingGoal.has(entry) ? 'outline' : 'ghost'} disabled={busy} onClick={() => onEdit({ kind: 'chooseGoal', stepId: entry }, true)}>
                   {words.chooseGoal}
                 </Button>
               ) : null}
@@ -645,6 +648,7 @@ export function LogicWorkspace({ document, proofId }: LogicWorkspaceProps) {
                 </p>
               ) : null}
               {check?.outcome === 'complete' ? <p className="logic-complete">{words.complete}</p> : null}
+              {check?.outcome === 'incomplete' && shown.goal && shown.goalStepId === null ? <p className="logic-goal-unchosen">{words.goalNotChosen}</p> : null}
               <CheckOfVersion read={shown} />
               <BlockView
                 read={shown}

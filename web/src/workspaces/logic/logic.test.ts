@@ -6,6 +6,7 @@ import {
   draftOfLine,
   emptyDraft,
   lineAction,
+  linesStatingGoal,
   moveAction,
   parseOccurrences,
   readProof,
@@ -209,5 +210,28 @@ describe('the checks and sentences', () => {
   it('gives an argument’s last formula with a meaning the goal, the others premises; outside an argument each is a formula', () => {
     expect(defaultRoles([true, true, false], true)).toEqual(['premise', 'goal', 'keepText']);
     expect(defaultRoles([true, true], false)).toEqual(['formula', 'formula']);
+  });
+});
+
+describe('the lines that state the goal', () => {
+  const every = () => true;
+  const withItems = (changes: Record<string, string>, proofChanges: Record<string, unknown> = {}) => {
+    const answer = proofAnswer();
+    return readProof({
+      ...answer,
+      proof: { ...answer.proof, ...proofChanges },
+      items: answer.items.map((item) => (item.itemId in changes ? { ...item, authoredText: changes[item.itemId] } : item)),
+    })!;
+  };
+
+  it.each([
+    ['a root line written like the goal', withItems({}), every, ['s3']],
+    ['the same formula spaced otherwise', withItems({ s3f: ' Q( c ) ' }), every, ['s3']],
+    ['a line not established', withItems({}), (stepId: string) => stepId !== 's3', []],
+    ['a line inside a scope', withItems({ s2f: 'Q(c)', s3f: 'R' }), every, []],
+    ['a proof whose goal line is chosen', withItems({}, { goalStepId: 's1' }), every, []],
+    ['an argument without a goal', withItems({}, { goal: null }), every, []],
+  ])('%s', (_, read, established, expected) => {
+    expect([...linesStatingGoal(read, established)]).toEqual(expected);
   });
 });

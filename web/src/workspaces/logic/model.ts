@@ -176,6 +176,25 @@ export function readProof(answer: unknown): ProofRead | null {
 
 export const formulaOf = (read: ProofRead, ref: ItemRef | null): string => (ref ? (read.texts.get(ref.versionId) ?? '') : '');
 
+// A formula's text with its spacing left out, so that two writings of one
+// formula compare equal.
+const compact = (text: string) => text.replace(/\s+/g, '');
+
+// The lines that state the argument's goal, checked and at the argument's
+// own level, while no line is chosen as the goal: the proof is complete only
+// once one of them is chosen.
+export function linesStatingGoal(read: ProofRead, established: (stepId: string) => boolean): Set<string> {
+  const lines = new Set<string>();
+  if (read.goal === null || read.goalStepId !== null) return lines;
+  const goal = compact(formulaOf(read, read.goal));
+  if (goal === '') return lines;
+  for (const entry of read.root.entries) {
+    if (typeof entry !== 'string' || !established(entry)) continue;
+    if (compact(formulaOf(read, read.steps.get(entry)?.conclusion ?? null)) === goal) lines.add(entry);
+  }
+  return lines;
+}
+
 // Every line id of the proof in document order, with its number from 1.
 export function lineNumbers(root: ProofBlock): Map<string, number> {
   const numbers = new Map<string, number>();

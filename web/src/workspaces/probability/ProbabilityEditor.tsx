@@ -120,7 +120,7 @@ function SpaceEditor({ specification, onChange }: { specification: ProbabilitySp
         </ol>
       ) : (
         <>
-          <PoolsEditor specification={space.specification} onChange={(pools) => onChange(withCountingSpace(specification, { ...space.specification, pools }))} />
+          <PoolsEditor specification={space.specification} onChange={(counting) => onChange(withCountingSpace(specification, counting))} />
           <fieldset className="counting-choice">
             <legend>{countingWords.choice}</legend>
             <ChoiceEditor

@@ -492,6 +492,35 @@ describe('the events and variables of a counting space', () => {
     ]);
   });
 
+  it('draws from the pool its field shows once the pool drawn from is removed, and names every member of the new pool', async () => {
+    const { page, service } = await editorPage(newProbabilityDraft(), reviewed);
+    await click(page, 'Two fair coin tosses');
+    await click(page, 'Remove pool Coin');
+    // No pool left: the field says so rather than showing one.
+    expect(chosen(page, 'Pool')).toBe('Choose a pool');
+    await click(page, 'Add a pool of named members');
+    expect(chosen(page, 'Pool')).toBe('Pool 1');
+    await click(page, 'Add a member to Pool 1');
+    await click(page, 'Add a member to Pool 1');
+    // A member left without a label is named by its place.
+    enter(labelled(page, 'Pool 1 member 2'), '');
+    await click(page, 'Add an event');
+    choose(page, 'Event 1 is', 'a condition on a part of the outcome');
+    choose(page, 'Event 1 condition is', 'a member at a position');
+    const members = [...(labelled(page, 'Event 1 condition member') as HTMLSelectElement).options].map((option) => option.textContent);
+    expect(members).toEqual(['Member 1', 'Pool 1 member 2']);
+    await click(page, 'Add a numbered pool');
+    choose(page, 'Pool', 'Pool 2');
+    // The member of the other pool is no longer one to choose.
+    const numbered = [...(labelled(page, 'Event 1 condition member') as HTMLSelectElement).options].map((option) => option.textContent);
+    expect(numbered).toEqual(['Choose a member', ...Array.from({ length: 10 }, (_, index) => `#${index}`)]);
+    choose(page, 'Pool', 'Pool 1');
+    await click(page, 'Review');
+    await until('the review asked for', () => service.calls('review_probability').length === 1);
+    const space = sent(service).specification.space as Extract<ProbabilitySpecification['space'], { kind: 'counting' }>;
+    expect(space.specification.root).toMatchObject({ kind: 'draw', poolId: space.specification.pools[0].id });
+  });
+
   it('shows a stored draft in its fields, keeps what they cannot show, and follows a variable turned into a count', async () => {
     const member = (id: string) => ({ memberId: id, poolId: 'people' });
     const events = [
