@@ -3,8 +3,8 @@
 //
 //   KELVRA_BIN=/path/to/kelvra KELVRA_SERVICE_FAKE=/path/to/kelvra_service_fake node e2e/account.e2e.mjs
 //
-// A page typed on a device without a service goes into the first account
-// that enters; a second account starts empty; the first is chosen again from
+// A page typed on a device without a service is said to be kept while
+// nobody has entered, and goes into the first account that enters; a second account starts empty; the first is chosen again from
 // the accounts on this device, the second removed from it (the service sees
 // the device's proof) and the first deleted. Signed in, a chosen photograph
 // is read by the account's service, whose page reader a loopback fake plays.
@@ -96,12 +96,13 @@ async function walkAccounts({ page, folders, address, restart }) {
   const readerOrigin = await reader.listen();
   const fake = await ServiceFake.start(['--page-reader', readerOrigin]);
   try {
-    step('restarted with the service: "Enter or create an account"');
+    step('restarted with the service: "Enter or create an account", which says the page on this device is kept');
     // The device's keys aim at the same reader: were the page read here, the
     // reader would see them.
     Object.assign(folders.environment, fake.environment, DEVICE_MATHPIX, { KELVRA_TEST_PROVIDER_ORIGIN: readerOrigin });
     await page.goto(await restart());
     await signInScreen(page);
+    await page.getByText('The page already on this device is kept here. Enter an account and you can save it to that account.').waitFor();
 
     step('a wrong code: "You can try 4 more times"');
     await askCode(page, FIRST);
@@ -138,6 +139,9 @@ async function walkAccounts({ page, folders, address, restart }) {
 
     step('"Switch account" to a second address starts empty');
     await leaveAccount(page, folders.token);
+    // The page went into the first account: none waits on this device now.
+    await page.getByRole('heading', { name: 'Accounts on this device' }).waitFor();
+    if ((await page.locator('.cx-device-pages').count()) !== 0) throw new Error('a page is still said to wait on this device');
     await page.getByRole('button', { name: 'Enter with another account' }).click();
     await askCode(page, SECOND);
     await enterMailed(page, folders.token, fake, SECOND);
