@@ -3,17 +3,25 @@
 //
 //   KELVRA_BIN=/path/to/kelvra KELVRA_SERVICE_FAKE=/path/to/kelvra_service_fake node e2e/account.e2e.mjs
 //
-// A page typed on a device without a service goes into the first account
-// that enters; a second account starts empty; the first is chosen again from
+// A page typed on a device without a service is said to be kept while
+// nobody has entered, and goes into the first account that enters; a second account starts empty; the first is chosen again from
 // the accounts on this device, the second removed from it (the service sees
-// the device's proof) and the first deleted.
-import { ipc, pagesListed, places, runWalk, step, typePage, until } from './harness.mjs';
+// the device's proof) and the first deleted. Signed in, a chosen photograph
+// is read by the account's service, whose page reader a loopback fake plays.
+import { drawnJpeg, ipc, pagesListed, places, runWalk, step, typePage, until } from './harness.mjs';
+import { mathLinesAnswer, PageReaderFake, TEXT_PATH } from './page_reader_fake.mjs';
 import { ServiceFake, settleAccount as settle } from './service_fake.mjs';
 
 const FIRST = 'ana@example.com';
 const SECOND = 'bruno@example.com';
 
 const status = (page, token) => ipc(page, token, 'account_status', {});
+
+// The photographed page, as the reader reads it: its second line moves the 1
+// without changing its sign.
+const PHOTOGRAPHED_LINES = ['2x + 1 = 5', '2x = 5 + 1', 'x = 3'];
+// This device's own page-reading keys; the account's service reads with its own.
+const DEVICE_MATHPIX = { MATHPIX_APP_ID_KELVRA: 'e2e-mathpix-account', MATHPIX_APP_KEY_KELVRA: 'e2e-mathpix-key-ACCOUNT-5521' };
 
 async function answered(what, ask) {
   let value;
@@ -84,12 +92,17 @@ async function walkAccounts({ page, folders, address, restart }) {
   await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
   await typePage(page, folders.token, ['2x+1=5', '2x=4']);
 
-  const fake = await ServiceFake.start();
+  const reader = new PageReaderFake({ [TEXT_PATH]: (count) => mathLinesAnswer(PHOTOGRAPHED_LINES, `fake-account-${count}`) });
+  const readerOrigin = await reader.listen();
+  const fake = await ServiceFake.start(['--page-reader', readerOrigin]);
   try {
-    step('restarted with the service: "Enter or create an account"');
-    Object.assign(folders.environment, fake.environment);
+    step('restarted with the service: "Enter or create an account", which says the page on this device is kept');
+    // The device's keys aim at the same reader: were the page read here, the
+    // reader would see them.
+    Object.assign(folders.environment, fake.environment, DEVICE_MATHPIX, { KELVRA_TEST_PROVIDER_ORIGIN: readerOrigin });
     await page.goto(await restart());
     await signInScreen(page);
+    await page.getByText('The page already on this device is kept here. Enter an account and you can save it to that account.').waitFor();
 
     step('a wrong code: "You can try 4 more times"');
     await askCode(page, FIRST);
@@ -105,6 +118,18 @@ async function walkAccounts({ page, folders, address, restart }) {
     await page.keyboard.press('Escape');
     const first = await answered('the first status', () => status(page, folders.token));
 
+    step('signed in, a chosen photograph is read by the account\'s service and marked');
+    await places(page).getByRole('button', { name: 'Today' }).click();
+    const photograph = await drawnJpeg(page, 1600, 1200, 5);
+    const chooser = page.waitForEvent('filechooser');
+    await page.getByRole('button', { name: 'Choose a photograph' }).click();
+    await (await chooser).setFiles({ name: 'signed-in.jpg', mimeType: 'image/jpeg', buffer: photograph });
+    await page.getByRole('heading', { name: 'The mistake is on line 2' }).waitFor();
+    const asked = reader.requestsTo(TEXT_PATH);
+    if (asked.length !== 1) throw new Error(`${asked.length} requests at the reader`);
+    if (asked[0].headers.app_id === DEVICE_MATHPIX.MATHPIX_APP_ID_KELVRA) throw new Error("The device's keys went to the service's reader.");
+    await until('two pages in the account', async () => (await pagesListed(page, folders.token)) === 2 || 'not yet');
+
     step('Me shows "This device" and the masked address');
     await places(page).getByRole('button', { name: 'Me' }).click();
     const account = page.getByRole('region', { name: 'Account' });
@@ -114,6 +139,9 @@ async function walkAccounts({ page, folders, address, restart }) {
 
     step('"Switch account" to a second address starts empty');
     await leaveAccount(page, folders.token);
+    // The page went into the first account: none waits on this device now.
+    await page.getByRole('heading', { name: 'Accounts on this device' }).waitFor();
+    if ((await page.locator('.cx-device-pages').count()) !== 0) throw new Error('a page is still said to wait on this device');
     await page.getByRole('button', { name: 'Enter with another account' }).click();
     await askCode(page, SECOND);
     await enterMailed(page, folders.token, fake, SECOND);
@@ -128,7 +156,7 @@ async function walkAccounts({ page, folders, address, restart }) {
     await page.locator('.cx-account-row', { hasText: first.shown }).click();
     await enterMailed(page, folders.token, fake, FIRST);
     await until('the first account again', async () => (await status(page, folders.token)).account === first.account || 'not yet');
-    await until('its page', async () => (await pagesListed(page, folders.token)) === 1 || 'not yet');
+    await until('its pages', async () => (await pagesListed(page, folders.token)) === 2 || 'not yet');
 
     step('the second is removed from this device, and the service saw a valid proof');
     await switchAccount(page, folders.token, fake);
@@ -153,6 +181,7 @@ async function walkAccounts({ page, folders, address, restart }) {
     if (after.signedIn !== false) throw new Error(`still signed in: ${JSON.stringify(after)}`);
   } finally {
     fake.stop();
+    reader.close();
   }
 }
 

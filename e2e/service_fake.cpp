@@ -2,7 +2,9 @@
 // walks: it prints one line {"origin":"http://127.0.0.1:PORT","publicKey":…}
 // and serves until its standard input closes or it is sent SIGTERM (or
 // SIGINT). `--updates FOLDER` offers the update packages of that folder
-// (app/testing/fake_updates.h).
+// (app/testing/fake_updates.h); `--page-reader ORIGIN` has the accounts'
+// photographed pages read by the page reader's fake at that loopback origin,
+// with the service's own keys (app/testing/fake_relay.h).
 
 #include <poll.h>
 #include <signal.h>
@@ -12,15 +14,27 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "app/providers/test_provider_origin.h"
+#include "app/testing/fake_relay.h"
 #include "app/testing/product_service_fake.h"
 
 int main(int argc, char** argv) {
   const char* updates = nullptr;
+  std::optional<std::string_view> page_reader;
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--updates" && i + 1 < argc) {
       updates = argv[++i];
+    } else if (std::string_view(argv[i]) == "--page-reader" && i + 1 < argc) {
+      // Only a loopback fake reads: the service's keys go nowhere else.
+      page_reader = kelvra::app::loopback_origin(argv[++i]);
+      if (!page_reader) {
+        std::fprintf(stderr, "kelvra_service_fake: %s is not a loopback origin\n", argv[i]);
+        return 2;
+      }
     } else {
       std::fprintf(stderr, "kelvra_service_fake: unknown argument %s\n", argv[i]);
       return 2;
@@ -41,6 +55,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kelvra_service_fake: %s holds no package with its signature\n", updates);
     return 1;
   }
+  if (page_reader) fake.relay().set_page_reader(std::string(*page_reader));
   std::puts(kelvra::app::testing::fake_service_line(fake).c_str());
   std::fflush(stdout);
 

@@ -11,6 +11,8 @@
 #include "app/account/device_key.h"
 #include "app/account/known_accounts.h"
 #include "app/providers/account_requests.h"
+#include "app/providers/carry_upload.h"
+#include "app/store/notebook_store.h"
 #include "core/text/trim.h"
 
 namespace kelvra::app {
@@ -280,7 +282,15 @@ Task<CommandAnswer> account_locale(ServiceHandle service, json args) {
 }
 
 Task<CommandAnswer> account_list(ServiceHandle service, json) {
-  co_return account_list_answer(service->account.folder());
+  json answer = account_list_answer(service->account.folder());
+  // Pages made on this device before any account are in no account yet:
+  // the first account that enters is asked about them. The sign-in screen
+  // says so, and needs their count.
+  if (account_service_origin(service->account)) {
+    const std::filesystem::path store = service->account.folder() / kNotebookDatabaseFileName;
+    answer["deviceNotebooks"] = count_store_notebooks(store).value_or(0);
+  }
+  co_return answer;
 }
 
 Task<CommandAnswer> account_local(ServiceHandle service, json) { co_return account_local_answer(service->account); }

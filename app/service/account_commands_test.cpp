@@ -307,7 +307,7 @@ TEST_F(AccountCommandsTest, AnAccountNameThatIsNotAServedOneIsUnknown) {
 // Accounts on this device.
 
 TEST_F(AccountCommandsTest, TheListPutsTheCurrentAccountFirstThenTheLastEntered) {
-  EXPECT_EQ(answer_of(run("account_list")), json({{"ok", true}, {"accounts", json::array()}}));
+  EXPECT_EQ(answer_of(run("account_list")), json({{"ok", true}, {"accounts", json::array()}, {"deviceNotebooks", 0}}));
   ASSERT_TRUE(sign_in(kAda));
   ASSERT_TRUE(sign_in(kBea));
   ASSERT_TRUE(sign_in(kAda));
@@ -319,6 +319,21 @@ TEST_F(AccountCommandsTest, TheListPutsTheCurrentAccountFirstThenTheLastEntered)
   EXPECT_EQ(listed["accounts"][1]["id"], fake.account_of(kBea).value());
   EXPECT_EQ(listed["accounts"][1]["current"], false);
   EXPECT_EQ(listed["accounts"][1]["carried"], false);
+}
+
+TEST_F(AccountCommandsTest, TheListCountsThePagesMadeOnThisDeviceUntilAnAccountTakesThem) {
+  test.restart(std::nullopt);
+  test.create_notebook("One");
+  test.create_notebook("Two");
+  test.restart(fake.settings());
+  // Signed out, the device's own pages are in no account: the list says how
+  // many wait, and reading them leaves them where they are.
+  EXPECT_EQ(answer_of(run("account_list"))["deviceNotebooks"], 2);
+  EXPECT_EQ(answer_of(run("account_list"))["deviceNotebooks"], 2);
+  ASSERT_TRUE(sign_in(kAda));
+  EXPECT_EQ(answer_of(run("account_list"))["deviceNotebooks"], 0);
+  ASSERT_TRUE(run("account_sign_out"));
+  EXPECT_EQ(answer_of(run("account_list"))["deviceNotebooks"], 0);
 }
 
 TEST_F(AccountCommandsTest, ForgettingANameThatIsNoFolderSendsAndRemovesNothing) {

@@ -5,12 +5,15 @@
 
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/testing/carried_account.h"
+#include "app/testing/photographed_pages.h"
+#include "app/testing/provider_test_settings.h"
 #include "app/testing/temp_folder.h"
 
 namespace kelvra::app::relay_test {
@@ -398,6 +401,81 @@ TEST_F(RelayTest, ARelayedListOfMarkingsRecordsTheAccountsPageCount) {
     fake.script(fake_reply(200, reply));
     (void)run("list_page_markings", {{"notebookId", "n"}});
     EXPECT_EQ(pages(), count) << reply;
+  }
+}
+
+// How long a relayed page reading may take before the test gives up on it.
+constexpr auto kReadingWait = std::chrono::seconds(20);
+
+TEST_F(RelayTest, ACarriedAccountsPhotographIsReadByTheServicesReaderWithTheServicesKeys) {
+  testing::FakeHttpServer reader;
+  reader.respond(testing::fake_reply(200, json({{"text", "x = 1"},
+                                                {"line_data", json::array({{{"type", "text"}, {"text", "x = 1"}}})},
+                                                {"confidence", 0.9}})
+                                              .dump()));
+  // This device has page-reading keys of its own: a carried account's pages
+  // are read at its service all the same.
+  ProviderSettings device = testing::loopback_provider_settings(reader);
+  device.mathpix_application_id = "device-id";
+  device.mathpix_application_key = "device-key";
+  test.service->providers = std::move(device);
+
+  struct Case {
+    std::string what;
+    bool service_reads;
+  };
+  // A service's reader cannot be taken away again: the case without one
+  // comes first.
+  const std::vector<Case> cases = {{"a service without a page reader", false}, {"a service that reads pages", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.service_reads) fake.relay().set_page_reader(reader.url());
+    const std::string tag = std::to_string(&c - cases.data());
+    const std::string to = "reads" + tag + "@example.org";
+    sign_in(to);
+    mark_carried(to);
+    settle();
+    const std::size_t asked_before = reader.requests().size();
+
+    const json created =
+        answer_or_failure(run("create_notebook", {{"commandId", "page-" + tag}, {"title", "Photographed"}}));
+    const std::string notebook = created["notebook"]["id"].get<std::string>();
+    const std::string token = testing::stage_photograph(test, notebook, "photo", testing::seeded_photograph(3));
+    const json finished = answer_or_failure(run(
+        "finish_page_import", {{"commandId", "finish-" + tag},
+                               {"notebookId", notebook},
+                               {"expectedRevision", created["notebook"]["revision"]},
+                               {"payload", {{"importId", "photo"}, {"publicationToken", token}}}}));
+    const std::string version = finished["changes"]["pages"]["entries"].back()["pageVersionId"].get<std::string>();
+    const CommandAnswer admitted = run("extract_pages", {{"commandId", "read-" + tag},
+                                                         {"notebookId", notebook},
+                                                         {"expectedRevision", finished["notebook"]["revision"]},
+                                                         {"payload", {{"pageVersionIds", {version}}}}});
+    if (!c.service_reads) {
+      ASSERT_FALSE(admitted);
+      EXPECT_EQ(admitted.error().code, "image_recognition_unavailable");
+      EXPECT_EQ(reader.requests().size(), asked_before);
+      continue;
+    }
+    ASSERT_TRUE(admitted) << admitted.error().code;
+    std::string status;
+    for (auto waited = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - waited < kReadingWait;) {
+      const json listed =
+          answer_or_failure(run("list_page_extractions", {{"notebookId", notebook}, {"pageVersionId", version}}));
+      status = listed["attempts"].empty() ? "" : listed["attempts"][0].value("status", "");
+      if (status != "queued" && status != "pending") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(status, "complete");
+    const auto asked = reader.requests();
+    ASSERT_EQ(asked.size(), asked_before + 1);
+    EXPECT_EQ(asked.back().header("app_id"), testing::kFakeServiceMathpixId);
+    EXPECT_EQ(asked.back().header("app_key"), testing::kFakeServiceMathpixKey);
+    // The device read nothing of its own.
+    auto device_store = lock_notebook_store(*test.service);
+    ASSERT_TRUE(device_store);
+    EXPECT_EQ(store_query_value<std::int64_t>(device_store->connection(), "SELECT count(*) FROM page_extraction_jobs"),
+              0);
   }
 }
 

@@ -3,10 +3,13 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "app/providers/provider_http_client.h"
+#include "app/providers/test_provider_origin.h"
 #include "app/service/service_entry.h"
 #include "app/testing/temp_folder.h"
 #include "core/json/format.h"
@@ -60,12 +63,24 @@ struct FakeRelay::State {
   std::map<std::string, ServiceHandle, std::less<>> services;  // by account
   std::vector<FakeEventStream> streams;
   bool silent = false;
+  std::optional<std::string> page_reader;  // its origin
   std::chrono::milliseconds comment_interval = kFakeEventCommentInterval;
   // Last, so that it stops first: a task still running sends its events
   // through the lock above.
   ServiceRunTime run_time;
 
   fs::path folder_of(std::string_view account) const { return root.path() / account; }
+
+  // The service's provider settings: only its page reader, when it has one.
+  ProviderSettings service_providers() const {
+    ProviderSettings providers;
+    if (!page_reader) return providers;
+    providers.mathpix_application_id = std::string(kFakeServiceMathpixId);
+    providers.mathpix_application_key = std::string(kFakeServiceMathpixKey);
+    aim_provider_endpoints_at(providers, *page_reader);
+    providers.http_client = build_provider_http_client(ProviderHttpClientOptions{.allow_plain_loopback = true});
+    return providers;
+  }
 
   void drop_closed_streams() {
     std::erase_if(streams, [](const FakeEventStream& stream) { return !stream.body->open(); });
@@ -91,7 +106,7 @@ struct FakeRelay::State {
     EventSink sink([this, account](const nlohmann::json& event) {
       broadcast(account, "data: " + core::print_json_value(event) + "\n\n");
     });
-    auto made = new_notebook_service(ProviderSettings{}, std::move(sink),
+    auto made = new_notebook_service(service_providers(), std::move(sink),
                                      AccountState(folder_of(account), AccountFiles::None), run_time);
     if (!made) return nullptr;
     services.emplace(account, *made);
@@ -151,6 +166,11 @@ void FakeRelay::set_account_store(std::string_view account, const fs::path& data
   const fs::path store = folder / "notebooks.sqlite3";
   for (const char* suffix : {"-wal", "-shm"}) fs::remove(fs::path(store.string() + suffix), error);
   fs::copy_file(database_file, store, fs::copy_options::overwrite_existing, error);
+}
+
+void FakeRelay::set_page_reader(std::string origin) {
+  std::lock_guard lock(state_->mutex);
+  state_->page_reader = std::move(origin);
 }
 
 fs::path FakeRelay::account_folder(std::string_view account) const { return state_->folder_of(account); }

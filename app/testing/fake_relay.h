@@ -14,6 +14,11 @@
 //   streams as one "data:" line, and a comment goes out whenever a stream
 //   has been quiet for the comment interval.
 //
+// - A photographed page is read as the service reads it, with the
+//   service's own page-reading keys: by the page reader set with
+//   set_page_reader, else by none (`extract_pages` then refuses it with
+//   image_recognition_unavailable, as a service without a reader would).
+//
 // The product service's fake checks the session first and hands the rest
 // here; tests reach the controls through ProductServiceFake::relay().
 
@@ -33,6 +38,9 @@ inline constexpr std::string_view kFakeNotebookPathPrefix = "/v1/notebook/";
 // What the service sends down a quiet stream, and how often.
 inline constexpr std::chrono::milliseconds kFakeEventCommentInterval{15'000};
 inline constexpr std::string_view kFakeEventComment = ": keep-alive\n\n";
+// The service's own page-reading keys, never a device's.
+inline constexpr std::string_view kFakeServiceMathpixId = "fake-service-mathpix";
+inline constexpr std::string_view kFakeServiceMathpixKey = "fake-service-mathpix-key";
 
 class FakeRelay {
  public:
@@ -49,6 +57,10 @@ class FakeRelay {
   // The account's store becomes a copy of this database file (closed, with
   // no log beside it); the account's commands then run over it.
   void set_account_store(std::string_view account, const std::filesystem::path& database_file);
+  // The accounts' notebook services made from now on read photographed
+  // pages at this loopback origin (a fake of the page reader), with the
+  // service's own keys.
+  void set_page_reader(std::string origin);
   // The folder of the account's store.
   std::filesystem::path account_folder(std::string_view account) const;
 

@@ -54,4 +54,18 @@ describe('the readers a road needs', () => {
     expect(shown).toEqual(note === null ? [] : [note]);
     expect(commands.callsOf('provider_status')).toHaveLength(1);
   });
+
+  // Signed in, the status is the account's service's: the home screen names
+  // that service, never this device's settings file.
+  const SIGNED_IN = { service: true, signedIn: true, account: 'a1', contact: null, shown: 'a•••@example.org', locale: null };
+  it.each([
+    ['the service reads no photographs', status(false, false), ["Your account's service is not reading photographs yet."]],
+    ['the service reads them', status(true, false), []],
+  ])('signed in, home: %s', async (_name, answer, note) => {
+    const commands = scriptedCommands({ provider_status: answer, list_page_markings: [[]] });
+    mounted = await mountScreen(HomeScreen, { screen: 'home', depth: 0 }, commands, { wide: false, account: SIGNED_IN });
+    await settle();
+    const shown = [...mounted.container.querySelectorAll('.cx-reader-note')].map((line) => line.textContent);
+    expect(shown).toEqual(note);
+  });
 });

@@ -29,6 +29,21 @@ export function readerKeysOf(answer: unknown): ReaderKeys | null {
   };
 }
 
+// The sentences of a photograph no road can read. Signed in, the account's
+// service reads the photographs (the program relays the reading there, and
+// `provider_status` is that service's answer), so the sentences name it and
+// no settings file; otherwise they name this device and, when the program
+// knows it, the file its keys go in.
+export function photographReaderMissing(
+  unread: { key(device: string, settings: string | null): readonly string[]; serviceKey: readonly string[] },
+  device: string,
+  keys: ReaderKeys | null,
+  signedIn: boolean,
+): readonly string[] {
+  if (signedIn) return unread.serviceKey;
+  return unread.key(device, keys && !keys.photograph ? keys.settingsPath : null);
+}
+
 const asked = new WeakMap<Invoke, Promise<ReaderKeys | null>>();
 
 // The readers' keys, null until known and when the program could not say.

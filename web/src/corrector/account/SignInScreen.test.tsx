@@ -61,6 +61,23 @@ describe('the sign-in screen', () => {
     expect(button('Send another code in 60 s').disabled).toBe(true);
   });
 
+  // Pages made here before any account are in none: the screen says they
+  // are kept and how to reach them, on every step, until one enters.
+  it.each([
+    ['none', { ok: true, accounts: [], deviceNotebooks: 0 }, null],
+    ['an answer without the count', { ok: true, accounts: [] }, null],
+    ['one page', { ok: true, accounts: [], deviceNotebooks: 1 }, 'The page already on this device is kept here. Enter an account and you can save it to that account.'],
+    ['three pages', { ok: true, accounts: [], deviceNotebooks: 3 }, 'The 3 pages already on this device are kept here. Enter an account and you can save them to that account.'],
+    ['a count that is no count', { ok: true, accounts: [], deviceNotebooks: -2 }, null],
+  ])('says how the pages already on this device are reached (%s)', async (_name, listed, sentence) => {
+    await open({ account_list: listed, account_send_code: { ok: true } });
+    const shown = () => container.querySelector('.cx-device-pages')?.textContent ?? null;
+    expect(shown()).toBe(sentence);
+    await sendTo('ana@x.pt');
+    expect(container.textContent).toContain('We sent a code to ana@x.pt');
+    expect(shown()).toBe(sentence);
+  });
+
   it('keeps six digits at most in the code field and enters only with all six', async () => {
     await open({ account_list: { ok: true, accounts: [] }, account_send_code: { ok: true } });
     await sendTo('ana@x.pt');

@@ -13,7 +13,7 @@ import { readAccountStatus, type AccountStatus } from './account-status';
 import { LanguageChoice } from '../me/LanguageChoice';
 import { CodeForm } from './CodeForm';
 import { EmailForm } from './EmailForm';
-import { readKnownAccounts, type KnownAccountRow } from './known-accounts';
+import { readDeviceNotebooks, readKnownAccounts, type KnownAccountRow } from './known-accounts';
 import { useMailedCode } from './mailed-code';
 import { answerOf, refusalOf } from './refusals';
 import { RemoveAccount } from './RemoveAccount';
@@ -41,6 +41,7 @@ export function SignInScreen({ invoke, onEntered, onOpenHelp }: SignInScreenProp
   const w = words.accountWords;
   const [step, setStep] = useState<Step>('loading');
   const [accounts, setAccounts] = useState<KnownAccountRow[]>([]);
+  const [devicePages, setDevicePages] = useState(0);
   const [target, setTarget] = useState<Target | null>(null);
   const round = useMailedCode();
   const { message, setMessage, busy, resendAfter, sentAt } = round;
@@ -52,6 +53,7 @@ export function SignInScreen({ invoke, onEntered, onOpenHelp }: SignInScreenProp
       if (!alive) return;
       const rows = readKnownAccounts(answer);
       setAccounts(rows);
+      setDevicePages(readDeviceNotebooks(answer));
       setStep(rows.length > 0 ? 'accounts' : 'email');
     });
     return () => {
@@ -183,6 +185,7 @@ export function SignInScreen({ invoke, onEntered, onOpenHelp }: SignInScreenProp
         <h1 className="cx-title">{w.title}</h1>
         {step === 'loading' ? null : <ScreenHelp screen={step === 'code' ? 'sign-in-code' : 'sign-in'} invoke={invoke} onOpenHelp={onOpenHelp} />}
       </header>
+      {devicePages > 0 && step !== 'loading' ? <p className="cx-account-hint cx-device-pages">{w.devicePagesWait(devicePages)}</p> : null}
       {body}
       {step === 'accounts' || step === 'email' ? <LanguageChoice invoke={invoke} signedIn={false} /> : null}
       {removing ? (

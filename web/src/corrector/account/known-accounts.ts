@@ -33,3 +33,10 @@ export function readKnownAccounts(answer: unknown): KnownAccountRow[] {
   if (!Array.isArray(accounts)) return [];
   return accounts.map(rowOf).filter((row): row is KnownAccountRow => row !== null);
 }
+
+// How many pages made on this device before any account wait in none (the
+// `deviceNotebooks` of `account_list`); 0 when the answer does not say.
+export function readDeviceNotebooks(answer: unknown): number {
+  const count = isRecord(answer) ? answer.deviceNotebooks : undefined;
+  return typeof count === 'number' && Number.isInteger(count) && count > 0 ? count : 0;
+}

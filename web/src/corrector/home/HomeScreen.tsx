@@ -15,7 +15,7 @@ import { isFaultSummary, slipsToPractise, type PageSummary, type SlipToPractise 
 import { FirstLine, PageRow, PageStrip, PageThumb, RowStateText } from './PageRow';
 import { usePaintedOnce } from '../timing';
 import { DropZone, PhotographButton } from './Taking';
-import { useReaderKeys } from '../readers';
+import { photographReaderMissing, useReaderKeys } from '../readers';
 import { LearnRuleLink } from '../learn/LearnRuleLink';
 import { NowCard } from '../learn/NowCard';
 import { next_topic, type RulePlace } from '../learn/paths';
@@ -172,8 +172,9 @@ function HandButton() {
 // Before a photograph is taken: a reader without keys would keep it unread.
 function PhotographReaderNote() {
   const keys = useReaderKeys();
+  const { account } = useShell();
   if (keys === null || keys.photograph) return null;
-  const [sentence] = words.pageWords.unread.key(words.deviceWords.device, keys.settingsPath);
+  const [sentence] = photographReaderMissing(words.pageWords.unread, words.deviceWords.device, keys, account.signedIn);
   return <p className="cx-reader-note">{sentence}</p>;
 }
 

@@ -78,6 +78,19 @@ describe('the page host', () => {
     expect(run.container.querySelector('.cx-unread-read')?.textContent).toBe(button);
   });
 
+  // Signed in, the photograph was read at the account's service: its refusal
+  // names the service, never this device or a settings file of its own.
+  it.each([
+    ['the service has no reader', 'image_recognition_unavailable'],
+    ["the service's reader refused its keys", 'provider_access'],
+  ])('signed in, an unread page says the account\'s service does not read it (%s)', async (_name, code) => {
+    const account = { service: true, signedIn: true, account: 'a1', contact: null, shown: 'a•••@example.org', locale: null };
+    const run = await show({ list_page_extractions: listing('failed', { code }), provider_status: NO_KEYS }, { account });
+    const note = [...run.container.querySelectorAll('.cx-unread-note p')].map((line) => line.textContent);
+    expect(note).toEqual(["Your account's service is not reading photographs yet.", 'Until it does, you can write the page with the keyboard.']);
+    expect(run.container.querySelector('.cx-unread-read')?.textContent).toBe('Try again');
+  });
+
   it('reads the page again from the unread screen', async () => {
     const run = await show({ list_page_extractions: [listing('failed', { code: 'timeout' }), listing('complete')], extract_pages: {}, mark_page: MARKING });
     await run.click('Try again');

@@ -23,7 +23,7 @@ import { DeletePageDialog } from './deletion/DeletePageDialog';
 import { PageHostController, type LoadMode, type PageHostState, type PageRecord, type UnreadReason } from './page-host';
 import './page-host.css';
 import { PageSheet, writtenByHand } from '../write/hand/PageSheet';
-import { useReaderKeys } from '../readers';
+import { photographReaderMissing, useReaderKeys } from '../readers';
 
 export interface PageHostProps {
   notebookId: string;
@@ -337,8 +337,10 @@ interface UnreadScreenProps {
 export function useUnreadNote(reason: UnreadReason): readonly string[] {
   const w = words.pageWords.unread;
   const keys = useReaderKeys();
-  const settings = keys && !keys.photograph ? keys.settingsPath : null;
-  return reason === 'never' ? [] : reason === 'key' ? w.key(words.deviceWords.device, settings) : (w.reasons[reason] ?? []);
+  const { account } = useShell();
+  if (reason === 'never') return [];
+  if (reason === 'key') return photographReaderMissing(w, words.deviceWords.device, keys, account.signedIn);
+  return w.reasons[reason] ?? [];
 }
 
 function UnreadScreen({ page, reason, busy, onRead, menu }: UnreadScreenProps) {

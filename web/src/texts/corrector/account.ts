@@ -11,6 +11,12 @@ export const english = {
   knownLead: "Each account has its own pages, kept in the account, on Kelvra's servers. None sees another's.",
   pagesCount: (n: number) => `${n} ${plural(n, 'page', 'pages')}`,
   choosingAsks: 'Choosing an account asks for the code we send to it, as always.',
+  // Pages made here before any account: they wait for the first account
+  // that enters, which is asked whether to keep them.
+  devicePagesWait: (n: number) =>
+    n === 1
+      ? 'The page already on this device is kept here. Enter an account and you can save it to that account.'
+      : `The ${n} pages already on this device are kept here. Enter an account and you can save them to that account.`,
   anotherAccount: 'Enter with another account',
   removeOne: 'Remove an account from this device',
   enteredByPhone: 'This account entered with a phone number. Enter with its email instead.',
@@ -81,6 +87,10 @@ export const portuguese = {
   knownLead: 'Cada conta tem as suas páginas, guardadas na conta, nos servidores da Kelvra. Nenhuma vê as de outra.',
   pagesCount: (n: number) => `${n} ${plural(n, 'página', 'páginas')}`,
   choosingAsks: 'Escolher uma conta pede o código que lhe enviamos, como sempre.',
+  devicePagesWait: (n: number) =>
+    n === 1
+      ? 'A página que já está neste aparelho fica aqui guardada. Entra numa conta e podes guardá-la nessa conta.'
+      : `As ${n} páginas que já estão neste aparelho ficam aqui guardadas. Entra numa conta e podes guardá-las nessa conta.`,
   anotherAccount: 'Entrar com outra conta',
   removeOne: 'Tirar uma conta deste aparelho',
   enteredByPhone: 'Esta conta entrou com um número de telefone. Entra com o email dela.',

@@ -43,6 +43,9 @@ export const english = {
         ? `The photograph reader is not connected on this ${device} yet.`
         : `The photograph reader is not connected on this ${device} yet: put MATHPIX_APP_ID_KELVRA and MATHPIX_APP_KEY_KELVRA in ${settings}, then start Kelvra again.`,
     ],
+    // Signed in, photographs are read at the account's service: it is what
+    // has no reader, not this device.
+    serviceKey: ["Your account's service is not reading photographs yet.", 'Until it does, you can write the page with the keyboard.'] as readonly string[],
   },
   menu: {
     more: 'More options',
@@ -116,6 +119,7 @@ export const portuguese: Partial<typeof english> = {
         ? `Falta ligar o leitor de fotografias neste ${device}.`
         : `Falta ligar o leitor de fotografias neste ${device}: põe MATHPIX_APP_ID_KELVRA e MATHPIX_APP_KEY_KELVRA em ${settings} e abre a Kelvra de novo.`,
     ],
+    serviceKey: ['O serviço da tua conta ainda não lê fotografias.', 'Até lá, podes escrever a página com o teclado.'],
   },
   menu: {
     more: 'Mais opções',
