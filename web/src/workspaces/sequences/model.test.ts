@@ -3,6 +3,7 @@ import {
   comparedSequences,
   formulaRequest,
   newSequenceDraft,
+  plainIdentityLatex,
   readFormulaOutcome,
   readSequenceView,
   sequenceReviewRequest,
@@ -53,6 +54,22 @@ describe('formula checks', () => {
     expect(established).toMatchObject({ outcome: 'established', step: 'a_{n+1}=2(n+1)+1', counterexampleIndex: null });
     const refuted = readFormulaOutcome({ kind: 'formulaCheck', outcome: 'refuted', conclusion: {}, counterexample: { index: 0 } });
     expect(refuted).toMatchObject({ outcome: 'refuted', counterexampleIndex: 0 });
+  });
+});
+
+describe('a certificate identity written in plain text', () => {
+  it.each([
+    ['P(m+1)-P(m)=a_(first+m)', 1, 'P(m+1)-P(m)=a_{1+m}'],
+    ['P(m+1)-P(m)=a_(first+m)', 0, 'P(m+1)-P(m)=a_{m}'],
+    ['P(m+1)-P(m)=a_(first+m)', null, 'P(m+1)-P(m)=a_{n_0+m}'],
+    ['q^(m+1)=q*q^m', 3, 'q^{m+1}=q\\cdot q^m'],
+  ] as const)('%s from index %s is typeset as %s', (identity, first, latex) => {
+    expect(plainIdentityLatex(identity, first)).toBe(latex);
+  });
+
+  it('shows the step of a sum check with the sequence first index, never the word', () => {
+    const result = { kind: 'formulaCheck', outcome: 'established', conclusion: {}, certificate: { step: { identity: 'P(m+1)-P(m)=a_(first+m)' } } };
+    expect(readFormulaOutcome(result, 2)?.step).toBe('P(m+1)-P(m)=a_{2+m}');
   });
 });
 

@@ -320,6 +320,11 @@ export function readTermRows(result: unknown): TermRow[] {
     }));
 }
 
+function plainIdentityOrNull(identity: unknown, first: number | null): string | null {
+  const text = textOrNull(identity);
+  return text === null ? null : plainIdentityLatex(text, first);
+}
+
 export interface FormulaOutcome {
   outcome: string;
   // The candidate as the check read it.
@@ -330,9 +335,21 @@ export interface FormulaOutcome {
   diagnostic: string | null;
 }
 
+// A certificate's plain identity ("P(m+1)-P(m)=a_(first+m)", "q^(m+1)=q*q^m")
+// as LaTeX: bracketed subscripts and powers become groups, "*" a dot, and
+// "first" the sequence's first index (n₀ when the caller does not know it).
+export function plainIdentityLatex(identity: string, first: number | null): string {
+  const start = first === null ? 'n_0' : String(first);
+  return identity
+    .replace(/([_^])\(([^()]*)\)/g, (_, mark: string, inner: string) => `${mark}{${inner}}`)
+    .replace(/\bfirst\+m\b/g, first === 0 ? 'm' : `${start}+m`)
+    .replace(/\bfirst\b/g, start)
+    .replace(/\*/g, '\\cdot ');
+}
+
 // A formula check's verdict, with the induction step of its certificate or
-// the index where it fails.
-export function readFormulaOutcome(result: unknown): FormulaOutcome | null {
+// the index where it fails; `first` is the sequence's first index when known.
+export function readFormulaOutcome(result: unknown, first: number | null = null): FormulaOutcome | null {
   if (!isRecord(result) || result.kind !== 'formulaCheck') return null;
   const conclusion = isRecord(result.conclusion) ? result.conclusion : {};
   const certificate = isRecord(result.certificate) ? result.certificate : {};
@@ -342,7 +359,7 @@ export function readFormulaOutcome(result: unknown): FormulaOutcome | null {
     outcome: textOr(result.outcome, 'unavailable'),
     candidate: textOr(conclusion.candidate),
     candidateLatex: textOrNull(conclusion.candidateLatex),
-    step: textOrNull(step.identityLatex) ?? textOrNull(step.identity),
+    step: textOrNull(step.identityLatex) ?? plainIdentityOrNull(step.identity, first),
     counterexampleIndex: typeof counterexample?.index === 'number' ? counterexample.index : null,
     diagnostic: messageOf(result.diagnostic),
   };
