@@ -872,6 +872,7 @@ const english = {
     calculating: 'Calculating…',
     result: 'Result',
     rowOperations: 'Row operations',
+    holdsForTheSolution: 'Every original equation holds for this solution.',
     outcomes: {
       established: 'Established',
       refuted: 'Refuted',
