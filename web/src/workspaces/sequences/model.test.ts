@@ -5,6 +5,7 @@ import {
   newSequenceDraft,
   plainIdentityLatex,
   readFormulaOutcome,
+  readTermValue,
   readSequenceView,
   sequenceReviewRequest,
   termsRequest,
@@ -65,6 +66,12 @@ describe('a certificate identity written in plain text', () => {
     ['q^(m+1)=q*q^m', 3, 'q^{m+1}=q\\cdot q^m'],
   ] as const)('%s from index %s is typeset as %s', (identity, first, latex) => {
     expect(plainIdentityLatex(identity, first)).toBe(latex);
+  });
+
+  it('shows the candidate and the terms without the brackets that change nothing', () => {
+    const result = { kind: 'formulaCheck', outcome: 'established', conclusion: { candidateLatex: '\\left(2\\cdot \\left(m\\right)^{2}+m\\right)' }, certificate: {} };
+    expect(readFormulaOutcome(result)?.candidateLatex).toBe('2\\cdot m^{2}+m');
+    expect(readTermValue({ status: 'exact', latex: '\\left(3+4\\cdot n\\right)' }).latex).toBe('3+4\\cdot n');
   });
 
   it('shows the step of a sum check with the sequence first index, never the word', () => {

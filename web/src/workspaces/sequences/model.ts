@@ -4,6 +4,7 @@
 // formula checks and the selections a question can be about.
 import { isItemRef, type ItemRef, type ItemSource } from '../../notebook/document/types';
 import { isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
+import { shownSequenceLatex } from './shown-latex';
 import { sequencesWords as words } from '../../texts/numbers-words';
 
 export const PROFILE = 'rational-sequences-v1';
@@ -171,7 +172,7 @@ export function readSequenceItem(value: unknown): SequenceItem | null {
     index: textOr(specification?.index, 'n'),
     first: typeof specification?.first === 'number' ? specification.first : 0,
     last: typeof specification?.last === 'number' ? specification.last : null,
-    notation: textOr(value.notation),
+    notation: shownSequenceLatex(textOr(value.notation)),
     parameters: listOf<unknown>(context?.parameters)
       .filter(isRecord)
       .map((entry) => {
@@ -291,11 +292,16 @@ export interface TermValue {
   diagnostic: string | null;
 }
 
+function shownOrNull(latex: unknown): string | null {
+  const text = textOrNull(latex);
+  return text === null ? null : shownSequenceLatex(text);
+}
+
 export function readTermValue(value: unknown): TermValue {
   const entry = isRecord(value) ? value : {};
   return {
     status: textOr(entry.status, 'unavailable'),
-    latex: textOrNull(entry.latex),
+    latex: shownOrNull(entry.latex),
     approximation: typeof entry.approximation === 'number' && Number.isFinite(entry.approximation) ? entry.approximation : null,
     diagnostic: messageOf(entry.diagnostic),
   };
@@ -358,7 +364,7 @@ export function readFormulaOutcome(result: unknown, first: number | null = null)
   return {
     outcome: textOr(result.outcome, 'unavailable'),
     candidate: textOr(conclusion.candidate),
-    candidateLatex: textOrNull(conclusion.candidateLatex),
+    candidateLatex: shownOrNull(conclusion.candidateLatex),
     step: textOrNull(step.identityLatex) ?? plainIdentityOrNull(step.identity, first),
     counterexampleIndex: typeof counterexample?.index === 'number' ? counterexample.index : null,
     diagnostic: messageOf(result.diagnostic),
