@@ -92,7 +92,7 @@ describe('the entry panel', () => {
   });
 
   it('names each entry under See also by its title or its link, never by its id', async () => {
-    const link = (id: string, nome: string) => ({ tipo: 'já a viste' as const, outra: { id, nome, curso: 'algebra', grau: 1, lugar: { x: 0, y: 0 } }, frase: '', mostra: [] });
+    const link = (id: string, nome: string) => ({ tipo: 'já a viste' as const, outra: { id, nome, curso: 'algebra', grau: 1, lugar: { x: 0, y: 0 } }, frase: '', mostra: [], porque: '' });
     register_entries([
       entry('ideia:dividir-por-x', 'Dividing by x', {
         tipo: 'ideia',
