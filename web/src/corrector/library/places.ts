@@ -3,7 +3,7 @@
 import type { BookPlace, BookRecord, ChapterEntry } from './model';
 
 // A block's article: the second part of its id when that is digits and at
-// most one lower-case letter ("ii.12.3" → "12"). Part 0 holds the chapter's
+// most one lower-case letter ("ii.12.3" → "12"). A 0 there marks the chapter's
 // opening before its first numbered article, so it names no article.
 export function article_of_block(blockId: string): string | null {
   const part = blockId.split('.')[1];
