@@ -13,6 +13,8 @@
 #include "app/store/view_investigation.h"
 #include "app/store/view_math.h"
 #include "app/store/view_states.h"
+#include "core/json/member.h"
+#include "core/probability/names.h"
 #include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
@@ -60,6 +62,13 @@ Result<std::vector<std::string>> read_ids(StoreConnection& connection, std::stri
   return std::move(*ids);
 }
 
+// A data item: its meaning's payload is a data investigation.
+bool is_data_item(const Item& item) {
+  if (!item.meaning) return false;
+  const std::string* kind = core::json_text_member(core::json_member_or_null(*item.meaning, "payload"), "kind");
+  return kind != nullptr && *kind == "dataInvestigation";
+}
+
 // The list shows what the notebook is about: the selected item of its math
 // document when it has one, else nothing more than its item's own text.
 Result<nlohmann::json> selected_item_expression(StoreConnection& connection, std::string_view notebook_id,
@@ -78,9 +87,12 @@ Result<nlohmann::json> selected_item_expression(StoreConnection& connection, std
     if (!entry.is_object() || version_id == entry.end() || !version_id->is_string()) return nlohmann::json(nullptr);
     auto item = store_read_math_item(connection, "math_items", notebook_id, version_id->get<std::string>());
     if (!item) return std::unexpected(std::move(item.error()));
-    // A counting item is listed by its specification's name once the
-    // counting reader exists; until then (and whenever that read fails) by
-    // its authored text.
+    // A data item's authored text is its dataset's name: it is listed as a
+    // name, as the probability and counting models show theirs, not set as
+    // letters of a formula. A counting item is listed by its specification's
+    // name once the counting reader exists; until then (and whenever that
+    // read fails) by its authored text.
+    if (is_data_item(*item)) return nlohmann::json(core::latex_text_of_name(item->authored_text));
     return nlohmann::json(item->authored_text);
   }
   return nlohmann::json(nullptr);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "app/json/tutor_json.h"
+#include "app/store/view_math.h"
 #include "app/testing/notebook_fixture.h"
+#include "app/testing/view_test_records.h"
 
 namespace kelvra::app::notebook_opening_test {
 namespace {
@@ -119,6 +122,32 @@ TEST(NotebookOpening, SummaryShowsTheCurrentPolynomialAndTheLatestQuestion) {
   EXPECT_EQ((*summary)["evaluationArgument"], revision["evaluationArgument"]);
   EXPECT_EQ((*summary)["questionExcerpt"], std::string(180, 'q'));
   EXPECT_EQ((*summary)["notebook"]["currentMathRevisionId"], "math-1");
+}
+
+// The selected item is listed by its text, a data item by its dataset's
+// name set as a name (the braces and backslashes a name cannot carry left out).
+TEST(NotebookOpening, SummaryListsTheSelectedItemAndADatasetByItsName) {
+  const nlohmann::json data_meaning = testing::parsed(R"({"family":{"id":"data","version":1},"payload":{"kind":"dataInvestigation"}})");
+  const struct {
+    std::optional<nlohmann::json> meaning;
+    std::string authored_text;
+    std::string expression;
+  } cases[] = {
+      {std::nullopt, "x^2 - 5x + 6", "x^2 - 5x + 6"},
+      {testing::family_meaning("scalar"), "y = 2x", "y = 2x"},
+      {data_meaning, "Test scores", "\\text{Test scores}"},
+      {data_meaning, "Heights {cm}", "\\text{Heights cm}"},
+  };
+  for (const auto& each : cases) {
+    TestNotebook fixture;
+    auto& db = fixture.connection();
+    const auto item = testing::insert_test_item(db, fixture.notebook_id, "a", each.meaning, each.authored_text);
+    testing::insert_current_document(db, testing::test_document(fixture.notebook_id, "doc", {item}));
+    ASSERT_TRUE(store_save_math_view(db, fixture.notebook_id, testing::parsed(R"({"selectedItemId":"a"})")));
+    auto summary = build_notebook_summary(db, fixture.notebook_id);
+    ASSERT_TRUE(summary) << summary.error().message;
+    EXPECT_EQ((*summary)["expression"], each.expression) << each.authored_text;
+  }
 }
 
 }  // namespace

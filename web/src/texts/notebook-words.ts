@@ -10,6 +10,8 @@ const english = {
     offline: 'No network: what you have opened can still be read. To write and check, connect.',
     carryAsk: 'First answer the question about the pages on this device.',
     carryInProgress: 'Saving your pages to your account: one moment.',
+    readerKeys: (settings: string | null) =>
+      `Put MATHPIX_APP_ID_KELVRA and MATHPIX_APP_KEY_KELVRA in ${settings ?? 'the settings file'}, then start Kelvra again.`,
   },
   startupGateWords: {
     notebooks: 'YOUR NOTEBOOKS',
@@ -873,6 +875,7 @@ const english = {
     calculating: 'Calculating…',
     result: 'Result',
     rowOperations: 'Row operations',
+    holdsForTheSolution: 'Every original equation holds for this solution.',
     outcomes: {
       established: 'Established',
       refuted: 'Refuted',

@@ -105,6 +105,16 @@ describe('errorText', () => {
   ])('turns %s into a sentence', (_name, failure, sentence) => {
     expect(errorText(failure)).toBe(sentence);
   });
+
+  const HAND = 'Configure the Mathpix application ID and key to read handwriting. The keys need no reader.';
+  const PAGES = 'Configure the Mathpix application ID and key to extract these pages. You can review originals and enter readings offline.';
+  it.each([
+    ['handwriting, the file known', { code: 'hand_reader_unavailable', message: HAND }, '/home/a/.config/kelvra/settings.env', `${HAND} Put MATHPIX_APP_ID_KELVRA and MATHPIX_APP_KEY_KELVRA in /home/a/.config/kelvra/settings.env, then start Kelvra again.`],
+    ['pages, the file unknown', { code: 'image_recognition_unavailable', message: PAGES }, null, `${PAGES} Put MATHPIX_APP_ID_KELVRA and MATHPIX_APP_KEY_KELVRA in the settings file, then start Kelvra again.`],
+    ['another code keeps its message alone', { code: 'storage_locked', message: 'The store is busy.' }, '/x/settings.env', 'The store is busy.'],
+  ])('names the reader keys for %s', (_name, failure, settings, sentence) => {
+    expect(errorText(failure, settings)).toBe(sentence);
+  });
 });
 
 describe('corrector words', () => {

@@ -91,6 +91,20 @@ describe('the entry panel', () => {
     expect(document.activeElement).toBe(opener);
   });
 
+  it('names each entry under See also by its title or its link, never by its id', async () => {
+    const link = (id: string, nome: string) => ({ tipo: 'já a viste' as const, outra: { id, nome, curso: 'algebra', grau: 1, lugar: { x: 0, y: 0 } }, frase: '', mostra: [], porque: '' });
+    register_entries([
+      entry('ideia:dividir-por-x', 'Dividing by x', {
+        tipo: 'ideia',
+        ligacoes: [link('as-nocoes-comuns', 'The common notions'), link('os-numeros-com-sinal', 'Signed numbers')],
+        ver_tambem: ['ideia:as-nocoes-comuns', 'euclid', 'ideia:os-numeros-com-sinal', 'ideia:nowhere-named'],
+      }),
+    ]);
+    await act(() => open_entry('ideia:dividir-por-x'));
+    const names = [...panel()!.querySelectorAll('.en-see-also button')].map((button) => button.textContent);
+    expect(names).toEqual(['The common notions', 'Euclid', 'Signed numbers']);
+  });
+
   it('opens nothing for an entry that does not exist', async () => {
     expect(await act(() => open_entry('nobody'))).toBe(false);
     expect(panel()).toBeNull();

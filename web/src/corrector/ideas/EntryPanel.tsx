@@ -21,6 +21,7 @@ import {
   entry_by_id,
   entry_panel_state,
   fold_entry,
+  IDEA_ENTRY_PREFIX,
   load_entries,
   open_entry,
   open_idea_entry,
@@ -95,6 +96,17 @@ function Sentences({ sentences, reading }: { sentences: readonly Sentence[]; rea
   );
 }
 
+// The entries named under "See also", each by its title: a known entry's,
+// else the name its idea link carries. One known by neither is left out
+// rather than shown by its id.
+function see_also(entry: Entry): { id: string; title: string }[] {
+  const linked = new Map((entry.ligacoes ?? []).map((link) => [`${IDEA_ENTRY_PREFIX}${link.outra.id}`, link.outra.nome]));
+  return (entry.ver_tambem ?? []).flatMap((id) => {
+    const title = entry_by_id(id)?.titulo ?? linked.get(id);
+    return title === undefined ? [] : [{ id, title }];
+  });
+}
+
 function EntryContent({ entry, onLeave }: { entry: Entry; onLeave(to: Destination): void }) {
   const shell = useShell();
   const w = words.ideaEntryWords;
@@ -104,7 +116,7 @@ function EntryContent({ entry, onLeave }: { entry: Entry; onLeave(to: Destinatio
   const voiced = entry_clips(entry, 'eve').length > 0;
   const [first, ...others] = entry.imagens ?? [];
   const stackOn = (id: string, opener: Element) => void open_entry(id, opener, true);
-  const seeAlso = (entry.ver_tambem ?? []).map((id) => ({ id, title: entry_by_id(id)?.titulo ?? null }));
+  const seeAlso = see_also(entry);
   useEffect(() => () => reader.stop(), [reader, entry.id]);
   const kindLine = entry.datas ? `${w.kind(entry.tipo)} · ${entry.datas}` : w.kind(entry.tipo);
   const placeTarget = (place: NonNullable<Entry['lugares']>[number]): Destination | null =>
@@ -160,7 +172,7 @@ function EntryContent({ entry, onLeave }: { entry: Entry; onLeave(to: Destinatio
             {seeAlso.map(({ id, title }) => (
               <li key={id}>
                 <button type="button" onClick={(event) => stackOn(id, event.currentTarget)}>
-                  {title ?? id.replace(/^ideia:/, '').replace(/-/g, ' ')}
+                  {title}
                 </button>
               </li>
             ))}

@@ -45,7 +45,7 @@ describe('the reading place', () => {
   });
 
   it('reads a block id article and the chapter without a number', () => {
-    expect(['ii.12.3', 'i.3a', 'i.obs-2.4', 'i'].map(article_of_block)).toEqual(['12', '3a', null, null]);
+    expect(['ii.12.3', 'i.3a', 'i.10.1', 'i.obs-2.4', 'i', 'viii.0.2'].map(article_of_block)).toEqual(['12', '3a', '10', null, null, null]);
     expect(place_description(entry('r'), 'r.1.1', { chapter: 'Chapter', article: 'article', of: 'of' })).toBe('Tr');
   });
 

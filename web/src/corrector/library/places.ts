@@ -3,10 +3,11 @@
 import type { BookPlace, BookRecord, ChapterEntry } from './model';
 
 // A block's article: the second part of its id when that is digits and at
-// most one lower-case letter ("ii.12.3" → "12").
+// most one lower-case letter ("ii.12.3" → "12"). A 0 there marks the chapter's
+// opening before its first numbered article, so it names no article.
 export function article_of_block(blockId: string): string | null {
   const part = blockId.split('.')[1];
-  return part !== undefined && /^\d+[a-z]?$/.test(part) ? part : null;
+  return part !== undefined && /^\d+[a-z]?$/.test(part) && !/^0+$/.test(part) ? part : null;
 }
 
 export interface LatestPlace {

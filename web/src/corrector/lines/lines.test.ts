@@ -128,6 +128,20 @@ describe('step counts', () => {
   });
 });
 
+// Every name the marking engines give a small step: a step shown without
+// its title reads as a bare letter.
+const STEP_NAMES = [
+  'cancel', 'collect', 'common', 'common-bracket', 'distribute', 'each-term', 'group', 'pairs', 'part-with', 'products',
+  'share', 'square', 'square-parts', 'tidy', 'left', 'right', 'add', 'subtract', 'multiply', 'divide', 'roots', 'factors', 'each',
+];
+
+describe('small step titles', () => {
+  it.each(STEP_NAMES)('"%s" has a title in both languages', (name) => {
+    expect(english.does[name]).toBeTruthy();
+    expect(portuguese.does[name]).toBeTruthy();
+  });
+});
+
 describe('correction editor', () => {
   const keys = (text: string, pressed: Array<EditorKey | { type: string }>) =>
     pressed.reduce((e, k) => (typeof k === 'string' ? pressKey(e, k) : insertAt(e, k.type)), editorOf(text));

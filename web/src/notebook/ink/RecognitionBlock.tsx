@@ -27,7 +27,7 @@ export function RecognitionBlock({ onInterpret }: RecognitionBlockProps) {
   const requestId =
     controller.recognitionAttempt(notebookId)?.requestId ??
     (isRecord(view.recognition.activeAttempt) ? String(view.recognition.activeAttempt.requestId ?? '') : '');
-  const failure = attempt && attempt.error && !running ? errorText(attempt.error) : null;
+  const failure = attempt && attempt.error && !running ? errorText(attempt.error, controller.providers?.configuration?.path || null) : null;
   const available = controller.providers?.recognitionAvailable === true;
 
   return (

@@ -16,12 +16,21 @@ export function graphCaption(result: MathResult): string {
   return result.domain === 'complex' && result.roots.length > 0 ? words.captions.complexBeyond : words.captions.noCrossings;
 }
 
+// The factored form arrives with every root in brackets, "x - (2)", so that
+// it reads back one way. A root that is a single term is shown without
+// them, its sign folded in: x - 2, x + i. A root made of two terms keeps them.
+export function shownFactoredLatex(latex: string): string {
+  return latex.replace(/x - \\left\(((?:(?!\\left|\\right| [+-] ).)+)\\right\)/g, (_, root: string) =>
+    root.startsWith('-') ? `x + ${root.slice(1)}` : `x - ${root}`,
+  );
+}
+
 export function FormsLens({ result }: { result: MathResult }) {
   const zero = result.rootSet === 'all';
   const forms: [string, string | null, string][] = [
     [words.formsExpanded, result.forms.expanded, ''],
     [words.formsCompleted, result.forms.completedSquare, words.definedForQuadratic],
-    [words.formsFactored, result.forms.factored, zero ? words.zeroPolynomialVanishes : words.noFactors],
+    [words.formsFactored, result.forms.factored === null ? null : shownFactoredLatex(result.forms.factored), zero ? words.zeroPolynomialVanishes : words.noFactors],
   ];
   return (
     <div className="lens-forms">

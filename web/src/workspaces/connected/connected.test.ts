@@ -11,7 +11,7 @@ import {
   readCatalogue,
   type GroupContext,
 } from './model';
-import { connectedResultLatex, rowOperationLines } from './results';
+import { connectedResultLatex, rowOperationLines, verificationLine } from './results';
 
 const q = (numerator: string, denominator = '1') => ({ numerator, denominator });
 const item = (itemId: string, authoredText = itemId, kind = 'relation'): ItemSummary => ({
@@ -183,6 +183,8 @@ describe('the connect request', () => {
   });
 });
 
+const PARAMETRISED = 'Every original equation holds identically under this exact parametrisation.';
+
 describe('connected results', () => {
   const solved = (extra: Record<string, unknown>) => ({
     profile: { id: 'connected-algebra-v1', version: 1 },
@@ -202,6 +204,14 @@ describe('connected results', () => {
     ['a check', { kind: 'resultCheck', equal: true }, null],
   ])('writes %s', (_case, answer, latex) => {
     expect(connectedResultLatex(answer)).toBe(latex);
+  });
+
+  it.each([
+    ['one solution', solved({ set: 'affine', parameters: [], verification: PARAMETRISED }), 'SINGLE'],
+    ['a line of solutions', solved({ set: 'affine', parameters: [{ id: 'p', name: 's_1' }], verification: PARAMETRISED }), PARAMETRISED],
+    ['no solution', solved({ set: 'empty', parameters: [] }), null],
+  ])('tells the check of %s in words that fit it', (_case, answer, line) => {
+    expect(verificationLine(answer, 'SINGLE')).toBe(line);
   });
 
   it('writes the row operations with rows counted from 1, leaving out a scale by 1', () => {

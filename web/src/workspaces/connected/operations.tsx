@@ -7,7 +7,7 @@ import { Button } from '../../ui/button';
 import { isRecord } from '../../notebook/service-values';
 import type { ContextSymbol } from '../../notebook/document/types';
 import type { CatalogueOperation, OperationDraft } from './model';
-import { connectedResultLatex, rowOperationLines } from './results';
+import { connectedResultLatex, rowOperationLines, verificationLine } from './results';
 
 // A line typed for an operation holds at most this many characters.
 export const OPERATION_TEXT_MAX = 1024;
@@ -17,9 +17,8 @@ export function OperationAnswer({ answer }: { answer: unknown }) {
   const outcome = typeof answer.outcome === 'string' ? answer.outcome : null;
   const latex = connectedResultLatex(answer);
   const rows = rowOperationLines(answer);
-  const result = isRecord(answer.result) ? answer.result : null;
   const diagnostic = isRecord(answer.diagnostic) && typeof answer.diagnostic.message === 'string' ? answer.diagnostic.message : null;
-  const verification = typeof result?.verification === 'string' ? result.verification : null;
+  const verification = verificationLine(answer, words.holdsForTheSolution);
   return (
     <section className="connected-answer" aria-label={words.result}>
       {outcome ? <p className="nb-eyebrow">{words.outcomes[outcome] ?? outcome}</p> : null}

@@ -108,3 +108,12 @@ export function rowOperationLines(answer: unknown): string[] {
     return '';
   }).filter((line) => line !== '');
 }
+
+// The service's check of a solved system speaks of a parametrisation; a
+// system with one solution has none, so that check is told in `single`.
+export function verificationLine(answer: unknown, single: string): string | null {
+  const result = innerResult(answer);
+  if (typeof result?.verification !== 'string') return null;
+  const unique = result.kind === 'systemSolutions' && result.set === 'affine' && Array.isArray(result.parameters) && result.parameters.length === 0;
+  return unique ? single : result.verification;
+}

@@ -27,6 +27,7 @@ import {
   type TermRow,
   type Verdict,
 } from './model';
+import { shownSequenceLatex } from './shown-latex';
 import './sequences.css';
 
 export interface SequenceEditorProps {
@@ -56,7 +57,7 @@ function readReview(answer: unknown, key: string): Review | null {
     key,
     baseDocumentId: textOrNull(answer.baseDocumentId),
     baseDraftId: textOrNull(answer.baseDraftId),
-    notation: typeof answer.notation === 'string' ? answer.notation : '',
+    notation: typeof answer.notation === 'string' ? shownSequenceLatex(answer.notation) : '',
     preview: readTermRows(preview),
     previewFailure: diagnostic,
     totality: readVerdict(answer.totality),

@@ -286,7 +286,7 @@ export function SequenceWorkspace({ document, item }: SequenceWorkspaceProps) {
                     </div>
                     <p className="muted">{words.checkKeeps}</p>
                     <FailureLine text={current('formula')?.failure ?? null} />
-                    <FormulaResult result={current('formula')?.result} />
+                    <FormulaResult result={current('formula')?.result} first={sequence?.first ?? null} />
                   </section>
                 ) : null}
               </>

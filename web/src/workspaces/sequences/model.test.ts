@@ -3,7 +3,9 @@ import {
   comparedSequences,
   formulaRequest,
   newSequenceDraft,
+  plainIdentityLatex,
   readFormulaOutcome,
+  readTermValue,
   readSequenceView,
   sequenceReviewRequest,
   termsRequest,
@@ -53,6 +55,28 @@ describe('formula checks', () => {
     expect(established).toMatchObject({ outcome: 'established', step: 'a_{n+1}=2(n+1)+1', counterexampleIndex: null });
     const refuted = readFormulaOutcome({ kind: 'formulaCheck', outcome: 'refuted', conclusion: {}, counterexample: { index: 0 } });
     expect(refuted).toMatchObject({ outcome: 'refuted', counterexampleIndex: 0 });
+  });
+});
+
+describe('a certificate identity written in plain text', () => {
+  it.each([
+    ['P(m+1)-P(m)=a_(first+m)', 1, 'P(m+1)-P(m)=a_{1+m}'],
+    ['P(m+1)-P(m)=a_(first+m)', 0, 'P(m+1)-P(m)=a_{m}'],
+    ['P(m+1)-P(m)=a_(first+m)', null, 'P(m+1)-P(m)=a_{n_0+m}'],
+    ['q^(m+1)=q*q^m', 3, 'q^{m+1}=q\\cdot q^m'],
+  ] as const)('%s from index %s is typeset as %s', (identity, first, latex) => {
+    expect(plainIdentityLatex(identity, first)).toBe(latex);
+  });
+
+  it('shows the candidate and the terms without the brackets that change nothing', () => {
+    const result = { kind: 'formulaCheck', outcome: 'established', conclusion: { candidateLatex: '\\left(2\\cdot \\left(m\\right)^{2}+m\\right)' }, certificate: {} };
+    expect(readFormulaOutcome(result)?.candidateLatex).toBe('2\\cdot m^{2}+m');
+    expect(readTermValue({ status: 'exact', latex: '\\left(3+4\\cdot n\\right)' }).latex).toBe('3+4\\cdot n');
+  });
+
+  it('shows the step of a sum check with the sequence first index, never the word', () => {
+    const result = { kind: 'formulaCheck', outcome: 'established', conclusion: {}, certificate: { step: { identity: 'P(m+1)-P(m)=a_(first+m)' } } };
+    expect(readFormulaOutcome(result, 2)?.step).toBe('P(m+1)-P(m)=a_{2+m}');
   });
 });
 

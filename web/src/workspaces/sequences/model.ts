@@ -4,6 +4,7 @@
 // formula checks and the selections a question can be about.
 import { isItemRef, type ItemRef, type ItemSource } from '../../notebook/document/types';
 import { isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
+import { shownSequenceLatex } from './shown-latex';
 import { sequencesWords as words } from '../../texts/numbers-words';
 
 export const PROFILE = 'rational-sequences-v1';
@@ -171,7 +172,7 @@ export function readSequenceItem(value: unknown): SequenceItem | null {
     index: textOr(specification?.index, 'n'),
     first: typeof specification?.first === 'number' ? specification.first : 0,
     last: typeof specification?.last === 'number' ? specification.last : null,
-    notation: textOr(value.notation),
+    notation: shownSequenceLatex(textOr(value.notation)),
     parameters: listOf<unknown>(context?.parameters)
       .filter(isRecord)
       .map((entry) => {
@@ -291,11 +292,16 @@ export interface TermValue {
   diagnostic: string | null;
 }
 
+function shownOrNull(latex: unknown): string | null {
+  const text = textOrNull(latex);
+  return text === null ? null : shownSequenceLatex(text);
+}
+
 export function readTermValue(value: unknown): TermValue {
   const entry = isRecord(value) ? value : {};
   return {
     status: textOr(entry.status, 'unavailable'),
-    latex: textOrNull(entry.latex),
+    latex: shownOrNull(entry.latex),
     approximation: typeof entry.approximation === 'number' && Number.isFinite(entry.approximation) ? entry.approximation : null,
     diagnostic: messageOf(entry.diagnostic),
   };
@@ -320,6 +326,11 @@ export function readTermRows(result: unknown): TermRow[] {
     }));
 }
 
+function plainIdentityOrNull(identity: unknown, first: number | null): string | null {
+  const text = textOrNull(identity);
+  return text === null ? null : plainIdentityLatex(text, first);
+}
+
 export interface FormulaOutcome {
   outcome: string;
   // The candidate as the check read it.
@@ -330,9 +341,21 @@ export interface FormulaOutcome {
   diagnostic: string | null;
 }
 
+// A certificate's plain identity ("P(m+1)-P(m)=a_(first+m)", "q^(m+1)=q*q^m")
+// as LaTeX: bracketed subscripts and powers become groups, "*" a dot, and
+// "first" the sequence's first index (n₀ when the caller does not know it).
+export function plainIdentityLatex(identity: string, first: number | null): string {
+  const start = first === null ? 'n_0' : String(first);
+  return identity
+    .replace(/([_^])\(([^()]*)\)/g, (_, mark: string, inner: string) => `${mark}{${inner}}`)
+    .replace(/\bfirst\+m\b/g, first === 0 ? 'm' : `${start}+m`)
+    .replace(/\bfirst\b/g, start)
+    .replace(/\*/g, '\\cdot ');
+}
+
 // A formula check's verdict, with the induction step of its certificate or
-// the index where it fails.
-export function readFormulaOutcome(result: unknown): FormulaOutcome | null {
+// the index where it fails; `first` is the sequence's first index when known.
+export function readFormulaOutcome(result: unknown, first: number | null = null): FormulaOutcome | null {
   if (!isRecord(result) || result.kind !== 'formulaCheck') return null;
   const conclusion = isRecord(result.conclusion) ? result.conclusion : {};
   const certificate = isRecord(result.certificate) ? result.certificate : {};
@@ -341,8 +364,8 @@ export function readFormulaOutcome(result: unknown): FormulaOutcome | null {
   return {
     outcome: textOr(result.outcome, 'unavailable'),
     candidate: textOr(conclusion.candidate),
-    candidateLatex: textOrNull(conclusion.candidateLatex),
-    step: textOrNull(step.identityLatex) ?? textOrNull(step.identity),
+    candidateLatex: shownOrNull(conclusion.candidateLatex),
+    step: textOrNull(step.identityLatex) ?? plainIdentityOrNull(step.identity, first),
     counterexampleIndex: typeof counterexample?.index === 'number' ? counterexample.index : null,
     diagnostic: messageOf(result.diagnostic),
   };

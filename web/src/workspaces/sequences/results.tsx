@@ -6,8 +6,8 @@ import { isRecord } from '../../notebook/service-values';
 import { sequencesWords as words } from '../../texts/numbers-words';
 import { readFormulaOutcome, readTermRows, readTermValue } from './model';
 
-export function FormulaResult({ result }: { result: unknown }) {
-  const outcome = readFormulaOutcome(result);
+export function FormulaResult({ result, first = null }: { result: unknown; first?: number | null }) {
+  const outcome = readFormulaOutcome(result, first);
   if (!outcome) return null;
   return (
     <section className="sequence-formula-result" data-outcome={outcome.outcome} data-candidate={outcome.candidate}>
