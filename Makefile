@@ -4,6 +4,7 @@
 RELEASE_DIR  := build/release
 NOTEBOOK_DIR := build/notebook
 TEST_DIR     := build/test
+RELEASE_TEST_DIR := build/test-release
 JOBS         ?= $(shell nproc)
 # The release identifier shows the corrector interface; any other shows the
 # notebook interface, which `make run-notebook` builds in a tree of its own.
@@ -17,7 +18,7 @@ export CCACHE_BASEDIR   := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps build run build-notebook run-notebook test test-build check-layers check-includes bench build-cost sample-media clean
+.PHONY: all deps build run build-notebook run-notebook test test-build test-release check-layers check-includes bench build-cost sample-media clean
 
 all: build
 
@@ -84,6 +85,22 @@ check-includes: deps $(TEST_DIR)/build.ninja
 test: check-layers test-build
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+
+# The C++ and front-end unit tests in the configuration that ships: optimised,
+# without the sanitizers and with jemalloc serving allocations, so that a
+# test which depends on the allocator or on timing is seen as the released
+# program would behave. Not part of `make test` or CI; the walks in Chromium
+# stay with the sanitizer tree.
+$(RELEASE_TEST_DIR)/build.ninja: Makefile CMakeLists.txt
+	cmake -S . -B $(RELEASE_TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVRA_TESTS=ON -DKELVRA_BENCH=OFF \
+	  -DKELVRA_APP_IDENTIFIER=$(RELEASE_ID) \
+	  -UKELVRA_UNITY_BATCH_SIZE -UKELVRA_UNITY_TEST_BATCH_SIZE
+	@touch $@
+
+test-release: check-layers deps $(RELEASE_TEST_DIR)/build.ninja
+	cmake --build $(RELEASE_TEST_DIR) -j $(JOBS)
+	ctest --test-dir $(RELEASE_TEST_DIR) --output-on-failure -j $(JOBS) \
+	  -R '^(kelvra_(core|app|desktop)_tests_[0-9]+|web_unit_tests)$$'
 
 # After our own benchmarks, the marker, the connected operations and the
 # truth table, the integers and sequences engines against SymPy on the same inputs,

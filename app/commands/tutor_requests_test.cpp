@@ -26,6 +26,7 @@
 #include "app/testing/service_fixture.h"
 #include "app/testing/workspace_service_notebook.h"
 #include "core/counting/specification_json.h"
+#include "core/data/cells.h"
 #include "core/json/format.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
@@ -724,9 +725,10 @@ TEST_F(TutorDataQuestionsTest, ADataSelectionTellsTheCompanionTheSelectedResultA
 
 // The rows are read under the store; the two analyses run on a blocking
 // thread holding a computation permit but not the store, so a store read
-// answers while they run.
+// answers while they run. The item holds as many rows as a dataset may, so
+// that the analyses outlast a read in an optimised build too.
 TEST_F(TutorDataQuestionsTest, AStoreReadAnswersWhileADataFactsComputationRuns) {
-  store_pets(500);
+  store_pets(core::data::kDatasetRowLimit / testing::pets_records().size());
   const json payload = saved_question(test, notebook, selection_of(nullptr));
   ASSERT_FALSE(payload.is_null());
   // One permit is the test's, so the question's computation holds the other.

@@ -15,7 +15,9 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
+#include "app/foundation/data/review.h"
 #include "app/service/notebook_service.h"
+#include "app/store/domains/data.h"
 #include "app/store/domains/data_imports.h"
 #include "app/store/item_review_store.h"
 #include "app/store/sql.h"
@@ -444,25 +446,57 @@ TEST(DataTableThroughTheService, EachEditOfADataItemIsUndoneInTurn) {
   EXPECT_EQ(versions[2], first["versionId"]);
 }
 
-// A review of a table of 2 MB is canceled through its request id while
-// it parses, and the notebook can review again at once.
+// A review of a table of 8,000 rows (400,000 bytes, within every limit of a
+// table, so that only the cancel can stop it) is canceled through its
+// request id while the reader is in the middle of the table, and the
+// notebook can review again at once. The review is the service's own; its
+// cancel check holds partway through the table until the cancel has been
+// sent, so the reader cannot finish first however fast it runs.
 TEST(DataTableThroughTheService, ACancelDuringALargeReviewStopsIt) {
+  constexpr int kRows = 8'000;
+  // The reader looks at the cancel check once every few thousand characters:
+  // this look comes a third of the way into the table.
+  constexpr int kHeldLook = 32;
+  constexpr auto kCancelWait = std::chrono::seconds(10);
   UploadedTable book;
   std::string text = "height,pet,indoor,note\n";
-  while (text.size() < 600'000) text += "150,cat,true,a note of some length for the table\n";
+  for (int row = 0; row < kRows; ++row) text += "150,cat,true,a note of some length for the table\n";
   book.upload("large", text);
   json review = book.table;
   review["importId"] = "large";
   review["notebookId"] = book.notebook;
   review["requestId"] = "big";
-  auto running =
-      boost::asio::co_spawn(book.test.run_time.tasks(), run_service_command(book.test.service, "review_data", review),
-                            boost::asio::use_future);
-  book.test.wait_until_registered(book.notebook + ":big");
+
+  std::atomic<int> looks{0};
+  std::atomic<bool> held{false};
+  const DataTableReview steps{
+      .load = store_load_data_item_review,
+      .review = [&](const ItemReviewInput& input, const json& args, const core::OutsideCancelHook& canceled) {
+        const core::OutsideCancelHook looking = [&] {
+          if (++looks == kHeldLook) {
+            held = true;
+            const auto until = std::chrono::steady_clock::now() + kCancelWait;
+            while (!canceled() && std::chrono::steady_clock::now() < until) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+          }
+          return canceled();
+        };
+        return review_data_proposal(input, args, looking);
+      }};
+  auto running = boost::asio::co_spawn(book.test.run_time.tasks(), run_data_review(book.test.service, review, steps),
+                                       boost::asio::use_future);
+  const auto until = std::chrono::steady_clock::now() + kCancelWait;
+  while (!held && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // No early return until the review has answered: its check reads this
+  // test's locals.
+  EXPECT_TRUE(held) << looks << " looks";
   const CommandAnswer cancel =
       book.test.run("cancel_math_operation", {{"notebookId", book.notebook}, {"requestId", "big"}});
-  ASSERT_TRUE(cancel) << cancel.error().message;
+  EXPECT_TRUE(cancel && (*cancel)["canceled"] == true) << (cancel ? cancel->dump() : cancel.error().message);
   expect_command_error(running.get(), "canceled", "Table review was canceled.");
+  // The reader stopped at the look that saw the cancel.
+  EXPECT_EQ(looks, kHeldLook);
 
   json small = book.table;
   small["notebookId"] = book.notebook;
