@@ -21,6 +21,15 @@ describe('judging the lines of a working sheet', () => {
     ]);
   });
 
+  it('gives the last right line the exercise\'s note when the working lost a root there', async () => {
+    const lost = { kind: 'root-lost', line: 0, right: 'x=2 ∨ x=3', symbol: 'x', values: { kept: '2', lost: '3' } };
+    const commands = scriptedCommands({ mark_lines: { lines: [{ verdict: 'given' }, { verdict: 'ok' }], lost } });
+    const judged = await judge_lines(commands.invoke, ['(x - 2)(x - 3) = 0'], ['x = 2']);
+    expect(judged[1]).toMatchObject({ verdict: 'right', note: 'x = 3 was lost.' });
+    const whole = scriptedCommands({ mark_lines: { lines: [{ verdict: 'given' }, { verdict: 'ok' }] } });
+    expect((await judge_lines(whole.invoke, ['(x - 2)(x - 3) = 0'], ['x = 2 or x = 3']))[1].note).toBeNull();
+  });
+
   it('says of a wrong line what the marked page says, and a later right line comes from it', async () => {
     const commands = scriptedCommands({
       mark_lines: {

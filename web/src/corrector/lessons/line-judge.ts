@@ -7,7 +7,8 @@ import { currentNotation } from '../../notation';
 import words from '../../texts/corrector-words';
 import type { TextSegments } from '../../math/marked';
 import { checkedRows } from '../marking/checked-rows';
-import { readMark } from '../marking/record';
+import { readMark, type RootLost } from '../marking/record';
+import { readRootLost } from '../home/summaries';
 import { read_value, real_of, value_text, values_equal, type Value } from './values';
 
 export type LineVerdict = 'given' | 'right' | 'wrong' | 'unequal' | 'carried' | 'unread' | 'repeated';
@@ -111,9 +112,11 @@ export async function judge_lines(invoke: Invoke, given: readonly string[], own:
   }
   if (!sent.some((at) => at >= given.length)) return judged;
   let marks: unknown[] | null = null;
+  let lost: RootLost | null = null;
   try {
     const answer = await invoke('mark_lines', { lines: sent.map((at, n) => ({ text: read[at], joined: n > 0 })), notation: currentNotation().id });
     marks = answer !== null && Array.isArray(answer.lines) ? answer.lines : null;
+    lost = answer !== null ? readRootLost(answer.lost) : null;
   } catch {
     marks = null;
   }
@@ -139,6 +142,12 @@ export async function judge_lines(invoke: Invoke, given: readonly string[], own:
       line.reason = rows[n]?.note ?? null;
     }
   });
+  // The working ends on a right line that lost a root: the exercise's note,
+  // as the marked page gives it, goes with that line.
+  const last = judged[sent[sent.length - 1]];
+  if (lost !== null && last !== undefined && last.verdict === 'right' && last.note === null) {
+    last.note = words.markingWords.rootLost(lost.symbol, lost.lost);
+  }
   return judged;
 }
 

@@ -9,6 +9,7 @@ import words from '../../texts/corrector-words';
 import { useBookState, update_book_state } from '../reader/book-state';
 import { useShell } from '../shell';
 import { KeyRow } from '../write/KeyPad';
+import { LostRootNote } from '../write/LostRootNote';
 import { SHEET_SIGNS, TYPED_LINE_LIMIT, chunkOfFace } from '../write/keyboard';
 import { Balance } from './Balance';
 import { SheetHand } from './SheetHand';
@@ -223,6 +224,7 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
           />
         ))}
       </ol>
+      <LostRootNote lost={marking?.lost ?? null} />
       {way === 'hand' ? <SheetHand above={lines[lines.length - 1] ?? null} onLine={add} /> : null}
       {/* Kept mounted so that a reading under way goes on showing when the way comes back. */}
       <div hidden={way !== 'photograph'}>

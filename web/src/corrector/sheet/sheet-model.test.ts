@@ -147,6 +147,15 @@ describe('marking a sheet', () => {
     expect(plain(2)).not.toBe('');
   });
 
+  it('keeps the root the working lost, as the marked page names it', async () => {
+    const lost = { kind: 'root-lost', line: 0, right: 'x=2 ∨ x=3', symbol: 'x', values: { kept: '2', lost: '3' } };
+    const commands = scriptedCommands({ mark_lines: { lines: [{ verdict: 'given' }, { verdict: 'ok', chain: [] }], lost }, book_work: { moves: [] } });
+    const marking = await mark_sheet(commands.invoke, ['(x-2)(x-3)=0', 'x=2'], row);
+    expect(marking.lost).toMatchObject({ symbol: 'x', lost: '3' });
+    const whole = await mark_sheet(scriptedCommands({ mark_lines: { lines: [{ verdict: 'given' }, { verdict: 'ok' }] }, book_work: { moves: [] } }).invoke, ['(x-2)(x-3)=0', 'x=2 or x=3'], row);
+    expect(whole.lost).toBeNull();
+  });
+
   it('leaves every line unread when the marking fails', async () => {
     const commands = scriptedCommands();
     commands.fail('mark_lines', 'internal');

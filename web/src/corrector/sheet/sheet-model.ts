@@ -5,6 +5,7 @@
 import type { Invoke } from '../../bridge';
 import type { TextSegments } from '../../math/marked';
 import { checkedRows } from '../marking/checked-rows';
+import { readRootLost, type RootLost } from '../home/summaries';
 import { convertTypedNotation, notationById, type NotationRow } from '../../notation';
 import { isRecord } from '../../notebook/service-values';
 import words from '../../texts/corrector-words';
@@ -135,6 +136,8 @@ export interface SheetMarking {
   notes: (TextSegments | null)[];
   moves: (Move | null)[];
   broken: (Broken | null)[];
+  // The root the working lost where it ends, as the marked page says it.
+  lost: RootLost | null;
 }
 
 const UNREAD: LineMark = { verdict: 'unread', against: null, chain: false, solves: false, carried: false };
@@ -146,10 +149,12 @@ export async function mark_sheet(invoke: Invoke, lines: readonly string[], shown
   const sent = lines.map((text, at) => ({ text, joined: at > 0 }));
   let marks: LineMark[];
   let notes: (TextSegments | null)[] = lines.map(() => null);
+  let lost: RootLost | null = null;
   try {
     const answer = await invoke('mark_lines', { lines: sent, notation: shown.id });
     const read = isRecord(answer) && Array.isArray(answer.lines) ? answer.lines : null;
     marks = lines.map((_, at) => (read && at < read.length ? read_mark(read[at]) : UNREAD));
+    lost = isRecord(answer) ? readRootLost(answer.lost) : null;
     if (read && read.length === lines.length) {
       const rows = checkedRows(lines.map((text, at) => ({ text, mark: read[at] })));
       notes = rows.map((row, at) => (at > 0 && (marks[at].verdict === 'wrong' || marks[at].verdict === 'unread') ? row.note : null));
@@ -174,7 +179,7 @@ export async function mark_sheet(invoke: Invoke, lines: readonly string[], shown
       }
     }),
   );
-  return { marks, notes, moves, broken };
+  return { marks, notes, moves, broken, lost };
 }
 
 // ---- Solved, reached, the check ----------------------------------------------
