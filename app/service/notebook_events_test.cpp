@@ -87,6 +87,9 @@ TEST_F(NotebookEventsTest, WithoutTheCarriedMarkTheFollowerEndsAtOnce) {
 }
 
 TEST_F(NotebookEventsTest, EventsArriveWholeAndInOrderHoweverTheirBytesAreCut) {
+  // The relay's keep-alive comments would land inside the event cut in two
+  // whenever a busy machine parts the two sends by more than their interval.
+  fake.relay().set_comment_interval(kWaitLimit);
   sign_in_carried();
   follow();
   const std::string account_id = account();
