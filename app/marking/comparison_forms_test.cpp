@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/testing/marked_texts.h"
 #include "app/testing/service_fixture.h"
 
 namespace kelvra::app::comparison_forms_test {
@@ -18,18 +19,6 @@ struct FormCase {
   // The verdicts of the lines after the first, in order.
   std::vector<const char*> verdicts;
 };
-
-json lines_of(const FormCase& c) {
-  json lines = json::array();
-  for (const char* text : c.working) {
-    if (text[0] == '+') {
-      lines.push_back({{"text", text + 1}, {"joined", true}});
-    } else {
-      lines.push_back({{"text", text}});
-    }
-  }
-  return lines;
-}
 
 // Forms whose lines have an exact comparison at hand, each written right and
 // with a slip: every line after the first is judged, a wrong one with the
@@ -75,7 +64,7 @@ TEST(ComparisonForms, JudgesEveryLineOfTheseForms) {
   };
   for (const FormCase& c : cases) {
     SCOPED_TRACE(std::string(c.working.front()) + " … " + c.working.back());
-    auto marked = test.run("mark_lines", {{"lines", lines_of(c)}, {"notation", "en"}});
+    auto marked = test.run("mark_lines", {{"lines", testing::written_lines_of(c.working)}, {"notation", "en"}});
     ASSERT_TRUE(marked) << marked.error().message;
     const json& lines = (*marked)["lines"];
     ASSERT_EQ(lines.size(), c.working.size());

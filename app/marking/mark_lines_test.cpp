@@ -12,6 +12,7 @@
 #include "app/json/marking_json.h"
 #include "app/marking/marker_frame.h"
 #include "app/service/service_entry.h"
+#include "app/testing/marked_texts.h"
 #include "app/testing/service_fixture.h"
 
 namespace kelvra::app::mark_lines_test {
@@ -162,7 +163,6 @@ TEST(MarkLines, AnswersTheMarkingAsItIsWritten) {
   EXPECT_EQ(got["lines"].size(), 3u);
 }
 
-
 struct AnswerCase {
   std::vector<const char*> working;
   const char* notation;
@@ -170,17 +170,9 @@ struct AnswerCase {
   const char* verdict;
 };
 
+// The working, then the answer line.
 json lines_of(const AnswerCase& c) {
-  json lines = json::array();
-  for (const char* text : c.working) {
-    // A leading "+" joins the line to the one above, as a system's second
-    // equation is written.
-    if (text[0] == '+') {
-      lines.push_back({{"text", text + 1}, {"joined", true}});
-    } else {
-      lines.push_back(line(text));
-    }
-  }
+  json lines = testing::written_lines_of(c.working);
   lines.push_back(line(c.last));
   return lines;
 }

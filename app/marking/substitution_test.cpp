@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/testing/marked_texts.h"
 #include "app/testing/service_fixture.h"
 
 namespace kelvra::app::substitution_test {
@@ -13,11 +15,7 @@ namespace {
 using nlohmann::json;
 
 json mark(testing::TestService& test, const std::vector<const char*>& texts) {
-  json lines = json::array();
-  for (const char* text : texts) lines.push_back({{"text", text}});
-  auto marked = test.run("mark_lines", {{"lines", lines}, {"notation", "en"}});
-  EXPECT_TRUE(marked) << marked.error().message;
-  return marked ? *marked : json();
+  return testing::mark_texts(test, std::vector<std::string_view>(texts.begin(), texts.end()), "en");
 }
 
 json integer(const char* numerator) { return {{"denominator", "1"}, {"numerator", numerator}}; }

@@ -25,4 +25,19 @@ inline nlohmann::json mark_texts(TestService& test, const std::vector<std::strin
   return marked ? std::move(*marked) : nlohmann::json();
 }
 
+// The lines of a working for mark_lines; a text that begins with "+" is
+// joined to the line above (one statement written over two lines, or the
+// next step of an expression).
+inline nlohmann::json written_lines_of(const std::vector<const char*>& texts) {
+  nlohmann::json lines = nlohmann::json::array();
+  for (const char* text : texts) {
+    if (text[0] == '+') {
+      lines.push_back(nlohmann::json{{"text", text + 1}, {"joined", true}});
+    } else {
+      lines.push_back(nlohmann::json{{"text", text}});
+    }
+  }
+  return lines;
+}
+
 }  // namespace kelvra::app::testing
