@@ -31,6 +31,14 @@ bool equation_pair_member_is_affine(const RationalForm& form, const std::vector<
   return true;
 }
 
+// The solver's vector of one value per unknown; one missing an unknown would
+// pass as a solution it is not.
+MathOutcome<std::vector<BoundedRational>> read_solution_vector(const nlohmann::json& value, std::size_t size) {
+  auto values = read_json_value<std::vector<BoundedRational>>(value);
+  if (!values || values->size() != size) return std::unexpected(verification_failed_error());
+  return std::move(*values);
+}
+
 // The solver's record read as one of the three cases of a pair.
 MathOutcome<EquationPairSolution> equation_pair_from_system(const nlohmann::json& answer,
                                                             const std::vector<std::string>& unknowns) {
@@ -42,9 +50,8 @@ MathOutcome<EquationPairSolution> equation_pair_from_system(const nlohmann::json
   }
   const auto origin = answer.find("origin");
   if (origin == answer.end()) return std::unexpected(verification_failed_error());
-  auto values = read_json_value<std::vector<BoundedRational>>(*origin);
-  // A point missing an unknown would pass as a solution it is not.
-  if (!values || values->size() != unknowns.size()) return std::unexpected(verification_failed_error());
+  auto values = read_solution_vector(*origin, unknowns.size());
+  if (!values) return std::unexpected(std::move(values.error()));
   equation_pair::OnePoint point;
   for (std::size_t i = 0; i < unknowns.size(); ++i) point.values.emplace(unknowns[i], std::move((*values)[i]));
   return point;
@@ -55,12 +62,6 @@ MathOutcome<EquationPairSolution> equation_pair_from_system(const nlohmann::json
 bool refuses_joined_system(const MathError& error) {
   return error.code == linear_system_required_error().code || error.code == kCodeNeedsContext ||
          error.code == kCodeRealValue || error.code == "system_domain_unavailable";
-}
-
-MathOutcome<std::vector<BoundedRational>> read_solution_vector(const nlohmann::json& value, std::size_t size) {
-  auto values = read_json_value<std::vector<BoundedRational>>(value);
-  if (!values || values->size() != size) return std::unexpected(verification_failed_error());
-  return std::move(*values);
 }
 
 }  // namespace
