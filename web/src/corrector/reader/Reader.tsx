@@ -453,7 +453,6 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
         <FigureAsk book={book} chapter={chapter} block={figureBlock} figure={figureAsk.figure} state={state} onClose={() => setFigureAsk(null)} />
       ) : null}
       {reachRequest ? <ReachPicker bookId={book.id} request={reachRequest} onClose={() => setReachFor(null)} /> : null}
-      {tool ? <ToolsPanel opening={tool} onClose={closeTool} /> : null}
     </>
   );
 
@@ -490,6 +489,7 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
           </div>
         </div>
         {dialogs}
+        {tool ? <ToolsPanel opening={tool} onClose={closeTool} /> : null}
       </div>
     );
   }
@@ -592,6 +592,7 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
             </div>
           </>
         ) : null}
+        {tool ? <ToolsPanel opening={tool} onClose={closeTool} column /> : null}
       </div>
       <div className="rd-foot">
         <VoicePanel chapter={chapter} entry={entry} />

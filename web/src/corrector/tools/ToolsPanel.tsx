@@ -1,10 +1,12 @@
 // The tools panel: a calculator, or a tool opened with the data a passage of
 // a book presets. It stands beside the page at the width the student last
-// gave it; on a narrow window it covers the page, with a way back.
+// gave it (a column of the screen's own, or at the window's right edge); on
+// a narrow window it covers the page, with a way back.
 import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
 import words from '../../texts/corrector-words';
 import { KEYS, TOOLS_WIDTH, readToolsWidth, writeLocal } from '../../storage/disk';
 import { PanelDivider } from '../../frame/PanelDivider';
+import { BookFormula } from '../../math/MathText';
 import { DataFigure } from '../figures/drawings/DataFigure';
 import { lesson_pictures } from '../figures/lesson';
 import type { ToolPreset } from '../library/model';
@@ -21,7 +23,7 @@ export type ToolKind = ToolPreset['tipo'];
 
 const kindOf = (opening: ToolOpening): ToolKind => opening.preset?.tipo ?? 'calcular';
 
-export function ToolsPanel({ opening, onClose }: { opening: ToolOpening; onClose(): void }) {
+export function ToolsPanel({ opening, onClose, column = false }: { opening: ToolOpening; onClose(): void; column?: boolean }) {
   const shell = useShell();
   const w = words.toolsWords;
   const [width, setWidth] = useState(readToolsWidth);
@@ -49,7 +51,7 @@ export function ToolsPanel({ opening, onClose }: { opening: ToolOpening; onClose
   return (
     <aside
       ref={panel}
-      className={`tl-panel ${covers ? 'tl-cover' : 'tl-beside'}`}
+      className={`tl-panel ${covers ? 'tl-cover' : column ? 'tl-beside tl-column' : 'tl-beside'}`}
       style={covers ? undefined : { width }}
       aria-labelledby={titleId}
       data-tools-panel={kind}
@@ -138,25 +140,30 @@ function Calculator({ expression }: { expression: string }) {
         {w.calculate}
       </button>
       <p className="tl-result" role="status" data-result={busy ? 'busy' : (result?.kind ?? '')}>
-        {busy ? w.calculating : result === null ? '' : resultText(result)}
+        {busy ? w.calculating : result === null ? '' : <ResultText result={result} />}
       </p>
     </form>
   );
 }
 
-function resultText(result: Calculated): string {
+function ResultText({ result }: { result: Calculated }) {
   const w = words.toolsWords;
   switch (result.kind) {
     case 'exact':
-      return `${w.exactly}: ${result.value}`;
+      return <>{`${w.exactly}: ${result.value}`}</>;
     case 'real':
-      return `${w.about}: ${result.value}`;
+      return <>{`${w.about}: ${result.value}`}</>;
     case 'solution':
-      return `${w.solution}: ${result.value}`;
+      return (
+        <span data-solution={result.value}>
+          {`${w.solution}: `}
+          <BookFormula latex={`x = ${result.value}`} />
+        </span>
+      );
     case 'unsolved':
-      return w.unsolved;
+      return <>{w.unsolved}</>;
     default:
-      return w.unread;
+      return <>{w.unread}</>;
   }
 }
 

@@ -25,13 +25,10 @@ describe('calculate', () => {
 
   it('solves an equation with the working engine, and says so when it cannot', async () => {
     const commands = scriptedCommands({
-      book_work: [
-        { steps: [{ text: '5x-2=3x+6' }, { text: '2x=8' }, { text: 'x=4' }] },
-        { refused: 'unread' },
-      ],
+      book_work: [{ lines: [], x: '4' }, { lines: null }],
     });
-    expect(await calculate(commands.invoke, '5x-2=3x+6')).toEqual({ kind: 'solution', value: 'x=4' });
-    expect(commands.callsOf('book_work')).toEqual([{ op: 'full', lines: ['5x-2=3x+6'] }]);
+    expect(await calculate(commands.invoke, '5x-2=3x+6')).toEqual({ kind: 'solution', value: '4' });
+    expect(commands.callsOf('book_work')).toEqual([{ op: 'weigh', first: '5x-2=3x+6', lines: ['5x-2=3x+6'] }]);
     expect(await calculate(commands.invoke, 'x^5 = x + 1')).toEqual({ kind: 'unsolved' });
   });
 });

@@ -1,8 +1,8 @@
 // The calculator of the tools panel: a calculation read as the lessons'
 // lines of calculation are, exactly where it holds only numbers and the
 // four operations with whole powers, else as a real number; an equation in
-// x solved by the working engine beside the book, its last line being the
-// solution.
+// x solved by the working engine beside the book, which weighs a working at
+// the solution of its first line.
 import type { Invoke } from '../../bridge';
 import { read_value, value_text } from '../lessons/values';
 import { book_work_or_null } from '../sheet/book-work';
@@ -10,6 +10,7 @@ import { book_work_or_null } from '../sheet/book-work';
 export type Calculated =
   | { kind: 'exact'; value: string }
   | { kind: 'real'; value: string }
+  // The value of x, in LaTeX.
   | { kind: 'solution'; value: string }
   | { kind: 'unread' }
   | { kind: 'unsolved' };
@@ -21,10 +22,8 @@ export async function calculate(invoke: Invoke, text: string): Promise<Calculate
   if (written === '') return { kind: 'unread' };
   if (written.includes('=')) {
     if (!holdsLetter(written)) return { kind: 'unread' };
-    const answer = await book_work_or_null(invoke, 'full', { lines: [written] });
-    const steps = answer !== null && Array.isArray(answer.steps) ? answer.steps : [];
-    const last = steps.at(-1) as { text?: unknown } | undefined;
-    return steps.length > 1 && typeof last?.text === 'string' ? { kind: 'solution', value: last.text } : { kind: 'unsolved' };
+    const answer = await book_work_or_null(invoke, 'weigh', { first: written, lines: [written] });
+    return typeof answer?.x === 'string' && answer.x !== '' ? { kind: 'solution', value: answer.x } : { kind: 'unsolved' };
   }
   const value = read_value(written);
   if (value === null) return { kind: 'unread' };
