@@ -235,14 +235,19 @@ describe('the lesson\'s tools', () => {
     };
   };
 
-  it('opens the calculator from the top bar', async () => {
-    await open();
-    const toggle = buttonNamed(mounted!.container, 'Tools');
+  it('opens the calculator from the top bar, beside the lesson', async () => {
+    mounted = await mountScreen(LessonScreen, { screen: 'licao', depth: 1, licao: KEY }, scriptedCommands(), { wide: true });
+    await settle();
+    const lesson = mounted.container.querySelector<HTMLElement>('[data-lesson]')!;
+    const toggle = buttonNamed(mounted.container, 'Tools');
     await click(toggle);
     expect(toggle.getAttribute('aria-pressed')).toBe('true');
     expect(panel()!.dataset.toolsPanel).toBe('calcular');
+    // The lesson makes room for the panel at its width.
+    expect(lesson.style.marginRight).toBe('420px');
     await click(toggle);
     expect(panel()).toBeNull();
+    expect(lesson.style.marginRight).toBe('');
   });
 
   it('offers them in the help only when the statement asks for a calculator', async () => {

@@ -33,6 +33,8 @@ export function LessonScreen() {
   const [asking, setAsking] = useState(false);
   const [tool, setTool] = useState<ToolOpening | null>(null);
   const closeTool = useCallback(() => setTool(null), []);
+  // The lesson stands left of the tools beside it.
+  const [toolRoom, setToolRoom] = useState<number | null>(null);
   useEffect(() => setVoiceInvoke(invoke), [invoke]);
   // Opening a lesson makes its course the last visited and the lesson its
   // path's place.
@@ -59,7 +61,7 @@ export function LessonScreen() {
 
   return (
     <LessonContext.Provider value={context}>
-      <section className="cx-screen cx-lesson" data-lesson={key}>
+      <section className="cx-screen cx-lesson" data-lesson={key} style={tool && toolRoom !== null ? { marginRight: toolRoom } : undefined}>
         <div className="cx-lesson-top">
           <button type="button" className="cx-back" aria-label={w.back} onClick={shell.go_back}>
             <span aria-hidden="true">←</span>
@@ -103,7 +105,7 @@ export function LessonScreen() {
           </Button>
         ) : null}
         <VoicePanel chapter={{ titulo: found.lesson.titulo }} />
-        {tool ? <ToolsPanel opening={tool} onClose={closeTool} /> : null}
+        {tool ? <ToolsPanel opening={tool} onClose={closeTool} onRoom={setToolRoom} /> : null}
       </section>
     </LessonContext.Provider>
   );

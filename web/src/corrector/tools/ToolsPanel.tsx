@@ -23,7 +23,17 @@ export type ToolKind = ToolPreset['tipo'];
 
 const kindOf = (opening: ToolOpening): ToolKind => opening.preset?.tipo ?? 'calcular';
 
-export function ToolsPanel({ opening, onClose, column = false }: { opening: ToolOpening; onClose(): void; column?: boolean }) {
+export interface ToolsPanelProps {
+  opening: ToolOpening;
+  onClose(): void;
+  // Stands as a column of the screen's own layout, not at the window's edge.
+  column?: boolean;
+  // Told the width the panel takes beside the page (none while it covers
+  // it), so that the page can make room for it.
+  onRoom?(width: number | null): void;
+}
+
+export function ToolsPanel({ opening, onClose, column = false, onRoom }: ToolsPanelProps) {
   const shell = useShell();
   const w = words.toolsWords;
   const [width, setWidth] = useState(readToolsWidth);
@@ -31,6 +41,11 @@ export function ToolsPanel({ opening, onClose, column = false }: { opening: Tool
   const titleId = useId();
   const covers = !shell.wide;
   const kind = kindOf(opening);
+
+  useEffect(() => {
+    onRoom?.(covers ? null : width);
+  }, [onRoom, covers, width]);
+  useEffect(() => () => onRoom?.(null), [onRoom]);
 
   // The panel takes the focus when it opens, and gives it back on closing.
   useEffect(() => {
