@@ -312,5 +312,12 @@ describe('tools', () => {
     if (wide) await click(toggle);
     else await click(buttonNamed(container, '← Back to the page'));
     expect(panel()).toBeNull();
+    if (!wide) return;
+    // In the wide layout the toggle also leaves text-only mode.
+    await click(buttonNamed(container, 'Text only'));
+    expect(container.querySelector('.rd-clean')).not.toBeNull();
+    await click(toggle);
+    expect(container.querySelector('.rd-clean')).toBeNull();
+    expect(panel()).not.toBeNull();
   });
 });

@@ -125,6 +125,11 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   };
   const setClean = (on: boolean) => (shell.wide ? changePanels((current) => ({ ...current, limpo: on })) : setNarrowClean(on));
   const toggle = (name: 'indice' | 'margem') => changePanels((current) => ({ ...current, [name]: !current[name], limpo: false }));
+  // Like every toggle of the wide bar, the tools' leave text-only mode.
+  const toggleTools = () => {
+    setTool((open) => (open === null ? { preset: null } : null));
+    if (shell.wide && limpo) setClean(false);
+  };
   const setWidth = (name: PanelName, width: number, store: boolean) =>
     changePanels((current) => ({ ...current, larguras: { ...current.larguras, [name]: width } }), store);
 
@@ -142,7 +147,6 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   const [tool, setTool] = useState<ToolOpening | null>(null);
   const openTool = useCallback((preset: ToolPreset) => setTool({ preset }), []);
   const closeTool = useCallback(() => setTool(null), []);
-  const toggleTools = () => setTool((open) => (open === null ? { preset: null } : null));
 
   // ---- Current block and place -----------------------------------------------
   const scroller = useRef<HTMLDivElement>(null);

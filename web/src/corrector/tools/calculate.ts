@@ -4,6 +4,7 @@
 // x solved by the working engine beside the book, which weighs a working at
 // the solution of its first line.
 import type { Invoke } from '../../bridge';
+import { has_letters } from '../lessons/line-judge';
 import { read_value, value_text } from '../lessons/values';
 import { book_work_or_null } from '../sheet/book-work';
 
@@ -15,13 +16,11 @@ export type Calculated =
   | { kind: 'unread' }
   | { kind: 'unsolved' };
 
-const holdsLetter = (text: string) => /\p{L}/u.test(text.replace(/\b(?:sqrt|pi|sen|sin|cos|tg|tan|ln|log|exp)\b|π|√/g, ''));
-
 export async function calculate(invoke: Invoke, text: string): Promise<Calculated> {
   const written = text.trim();
   if (written === '') return { kind: 'unread' };
   if (written.includes('=')) {
-    if (!holdsLetter(written)) return { kind: 'unread' };
+    if (!has_letters(written)) return { kind: 'unread' };
     const answer = await book_work_or_null(invoke, 'weigh', { first: written, lines: [written] });
     return typeof answer?.x === 'string' && answer.x !== '' ? { kind: 'solution', value: answer.x } : { kind: 'unsolved' };
   }
