@@ -125,7 +125,7 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   };
   const setClean = (on: boolean) => (shell.wide ? changePanels((current) => ({ ...current, limpo: on })) : setNarrowClean(on));
   const toggle = (name: 'indice' | 'margem') => changePanels((current) => ({ ...current, [name]: !current[name], limpo: false }));
-  // Like every toggle of the wide bar, the tools' leave text-only mode.
+  // The tools' toggle, like every toggle of the wide bar, leaves text-only mode.
   const toggleTools = () => {
     setTool((open) => (open === null ? { preset: null } : null));
     if (shell.wide && limpo) setClean(false);

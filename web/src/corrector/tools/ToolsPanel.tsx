@@ -89,7 +89,7 @@ export function ToolsPanel({ opening, onClose, column = false, onRoom }: ToolsPa
             {w.backToPage}
           </button>
         ) : null}
-        <span className="tl-eyebrow">{w.panel}</span>
+        <span className="tl-eyebrow">{w.tools}</span>
         <button type="button" className="tl-close" aria-label={w.close} onClick={onClose}>
           <span aria-hidden="true">×</span>
         </button>

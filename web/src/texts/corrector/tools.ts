@@ -4,7 +4,6 @@
 export const english = {
   tools: 'Tools',
   toolsAbout: 'Calculate, Table and Count, alongside. The line on the sheet is yours to write.',
-  panel: 'Tools',
   close: 'Close the tools',
   backToPage: 'Back to the page',
   width: 'Width of the tools',
@@ -49,7 +48,6 @@ export const english = {
 export const portuguese: Partial<typeof english> = {
   tools: 'Ferramentas',
   toolsAbout: 'Calcular, Tabela e Contar, ao lado. A linha na folha és tu que a escreves.',
-  panel: 'Ferramentas',
   close: 'Fechar as ferramentas',
   backToPage: 'Voltar à página',
   width: 'Largura das ferramentas',
