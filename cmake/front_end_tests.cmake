@@ -227,6 +227,15 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/package.json")
       ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
       TIMEOUT 600)
   endif()
+  # The tools panel opened from the reader's presets and toggle and from a lesson.
+  if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/tools.e2e.mjs")
+    add_test(NAME e2e_tools
+      COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/tools.e2e.mjs"
+      WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")
+    set_tests_properties(e2e_tools PROPERTIES
+      ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
+      TIMEOUT 600)
+  endif()
   # The sheet beside the book, a moving figure and the sample scene, then
   # questions to the book and the scene against the service's fake.
   if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/beside_book.e2e.mjs")

@@ -36,6 +36,7 @@ import { english as englishSheetGroup, portuguese as portugueseSheetGroup } from
 import { englishEntry, englishIdeaInEntry, englishMap, portugueseEntry, portugueseIdeaInEntry, portugueseMap } from './corrector/ideas';
 import { english as englishLearnGroup, portuguese as portugueseLearnGroup } from './corrector/learn';
 import { english as englishLessonGroup, portuguese as portugueseLessonGroup } from './corrector/lessons';
+import { english as englishToolsGroup, portuguese as portugueseToolsGroup } from './corrector/tools';
 
 const BYTES_PER_MEGABYTE = 1_048_576;
 
@@ -149,6 +150,7 @@ const english = {
   sheetWords: englishSheetGroup,
   learnWords: englishLearnGroup,
   lessonWords: englishLessonGroup,
+  toolsWords: englishToolsGroup,
   dates: {
     dayMonth: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'long' }, p),
     shortDay: (p: CalendarDate) => englishFormat({ day: 'numeric', month: 'short' }, p),
@@ -262,6 +264,7 @@ const portuguese: WordTable = {
   sheetWords: portugueseSheetGroup,
   learnWords: portugueseLearnGroup,
   lessonWords: portugueseLessonGroup,
+  toolsWords: portugueseToolsGroup,
   dates: {
     dayMonth: ptDayMonth,
     shortDay: (p: CalendarDate) => `${p.day} ${portugueseShortMonths[p.month]}`,

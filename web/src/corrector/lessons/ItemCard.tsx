@@ -17,7 +17,8 @@ import { KeyRow } from '../write/KeyPad';
 import { SHEET_SIGNS, TYPED_LINE_LIMIT, chunkOfFace } from '../write/keyboard';
 import { useShell } from '../shell';
 import { answers_match } from './answers';
-import { item_work, lesson_place, lesson_question_context } from './ask';
+import { blocks_text, item_work, lesson_place, lesson_question_context } from './ask';
+import { statement_needs_tools } from '../tools/condition';
 import { condition_holds } from './build';
 import { is_voiced, useLesson } from './lesson-context';
 import { given_lines, judge_lines, lines_reach, LINE_MARKS, photographed_lines, type JudgedLine } from './line-judge';
@@ -152,7 +153,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   const w = words.lessonWords;
   const s = words.sheetWords;
   const shell = useShell();
-  const { found, voice, listen } = useLesson();
+  const { found, voice, listen, openCalculator } = useLesson();
   const key = found.key;
   const group: ItemGroup = item.tipo === 'problema' ? 'problemas' : 'exercicios';
   const lessonProgress = useLessonProgress(key);
@@ -578,6 +579,14 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
               </button>
               <span>{w.questionAbout}</span>
             </li>
+            {statement_needs_tools(blocks_text(shown.enunciado)) ? (
+              <li>
+                <button type="button" className="cx-link" data-help-tools="" onClick={openCalculator}>
+                  {words.toolsWords.tools}
+                </button>
+                <span>{words.toolsWords.toolsAbout}</span>
+              </li>
+            ) : null}
           </ul>
         </section>
       ) : null}

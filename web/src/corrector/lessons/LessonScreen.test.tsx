@@ -222,3 +222,43 @@ describe('the sample lessons', () => {
     }
   });
 });
+
+describe('the lesson\'s tools', () => {
+  const panel = () => document.querySelector<HTMLElement>('[data-tools-panel]');
+  const withStatement = (statement: string): LessonLibrary => {
+    const path = library.caminhos[0];
+    const lesson = path.licoes['01-a-balanca'];
+    const problem = { ...lesson.blocos[1], enunciado: [{ tipo: 'paragrafo', partes: [{ t: statement }] }] };
+    return {
+      ...library,
+      caminhos: [{ ...path, licoes: { ...path.licoes, '01-a-balanca': { ...lesson, blocos: [lesson.blocos[0], problem] } } }],
+    };
+  };
+
+  it('opens the calculator from the top bar, beside the lesson', async () => {
+    mounted = await mountScreen(LessonScreen, { screen: 'licao', depth: 1, licao: KEY }, scriptedCommands(), { wide: true });
+    await settle();
+    const lesson = mounted.container.querySelector<HTMLElement>('[data-lesson]')!;
+    const toggle = buttonNamed(mounted.container, 'Tools');
+    await click(toggle);
+    expect(toggle.getAttribute('aria-pressed')).toBe('true');
+    expect(panel()!.dataset.toolsPanel).toBe('calcular');
+    // The lesson makes room for the panel at its width.
+    expect(lesson.style.marginRight).toBe('420px');
+    await click(toggle);
+    expect(panel()).toBeNull();
+    expect(lesson.style.marginRight).toBe('');
+  });
+
+  it('offers them in the help only when the statement asks for a calculator', async () => {
+    await open();
+    expect(card('problema').querySelector('[data-help-tools]')).toBeNull();
+    mounted!.unmount();
+    set_lesson_library_for_tests(withStatement('Give $\\sin 20^\\circ$ to two places.'));
+    await open();
+    const item = card('problema').querySelector<HTMLElement>('[data-help-tools]')!;
+    expect(item.parentElement!.textContent).toBe('ToolsCalculate, Table and Count, alongside. The line on the sheet is yours to write.');
+    await click(item);
+    expect(panel()!.dataset.toolsPanel).toBe('calcular');
+  });
+});

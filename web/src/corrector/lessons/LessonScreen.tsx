@@ -2,7 +2,7 @@
 // reading aloud when the lesson is voiced, the blocks, a question about the
 // whole lesson and the way on to the next lesson; the voice reader's panel
 // in the foot. An unknown key shows an empty screen.
-import { useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
 import type { LessonPlace } from '../place';
@@ -18,6 +18,7 @@ import { LessonContext, type LessonScreenContext } from './lesson-context';
 import { lesson_of, next_lesson_key, use_lesson_library } from './library';
 import { add_lesson_question, lesson_progress, useLessonProgress } from './progress';
 import { lesson_file, lesson_voice } from './voice';
+import { ToolsPanel, type ToolOpening } from '../tools/ToolsPanel';
 import './lessons.css';
 
 export function LessonScreen() {
@@ -30,6 +31,10 @@ export function LessonScreen() {
   const voiceState = useVoiceState();
   const progress = useLessonProgress(key);
   const [asking, setAsking] = useState(false);
+  const [tool, setTool] = useState<ToolOpening | null>(null);
+  const closeTool = useCallback(() => setTool(null), []);
+  // The lesson stands left of the tools beside it.
+  const [toolRoom, setToolRoom] = useState<number | null>(null);
   useEffect(() => setVoiceInvoke(invoke), [invoke]);
   // Opening a lesson makes its course the last visited and the lesson its
   // path's place.
@@ -50,18 +55,27 @@ export function LessonScreen() {
     voice,
     listen: (id) => play_fragment(voice.all, key, [id]),
     openScene: (id) => shell.go_to({ screen: 'scene', scene: id }),
+    openCalculator: () => setTool({ preset: null }),
   };
   const ask = (question: string) => lesson_ask(invoke, lesson_question_context(found, null, lesson_progress(key).perguntas, question), lesson_place(key));
 
   return (
     <LessonContext.Provider value={context}>
-      <section className="cx-screen cx-lesson" data-lesson={key}>
+      <section className="cx-screen cx-lesson" data-lesson={key} style={tool && toolRoom !== null ? { marginRight: toolRoom } : undefined}>
         <div className="cx-lesson-top">
           <button type="button" className="cx-back" aria-label={w.back} onClick={shell.go_back}>
             <span aria-hidden="true">←</span>
           </button>
           <button type="button" className="cx-link" onClick={() => shell.go_to({ screen: 'home' }, true)}>
             {w.home}
+          </button>
+          <button
+            type="button"
+            className="cx-link cx-lesson-tools"
+            aria-pressed={tool !== null}
+            onClick={() => setTool((open) => (open === null ? { preset: null } : null))}
+          >
+            {words.toolsWords.tools}
           </button>
         </div>
         <p className="cx-eyebrow">{`${courses[found.path.curso] ?? found.path.curso} · ${w.lesson}${found.number}`}</p>
@@ -91,6 +105,7 @@ export function LessonScreen() {
           </Button>
         ) : null}
         <VoicePanel chapter={{ titulo: found.lesson.titulo }} />
+        {tool ? <ToolsPanel opening={tool} onClose={closeTool} onRoom={setToolRoom} /> : null}
       </section>
     </LessonContext.Provider>
   );

@@ -46,6 +46,9 @@ function item_text(item: ItemBlock): string {
   return out.join('\n');
 }
 
+// Blocks (a statement) as plain text, with their formulas in "$".
+export const blocks_text = (blocks: readonly LessonBlock[]): string => blocks.flatMap(block_text).join('\n');
+
 // The lesson as plain text with Markdown-like marks.
 export function lesson_text(lesson: Lesson): string {
   return [`# ${lesson.titulo}`, ...lesson.blocos.filter((block) => block.tipo !== 'titulo').flatMap(block_text)].join('\n\n');

@@ -10,6 +10,8 @@ export interface LessonScreenContext {
   // Reads one voiced sentence (a solution line, a hint, an answer) aloud.
   listen(sentenceId: string): void;
   openScene(id: string): void;
+  // Opens the calculator of the tools panel beside the lesson.
+  openCalculator(): void;
 }
 
 export const LessonContext = createContext<LessonScreenContext | null>(null);

@@ -38,7 +38,8 @@ export const LINE_MARKS: Record<LineVerdict, string> = {
 
 const blank = (text: string) => text.replace(/\s+/g, '');
 const NAMES = /\b(?:sqrt|pi|sen|sin|cos|tg|tan|ln|log|exp)\b|π|√/g;
-const has_letters = (text: string) => /\p{L}/u.test(text.replace(NAMES, ''));
+// Whether a line holds a letter that names no function or constant.
+export const has_letters = (text: string) => /\p{L}/u.test(text.replace(NAMES, ''));
 
 // "= rest" reads as the left side of the line above, "=", and the rest.
 export function expand_lines(lines: readonly string[]): string[] {

@@ -5,10 +5,10 @@
 import { Fragment, createContext, memo, useContext, useState, type MouseEvent, type ReactNode } from 'react';
 import { BookFormula } from '../../math/MathText';
 import words from '../../texts/corrector-words';
-import type { Block, BookRecord, ChapterRecord, MarginEntry, MarginNote } from '../library/model';
+import type { Block, BookRecord, ChapterRecord, MarginEntry, MarginNote, ToolPreset } from '../library/model';
 import type { BookState, ReadingRequest } from './book-state';
 import { add_answer, discover } from './book-actions';
-import { aside_in_text, is_article_heading, named_heading, shown_aside_blocks, type Aside, type ChapterIndex } from './chapter-index';
+import { aside_in_text, is_article_heading, named_heading, shown_aside_blocks, tool_presets, type Aside, type ChapterIndex } from './chapter-index';
 import { entry_word_span, highlight_in, marker_offset } from './markers';
 import { EntryWord, LearnLink, MarginRibbons, ThreeBooksRibbon } from './MarginLinks';
 import { FigureBlock, Markup, VoiceStoppedBox, formula_parts, plain_text, play_fragment, type VoiceState } from './neighbours';
@@ -20,6 +20,7 @@ import { ExampleAnswer } from '../sheet/ExampleAnswers';
 import { ExampleMaterial } from '../sheet/ExampleMaterial';
 import { example_target, exercise_target, made_target, type SheetTarget } from '../sheet/sheet-model';
 import { contents_links, gather_table, looks_like_number, type ContentsLink } from './tables';
+import { ToolPresetRow } from '../tools/ToolsPanel';
 
 export interface OpenSheet {
   target: SheetTarget;
@@ -66,6 +67,8 @@ export interface ReaderText {
   openSheet(block: string): void;
   openReach(request: ReadingRequest): void;
   follow(link: ContentsLink): void;
+  // Opens the tools panel with a passage's preset.
+  openTool?(preset: ToolPreset): void;
 }
 
 const TextContext = createContext<ReaderText | null>(null);
@@ -365,6 +368,7 @@ function Under({ block }: { block: Block }) {
   return (
     <>
       <NotePopup block={block} />
+      {text.openTool ? <ToolPresetRow presets={tool_presets(text.chapter, text.index, block.id)} onOpen={text.openTool} /> : null}
       {text.wide ? null : <MarginRibbons entry={text.chapter.margem[block.id]} />}
       <ThreeBooksRibbon book={text.book.id} block={block.id} />
       <LineMenu block={block} />

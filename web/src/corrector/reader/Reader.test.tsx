@@ -255,3 +255,69 @@ describe('a question to a sentence', () => {
     expect(book_state('b28').respostas[0]).toMatchObject({ tipo: 'frase', pergunta: 'Why a quotient?', dados: { resposta: 'Because $6 = 3 \\cdot 2$.', pedido: 9 } });
   });
 });
+
+describe('tools', () => {
+  const graph = { tipo: 'grafico' as const, funcoes: ['3x+5', '20'], janela: { xmin: -2, xmax: 8 } };
+  const withPresets: ChapterRecord = {
+    ...chapter,
+    blocos: [
+      { id: 'viii.0', tipo: 'title', texto: 'Capítulo VIII. Fractions' },
+      { id: 'viii.1.1', tipo: 'para', texto: 'Work it out.', abre: { tipo: 'calcular', expressao: '21-8' } },
+      // Two steps of one aside preset the same graph: it is offered once.
+      { id: 'viii.1.2', tipo: 'para', texto: 'Draw both lines.', aparte: 'como-fazer', ferramenta: 'calculadora', abre: graph },
+      { id: 'viii.1.3', tipo: 'para', texto: 'Find where they meet.', aparte: 'como-fazer', ferramenta: 'calculadora', abre: { ...graph } },
+      { id: 'viii.1.4', tipo: 'para', texto: 'The data.', abre: { tipo: 'dados', x: [1, 2, 3], f: [2, 1, 1] } },
+    ],
+    margem: {},
+    exemplos: [],
+  };
+
+  const mountWith = async (wide: boolean) => {
+    set_library_for_tests('en', { livros: [book], capitulos: { 'b28/08': async () => withPresets }, aprendido: {} });
+    screen = await mountScreen(Reader, { screen: 'leitor', depth: 1, livro: 'b28', capitulo: '08' }, scriptedCommands(), { wide });
+    await settle();
+    return screen.container;
+  };
+  const presetsUnder = (container: HTMLElement) =>
+    [...container.querySelectorAll('[data-preset]')].map((button) => button.textContent);
+  const panel = () => document.querySelector<HTMLElement>('[data-tools-panel]');
+
+  it('offers under a block its presets and those of the aside after it, each once', async () => {
+    const container = await mountWith(true);
+    expect(presetsUnder(container)).toEqual(['Calculate: 21-8', 'Draw the graph: y = 3x+5, y = 20', 'See the data']);
+    await click(buttonNamed(container, 'Calculate: 21-8'));
+    await settle();
+    expect(panel()!.dataset.toolsPanel).toBe('calcular');
+    expect(panel()!.querySelector('[role="status"]')!.textContent).toBe('Exactly: 13');
+    await click(buttonNamed(container, 'See the data'));
+    expect(panel()!.dataset.toolsPanel).toBe('dados');
+    expect(panel()!.querySelector('[data-values] tbody')!.textContent).toBe('122131');
+    // Text only hides the presets.
+    await click(buttonNamed(container, 'Text only'));
+    expect(presetsUnder(container)).toEqual([]);
+  });
+
+  it.each([
+    [true, 'tl-beside'],
+    [false, 'tl-cover'],
+  ])('opens the calculator from the bar\'s toggle (wide %s), beside or over the page', async (wide, placed) => {
+    const container = await mountWith(wide);
+    const toggle = buttonNamed(container, 'Tools');
+    expect(toggle.getAttribute('aria-pressed')).toBe('false');
+    await click(toggle);
+    expect(toggle.getAttribute('aria-pressed')).toBe('true');
+    expect(panel()!.dataset.toolsPanel).toBe('calcular');
+    expect(panel()!.classList.contains(placed)).toBe(true);
+    expect(panel()!.querySelector('input')!.value).toBe('');
+    if (wide) await click(toggle);
+    else await click(buttonNamed(container, '← Back to the page'));
+    expect(panel()).toBeNull();
+    if (!wide) return;
+    // In the wide layout the toggle also leaves text-only mode.
+    await click(buttonNamed(container, 'Text only'));
+    expect(container.querySelector('.rd-clean')).not.toBeNull();
+    await click(toggle);
+    expect(container.querySelector('.rd-clean')).toBeNull();
+    expect(panel()).not.toBeNull();
+  });
+});

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import words from '../../texts/corrector-words';
 import { BOOK_PANEL_DEFAULTS, KEYS, readLiveBookView, writeLocal } from '../../storage/disk';
-import type { Block, BookRecord, ChapterRecord } from '../library/model';
+import type { Block, BookRecord, ChapterRecord, ToolPreset } from '../library/model';
 import type { ReaderPlace } from '../place';
 import { useShell } from '../shell';
 import { set_place } from './book-actions';
@@ -33,6 +33,7 @@ import { AuthorLinks } from '../library/shelf';
 import { ColumnBorder, ContentsPanel, MarginPanel, contents_items, item_at, margin_items } from './ReaderPanels';
 import { ReachPicker, RequestSheet } from './RequestSheet';
 import type { ContentsLink } from './tables';
+import { ToolsPanel, type ToolOpening } from '../tools/ToolsPanel';
 import './reader.css';
 
 // The place is stored once the current block has stood this long.
@@ -124,6 +125,11 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   };
   const setClean = (on: boolean) => (shell.wide ? changePanels((current) => ({ ...current, limpo: on })) : setNarrowClean(on));
   const toggle = (name: 'indice' | 'margem') => changePanels((current) => ({ ...current, [name]: !current[name], limpo: false }));
+  // The tools' toggle, like every toggle of the wide bar, leaves text-only mode.
+  const toggleTools = () => {
+    setTool((open) => (open === null ? { preset: null } : null));
+    if (shell.wide && limpo) setClean(false);
+  };
   const setWidth = (name: PanelName, width: number, store: boolean) =>
     changePanels((current) => ({ ...current, larguras: { ...current.larguras, [name]: width } }), store);
 
@@ -138,6 +144,9 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   const [revealed, setRevealedAll] = useState<Record<string, number>>({});
   const [here, setHere] = useState<string | null>(null);
   const [view, setView] = useState<'page' | 'fill'>(() => readLiveBookView(window.innerWidth));
+  const [tool, setTool] = useState<ToolOpening | null>(null);
+  const openTool = useCallback((preset: ToolPreset) => setTool({ preset }), []);
+  const closeTool = useCallback(() => setTool(null), []);
 
   // ---- Current block and place -----------------------------------------------
   const scroller = useRef<HTMLDivElement>(null);
@@ -368,8 +377,9 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
       openReach: (request: ReadingRequest) => setReachFor(request.id),
       openScene: (scene: string) => go_to({ screen: 'scene', scene }),
       follow,
+      openTool,
     }),
-    [book, chapter, index, ci, state, shell.wide, limpo, voice, here, openNote, lineMenu, revealed, follow, openSheet, openTarget, go_to],
+    [book, chapter, index, ci, state, shell.wide, limpo, voice, here, openNote, lineMenu, revealed, follow, openSheet, openTarget, go_to, openTool],
   );
 
   const sheetBlock = sheetFor === null ? undefined : chapter.blocos[index.ordem.get(sheetFor) ?? -1];
@@ -472,6 +482,9 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
           <VoicePanel chapter={chapter} entry={entry} />
           <div className="rd-ask-bar" role="toolbar" aria-label={w.askTheBook}>
             {!voiceOpen && entry?.voz ? <BarButton onClick={listen}>{w.listen}</BarButton> : null}
+            <BarButton pressed={tool !== null} onClick={toggleTools}>
+              {words.toolsWords.tools}
+            </BarButton>
             {!voiceOpen ? <BarButton onClick={openDiary}>{w.readingDiary}</BarButton> : null}
             <BarButton pressed={limpo} onClick={() => setClean(!limpo)}>
               {w.textOnly}
@@ -480,6 +493,7 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
           </div>
         </div>
         {dialogs}
+        {tool ? <ToolsPanel opening={tool} onClose={closeTool} /> : null}
       </div>
     );
   }
@@ -503,6 +517,9 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
           </BarButton>
           <BarButton pressed={panels.folha && !limpo} onClick={toggleSheet}>
             {words.sheetWords.sheet}
+          </BarButton>
+          <BarButton pressed={tool !== null} onClick={toggleTools}>
+            {words.toolsWords.tools}
           </BarButton>
           {entry?.voz ? <BarButton onClick={listen}>{w.listen}</BarButton> : null}
           <BarButton onClick={openDiary}>{w.readingDiary}</BarButton>
@@ -579,6 +596,7 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
             </div>
           </>
         ) : null}
+        {tool ? <ToolsPanel opening={tool} onClose={closeTool} column /> : null}
       </div>
       <div className="rd-foot">
         <VoicePanel chapter={chapter} entry={entry} />
