@@ -8,12 +8,20 @@
 // the accounts on this device, the second removed from it (the service sees
 // the device's proof) and the first deleted. Signed in, a chosen photograph
 // is read by the account's service, whose page reader a loopback fake plays.
+// A later page of this device is not saved to a third account: the device's
+// store is set aside under a dated name and purged once its keeping time is
+// up, the program's clock moved on by the test build's own setting.
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { drawnJpeg, ipc, pagesListed, places, runWalk, step, typePage, until } from './harness.mjs';
 import { mathLinesAnswer, PageReaderFake, TEXT_PATH } from './page_reader_fake.mjs';
 import { ServiceFake, settleAccount as settle } from './service_fake.mjs';
 
 const FIRST = 'ana@example.com';
 const SECOND = 'bruno@example.com';
+const THIRD = 'clara@example.com';
+// How long a store set aside is kept: sixty days.
+const KEPT_SECONDS = 5_184_000;
 
 const status = (page, token) => ipc(page, token, 'account_status', {});
 
@@ -55,6 +63,13 @@ const RESEND_SECONDS = 61;
 async function savePagesOfThisDevice(page) {
   const question = page.getByRole('alertdialog', { name: 'Pages on this device' });
   await question.getByRole('button', { name: 'Save to my account' }).click();
+  await question.waitFor({ state: 'hidden' });
+}
+
+// The pages made before the account are not saved to it.
+async function declineSavingPages(page) {
+  const question = page.getByRole('alertdialog', { name: 'Pages on this device' });
+  await question.getByRole('button', { name: "Don't save" }).click();
   await question.waitFor({ state: 'hidden' });
 }
 
@@ -179,6 +194,43 @@ async function walkAccounts({ page, folders, address, restart }) {
     await signInScreen(page);
     const after = await answered('the status after deleting', () => status(page, folders.token));
     if (after.signedIn !== false) throw new Error(`still signed in: ${JSON.stringify(after)}`);
+
+    step('a page typed without a service again, then "Don\'t save" for a third account');
+    const withService = { ...folders.environment };
+    delete folders.environment.KELVRA_SERVICE_URL;
+    delete folders.environment.KELVRA_SERVICE_PUBLIC_KEY;
+    await page.goto(await restart());
+    await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+    await typePage(page, folders.token, ['3y=9', 'y=3']);
+    Object.assign(folders.environment, withService);
+    await page.goto(await restart());
+    await signInScreen(page);
+    await askCode(page, THIRD);
+    await enterMailed(page, folders.token, fake, THIRD, declineSavingPages);
+    const third = await answered('the third status', () => status(page, folders.token));
+    const accountFolder = join(folders.folder, 'data', 'com.kelvra.app', 'accounts', third.account);
+    const markFile = join(accountFolder, 'carried.json');
+    await until('the declined mark', async () => existsSync(markFile) || 'not written');
+    const mark = JSON.parse(readFileSync(markFile, 'utf8'));
+    if (mark.declined !== true || mark.keptUntil !== mark.at + KEPT_SECONDS) throw new Error(`mark ${JSON.stringify(mark)}`);
+    const kept = join(accountFolder, mark.keptAs);
+    if (!/^notebooks\.carried-\d{8}\.sqlite3$/.test(mark.keptAs) || !existsSync(kept)) throw new Error(`nothing set aside as ${mark.keptAs}`);
+    if (existsSync(join(accountFolder, 'notebooks.sqlite3'))) throw new Error('the declined store stayed under its live name');
+
+    step('kept while its time runs, purged by the first start once it is up');
+    // Each start purges at its first command, which the window sends as it
+    // opens.
+    await page.goto(await restart());
+    await settle(page, folders.token);
+    await status(page, folders.token);
+    if (!existsSync(kept)) throw new Error('the store set aside went before its time');
+    folders.environment.KELVRA_TEST_CLOCK_AHEAD = String(KEPT_SECONDS);
+    await page.goto(await restart());
+    await settle(page, folders.token);
+    await until('the store set aside purged', async () => {
+      await status(page, folders.token);
+      return !existsSync(kept) || 'still kept';
+    });
   } finally {
     fake.stop();
     reader.close();

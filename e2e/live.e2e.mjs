@@ -7,9 +7,11 @@
 // A signed-in student opens "Kelvra Live", types a turn and sees the answer
 // typeset, speaks (the fake receives the recording's packets) and hears the
 // spoken parts of the next answer, opens a sheet on the desk that is there
-// again after a reload, ends the talk while a turn is on its way (the turn
-// is kept in it), reads it again and forgets it.
-import { places, recordShownTexts, runWalk, shownAt, step, until } from './harness.mjs';
+// again after a reload, types on that sheet a wrong line that Kelvra lights
+// there while she offers the lesson of the slip the student's page shows,
+// ends the talk while a turn is on its way (the turn is kept in it), reads
+// it again and forgets it.
+import { places, recordShownTexts, runWalk, shownAt, step, typePage, until } from './harness.mjs';
 import { ServiceFake, signInByMail } from './service_fake.mjs';
 
 const STUDENT = 'dora@example.com';
@@ -43,6 +45,8 @@ async function walkLive({ page, folders, restart }) {
     await page.goto(await restart());
     await signInByMail(page, folders.token, fake, STUDENT);
     await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+    // A page whose second line moves the 1 without changing its sign.
+    await typePage(page, folders.token, ['2x+1=5', '2x=5+1']);
     await openLive(page);
 
     step('a typed turn begins the session and is answered, typeset');
@@ -72,6 +76,33 @@ async function walkLive({ page, folders, restart }) {
     await page.reload();
     await page.getByRole('heading', { name: 'Kelvra Live', level: 1 }).waitFor();
     await tabs.getByRole('tab', { name: 'Sheet 1' }).waitFor();
+
+    step('the sheet typed in its tab: Kelvra lights its wrong line and offers the lesson of the slip');
+    const sheet = page.frameLocator('iframe[title="Sheet 1"]');
+    const typeOnSheet = 'Type on the sheet: Enter keeps the line';
+    for (const line of ['3x+2=8', '3x=8+2']) {
+      await sheet.getByRole('button', { name: typeOnSheet }).click();
+      await sheet.getByRole('textbox', { name: typeOnSheet }).fill(line);
+      await sheet.getByRole('textbox', { name: typeOnSheet }).press('Enter');
+      await sheet.getByRole('textbox', { name: typeOnSheet }).waitFor({ state: 'detached' });
+    }
+    await sheet.locator('.cx-ruled-note.cx-line-wrong').waitFor();
+    // Her own turn on the new wrong line may come first: the walk reads the
+    // student's.
+    const asked = 'Which line is wrong?';
+    const turnSent = page.waitForRequest(
+      (request) => new URL(request.url()).pathname === '/ipc/account_live_turn' && JSON.parse(request.postData() ?? '{}').args?.turn?.said === asked,
+    );
+    await say(page, asked);
+    const { turn } = JSON.parse((await turnSent).postData()).args;
+    const wrong = turn.view?.lines?.find((line) => line.mark === 'wrong');
+    if (wrong?.text !== '3x=8+2') throw new Error(`the sheet's lines were not told: ${JSON.stringify(turn.view)}`);
+    const lesson = turn.offered.find((card) => card.ref.startsWith('lesson:'));
+    if (!lesson) throw new Error(`no lesson offered: ${JSON.stringify(turn.offered)}`);
+    await sheet.locator('.cx-ruled-note.cx-line-wrong.lv-lit').waitFor();
+    const offeredCard = page.locator('.lv-card', { hasText: lesson.title });
+    await offeredCard.last().getByRole('button', { name: 'Open in a tab' }).click();
+    await tabs.getByRole('tab', { name: 'Lesson' }).waitFor();
 
     step('a turn still on its way when the talk is ended is part of the talk');
     // The turn is held back until ending has begun, so the end always meets

@@ -7,6 +7,7 @@
 
 #include "app/account/account_files.h"
 #include "app/account/account_state.h"
+#include "app/account/carry_marks.h"
 #include "app/account/contact.h"
 #include "app/account/device_key.h"
 #include "app/account/known_accounts.h"
@@ -367,7 +368,8 @@ Task<CommandAnswer> account_carry_answer_arm(ServiceHandle service, std::string,
   const fs::path question = resolve_app_file(*folder, kCarryQuestionFile);
   std::error_code ignored;
   // Only a question still open is answered: one never asked, one answered
-  // already, or one whose carry-up is under way changes nothing.
+  // already, or one whose carry-up is under way changes nothing. Acting
+  // without one would set aside a store nobody was asked about.
   if (!fs::exists(question, ignored) || fs::exists(*folder / kCarriedMarkFile, ignored) ||
       service->carry_running.load()) {
     co_return refusal("unasked");
@@ -378,15 +380,15 @@ Task<CommandAnswer> account_carry_answer_arm(ServiceHandle service, std::string,
     co_return ok_answer();
   }
   // A broken slot may still hold a store that is written to: the pages are
-  // not marked while it might.
+  // not set aside while it might.
   if (auto emptied = empty_store_slot(*service); !emptied) co_return std::unexpected(std::move(emptied.error()));
+  // The account's pages are its service's from now on; the device's own
+  // store moves aside under a dated name, kept until its time is up and
+  // purged by a later start.
   const json mark{{"at", unix_time_now()}, {"declined", true}, {"notebooks", 0}, {"photographs", 0}};
-  if (auto written = write_carried_mark(*folder, mark); !written) co_return std::unexpected(std::move(written.error()));
+  if (auto set_aside = mark_store_carried(*folder, mark); !set_aside)
+    co_return std::unexpected(std::move(set_aside.error()));
   service->events(json{{"kind", "carried"}, {"notebooks", 0}});
-  // The pages stay on this device, in the account's own store, which opens
-  // again at once.
-  if (auto aligned = align_store_with_account(*service); !aligned)
-    co_return std::unexpected(std::move(aligned.error()));
   co_return ok_answer();
 }
 

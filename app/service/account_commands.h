@@ -109,8 +109,10 @@ Task<CommandAnswer> account_link_readings(ServiceHandle service, nlohmann::json 
 // that account's device key), signs out first when it is the current one,
 // and removes the account's folder. account_delete removes the account at
 // the service and, once it is gone there, from the device. The carry answer
-// starts the carry-up on "keep" and otherwise marks the pages as not to be
-// carried.
+// (only while the question is open, else "unasked") starts the carry-up on
+// "keep"; any other answer sets the device's store aside under its dated
+// name with the declined mark, for the purge to remove once its keeping
+// time is up.
 Task<CommandAnswer> account_forget_arm(ServiceHandle service, std::string name, nlohmann::json args);
 Task<CommandAnswer> account_delete_arm(ServiceHandle service, std::string name, nlohmann::json args);
 Task<CommandAnswer> account_carry_answer_arm(ServiceHandle service, std::string name, nlohmann::json args);

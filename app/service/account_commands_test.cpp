@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/account/account_files.h"
+#include "app/account/carry_marks.h"
 #include "app/account/contact.h"
 #include "app/account/known_accounts.h"
 #include "app/testing/fake_json_reply.h"
@@ -546,15 +547,23 @@ TEST_F(AccountCommandsTest, TheCarryQuestionIsAnsweredOnlyWhileItIsOpen) {
   test.service->carry_running.store(false);
   EXPECT_TRUE(fs::exists(ada / "carry-ask"));
 
-  // Anything but the value true declines.
+  // Anything but the value true declines: the device's store is set aside
+  // under today's name, kept for sixty days, and none of it went up.
   EXPECT_EQ(answer_of(run("account_carry_answer", {{"keep", "true"}})), json({{"ok", true}}));
   EXPECT_FALSE(fs::exists(ada / "carry-ask"));
   const json mark = json::parse(file_text(ada / "carried.json"));
-  EXPECT_EQ(mark, json({{"at", mark["at"]}, {"declined", true}, {"notebooks", 0}, {"photographs", 0}}));
-  EXPECT_GT(mark["at"].get<std::int64_t>(), 0);
-  // The pages stay where they are, and none went up: the account's pages
-  // are its service's from now on.
-  EXPECT_TRUE(fs::exists(ada / "notebooks.sqlite3"));
+  const std::int64_t at = mark["at"].get<std::int64_t>();
+  const std::string kept = "notebooks.carried-" + utc_day_digits(at) + ".sqlite3";
+  EXPECT_EQ(mark, json({{"at", at},
+                        {"declined", true},
+                        {"notebooks", 0},
+                        {"photographs", 0},
+                        {"keptAs", kept},
+                        {"keptUntil", at + 5'184'000}}));
+  EXPECT_FALSE(fs::exists(ada / "notebooks.sqlite3"));
+  EXPECT_FALSE(fs::exists(ada / "notebooks.sqlite3-wal"));
+  ASSERT_TRUE(fs::exists(ada / kept));
+  // The account's pages are its service's from now on.
   EXPECT_EQ(answer_of(run("list_notebooks")).size(), 0u);
   EXPECT_EQ(requests_to("POST", "/v1/notebook/list_notebooks").size(), 1u);
   {
@@ -563,6 +572,18 @@ TEST_F(AccountCommandsTest, TheCarryQuestionIsAnsweredOnlyWhileItIsOpen) {
     EXPECT_EQ(test.events.back(), json({{"kind", "carried"}, {"notebooks", 0}}));
   }
   EXPECT_EQ(answer_of(run("account_carry_answer", {{"keep", false}})), json({{"ok", false}, {"refused", "unasked"}}));
+
+  // A later start keeps the set-aside store while its time runs, and
+  // purges it once the time is up.
+  test.restart(fake.settings());
+  test.service->wall_clock = [at] { return at + 5'184'000 - 1; };
+  EXPECT_TRUE(run("list_notebooks"));
+  EXPECT_TRUE(fs::exists(ada / kept));
+  test.restart(fake.settings());
+  test.service->wall_clock = [at] { return at + 5'184'000; };
+  EXPECT_TRUE(run("list_notebooks"));
+  for (const std::string_view suffix : {"", "-wal", "-shm"}) EXPECT_FALSE(fs::exists(ada / (kept + std::string(suffix))));
+  EXPECT_TRUE(fs::exists(ada / "carried.json"));
 
   // A second account was never asked.
   ASSERT_TRUE(sign_in(kBea));

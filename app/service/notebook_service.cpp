@@ -9,6 +9,7 @@
 #include "app/run_time/background_task.h"
 #include "app/service/carry_task.h"
 #include "app/service/notebook_events.h"
+#include "app/test_clock.h"
 #include "app/store/extraction_jobs.h"
 #include "app/store/receipts.h"
 #include "app/store/requests.h"
@@ -58,7 +59,12 @@ NotebookService::NotebookService(AccountState account_state, ProviderSettings pr
 
 Result<ServiceHandle> build_notebook_service(const std::filesystem::path& data_folder, EventSink events,
                                              ServiceRunTime& run_time) {
-  return build_notebook_service(data_folder, std::move(events), run_time, read_service_settings(process_environment()));
+  const EnvironmentLookup environment = process_environment();
+  auto service = build_notebook_service(data_folder, std::move(events), run_time, read_service_settings(environment));
+  if (const auto ahead = test_clock_ahead(environment); service && ahead) {
+    (*service)->wall_clock = [ahead = *ahead] { return unix_time_now() + ahead; };
+  }
+  return service;
 }
 
 Result<ServiceHandle> build_notebook_service(const std::filesystem::path& data_folder, EventSink events,
@@ -240,7 +246,7 @@ void purge_kept_store_once(NotebookService& service) {
   if (kept_store_still_in_place(*folder) && (*slot)->store && same_folder((*slot)->folder, folder)) {
     close_slot_store(service, **slot);
   }
-  purge_kept_store(*folder);
+  purge_kept_store(*folder, service.wall_clock());
 }
 
 Task<void> pass_carry_gate(NotebookService& service) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -21,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/account/account_files.h"
 #include "app/account/account_state.h"
 #include "app/errors.h"
 #include "app/json/extraction_json.h"
@@ -121,6 +123,10 @@ class NotebookService {
   CarryPace carry_pace;
   ListenPace listen_pace;
   std::atomic<bool> kept_store_checked{false};
+  // The time the keeping of a set-aside store is measured by, in whole
+  // seconds since 1970; tests run it ahead to reach the end of the keeping.
+  // Set before the first command, read only after.
+  std::function<std::int64_t()> wall_clock = unix_time_now;
   // Set once the application has begun to exit: work that ends after that
   // is recorded as interrupted by the stop, not as canceled.
   std::atomic<bool> stopping{false};

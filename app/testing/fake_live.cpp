@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/testing/fake_json_reply.h"
+#include "core/json/member.h"
 #include "core/text/decimal_integer.h"
 
 namespace kelvra::app::testing {
@@ -119,12 +120,36 @@ FakeResponse FakeLive::answer(const std::string& account, const RecordedRequest&
     const std::string number = std::to_string(session.turns.size() / 2 + 1);
     const Json said = body.is_object() && body.contains("said") && body["said"].is_string() ? body["said"] : Json("");
     const Json person = {{"by", "person"}, {"id", number + "-person"}, {"said", said}};
-    const Json kelvra = {{"by", "kelvra"},
+    Json kelvra = {{"by", "kelvra"},
                          {"id", number},
                          {"text", kFakeLiveReplyText},
                          {"parts", 2},
                          {"spoken", Json::array({"If x is 3, then x squared is 9.",
                                                  "Squaring multiplies a number by itself."})}};
+    // A tutor who looks at what she is shown: she offers the first lesson
+    // she may offer, and speaks of the first wrong line in view.
+    const Json* offered = body.is_object() ? core::json_member(body, "offered") : nullptr;
+    if (offered != nullptr && offered->is_array()) {
+      for (const Json& card : *offered) {
+        const Json* ref = card.is_object() ? core::json_member(card, "ref") : nullptr;
+        if (ref != nullptr && ref->is_string() && ref->get<std::string>().starts_with("lesson:")) {
+          kelvra["cards"] = Json::array({card});
+          break;
+        }
+      }
+    }
+    const Json* view = body.is_object() ? core::json_member(body, "view") : nullptr;
+    const Json* lines = view != nullptr && view->is_object() ? core::json_member(*view, "lines") : nullptr;
+    const Json* tab = view != nullptr && view->is_object() ? core::json_member(*view, "tab") : nullptr;
+    if (lines != nullptr && lines->is_array() && tab != nullptr && tab->is_string()) {
+      for (const Json& line : *lines) {
+        const Json* mark = line.is_object() ? core::json_member(line, "mark") : nullptr;
+        if (mark != nullptr && *mark == "wrong") {
+          kelvra["about"] = {{"tab", *tab}, {"line", core::json_member_or_null(line, "line")}};
+          break;
+        }
+      }
+    }
     session.turns.push_back(person);
     session.turns.push_back(kelvra);
     return fake_json_reply(200, {{"quiet", false}, {"person", person}, {"kelvra", kelvra}});

@@ -17,8 +17,11 @@
 // - POST /v1/live/sessions/<id>/turns, any JSON body: 200 {"quiet": false,
 //   "person": {"by": "person", "id", "said": the body's "said"}, "kelvra":
 //   {"by": "kelvra", "id", "text", "parts": 2, "spoken": [two texts]}}; the
-//   text holds a little mathematics ("$x^2$") for typesetting. An ended
-//   session is 409 "ended".
+//   text holds a little mathematics ("$x^2$") for typesetting. Kelvra's
+//   turn also holds "cards" [the body's first "offered" card whose ref
+//   begins "lesson:"] when there is one, and "about" {"tab", "line"} for the
+//   first line of the body's "view" marked "wrong". An ended session is 409
+//   "ended".
 // - POST /v1/live/sessions/<id>/voice {"part", "turn", "voice"}: 200, a
 //   short silent WAV (audio/wav) that a browser plays.
 // - POST /v1/live/sessions/<id>/heard, the recording's bytes: an empty body

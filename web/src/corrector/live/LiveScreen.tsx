@@ -11,7 +11,12 @@ import { answerOf } from '../account/refusals';
 import { base64Of as recordingBase64, canRecord, startRecording, type Recording, type RecorderEvents } from '../questions/recorder';
 import { usePageSummaries, useShell } from '../shell';
 import { useViewportWidth } from '../shell/viewport';
-import { turnContext } from './context';
+import { NO_OFFERABLE, turnContext, type Offerable } from './context';
+import { stored_page_links } from '../learn/progress';
+import { all_topics } from '../learn/topics';
+import { use_lesson_library } from '../lessons/library';
+import { edition, use_books } from '../library/catalogue';
+import { useBookPlaces } from '../reader/book-state';
 import {
   EMPTY_DESK,
   activateTab,
@@ -92,8 +97,19 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   const { invoke } = shell;
   const w = words.liveWords;
   const pages = usePageSummaries();
-  const pagesRef = useRef(pages ?? []);
-  pagesRef.current = pages ?? [];
+  // What Kelvra may be offered and told of, read when a turn is sent.
+  const lessons = use_lesson_library();
+  const books = use_books();
+  const bookPlaces = useBookPlaces();
+  const offerableRef = useRef<Omit<Offerable, 'links'>>(NO_OFFERABLE);
+  offerableRef.current = {
+    pages: pages ?? [],
+    lessons,
+    books,
+    bookPlaces,
+    topics: all_topics(),
+    language: edition(),
+  };
   const viewport = useViewportWidth();
   const oneSide = viewport <= ONE_SIDE_MAX_WIDTH;
 
@@ -354,7 +370,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
       const active = deskRef.current.active;
       if (active !== null && drawnRef.current.has(active)) await askTab(active, 'settle', 'settled', SETTLE_GIVE_UP_MS);
       const pointedAt = active !== null ? stateOf(active).pointed : null;
-      const turn = turnContext(said, deskRef.current, pagesRef.current, new Date(), {
+      const turn = turnContext(said, deskRef.current, { ...offerableRef.current, links: stored_page_links() }, new Date(), {
         event,
         tabs: tabStates.current,
         card: shownCardRef.current?.ref,

@@ -25,7 +25,7 @@ export async function mountScreen(
   Screen: ComponentType,
   start: Place,
   commands: ScriptedCommands,
-  layout: Partial<Pick<CorrectorShell, 'wide' | 'desktop' | 'phone' | 'account' | 'takeAccountStatus' | 'showIntro'>> = {},
+  layout: Partial<Pick<CorrectorShell, 'wide' | 'desktop' | 'phone' | 'account' | 'takeAccountStatus' | 'showIntro' | 'tabReports'>> = {},
 ): Promise<MountedScreen> {
   const moves: MountedScreen['moves'] = [];
   const taken: MountedScreen['taken'] = [];

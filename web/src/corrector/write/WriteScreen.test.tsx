@@ -5,6 +5,7 @@ import { MARK_DELAY_MS } from './typed-page';
 import { scriptedCommands } from '../testing/scripted-commands';
 import { associationsOf } from '../pages/associations';
 import { buttonNamed, chooseFile, click, mountScreen, settle, textOf, type MountedScreen } from '../testing/mount-screen';
+import { TabReporter } from '../live/tab-reports';
 
 let mounted: MountedScreen | null = null;
 afterEach(() => {
@@ -409,5 +410,34 @@ describe('write screen, wide sheet', () => {
     expect(mounted.taken).toEqual([{ file, source: 'chooser', takenFor: { practice: { ...practice, given: '-2x > 6' } } }]);
     await click(buttonNamed(container, 'Write by hand'));
     expect(mounted.moves.at(-1)).toEqual({ to: { screen: 'write', way: 'hand', practice }, replace: true });
+  });
+});
+
+describe('write screen, in a desk tab', () => {
+  it.each([
+    ['narrow', false, '.cx-kept-line'],
+    ['wide', true, '.cx-sheet-line'],
+  ])('reports the marked lines to the desk and lights the line it names (%s)', async (_, wide, lineSelector) => {
+    const told: Array<[string, unknown]> = [];
+    const reports = new TabReporter({ tell: (type, data) => void told.push([type, data]), hear: () => () => {} });
+    const commands = scriptedCommands({ read_page_marking: markingOf(['2x+1=5', '2x=4', 'x=3'], ['given', 'ok', 'wrong']) });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands, { wide, tabReports: reports });
+    await settle();
+    const { container } = mounted;
+    const rows = told.filter(([type]) => type === 'rows').at(-1)?.[1] as { rows: Array<{ state: string; text: string; mark: string }> };
+    expect(rows.rows.map(({ state, text, mark }) => [state, text, mark])).toEqual([
+      ['read', '2x+1=5', 'given'],
+      ['read', '2x=4', 'right'],
+      ['read', 'x=3', 'wrong'],
+    ]);
+
+    const litLines = () => [...container.querySelectorAll(lineSelector)].flatMap((line, i) => (line.classList.contains('lv-lit') ? [i] : []));
+    await act(async () => reports.hear('lit', { line: 2 }));
+    expect(litLines()).toEqual([2]);
+    await act(async () => reports.hear('lit', { line: null }));
+    expect(litLines()).toEqual([]);
+    await act(async () => reports.hear('lit', { line: 1 }));
+    await click(buttonNamed(container, 'Stop lighting this line'));
+    expect([litLines(), told.filter(([type]) => type === 'unlit').length]).toEqual([[], 1]);
   });
 });

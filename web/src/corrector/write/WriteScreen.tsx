@@ -15,7 +15,8 @@ import { Button } from '../../ui/button';
 import words from '../../texts/corrector-words';
 import { currentLocale, notationOf } from '../../texts/locales';
 import type { Marking } from '../marking/record';
-import { marksOfWrittenRows, type KeptRowMarks } from './hand/kept-rows';
+import { marksOfWrittenRows, sheetTabRows, type KeptRowMarks } from './hand/kept-rows';
+import { UnlightButton, unlightOnEscape, useLitLine } from '../live/LitLine';
 import { KeptMark, useActionsOf, type ActionsOf } from './hand/KeptMark';
 import { exerciseOfLink, recordOfLink } from '../practice/choice';
 import { ExerciseStatement, said } from '../practice/ExerciseStatement';
@@ -237,6 +238,21 @@ function KeyboardForm() {
     return { marks: rowMarks(page.marking, page.lines.length, shell.learningHelp), points: pointsOf(texts, row), graphs: graphsOf(texts, row) };
   }, [page.lines, page.marking, page.notation, shell.learningHelp]);
   const actionsOf = useActionsOf(page.marking, page.notebookId);
+  // In a desk tab the desk hears the page's marked lines, and may light one
+  // of them (by its position on the page): the kept line that made it is
+  // lit, and brought into view.
+  const reports = shell.tabReports ?? null;
+  const { lit, unlight } = useLitLine(reports);
+  useEffect(() => {
+    if (reports) reports.rows(sheetTabRows(page.marking, shell.learningHelp));
+  }, [reports, page.marking, shell.learningHelp]);
+  const litIndex = lit === null ? -1 : marks.findIndex((mark) => mark.marks?.rows.some((row) => row.position === lit) ?? false);
+  const litLine = useRef<HTMLElement | null>(null);
+  useEffect(() => {
+    if (litIndex >= 0) litLine.current?.scrollIntoView?.({ block: 'center', behavior: shell.reducedMotion ? 'auto' : 'smooth' });
+  }, [litIndex, shell.reducedMotion]);
+  const litProps = (index: number) =>
+    index === litIndex ? { ref: (node: HTMLElement | null) => void (litLine.current = node), tabIndex: -1, onKeyDown: unlightOnEscape(unlight) } : {};
   const lineNumber = page.lines.length + 1;
   let hint: string | null = null;
   if (page.text !== '' || keys.pending !== '') hint = t.typingHint;
@@ -339,7 +355,11 @@ function KeyboardForm() {
             <span className="cx-sheet-margin">{t.margin}</span>
           </div>
           {page.lines.map((line, i) => (
-            <div key={i} className={`cx-sheet-row cx-sheet-line${marks[i].marks ? ` cx-line-${marks[i].marks.kind}` : ''}`}>
+            <div
+              key={i}
+              className={`cx-sheet-row cx-sheet-line${marks[i].marks ? ` cx-line-${marks[i].marks.kind}` : ''}${i === litIndex ? ' lv-lit' : ''}`}
+              {...litProps(i)}
+            >
               <div className="cx-sheet-paper">
                 <span className="cx-line-number">{i + 1}</span>
                 <LineMath line={line} notation={page.notation} />
@@ -347,6 +367,7 @@ function KeyboardForm() {
               </div>
               <div className="cx-sheet-margin">
                 <MarkChip mark={marks[i]} actionsOf={actionsOf} />
+                {i === litIndex && <UnlightButton onUnlight={unlight} />}
               </div>
             </div>
           ))}
@@ -392,13 +413,14 @@ function KeyboardForm() {
       {page.lines.length > 0 && (
         <ol className="cx-kept-lines" aria-label={t.keptLines}>
           {page.lines.map((line, i) => (
-            <li key={i} className={`cx-kept-line${marks[i].marks ? ` cx-line-${marks[i].marks.kind}` : ''}`}>
+            <li key={i} className={`cx-kept-line${marks[i].marks ? ` cx-line-${marks[i].marks.kind}` : ''}${i === litIndex ? ' lv-lit' : ''}`} {...litProps(i)}>
               <span className="cx-line-number">{i + 1}</span>
               <span className="cx-line-text">
                 <LineMath line={line} notation={page.notation} />
               </span>
               <MarkChip mark={marks[i]} actionsOf={actionsOf} />
               {removeButton(i)}
+              {i === litIndex && <UnlightButton onUnlight={unlight} />}
             </li>
           ))}
         </ol>

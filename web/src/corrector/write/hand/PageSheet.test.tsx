@@ -206,9 +206,13 @@ describe('the ruled sheet of a written page', () => {
     expect(writtenByHand(marking)).toBe(true);
   });
 
-  it('lights the row of the line the desk lights, brings it into view, and puts it out when the student dismisses it', async () => {
+  it('reports its marked lines, lights the row of the line the desk lights, brings it into view, and puts it out when the student dismisses it', async () => {
     const told: TabMessageType[] = [];
-    const reports = new TabReporter({ tell: (type) => void told.push(type), hear: () => () => {} });
+    const reported: unknown[] = [];
+    const reports = new TabReporter({
+      tell: (type, data) => (type === 'rows' ? void reported.push(data) : void told.push(type)),
+      hear: () => () => {},
+    });
     const scrolled: Element[] = [];
     const scrollIntoView = vi.fn(function (this: Element) {
       scrolled.push(this);
@@ -221,6 +225,13 @@ describe('the ruled sheet of a written page', () => {
     const litNotes = () => [...container.querySelectorAll('.cx-ruled-note')].flatMap((note, i) => (note.classList.contains('lv-lit') ? [i] : []));
     const band = () => container.querySelector<HTMLElement>('.cx-ruled-lit');
     const hear = (line: number | null) => act(async () => reports.hear('lit', { line }));
+    const lines = (reported.at(-1) as { rows: Array<{ state: string; text: string; mark: string }> }).rows;
+    expect(lines.map(({ state, text, mark }) => [state, text, mark])).toEqual([
+      ['read', '2(x+1)=6', 'given'],
+      ['read', '2x+2=6', 'right'],
+      ['read', '2x=8', 'wrong'],
+      ['read', 'y=4', expect.any(String)],
+    ]);
 
     await hear(2);
     expect(litNotes()).toEqual([2]);

@@ -6,7 +6,7 @@ import { useShell } from '../../shell';
 import { InlineMath } from '../../../math/MathText';
 import { Button } from '../../../ui/button';
 import words from '../../../texts/corrector-words';
-import { marksOfWrittenRows, type KeptRowMarks } from './kept-rows';
+import { marksOfWrittenRows, sheetTabRows, type KeptRowMarks } from './kept-rows';
 import { MarginNote } from './MarginNote';
 import { useActionsOf } from './KeptMark';
 import type { TypedPage } from '../typed-page';
@@ -251,9 +251,14 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
   const written = useMemo(() => marksOfWrittenRows(marking, learningHelp), [marking, learningHelp]);
   const marks = useMemo(() => marksBySheetRow(shown, written), [shown, written]);
   const actionsOf = useActionsOf(marking, page.notebookId);
-  // In a desk tab the desk may light one of the page's lines (by its
-  // position on the page): its sheet row is lit, and brought into view.
-  const { lit, unlight } = useLitLine(shell.tabReports ?? null);
+  // In a desk tab the desk hears the page's marked lines, and may light one
+  // of them (by its position on the page): its sheet row is lit, and brought
+  // into view.
+  const reports = shell.tabReports ?? null;
+  const { lit, unlight } = useLitLine(reports);
+  useEffect(() => {
+    if (reports) reports.rows(sheetTabRows(marking, learningHelp));
+  }, [reports, marking, learningHelp]);
   const litRow = lit === null ? null : ([...marks].find(([, mark]) => mark.rows.some((row) => row.position === lit))?.[0] ?? null);
   const litNote = useRef<HTMLLIElement | null>(null);
   useEffect(() => {

@@ -6,6 +6,8 @@ import { currentLocale, wordTableOf } from '../../../texts/locales';
 import { slipWordsFor } from '../../../texts/slips';
 import { gravest, type Marking, type MarkKind } from '../../marking/record';
 import { pageRows, type MarkedRow } from '../../marking/rows';
+import { tabRowsOf } from '../../marking/tab-rows';
+import type { TabRow } from '../../live/tab-reports';
 
 export interface KeptRowMarks {
   kind: MarkKind;
@@ -13,12 +15,14 @@ export interface KeptRowMarks {
   rows: MarkedRow[];
 }
 
+const markedRows = (marking: Marking, learningHelp: boolean) =>
+  pageRows(marking, words.markingWords, slipWordsFor(wordTableOf(currentLocale())), learningHelp);
+
 // By written row: a row read as two lines joined by "=" has both.
 export function marksOfWrittenRows(marking: Marking | null, learningHelp: boolean): Map<number, KeptRowMarks> {
   const found = new Map<number, MarkedRow[]>();
   if (marking === null) return new Map();
-  const slips = slipWordsFor(wordTableOf(currentLocale()));
-  for (const { rows } of pageRows(marking, words.markingWords, slips, learningHelp)) {
+  for (const { rows } of markedRows(marking, learningHelp)) {
     for (const row of rows) {
       const written = row.line.row;
       if (written === null) continue;
@@ -28,4 +32,10 @@ export function marksOfWrittenRows(marking: Marking | null, learningHelp: boolea
   return new Map(
     [...found].map(([written, rows]) => [written, { kind: gravest(rows.map((row) => row.kind))!, number: rows[0].number, rows }]),
   );
+}
+
+// The page's lines as a desk tab reports them, each marked and so read, in
+// the order and by the positions the marked page gives them.
+export function sheetTabRows(marking: Marking | null, learningHelp: boolean): TabRow[] {
+  return marking === null ? [] : tabRowsOf(markedRows(marking, learningHelp), null);
 }
