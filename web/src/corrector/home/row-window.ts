@@ -1,0 +1,226 @@
+// A long list draws only the rows near the view. The rows keep their places:
+// the list is padded above and below by the height of the rows not drawn, so
+// its height, its scroll position and the scroll bar stay those of the whole
+// list. Heights are measured as rows are drawn; a row never drawn counts as
+// the average of those measured.
+//
+// A row with the focus stays drawn with its neighbours wherever the list is
+// scrolled, so that the keys go on from it to the next row and back; a row
+// that gets the focus is scrolled into view by the browser, and the window
+// follows the scroll.
+import { useCallback, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type FocusEvent, type RefObject } from 'react';
+
+// The height a row is taken to have before any is measured (the row's own
+// height and the gap after it).
+export const ROW_PITCH_GUESS_PX = 82;
+// Drawn beyond the view on each side, so that a quick scroll finds rows.
+export const OVERSCAN_PX = 600;
+// Drawn before the view is known (and where the browser lays nothing out).
+export const FIRST_DRAWN_ROWS = 24;
+
+// The top of every row and, last, the height of the whole list, from the
+// pitch of each row (its height and the gap after it).
+export function rowOffsets(pitches: readonly number[]): number[] {
+  const offsets = new Array<number>(pitches.length + 1);
+  offsets[0] = 0;
+  for (let i = 0; i < pitches.length; i += 1) offsets[i + 1] = offsets[i] + pitches[i];
+  return offsets;
+}
+
+// The first row whose bottom lies below `y`.
+function rowAt(offsets: readonly number[], y: number): number {
+  let low = 0;
+  let high = offsets.length - 1;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (offsets[middle + 1] <= y) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
+export interface RowRange {
+  start: number;
+  end: number;
+}
+
+// The rows that meet the band from `top` to `bottom` (list coordinates).
+export function rowsInBand(offsets: readonly number[], top: number, bottom: number): RowRange {
+  const count = offsets.length - 1;
+  if (count === 0 || bottom <= 0 || top >= offsets[count]) return { start: 0, end: 0 };
+  const start = rowAt(offsets, Math.max(0, top));
+  const end = Math.min(count, rowAt(offsets, bottom) + 1);
+  return { start, end };
+}
+
+// The nearest ancestor that scrolls vertically, or the window.
+function scrollerOf(element: Element): HTMLElement | null {
+  for (let node = element.parentElement; node !== null; node = node.parentElement) {
+    const overflow = getComputedStyle(node).overflowY;
+    if (overflow === 'auto' || overflow === 'scroll') return node;
+  }
+  return null;
+}
+
+// The part of the list on screen, in list coordinates; null when the
+// browser lays nothing out.
+function viewOf(list: HTMLElement, scroller: HTMLElement | null, overscan: number): { top: number; bottom: number } | null {
+  const box = scroller?.getBoundingClientRect();
+  const top = Math.max(0, box?.top ?? 0);
+  const bottom = Math.min(window.innerHeight, box?.bottom ?? window.innerHeight);
+  if (bottom <= top) return null;
+  const listTop = list.getBoundingClientRect().top;
+  return { top: top - listTop - overscan, bottom: bottom - listTop + overscan };
+}
+
+export interface DrawnRow {
+  index: number;
+  // Set on a row drawn outside the window (the focused one and its
+  // neighbours): it stands where it would in the whole list.
+  style?: CSSProperties;
+}
+
+export interface RowWindow {
+  listRef: RefObject<HTMLUListElement>;
+  rows: DrawnRow[];
+  listStyle: CSSProperties;
+  onFocus(event: FocusEvent<HTMLElement>): void;
+  onBlur(event: FocusEvent<HTMLElement>): void;
+}
+
+const sameRange = (a: RowRange, b: RowRange) => a.start === b.start && a.end === b.end;
+
+// `keys` name the rows in order; a height is remembered by key.
+export function useRowWindow(keys: readonly string[]): RowWindow {
+  const listRef = useRef<HTMLUListElement>(null);
+  const heights = useRef(new Map<string, number>());
+  const [measured, setMeasured] = useState(0);
+  const [range, setRange] = useState<RowRange>({ start: 0, end: Math.min(keys.length, FIRST_DRAWN_ROWS) });
+  const [focused, setFocused] = useState<string | null>(null);
+
+  const offsets = useMemo(() => {
+    let sum = 0;
+    let count = 0;
+    for (const height of heights.current.values()) {
+      sum += height;
+      count += 1;
+    }
+    const guess = count > 0 ? sum / count : ROW_PITCH_GUESS_PX;
+    return rowOffsets(keys.map((key) => heights.current.get(key) ?? guess));
+    // `measured` counts the measurements that changed a height.
+  }, [keys, measured]);
+
+  // The window as it stands for this list, clamped to its rows.
+  const start = Math.min(range.start, keys.length);
+  const end = Math.min(Math.max(range.end, start), keys.length);
+  const focusedAt = focused === null ? -1 : keys.indexOf(focused);
+
+  const rows: DrawnRow[] = [];
+  const outside = (index: number): DrawnRow => ({
+    index,
+    style: { position: 'absolute', top: offsets[index], left: 0, right: 0 },
+  });
+  const kept = focusedAt < 0 ? [] : [focusedAt - 1, focusedAt, focusedAt + 1].filter((i) => i >= 0 && i < keys.length);
+  for (const index of kept) if (index < start) rows.push(outside(index));
+  for (let index = start; index < end; index += 1) rows.push({ index });
+  for (const index of kept) if (index >= end) rows.push(outside(index));
+
+  const total = offsets[keys.length];
+  const listStyle: CSSProperties = {
+    position: 'relative',
+    paddingTop: offsets[start],
+    paddingBottom: total - offsets[end],
+  };
+
+  // The latest offsets, for the scroll handler.
+  const latest = useRef(offsets);
+  latest.current = offsets;
+
+  const follow = useCallback(() => {
+    const list = listRef.current;
+    if (list === null) return;
+    const view = viewOf(list, scrollerOf(list), OVERSCAN_PX);
+    if (view === null) return;
+    const next = rowsInBand(latest.current, view.top, view.bottom);
+    setRange((current) => (sameRange(current, next) ? current : next));
+  }, []);
+
+  // Measures the rows drawn in the flow of the list; a changed height moves
+  // the rows below it.
+  const measure = useCallback(() => {
+    const list = listRef.current;
+    if (list === null) return;
+    const gap = parseFloat(getComputedStyle(list).rowGap) || 0;
+    let changed = false;
+    for (const item of list.children) {
+      const key = (item as HTMLElement).dataset.rowKey;
+      if (key === undefined || (item as HTMLElement).style.position === 'absolute') continue;
+      const height = item.getBoundingClientRect().height;
+      if (height <= 0) continue;
+      const pitch = height + gap;
+      if (Math.abs((heights.current.get(key) ?? 0) - pitch) < 0.5) continue;
+      heights.current.set(key, pitch);
+      changed = true;
+    }
+    if (changed) setMeasured((count) => count + 1);
+  }, []);
+
+  // After every draw: measure what was drawn, then fit the window to the view.
+  useLayoutEffect(() => {
+    measure();
+    follow();
+  });
+
+  // A row grows or shrinks after it is drawn (its line typeset, its
+  // thumbnail read); the scroller moves; the window is resized.
+  useLayoutEffect(() => {
+    const list = listRef.current;
+    if (list === null) return undefined;
+    const scroller = scrollerOf(list);
+    const target: HTMLElement | Window = scroller ?? window;
+    target.addEventListener('scroll', follow, { passive: true });
+    window.addEventListener('resize', follow);
+    const resized = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(() => measure());
+    if (resized !== null) {
+      const watched = new Set<Element>();
+      const watch = () => {
+        for (const item of list.children) {
+          if (watched.has(item)) continue;
+          watched.add(item);
+          resized.observe(item);
+        }
+        for (const item of watched) {
+          if (item.parentElement === list) continue;
+          watched.delete(item);
+          resized.unobserve(item);
+        }
+      };
+      watch();
+      const changes = new MutationObserver(watch);
+      changes.observe(list, { childList: true });
+      return () => {
+        changes.disconnect();
+        resized.disconnect();
+        target.removeEventListener('scroll', follow);
+        window.removeEventListener('resize', follow);
+      };
+    }
+    return () => {
+      target.removeEventListener('scroll', follow);
+      window.removeEventListener('resize', follow);
+    };
+  }, [follow, measure]);
+
+  const keyOfEvent = (event: FocusEvent<HTMLElement>): string | null => {
+    const item = (event.target as Element).closest?.('[data-row-key]');
+    return item instanceof HTMLElement && item.parentElement === listRef.current ? (item.dataset.rowKey ?? null) : null;
+  };
+  const onFocus = useCallback((event: FocusEvent<HTMLElement>) => setFocused(keyOfEvent(event)), []);
+  const onBlur = useCallback((event: FocusEvent<HTMLElement>) => {
+    const next = event.relatedTarget;
+    if (next instanceof Node && listRef.current?.contains(next)) return;
+    setFocused(null);
+  }, []);
+
+  return { listRef, rows, listStyle, onFocus, onBlur };
+}
