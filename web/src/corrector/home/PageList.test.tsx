@@ -201,6 +201,25 @@ describe('PageList', () => {
       expect(items(container).some((item) => item.style.position === 'absolute')).toBe(false);
     });
 
+    it('brings the focus from the filters to the first row, and a click to the row clicked', async () => {
+      mounted = await mountWithShell(shellForTests(many, { place: notebook() }), <PageList />);
+      const { container } = mounted;
+      await scrollTo(container, 150 * ROW_PITCH_GUESS_PX);
+      const filter = container.querySelector<HTMLElement>('.cx-filter')!;
+      const firstDrawn = () => items(container)[0].querySelector<HTMLElement>('button')!;
+      await act(() => filter.focus());
+      await act(() => firstDrawn().focus());
+      expect(document.activeElement?.getAttribute('data-notebook')).toBe('p0');
+
+      await act(() => filter.focus());
+      const clicked = firstDrawn();
+      await act(() => {
+        clicked.dispatchEvent(new Event('pointerdown', { bubbles: true }));
+        clicked.focus();
+      });
+      expect(document.activeElement).toBe(clicked);
+    });
+
     it('filters the pages, drawing the rows of the filter from the top', async () => {
       const shell = shellForTests(many, { place: notebook() });
       mounted = await mountWithShell(shell, <PageList />);

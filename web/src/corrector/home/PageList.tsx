@@ -29,9 +29,9 @@ interface WeekPartProps {
 
 function WeekRows({ pages, selected, onOpen }: Omit<WeekPartProps, 'id' | 'title'>) {
   const keys = useMemo(() => pages.map((page) => page.notebookId), [pages]);
-  const { listRef, rows, listStyle, onFocus, onBlur } = useRowWindow(keys);
+  const { listRef, rows, listStyle, onFocus, onBlur, onPointerDown } = useRowWindow(keys);
   return (
-    <ul ref={listRef} className="cx-rows" style={listStyle} onFocus={onFocus} onBlur={onBlur}>
+    <ul ref={listRef} className="cx-rows" style={listStyle} onFocus={onFocus} onBlur={onBlur} onPointerDown={onPointerDown}>
       {rows.map(({ index, style }) => {
         const page = pages[index];
         return (

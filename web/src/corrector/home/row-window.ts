@@ -7,8 +7,11 @@
 // A row with the focus stays drawn with its neighbours wherever the list is
 // scrolled, so that the keys go on from it to the next row and back; a row
 // that gets the focus is scrolled into view by the browser, and the window
-// follows the scroll.
+// follows the scroll. The keys that bring the focus into the list from
+// before it land on its first row, from after it on its last, as they would
+// if every row were drawn.
 import { useCallback, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type FocusEvent, type RefObject } from 'react';
+import { flushSync } from 'react-dom';
 
 // The height a row is taken to have before any is measured (the row's own
 // height and the gap after it).
@@ -86,6 +89,34 @@ export interface RowWindow {
   listStyle: CSSProperties;
   onFocus(event: FocusEvent<HTMLElement>): void;
   onBlur(event: FocusEvent<HTMLElement>): void;
+  onPointerDown(): void;
+}
+
+// Calls `changed` whenever a row of the list changes size, the rows drawn
+// later included.
+function watchRowSizes(list: HTMLElement, changed: () => void): () => void {
+  if (typeof ResizeObserver === 'undefined') return () => {};
+  const resized = new ResizeObserver(changed);
+  const watched = new Set<Element>();
+  const watch = () => {
+    for (const item of list.children) {
+      if (watched.has(item)) continue;
+      watched.add(item);
+      resized.observe(item);
+    }
+    for (const item of watched) {
+      if (item.parentElement === list) continue;
+      watched.delete(item);
+      resized.unobserve(item);
+    }
+  };
+  watch();
+  const drawn = new MutationObserver(watch);
+  drawn.observe(list, { childList: true });
+  return () => {
+    drawn.disconnect();
+    resized.disconnect();
+  };
 }
 
 const sameRange = (a: RowRange, b: RowRange) => a.start === b.start && a.end === b.end;
@@ -97,7 +128,15 @@ export function useRowWindow(keys: readonly string[]): RowWindow {
   const [measured, setMeasured] = useState(0);
   const [range, setRange] = useState<RowRange>({ start: 0, end: Math.min(keys.length, FIRST_DRAWN_ROWS) });
   const [focused, setFocused] = useState<string | null>(null);
+  // The row the focus is moved to once it is drawn.
+  const moveFocus = useRef<string | null>(null);
+  // A pointer pressed in the list: the focus that follows is not the keys'.
+  const pointing = useRef(false);
 
+  // The element the list scrolls in (null: the window), found once drawn.
+  const scroller = useRef<HTMLElement | null>(null);
+
+  // `measured` counts the measurements that changed a height.
   const offsets = useMemo(() => {
     let sum = 0;
     let count = 0;
@@ -107,7 +146,6 @@ export function useRowWindow(keys: readonly string[]): RowWindow {
     }
     const guess = count > 0 ? sum / count : ROW_PITCH_GUESS_PX;
     return rowOffsets(keys.map((key) => heights.current.get(key) ?? guess));
-    // `measured` counts the measurements that changed a height.
   }, [keys, measured]);
 
   // The window as it stands for this list, clamped to its rows.
@@ -139,7 +177,7 @@ export function useRowWindow(keys: readonly string[]): RowWindow {
   const follow = useCallback(() => {
     const list = listRef.current;
     if (list === null) return;
-    const view = viewOf(list, scrollerOf(list), OVERSCAN_PX);
+    const view = viewOf(list, scroller.current, OVERSCAN_PX);
     if (view === null) return;
     const next = rowsInBand(latest.current, view.top, view.bottom);
     setRange((current) => (sameRange(current, next) ? current : next));
@@ -169,6 +207,12 @@ export function useRowWindow(keys: readonly string[]): RowWindow {
   useLayoutEffect(() => {
     measure();
     follow();
+    const key = moveFocus.current;
+    if (key === null) return;
+    moveFocus.current = null;
+    for (const item of listRef.current?.children ?? []) {
+      if ((item as HTMLElement).dataset.rowKey === key) item.querySelector<HTMLElement>('button, [tabindex]')?.focus();
+    }
   });
 
   // A row grows or shrinks after it is drawn (its line typeset, its
@@ -176,38 +220,24 @@ export function useRowWindow(keys: readonly string[]): RowWindow {
   useLayoutEffect(() => {
     const list = listRef.current;
     if (list === null) return undefined;
-    const scroller = scrollerOf(list);
-    const target: HTMLElement | Window = scroller ?? window;
-    target.addEventListener('scroll', follow, { passive: true });
-    window.addEventListener('resize', follow);
-    const resized = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(() => measure());
-    if (resized !== null) {
-      const watched = new Set<Element>();
-      const watch = () => {
-        for (const item of list.children) {
-          if (watched.has(item)) continue;
-          watched.add(item);
-          resized.observe(item);
-        }
-        for (const item of watched) {
-          if (item.parentElement === list) continue;
-          watched.delete(item);
-          resized.unobserve(item);
-        }
-      };
-      watch();
-      const changes = new MutationObserver(watch);
-      changes.observe(list, { childList: true });
-      return () => {
-        changes.disconnect();
-        resized.disconnect();
-        target.removeEventListener('scroll', follow);
-        window.removeEventListener('resize', follow);
-      };
-    }
+    scroller.current = scrollerOf(list);
+    const target: HTMLElement | Window = scroller.current ?? window;
+    // The rows scrolled into view are drawn before the frame that shows them.
+    const onScroll = () => flushSync(follow);
+    // A key pressed after a pointer that brought no focus moves the focus.
+    const unpoint = () => {
+      pointing.current = false;
+    };
+    target.addEventListener('scroll', onScroll, { passive: true });
+    window.addEventListener('resize', onScroll);
+    document.addEventListener('keydown', unpoint, true);
+    const stopWatching = watchRowSizes(list, measure);
+    follow();
     return () => {
-      target.removeEventListener('scroll', follow);
-      window.removeEventListener('resize', follow);
+      stopWatching();
+      target.removeEventListener('scroll', onScroll);
+      window.removeEventListener('resize', onScroll);
+      document.removeEventListener('keydown', unpoint, true);
     };
   }, [follow, measure]);
 
@@ -215,12 +245,34 @@ export function useRowWindow(keys: readonly string[]): RowWindow {
     const item = (event.target as Element).closest?.('[data-row-key]');
     return item instanceof HTMLElement && item.parentElement === listRef.current ? (item.dataset.rowKey ?? null) : null;
   };
-  const onFocus = useCallback((event: FocusEvent<HTMLElement>) => setFocused(keyOfEvent(event)), []);
+  const latestKeys = useRef(keys);
+  latestKeys.current = keys;
+  const onFocus = useCallback((event: FocusEvent<HTMLElement>) => {
+    const key = keyOfEvent(event);
+    const byPointer = pointing.current;
+    pointing.current = false;
+    const list = listRef.current;
+    const from = event.relatedTarget;
+    const all = latestKeys.current;
+    if (key !== null && !byPointer && list !== null && from instanceof Node && !list.contains(from) && all.length > 0) {
+      const before = (from.compareDocumentPosition(list) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
+      const end = before ? all[0] : all[all.length - 1];
+      if (end !== key) {
+        moveFocus.current = end;
+        setFocused(end);
+        return;
+      }
+    }
+    setFocused(key);
+  }, []);
+  const onPointerDown = useCallback(() => {
+    pointing.current = true;
+  }, []);
   const onBlur = useCallback((event: FocusEvent<HTMLElement>) => {
     const next = event.relatedTarget;
     if (next instanceof Node && listRef.current?.contains(next)) return;
     setFocused(null);
   }, []);
 
-  return { listRef, rows, listStyle, onFocus, onBlur };
+  return { listRef, rows, listStyle, onFocus, onBlur, onPointerDown };
 }
