@@ -3,6 +3,11 @@
 //
 //   KELVRA_BIN=build/release/kelvra node bench/corrector_timings.mjs
 //
+// Today, the page list and its filter switch are timed over 2,000 written
+// pages, and again over 10,000 with KELVRA_BENCH_LARGE_LIST=1 (filling them
+// takes a few minutes). The pages are written with the commands the window
+// sends, several at a time, straight from this process.
+//
 // Every figure is read in the page from the timing marks the screens set
 // (kelvra-keeping-*, kelvra-home-painted, kelvra-list-painted,
 // kelvra-filter-chosen and -switched, kelvra-line-marked), from the

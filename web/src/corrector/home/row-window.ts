@@ -17,13 +17,13 @@ import { flushSync } from 'react-dom';
 // height and the gap after it).
 export const ROW_PITCH_GUESS_PX = 82;
 // Drawn beyond the view on each side, so that a quick scroll finds rows.
-export const OVERSCAN_PX = 600;
-// Drawn before the view is known (and where the browser lays nothing out).
-export const FIRST_DRAWN_ROWS = 24;
+const OVERSCAN_PX = 600;
+// Drawn before the view is known.
+const FIRST_DRAWN_ROWS = 24;
 
 // The top of every row and, last, the height of the whole list, from the
 // pitch of each row (its height and the gap after it).
-export function rowOffsets(pitches: readonly number[]): number[] {
+function rowOffsets(pitches: readonly number[]): number[] {
   const offsets = new Array<number>(pitches.length + 1);
   offsets[0] = 0;
   for (let i = 0; i < pitches.length; i += 1) offsets[i + 1] = offsets[i] + pitches[i];
@@ -42,13 +42,13 @@ function rowAt(offsets: readonly number[], y: number): number {
   return low;
 }
 
-export interface RowRange {
+interface RowRange {
   start: number;
   end: number;
 }
 
 // The rows that meet the band from `top` to `bottom` (list coordinates).
-export function rowsInBand(offsets: readonly number[], top: number, bottom: number): RowRange {
+function rowsInBand(offsets: readonly number[], top: number, bottom: number): RowRange {
   const count = offsets.length - 1;
   if (count === 0 || bottom <= 0 || top >= offsets[count]) return { start: 0, end: 0 };
   const start = rowAt(offsets, Math.max(0, top));
@@ -207,6 +207,8 @@ export function useRowWindow(keys: readonly string[]): RowWindow {
   useLayoutEffect(() => {
     measure();
     follow();
+    // A focused row taken away (by a filter) leaves without a blur.
+    if (focused !== null && moveFocus.current === null && !listRef.current?.contains(document.activeElement)) setFocused(null);
     const key = moveFocus.current;
     if (key === null) return;
     moveFocus.current = null;
