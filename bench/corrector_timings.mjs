@@ -3,6 +3,11 @@
 //
 //   KELVRA_BIN=build/release/kelvra node bench/corrector_timings.mjs
 //
+// Today, the page list and its filter switch are timed over 2,000 written
+// pages, and again over 10,000 with KELVRA_BENCH_LARGE_LIST=1 (filling them
+// takes a few minutes). The pages are written with the commands the window
+// sends, several at a time, straight from this process.
+//
 // Every figure is read in the page from the timing marks the screens set
 // (kelvra-keeping-*, kelvra-home-painted, kelvra-list-painted,
 // kelvra-filter-chosen and -switched, kelvra-line-marked), from the
@@ -21,7 +26,12 @@ import { ProgramFolders, drawnJpeg, introAlreadySeen, ipc, launchBrowser, stopPr
 // How many times each path is timed; the median and the slowest are shown.
 const RUNS = 5;
 const PHOTOGRAPH = { width: 4000, height: 3000, grain: 16 };
-const SEEDED_PAGES = 200;
+// The page list is timed at this size, and at the large one when
+// KELVRA_BENCH_LARGE_LIST is set; the large size's bounds are the usual
+// ones scaled by the ratio of sizes, the filter switch's 100 ms.
+const LIST_PAGES = 2_000;
+const LARGE_LIST_PAGES = process.env.KELVRA_BENCH_LARGE_LIST ? 10_000 : 0;
+const FILL_AT_ONCE = 8;
 const LONG_PAGE = { exercises: 5, linesEach: 20 };
 const TYPED_PAGE_LINES = ['4x + 2 = 10', '4x = 8', 'x = 2', '2x = 4', '2x + 1 = 5', '3x = 6', '3x + 3 = 9', 'x + 1 = 3', 'x = 2', '5x = 10'];
 const WAIT_MS = 60_000;
@@ -172,22 +182,67 @@ async function photographTimings(program) {
   console.log(`  medians: ${Object.entries(steps).map(([name, values]) => `${name} ${ms(median(values))}`).join(' · ')}`);
 }
 
-// Home, page list and filters over many written pages.
-async function listTimings(program) {
-  const { page } = program;
-  for (let k = 0; k < SEEDED_PAGES; k += 1) {
-    const a = (k % 9) + 2;
-    const b = (k % 7) + 1;
-    // One page in four has a mistake, so that every filter keeps some.
-    const lines = k % 4 === 0 ? [`${a}x + ${b} = ${a + b}`, `${a}x = ${a + b} + ${b}`, `x = ${(a + 2 * b) / a}`] : [`${a}x + ${b} = ${a + b}`, `${a}x = ${a}`, 'x = 1'];
-    await program.writtenPage(lines);
+// A command sent by this process straight to the program, as the page's
+// bridge sends it: filling thousands of pages through the page would leave
+// a resource entry in it for every command.
+async function direct(program, name, args) {
+  const response = await fetch(new URL(`/ipc/${encodeURIComponent(name)}`, program.address), {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', 'X-Kelvra-Token': program.folders.token },
+    body: JSON.stringify({ args }),
+  });
+  const text = await response.text();
+  if (!response.ok) throw new Error(`${name}: ${text}`);
+  return text === '' ? null : JSON.parse(text);
+}
+
+// Written pages from the `from`th until the `count`th, `FILL_AT_ONCE`
+// written side by side. One page in four has a mistake, so that the filters
+// keep some and leave out some.
+async function fillPages(program, from, count) {
+  let next = from;
+  const writer = async () => {
+    for (let k = next++; k < count; k = next++) {
+      const a = (k % 9) + 2;
+      const b = (k % 7) + 1;
+      const lines = k % 4 === 0 ? [`${a}x + ${b} = ${a + b}`, `${a}x = ${a + b} + ${b}`, `x = ${(a + 2 * b) / a}`] : [`${a}x + ${b} = ${a + b}`, `${a}x = ${a}`, 'x = 1'];
+      const created = await direct(program, 'create_notebook', { commandId: randomUUID(), title: `Teclado ${k}`, notation: 'en' });
+      const notebookId = created.notebook.id;
+      const revision = created.notebook.revision ?? (await direct(program, 'open_notebook', { notebookId })).notebook.revision;
+      await direct(program, 'write_page', { commandId: randomUUID(), notebookId, expectedRevision: revision, payload: { lines } });
+    }
+  };
+  await Promise.all(Array.from({ length: FILL_AT_ONCE }, writer));
+}
+
+// The count of elements in the page and the script heap in use.
+async function pageWeight(program) {
+  const session = await program.page.context().newCDPSession(program.page);
+  try {
+    await session.send('Performance.enable');
+    const { metrics } = await session.send('Performance.getMetrics');
+    const metric = (name) => metrics.find((entry) => entry.name === name)?.value ?? 0;
+    const elements = await program.page.evaluate(() => document.getElementsByTagName('*').length);
+    return `${elements.toLocaleString('en')} elements, ${(metric('JSHeapUsedSize') / 2 ** 20).toFixed(0)} MiB of script heap`;
+  } finally {
+    await session.detach();
   }
+}
+
+// Today, the page list and its filters over `count` written pages; the
+// medians are answered for the comparison between sizes.
+async function listTimingsAt(program, count, scale) {
+  const { page } = program;
   const home = [];
+  const homeAfterList = [];
   const list = [];
+  await program.page.getByRole('button', { name: 'Today' }).first().click();
   for (let run = 0; run < RUNS; run += 1) {
     await page.reload();
     await waitFor('the home painted', async () => (await markCount(page, 'kelvra-home-painted')) > 0);
-    home.push((await markTime(page, 'kelvra-home-painted')) - (await answeredAt(page, 'startup_status')));
+    const painted = await markTime(page, 'kelvra-home-painted');
+    home.push(painted - (await answeredAt(page, 'startup_status')));
+    homeAfterList.push(painted - (await answeredAt(page, 'list_page_markings')));
   }
   // Reloaded on the page list, the list is the first screen drawn.
   await page.getByRole('button', { name: /^Notebook/ }).first().click();
@@ -206,9 +261,29 @@ async function listTimings(program) {
       switches.push(switched - (await markTime(page, 'kelvra-filter-chosen')));
     }
   }
-  report(`home painted after startup_status answers (${SEEDED_PAGES} written pages)`, home, 400);
-  report('page list painted after list_page_markings answers', list, 150);
-  report('filter switch', switches, 50);
+  const pages = `${count.toLocaleString('en')} written pages`;
+  report(`Today painted after startup_status answers (${pages})`, home, 250 * scale);
+  report(`Today painted after list_page_markings answers (${pages})`, homeAfterList, 250 * scale);
+  report(`page list painted after list_page_markings answers (${pages})`, list, 250 * scale);
+  report(`filter switch (${pages})`, switches, scale === 1 ? 50 : 100);
+  console.log(`  the page list holds ${await pageWeight(program)}`);
+  return { home: median(home), homeAfterList: median(homeAfterList), list: median(list), switches: median(switches) };
+}
+
+// The figures at the usual size, then at the large one (when asked for:
+// filling it takes minutes), with the ratio between the two.
+async function listTimings(program) {
+  const started = Date.now();
+  await fillPages(program, 0, LIST_PAGES);
+  console.log(`  ${LIST_PAGES.toLocaleString('en')} written pages filled in ${((Date.now() - started) / 1000).toFixed(0)} s`);
+  const usual = await listTimingsAt(program, LIST_PAGES, 1);
+  if (LARGE_LIST_PAGES <= LIST_PAGES) return;
+  const more = Date.now();
+  await fillPages(program, LIST_PAGES, LARGE_LIST_PAGES);
+  console.log(`  ${LARGE_LIST_PAGES.toLocaleString('en')} written pages filled in ${((Date.now() - more) / 1000).toFixed(0)} s more`);
+  const large = await listTimingsAt(program, LARGE_LIST_PAGES, LARGE_LIST_PAGES / LIST_PAGES);
+  const ratio = (name) => `${name} ×${(large[name] / usual[name]).toFixed(1)}`;
+  console.log(`  medians at ${LARGE_LIST_PAGES.toLocaleString('en')} / at ${LIST_PAGES.toLocaleString('en')}: ${['home', 'homeAfterList', 'list', 'switches'].map(ratio).join(' · ')}`);
 }
 
 // All rows of a long marked page drawn after its marking arrives. A written

@@ -8,11 +8,15 @@
 // of the window and the Me button; Me, the keyboard, a marked page and the
 // page list the back control. A typed page is kept, opened from the list
 // and deleted; going forward to it, and reloading it, says it is no longer
-// here and leads to Today.
+// here and leads to Today. A list of many pages draws only the rows near
+// the view, and the keys still walk it row by row.
+import { randomUUID } from 'node:crypto';
 import { ipc, runWalk, step, until } from './harness.mjs';
 
 const WINDOW = { width: 420, height: 800 };
 const LINES = ['2x+1=5', '2x=4'];
+// Far more pages than the window shows; one in four has a mistake.
+const MANY_PAGES = 80;
 
 async function summaries(page, token) {
   const listed = await ipc(page, token, 'list_page_markings', {});
@@ -110,4 +114,43 @@ runWalk('narrow', 'kelvra-e2e-narrow-', 'release', async ({ page, folders, addre
   await page.locator('.cx-back-bar').getByRole('button', { name: 'Back' }).waitFor();
   await page.getByRole('button', { name: 'Go to Today' }).click();
   await today(page);
+
+  step(`a list of ${MANY_PAGES} pages draws the rows near the view; Tab walks it row by row into view`);
+  for (let k = 0; k < MANY_PAGES; k += 1) {
+    const created = await ipc(page, folders.token, 'create_notebook', { commandId: randomUUID(), title: `Page ${k}`, notation: 'en' });
+    const notebookId = created.notebook.id;
+    const opened = await ipc(page, folders.token, 'open_notebook', { notebookId });
+    const lines = k % 4 === 0 ? ['2x+1=5', '2x=6'] : LINES;
+    await ipc(page, folders.token, 'write_page', { commandId: randomUUID(), notebookId, expectedRevision: opened.notebook.revision, payload: { lines } });
+  }
+  await page.reload();
+  await today(page);
+  await places.getByRole('button', { name: 'Notebook' }).click();
+  const rows = page.locator('.cx-list .cx-row-item');
+  await rows.first().waitFor();
+  const drawn = await rows.count();
+  if (drawn >= MANY_PAGES) throw new Error(`all ${drawn} rows are drawn`);
+  if ((await rows.first().getAttribute('aria-setsize')) !== String(MANY_PAGES)) throw new Error('the rows do not say how many pages the list holds');
+  const focusedAt = () => page.evaluate(() => Number(document.activeElement?.closest('.cx-row-item')?.getAttribute('aria-posinset') ?? 0));
+  const walkTo = (expected) => page.waitForFunction((expected) => Number(document.activeElement?.closest('.cx-row-item')?.getAttribute('aria-posinset') ?? 0) === expected, expected);
+  await page.getByRole('group', { name: 'Which pages to show' }).getByRole('button', { name: 'Unread' }).focus();
+  await page.keyboard.press('Tab');
+  await walkTo(1);
+  const beyond = drawn + 5;
+  for (let row = 2; row <= beyond; row += 1) {
+    await page.keyboard.press('Tab');
+    await walkTo(row);
+  }
+  const box = await page.evaluate(() => document.activeElement.getBoundingClientRect().toJSON());
+  if (box.top < 0 || box.bottom > WINDOW.height) throw new Error(`row ${beyond} has the focus out of view (${box.top}–${box.bottom})`);
+  await page.keyboard.press('Shift+Tab');
+  await walkTo(beyond - 1);
+  if ((await rows.count()) >= MANY_PAGES) throw new Error('walking the list drew every row');
+  if ((await page.locator('.cx-list .cx-row-item').first().getAttribute('aria-posinset')) === '1') {
+    throw new Error(`row 1 is still drawn with row ${await focusedAt()} in view`);
+  }
+
+  step('"With mistakes" draws the rows of the pages with mistakes alone');
+  await page.getByRole('group', { name: 'Which pages to show' }).getByRole('button', { name: 'With mistakes' }).click();
+  await until('the rows of the pages with mistakes', async () => (await rows.first().getAttribute('aria-setsize')) === String(MANY_PAGES / 4));
 });

@@ -37,6 +37,42 @@ describe('PageIndex', () => {
     expect(told).toHaveBeenCalledTimes(1);
   });
 
+  it('sends one listing for every subscriber, and one more for each change', async () => {
+    const { list, pending } = scriptedListing();
+    const index = new PageIndex(list);
+    const told = [vi.fn(), vi.fn(), vi.fn()];
+    const stops = told.map((callback) => index.subscribe(callback));
+    expect(list).toHaveBeenCalledTimes(1);
+    pending[0].resolve([page('a')]);
+    await settle();
+    // A screen shown later takes the list already there.
+    const late = vi.fn();
+    index.subscribe(late);
+    expect(list).toHaveBeenCalledTimes(1);
+    expect(told.map((callback) => callback.mock.calls.length)).toEqual([1, 1, 1]);
+
+    index.invalidate();
+    index.subscribe(() => {});
+    expect(list).toHaveBeenCalledTimes(2);
+    pending[1].resolve([page('a'), page('b')]);
+    await settle();
+    expect(ids(index)).toEqual(['a', 'b']);
+    expect([...told, late].map((callback) => callback.mock.calls.length)).toEqual([2, 2, 2, 1]);
+
+    stops.forEach((stop) => stop());
+    expect(list).toHaveBeenCalledTimes(2);
+  });
+
+  it('asks again for a new subscriber when the listing failed before anything was listed', async () => {
+    const { list, pending } = scriptedListing();
+    const index = new PageIndex(list);
+    index.subscribe(() => {});
+    pending[0].reject(new Error('no shell'));
+    await settle();
+    index.subscribe(() => {});
+    expect(list).toHaveBeenCalledTimes(2);
+  });
+
   it.each([
     ['rejects', (p: Pending) => p.reject({ code: 'store', message: 'locked' })],
     ['answers something other than a list', (p: Pending) => p.resolve({ pages: [] })],

@@ -19,6 +19,8 @@ export class PageIndex {
   private list: PageSummary[] | null = null;
   // Counts requests so that only the answer of the latest one is kept.
   private requests = 0;
+  // The request whose answer is awaited, while it is still the latest one.
+  private awaited: number | null = null;
   private readonly subscribers = new Set<() => void>();
 
   constructor(private readonly listPages: ListPages = listPageMarkings) {}
@@ -32,17 +34,20 @@ export class PageIndex {
     return this.list !== null;
   }
 
-  // Every new subscriber asks for a fresh listing; the callback runs whenever
-  // the latest listing settles or the list changes here.
+  // Subscribers share one listing: a new one asks only when nothing is
+  // listed and no listing is on its way, so the screens shown at once send
+  // one request between them. The callback runs whenever the latest listing
+  // settles or the list changes here.
   subscribe(callback: () => void): () => void {
     this.subscribers.add(callback);
-    void this.refresh();
+    if (this.list === null && !this.asking) void this.refresh();
     return () => this.subscribers.delete(callback);
   }
 
   // Resolves once this request has settled; a failure is not passed on.
   async refresh(): Promise<void> {
     const request = ++this.requests;
+    this.awaited = request;
     let answer: PageSummary[] | null = null;
     try {
       answer = summariesOf(await this.listPages());
@@ -50,12 +55,17 @@ export class PageIndex {
       answer = null;
     }
     if (request !== this.requests) return;
+    this.awaited = null;
     if (answer !== null) this.list = answer;
     this.tell();
   }
 
-  // Forgets the list (the pages changed elsewhere) and lists again when
-  // anybody is looking.
+  private get asking(): boolean {
+    return this.awaited === this.requests;
+  }
+
+  // Forgets the list (the pages changed) and lists again, once for every
+  // subscriber, when anybody is looking.
   invalidate(): void {
     this.list = null;
     this.requests++;

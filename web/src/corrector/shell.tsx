@@ -83,7 +83,13 @@ export function useShell(): CorrectorShell {
 export function usePageSummaries(): readonly PageSummary[] | null {
   const { pageIndex } = useShell();
   const [pages, setPages] = useState<readonly PageSummary[] | null>(pageIndex.loaded ? pageIndex.pages : null);
-  useEffect(() => pageIndex.subscribe(() => setPages(pageIndex.pages)), [pageIndex]);
+  useEffect(() => {
+    const stop = pageIndex.subscribe(() => setPages(pageIndex.pages));
+    // A listing that settled between the first draw and now was told to
+    // nobody here.
+    if (pageIndex.loaded) setPages(pageIndex.pages);
+    return stop;
+  }, [pageIndex]);
   return pages;
 }
 

@@ -3,6 +3,7 @@ import { act } from 'react';
 import { mountWithShell, shellForTests, type Mounted } from '../testing/shell-for-tests';
 import type { Place } from '../place';
 import { PageList } from './PageList';
+import { ROW_PITCH_GUESS_PX } from './row-window';
 
 // The thumbnails asked for, by notebook: null while a row is out of view.
 const asked: Array<[string, string | null]> = [];
@@ -86,12 +87,13 @@ describe('PageList', () => {
     const shell = shellForTests(pages, { place: notebook() });
     mounted = await mountWithShell(shell, <PageList />);
     const { container } = mounted;
-    const typeset = container.querySelector('[data-notebook="clean"] .katex');
+    const typeset = container.querySelector('[data-notebook="fault"] .katex');
     await act(() => [...container.querySelectorAll<HTMLElement>('.cx-filter')].find((b) => b.textContent === 'With mistakes')!.click());
     await mounted.update({ ...shell, place: notebook('faults') });
     expect(shown(container)).toEqual({ 'This week': ['fault'] });
-    // The hidden rows were kept, not drawn again.
-    expect(container.querySelector('[data-notebook="clean"] .katex')).toBe(typeset);
+    // The rows left out are gone; the row kept was not drawn again.
+    expect(container.querySelectorAll('.cx-row-item')).toHaveLength(1);
+    expect(container.querySelector('[data-notebook="fault"] .katex')).toBe(typeset);
     await act(() => container.querySelector<HTMLElement>('[data-notebook="fault"]')!.click());
     expect(shell.moves).toEqual([
       { to: { screen: 'notebook', filter: 'faults' }, replace: true },
@@ -144,5 +146,88 @@ describe('PageList', () => {
     } finally {
       vi.unstubAllGlobals();
     }
+  });
+
+  describe('over many pages', () => {
+    // Three hundred pages of this week, every third with a mistake. The test
+    // browser lays nothing out, so each row counts as the guessed pitch.
+    const many = Array.from({ length: 300 }, (_, k) => ({
+      notebookId: `p${k}`,
+      updatedAt: secondsAgo(k + 1),
+      verdict: k % 3 === 0 ? { code: 'fault_last', exercise: 0, line: 0 } : { code: 'clean', exercise: 0, line: null },
+      firstLine: 'x=1',
+    }));
+    const items = (container: HTMLElement) => [...container.querySelectorAll<HTMLLIElement>('.cx-row-item')];
+    const positions = (container: HTMLElement) => items(container).map((item) => Number(item.getAttribute('aria-posinset')));
+    const list = (container: HTMLElement) => container.querySelector<HTMLUListElement>('.cx-rows')!;
+    // Moves the list as if scrolled until its top stands `top` pixels above
+    // the view.
+    const scrollTo = async (container: HTMLElement, top: number) => {
+      vi.spyOn(list(container), 'getBoundingClientRect').mockReturnValue({ top: -top, bottom: 0, left: 0, right: 0, width: 0, height: 0, x: 0, y: -top, toJSON: () => ({}) });
+      await act(() => window.dispatchEvent(new Event('scroll')));
+    };
+
+    it('draws only the rows near the view, each placed in the whole list', async () => {
+      mounted = await mountWithShell(shellForTests(many, { place: notebook() }), <PageList />);
+      const { container } = mounted;
+      const drawn = positions(container);
+      expect(drawn[0]).toBe(1);
+      expect(drawn.length).toBeLessThan(30);
+      expect(drawn).toEqual(drawn.map((_, k) => k + 1));
+      expect(items(container).every((item) => item.getAttribute('aria-setsize') === '300')).toBe(true);
+      expect(list(container).style.paddingBottom).toBe(`${(300 - drawn.length) * ROW_PITCH_GUESS_PX}px`);
+
+      await scrollTo(container, 150 * ROW_PITCH_GUESS_PX);
+      const later = positions(container);
+      expect(later).toContain(151);
+      expect(later.length).toBeLessThan(30);
+      expect(list(container).style.paddingTop).toBe(`${(later[0] - 1) * ROW_PITCH_GUESS_PX}px`);
+    });
+
+    it('keeps the focused row and its neighbours drawn where they stand when scrolled away', async () => {
+      mounted = await mountWithShell(shellForTests(many, { place: notebook() }), <PageList />);
+      const { container } = mounted;
+      await scrollTo(container, 150 * ROW_PITCH_GUESS_PX);
+      await act(() => container.querySelector<HTMLElement>('[data-notebook="p150"]')!.focus());
+      await scrollTo(container, 0);
+      const kept = items(container).filter((item) => item.style.position === 'absolute');
+      expect(kept.map((item) => item.getAttribute('aria-posinset'))).toEqual(['150', '151', '152']);
+      expect(kept.map((item) => item.style.top)).toEqual([149, 150, 151].map((k) => `${k * ROW_PITCH_GUESS_PX}px`));
+      expect(document.activeElement?.getAttribute('data-notebook')).toBe('p150');
+      // The rows stand in the document in the list's order.
+      expect(positions(container)).toEqual([...positions(container)].sort((a, b) => a - b));
+
+      await act(() => (document.activeElement as HTMLElement).blur());
+      expect(items(container).some((item) => item.style.position === 'absolute')).toBe(false);
+    });
+
+    it('brings the focus from the filters to the first row, and a click to the row clicked', async () => {
+      mounted = await mountWithShell(shellForTests(many, { place: notebook() }), <PageList />);
+      const { container } = mounted;
+      await scrollTo(container, 150 * ROW_PITCH_GUESS_PX);
+      const filter = container.querySelector<HTMLElement>('.cx-filter')!;
+      const firstDrawn = () => items(container)[0].querySelector<HTMLElement>('button')!;
+      await act(() => filter.focus());
+      await act(() => firstDrawn().focus());
+      expect(document.activeElement?.getAttribute('data-notebook')).toBe('p0');
+
+      await act(() => filter.focus());
+      const clicked = firstDrawn();
+      await act(() => {
+        clicked.dispatchEvent(new Event('pointerdown', { bubbles: true }));
+        clicked.focus();
+      });
+      expect(document.activeElement).toBe(clicked);
+    });
+
+    it('filters the pages, drawing the rows of the filter from the top', async () => {
+      const shell = shellForTests(many, { place: notebook() });
+      mounted = await mountWithShell(shell, <PageList />);
+      const { container } = mounted;
+      await mounted.update({ ...shell, place: notebook('faults') });
+      expect(items(container).every((item) => item.getAttribute('aria-setsize') === '100')).toBe(true);
+      expect(shown(container)['This week'].slice(0, 3)).toEqual(['p0', 'p3', 'p6']);
+      expect(positions(container)[0]).toBe(1);
+    });
   });
 });

@@ -2,8 +2,9 @@
 // and earlier, with filters. On the wide layout the selected page (or the
 // first one shown) stands beside the list.
 //
-// Every row stays mounted whatever the filter: a filter only hides rows, so
-// switching filters redraws no row and typesets no line again.
+// A filter chooses the pages, not the rows on screen, and each part draws
+// only the rows near the view: a list of thousands of pages holds a few
+// dozen rows, and a filter switch draws only those.
 import { useCallback, useEffect, useMemo, useRef } from 'react';
 import words from '../../texts/corrector-words';
 import type { Destination, PageFilter } from '../place';
@@ -12,6 +13,7 @@ import { usePageSummaries, useShell } from '../shell';
 import { BackBar } from '../shell/BackBar';
 import { filterSummaries, isPageFilter, PAGE_FILTERS, splitByWeek, type PageSummary } from './summaries';
 import { PageRow } from './PageRow';
+import { useRowWindow } from './row-window';
 import { markNow, markPainted, usePaintedOnce } from '../timing';
 import './home.css';
 
@@ -21,28 +23,39 @@ interface WeekPartProps {
   id: string;
   title: string;
   pages: readonly PageSummary[];
-  kept: ReadonlySet<string>;
   selected: string | null;
   onOpen(notebookId: string): void;
 }
 
-function WeekPart({ id, title, pages, kept, selected, onOpen }: WeekPartProps) {
-  const shown = pages.some((page) => kept.has(page.notebookId));
-  if (pages.length === 0) return null;
+function WeekRows({ pages, selected, onOpen }: Omit<WeekPartProps, 'id' | 'title'>) {
+  const keys = useMemo(() => pages.map((page) => page.notebookId), [pages]);
+  const { listRef, rows, listStyle, onFocus, onBlur, onPointerDown } = useRowWindow(keys);
   return (
-    <section className="cx-week" aria-labelledby={id} hidden={!shown}>
-      <h2 id={id} className="cx-part-title">{title}</h2>
-      <ul className="cx-rows">
-        {pages.map((page) => (
+    <ul ref={listRef} className="cx-rows" style={listStyle} onFocus={onFocus} onBlur={onBlur} onPointerDown={onPointerDown}>
+      {rows.map(({ index, style }) => {
+        const page = pages[index];
+        return (
           <PageRow
             key={page.notebookId}
             summary={page}
-            hidden={!kept.has(page.notebookId)}
+            index={index}
+            count={pages.length}
+            placed={style}
             selected={page.notebookId === selected}
             onOpen={onOpen}
           />
-        ))}
-      </ul>
+        );
+      })}
+    </ul>
+  );
+}
+
+function WeekPart({ id, title, ...rows }: WeekPartProps) {
+  if (rows.pages.length === 0) return null;
+  return (
+    <section className="cx-week" aria-labelledby={id}>
+      <h2 id={id} className="cx-part-title">{title}</h2>
+      <WeekRows {...rows} />
     </section>
   );
 }
@@ -56,10 +69,10 @@ export function PageList() {
 
   const split = useMemo(() => splitByWeek(pages ?? [], new Date()), [pages]);
   const kept = useMemo(
-    () => new Set(filterSummaries(pages ?? [], filter).map((page) => page.notebookId)),
-    [pages, filter],
+    () => ({ thisWeek: filterSummaries(split.thisWeek, filter), earlier: filterSummaries(split.earlier, filter) }),
+    [split, filter],
   );
-  const firstShown = [...split.thisWeek, ...split.earlier].find((page) => kept.has(page.notebookId));
+  const firstShown = kept.thisWeek[0] ?? kept.earlier[0];
   const beside = wide ? (chosen ?? firstShown?.notebookId ?? null) : null;
 
   // The place a filter or an opened page leads to. The wide layout swaps the
@@ -93,7 +106,7 @@ export function PageList() {
   }, [filter]);
 
   let empty: string | null = null;
-  if (pages !== null && kept.size === 0) {
+  if (pages !== null && kept.thisWeek.length === 0 && kept.earlier.length === 0) {
     if (filter !== 'all') empty = home().noPagesLikeThat;
     else empty = shell.phone ? home().noPagesYetPhone : home().noPagesYet;
   }
@@ -116,8 +129,8 @@ export function PageList() {
         ))}
       </div>
       {empty !== null ? <p className="cx-empty">{empty}</p> : null}
-      <WeekPart id="cx-week-this" title={home().weeks.thisWeek} pages={split.thisWeek} kept={kept} selected={beside} onOpen={open} />
-      <WeekPart id="cx-week-earlier" title={home().weeks.earlier} pages={split.earlier} kept={kept} selected={beside} onOpen={open} />
+      <WeekPart id="cx-week-this" title={home().weeks.thisWeek} pages={kept.thisWeek} selected={beside} onOpen={open} />
+      <WeekPart id="cx-week-earlier" title={home().weeks.earlier} pages={kept.earlier} selected={beside} onOpen={open} />
       <p className="cx-list-footer">{home().listFooter}</p>
     </section>
   );

@@ -142,7 +142,12 @@ export function FirstLine({ summary, seen = true }: { summary: PageSummary; seen
 export interface PageRowProps {
   summary: PageSummary;
   selected?: boolean;
-  hidden?: boolean;
+  // In a list that draws only some of its rows: where this one stands in the
+  // whole list (from 0, of `count`), and its place when it is drawn apart
+  // from the rows in view.
+  index?: number;
+  count?: number;
+  placed?: React.CSSProperties;
   onOpen(notebookId: string): void;
 }
 
@@ -154,7 +159,7 @@ interface RowButtonProps {
 }
 
 // The row's content, drawn again only when the page, the selection or its
-// coming into view changes: hiding or showing a row leaves it as it is.
+// coming into view changes: moving a row in its list leaves it as it is.
 const RowButton = memo(function RowButton({ summary, selected, seen, onOpen }: RowButtonProps) {
   return (
     <button
@@ -178,10 +183,17 @@ const RowButton = memo(function RowButton({ summary, selected, seen, onOpen }: R
 });
 
 // One row of a list of pages. `onOpen` must be stable for the memo to hold.
-export const PageRow = memo(function PageRow({ summary, selected = false, hidden = false, onOpen }: PageRowProps) {
+export const PageRow = memo(function PageRow({ summary, selected = false, index, count, placed, onOpen }: PageRowProps) {
   const [ref, seen] = useSeen<HTMLLIElement>();
   return (
-    <li ref={ref} className="cx-row-item" hidden={hidden}>
+    <li
+      ref={ref}
+      className="cx-row-item"
+      data-row-key={index !== undefined ? summary.notebookId : undefined}
+      aria-posinset={index !== undefined ? index + 1 : undefined}
+      aria-setsize={count}
+      style={placed}
+    >
       <RowButton summary={summary} selected={selected} seen={seen} onOpen={onOpen} />
     </li>
   );
