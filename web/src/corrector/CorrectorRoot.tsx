@@ -383,8 +383,10 @@ export default function CorrectorRoot({
     const main = mainRef.current;
     if (!main) return undefined;
     const pressed = (event: Event) => focusMemory.press(event.target);
-    const escaped = (event: KeyboardEvent) => {
+    // Escape may leave a view; any other key is typing where the focus is.
+    const keyed = (event: KeyboardEvent) => {
       if (event.key === 'Escape') focusMemory.press(event.target);
+      else focusMemory.interrupt();
     };
     const drawn = () => {
       focusMemory.settle();
@@ -392,13 +394,13 @@ export default function CorrectorRoot({
       titleFromHeading(heading ? headingText(heading) : '');
     };
     window.addEventListener('click', pressed, true);
-    window.addEventListener('keydown', escaped, true);
+    window.addEventListener('keydown', keyed, true);
     const observer = new MutationObserver(drawn);
     observer.observe(main, { childList: true, subtree: true, characterData: true });
     drawn();
     return () => {
       window.removeEventListener('click', pressed, true);
-      window.removeEventListener('keydown', escaped, true);
+      window.removeEventListener('keydown', keyed, true);
       observer.disconnect();
     };
   }, [focusMemory]);

@@ -35,8 +35,10 @@ describe('the focus across moves', () => {
     expect(document.activeElement?.textContent).toBe('Why line 3 is wrong');
     expect(document.activeElement?.getAttribute('tabindex')).toBe('-1');
 
+    // Back on a page that focuses a field of its own, the button still wins.
     pressOn('button');
-    draw(PAGE);
+    draw(`${PAGE}<span role="textbox" tabindex="0"></span>`);
+    document.querySelector<HTMLElement>('[role="textbox"]')!.focus();
     memory.moved(at('explanation', 2), at('page', 1));
     expect(document.activeElement).toBe(document.querySelectorAll('button')[1]);
   });

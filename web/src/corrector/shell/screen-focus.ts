@@ -2,7 +2,7 @@
 // screen-reader user lands where they went: a new screen focuses its
 // heading, unless it gave the focus to a field of its own (the keyboard
 // page's typed line); going back focuses again what was pressed to leave
-// that place. The elements of one screen are drawn anew after a move, so
+// that place, wherever the screen put the focus. The elements of one screen are drawn anew after a move, so
 // what was pressed is remembered by its name and its rank among those of
 // the same name.
 import type { Place } from '../place';
@@ -60,6 +60,12 @@ export class FocusMemory {
     this.pending = null;
   }
 
+  // A key typed while a move waits for its screen: the student is busy
+  // where the focus is, which the move leaves alone from then on.
+  interrupt(): void {
+    this.pending = null;
+  }
+
   // The place changed from `from` to `to`. A place of the same screen at the
   // same depth is the screen's own address changing: its focus stays.
   moved(from: Place, to: Place): void {
@@ -77,16 +83,21 @@ export class FocusMemory {
     const scope = this.scope();
     const pending = this.pending;
     if (!scope || !pending) return false;
-    const active = document.activeElement;
-    const taken = active !== null && active !== document.body && active !== pending.before && scope.contains(active);
-    if (taken) {
-      this.pending = null;
-      return false;
-    }
+    // Going back, what was pressed comes first, even on a screen that
+    // focuses a field of its own.
     let target: HTMLElement | null = null;
     if (pending.back) {
       const named = sameName(scope, pending.back.name);
       target = named[Math.min(pending.back.rank, named.length - 1)] ?? null;
+    }
+    const active = document.activeElement;
+    const taken = active !== null && active !== document.body && active !== pending.before && scope.contains(active);
+    // Drawn later (the page's marks come after the page), what was pressed
+    // is still waited for, while the screen's own focus stands.
+    if (!target && pending.back && taken) return true;
+    if (!target && taken) {
+      this.pending = null;
+      return false;
     }
     if (!target) {
       target = screenHeading(scope);
