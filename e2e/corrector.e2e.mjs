@@ -333,7 +333,7 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await page.keyboard.press('Enter');
     await page.getByLabel('Line 3 · writing').waitFor();
 
-    step('the margin\'s "Line 2: wrong. Why?" opens the explanation of line 2 on its heading, Tab stays in it, Escape leads back to the chip');
+    step('the margin\'s "Line 2: wrong. Why?" opens the explanation of line 2 on its heading, Tab stays in it, Escape leads back to the typed line');
     const wrongChip = page.locator('.cx-sheet-line').nth(1).getByRole('button', { name: 'Line 2: wrong. Why?' });
     await wrongChip.focus();
     await page.keyboard.press('Enter');
@@ -343,7 +343,7 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await until('the next Tab inside the explanation', async () => (await page.evaluate(() => document.activeElement?.closest('.cx-lv') !== null)) || await focusedName(page));
     await page.keyboard.press('Escape');
     await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
-    await focusOn(page, 'the chip that opened it', 'BUTTON Line 2: wrong. Why?');
+    await focusOn(page, 'the typed line again', 'SPAN Line 3 · writing');
     await wrongChip.click();
     await page.getByRole('heading', { name: 'Why line 2 is wrong' }).waitFor();
     await page.getByRole('button', { name: 'Back to the page' }).first().click();

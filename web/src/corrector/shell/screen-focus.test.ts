@@ -35,10 +35,8 @@ describe('the focus across moves', () => {
     expect(document.activeElement?.textContent).toBe('Why line 3 is wrong');
     expect(document.activeElement?.getAttribute('tabindex')).toBe('-1');
 
-    // Back on a page that focuses a field of its own, the button still wins.
     pressOn('button');
-    draw(`${PAGE}<span role="textbox" tabindex="0"></span>`);
-    document.querySelector<HTMLElement>('[role="textbox"]')!.focus();
+    draw(PAGE);
     memory.moved(at('explanation', 2), at('page', 1));
     expect(document.activeElement).toBe(document.querySelectorAll('button')[1]);
   });
@@ -59,13 +57,29 @@ describe('the focus across moves', () => {
     draw('<h1>Library</h1>');
     expect(memory.settle()).toBe(false);
     expect(document.activeElement?.textContent).toBe('Library');
+
+    // Beside a list, the move waits for the page's own heading.
+    pressOn('h1');
+    draw('<h1>Your pages</h1><div data-screen-lead><p>Opening…</p></div>');
+    memory.moved(at('library', 2), at('explanation', 3));
+    expect(document.activeElement?.textContent).not.toBe('Your pages');
+    draw('<h1>Your pages</h1><div data-screen-lead><h1>Why line 2 is wrong</h1></div>');
+    memory.settle();
+    expect(document.activeElement?.textContent).toBe('Why line 2 is wrong');
   });
 
-  it('keeps the focus where it is when a screen only changes its address', () => {
+  it('keeps the focus where it is when a screen only changes its address, unless the focus was lost', () => {
     const { memory, draw, pressOn } = setUp();
     draw('<h1>I check as you write</h1><span role="textbox" tabindex="0"></span>');
     pressOn('[role="textbox"]');
     memory.moved(at('write', 1), at('write', 1));
     expect(document.activeElement?.getAttribute('role')).toBe('textbox');
+
+    draw('<h1>Solving equations</h1><button>Moving a term</button>');
+    pressOn('button');
+    draw('<h1>Moving a term</h1>');
+    memory.moved(at('theme', 1), at('theme', 1));
+    expect(document.activeElement?.textContent).toBe('Moving a term');
+    expect(document.activeElement?.tagName).toBe('H1');
   });
 });

@@ -1,8 +1,8 @@
 // Where the focus goes when the corrector moves, so that a keyboard or
 // screen-reader user lands where they went: a new screen focuses its
 // heading, unless it gave the focus to a field of its own (the keyboard
-// page's typed line); going back focuses again what was pressed to leave
-// that place, wherever the screen put the focus. The elements of one screen are drawn anew after a move, so
+// page's typed line, where the student goes on typing); going back focuses
+// again what was pressed to leave that place. The elements of one screen are drawn anew after a move, so
 // what was pressed is remembered by its name and its rank among those of
 // the same name.
 import type { Place } from '../place';
@@ -27,10 +27,13 @@ function describe(scope: Element, target: EventTarget | null): Pressed | null {
   return name === '' ? null : { name, rank: sameName(scope, name).indexOf(element) };
 }
 
-// The screen's own heading: the first one not in a hidden part.
+// The screen's own heading: the first one not in a hidden part, and in the
+// part the screen leads with when it marks one (the page beside a list,
+// whose heading comes once the page is read).
 export function screenHeading(scope: Element): HTMLElement | null {
+  const part = scope.querySelector('[data-screen-lead]') ?? scope;
   for (const level of ['h1', 'h2']) {
-    const found = [...scope.querySelectorAll<HTMLElement>(level)].find((heading) => !heading.closest('[hidden]'));
+    const found = [...part.querySelectorAll<HTMLElement>(level)].find((heading) => !heading.closest('[hidden]'));
     if (found) return found;
   }
   return null;
@@ -67,9 +70,11 @@ export class FocusMemory {
   }
 
   // The place changed from `from` to `to`. A place of the same screen at the
-  // same depth is the screen's own address changing: its focus stays.
+  // same depth is the screen's own address changing: its focus stays, while
+  // there is one.
   moved(from: Place, to: Place): void {
-    if (from.depth === to.depth && from.screen === to.screen) return;
+    const focused = document.activeElement;
+    if (from.depth === to.depth && from.screen === to.screen && focused !== null && focused !== document.body) return;
     if (to.depth > from.depth && this.pressed) this.left.set(from.depth, this.pressed);
     const back = to.depth < from.depth ? (this.left.get(to.depth) ?? null) : null;
     for (const depth of [...this.left.keys()]) if (depth >= to.depth) this.left.delete(depth);
@@ -83,21 +88,16 @@ export class FocusMemory {
     const scope = this.scope();
     const pending = this.pending;
     if (!scope || !pending) return false;
-    // Going back, what was pressed comes first, even on a screen that
-    // focuses a field of its own.
+    const active = document.activeElement;
+    const taken = active !== null && active !== document.body && active !== pending.before && scope.contains(active);
+    if (taken) {
+      this.pending = null;
+      return false;
+    }
     let target: HTMLElement | null = null;
     if (pending.back) {
       const named = sameName(scope, pending.back.name);
       target = named[Math.min(pending.back.rank, named.length - 1)] ?? null;
-    }
-    const active = document.activeElement;
-    const taken = active !== null && active !== document.body && active !== pending.before && scope.contains(active);
-    // Drawn later (the page's marks come after the page), what was pressed
-    // is still waited for, while the screen's own focus stands.
-    if (!target && pending.back && taken) return true;
-    if (!target && taken) {
-      this.pending = null;
-      return false;
     }
     if (!target) {
       target = screenHeading(scope);
