@@ -9,18 +9,17 @@
 // tree is). A page is typed line by line into the focused typed line and
 // marked while it is typed, the mark told by the one live region and the
 // window's title; the page menu moves with the keys and gives the focus
-// back, as a cancelled dialog does; a
-// photograph is chosen, kept, read and marked one line after another; the
-// page list filters both; after a restart the photographed page opens marked
-// without a second reading; a slip found on the page is practised on a
-// sample exercise; an answer typed with "or" and one typed with the key "∈"
-// are right, and a page that keeps one root of two says which root was lost,
-// while it is typed and once it is kept; a slip is named while its line
-// is typed and its mark opens the explanation on its heading, which Escape
-// closes; a page deleted beside the
-// list leaves the pane; a practice exercise judges the first line from its
-// statement; the typed page is deleted. Without a service, no
-// account command but its status ever leaves the page.
+// back, as a cancelled dialog does; a photograph is chosen, kept, read and
+// marked one line after another; the page list filters both; after a restart
+// the photographed page opens marked without a second reading; a slip found
+// on the page is practised on a sample exercise; an answer typed with "or"
+// and one typed with the key "∈" are right, and a page that keeps one root of
+// two says which root was lost, while it is typed and once it is kept; a slip
+// is named while its line is typed and its mark opens the explanation on its
+// heading, which Escape closes; a page deleted beside the list leaves the
+// pane; a practice exercise judges the first line from its statement; the
+// typed page is deleted. Without a service, no account command but its
+// status ever leaves the page.
 import { drawnJpeg, expectTex, forgetShownTexts, ipc, recordShownTexts, runWalk, shownAt, step, texIn, until } from './harness.mjs';
 import { mathLinesAnswer, PageReaderFake, TEXT_PATH } from './page_reader_fake.mjs';
 
