@@ -402,6 +402,7 @@ export default function CorrectorRoot({
       window.removeEventListener('click', pressed, true);
       window.removeEventListener('keydown', keyed, true);
       observer.disconnect();
+      titleFromHeading('');
     };
   }, [focusMemory]);
   const placeShown = useRef<Place | null>(null);
