@@ -6,17 +6,20 @@
 //   KELVRA_BIN=/path/to/kelvra node e2e/corrector.e2e.mjs
 //
 // The program must be built with the test provider origin (the `make test`
-// tree is). A page is typed line by line and marked while it is typed; a
-// photograph is chosen, kept, read and marked one line after another; the
-// page list filters both; after a restart the photographed page opens marked
-// without a second reading; a slip found on the page is practised on a
-// sample exercise; an answer typed with "or" and one typed with the key "∈"
-// are right, and a page that keeps one root of two says which root was lost,
-// while it is typed and once it is kept; a slip is named while its line
-// is typed and its mark opens the explanation; a page deleted beside the
-// list leaves the pane; a practice exercise judges the first line from its
-// statement; the typed page is deleted. Without a service, no
-// account command but its status ever leaves the page.
+// tree is). A page is typed line by line into the focused typed line and
+// marked while it is typed, the mark told by the one live region and the
+// window's title; the page menu moves with the keys and gives the focus
+// back, as a cancelled dialog does; a photograph is chosen, kept, read and
+// marked one line after another; the page list filters both; after a restart
+// the photographed page opens marked without a second reading; a slip found
+// on the page is practised on a sample exercise; an answer typed with "or"
+// and one typed with the key "∈" are right, and a page that keeps one root of
+// two says which root was lost, while it is typed and once it is kept; a slip
+// is named while its line is typed and its mark opens the explanation on its
+// heading, which Escape closes; a page deleted beside the list leaves the
+// pane; a practice exercise judges the first line from its statement; the
+// typed page is deleted. Without a service, no account command but its
+// status ever leaves the page.
 import { drawnJpeg, expectTex, forgetShownTexts, ipc, recordShownTexts, runWalk, shownAt, step, texIn, until } from './harness.mjs';
 import { mathLinesAnswer, PageReaderFake, TEXT_PATH } from './page_reader_fake.mjs';
 
@@ -67,6 +70,29 @@ async function expectShown(page, text) {
   await until(`"${text}" shown`, async () => (await shownAt(page, text)) !== null || 'never shown');
 }
 
+// The focused element, as a screen reader would name it.
+function focusedName(page) {
+  return page.evaluate(() => {
+    const focused = document.activeElement;
+    return focused ? `${focused.tagName} ${focused.getAttribute('aria-label') ?? focused.textContent?.trim()}` : 'none';
+  });
+}
+
+async function focusOn(page, what, name) {
+  await until(`${what} focused`, async () => {
+    const focused = await focusedName(page);
+    return focused === name || `focus on ${focused}`;
+  });
+}
+
+// What the one live region says.
+async function announced(page, text) {
+  await until(`"${text}" announced`, async () => {
+    const said = (await page.locator('[data-announcer]').innerText()).trim();
+    return said === text || `said ${JSON.stringify(said)}`;
+  });
+}
+
 function places(page) {
   return page.getByRole('navigation', { name: 'Places' });
 }
@@ -103,14 +129,28 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await page.goto(address);
     await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
 
-    step('"2x+1=5", Enter; "2x=4" is marked right before it is kept');
+    step('"Keyboard" focuses the typed line: "2x+1=5", Enter; "2x=4" is announced right before it is kept, and the window says so');
     await page.getByRole('button', { name: 'Keyboard' }).click();
     await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+    await focusOn(page, 'the typed line', 'SPAN Line 1 · writing');
+    await until('the keyboard page titled', async () => (await page.title()) === 'Keyboard — Kelvra' || await page.title());
     await typeLine(page, '2x+1=5', 2);
+    await focusOn(page, 'the next typed line', 'SPAN Line 2 · writing');
     await page.keyboard.type('2x=4');
-    await page.getByRole('status').filter({ hasText: 'It is right.' }).waitFor();
+    await announced(page, 'Line 2: It is right.');
+    await until('the mark in the title', async () => (await page.title()) === 'Line 2 right — Keyboard — Kelvra' || await page.title());
     await page.keyboard.press('Enter');
     await page.getByLabel('Line 3 · writing').waitFor();
+    await announced(page, 'Line 2 is on the page.');
+
+    step('"More options" opens on its first item, moves with the arrows and gives the focus back on Escape');
+    await page.getByRole('button', { name: 'More options' }).focus();
+    await page.keyboard.press('Enter');
+    await focusOn(page, 'the first item', 'BUTTON See the corrected page');
+    await page.keyboard.press('ArrowDown');
+    await focusOn(page, 'the second item', 'BUTTON Delete this page');
+    await page.keyboard.press('Escape');
+    await focusOn(page, 'the menu button', 'BUTTON More options');
 
     step('"×" takes line 2 off the page, and "Undo" puts it back');
     await page.getByRole('button', { name: 'Take line 2 off the page' }).click();
@@ -240,7 +280,7 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await page.keyboard.type('x = 1, y = 2');
     await until('the swapped pair marked wrong while typed', async () => {
       const said = await page.getByRole('status').allInnerTexts();
-      return said.some((text) => text.startsWith('You swapped the coordinates')) || JSON.stringify(said);
+      return said.some((text) => text.startsWith('Line 2: You swapped the coordinates')) || JSON.stringify(said);
     });
     for (let left = 'x = 1, y = 2'.length; left > 0; left -= 1) await page.keyboard.press('Backspace');
     await page.keyboard.type('x = 2, y = 1');
@@ -296,13 +336,17 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await page.keyboard.press('Enter');
     await page.getByLabel('Line 3 · writing').waitFor();
 
-    step('the margin\'s "Wrong" opens the explanation of line 2, and going back leads to the page being written');
-    const wrongChip = page.locator('.cx-sheet-line').nth(1).getByRole('button', { name: 'Wrong' });
+    step('the margin\'s "Line 2: wrong. Why?" opens the explanation of line 2 on its heading, Tab stays in it, Escape leads back to the typed line');
+    const wrongChip = page.locator('.cx-sheet-line').nth(1).getByRole('button', { name: 'Line 2: wrong. Why?' });
     await wrongChip.focus();
     await page.keyboard.press('Enter');
     await page.getByRole('heading', { name: 'Why line 2 is wrong' }).waitFor();
-    await page.getByRole('button', { name: 'Back to the page' }).first().click();
+    await focusOn(page, 'the explanation\'s heading', 'H1 Why line 2 is wrong');
+    await page.keyboard.press('Tab');
+    await until('the next Tab inside the explanation', async () => (await page.evaluate(() => document.activeElement?.closest('.cx-lv') !== null)) || await focusedName(page));
+    await page.keyboard.press('Escape');
     await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+    await focusOn(page, 'the typed line again', 'SPAN Line 3 · writing');
     await wrongChip.click();
     await page.getByRole('heading', { name: 'Why line 2 is wrong' }).waitFor();
     await page.getByRole('button', { name: 'Back to the page' }).first().click();
@@ -391,11 +435,18 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await page.getByRole('group', { name: 'Which pages to show' }).getByRole('button', { name: 'All' }).click();
     await page.locator(`.cx-list button[data-notebook="${typed.notebookId}"]`).click();
     await page.getByRole('heading', { name: 'I found no mistakes.' }).waitFor();
+    // Cancelled, the dialog gives the focus back to the menu's button.
     await page.getByRole('button', { name: 'More options' }).click();
     await page.getByRole('menuitem', { name: 'Delete this page' }).click();
     const confirm = page.getByRole('dialog', { name: 'Delete this page?' });
+    await confirm.getByRole('button', { name: 'Cancel' }).click();
+    await confirm.waitFor({ state: 'detached' });
+    await focusOn(page, 'the menu button after the dialog', 'BUTTON More options');
+    await page.getByRole('button', { name: 'More options' }).click();
+    await page.getByRole('menuitem', { name: 'Delete this page' }).click();
     await confirm.getByText('The lines and the marks of this page leave Kelvra. This cannot be undone.').waitFor();
     await confirm.getByRole('button', { name: 'Delete' }).click();
+    await announced(page, 'The page is deleted.');
     await until('the typed page gone', async () => {
       const left = await summaries(page, folders.token);
       return !left.some((summary) => summary.notebookId === typed.notebookId) || 'still listed';

@@ -6,10 +6,11 @@
 //
 // Every screen it reaches has a way on: Today its bar of places at the foot
 // of the window and the Me button; Me, the keyboard, a marked page and the
-// page list the back control. A typed page is kept, opened from the list
-// and deleted; going forward to it, and reloading it, says it is no longer
-// here and leads to Today. A list of many pages draws only the rows near
-// the view, and the keys still walk it row by row.
+// page list the back control. A typed page is kept (its typed line brought
+// into view after Enter at 400% zoom), opened from the list and deleted;
+// going forward to it, and reloading it, says it is no longer here and
+// leads to Today. A list of many pages draws only the rows near the view,
+// and the keys still walk it row by row.
 import { randomUUID } from 'node:crypto';
 import { ipc, runWalk, step, until } from './harness.mjs';
 
@@ -17,6 +18,9 @@ const WINDOW = { width: 420, height: 800 };
 const LINES = ['2x+1=5', '2x=4'];
 // Far more pages than the window shows; one in four has a mistake.
 const MANY_PAGES = 80;
+// A laptop's 1280 × 800 window at 400% zoom, and the line typed there.
+const ENLARGED = { width: 320, height: 200 };
+const ENLARGED_LINE = 'x=2';
 
 async function summaries(page, token) {
   const listed = await ipc(page, token, 'list_page_markings', {});
@@ -79,6 +83,19 @@ runWalk('narrow', 'kelvra-e2e-narrow-', 'release', async ({ page, folders, addre
     await page.keyboard.press('Enter');
     await page.getByText(`Line ${at + 2} · writing`, { exact: true }).waitFor();
   }
+  // As at 400% zoom of a laptop's window, the typed line is brought into
+  // view after Enter.
+  await page.setViewportSize(ENLARGED);
+  await page.keyboard.type(ENLARGED_LINE);
+  await page.keyboard.press('Enter');
+  await page.getByText(`Line ${LINES.length + 2} · writing`, { exact: true }).waitFor();
+  await until('the typed line in view', () =>
+    page.evaluate(() => {
+      const box = document.querySelector('[role="textbox"]').getBoundingClientRect();
+      return (box.top >= 0 && box.bottom <= window.innerHeight) || `at ${box.top}–${box.bottom} of ${window.innerHeight}`;
+    }),
+  );
+  await page.setViewportSize(WINDOW);
   await page.getByRole('button', { name: 'More options' }).click();
   await page.getByRole('menuitem', { name: 'See the corrected page' }).click();
   await page.getByRole('heading', { name: 'I found no mistakes.' }).waitFor();

@@ -39,6 +39,9 @@ import { lesson_notices } from './learn/lesson-notices';
 import { ShellProvider, type CorrectorShell, type Invoke, type TakenFor } from './shell';
 import { NetworkStrip, type ListenProgress } from './shell/NetworkStrip';
 import { ScrollMemory } from './shell/scroll-memory';
+import { Announcer } from './shell/announcer';
+import { FocusMemory, screenHeading } from './shell/screen-focus';
+import { headingText, titleFromHeading } from './shell/screen-title';
 import { chooseScreen, focusAllowed, startStatusOf } from './shell/screen-choice';
 import { WideColumn } from './shell/SideColumn';
 import { OpenFailedScreen, OpeningScreen } from './shell/StartScreens';
@@ -373,6 +376,42 @@ export default function CorrectorRoot({
     return () => window.removeEventListener('keydown', onKey);
   }, [focus]);
 
+  // The focus follows each move, and the window's title the screen shown.
+  const mainRef = useRef<HTMLElement | null>(null);
+  const focusMemory = useMemo(() => new FocusMemory(() => mainRef.current), []);
+  useEffect(() => {
+    const main = mainRef.current;
+    if (!main) return undefined;
+    const pressed = (event: Event) => focusMemory.press(event.target);
+    // Escape may leave a view; any other key is typing where the focus is.
+    const keyed = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') focusMemory.press(event.target);
+      else focusMemory.interrupt();
+    };
+    const drawn = () => {
+      focusMemory.settle();
+      const heading = screenHeading(main);
+      titleFromHeading(heading ? headingText(heading) : '');
+    };
+    window.addEventListener('click', pressed, true);
+    window.addEventListener('keydown', keyed, true);
+    const observer = new MutationObserver(drawn);
+    observer.observe(main, { childList: true, subtree: true, characterData: true });
+    drawn();
+    return () => {
+      window.removeEventListener('click', pressed, true);
+      window.removeEventListener('keydown', keyed, true);
+      observer.disconnect();
+      titleFromHeading('');
+    };
+  }, [focusMemory]);
+  const placeShown = useRef<Place | null>(null);
+  useEffect(() => {
+    const from = placeShown.current;
+    placeShown.current = place;
+    if (from !== null && from !== place) focusMemory.moved(from, place);
+  }, [place, focusMemory]);
+
   const takePage = useCallback(
     (file: File, source: TakingSource, takenFor: TakenFor = {}) => {
       const from = navigation.current?.place.screen ?? 'home';
@@ -588,7 +627,7 @@ export default function CorrectorRoot({
         {wide && ready && keeping === null && !focus && deskTab === null && place.screen !== 'help' && place.screen !== 'leitor' && place.screen !== 'mapa' && shown !== 'live' ? (
           <WideColumn viewport={viewport} coarsePointer={coarsePointer} pages={pages} notices={notices} onNotice={onNotice} />
         ) : null}
-        <main className="cx-main">
+        <main ref={mainRef} className="cx-main">
           {wide && ready && keeping === null && canFocus ? (
             <button type="button" className="cx-focus-toggle" aria-pressed={focus} onClick={() => setFocusOn(!focus)}>
               {focus ? (
@@ -607,6 +646,7 @@ export default function CorrectorRoot({
             </div>
           ) : null}
         </main>
+        <Announcer />
         <NetworkStrip listen={listen} invoke={invoke} />
         <UpdateDialogs updates={updates} />
         {ready ? <EntryPanel hold={navigationReady ? holdEntryPanel : null} invoke={invoke} go_to={go_to} /> : null}

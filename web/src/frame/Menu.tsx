@@ -1,5 +1,5 @@
 // A menu of actions opened from a button of its own.
-import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode, type Ref } from 'react';
+import { useEffect, useRef, useState, type FocusEvent, type KeyboardEvent, type ReactNode, type Ref } from 'react';
 import './frame.css';
 
 export interface MenuItem {
@@ -14,17 +14,38 @@ export interface MenuTriggerProps {
   onClick: () => void;
 }
 
-// A button that opens a list of actions in groups: the arrow keys, Home and
-// End move between them, Escape closes the list and gives the focus back.
-export function Menu({ label, groups, trigger }: { label: string; groups: MenuItem[][]; trigger: (props: MenuTriggerProps) => ReactNode }) {
+// What a menu's list takes: its keys, and closing once the focus leaves it.
+export interface MenuListProps {
+  ref: Ref<HTMLDivElement>;
+  role: 'menu';
+  onKeyDown: (event: KeyboardEvent<HTMLDivElement>) => void;
+  onBlur: (event: FocusEvent<HTMLDivElement>) => void;
+}
+
+export interface MenuState {
+  open: boolean;
+  trigger: MenuTriggerProps;
+  list: MenuListProps;
+  // Closes the list and gives the focus back to its button.
+  close(): void;
+  // What choosing an item does: the list closes first, so that a dialog the
+  // item opens hands the focus back to the menu's button.
+  choose(act: () => void): () => void;
+}
+
+const ITEMS = '[role="menuitem"], [role="menuitemcheckbox"], [role="menuitemradio"]';
+
+// The behaviour every menu shares: opening focuses the first item, the arrow
+// keys, Home and End move between the items, Escape closes the list and gives
+// the focus back, and a press outside closes it.
+export function useMenu(): MenuState {
   const [open, setOpen] = useState(false);
   const buttonRef = useRef<HTMLButtonElement | null>(null);
   const menuRef = useRef<HTMLDivElement | null>(null);
-  const items = groups.flat();
 
   useEffect(() => {
     if (!open) return;
-    menuRef.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
+    menuRef.current?.querySelector<HTMLElement>(ITEMS)?.focus();
     const onPointer = (event: PointerEvent) => {
       const target = event.target as Node;
       if (!menuRef.current?.contains(target) && !buttonRef.current?.contains(target)) setOpen(false);
@@ -39,7 +60,7 @@ export function Menu({ label, groups, trigger }: { label: string; groups: MenuIt
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    const entries = [...(menuRef.current?.querySelectorAll<HTMLElement>('[role="menuitem"]') ?? [])];
+    const entries = [...(menuRef.current?.querySelectorAll<HTMLElement>(ITEMS) ?? [])];
     const at = entries.indexOf(document.activeElement as HTMLElement);
     let next: number | null = null;
     if (event.key === 'ArrowDown') next = (at + 1) % entries.length;
@@ -59,20 +80,35 @@ export function Menu({ label, groups, trigger }: { label: string; groups: MenuIt
     }
   };
 
+  return {
+    open,
+    trigger: { ref: buttonRef, 'aria-haspopup': 'menu', 'aria-expanded': open, onClick: () => setOpen((value) => !value) },
+    list: {
+      ref: menuRef,
+      role: 'menu',
+      onKeyDown,
+      onBlur: (event) => {
+        if (!menuRef.current?.contains(event.relatedTarget as Node | null)) setOpen(false);
+      },
+    },
+    close,
+    choose: (act) => () => {
+      close();
+      act();
+    },
+  };
+}
+
+// A button that opens a list of actions in groups.
+export function Menu({ label, groups, trigger }: { label: string; groups: MenuItem[][]; trigger: (props: MenuTriggerProps) => ReactNode }) {
+  const menu = useMenu();
+  const items = groups.flat();
+
   return (
     <div className="nav-menu">
-      {trigger({ ref: buttonRef, 'aria-haspopup': 'menu', 'aria-expanded': open, onClick: () => setOpen((value) => !value) })}
-      {open && items.length > 0 ? (
-        <div
-          ref={menuRef}
-          role="menu"
-          aria-label={label}
-          className="nav-menu-list"
-          onKeyDown={onKeyDown}
-          onBlur={(event) => {
-            if (!menuRef.current?.contains(event.relatedTarget as Node | null)) setOpen(false);
-          }}
-        >
+      {trigger(menu.trigger)}
+      {menu.open && items.length > 0 ? (
+        <div {...menu.list} aria-label={label} className="nav-menu-list">
           {groups.map((group, index) =>
             group.length === 0 ? null : (
               <div key={index} role="none" className="nav-menu-group">
@@ -80,17 +116,7 @@ export function Menu({ label, groups, trigger }: { label: string; groups: MenuIt
                   <div role="separator" className="nav-menu-separator" />
                 ) : null}
                 {group.map((item) => (
-                  <button
-                    key={item.label}
-                    type="button"
-                    role="menuitem"
-                    tabIndex={-1}
-                    className="nav-menu-item"
-                    onClick={() => {
-                      close();
-                      item.act();
-                    }}
-                  >
+                  <button key={item.label} type="button" role="menuitem" tabIndex={-1} className="nav-menu-item" onClick={menu.choose(item.act)}>
                     {item.label}
                   </button>
                 ))}
@@ -102,4 +128,3 @@ export function Menu({ label, groups, trigger }: { label: string; groups: MenuIt
     </div>
   );
 }
-

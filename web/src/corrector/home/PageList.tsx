@@ -138,7 +138,8 @@ export function PageList() {
   return (
     <div className="cx-list-beside">
       {list}
-      <div className="cx-beside-page" data-notebook={beside ?? undefined}>{beside !== null ? <PageHost key={beside} notebookId={beside} /> : null}</div>
+      {/* A move to the page beside the list lands on the page's heading. */}
+      <div className="cx-beside-page" data-notebook={beside ?? undefined} data-screen-lead={beside !== null ? '' : undefined}>{beside !== null ? <PageHost key={beside} notebookId={beside} /> : null}</div>
     </div>
   );
 }

@@ -124,10 +124,17 @@ describe('line places over the marking', () => {
     expect(refused.container.querySelector('.cx-lv-this')?.textContent).toContain('⊂');
   });
 
-  it('the explanation asks a question about its line', async () => {
+  it('the explanation asks a question about its line, and Escape closes the dialog before the explanation', async () => {
     const run = await show(at('explanation', 2));
+    const escape = () =>
+      act(async () => void (document.activeElement ?? document.body).dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true })));
     await act(async () => run.button('Ask a question about this line')!.click());
     expect(document.querySelector('[role="dialog"]')?.textContent).toContain('A question about line 3');
+    await escape();
+    expect(document.querySelector('[role="dialog"]')).toBeNull();
+    expect(run.shell.go_back).not.toHaveBeenCalled();
+    await escape();
+    expect(run.shell.go_back).toHaveBeenCalledTimes(1);
   });
 
   it('the rows of the page offer the views', async () => {

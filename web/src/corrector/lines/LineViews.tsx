@@ -75,6 +75,22 @@ function useBackToPage(notebookId: string, fromPage: boolean): () => void {
   return () => (fromPage ? shell.go_back() : shell.go_to({ screen: 'page', notebookId }, true));
 }
 
+// Escape leaves the view for the page, unless a dialog over it takes the key.
+function useEscapeBack(back: () => void): void {
+  const backRef = useRef(back);
+  backRef.current = back;
+  useEffect(() => {
+    const onKey = (event: globalThis.KeyboardEvent) => {
+      if (event.key !== 'Escape' || event.defaultPrevented) return;
+      if (document.querySelector('[role="dialog"], [role="alertdialog"]')) return;
+      event.preventDefault();
+      backRef.current();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+}
+
 function ComparedLines({ top, topLabel, bottom, bottomLabel }: { top: string | null; topLabel: string; bottom: string; bottomLabel: string }) {
   return (
     <div className="cx-lv-compared">
@@ -189,6 +205,7 @@ export function ExplanationView({ notebookId, marking, exercise, index, fromPage
   const [right, setRight] = useState(false);
   const [asking, setAsking] = useState(false);
   const back = useBackToPage(notebookId, fromPage);
+  useEscapeBack(back);
   const reason = useMemo(
     () => (explanation ? null : buildOpenReason({ marking, exercise, index, words: w, markingWords: words.markingWords, slips: slipsNow() })),
     [explanation, marking, exercise, index, w],

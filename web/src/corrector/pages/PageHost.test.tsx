@@ -153,6 +153,34 @@ describe('the page host', () => {
     expect(document.querySelector('.cx-delete-dialog')?.textContent).toContain('The lines and the marks of this page leave Kelvra.');
   });
 
+  it('moves through the menu with the keys, and gives the focus back to its button from the menu and the delete dialog', async () => {
+    const run = await show({}, {}, record(null, null));
+    const button = run.container.querySelector<HTMLButtonElement>('[aria-label="More options"]')!;
+    const key = (key: string) =>
+      act(async () => void document.activeElement!.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true })));
+    await act(async () => (button.focus(), button.click()));
+    expect(document.activeElement?.textContent).toBe('Keep writing');
+    await key('ArrowDown');
+    expect(document.activeElement?.textContent).toBe('Delete this page');
+    await key('End');
+    expect(document.activeElement?.textContent).toBe('Help for learning');
+    await key('ArrowDown');
+    expect(document.activeElement?.textContent).toBe('Keep writing');
+    await key('Escape');
+    expect(run.container.querySelector('[role="menu"]')).toBeNull();
+    expect(document.activeElement).toBe(button);
+
+    await act(async () => button.click());
+    await key('ArrowUp');
+    await key('ArrowUp');
+    await act(async () => (document.activeElement as HTMLElement).click());
+    const dialog = document.querySelector('.cx-delete-dialog')!;
+    await act(async () => [...dialog.querySelectorAll('button')].find((b) => b.textContent === 'Cancel')!.click());
+    await act(() => new Promise((resolve) => setTimeout(resolve, 10)));
+    expect(document.querySelector('.cx-delete-dialog')).toBeNull();
+    expect(document.activeElement).toBe(button);
+  });
+
   it('the unread screen has the menu too', async () => {
     const run = await show({ list_page_extractions: listing(null) });
     expect(run.container.querySelector('.cx-unread [aria-label="More options"]')).not.toBeNull();

@@ -20,6 +20,7 @@ import { linkWithStatement } from '../practice/choice';
 import { slipWordsFor } from '../../texts/slips';
 import { associationsOf } from './associations';
 import { DeletePageDialog } from './deletion/DeletePageDialog';
+import { useMenu } from '../../frame/Menu';
 import { PageHostController, type LoadMode, type PageHostState, type PageRecord, type UnreadReason } from './page-host';
 import './page-host.css';
 import { PageSheet, writtenByHand } from '../write/hand/PageSheet';
@@ -408,71 +409,53 @@ function useRetake(notebookId: string): { label: string; choose(): void; input: 
 export function PageMenu({ page, marking, onCorrect }: { page: PageRecord; marking: Marking | null; onCorrect?: () => void }) {
   const shell = useShell();
   const w = words.pageWords.menu;
-  const [open, setOpen] = useState(false);
+  const menu = useMenu();
   const [deleting, setDeleting] = useState(false);
   const [asking, setAsking] = useState(false);
-  const root = useRef<HTMLDivElement | null>(null);
   const written = isWritten(page, marking);
   const retake = useRetake(page.notebookId);
 
-  useEffect(() => {
-    if (!open) return;
-    const away = (event: PointerEvent) => {
-      if (!root.current?.contains(event.target as Node)) setOpen(false);
-    };
-    const escape = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') setOpen(false);
-    };
-    document.addEventListener('pointerdown', away);
-    document.addEventListener('keydown', escape);
-    return () => {
-      document.removeEventListener('pointerdown', away);
-      document.removeEventListener('keydown', escape);
-    };
-  }, [open]);
-
   return (
-    <div className="cx-page-menu" ref={root}>
-      <button
-        type="button"
-        className="cx-page-menu-button"
-        aria-haspopup="menu"
-        aria-expanded={open}
-        aria-label={w.more}
-        onClick={() => setOpen(!open)}
-      >
+    <div className="cx-page-menu">
+      <button type="button" className="cx-page-menu-button" {...menu.trigger} aria-label={w.more}>
         <span aria-hidden="true">⋯</span>
       </button>
-      {open ? (
-        <div className="cx-page-menu-list" role="menu" aria-label={w.more} onClick={() => setOpen(false)}>
+      {menu.open ? (
+        <div className="cx-page-menu-list" {...menu.list} aria-label={w.more}>
           {marking ? (
-            <button type="button" role="menuitem" onClick={() => setAsking(true)}>
+            <button type="button" role="menuitem" tabIndex={-1} onClick={menu.choose(() => setAsking(true))}>
               {words.questionPanelWords.askAboutPage}
             </button>
           ) : null}
           {written ? (
-            <button type="button" role="menuitem" onClick={() => shell.go_to({ screen: 'write', notebookId: page.notebookId })}>
+            <button
+              type="button"
+              role="menuitem"
+              tabIndex={-1}
+              onClick={menu.choose(() => shell.go_to({ screen: 'write', notebookId: page.notebookId }))}
+            >
               {w.keepWriting}
             </button>
           ) : (
-            <button type="button" role="menuitem" onClick={retake.choose}>
+            <button type="button" role="menuitem" tabIndex={-1} onClick={menu.choose(retake.choose)}>
               {retake.label}
             </button>
           )}
           {onCorrect && marking && allLines(marking).some(({ line }) => canReread(line)) ? (
-            <button type="button" role="menuitem" onClick={onCorrect}>
+            <button type="button" role="menuitem" tabIndex={-1} onClick={menu.choose(onCorrect)}>
               {words.linesWords.correctWhatIRead}
             </button>
           ) : null}
-          <button type="button" role="menuitem" onClick={() => setDeleting(true)}>
+          <button type="button" role="menuitem" tabIndex={-1} onClick={menu.choose(() => setDeleting(true))}>
             {w.delete}
           </button>
           <button
             type="button"
             role="menuitemcheckbox"
+            tabIndex={-1}
             aria-checked={shell.learningHelp}
             className="cx-page-menu-switch"
-            onClick={() => shell.setLearningHelp(!shell.learningHelp)}
+            onClick={menu.choose(() => shell.setLearningHelp(!shell.learningHelp))}
           >
             <span>{w.learningHelp}</span>
             <span className="cx-switch" aria-hidden="true" />

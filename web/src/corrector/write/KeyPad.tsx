@@ -7,7 +7,7 @@ import { BACK_FACE, NEXT_FACE, type KeyPad as Pad, type KeySetName } from './key
 function faceLabel(face: string): string | undefined {
   if (face === BACK_FACE) return words.writeWords.back;
   if (face === NEXT_FACE) return words.writeWords.next;
-  return undefined;
+  return words.writeWords.keyNames[face];
 }
 
 interface KeyRowProps {

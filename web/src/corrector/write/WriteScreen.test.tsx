@@ -1,5 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { act } from 'react';
+import { createRoot } from 'react-dom/client';
+import { Announcer } from '../shell/announcer';
 import { WriteScreen, LINE_MARKED } from './WriteScreen';
 import { MARK_DELAY_MS } from './typed-page';
 import { scriptedCommands } from '../testing/scripted-commands';
@@ -248,6 +250,7 @@ describe('write screen, keyboard form', () => {
     const chip = container.querySelector('.cx-kept-line:nth-child(2) .cx-mark-wrong');
     expect(chip?.tagName).toBe('BUTTON');
     expect(chip?.textContent).toBe('Wrong');
+    expect(chip?.getAttribute('aria-label')).toBe('Line 2: wrong. Why?');
     await click(chip as HTMLButtonElement);
     expect(mounted.moves.at(-1)?.to).toEqual({ screen: 'explanation', notebookId: 'nb', exercise: 0, line: 1, fromPage: true });
     // The starting point has nothing to open.
@@ -298,8 +301,9 @@ describe('write screen, keyboard form', () => {
     expect(note()).toBeNull();
   });
 
-  it('deletes the page from the menu and goes back', async () => {
+  it('deletes the page from the menu, says so and goes back', async () => {
     const commands = scriptedCommands({ read_page_marking: markingOf(['x = 1']), delete_page: null, list_page_markings: [[]] });
+    const live = mountAnnouncer();
     mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);
     await settle();
     await click(buttonNamed(mounted.container, 'More options'));
@@ -307,8 +311,60 @@ describe('write screen, keyboard form', () => {
     await settle();
     expect(commands.callsOf('delete_page')).toEqual([{ notebookId: 'nb' }]);
     expect(mounted.moves.at(-1)).toEqual({ to: 'back' });
+    expect(live.said()).toBe('The page is deleted.');
+    live.unmount();
+  });
+
+  it('types into a focused field, which the keys give the focus back to after a line is kept, and tells its marks', async () => {
+    const commands = scriptedCommands({
+      read_page_marking: markingOf(['x + 1 = 3']),
+      mark_lines: { lines: [{ verdict: 'ok' }, { verdict: 'wrong', against: 0 }] },
+      open_notebook: opened,
+      write_page: [(args: Record<string, unknown>) => markingOf((args.payload as { lines: string[] }).lines, ['ok', 'wrong'])],
+      list_page_markings: [[]],
+    });
+    const live = mountAnnouncer();
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);
+    await settle();
+    const { container } = mounted;
+    const field = container.querySelector<HTMLElement>('[role="textbox"]')!;
+    expect(document.activeElement).toBe(field);
+    expect(document.getElementById(field.getAttribute('aria-labelledby')!)?.textContent).toBe('Line 2 · writing');
+    expect(document.title).toBe('Keyboard — Kelvra');
+
+    await typeKeys([...'x=3']);
+    await settle(MARK_DELAY_MS + 20);
+    expect(live.said()).toMatch(/^Line 2: /);
+    expect(document.title).toBe('Line 2 wrong — Keyboard — Kelvra');
+    // The sign keys are named, not read by their glyph.
+    for (const name of ['square root', 'fraction']) expect(container.querySelector(`.cx-keypad [aria-label="${name}"]`)).not.toBeNull();
+
+    // A key of the pad that kept the line hands the focus back to the field.
+    const next = buttonNamed(container, 'Next line');
+    next.focus();
+    await click(next);
+    await settle();
+    expect(container.querySelectorAll('.cx-kept-line')).toHaveLength(2);
+    expect(document.activeElement).toBe(field);
+    expect(live.said()).toBe('Line 2 is on the page.');
+    live.unmount();
   });
 });
+
+// The corrector's live region, mounted beside the screen as the root mounts it.
+function mountAnnouncer(): { said: () => string; unmount: () => void } {
+  const holder = document.createElement('div');
+  document.body.append(holder);
+  const root = createRoot(holder);
+  act(() => root.render(<Announcer />));
+  return {
+    said: () => (holder.textContent ?? '').trim(),
+    unmount: () => {
+      act(() => root.unmount());
+      holder.remove();
+    },
+  };
+}
 
 // Text the system's input methods send: no key press, only text input to the
 // focused typed line.

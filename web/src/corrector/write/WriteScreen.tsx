@@ -2,7 +2,7 @@
 // at a time, sees the typed line's mark while typing, and keeps each line on
 // a written page. In the wide layout the same page is drawn as a sheet with
 // the student's paper on the left and Kelvra's margin on the right.
-import { useEffect, useId, useLayoutEffect, useMemo, useReducer, useRef, useState, type ChangeEvent, type ReactNode, type RefObject } from 'react';
+import { useEffect, useId, useLayoutEffect, useMemo, useReducer, useRef, type ChangeEvent, type ReactNode, type RefObject } from 'react';
 import { practiceOfMarking, useWrittenPage, writePlace } from './written-page';
 import { HandForm } from './hand/HandForm';
 import { HelpOnThisScreen } from '../help/ScreenHelp';
@@ -12,6 +12,7 @@ import type { WritePlace } from '../place';
 import { InlineMath, SegmentsText, type TextSegments } from '../../math/MathText';
 import { notationById } from '../../notation';
 import { Button } from '../../ui/button';
+import { useMenu } from '../../frame/Menu';
 import words from '../../texts/corrector-words';
 import { currentLocale, notationOf } from '../../texts/locales';
 import type { Marking } from '../marking/record';
@@ -20,9 +21,11 @@ import { UnlightButton, unlightOnEscape, useLitLine } from '../live/LitLine';
 import { KeptMark, useActionsOf, type ActionsOf } from './hand/KeptMark';
 import { exerciseOfLink, recordOfLink } from '../practice/choice';
 import { ExerciseStatement, said } from '../practice/ExerciseStatement';
-import { actionOfFace, chunksOfText, keyPad, PhysicalKeys, SHEET_SIGNS } from './keyboard';
+import { actionOfFace, chunksOfText, keyPad, PhysicalKeys, SHEET_SIGNS, type KeyAction } from './keyboard';
 import { checkedText, type WrittenLine } from './typed-page';
-import { keepProblemText, typedMarkText } from './words';
+import { keepProblemText, typedMarkKind, typedMarkText } from './words';
+import { announce } from '../shell/announcer';
+import { useScreenTitle } from '../shell/screen-title';
 import { graphsOf, pointsOf } from './drawing';
 import { KeyPad, KeyRow } from './KeyPad';
 import { LinesDrawing } from './LinesDrawing';
@@ -63,6 +66,14 @@ function selectEnd(element: HTMLElement): void {
   selection.addRange(range);
 }
 
+// The field takes the focus where it stands, brought into view when the page
+// is enlarged so far that it stands below the screen's edge.
+function focusField(element: HTMLElement): void {
+  element.focus({ preventScroll: true });
+  selectEnd(element);
+  element.scrollIntoView?.({ block: 'nearest' });
+}
+
 // `layout` changes when the field is drawn anew in another layout.
 function useTextInput(field: RefObject<HTMLElement | null>, onText: (text: string) => void, layout: unknown): void {
   const onTextRef = useRef(onText);
@@ -75,8 +86,7 @@ function useTextInput(field: RefObject<HTMLElement | null>, onText: (text: strin
   useEffect(() => {
     const element = field.current;
     if (!element) return;
-    element.focus({ preventScroll: true });
-    selectEnd(element);
+    focusField(element);
     const focused = () => selectEnd(element);
     const beforeInput = (event: InputEvent) => {
       if (!event.cancelable) return;
@@ -121,27 +131,23 @@ function rowMarks(marking: Marking | null, count: number, learningHelp: boolean)
 }
 
 function PageMenu({ onSee, onDelete }: { onSee: (() => void) | null; onDelete: (() => void) | null }) {
-  const [open, setOpen] = useState(false);
+  const menu = useMenu();
   const t = words.writeWords;
   if (!onSee && !onDelete) return null;
-  const choose = (run: () => void) => () => {
-    setOpen(false);
-    run();
-  };
   return (
     <div className="cx-write-menu">
-      <button type="button" className="cx-menu-button" aria-label={t.menu} aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)}>
+      <button type="button" className="cx-menu-button" {...menu.trigger} aria-label={t.menu}>
         ⋯
       </button>
-      {open && (
-        <div role="menu" className="cx-menu">
+      {menu.open && (
+        <div {...menu.list} aria-label={t.menu} className="cx-menu">
           {onSee && (
-            <button type="button" role="menuitem" onClick={choose(onSee)}>
+            <button type="button" role="menuitem" tabIndex={-1} onClick={menu.choose(onSee)}>
               {t.seeCorrected}
             </button>
           )}
           {onDelete && (
-            <button type="button" role="menuitem" className="cx-danger" onClick={choose(onDelete)}>
+            <button type="button" role="menuitem" tabIndex={-1} className="cx-danger" onClick={menu.choose(onDelete)}>
               {t.deletePage}
             </button>
           )}
@@ -188,8 +194,15 @@ function KeyboardForm() {
     slip: exercise?.slip,
     triangle: exercise?.form === 'triangle' || exercise?.keys === 'trig',
   });
-  const pressRef = useRef(press);
-  pressRef.current = press;
+  // After a line is kept the typed line has the focus again, wherever the
+  // key that kept it was pressed.
+  const keptBy = useRef(false);
+  const act = (action: KeyAction) => {
+    if (action.kind === 'next') keptBy.current = true;
+    press(action);
+  };
+  const pressRef = useRef(act);
+  pressRef.current = act;
   const [, heldChanged] = useReducer((n: number) => n + 1, 0);
   const chooser = useRef<HTMLInputElement>(null);
 
@@ -214,15 +227,24 @@ function KeyboardForm() {
   }, [keys]);
 
   const markText = useMemo(() => typedMarkText(page.typedCheck, shell.learningHelp), [page.typedCheck, shell.learningHelp]);
+  const lineNumber = page.lines.length + 1;
   useEffect(() => {
     if (markText !== null) {
       markNow(LINE_MARKED);
+      announce(
+        <>
+          {t.lineNumber(lineNumber)}: <SegmentsText parts={markText} />
+        </>,
+      );
     }
+    // The line's number changes only together with the mark, as a line is kept.
   }, [markText]);
+  const markKind = useMemo(() => typedMarkKind(page.typedCheck), [page.typedCheck]);
+  useScreenTitle(markKind ? [t.lineMarked(lineNumber, markKind), t.keyboard] : [t.keyboard]);
 
   const onFace = (face: string) => {
-    keys.flush().forEach(press);
-    press(actionOfFace(face));
+    keys.flush().forEach(act);
+    act(actionOfFace(face));
   };
   const field = useRef<HTMLSpanElement>(null);
   const labelId = useId();
@@ -253,7 +275,11 @@ function KeyboardForm() {
   }, [litIndex, shell.reducedMotion]);
   const litProps = (index: number) =>
     index === litIndex ? { ref: (node: HTMLElement | null) => void (litLine.current = node), tabIndex: -1, onKeyDown: unlightOnEscape(unlight) } : {};
-  const lineNumber = page.lines.length + 1;
+  useEffect(() => {
+    if (!keptBy.current || !field.current) return;
+    keptBy.current = false;
+    focusField(field.current);
+  }, [lineNumber]);
   let hint: string | null = null;
   if (page.text !== '' || keys.pending !== '') hint = t.typingHint;
   else if (page.lines.length === 0) hint = exercise?.form === 'triangle' ? t.firstLineHintTriangle : t.firstLineHint;
@@ -272,7 +298,6 @@ function KeyboardForm() {
     <span
       ref={field}
       className="cx-typed-text"
-      aria-live="off"
       role="textbox"
       tabIndex={0}
       contentEditable
@@ -322,7 +347,7 @@ function KeyboardForm() {
   const notes: ReactNode = (
     <>
       {markText !== null && (
-        <p className="cx-typed-mark" role="status">
+        <p className="cx-typed-mark">
           <SegmentsText parts={markText} />
         </p>
       )}

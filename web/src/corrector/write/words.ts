@@ -3,7 +3,7 @@ import type { TextSegments } from '../../math/marked';
 import words from '../../texts/corrector-words';
 import { currentLocale, wordTableOf } from '../../texts/locales';
 import { slipWordsFor } from '../../texts/slips';
-import { markingOfCheckedLines } from '../marking/record';
+import { markingOfCheckedLines, markKind, type MarkKind } from '../marking/record';
 import { exerciseRows } from '../marking/rows';
 
 export type KeepProblem = 'full' | 'not_kept';
@@ -33,6 +33,14 @@ const MARK_TEXTS = {
 // The lines sent for the live check, each with the mark answered for it; the
 // typed line is the last.
 export type CheckedLines = ReadonlyArray<{ text: string; mark: unknown }>;
+
+// The kind of the typed line's live mark, once it has one.
+export function typedMarkKind(checked: CheckedLines | null): MarkKind | null {
+  const last = checked?.[checked.length - 1];
+  if (!last || typeof last.mark !== 'object' || last.mark === null) return null;
+  const line = markingOfCheckedLines(checked).exercises[0]?.lines[checked.length - 1];
+  return line ? markKind(line) : null;
+}
 
 // The sentence under the typed line for its live mark: a right or given line
 // says so; any other mark shows the note the marked page would give it, or

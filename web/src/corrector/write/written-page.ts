@@ -11,6 +11,7 @@ import { recordOfLink } from '../practice/choice';
 import type { KeyAction } from './keyboard';
 import { TypedPage } from './typed-page';
 import { keepProblemText } from './words';
+import { announce } from '../shell/announcer';
 
 // The practice link recorded in a marking, when it has one.
 export function practiceOfMarking(marking: Marking | null) {
@@ -105,7 +106,12 @@ export function useWrittenPage(shell: CorrectorShell) {
     if (action.kind === 'next' && opening) return;
     setFailure(null);
     const keeping = page.press(action);
-    if (keeping) void keeping.then((result) => result.kept && kept());
+    if (!keeping) return;
+    void keeping.then((result) => {
+      if (!result.kept) return;
+      kept();
+      announce(words.writeWords.lineKept(page.lines.length));
+    });
   };
 
   const removeLine = async (index: number) => {
@@ -128,7 +134,10 @@ export function useWrittenPage(shell: CorrectorShell) {
 
   const deletePage = async () => {
     setFailure(null);
-    if (await page.deletePage()) move(() => shellRef.current.go_back());
+    if (await page.deletePage()) {
+      announce(words.pageWords.deletion.deleted);
+      move(() => shellRef.current.go_back());
+    }
     else setFailure(words.writeWords.notDeleted);
   };
 

@@ -37,6 +37,8 @@ export const english = {
     carried: 'Right, but from the mistake',
     open: 'Not checked',
   } as Record<MarkKind, string>,
+  // A kept line's mark chip that opens why, as read: the line it marks.
+  chipName: (line: number, label: string) => `Line ${line}: ${label.toLowerCase()}. Why?`,
 
   // The eyebrow over the heading.
   yourPage: 'Your page ·',
@@ -273,6 +275,7 @@ export const portuguese: Partial<typeof english> = {
     carried: 'Certo, mas vem do erro',
     open: 'Por conferir',
   },
+  chipName: (line, label) => `Linha ${line}: ${label.toLowerCase()}. Porquê?`,
   yourPage: 'A tua página ·',
   exercisesCount: (n) => `${n} ${plural(n, 'exercício', 'exercícios')}`,
   linesCount: (n) => `${n} ${plural(n, 'linha', 'linhas')}`,

@@ -66,6 +66,7 @@ export const english = {
     cancel: 'Cancel',
     busy: 'This page is being read. Wait for it to finish and try again.',
     failed: "I couldn't delete it. Try again.",
+    deleted: 'The page is deleted.',
   },
   images: {
     leftOut: 'This page came from a copy without the photographs.',
@@ -140,6 +141,7 @@ export const portuguese: Partial<typeof english> = {
     cancel: 'Cancelar',
     busy: 'Esta página está a ser lida. Espera que acabe e tenta de novo.',
     failed: 'Não consegui apagar. Tenta de novo.',
+    deleted: 'A página foi apagada.',
   },
   images: {
     leftOut: 'Esta página veio de uma cópia sem as fotografias.',

@@ -15,6 +15,20 @@ export const english = {
   lineNumber: (line: number) => `Line ${line}`,
   removeLine: (line: number) => `Take line ${line} off the page`,
   lineRemoved: (line: number) => `Line ${line} is off the page.`,
+  lineKept: (line: number) => `Line ${line} is on the page.`,
+  // The window's title while typing: the way of writing, and the typed
+  // line's mark once it has one.
+  keyboard: 'Keyboard',
+  lineMarked: (line: number, mark: 'given' | 'right' | 'wrong' | 'carried' | 'open') =>
+    `Line ${line} ${{ given: 'given', right: 'right', wrong: 'wrong', carried: 'right from a mistake', open: 'not checked' }[mark]}`,
+  // The on-screen keys whose face is a sign and not a word.
+  keyNames: {
+    '√': 'square root',
+    '∨': 'or',
+    'xⁿ': 'power',
+    'a/b': 'fraction',
+    'x²': 'squared',
+  } as Readonly<Record<string, string>>,
   drawing: 'Drawing of the lines',
   openDrawing: 'Open the drawing',
   closeDrawing: 'Close the drawing',
@@ -51,6 +65,17 @@ export const portuguese: Partial<typeof english> = {
   lineNumber: (line: number) => `Linha ${line}`,
   removeLine: (line: number) => `Tirar a linha ${line} da página`,
   lineRemoved: (line: number) => `A linha ${line} saiu da página.`,
+  lineKept: (line: number) => `A linha ${line} ficou na página.`,
+  keyboard: 'Teclado',
+  lineMarked: (line, mark) =>
+    `Linha ${line} ${{ given: 'dada', right: 'certa', wrong: 'errada', carried: 'certa a partir de um erro', open: 'por conferir' }[mark]}`,
+  keyNames: {
+    '√': 'raiz quadrada',
+    '∨': 'ou',
+    'xⁿ': 'potência',
+    'a/b': 'fração',
+    'x²': 'ao quadrado',
+  },
   drawing: 'Desenho das linhas',
   openDrawing: 'Abrir o desenho',
   closeDrawing: 'Fechar o desenho',

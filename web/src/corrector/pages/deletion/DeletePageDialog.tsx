@@ -8,6 +8,7 @@ import { Button } from '../../../ui/button';
 import type { Destination, PagePlace } from '../../place';
 import { useShell, type CorrectorShell } from '../../shell';
 import { isPageScreen } from '../../shell/screen-choice';
+import { announce } from '../../shell/announcer';
 import { deletePage, type DeletionFailure } from './delete-page';
 import './deletion.css';
 
@@ -57,6 +58,7 @@ export function DeletePageDialog({ notebookId, photographed, open, onOpenChange 
       return;
     }
     onOpenChange(false);
+    announce(w.deleted);
     leaveDeletedPage(shell);
   };
 

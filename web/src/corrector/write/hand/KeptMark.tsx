@@ -43,8 +43,14 @@ export function KeptMark({ marks, actionsOf }: { marks: KeptRowMarks; actionsOf:
   const className = `cx-mark cx-mark-${marks.kind}`;
   const opens = chipOpens(marks, actionsOf);
   if (opens === null) return <span className={className}>{label}</span>;
+  // Heard alone, as a button is, the chip says which line it marks.
   return (
-    <button type="button" className={`${className} cx-mark-opens`} onClick={opens}>
+    <button
+      type="button"
+      className={`${className} cx-mark-opens`}
+      aria-label={words.markingWords.chipName(marks.number, label)}
+      onClick={opens}
+    >
       {label}
     </button>
   );

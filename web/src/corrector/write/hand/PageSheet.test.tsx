@@ -160,10 +160,15 @@ describe('the ruled sheet of a written page', () => {
       'with learning help',
       true,
       // The mark itself opens the steps of a right line, the explanation of a
-      // wrong one and why an open one was not checked.
-      [[], ['Right', 'How to reach line 2'], ['Wrong', 'See why', 'See how I read it'], ['Not checked', 'See how I read it']],
+      // wrong one and why an open one was not checked, and names its line.
+      [
+        [],
+        ['Line 2: right. Why?', 'How to reach line 2'],
+        ['Line 3: wrong. Why?', 'See why', 'See how I read it'],
+        ['Line 4: not checked. Why?', 'See how I read it'],
+      ],
     ],
-    ['without learning help', false, [[], [], ['See how I read it'], ['Not checked', 'See how I read it']]],
+    ['without learning help', false, [[], [], ['See how I read it'], ['Line 4: not checked. Why?', 'See how I read it']]],
   ])('offers in the margin the row actions of the marked page, %s', async (_, learningHelp, offered) => {
     const shell = shellForTests([], { wide: true, learningHelp });
     mounted = await mountWithShell(shell, <PageSheet notebookId="nb" marking={flagged} onMarking={() => {}} />);

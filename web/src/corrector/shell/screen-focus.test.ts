@@ -1,0 +1,85 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it } from 'vitest';
+import type { Place } from '../place';
+import { FocusMemory } from './screen-focus';
+
+afterEach(() => {
+  document.body.innerHTML = '';
+});
+
+const at = (screen: string, depth: number) => ({ screen, depth }) as Place;
+
+// A stand-in for the root's main part, whose screen is drawn anew on each move.
+function setUp() {
+  const main = document.createElement('main');
+  document.body.append(main);
+  const memory = new FocusMemory(() => main);
+  const draw = (html: string) => (main.innerHTML = html);
+  const pressOn = (selector: string) => {
+    const element = main.querySelector<HTMLElement>(selector)!;
+    element.focus();
+    memory.press(element);
+  };
+  return { main, memory, draw, pressOn };
+}
+
+const PAGE = '<h1>The page</h1><button>Wrong</button><button>Wrong</button><button>Right</button>';
+
+describe('the focus across moves', () => {
+  it('focuses the new heading, and going back the button that left the place, found again by name and rank', () => {
+    const { memory, draw, pressOn } = setUp();
+    draw(PAGE);
+    pressOn('button:nth-of-type(2)');
+    draw('<h1>Why line 3 is wrong</h1><button>Back to the page</button>');
+    memory.moved(at('page', 1), at('explanation', 2));
+    expect(document.activeElement?.textContent).toBe('Why line 3 is wrong');
+    expect(document.activeElement?.getAttribute('tabindex')).toBe('-1');
+
+    pressOn('button');
+    draw(PAGE);
+    memory.moved(at('explanation', 2), at('page', 1));
+    expect(document.activeElement).toBe(document.querySelectorAll('button')[1]);
+  });
+
+  it('leaves the focus a new screen gave to a field of its own, and waits for a screen still loading', () => {
+    const { main, memory, draw, pressOn } = setUp();
+    draw('<h1>Today</h1><button>Keyboard</button>');
+    pressOn('button');
+    draw('<h1>I check as you write</h1><span role="textbox" tabindex="0"></span>');
+    main.querySelector<HTMLElement>('[role="textbox"]')!.focus();
+    memory.moved(at('home', 0), at('write', 1));
+    expect(document.activeElement?.getAttribute('role')).toBe('textbox');
+
+    pressOn('[role="textbox"]');
+    draw('<div aria-busy="true"></div>');
+    memory.moved(at('write', 1), at('library', 2));
+    expect(document.activeElement).toBe(document.body);
+    draw('<h1>Library</h1>');
+    expect(memory.settle()).toBe(false);
+    expect(document.activeElement?.textContent).toBe('Library');
+
+    // Beside a list, the move waits for the page's own heading.
+    pressOn('h1');
+    draw('<h1>Your pages</h1><div data-screen-lead><p>Opening…</p></div>');
+    memory.moved(at('library', 2), at('explanation', 3));
+    expect(document.activeElement?.textContent).not.toBe('Your pages');
+    draw('<h1>Your pages</h1><div data-screen-lead><h1>Why line 2 is wrong</h1></div>');
+    memory.settle();
+    expect(document.activeElement?.textContent).toBe('Why line 2 is wrong');
+  });
+
+  it('keeps the focus where it is when a screen only changes its address, unless the focus was lost', () => {
+    const { memory, draw, pressOn } = setUp();
+    draw('<h1>I check as you write</h1><span role="textbox" tabindex="0"></span>');
+    pressOn('[role="textbox"]');
+    memory.moved(at('write', 1), at('write', 1));
+    expect(document.activeElement?.getAttribute('role')).toBe('textbox');
+
+    draw('<h1>Solving equations</h1><button>Moving a term</button>');
+    pressOn('button');
+    draw('<h1>Moving a term</h1>');
+    memory.moved(at('theme', 1), at('theme', 1));
+    expect(document.activeElement?.textContent).toBe('Moving a term');
+    expect(document.activeElement?.tagName).toBe('H1');
+  });
+});

@@ -1,0 +1,111 @@
+// Where the focus goes when the corrector moves, so that a keyboard or
+// screen-reader user lands where they went: a new screen focuses its
+// heading, unless it gave the focus to a field of its own (the keyboard
+// page's typed line, where the student goes on typing); going back focuses
+// again what was pressed to leave that place. The elements of one screen are drawn anew after a move, so
+// what was pressed is remembered by its name and its rank among those of
+// the same name.
+import type { Place } from '../place';
+
+const FOCUSABLE = 'button, a[href], input, select, textarea, [role="textbox"], [tabindex]:not([tabindex="-1"])';
+
+interface Pressed {
+  name: string;
+  rank: number;
+}
+
+const nameOf = (element: Element) => (element.getAttribute('aria-label') ?? element.textContent ?? '').trim();
+
+function sameName(scope: Element, name: string): HTMLElement[] {
+  return [...scope.querySelectorAll<HTMLElement>(FOCUSABLE)].filter((element) => nameOf(element) === name && !element.closest('[hidden]'));
+}
+
+function describe(scope: Element, target: EventTarget | null): Pressed | null {
+  const element = target instanceof Element ? target.closest<HTMLElement>(FOCUSABLE) : null;
+  if (!element || !scope.contains(element)) return null;
+  const name = nameOf(element);
+  return name === '' ? null : { name, rank: sameName(scope, name).indexOf(element) };
+}
+
+// The screen's own heading: the first one not in a hidden part, and in the
+// part the screen leads with when it marks one (the page beside a list,
+// whose heading comes once the page is read).
+export function screenHeading(scope: Element): HTMLElement | null {
+  const part = scope.querySelector('[data-screen-lead]') ?? scope;
+  for (const level of ['h1', 'h2']) {
+    const found = [...part.querySelectorAll<HTMLElement>(level)].find((heading) => !heading.closest('[hidden]'));
+    if (found) return found;
+  }
+  return null;
+}
+
+interface Pending {
+  back: Pressed | null;
+  // What had the focus when the move was asked for.
+  before: Element | null;
+}
+
+export class FocusMemory {
+  // What was pressed to leave each depth of the history.
+  private readonly left = new Map<number, Pressed>();
+  private pressed: Pressed | null = null;
+  private before: Element | null = null;
+  private pending: Pending | null = null;
+
+  constructor(private readonly scope: () => Element | null) {}
+
+  // A press (a click, a key) about to act; a later press also ends a wait
+  // for the screen to be drawn.
+  press(target: EventTarget | null): void {
+    const scope = this.scope();
+    this.pressed = scope ? describe(scope, target) : null;
+    this.before = document.activeElement;
+    this.pending = null;
+  }
+
+  // A key typed while a move waits for its screen: the student is busy
+  // where the focus is, which the move leaves alone from then on.
+  interrupt(): void {
+    this.pending = null;
+  }
+
+  // The place changed from `from` to `to`. A place of the same screen at the
+  // same depth is the screen's own address changing: its focus stays, while
+  // there is one.
+  moved(from: Place, to: Place): void {
+    const focused = document.activeElement;
+    if (from.depth === to.depth && from.screen === to.screen && focused !== null && focused !== document.body) return;
+    if (to.depth > from.depth && this.pressed) this.left.set(from.depth, this.pressed);
+    const back = to.depth < from.depth ? (this.left.get(to.depth) ?? null) : null;
+    for (const depth of [...this.left.keys()]) if (depth >= to.depth) this.left.delete(depth);
+    this.pending = { back, before: this.before };
+    this.settle();
+  }
+
+  // Focuses what the move asks for once it is drawn; answers whether the
+  // move still waits for its screen.
+  settle(): boolean {
+    const scope = this.scope();
+    const pending = this.pending;
+    if (!scope || !pending) return false;
+    const active = document.activeElement;
+    const taken = active !== null && active !== document.body && active !== pending.before && scope.contains(active);
+    if (taken) {
+      this.pending = null;
+      return false;
+    }
+    let target: HTMLElement | null = null;
+    if (pending.back) {
+      const named = sameName(scope, pending.back.name);
+      target = named[Math.min(pending.back.rank, named.length - 1)] ?? null;
+    }
+    if (!target) {
+      target = screenHeading(scope);
+      if (target && !target.hasAttribute('tabindex')) target.tabIndex = -1;
+    }
+    if (!target) return true;
+    this.pending = null;
+    target.focus({ preventScroll: true });
+    return false;
+  }
+}
