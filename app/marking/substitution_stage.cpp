@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/foundation/operations/operation_record.h"
 #include "app/foundation/operations/statement_agreement.h"
 #include "app/marking/witness_report.h"
 #include "app/reading/written_lines.h"
@@ -149,13 +150,7 @@ WitnessReport substitution_witness(const core::ScalarItem& above, const core::Sc
   const auto& [target, value] = *assignment.begin();
   nlohmann::json witness{{"targetSymbolId", target}, {"value", core::wire_write_rational_value(value)},
                          {"solves", "conclusion"}};
-  if (assignment.size() >= 2) {
-    nlohmann::json listed = nlohmann::json::array();
-    for (const auto& [id, given] : assignment) {
-      listed.push_back({{"symbolId", id}, {"value", core::wire_write_rational_value(given)}});
-    }
-    witness["values"] = std::move(listed);
-  }
+  if (assignment.size() >= 2) witness["values"] = given_values_map_to_json(assignment);
   if (at_above) {
     witness["premiseSides"] = wire_write_item_value_at_value(*at_above);
     witness["premiseResidual"] = wire_write_item_residual_value(*at_above);

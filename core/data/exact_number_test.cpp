@@ -59,7 +59,11 @@ TEST(DataParseExactNumber, WrittenNumbersAndTheirFailures) {
       {"1e1.5", ".", "Use a signed decimal integer."},
       {"1e", ".", "Use a signed decimal integer."},
       {"0." + std::string(150, '1') + "e-32", ".", "Decimal exceeds the numeric bound."},
+      {std::string(160, '0'), ".", "=0"},
       {std::string(161, '0'), ".", "Use a signed decimal integer."},
+      // The scale reaches -160 with 128 decimals below 10^-32, and no further.
+      {"0." + std::string(128, '0') + "e-32", ".", "=0"},
+      {"0." + std::string(129, '0') + "e-32", ".", "Decimal exceeds the numeric bound."},
       {two_256, ".", "Numeric inputs use at most 256 bits."},
       {two_256_less_one, ".", "=" + two_256_less_one},
       {"1/" + two_256, ".", "Numeric inputs use at most 256 bits."},

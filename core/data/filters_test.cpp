@@ -289,6 +289,32 @@ TEST(DataEvaluateFilter, RawValueKeepsItsOwnWording) {
   }
 }
 
+// A row-id list of 256 is read on both roads (validated and raw); 257 is
+// refused by each with its own sentence.
+TEST(DataFilterRowIds, ListAtItsLimitAndOnePast) {
+  const DataSpecification specification = filter_specification();
+  const Row five = filter_row("r1", number(5));
+  const auto row_ids = [](std::size_t count) {
+    std::vector<std::string> ids(count, "r0");
+    ids.back() = "r1";
+    return json{{"kind", "rowIds"}, {"ids", ids}};
+  };
+  const auto validated = [&](std::size_t count) {
+    auto compiled = data_validate_filter(specification, row_ids(count));
+    return compiled ? std::string("answered") : compiled.error().code + ": " + compiled.error().message;
+  };
+  const auto raw = [&](std::size_t count) {
+    ComputationBudget budget = start_computation_budget();
+    std::size_t nodes = 0;
+    auto outcome = data_evaluate_filter(specification, five, row_ids(count), 0, nodes, budget);
+    return outcome ? std::string("answered") : outcome.error().code + ": " + outcome.error().message;
+  };
+  EXPECT_EQ(validated(kFilterListLimit), "answered");
+  EXPECT_EQ(validated(kFilterListLimit + 1), "invalid_filter: Choose at most 256 row identities.");
+  EXPECT_EQ(raw(kFilterListLimit), "answered");
+  EXPECT_EQ(raw(kFilterListLimit + 1), "invalid_filter: Choose up to 256 row identities.");
+}
+
 TEST(DataEvaluateFilter, StopsAtTheOperationLimit) {
   const DataSpecification specification = filter_specification();
   const Row five = filter_row("r1", number(5));

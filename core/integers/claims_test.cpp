@@ -218,5 +218,18 @@ TEST(CheckIntegerClaim, ClaimSizeLimit) {
   EXPECT_EQ(claim_text(print_json_value(claim)), "input_limit: Keep a claim within 32 KiB.");
 }
 
+// 256 factors pass the count, and their product (at least 257!) then stops
+// at the intermediate bound; a 257th factor is refused before any product.
+TEST(CheckIntegerClaim, FactorListAtItsLimitAndOnePast) {
+  const auto factor_claim = [](std::size_t factors) {
+    json list = json::array();
+    for (std::size_t base = 2; base < factors + 2; ++base) list.push_back({{"base", std::to_string(base)}, {"exponent", 1}});
+    return print_json_value(json{{"kind", "factorProduct"}, {"n", "two"}, {"unit", 1}, {"factors", list}});
+  };
+  EXPECT_EQ(claim_text(factor_claim(kIntegerClaimFactorLimit)),
+            "unavailable computation_limit: The intermediate exceeds 512 bits.");
+  EXPECT_EQ(claim_text(factor_claim(kIntegerClaimFactorLimit + 1)), "invalid_claim: Supply at most 256 factors.");
+}
+
 }  // namespace
 }  // namespace kelvra::core::claims_test

@@ -132,14 +132,42 @@ TEST(ProbabilityCheck, EnvelopeSizeAndIdentities) {
       {"128-byte name", [] { return with(atom_space(), [](json& s) { s["name"] = std::string(128, 'n'); }); }, "ok"},
       {"129-byte name", [] { return with(atom_space(), [](json& s) { s["name"] = std::string(129, 'n'); }); },
        kEnvelope},
+      {"4,096-byte experiment",
+       [] { return with(atom_space(), [](json& s) { s["experiment"] = std::string(4096, 'e'); }); }, "ok"},
       {"4,097-byte experiment",
        [] { return with(atom_space(), [](json& s) { s["experiment"] = std::string(4097, 'e'); }); }, kEnvelope},
+      {"16 parameters",
+       [&] {
+         return with(atom_space(), [&](json& s) {
+           for (std::size_t i = s["parameters"].size(); i < 16; ++i) {
+             s["parameters"].push_back({{"id", "k" + std::to_string(i)}, {"name", ""}});
+           }
+         });
+       },
+       "ok"},
       {"17 parameters",
        [&] {
          return with(atom_space(), [&](json& s) {
            s["parameters"] = many(17, [](std::size_t i) {
              return json{{"id", "k" + std::to_string(i)}, {"name", ""}};
            });
+         });
+       },
+       kEnvelope},
+      {"8 variables",
+       [&] {
+         return with(atom_space(), [&](json& s) {
+           s["events"] = json::array({event("e", whole())});
+           s["variables"] = many(8, [](std::size_t i) {
+             return variable("x" + std::to_string(i), {{"kind", "indicator"}, {"eventId", "e"}});
+           });
+         });
+       },
+       "ok"},
+      {"17 events",
+       [&] {
+         return with(atom_space(), [&](json& s) {
+           s["events"] = many(17, [](std::size_t i) { return event("e" + std::to_string(i), whole()); });
          });
        },
        kEnvelope},

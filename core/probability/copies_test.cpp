@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/json/format.h"
+#include "core/probability/limits.h"
 #include "core/probability/model.h"
 #include "core/probability/specification_json.h"
 #include "core/probability/testing/event_models.h"
@@ -116,6 +117,18 @@ TEST(ProbabilityCopy, GroupedDrawWeighsEachGroupByItsOrderings) {
   ASSERT_TRUE(conditioned) << probability_answer_text(conditioned);
   EXPECT_EQ((*conditioned)["values"]["g-weight-0"]["value"], "1/3");
   EXPECT_EQ((*conditioned)["values"]["g-weight-3"]["value"], "0");
+}
+
+// A draw of one ticket from 256 groups into exactly 256 outcomes, the most
+// a grouped model keeps; one ticket more is refused.
+TEST(ProbabilityCopy, GroupedOutcomesAtTheirLimitAndOnePast) {
+  const auto grouped = [](std::size_t tickets) {
+    auto answer = copy_of(probability_specification_of(probability_indexed_text(static_cast<int>(tickets))),
+                          json::object(), "grouped", nullptr);
+    return answer ? std::string("answered") : probability_answer_text(answer);
+  };
+  EXPECT_EQ(grouped(kProbabilityCopyOutcomeLimit), "answered");
+  EXPECT_EQ(grouped(kProbabilityCopyOutcomeLimit + 1), "copy_limit: Keep a grouped model with at most 256 outcomes.");
 }
 
 TEST(ProbabilityCopy, RefusesWhatCannotBeCopied) {

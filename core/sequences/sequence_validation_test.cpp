@@ -72,6 +72,8 @@ TEST(SequenceValidateDefinition, Table) {
   std::vector<SequenceExpr> seventeen_parameters;
   SequenceExpr sum = se::Parameter{"p0"};
   for (int i = 1; i < 17; ++i) sum = sequences_make_add(std::move(sum), se::Parameter{"p" + std::to_string(i)});
+  SequenceExpr sixteen = se::Parameter{"p0"};
+  for (int i = 1; i < 16; ++i) sixteen = sequences_make_add(std::move(sixteen), se::Parameter{"p" + std::to_string(i)});
   SequenceExpr one_parameter_often = se::Parameter{"c"};
   for (int i = 0; i < 20; ++i) one_parameter_often = sequences_make_add(std::move(one_parameter_often), se::Parameter{"c"});
   const std::vector<ValidationCase> cases = {
@@ -98,6 +100,7 @@ TEST(SequenceValidateDefinition, Table) {
       {"list with the wrong last", spec_of(sd::Terms{{whole(1)}}, 3, 4), kList},
       {"list past 10^9", list_of(2, whole(1), 1'000'000'000), kEnd},
       {"index in a value", list_of(1, n()), kIndex},
+      {"eight seeds", recurrence_of(std::vector<SequenceExpr>(8, whole(1)), se::Previous{1}), ""},
       {"nine seeds", recurrence_of(std::vector<SequenceExpr>(9, whole(1)), se::Previous{1}), kSeeds},
       {"no seeds", recurrence_of({}, n()), kSeeds},
       {"two seeds ending at 0", recurrence_of({whole(1), whole(1)}, se::Previous{2}, 0), kSeeds},
@@ -115,6 +118,7 @@ TEST(SequenceValidateDefinition, Table) {
       {"129 nodes", spec_of(sd::Explicit{of_nodes(129)}), kExpression},
       {"256 values of 16 nodes", list_of(256, of_nodes(16)), ""},
       {"256 values of 17 nodes", list_of(256, of_nodes(17)), kDefinition},
+      {"16 parameters", spec_of(sd::Explicit{sixteen}), ""},
       {"17 parameters", spec_of(sd::Explicit{sum}), kDefinition},
       {"one parameter many times", spec_of(sd::Explicit{one_parameter_often}), ""},
       {"explicit last before first", spec_of(sd::Explicit{n()}, 5, 4), kEnd},

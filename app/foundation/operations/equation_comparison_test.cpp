@@ -83,6 +83,13 @@ TEST(EquationComparisonWithoutEvaluation, EstablishesOrRefutesWithAWitness) {
     EXPECT_EQ(run.record.at("claim"), c.claim);
     EXPECT_EQ(run.record.at("method"), c.method);
     EXPECT_FALSE(run.record.contains("diagnostic"));
+    // The values put in are listed with the answer; without any the record
+    // has no such member.
+    if (c.given_y) {
+      EXPECT_EQ(run.record.at("givenValues"), json::array({{{"symbolId", "s:y"}, {"value", exact_value(2)}}}));
+    } else {
+      EXPECT_FALSE(run.record.contains("givenValues"));
+    }
     if (c.witness.is_null()) {
       EXPECT_TRUE(run.record.at("result").is_null());
       EXPECT_FALSE(run.record.contains("witness"));

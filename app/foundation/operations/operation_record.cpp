@@ -64,6 +64,14 @@ void set_operation_error_diagnostic(OperationRecord& record, const AppError& err
   record["diagnostic"] = wire_write_app_error_value(error);
 }
 
+nlohmann::json given_values_map_to_json(const core::ScalarContext& values) {
+  nlohmann::json listed = nlohmann::json::array();
+  for (const auto& [id, value] : values) {
+    listed.push_back(core::json_object_of("symbolId", id, "value", core::wire_write_rational_value(value)));
+  }
+  return listed;
+}
+
 Result<nlohmann::json> build_form_result(std::string_view scope_id, std::string_view text_read,
                                          std::string_view text_shown) {
   auto reading = core::read_scalar_item(text_read, scope_id);

@@ -16,6 +16,7 @@
 #include "app/foundation/scalar/evaluation.h"
 #include "app/json/math_document_json.h"
 #include "core/rational.h"
+#include "core/weigh.h"
 
 namespace kelvra::app {
 
@@ -42,6 +43,11 @@ void set_operation_diagnostic(OperationRecord& record, std::string_view code, st
 
 // Sets `diagnostic` to the whole error, its optional members included.
 void set_operation_error_diagnostic(OperationRecord& record, const AppError& error);
+
+// The values a check put into the statements before comparing them, listed
+// as [{symbolId, value}] in the byte order of the ids, so an answer shows
+// which letters it no longer has.
+nlohmann::json given_values_map_to_json(const core::ScalarContext& values);
 
 // {kind "expression", meaning, notation}: `text_read` read under the item's
 // scope gives the meaning, `text_shown` is shown unchanged. The caller adds

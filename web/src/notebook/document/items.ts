@@ -4,7 +4,8 @@ import { useEffect, useMemo, useState } from 'react';
 import type { CommandAnswer, ViewEditName, ViewPatch } from '../../bridge';
 import { errorText } from '../../texts/errors';
 import type { NotebookController } from '../controller/controller';
-import type { ItemSummary, MathDocumentView } from './types';
+import { barCommands, proofIdOf } from './select';
+import { readMathDocument, type ItemSummary, type MathDocumentView } from './types';
 
 // How each selection command is written as a view patch.
 const VIEW_EDITS: Record<string, (controller: NotebookController, notebookId: string, patch: ViewPatch) => void> = {
@@ -74,4 +75,15 @@ export async function sendSelection(controller: NotebookController, notebookId: 
       await controller.mutateFor(notebookId, command, payload, true);
     }
   }
+}
+
+// After a command that makes an argument, the stage moves to it: the proof
+// the document has now and had not before is chosen as the bar would choose
+// it, so a construction or a group shown until then gives way.
+export async function showNewProof(controller: NotebookController, notebookId: string, before: MathDocumentView | null) {
+  const after = readMathDocument(controller.viewOf(notebookId)?.mathDocument);
+  if (!after) return;
+  const known = new Set((before?.logic.proofs ?? []).map(proofIdOf));
+  const created = after.logic.proofs.map(proofIdOf).find((proofId) => proofId !== null && !known.has(proofId));
+  if (created) await sendSelection(controller, notebookId, barCommands({ kind: 'proof', proofId: created }));
 }

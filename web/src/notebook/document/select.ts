@@ -173,7 +173,9 @@ export function barGroups(document: MathDocumentView, items: readonly ItemSummar
           target: { kind: 'system', scopeId, systemId: system.systemId },
         });
       });
-    groups.push({ label: group.title, entries });
+    // A group none of whose members is listed yet, with no system, has
+    // nothing to choose.
+    if (entries.length > 0) groups.push({ label: group.title, entries });
   }
   const objects = new Set<string>();
   const constructions: BarEntry[] = [];

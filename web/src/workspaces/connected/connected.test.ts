@@ -52,6 +52,14 @@ describe('the item bar of connected groups', () => {
     ]);
   });
 
+  it('leaves out a group with nothing to choose: no member listed and no system', () => {
+    const document = readMathDocument({
+      ...view,
+      connected: { ...view.connected, groups: [...view.connected.groups, { ref: { scopeId: 'g-3', versionId: 'gv-3' }, title: 'Unlisted', members: [{ itemId: 'i-9', versionId: 'v-i-9' }] }] },
+    })!;
+    expect(barGroups(document, document.items).map((group) => group.label)).toEqual(['Connected algebra', 'Connected algebra · branch', 'Independent items']);
+  });
+
   it('selects a system and a member through the algebra view', () => {
     expect(barCommands({ kind: 'system', scopeId: 'g-1', systemId: 's-1' })).toEqual([
       ['set_geometry_view', { selection: null }],

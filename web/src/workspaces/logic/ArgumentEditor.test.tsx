@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { NotebookController } from '../../notebook/controller/controller';
-import type { MathDocumentView } from '../../notebook/document/types';
+import { readMathDocument, type MathDocumentView } from '../../notebook/document/types';
 import { click, enter, labelled, mount, until } from '../../notebook/testing/page';
 import { ArgumentEditor } from './ArgumentEditor';
 import { InNotebook } from '../../notebook/testing/notebook';
@@ -33,5 +33,42 @@ describe('the argument editor', () => {
       premises: ['∀x (P(x) → Q(x))', 'P(c)'],
       goal: 'Q(c)',
     });
+  });
+
+  it('moves the stage to the argument it created, away from the construction shown until then', async () => {
+    const proof = (proofId: string) => ({ proofId, versionId: `${proofId}-v1`, title: proofId });
+    const before = {
+      document: { id: 'doc-1' },
+      geometry: { viewState: { selection: { constructionId: 'c-1' } }, constructions: [] },
+      logic: { viewState: { selection: null }, proofs: [proof('p-old')] },
+    };
+    let mathDocument: Record<string, unknown> = before;
+    const edits: [string, unknown][] = [];
+    const controller = {
+      mutateFor: async () => {
+        mathDocument = { ...before, document: { id: 'doc-2' }, logic: { viewState: { selection: null }, proofs: [proof('p-old'), proof('p-new')] } };
+      },
+      viewOf: () => ({ mathDocument }),
+      flushDrafts: async () => {},
+      editGeometryView: (_notebookId: string, patch: unknown) => void edits.push(['geometry', patch]),
+      editAlgebraView: (_notebookId: string, patch: unknown) => void edits.push(['algebra', patch]),
+      editLogicView: (_notebookId: string, _proofId: string | null, patch: unknown) => void edits.push(['logic', patch]),
+    } as unknown as NotebookController;
+    let done = false;
+    const page = await mount(
+      <InNotebook controller={controller}>
+        <ArgumentEditor document={readMathDocument(before)!} onDone={() => (done = true)} />
+      </InNotebook>,
+    );
+    enter(labelled(page, 'Premises'), 'P');
+    await click(page, 'Declare the symbols these formulas use');
+    await click(page, 'Create argument');
+    await until('the new argument chosen', () => edits.length === 3);
+    expect(done).toBe(true);
+    expect(edits).toEqual([
+      ['geometry', { selection: null }],
+      ['algebra', { selection: null }],
+      ['logic', { selection: { kind: 'proof', proofId: 'p-new' } }],
+    ]);
   });
 });

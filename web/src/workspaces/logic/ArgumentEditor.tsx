@@ -6,6 +6,7 @@ import { Dialog } from '../../frame/Dialog';
 import { logicPartsWords, logicWords as words } from '../../texts/logic-words';
 import { Button } from '../../ui/button';
 import { useNotebook } from '../../notebook/notebook-context';
+import { showNewProof } from '../../notebook/document/items';
 import type { MathDocumentView } from '../../notebook/document/types';
 import { FailureLine, useWork } from '../connected/parts';
 import { premiseTexts, signatureOf, type SymbolDraft } from './model';
@@ -87,6 +88,7 @@ export function ArgumentEditor({
             true,
           );
           onDone();
+          await showNewProof(controller, notebookId, document);
         });
       }}
     >

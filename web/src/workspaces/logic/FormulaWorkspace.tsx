@@ -7,6 +7,7 @@ import { useLatestRead } from '../../notebook/latest-read';
 import { useNotebook } from '../../notebook/notebook-context';
 import { useAskAbout } from '../../notebook/companion/ask';
 import { itemContext } from '../../notebook/companion/question';
+import { showNewProof } from '../../notebook/document/items';
 import type { ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { isRecord, listOf, textOr } from '../../notebook/service-values';
 import { CheckList, FailureLine, useWork } from '../connected/parts';
@@ -119,8 +120,8 @@ export function FormulaWorkspace({ document, item }: { document: MathDocumentVie
           onSubmit={(event) => {
             event.preventDefault();
             const goalRef = refOf(goal);
-            void work(() =>
-              controller.mutateFor(
+            void work(async () => {
+              await controller.mutateFor(
                 notebookId,
                 'create_logic_proof',
                 {
@@ -131,8 +132,9 @@ export function FormulaWorkspace({ document, item }: { document: MathDocumentVie
                   goal: goalRef,
                 },
                 true,
-              ),
-            );
+              );
+              await showNewProof(controller, notebookId, document);
+            });
           }}
         >
           <CheckList

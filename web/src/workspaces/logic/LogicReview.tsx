@@ -6,6 +6,7 @@ import { logicPartsWords, logicWords as words } from '../../texts/logic-words';
 import { Button } from '../../ui/button';
 import { useNotebook } from '../../notebook/notebook-context';
 import { prepareReview } from '../../notebook/document/commands';
+import { showNewProof } from '../../notebook/document/items';
 import { readMathDocument, readReviewBatch } from '../../notebook/document/types';
 import { batchIsStale } from '../../notebook/document/review';
 import { mathReviewWords } from '../../texts/notebook-words';
@@ -134,6 +135,7 @@ export function LogicReview() {
       // The accepted batch is used up: the tab waits for the next review.
       setReviewed(null);
       setTexts([]);
+      await showNewProof(controller, notebookId, document ?? null);
     });
   };
 
