@@ -534,6 +534,9 @@ TEST_F(InkEditTest, ChangeEditsAreCheckedLikeWholeLists) {
   const std::int64_t start = revision();
   ASSERT_TRUE(edit({{"removeStrokeIds", {"other"}}}).has_value());
   ASSERT_TRUE(edit({{"addStroke", core::write_json_value(make_stroke("s1"))}}).has_value());
+  // The last stroke taken out and sent again lands where it was.
+  ASSERT_TRUE(
+      edit({{"addStroke", core::write_json_value(make_stroke("s1"))}, {"removeStrokeIds", {"s1"}}}).has_value());
   EXPECT_EQ(revision(), start);
   EXPECT_EQ(action_rows(), 1);
 

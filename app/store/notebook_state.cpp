@@ -181,7 +181,10 @@ Result<std::shared_ptr<const ResolvedSource>> store_save_source_change(StoreConn
                                                                        std::int64_t ordinal) {
   auto current = store_read_current_resolved_source(connection, notebook_id);
   if (!current) return current;
-  if (change.added.empty() && change.removed.empty()) return current;
+  // A stroke taken out and put back where it was leaves the list as it is.
+  if ((change.added.empty() && change.removed.empty()) || active_stroke_ids == (*current)->revision.active_stroke_ids) {
+    return current;
+  }
   auto saved = store_insert_source_revision(connection, notebook_id, **current, std::move(active_stroke_ids), change,
                                             ordinal);
   if (saved) keep_current_source(connection, notebook_id, *saved);
