@@ -38,6 +38,17 @@ const core::JsonRecord<SourceRevision>& json_record(core::JsonType<SourceRevisio
   return record;
 }
 
+const core::JsonRecord<StoredSource>& json_record(core::JsonType<StoredSource>) {
+  using core::kJsonLeftOutWhenAbsent;
+  static const core::JsonRecord<StoredSource> record(
+      "SourceRevision", JsonUnknownKeys::Skip,
+      {json_field<&StoredSource::id>("id"), json_field<&StoredSource::parent_id>("parentId"),
+       json_field<&StoredSource::active_stroke_ids>("activeStrokeIds", kJsonLeftOutWhenAbsent),
+       json_field<&StoredSource::added_stroke_ids>("addedStrokeIds", kJsonLeftOutWhenAbsent),
+       json_field<&StoredSource::removed_stroke_ids>("removedStrokeIds", kJsonLeftOutWhenAbsent)});
+  return record;
+}
+
 const core::JsonRecord<Candidate>& json_record(core::JsonType<Candidate>) {
   static const core::JsonRecord<Candidate> record(
       "Candidate", JsonUnknownKeys::Skip,
@@ -105,6 +116,10 @@ nlohmann::json wire_write_source_revision_value(const SourceRevision& revision) 
 core::JsonResult<std::string> wire_write_source_revision_json(const SourceRevision& revision) {
   return core::write_json_text(revision);
 }
+nlohmann::json wire_write_stored_source_value(const StoredSource& source) { return core::write_json_value(source); }
+core::JsonResult<std::string> wire_write_stored_source_json(const StoredSource& source) {
+  return core::write_json_text(source);
+}
 nlohmann::json wire_write_candidate_value(const Candidate& candidate) { return core::write_json_value(candidate); }
 core::JsonResult<std::string> wire_write_candidate_json(const Candidate& candidate) {
   return core::write_json_text(candidate);
@@ -136,6 +151,9 @@ nlohmann::json wire_write_recognition_state_value(const RecognitionState& state)
 core::JsonResult<Stroke> wire_parse_stroke(std::string_view text) { return core::read_json_text<Stroke>(text); }
 core::JsonResult<SourceRevision> wire_parse_source_revision(std::string_view text) {
   return core::read_json_text<SourceRevision>(text);
+}
+core::JsonResult<StoredSource> wire_parse_stored_source(std::string_view text) {
+  return core::read_json_text<StoredSource>(text);
 }
 core::JsonResult<Candidate> wire_parse_candidate(std::string_view text) {
   return core::read_json_text<Candidate>(text);

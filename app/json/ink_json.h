@@ -8,6 +8,9 @@
 //   Sample          x, y, elapsedMs, pressure
 //   Stroke          id, surface, pointerType, samples
 //   SourceRevision  id, parentId (null when absent), activeStrokeIds
+//   StoredSource    id, parentId (null when absent), then either
+//                   activeStrokeIds (the whole list) or addedStrokeIds and
+//                   removedStrokeIds (the change from the parent's list)
 //   Candidate       id, sourceRevisionId, latex, status, error (null when absent)
 //   PagePassage     pageVersionId, readingVersionId, start, end
 //   InputOrigin     kind "typed" | "ink" | "pages" | "legacy-unattributed"
@@ -62,6 +65,22 @@ struct SourceRevision {
   std::vector<std::string> active_stroke_ids;
 
   friend bool operator==(const SourceRevision&, const SourceRevision&) = default;
+};
+
+// A source revision as its `sources` row holds it. Older rows, and a row
+// now and then so that reading one back stays short, carry the whole active
+// list; the others carry only what changed from the parent revision: its
+// list without `removed_stroke_ids` (order kept), then `added_stroke_ids`
+// appended in order. Storing every whole list made the store grow with the
+// square of the strokes.
+struct StoredSource {
+  std::string id;
+  std::optional<std::string> parent_id;
+  std::optional<std::vector<std::string>> active_stroke_ids;
+  std::optional<std::vector<std::string>> added_stroke_ids;
+  std::optional<std::vector<std::string>> removed_stroke_ids;
+
+  friend bool operator==(const StoredSource&, const StoredSource&) = default;
 };
 
 // One handwriting-recognition candidate of a source revision.
@@ -145,6 +164,7 @@ const core::JsonRecord<Surface>& json_record(core::JsonType<Surface>);
 const core::JsonRecord<Sample>& json_record(core::JsonType<Sample>);
 const core::JsonRecord<Stroke>& json_record(core::JsonType<Stroke>);
 const core::JsonRecord<SourceRevision>& json_record(core::JsonType<SourceRevision>);
+const core::JsonRecord<StoredSource>& json_record(core::JsonType<StoredSource>);
 const core::JsonRecord<Candidate>& json_record(core::JsonType<Candidate>);
 const core::JsonRecord<PagePassage>& json_record(core::JsonType<PagePassage>);
 const core::JsonTaggedFamily<InputOrigin>& json_tagged(core::JsonType<InputOrigin>);
@@ -157,6 +177,8 @@ nlohmann::json wire_write_stroke_value(const Stroke& stroke);
 core::JsonResult<std::string> wire_write_stroke_json(const Stroke& stroke);
 nlohmann::json wire_write_source_revision_value(const SourceRevision& revision);
 core::JsonResult<std::string> wire_write_source_revision_json(const SourceRevision& revision);
+nlohmann::json wire_write_stored_source_value(const StoredSource& source);
+core::JsonResult<std::string> wire_write_stored_source_json(const StoredSource& source);
 nlohmann::json wire_write_candidate_value(const Candidate& candidate);
 core::JsonResult<std::string> wire_write_candidate_json(const Candidate& candidate);
 nlohmann::json wire_write_page_passage_value(const PagePassage& passage);
@@ -173,6 +195,7 @@ nlohmann::json wire_write_recognition_state_value(const RecognitionState& state)
 // strokes, sources and candidates, the wire_read_ ones any text of the record.
 core::JsonResult<Stroke> wire_parse_stroke(std::string_view text);
 core::JsonResult<SourceRevision> wire_parse_source_revision(std::string_view text);
+core::JsonResult<StoredSource> wire_parse_stored_source(std::string_view text);
 core::JsonResult<Candidate> wire_parse_candidate(std::string_view text);
 core::JsonResult<Surface> wire_read_surface_json(std::string_view text);
 core::JsonResult<Sample> wire_read_sample_json(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -84,7 +85,13 @@ Task<CommandAnswer> export_notebook_arm(ServiceHandle service, std::string, nloh
   co_return with_store(*service, [&](NotebookStore& store) -> CommandAnswer {
     auto notebook_id = require_text_field(args, "notebookId");
     if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-    return store_read_notebook_export(store.connection, *notebook_id);
+    // The whole notebook is built as one value; a notebook too large for the
+    // memory left is refused in words rather than ending the program.
+    try {
+      return store_read_notebook_export(store.connection, *notebook_id);
+    } catch (const std::bad_alloc&) {
+      return std::unexpected(new_app_error("export_limit", "This notebook is too large to export in one piece."));
+    }
   });
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -122,15 +123,28 @@ Result<std::int64_t> read_stored_revision(StoreConnection& connection, std::stri
 // current list, then those the branch added that the list does not show.
 std::vector<std::string> added_stroke_ids(const SourceRevision& start, const SourceRevision& current,
                                           const std::vector<std::string>& branch_added) {
+  const std::vector<std::string>& was = start.active_stroke_ids;
+  const std::vector<std::string>& now = current.active_stroke_ids;
   std::vector<std::string> ids;
-  for (const auto& id : current.active_stroke_ids) {
-    if (std::find(start.active_stroke_ids.begin(), start.active_stroke_ids.end(), id) ==
-        start.active_stroke_ids.end()) {
-      ids.push_back(id);
+  // The usual edits need no hashing: a stroke appended leaves the old list
+  // as a prefix, an erasure leaves the new list a subsequence of the old.
+  if (now.size() >= was.size() && std::equal(was.begin(), was.end(), now.begin())) {
+    ids.assign(now.begin() + static_cast<std::ptrdiff_t>(was.size()), now.end());
+  } else {
+    std::size_t kept = 0;
+    for (const auto& id : was) {
+      if (kept < now.size() && now[kept] == id) ++kept;
+    }
+    if (kept < now.size()) {
+      const std::unordered_set<std::string_view> before(was.begin(), was.end());
+      for (const auto& id : now) {
+        if (!before.contains(id)) ids.push_back(id);
+      }
     }
   }
+  std::unordered_set<std::string> listed(ids.begin(), ids.end());
   for (const auto& id : branch_added) {
-    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    if (listed.insert(id).second) ids.push_back(id);
   }
   return ids;
 }

@@ -7,6 +7,7 @@
 
 #include "app/json/ink_json.h"
 #include "app/store/domain_record_inserts.h"
+#include "app/store/notebook_state.h"
 #include "app/store/domains/connected.h"
 #include "app/store/domains/counting.h"
 #include "app/store/domains/data.h"
@@ -29,8 +30,6 @@ namespace {
 
 constexpr std::string_view kInsertChangedDraftVersion =
     "INSERT INTO draft_versions VALUES(?1,?2,NULL,?3,(SELECT revision FROM notebooks WHERE id=?2)+1)";
-constexpr std::string_view kSelectCurrentInk =
-    "SELECT s.data FROM sources s JOIN notebooks n ON n.current_source_id=s.id WHERE n.id=?1";
 constexpr std::string_view kUpsertDocumentHead =
     "INSERT INTO math_document_heads VALUES(?1,?2) ON CONFLICT(notebook_id) DO UPDATE SET "
     "document_id=excluded.document_id";
@@ -55,11 +54,9 @@ Result<void> check_ink_reference(StoreConnection& connection, std::string_view n
   if (auto draft = check_draft_reference(connection, notebook_id, reference); !draft) return draft;
   if (!require_current) return {};
 
-  auto current_text = store_query_value<std::string>(connection, kSelectCurrentInk, {notebook_id});
-  if (!current_text) return std::unexpected(storage_error_to_app_error(std::move(current_text.error())));
-  auto current = parse_source_revision(*current_text);
+  auto current = store_read_current_resolved_source(connection, notebook_id);
   if (!current) return std::unexpected(std::move(current.error()));
-  if (current->id != *revision_id) {
+  if ((*current)->revision.id != *revision_id) {
     return std::unexpected(new_app_error("stale_source", "Review the current ink before accepting."));
   }
   return {};

@@ -1,5 +1,6 @@
 #include "app/store/ink.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "app/store/math_document_store.h"
 #include "app/store/notebook_state.h"
 #include "app/store/receipts.h"
+#include "app/store/source_revisions.h"
 #include "app/store/record_readers.h"
 #include "core/json/codec.h"
 
@@ -35,6 +37,60 @@ constexpr std::string_view kDetachMathSql = "UPDATE notebooks SET current_math_i
 bool surface_side_ok(double side) { return std::isfinite(side) && side > 0.0 && side <= kPenSurfaceMaxSide; }
 
 bool within(double value, double low, double high) { return std::isfinite(value) && value >= low && value <= high; }
+
+// A list of texts, read whole before any id is judged; else invalid_data.
+Result<std::vector<std::string>> read_id_list(const nlohmann::json& ids) {
+  if (!ids.is_array()) return std::unexpected(invalid_data_error());
+  std::vector<std::string> list;
+  list.reserve(ids.size());
+  for (const nlohmann::json& id : ids) {
+    if (!id.is_string()) return std::unexpected(invalid_data_error());
+    list.push_back(id.get_ref<const std::string&>());
+  }
+  return list;
+}
+
+// The change an edit without a whole list names, taken against the current
+// list, and the list it leads to: removed ids follow the record-id rule and
+// appear once; those that are not active change nothing. `added` is appended
+// unless it is active already (`added_is_new`: it was stored just now, so no
+// list names it yet). One pass over the current list, hashing only the
+// removed ids.
+struct EditedList {
+  SourceListChange change;
+  std::vector<std::string> active;
+};
+
+Result<EditedList> read_edit_change(const nlohmann::json* removed, const std::string* added, bool added_is_new,
+                                    const std::vector<std::string>& current) {
+  std::unordered_set<std::string> taken_out;
+  if (removed != nullptr) {
+    auto ids = read_id_list(*removed);
+    if (!ids) return std::unexpected(std::move(ids.error()));
+    for (std::string& id : *ids) {
+      if (auto valid = validate_record_id(id); !valid) return std::unexpected(std::move(valid.error()));
+      if (!taken_out.insert(std::move(id)).second) {
+        return std::unexpected(new_app_error("invalid_request", "A stroke can only appear once."));
+      }
+    }
+  }
+  EditedList edited;
+  edited.active.reserve(current.size() + 1);
+  for (const std::string& id : current) {
+    if (!taken_out.empty() && taken_out.contains(id)) {
+      edited.change.removed.push_back(id);
+    } else {
+      edited.active.push_back(id);
+    }
+  }
+  if (added != nullptr &&
+      (added_is_new || std::find(edited.active.begin(), edited.active.end(), *added) == edited.active.end())) {
+    // An active stroke that is also removed comes back at the end.
+    edited.change.added.push_back(*added);
+    edited.active.push_back(*added);
+  }
+  return edited;
+}
 
 bool is_ink_origin(const InputOrigin& origin) { return std::holds_alternative<input_origin::Ink>(origin); }
 
@@ -105,25 +161,26 @@ Result<bool> store_save_pen_stroke(StoreConnection& connection, std::string_view
 
 Result<std::vector<std::string>> store_check_active_strokes(StoreConnection& connection,
                                                             std::string_view notebook_id,
-                                                            const nlohmann::json& ids) {
-  // The whole list must read before any id is judged.
-  if (!ids.is_array()) return std::unexpected(invalid_data_error());
-  std::vector<std::string> active;
-  active.reserve(ids.size());
-  for (const nlohmann::json& id : ids) {
-    if (!id.is_string()) return std::unexpected(invalid_data_error());
-    active.push_back(id.get_ref<const std::string&>());
-  }
+                                                            const nlohmann::json& ids,
+                                                            std::span<const std::string> known_stored) {
+  auto active = read_id_list(ids);
+  if (!active) return active;
 
-  auto exists_query = store_prepare(connection, kStrokeExistsSql);
-  if (!exists_query) return std::unexpected(storage_error_to_app_error(std::move(exists_query.error())));
+  const std::unordered_set<std::string_view> known(known_stored.begin(), known_stored.end());
+  std::optional<PreparedQuery> exists_query;
   // Views into `active`, which no longer grows.
   std::unordered_set<std::string_view> seen;
-  seen.reserve(active.size());
-  for (const std::string& id : active) {
+  seen.reserve(active->size());
+  for (const std::string& id : *active) {
     if (auto valid = validate_record_id(id); !valid) return std::unexpected(std::move(valid.error()));
     if (!seen.insert(id).second) {
       return std::unexpected(new_app_error("invalid_request", "A stroke can only appear once."));
+    }
+    if (known.contains(id)) continue;
+    if (!exists_query) {
+      auto prepared = store_prepare(connection, kStrokeExistsSql);
+      if (!prepared) return std::unexpected(storage_error_to_app_error(std::move(prepared.error())));
+      exists_query.emplace(std::move(*prepared));
     }
     auto rows = store_query_rows(*exists_query, {notebook_id, id});
     if (!rows) return std::unexpected(storage_error_to_app_error(std::move(rows.error())));
@@ -159,33 +216,62 @@ Result<BranchOutcome> apply_ink_edit(CommandFrame& frame, NotebookStore& store) 
   // 1. The new stroke; null counts as present and then fails to read.
   const auto add_stroke = payload_is_object ? payload.find("addStroke") : payload.end();
   const bool has_add_stroke = payload_is_object && add_stroke != payload.end();
+  std::optional<std::string> stroke_id;
   if (has_add_stroke) {
     auto stroke = core::read_json_value<Stroke>(*add_stroke);
     if (!stroke) return std::unexpected(invalid_data_error());
     if (auto valid = validate_pen_stroke(*stroke); !valid) return std::unexpected(std::move(valid.error()));
     auto added = store_save_pen_stroke(connection, notebook_id, *stroke);
     if (!added) return std::unexpected(std::move(added.error()));
-    if (*added) outcome.added_stroke_ids.push_back(std::move(stroke->id));
+    if (*added) outcome.added_stroke_ids.push_back(stroke->id);
+    stroke_id = std::move(stroke->id);
   }
 
-  // 2. The complete active list; it may name the stroke stored just now.
+  // 2. The active list: given whole (it may name the stroke stored just now),
+  // or as the change from the current one.
   const auto listed = payload_is_object ? payload.find("activeStrokeIds") : payload.end();
-  if (!payload_is_object || listed == payload.end()) {
+  const auto removed = payload_is_object ? payload.find("removeStrokeIds") : payload.end();
+  const bool has_list = payload_is_object && listed != payload.end();
+  const bool has_removed = payload_is_object && removed != payload.end();
+  if (!has_list && !has_add_stroke && !has_removed) {
     return std::unexpected(new_app_error("invalid_request", "An ink edit needs its active strokes."));
   }
-  auto active = store_check_active_strokes(connection, notebook_id, *listed);
-  if (!active) return std::unexpected(std::move(active.error()));
+  auto current = store_read_current_resolved_source(connection, notebook_id);
+  if (!current) return std::unexpected(std::move(current.error()));
+  const std::vector<std::string>& current_list = (*current)->revision.active_stroke_ids;
 
-  // 3. A new source revision unless the list is exactly the current one.
-  auto saved = store_save_source_revision(connection, notebook_id, *active, frame.new_revision);
-  if (!saved) return std::unexpected(std::move(saved.error()));
+  // 3. A new source revision unless the list stays exactly the current one.
+  std::shared_ptr<const ResolvedSource> saved;
+  if (has_list) {
+    auto active = store_check_active_strokes(connection, notebook_id, *listed, current_list);
+    if (!active) return std::unexpected(std::move(active.error()));
+    if (*active == current_list) {
+      saved = *current;
+    } else {
+      SourceListChange change =
+          source_list_change(current_list, *active).value_or(SourceListChange{*active, current_list});
+      auto written = store_save_source_change(connection, notebook_id, std::move(*active), change, frame.new_revision);
+      if (!written) return std::unexpected(std::move(written.error()));
+      saved = std::move(*written);
+    }
+  } else {
+    const bool stroke_is_new = !outcome.added_stroke_ids.empty();
+    auto edited = read_edit_change(has_removed ? &*removed : nullptr, stroke_id ? &*stroke_id : nullptr,
+                                   stroke_is_new, current_list);
+    if (!edited) return std::unexpected(std::move(edited.error()));
+    auto written = store_save_source_change(connection, notebook_id, std::move(edited->active), edited->change,
+                                            frame.new_revision);
+    if (!written) return std::unexpected(std::move(written.error()));
+    saved = std::move(*written);
+  }
+  const bool now_empty = saved->revision.active_stroke_ids.empty();
 
   // 4. What changed. A resent stroke still makes the edit a "stroke" edit.
-  outcome.changed = saved->id != frame.before.source_revision_id || !outcome.added_stroke_ids.empty();
+  outcome.changed = saved->revision.id != frame.before.source_revision_id || !outcome.added_stroke_ids.empty();
   if (outcome.changed) outcome.action_kind = has_add_stroke ? "stroke" : "erase";
 
   // 5. The last stroke erased.
-  if (outcome.changed && active->empty() && !frame.source.active_stroke_ids.empty()) {
+  if (outcome.changed && now_empty && !frame.source.active_stroke_ids.empty()) {
     if (auto detached = detach_input_from_erased_ink(connection, frame); !detached) {
       return std::unexpected(std::move(detached.error()));
     }

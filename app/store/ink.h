@@ -51,9 +51,12 @@ Result<bool> store_save_pen_stroke(StoreConnection& connection, std::string_view
 // each id following the record-id rule, none twice ("A stroke can only
 // appear once.") and each naming a stored stroke of the notebook ("An active
 // stroke does not belong to this notebook."); the first failing id ends it.
+// Ids in `known_stored` (the current source's list: its strokes were stored
+// when it was made, and strokes are never deleted) need no query.
 Result<std::vector<std::string>> store_check_active_strokes(StoreConnection& connection,
                                                             std::string_view notebook_id,
-                                                            const nlohmann::json& ids);
+                                                            const nlohmann::json& ids,
+                                                            std::span<const std::string> known_stored = {});
 
 // The notebook's strokes with these ids, in the order given; an id that names
 // no stroke of the notebook is not_found "This record does not belong to the
@@ -62,7 +65,12 @@ Result<std::vector<Stroke>> store_read_strokes_by_id(StoreConnection& connection
                                                      std::span<const std::string> stroke_ids);
 
 // The branch of apply_ink_edit: payload {addStroke (optional Stroke),
-// activeStrokeIds (required list of ids)}.
+// removeStrokeIds (optional list of ids), activeStrokeIds (optional list of
+// ids)}. With `activeStrokeIds` the edit sets the whole active list; without
+// it the edit is the change itself: the current list without the removed
+// ids (ids that are not active are passed over), then the added stroke
+// appended unless it is active already. An edit with none of the three is
+// invalid_request "An ink edit needs its active strokes.".
 Result<BranchOutcome> apply_ink_edit(CommandFrame& frame, NotebookStore& store);
 
 CommandKinds ink_command_kinds();

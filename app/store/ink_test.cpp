@@ -7,12 +7,14 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "app/json/ink_json.h"
 #include "app/json/notebook_json.h"
 #include "app/store/command_applier.h"
+#include "app/store/ids.h"
 #include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"
 #include "app/testing/notebook_fixture.h"
@@ -356,8 +358,9 @@ TEST_F(InkEditTest, RefusedEditsLeaveNothingBehind) {
       {"unknown stroke key", extra_key, "invalid_data", kInvalidData},
       {"bad sample", payload(bad_samples, {"s1", "s3"}), "invalid_request", kBadSamples},
       // The new stroke is written before the list fails; it must not stay.
-      {"no active list", nlohmann::json{{"addStroke", core::write_json_value(make_stroke("s5"))}}, "invalid_request",
-       kNoActiveList},
+      {"bad id to remove",
+       nlohmann::json{{"addStroke", core::write_json_value(make_stroke("s5"))}, {"removeStrokeIds", {"s 1"}}},
+       "invalid_request", kInvalidId},
       {"payload not an object", nlohmann::json::array(), "invalid_request", kNoActiveList},
       {"list not texts", nlohmann::json{{"activeStrokeIds", {"s1", 2}}}, "invalid_data", kInvalidData},
       {"twice", payload(make_stroke("s6"), {"s6", "s1", "s6"}), "invalid_request", kTwice},
@@ -437,6 +440,119 @@ TEST_F(InkEditTest, InkInputStaysWhileStrokesRemain) {
   ASSERT_TRUE(edit(payload(std::nullopt, {"b"})).has_value());
   EXPECT_EQ(current_math_id(fixture), "m1");
   EXPECT_EQ(store_read_current_draft(connection(), fixture.notebook_id)->id, "d-ink");
+}
+
+// Edits that name only their change, undone and redone, against the list the
+// whole-list edits of before kept: the same active strokes at every step.
+TEST_F(InkEditTest, ChangeEditsUndoAndRedoLikeWholeLists) {
+  std::vector<std::string> model;
+  std::vector<std::vector<std::string>> history{model};  // the list after each undoable edit
+  std::vector<std::pair<std::string, std::vector<std::string>>> made{{current_source().id, model}};
+  std::size_t at = 0;
+  auto expect_model = [&](const char* step) {
+    EXPECT_EQ(current_source().active_stroke_ids, history[at]) << step;
+  };
+  auto record = [&](const Result<nlohmann::json>& answer, const char* step) {
+    ASSERT_TRUE(answer.has_value()) << step << ": " << answer.error().message;
+    history.resize(at + 1);
+    history.push_back(model);
+    made.emplace_back(current_source().id, model);
+    ++at;
+    EXPECT_EQ(answer->at("changes").at("source").at("revision").at("activeStrokeIds"), nlohmann::json(model)) << step;
+    expect_model(step);
+  };
+  auto command = [&](std::string_view name) {
+    nlohmann::json args{{"commandId", new_uuid_text()},
+                        {"notebookId", fixture.notebook_id},
+                        {"expectedRevision", revision()},
+                        {"payload", nlohmann::json::object()}};
+    return apply_notebook_command(fixture.store, name, std::move(args));
+  };
+
+  for (const char* id : {"a", "b", "c", "d", "e"}) {
+    model.push_back(id);
+    record(edit({{"addStroke", core::write_json_value(make_stroke(id))}}), id);
+  }
+  std::erase_if(model, [](const std::string& id) { return id == "b" || id == "d"; });
+  // An id that is not active changes nothing.
+  record(edit({{"removeStrokeIds", {"b", "d", "zz"}}}), "erase b and d");
+  model.push_back("f");
+  record(edit({{"addStroke", core::write_json_value(make_stroke("f"))}}), "f");
+  // A whole list from an older window still sets the list as given, order included.
+  model = {"f", "a", "b"};
+  record(edit(payload(std::nullopt, model)), "whole list");
+  model.push_back("g");
+  record(edit({{"addStroke", core::write_json_value(make_stroke("g"))}}), "g");
+
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(command("undo_edit").has_value());
+    --at;
+    expect_model("undo");
+  }
+  ASSERT_TRUE(command("redo_edit").has_value());
+  ++at;
+  expect_model("redo");
+  // A new stroke after an undo grows from the revision undone to.
+  model = history[at];
+  model.push_back("h");
+  record(edit({{"addStroke", core::write_json_value(make_stroke("h"))}}), "h after undo");
+  model.clear();
+  record(edit({{"removeStrokeIds", history[at]}}), "erase all");
+
+  // Every revision read back with nothing kept from earlier reads (a script
+  // drops what the connection keeps).
+  ASSERT_TRUE(store_execute_batch(connection(), "SELECT 1;").has_value());
+  for (const auto& [id, list] : made) {
+    auto read = store_read_source_revision(connection(), "sources", fixture.notebook_id, id);
+    ASSERT_TRUE(read.has_value()) << read.error().message;
+    EXPECT_EQ(read->active_stroke_ids, list);
+  }
+}
+
+TEST_F(InkEditTest, ChangeEditsAreCheckedLikeWholeLists) {
+  ASSERT_TRUE(edit(payload(make_stroke("s1"), {"s1"})).has_value());
+  const std::string source_id = current_source().id;
+  struct Case {
+    nlohmann::json payload;
+    std::string_view code;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {{{"removeStrokeIds", "s1"}}, "invalid_data", kInvalidData},
+      {{{"removeStrokeIds", {"s1", 3}}}, "invalid_data", kInvalidData},
+      {{{"removeStrokeIds", {"s 1"}}}, "invalid_request", kInvalidId},
+      {{{"removeStrokeIds", {"s1", "s1"}}}, "invalid_request", kTwice},
+      {nlohmann::json::object(), "invalid_request", kNoActiveList},
+  };
+  for (const Case& c : cases) {
+    const auto answer = edit(c.payload);
+    ASSERT_FALSE(answer.has_value()) << c.payload.dump();
+    expect_error(answer.error(), c.code, c.message);
+  }
+  EXPECT_EQ(current_source().id, source_id);
+  // Erasing what is not active, or resending an active stroke, makes nothing.
+  const std::int64_t start = revision();
+  ASSERT_TRUE(edit({{"removeStrokeIds", {"other"}}}).has_value());
+  ASSERT_TRUE(edit({{"addStroke", core::write_json_value(make_stroke("s1"))}}).has_value());
+  // The last stroke taken out and sent again lands where it was.
+  ASSERT_TRUE(
+      edit({{"addStroke", core::write_json_value(make_stroke("s1"))}, {"removeStrokeIds", {"s1"}}}).has_value());
+  EXPECT_EQ(revision(), start);
+  EXPECT_EQ(action_rows(), 1);
+
+  // A change edit sent again under its command id answers what it answered
+  // first, its list rebuilt from the stored change.
+  ASSERT_TRUE(edit(payload(make_stroke("s2"), {"s1", "s2"})).has_value());
+  nlohmann::json args{{"commandId", "ink-replayed"},
+                      {"notebookId", fixture.notebook_id},
+                      {"expectedRevision", revision()},
+                      {"payload", {{"addStroke", core::write_json_value(make_stroke("s3"))}}}};
+  const auto first = apply_notebook_command(fixture.store, "apply_ink_edit", args);
+  ASSERT_TRUE(first.has_value()) << first.error().message;
+  EXPECT_EQ(current_source().active_stroke_ids, (std::vector<std::string>{"s1", "s2", "s3"}));
+  const auto again = apply_notebook_command(fixture.store, "apply_ink_edit", args);
+  ASSERT_TRUE(again.has_value()) << again.error().message;
+  EXPECT_EQ(again->dump(), first->dump());
 }
 
 }  // namespace

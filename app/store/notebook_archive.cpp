@@ -353,25 +353,30 @@ Result<void> store_write_archive_array(ExportSnapshot& snapshot, ZipWriter& writ
   if (auto open = as_export_failure(writer.write(std::string_view("["))); !open) return open;
   auto prepared = store_prepare(snapshot.view.connection(), query);
   if (!prepared) return std::unexpected(storage_error_to_app_error(std::move(prepared.error())));
-  auto rows = store_query_notebook_rows(*prepared, snapshot);
-  if (!rows) return std::unexpected(storage_error_to_app_error(std::move(rows.error())));
+  // Each row is written as SQLite steps to it: the member never holds more
+  // than one record in memory, however many the notebook has.
   const bool image_assets = key == kImageArrayKey;
   bool first = true;
-  for (const auto& values : *rows) {
-    if (auto open_flag = check_export_canceled(snapshot); !open_flag) return open_flag;
-    if (!first) {
-      if (auto separator = as_export_failure(writer.write(std::string_view(","))); !separator) return separator;
-    }
-    first = false;
-    if (values.empty()) return std::unexpected(storage_error_to_app_error(no_rows_failure()));
-    auto text = sql_value_to_string(values[0]);
-    if (!text) return std::unexpected(storage_error_to_app_error(std::move(text.error())));
-    auto parsed = parse_stored_json(*text);
-    if (!parsed) return std::unexpected(std::move(parsed.error()));
-    nlohmann::json& element = *parsed;
-    if (image_assets && element.is_object()) element["archivePath"] = archive_path_of(element);
-    if (auto written = write_json(writer, element); !written) return written;
-  }
+  Result<void> outcome;
+  auto visited = store_visit_text_rows(
+      *prepared, {snapshot.view.notebook_id()}, [&](std::span<const std::string_view> values) {
+        outcome = [&]() -> Result<void> {
+          if (auto open_flag = check_export_canceled(snapshot); !open_flag) return open_flag;
+          if (!first) {
+            if (auto separator = as_export_failure(writer.write(std::string_view(","))); !separator) return separator;
+          }
+          first = false;
+          if (values.empty()) return std::unexpected(storage_error_to_app_error(no_rows_failure()));
+          auto parsed = parse_stored_json(values[0]);
+          if (!parsed) return std::unexpected(std::move(parsed.error()));
+          nlohmann::json& element = *parsed;
+          if (image_assets && element.is_object()) element["archivePath"] = archive_path_of(element);
+          return write_json(writer, element);
+        }();
+        return outcome.has_value();
+      });
+  if (!outcome) return outcome;
+  if (!visited) return std::unexpected(storage_error_to_app_error(std::move(visited.error())));
   return as_export_failure(writer.write(std::string_view("]")));
 }
 

@@ -14,6 +14,7 @@
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
+#include "app/store/source_revisions.h"
 #include "app/store/store_error.h"
 
 namespace kelvra::app {
@@ -63,9 +64,10 @@ Result<void> add_core_records(StoreConnection& connection, std::string_view note
                                      notebook_id, parse_stroke, wire_write_stroke_value);
   if (!strokes) return std::unexpected(std::move(strokes.error()));
   document["strokes"] = std::move(*strokes);
-  auto sources = read_rewritten_records<SourceRevision>(
+  // Revisions travel as stored: a change row stays a change of its parent.
+  auto sources = read_rewritten_records<StoredSource>(
       connection, "SELECT data FROM sources WHERE notebook_id=?1 ORDER BY ordinal,rowid", notebook_id,
-      parse_source_revision, wire_write_source_revision_value);
+      store_parse_stored_source, wire_write_stored_source_value);
   if (!sources) return std::unexpected(std::move(sources.error()));
   document["sourceRevisions"] = std::move(*sources);
   auto candidates = read_rewritten_records<Candidate>(

@@ -11,6 +11,7 @@
 #include "app/store/ids.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
+#include "app/store/source_revisions.h"
 #include "app/store/view_states.h"
 #include "core/wire/math_result_json.h"
 
@@ -25,9 +26,7 @@ constexpr std::string_view kRaiseRevision =
 constexpr std::string_view kSelectAllNotebooks =
     "SELECT id,title,revision,current_math_id,updated_at,notation FROM notebooks ORDER BY updated_at DESC,id";
 constexpr std::string_view kSelectCurrentSource =
-    "SELECT s.data FROM sources s JOIN notebooks n ON n.current_source_id=s.id WHERE n.id=?1";
-constexpr std::string_view kInsertSource = "INSERT INTO sources VALUES(?1,?2,?3,?4)";
-constexpr std::string_view kUpdateCurrentSource = "UPDATE notebooks SET current_source_id=?1 WHERE id=?2";
+    "SELECT s.id FROM sources s JOIN notebooks n ON n.current_source_id=s.id WHERE n.id=?1";
 constexpr std::string_view kSelectPaperExtent = "SELECT width,height FROM paper_extents WHERE notebook_id=?1";
 constexpr std::string_view kSelectCurrentDraft =
     "SELECT d.data FROM draft_versions d JOIN current_drafts h ON h.draft_id=d.id WHERE h.notebook_id=?1";
@@ -104,7 +103,7 @@ void keep_notebook(StoreConnection& connection, const NotebookSummary& notebook)
 
 // The current source is found through its notebook's row.
 void keep_current_source(StoreConnection& connection, std::string_view notebook_id,
-                         std::shared_ptr<const SourceRevision> source) {
+                         std::shared_ptr<const ResolvedSource> source) {
   store_keep_read(connection, {"sources", "notebooks"}, current_source_key(notebook_id), std::move(source));
 }
 
@@ -130,7 +129,7 @@ Result<NotebookSummary> store_raise_notebook_revision(StoreConnection& connectio
                                                       std::int64_t revision) {
   // The raise changes no column the current source is found by: a current
   // source kept before it is still the current source after it.
-  auto source = store_find_unchanged_as<SourceRevision>(connection, current_source_key(notebook_id));
+  auto source = store_find_unchanged_as<ResolvedSource>(connection, current_source_key(notebook_id));
   auto changed = store_execute(connection, kRaiseRevision, {revision, notebook_id});
   if (!changed) return std::unexpected(storage_error_to_app_error(std::move(changed.error())));
   if (*changed == 0) return std::unexpected(notebook_unavailable_error());
@@ -159,37 +158,54 @@ Result<std::vector<NotebookSummary>> store_read_all_notebooks(StoreConnection& c
   return notebooks;
 }
 
-Result<SourceRevision> store_read_current_source(StoreConnection& connection, std::string_view notebook_id) {
-  if (auto kept = store_find_unchanged_as<SourceRevision>(connection, current_source_key(notebook_id))) return *kept;
-  auto text = read_required_text(connection, kSelectCurrentSource, notebook_id);
-  if (!text) return std::unexpected(std::move(text.error()));
-  auto source = parse_source_revision(*text);
-  if (source) keep_current_source(connection, notebook_id, std::make_shared<const SourceRevision>(*source));
+Result<std::shared_ptr<const ResolvedSource>> store_read_current_resolved_source(StoreConnection& connection,
+                                                                                std::string_view notebook_id) {
+  if (auto kept = store_find_unchanged_as<ResolvedSource>(connection, current_source_key(notebook_id))) return kept;
+  auto id = read_required_text(connection, kSelectCurrentSource, notebook_id);
+  if (!id) return std::unexpected(std::move(id.error()));
+  auto source = store_resolve_source(connection, notebook_id, *id);
+  if (source) keep_current_source(connection, notebook_id, *source);
   return source;
+}
+
+Result<SourceRevision> store_read_current_source(StoreConnection& connection, std::string_view notebook_id) {
+  auto source = store_read_current_resolved_source(connection, notebook_id);
+  if (!source) return std::unexpected(std::move(source.error()));
+  return (*source)->revision;
+}
+
+Result<std::shared_ptr<const ResolvedSource>> store_save_source_change(StoreConnection& connection,
+                                                                       std::string_view notebook_id,
+                                                                       std::vector<std::string> active_stroke_ids,
+                                                                       const SourceListChange& change,
+                                                                       std::int64_t ordinal) {
+  auto current = store_read_current_resolved_source(connection, notebook_id);
+  if (!current) return current;
+  // A stroke taken out and put back where it was leaves the list as it is.
+  if ((change.added.empty() && change.removed.empty()) || active_stroke_ids == (*current)->revision.active_stroke_ids) {
+    return current;
+  }
+  auto saved = store_insert_source_revision(connection, notebook_id, **current, std::move(active_stroke_ids), change,
+                                            ordinal);
+  if (saved) keep_current_source(connection, notebook_id, *saved);
+  return saved;
 }
 
 Result<SourceRevision> store_save_source_revision(StoreConnection& connection, std::string_view notebook_id,
                                                   const std::vector<std::string>& active_stroke_ids,
                                                   std::int64_t ordinal) {
-  auto current = store_read_current_source(connection, notebook_id);
-  if (!current) return current;
-  // The order of strokes is part of the source: a reordering is a change.
-  if (current->active_stroke_ids == active_stroke_ids) return current;
-
-  SourceRevision revision;
-  revision.id = new_uuid_text();
-  revision.parent_id = std::move(current->id);
-  revision.active_stroke_ids = active_stroke_ids;
-  auto text = wire_write_source_revision_json(revision);
-  if (!text) return std::unexpected(invalid_data_error());
-  if (auto inserted = store_execute(connection, kInsertSource, {revision.id, notebook_id, std::move(*text), ordinal});
-      !inserted) {
-    return std::unexpected(storage_error_to_app_error(std::move(inserted.error())));
-  }
-  if (auto updated = store_execute(connection, kUpdateCurrentSource, {revision.id, notebook_id}); !updated) {
-    return std::unexpected(storage_error_to_app_error(std::move(updated.error())));
-  }
-  return revision;
+  auto current = store_read_current_resolved_source(connection, notebook_id);
+  if (!current) return std::unexpected(std::move(current.error()));
+  const std::vector<std::string>& listed = (*current)->revision.active_stroke_ids;
+  // The order of strokes is part of the source: a reordering is a change,
+  // and one that no removal and appending can say is stored whole.
+  if (listed == active_stroke_ids) return (*current)->revision;
+  SourceListChange change = source_list_change(listed, active_stroke_ids)
+                                .value_or(SourceListChange{active_stroke_ids, listed});
+  auto saved = store_insert_source_revision(connection, notebook_id, **current, active_stroke_ids, change, ordinal);
+  if (!saved) return std::unexpected(std::move(saved.error()));
+  keep_current_source(connection, notebook_id, *saved);
+  return (*saved)->revision;
 }
 
 Result<Surface> store_read_paper_extent(StoreConnection& connection, std::string_view notebook_id) {
@@ -383,7 +399,7 @@ Result<Selection> read_notebook_selection(StoreConnection& connection, std::stri
         return store_query_row_if_any<std::optional<std::string>>(connection, kSelectDocumentHead, {notebook_id});
       });
   if (!document) return std::unexpected(storage_error_to_app_error(std::move(document.error())));
-  auto source = store_read_current_source(connection, notebook_id);
+  auto source = store_read_current_resolved_source(connection, notebook_id);
   if (!source) return std::unexpected(std::move(source.error()));
   auto draft = store_read_current_draft(connection, notebook_id);
   if (!draft) return std::unexpected(std::move(draft.error()));
@@ -396,7 +412,7 @@ Result<Selection> read_notebook_selection(StoreConnection& connection, std::stri
   selection.geometry_selection = view_selection(*geometry);
   selection.algebra_selection = view_selection(*algebra);
   if (*document) selection.document_revision_id = std::move(std::get<0>(**document));
-  selection.source_revision_id = std::move(source->id);
+  selection.source_revision_id = (*source)->revision.id;
   selection.math_revision_id = std::move(notebook->current_math_revision_id);
   selection.draft_version_id = std::move(draft->id);
   selection.page_collection_revision_id = std::move(collection->id);

@@ -7,6 +7,7 @@
 // that is missing is a storage failure, a stored record that does not decode
 // is invalid_data.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "app/json/ink_json.h"
 #include "app/json/math_json.h"
 #include "app/json/notebook_json.h"
+#include "app/store/source_revisions.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
@@ -44,6 +46,18 @@ Result<NotebookSummary> store_raise_notebook_revision(StoreConnection& connectio
 // Every notebook row, most recently updated first (ties by id).
 Result<std::vector<NotebookSummary>> store_read_all_notebooks(StoreConnection& connection);
 Result<SourceRevision> store_read_current_source(StoreConnection& connection, std::string_view notebook_id);
+// The same as the connection keeps it, for readers that would otherwise copy
+// a long list of strokes.
+Result<std::shared_ptr<const ResolvedSource>> store_read_current_resolved_source(StoreConnection& connection,
+                                                                                std::string_view notebook_id);
+// Makes the current source followed by `change` (giving `active_stroke_ids`)
+// the current source; an empty change keeps the current one. Answers the
+// revision that is current afterwards.
+Result<std::shared_ptr<const ResolvedSource>> store_save_source_change(StoreConnection& connection,
+                                                                       std::string_view notebook_id,
+                                                                       std::vector<std::string> active_stroke_ids,
+                                                                       const SourceListChange& change,
+                                                                       std::int64_t ordinal);
 // Makes `active_stroke_ids` the current source unless the current revision
 // already lists exactly these ids in this order; answers the revision that is
 // current afterwards.

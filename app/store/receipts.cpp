@@ -12,6 +12,7 @@
 #include "app/store/ids.h"
 #include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"
+#include "app/store/source_revisions.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/json/parse.h"
@@ -126,9 +127,9 @@ Result<void> restore_source(StoreConnection& connection, const std::optional<std
   auto stroke_ids = core::read_json_value<std::vector<std::string>>(stroke_ids_value);
   if (!stroke_ids) return std::unexpected(invalid_data_error());
   if (!source_id.is_string()) return std::unexpected(invalid_request_error("Invalid source receipt."));
-  auto revision = read_typed_record<SourceRevision>(
-      connection, "sources", notebook_id, source_id.get<std::string>(),
-      [](std::string_view text) { return core::read_json_text<SourceRevision>(text); });
+  // A change row's list is rebuilt from its parents.
+  auto revision = notebook_id ? store_resolve_source(connection, *notebook_id, source_id.get<std::string>())
+                              : std::unexpected(record_not_in_notebook_error());
   if (!revision) return std::unexpected(std::move(revision.error()));
   nlohmann::json strokes = nlohmann::json::array();
   for (const auto& id : *stroke_ids) {
@@ -136,7 +137,7 @@ Result<void> restore_source(StoreConnection& connection, const std::optional<std
     if (!stroke) return std::unexpected(std::move(stroke.error()));
     strokes.push_back(std::move(*stroke));
   }
-  source["revision"] = std::move(*revision);
+  source["revision"] = wire_write_source_revision_value((*revision)->revision);
   source["addedStrokes"] = std::move(strokes);
   return {};
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/json/command_arguments.h"
+#include "app/store/source_revisions.h"
 #include "core/json/member.h"
 #include "core/text/text_memo.h"
 #include "core/wire/logic_json.h"
@@ -374,7 +375,12 @@ Result<NotebookAction> store_read_notebook_action(StoreConnection& connection, s
 }
 Result<SourceRevision> store_read_source_revision(StoreConnection& connection, std::string_view table,
                                                   std::string_view notebook_id, std::string_view record_id) {
-  return store_read_typed_record<SourceRevision>(connection, table, notebook_id, record_id);
+  // Only the store's own table holds change rows, whose list is rebuilt from
+  // their parents.
+  if (table != "sources") return store_read_typed_record<SourceRevision>(connection, table, notebook_id, record_id);
+  auto resolved = store_resolve_source(connection, notebook_id, record_id);
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  return (*resolved)->revision;
 }
 Result<QuestionDraftVersion> store_read_question_draft_version(StoreConnection& connection,
                                                                std::string_view notebook_id,

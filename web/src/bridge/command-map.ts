@@ -145,7 +145,8 @@ export const COMMANDS = {
   set_domain: edit<{ domain: string }>(),
   set_evaluation_argument: edit<{ value: Rational | null }>(),
   preview_math: command<NotebookArgs<{ mathRevisionId: string; parameter: unknown; domain: string }>, PreviewAnswer>(),
-  apply_ink_edit: edit<{ addStroke?: unknown; activeStrokeIds: string[] }>(),
+  // An ink edit sends only its change; the service applies it to the current strokes.
+  apply_ink_edit: edit<{ addStroke?: unknown; removeStrokeIds?: string[] }>(),
   recognize_source: edit<NoArgs, Receipt>(),
 
   // The tutor and its guides.

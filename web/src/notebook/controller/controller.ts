@@ -190,7 +190,6 @@ interface FilledFromView {
   save_expression_draft: Omit<EditPayload<'save_expression_draft'>, 'baseDraftId'>;
   save_question_draft: Omit<EditPayload<'save_question_draft'>, 'baseDraftId'>;
   recover_draft: Omit<EditPayload<'recover_draft'>, 'baseDraftId'>;
-  apply_ink_edit: Omit<EditPayload<'apply_ink_edit'>, 'activeStrokeIds'> & { activeStrokeIds?: string[]; removeStrokeIds?: string[] };
   save_page_review_state: { patch: Record<string, unknown> };
 }
 
@@ -501,13 +500,6 @@ export class NotebookController {
 
   private fillPayload(command: EditName, given: Record<string, unknown>, view: NotebookView): Record<string, unknown> {
     const payload = { ...given };
-    if (command === 'apply_ink_edit' && !Array.isArray(payload.activeStrokeIds)) {
-      const removed = new Set(Array.isArray(payload.removeStrokeIds) ? (payload.removeStrokeIds as string[]) : []);
-      const active = (view.sourceRevision?.activeStrokeIds ?? []).filter((id) => !removed.has(id));
-      const added = isRecord(payload.addStroke) && typeof payload.addStroke.id === 'string' ? payload.addStroke.id : null;
-      payload.activeStrokeIds = added ? [...active, added] : active;
-      delete payload.removeStrokeIds;
-    }
     if (command === 'save_expression_draft' || command === 'recover_draft') payload.baseDraftId = view.draft?.id ?? null;
     if (command === 'save_question_draft') payload.baseDraftId = view.questionDraft?.id ?? null;
     if (command === 'save_page_review_state' && isRecord(payload.patch)) {
