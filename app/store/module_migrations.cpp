@@ -175,10 +175,11 @@ constexpr std::string_view kPageMarkingSchema =
     "CREATE TABLE page_marking_heads(notebook_id TEXT NOT NULL REFERENCES notebooks(id),page_key TEXT NOT NULL,"
     "marking_id TEXT NOT NULL REFERENCES page_markings(id),PRIMARY KEY(notebook_id,page_key));\n";
 
-// The facts of each page's current marking that the page list shows, and an
-// index on `notebook_id` for every table that had none: deleting a notebook
+// The facts of each page's current marking that the page list shows; an
+// index on `notebook_id` for every table that had none (deleting a notebook
 // clears each of them by that column, and the open view reads the latest
-// review batch through it.
+// review batch through it); and the notebooks in the order every list shows
+// them, newest first.
 constexpr std::string_view kPageListSchema =
     "CREATE TABLE page_marking_summaries(notebook_id TEXT NOT NULL REFERENCES notebooks(id),page_key TEXT NOT NULL,"
     "marking_id TEXT NOT NULL REFERENCES page_markings(id),data TEXT NOT NULL,PRIMARY KEY(notebook_id,page_key));\n"
@@ -196,7 +197,8 @@ constexpr std::string_view kPageListSchema =
     "CREATE INDEX page_markings_book ON page_markings(notebook_id);\n"
     "CREATE INDEX page_review_state_book ON page_review_state(notebook_id);\n"
     "CREATE INDEX question_contexts_book ON question_contexts(notebook_id);\n"
-    "CREATE INDEX source_pages_book ON source_pages(notebook_id);\n";
+    "CREATE INDEX source_pages_book ON source_pages(notebook_id);\n"
+    "CREATE INDEX notebooks_listed ON notebooks(updated_at DESC,id);\n";
 
 constexpr std::string_view kNotationColumnExists =
     "SELECT EXISTS(SELECT 1 FROM pragma_table_info('notebooks') WHERE name='notation')";

@@ -41,7 +41,7 @@ const std::set<std::string> kModuleNames = {
     "math_contexts_book", "math_documents_book", "math_evidence_book", "math_input_origins_book",
     "math_review_batches_book", "page_collections_book", "page_extraction_attempts_book",
     "page_extraction_jobs_book", "page_imports_book", "page_markings_book", "page_review_state_book",
-    "question_contexts_book", "source_pages_book",
+    "question_contexts_book", "source_pages_book", "notebooks_listed",
 };
 
 class ModuleMigrationsTest : public ::testing::Test {

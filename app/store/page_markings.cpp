@@ -1,6 +1,7 @@
 #include "app/store/page_markings.h"
 
 #include <algorithm>
+#include <span>
 #include <tuple>
 #include <utility>
 
@@ -482,64 +483,95 @@ PageMarkingListRange read_page_marking_list_range(const json& args) {
   return range;
 }
 
-Result<json> store_list_page_markings(StoreConnection& connection, const PageMarkingListRange& range) {
-  // One statement reads every notebook with its current collection and the
-  // kept facts of its written page; only a notebook listed by a photographed
-  // page needs reads of its own.
-  auto notebooks = store_prepare(
+// The list's row for one notebook, read as its reading goes: the collection
+// and the facts of the written page stay where SQLite keeps them.
+enum ListedColumn : std::size_t {
+  kListedId,
+  kListedUpdatedAt,
+  kListedHasCollection,
+  kListedCollection,
+  kListedWrittenMarked,
+  kListedWrittenHead,
+  kListedWrittenKept,
+  kListedWrittenFacts,
+};
+
+// Notebooks newest first, in the order of the `notebooks_listed` index, so
+// that SQLite reads them in place instead of sorting every row whole.
+constexpr std::string_view kListedNotebooks =
+    "SELECT n.id,n.updated_at,c.id IS NOT NULL,c.data,h.marking_id IS NOT NULL,h.marking_id,s.data IS NOT NULL,"
+    "s.data FROM notebooks n "
+    "LEFT JOIN page_collection_heads ch ON ch.notebook_id=n.id "
+    "LEFT JOIN page_collections c ON c.id=ch.collection_id "
+    "LEFT JOIN page_marking_heads h ON h.notebook_id=n.id AND h.page_key='' "
+    "LEFT JOIN page_marking_summaries s ON s.notebook_id=n.id AND s.page_key='' AND s.marking_id=h.marking_id "
+    "ORDER BY n.updated_at DESC,n.id";
+
+// The summary of a notebook listed by its first active page.
+Result<json> photographed_page_summary(StoreConnection& connection, const std::string& notebook_id,
+                                       const std::string& updated_at, const PageEntry& first) {
+  auto thumbnail = store_query_value<std::string>(
       connection,
-      "SELECT n.id,n.updated_at,c.data,h.marking_id,s.data FROM notebooks n "
-      "LEFT JOIN page_collection_heads ch ON ch.notebook_id=n.id "
-      "LEFT JOIN page_collections c ON c.id=ch.collection_id "
-      "LEFT JOIN page_marking_heads h ON h.notebook_id=n.id AND h.page_key='' "
-      "LEFT JOIN page_marking_summaries s ON s.notebook_id=n.id AND s.page_key='' AND s.marking_id=h.marking_id "
-      "ORDER BY n.updated_at DESC,n.id");
+      "SELECT asset_id FROM page_derivatives WHERE page_version_id=?1 AND quarter_turns=?2 AND "
+      "purpose='thumbnail' AND profile=?3",
+      {first.page_version_id, first.quarter_turns, kPageImageProfile});
+  if (!thumbnail) return std::unexpected(storage_error_to_app_error(std::move(thumbnail.error())));
+  auto head = store_query_row_if_any<std::string, std::optional<std::string>>(
+      connection,
+      "SELECT h.marking_id,s.data FROM page_marking_heads h LEFT JOIN page_marking_summaries s ON "
+      "s.notebook_id=h.notebook_id AND s.page_key=h.page_key AND s.marking_id=h.marking_id "
+      "WHERE h.notebook_id=?1 AND h.page_key=?2",
+      {notebook_id, first.page_version_id});
+  if (!head) return std::unexpected(storage_error_to_app_error(std::move(head.error())));
+  json facts = unmarked_facts();
+  if (*head) {
+    const auto& [marking_id, kept] = **head;
+    auto read = current_marking_facts(connection, notebook_id, marking_id, kept);
+    if (!read) return std::unexpected(std::move(read.error()));
+    facts = std::move(*read);
+  }
+  return listed_page(std::move(facts), notebook_id, updated_at, first.page_version_id, std::move(*thumbnail));
+}
+
+Result<json> store_list_page_markings(StoreConnection& connection, const PageMarkingListRange& range) {
+  auto notebooks = store_prepare(connection, kListedNotebooks);
   if (!notebooks) return std::unexpected(storage_error_to_app_error(std::move(notebooks.error())));
-  auto rows = store_query_all<std::string, std::string, std::optional<std::string>, std::optional<std::string>,
-                              std::optional<std::string>>(*notebooks);
-  if (!rows) return std::unexpected(storage_error_to_app_error(std::move(rows.error())));
 
   json summaries = json::array();
   std::uint64_t listed = 0;
-  for (auto& [notebook_id, updated_at, collection_text, written_head, written_facts] : *rows) {
-    if (range.limit && summaries.size() >= *range.limit) break;
-    auto collection = collection_text ? parse_page_collection(*collection_text)
-                                      : store_read_page_collection(connection, notebook_id);
+  std::optional<AppError> failure;
+  auto list = [&](std::span<const std::string_view> row) -> Result<void> {
+    const std::string notebook_id(row[kListedId]);
+    const std::string updated_at(row[kListedUpdatedAt]);
+    auto collection = row[kListedHasCollection] == "1" ? parse_page_collection(row[kListedCollection])
+                                                       : store_read_page_collection(connection, notebook_id);
     if (!collection) return std::unexpected(std::move(collection.error()));
     // A notebook is listed by its first active page; only without one does
     // its written page stand for it, and only once it is marked.
     if (collection->entries.empty()) {
-      if (!written_head) continue;
-      if (listed++ < range.offset) continue;
-      auto facts = current_marking_facts(connection, notebook_id, *written_head, written_facts);
+      if (row[kListedWrittenMarked] != "1" || listed++ < range.offset) return {};
+      std::optional<std::string> kept;
+      if (row[kListedWrittenKept] == "1") kept.emplace(row[kListedWrittenFacts]);
+      auto facts = current_marking_facts(connection, notebook_id, std::string(row[kListedWrittenHead]), kept);
       if (!facts) return std::unexpected(std::move(facts.error()));
       summaries.push_back(listed_page(std::move(*facts), notebook_id, updated_at, nullptr, nullptr));
-      continue;
+      return {};
     }
-    if (listed++ < range.offset) continue;
-    const PageEntry& first = collection->entries.front();
-    auto thumbnail = store_query_value<std::string>(
-        connection,
-        "SELECT asset_id FROM page_derivatives WHERE page_version_id=?1 AND quarter_turns=?2 AND "
-        "purpose='thumbnail' AND profile=?3",
-        {first.page_version_id, first.quarter_turns, kPageImageProfile});
-    if (!thumbnail) return std::unexpected(storage_error_to_app_error(std::move(thumbnail.error())));
-    auto head = store_query_row_if_any<std::string, std::optional<std::string>>(
-        connection,
-        "SELECT h.marking_id,s.data FROM page_marking_heads h LEFT JOIN page_marking_summaries s ON "
-        "s.notebook_id=h.notebook_id AND s.page_key=h.page_key AND s.marking_id=h.marking_id "
-        "WHERE h.notebook_id=?1 AND h.page_key=?2",
-        {notebook_id, first.page_version_id});
-    if (!head) return std::unexpected(storage_error_to_app_error(std::move(head.error())));
-    json facts = unmarked_facts();
-    if (*head) {
-      auto read = current_marking_facts(connection, notebook_id, std::get<0>(**head), std::get<1>(**head));
-      if (!read) return std::unexpected(std::move(read.error()));
-      facts = std::move(*read);
+    if (listed++ < range.offset) return {};
+    auto summary = photographed_page_summary(connection, notebook_id, updated_at, collection->entries.front());
+    if (!summary) return std::unexpected(std::move(summary.error()));
+    summaries.push_back(std::move(*summary));
+    return {};
+  };
+  auto visited = store_visit_text_rows(*notebooks, {}, [&](std::span<const std::string_view> row) {
+    if (auto done = list(row); !done) {
+      failure = std::move(done.error());
+      return false;
     }
-    summaries.push_back(
-        listed_page(std::move(facts), notebook_id, updated_at, first.page_version_id, std::move(*thumbnail)));
-  }
+    return !range.limit || summaries.size() < *range.limit;
+  });
+  if (!visited) return std::unexpected(storage_error_to_app_error(std::move(visited.error())));
+  if (failure) return std::unexpected(std::move(*failure));
   return summaries;
 }
 

@@ -685,7 +685,8 @@ TEST(PageMarkingListTest, AStoreFromBeforeTheKeptFactsOpensListsDeletesAndOpensA
         "DROP INDEX math_input_origins_book; DROP INDEX math_review_batches_book; DROP INDEX page_collections_book; "
         "DROP INDEX page_extraction_attempts_book; DROP INDEX page_extraction_jobs_book; "
         "DROP INDEX page_imports_book; DROP INDEX page_markings_book; DROP INDEX page_review_state_book; "
-        "DROP INDEX question_contexts_book; DROP INDEX source_pages_book; PRAGMA user_version=16;"));
+        "DROP INDEX question_contexts_book; DROP INDEX source_pages_book; DROP INDEX notebooks_listed; "
+        "PRAGMA user_version=16;"));
   }
   NotebookStore store = testing::open_test_store(folder);
   StoreConnection& connection = store.connection;
