@@ -489,6 +489,7 @@ enum ListedColumn : std::size_t {
   kListedId,
   kListedUpdatedAt,
   kListedHasCollection,
+  kListedNoActivePage,
   kListedCollection,
   kListedWrittenMarked,
   kListedWrittenHead,
@@ -497,9 +498,13 @@ enum ListedColumn : std::size_t {
 };
 
 // Notebooks newest first, in the order of the `notebooks_listed` index, so
-// that SQLite reads them in place instead of sorting every row whole.
+// that SQLite reads them in place instead of sorting every row whole. Most
+// notebooks hold no photographed page: SQLite's own reading of their
+// collection's empty `entries` spares parsing the record here.
 constexpr std::string_view kListedNotebooks =
-    "SELECT n.id,n.updated_at,c.id IS NOT NULL,c.data,h.marking_id IS NOT NULL,h.marking_id,s.data IS NOT NULL,"
+    "SELECT n.id,n.updated_at,c.id IS NOT NULL,CASE WHEN json_valid(c.data) THEN "
+    "json_type(c.data,'$.entries')='array' AND json_array_length(c.data,'$.entries')=0 END,c.data,"
+    "h.marking_id IS NOT NULL,h.marking_id,s.data IS NOT NULL,"
     "s.data FROM notebooks n "
     "LEFT JOIN page_collection_heads ch ON ch.notebook_id=n.id "
     "LEFT JOIN page_collections c ON c.id=ch.collection_id "
@@ -543,12 +548,16 @@ Result<json> store_list_page_markings(StoreConnection& connection, const PageMar
   auto list = [&](std::span<const std::string_view> row) -> Result<void> {
     const std::string notebook_id(row[kListedId]);
     const std::string updated_at(row[kListedUpdatedAt]);
-    auto collection = row[kListedHasCollection] == "1" ? parse_page_collection(row[kListedCollection])
-                                                       : store_read_page_collection(connection, notebook_id);
-    if (!collection) return std::unexpected(std::move(collection.error()));
+    std::optional<PageCollection> collection;
+    if (row[kListedNoActivePage] != "1") {
+      auto read = row[kListedHasCollection] == "1" ? parse_page_collection(row[kListedCollection])
+                                                   : store_read_page_collection(connection, notebook_id);
+      if (!read) return std::unexpected(std::move(read.error()));
+      collection = std::move(*read);
+    }
     // A notebook is listed by its first active page; only without one does
     // its written page stand for it, and only once it is marked.
-    if (collection->entries.empty()) {
+    if (!collection || collection->entries.empty()) {
       if (row[kListedWrittenMarked] != "1" || listed++ < range.offset) return {};
       std::optional<std::string> kept;
       if (row[kListedWrittenKept] == "1") kept.emplace(row[kListedWrittenFacts]);

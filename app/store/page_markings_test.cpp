@@ -709,6 +709,21 @@ TEST(PageMarkingListTest, AStoreFromBeforeTheKeptFactsOpensListsDeletesAndOpensA
   EXPECT_TRUE(store_open_notebook(connection, kept, std::nullopt, std::nullopt).has_value());
 }
 
+TEST(PageMarkingListTest, ACollectionThatCannotBeReadFailsTheList) {
+  for (const char* broken : {"{", "{\"entries\":{}}", "[]"}) {
+    SCOPED_TRACE(broken);
+    MarkingStore s;
+    s.put_marking({{"id", "m-1"}});
+    must(store_execute(s.connection(),
+                       "UPDATE page_collections SET data=?1 WHERE id=(SELECT collection_id FROM page_collection_heads "
+                       "WHERE notebook_id=?2)",
+                       {broken, s.notebook_id}));
+    auto listed = store_list_page_markings(s.connection());
+    ASSERT_FALSE(listed);
+    EXPECT_EQ(listed.error().code, "invalid_data");
+  }
+}
+
 TEST(PageMarkingListTest, EntriesWithLinesAreThoseWithAtLeastOneLine) {
   const json entries = json::array({{{"lines", json::array()}}, {{"lines", {json::object()}}}, json::object(),
                                     {{"lines", "x"}}, 3});
