@@ -483,6 +483,8 @@ PageMarkingListRange read_page_marking_list_range(const json& args) {
   return range;
 }
 
+namespace {
+
 // The list's row for one notebook, read as its reading goes: the collection
 // and the facts of the written page stay where SQLite keeps them.
 enum ListedColumn : std::size_t {
@@ -538,7 +540,7 @@ Result<json> photographed_page_summary(StoreConnection& connection, const std::s
   return listed_page(std::move(facts), notebook_id, updated_at, first.page_version_id, std::move(*thumbnail));
 }
 
-Result<json> store_list_page_markings(StoreConnection& connection, const PageMarkingListRange& range) {
+Result<json> list_page_markings(StoreConnection& connection, const PageMarkingListRange& range) {
   auto notebooks = store_prepare(connection, kListedNotebooks);
   if (!notebooks) return std::unexpected(storage_error_to_app_error(std::move(notebooks.error())));
 
@@ -582,6 +584,20 @@ Result<json> store_list_page_markings(StoreConnection& connection, const PageMar
   if (!visited) return std::unexpected(storage_error_to_app_error(std::move(visited.error())));
   if (failure) return std::unexpected(std::move(*failure));
   return summaries;
+}
+
+}  // namespace
+
+Result<json> store_list_page_markings(StoreConnection& connection, const PageMarkingListRange& range) {
+  // The screens that show pages ask for the list together as the window
+  // loads; the answer stands until a row it was read from changes.
+  std::string key = std::to_string(range.offset).append(1, '/');
+  if (range.limit) key.append(std::to_string(*range.limit));
+  return store_read_kept<json>(connection,
+                               {"notebooks", "page_collections", "page_collection_heads", "page_derivatives",
+                                "page_markings", "page_marking_heads", "page_marking_summaries"},
+                               store_kept_key("page marking list", key),
+                               [&] { return list_page_markings(connection, range); });
 }
 
 Result<void> store_fill_page_marking_summaries(StoreConnection& connection) {

@@ -655,6 +655,12 @@ TEST(PageMarkingListTest, ARangeAnswersItsSliceOfTheWholeList) {
               slice(c.from, c.to));
   }
   EXPECT_EQ(read_page_marking_list_range({{"limit", 100000}}).limit, kPageMarkingListPageMax);
+
+  // A list asked for again answers the store as it is now.
+  must(store_execute(s.connection(), "UPDATE notebooks SET updated_at='2025-01-01T00:00:00.000Z' WHERE id=?1",
+                     {all[4]["notebookId"].get<std::string>()}));
+  EXPECT_EQ(must(store_list_page_markings(s.connection(), read_page_marking_list_range({{"limit", 1}})))[0]["notebookId"],
+            all[4]["notebookId"]);
 }
 
 // A store as the previous version left it: markings without their kept
