@@ -6,9 +6,9 @@
 
 namespace kelvra::app {
 
-Result<nlohmann::json> list_page_markings_in_guard(Result<StoreGuard> guard) {
+Result<nlohmann::json> list_page_markings_in_guard(Result<StoreGuard> guard, const PageMarkingListRange& range) {
   if (!guard) return std::unexpected(std::move(guard.error()));
-  return store_list_page_markings(guard->connection());
+  return store_list_page_markings(guard->connection(), range);
 }
 
 Task<CommandAnswer> read_page_marking_arm(ServiceHandle service, std::string, nlohmann::json args) {
@@ -17,8 +17,9 @@ Task<CommandAnswer> read_page_marking_arm(ServiceHandle service, std::string, nl
       *service, [&](NotebookStore& store) { return store_read_page_marking(store.connection, read); });
 }
 
-Task<CommandAnswer> list_page_markings_arm(ServiceHandle service, std::string, nlohmann::json) {
-  CommandAnswer answer = list_page_markings_in_guard(lock_notebook_store(*service));
+Task<CommandAnswer> list_page_markings_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  const PageMarkingListRange range = read_page_marking_list_range(args);
+  CommandAnswer answer = list_page_markings_in_guard(lock_notebook_store(*service), range);
   // The list of accounts shows how many pages each holds; a count that
   // cannot be kept leaves the last one.
   if (answer && answer->is_array()) (void)record_account_marking_count(service->account, answer->size());

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/store/notebook_state.h"
+#include "app/testing/must.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/page_store_records.h"
 #include "app/testing/temp_folder.h"
@@ -256,6 +257,32 @@ TEST(ForgetNotebookTest, ForgetsANotebookWholeInAMigratedStore) {
   EXPECT_EQ(file_bytes(database).find(kMarker), std::string::npos);
   const std::filesystem::path log = database.string() + "-wal";
   EXPECT_TRUE(!std::filesystem::exists(log) || std::filesystem::file_size(log) == 0);
+}
+
+// Deleting a notebook clears every table by its notebook_id, and opening one
+// reads its latest review batch that way: a table scanned instead costs time
+// in proportion to every notebook of the store.
+TEST(ForgetNotebookTest, EveryTableWithANotebookColumnIsSearchedByIndex) {
+  TestNotebook book;
+  StoreConnection& connection = book.connection();
+  auto tables = store_prepare(connection,
+                              "SELECT m.name FROM sqlite_master m WHERE m.type='table' AND EXISTS(SELECT 1 FROM "
+                              "pragma_table_info(m.name) WHERE name='notebook_id') ORDER BY m.name");
+  const std::vector<std::string> names = must(store_query_column<std::string>(must(std::move(tables))));
+  ASSERT_GT(names.size(), 50u);
+  auto plan = [&](const std::string& sql) {
+    const QueryRows rows = must(store_query_rows(connection, "EXPLAIN QUERY PLAN " + sql, {"nb"}));
+    std::string details;
+    for (std::size_t i = 0; i < rows.size(); ++i) details += must(rows.row(i).get<std::string>(3)) + ";";
+    return details;
+  };
+  for (const std::string& table : names) {
+    const std::string details = plan("SELECT * FROM " + sql_quote_identifier(table) + " WHERE notebook_id=?1");
+    EXPECT_NE(details.find("USING"), std::string::npos) << table << ": " << details;
+  }
+  const std::string latest = plan("SELECT id FROM math_review_batches WHERE notebook_id=?1 ORDER BY rowid DESC LIMIT 1");
+  EXPECT_NE(latest.find("USING INDEX"), std::string::npos) << latest;
+  EXPECT_EQ(latest.find("TEMP B-TREE"), std::string::npos) << latest;
 }
 
 }  // namespace

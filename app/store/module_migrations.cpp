@@ -9,6 +9,7 @@
 
 #include "app/json/page_json.h"
 #include "app/store/ids.h"
+#include "app/store/page_markings.h"
 
 namespace kelvra::app {
 namespace {
@@ -174,6 +175,31 @@ constexpr std::string_view kPageMarkingSchema =
     "CREATE TABLE page_marking_heads(notebook_id TEXT NOT NULL REFERENCES notebooks(id),page_key TEXT NOT NULL,"
     "marking_id TEXT NOT NULL REFERENCES page_markings(id),PRIMARY KEY(notebook_id,page_key));\n";
 
+// The facts of each page's current marking that the page list shows; an
+// index on `notebook_id` for every table that had none (deleting a notebook
+// clears each of them by that column, and the open view reads the latest
+// review batch through it); and the notebooks in the order every list shows
+// them, newest first.
+constexpr std::string_view kPageListSchema =
+    "CREATE TABLE page_marking_summaries(notebook_id TEXT NOT NULL REFERENCES notebooks(id),page_key TEXT NOT NULL,"
+    "marking_id TEXT NOT NULL REFERENCES page_markings(id),data TEXT NOT NULL,PRIMARY KEY(notebook_id,page_key));\n"
+    "CREATE INDEX commands_book ON commands(notebook_id);\n"
+    "CREATE INDEX guide_message_contexts_book ON guide_message_contexts(notebook_id);\n"
+    "CREATE INDEX math_contexts_book ON math_contexts(notebook_id);\n"
+    "CREATE INDEX math_documents_book ON math_documents(notebook_id);\n"
+    "CREATE INDEX math_evidence_book ON math_evidence(notebook_id);\n"
+    "CREATE INDEX math_input_origins_book ON math_input_origins(notebook_id);\n"
+    "CREATE INDEX math_review_batches_book ON math_review_batches(notebook_id);\n"
+    "CREATE INDEX page_collections_book ON page_collections(notebook_id);\n"
+    "CREATE INDEX page_extraction_attempts_book ON page_extraction_attempts(notebook_id);\n"
+    "CREATE INDEX page_extraction_jobs_book ON page_extraction_jobs(notebook_id);\n"
+    "CREATE INDEX page_imports_book ON page_imports(notebook_id);\n"
+    "CREATE INDEX page_markings_book ON page_markings(notebook_id);\n"
+    "CREATE INDEX page_review_state_book ON page_review_state(notebook_id);\n"
+    "CREATE INDEX question_contexts_book ON question_contexts(notebook_id);\n"
+    "CREATE INDEX source_pages_book ON source_pages(notebook_id);\n"
+    "CREATE INDEX notebooks_listed ON notebooks(updated_at DESC,id);\n";
+
 constexpr std::string_view kNotationColumnExists =
     "SELECT EXISTS(SELECT 1 FROM pragma_table_info('notebooks') WHERE name='notation')";
 constexpr std::string_view kAddNotationColumn = "ALTER TABLE notebooks ADD COLUMN notation TEXT NOT NULL DEFAULT 'pt';";
@@ -192,6 +218,7 @@ constexpr std::uint32_t kProbabilityVersion = 13;
 constexpr std::uint32_t kDataVersion = 14;
 constexpr std::uint32_t kPageMarkingVersion = 15;
 constexpr std::uint32_t kNotationVersion = 16;
+constexpr std::uint32_t kPageListVersion = 17;
 
 std::unexpected<AppError> storage_failure(StoreError error) {
   return std::unexpected(storage_error_to_app_error(std::move(error)));
@@ -355,13 +382,25 @@ Result<void> store_migrate_notation_column(StoreConnection& connection) {
   return set_version_and_commit(std::move(*transaction), kNotationVersion);
 }
 
+Result<void> store_migrate_page_list(StoreConnection& connection) {
+  auto current = read_version(connection);
+  if (!current) return std::unexpected(std::move(current.error()));
+  if (*current >= kPageListVersion) return {};
+  auto transaction = store_begin_immediate(connection);
+  if (!transaction) return storage_failure(std::move(transaction.error()));
+  auto created = store_execute_batch(connection, kPageListSchema);
+  if (!created) return storage_failure(std::move(created.error()));
+  if (auto filled = store_fill_page_marking_summaries(connection); !filled) return filled;
+  return set_version_and_commit(std::move(*transaction), kPageListVersion);
+}
+
 Result<void> run_module_migrations(StoreConnection& connection) {
   using Step = Result<void> (*)(StoreConnection&);
-  static constexpr std::array<Step, 13> kSteps = {
+  static constexpr std::array<Step, 14> kSteps = {
       store_migrate_page_tables,        store_migrate_guide_tables,    migrate_math_documents, store_migrate_logic_tables,
       store_migrate_algebra_tables,    store_migrate_geometry_tables, store_migrate_sequence_tables,      store_migrate_integer_tables,
       store_migrate_counting_tables,   store_migrate_probability_tables, store_migrate_data_tables,       store_migrate_page_markings,
-      store_migrate_notation_column,
+      store_migrate_notation_column,    store_migrate_page_list,
   };
   for (Step step : kSteps) {
     auto done = step(connection);

@@ -1,7 +1,8 @@
 #pragma once
 
-// Schema steps 4 to 16 of the notebook database: the tables of the page store,
-// guides, the math document and the study modules. Each step reads the schema
+// Schema steps 4 to 17 of the notebook database: the tables of the page store,
+// guides, the math document and the study modules, and what the page list
+// and deleting a notebook read by index. Each step reads the schema
 // version itself, runs in its own immediate transaction and ends by setting
 // its version; the page store step also runs on every open, because it
 // recovers extraction work a crash interrupted.
@@ -13,7 +14,7 @@
 
 namespace kelvra::app {
 
-// Steps 4 to 16 in order; the first failure ends the run, and the steps
+// Steps 4 to 17 in order; the first failure ends the run, and the steps
 // committed before it stay.
 Result<void> run_module_migrations(StoreConnection& connection);
 
@@ -30,6 +31,9 @@ Result<void> store_migrate_probability_tables(StoreConnection& connection);     
 Result<void> store_migrate_data_tables(StoreConnection& connection);             // 14
 Result<void> store_migrate_page_markings(StoreConnection& connection);     // 15
 Result<void> store_migrate_notation_column(StoreConnection& connection);         // 16
+// 17: the page list's facts table, filled from every page's current marking,
+// and the notebook_id indexes.
+Result<void> store_migrate_page_list(StoreConnection& connection);
 
 // Gives a notebook without a page collection head its first, empty page
 // collection and page review state with their heads (ordinal 0). Runs inside

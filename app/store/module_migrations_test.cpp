@@ -19,7 +19,7 @@ namespace {
 
 using testing::TempFolder;
 
-// What steps 4 to 16 add to sqlite_master, sorted.
+// What steps 4 to 17 add to sqlite_master, sorted.
 const std::set<std::string> kModuleNames = {
     "algebra_scope_versions", "algebra_scopes_book", "algebra_system_versions", "algebra_systems_book",
     "algebra_view_state", "counting_contexts", "counting_contexts_book", "counting_view_state", "data_asset_chunks",
@@ -37,7 +37,11 @@ const std::set<std::string> kModuleNames = {
     "page_readings_book", "page_review_heads", "page_review_state", "page_versions", "page_versions_book",
     "probability_contexts", "probability_contexts_book", "probability_run_request", "probability_runs",
     "probability_view_state", "question_contexts", "sequence_contexts", "sequence_contexts_book",
-    "sequence_view_state", "source_pages",
+    "sequence_view_state", "source_pages", "page_marking_summaries", "commands_book", "guide_message_contexts_book",
+    "math_contexts_book", "math_documents_book", "math_evidence_book", "math_input_origins_book",
+    "math_review_batches_book", "page_collections_book", "page_extraction_attempts_book",
+    "page_extraction_jobs_book", "page_imports_book", "page_markings_book", "page_review_state_book",
+    "question_contexts_book", "source_pages_book", "notebooks_listed",
 };
 
 class ModuleMigrationsTest : public ::testing::Test {
@@ -50,6 +54,12 @@ class ModuleMigrationsTest : public ::testing::Test {
     must(store_execute_batch(connection, "PRAGMA foreign_keys=ON; PRAGMA journal_mode=WAL;"));
     must(store_execute_batch(connection, kBaseSchemaTables));
     for (const std::string& id : notebooks) add_notebook(connection, id);
+    // From version 3 on a store has its editing tables, which later steps
+    // index.
+    if (version >= 3) {
+      auto editing = migrate_editing_tables(connection);
+      EXPECT_TRUE(editing) << (editing ? "" : editing.error().message);
+    }
     must(store_set_pragma(connection, "user_version", version));
     return connection;
   }
@@ -102,9 +112,10 @@ class ModuleMigrationsTest : public ::testing::Test {
 TEST_F(ModuleMigrationsTest, FromVersionThreeEveryStepRunsAndASecondRunChangesNothing) {
   StoreConnection connection = open_store(3);
   ASSERT_TRUE(run_module_migrations(connection));
-  EXPECT_EQ(version(connection), 16u);
+  EXPECT_EQ(version(connection), kNotebookStoreVersion);
   EXPECT_EQ(module_names(connection), kModuleNames);
-  EXPECT_EQ(schema_names(connection).size(), kModuleNames.size() + 13);  // nothing beyond the base schema
+  // Nothing beyond the base schema (13 names) and the editing tables (14).
+  EXPECT_EQ(schema_names(connection).size(), kModuleNames.size() + 13 + 14);
 
   // The unique run index refuses a second run of one request in one notebook.
   must(store_execute(connection, "INSERT INTO probability_runs VALUES('r1','nb-1','q','{}')"));
@@ -113,7 +124,7 @@ TEST_F(ModuleMigrationsTest, FromVersionThreeEveryStepRunsAndASecondRunChangesNo
 
   const auto first = snapshot(connection);
   ASSERT_TRUE(run_module_migrations(connection));
-  EXPECT_EQ(version(connection), 16u);
+  EXPECT_EQ(version(connection), kNotebookStoreVersion);
   EXPECT_EQ(snapshot(connection), first);
 }
 
@@ -225,16 +236,26 @@ TEST_F(ModuleMigrationsTest, PageStoreRecoversInterruptedExtractionWorkOnEveryOp
 }
 
 TEST_F(ModuleMigrationsTest, AStoreAtVersionTenRunsOnlyTheLaterSteps) {
-  StoreConnection connection = open_store(10);
+  StoreConnection connection = open_store(3);
+  for (auto step : {store_migrate_page_tables, store_migrate_guide_tables, migrate_math_documents,
+                    store_migrate_logic_tables, store_migrate_algebra_tables, store_migrate_geometry_tables,
+                    store_migrate_sequence_tables}) {
+    ASSERT_TRUE(step(connection));
+  }
+  ASSERT_EQ(version(connection), 10u);
+  // A step that ran again would bring back what it made.
+  must(store_execute_batch(connection,
+                           "DROP TABLE guide_attempts; DROP TABLE logic_checks; DROP TABLE algebra_view_state; "
+                           "DROP TABLE geometry_constructions; DROP TABLE sequence_contexts;"));
   ASSERT_TRUE(run_module_migrations(connection));
-  EXPECT_EQ(version(connection), 16u);
+  EXPECT_EQ(version(connection), kNotebookStoreVersion);
   const std::set<std::string> names = module_names(connection);
-  for (const char* skipped : {"guide_attempts", "math_documents", "logic_checks", "algebra_view_state",
-                              "geometry_constructions", "sequence_contexts"}) {
+  for (const char* skipped :
+       {"guide_attempts", "logic_checks", "algebra_view_state", "geometry_constructions", "sequence_contexts"}) {
     EXPECT_FALSE(names.contains(skipped)) << skipped;
   }
-  for (const char* created : {"page_collections", "integer_contexts", "counting_view_state", "probability_runs",
-                              "data_sources_book", "page_marking_heads"}) {
+  for (const char* created : {"integer_contexts", "counting_view_state", "probability_runs", "data_sources_book",
+                              "page_marking_heads", "page_marking_summaries", "math_review_batches_book"}) {
     EXPECT_TRUE(names.contains(created)) << created;
   }
   EXPECT_EQ(count(connection, "SELECT count(*) FROM notebooks WHERE notation='pt'"), 2);

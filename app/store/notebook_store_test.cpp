@@ -336,7 +336,7 @@ TEST(OpenNotebookStore, RefusesAStoreWrittenByANewerProgramWithoutWritingToIt) {
   TempFolder folder;
   {
     RawDatabase db(folder);
-    db.run("CREATE TABLE future(x); PRAGMA user_version=17;");
+    db.run("CREATE TABLE future(x); PRAGMA user_version=" + std::to_string(kNotebookStoreVersion + 1) + ";");
   }
   const std::string path = folder.file(kNotebookDatabaseFileName);
   const std::string before = file_bytes(path);

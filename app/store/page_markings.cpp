@@ -1,6 +1,7 @@
 #include "app/store/page_markings.h"
 
 #include <algorithm>
+#include <span>
 #include <tuple>
 #include <utility>
 
@@ -52,57 +53,27 @@ Result<json> save_new_marking(StoreConnection& connection, std::string_view comm
                               const Mutation& mutation, const std::string& command_id, json marking) {
   auto notebook = read_marked_notebook(connection, mutation);
   if (!notebook) return std::unexpected(std::move(notebook.error()));
-  const std::string page_key = page_marking_key(marking);
-
-  auto parent_id = store_read_page_marking_head(connection, mutation.notebook_id, page_key);
-  if (!parent_id) return std::unexpected(std::move(parent_id.error()));
-  std::uint64_t number = 1;
-  if (*parent_id) {
-    auto parent = store_read_record_json(connection, kMarkingsTable, mutation.notebook_id, **parent_id);
-    if (!parent) return std::unexpected(std::move(parent.error()));
-    number = next_marking_number(&*parent);
-  }
-
-  const std::string id = new_uuid_text();
   auto now = store_now_timestamp(connection);
   if (!now) return std::unexpected(std::move(now.error()));
-  marking["id"] = id;
-  marking["notebookId"] = mutation.notebook_id;
-  marking["parentId"] = core::json_text_or_null(*parent_id);
-  marking["number"] = number;
-  marking["createdAt"] = *now;
-  marking["notation"] = notebook->notation;
-  auto text = core::write_json_text(marking);
-  if (!text) return std::unexpected(invalid_data_error());
-
-  if (auto inserted = store_execute_mapped(connection, "INSERT INTO page_markings VALUES(?1,?2,?3)",
-                                           {id, mutation.notebook_id, *text});
-      !inserted) {
-    return std::unexpected(std::move(inserted.error()));
-  }
-  if (auto head = store_execute_mapped(connection,
-                                       "INSERT INTO page_marking_heads VALUES(?1,?2,?3) ON "
-                                       "CONFLICT(notebook_id,page_key) DO UPDATE SET marking_id=excluded.marking_id",
-                                       {mutation.notebook_id, page_key, id});
-      !head) {
-    return std::unexpected(std::move(head.error()));
-  }
+  auto text = store_insert_page_marking(connection, mutation.notebook_id, notebook->notation, *now, std::move(marking));
+  if (!text) return std::unexpected(std::move(text.error()));
   if (auto raised = store_execute_mapped(connection, "UPDATE notebooks SET revision=?1,updated_at=?2 WHERE id=?3",
                                          {static_cast<std::int64_t>(notebook->revision + 1), *now,
                                           mutation.notebook_id});
       !raised) {
     return std::unexpected(std::move(raised.error()));
   }
+  auto saved = parse_stored_json(*text);
+  if (!saved) return saved;
   auto hash = hash_command_payload(command, args);
   if (!hash) return std::unexpected(std::move(hash.error()));
-  if (auto receipt =
-          store_insert_command_receipt(connection, command_id, mutation.notebook_id, *hash, json{{"markingId", id}});
+  if (auto receipt = store_insert_command_receipt(connection, command_id, mutation.notebook_id, *hash,
+                                                  json{{"markingId", (*saved)["id"]}});
       !receipt) {
     return std::unexpected(std::move(receipt.error()));
   }
-  return parse_stored_json(*text);
+  return saved;
 }
-
 
 // ---------------------------------------------------------------------------
 // The headline facts of a marking for the list. The marker's members are
@@ -197,54 +168,125 @@ bool all_statements(const json& marking) {
                      [](const json* exercise) { return listed_object(*exercise, "statement") != nullptr; });
 }
 
-json marking_summary(const std::string& notebook_id, const std::string& updated_at, json page_version_id,
-                     json thumbnail_asset_id, const json* marking) {
-  json summary = {{"byHand", false},
-                  {"firstLine", nullptr},
-                  {"lesson", nullptr},
-                  {"markingId", nullptr},
-                  {"notation", nullptr},
-                  {"notebookId", notebook_id},
-                  {"number", nullptr},
-                  {"pageVersionId", std::move(page_version_id)},
-                  {"practice", nullptr},
-                  {"slips", json::array()},
-                  {"statements", false},
-                  {"strip", json::array()},
-                  {"thumbnailAssetId", std::move(thumbnail_asset_id)},
-                  {"updatedAt", updated_at},
-                  {"verdict", nullptr}};
-  if (marking == nullptr) return summary;
+// The keys of a list entry that come from the page's current marking, at
+// their values for a page not marked yet.
+json unmarked_facts() {
+  return {{"byHand", false},      {"firstLine", nullptr},   {"lesson", nullptr},   {"markingId", nullptr},
+          {"notation", nullptr},  {"number", nullptr},      {"practice", nullptr}, {"slips", json::array()},
+          {"statements", false},  {"strip", json::array()}, {"verdict", nullptr}};
+}
 
-  summary["byHand"] = written_by_hand(*marking);
-  summary["firstLine"] = first_written_line(*marking);
-  summary["lesson"] = listed_copy(*marking, "lesson");
-  summary["markingId"] = listed_copy(*marking, "id");
-  summary["notation"] = listed_copy(*marking, "notation");
-  summary["practice"] = listed_copy(*marking, "practice");
-  summary["slips"] = distinct_slips(*marking);
-  summary["statements"] = all_statements(*marking);
-  summary["verdict"] = listed_copy(*marking, "verdict");
+json marking_facts(const json& marking) {
+  json facts = unmarked_facts();
+  facts["byHand"] = written_by_hand(marking);
+  facts["firstLine"] = first_written_line(marking);
+  facts["lesson"] = listed_copy(marking, "lesson");
+  facts["markingId"] = listed_copy(marking, "id");
+  facts["notation"] = listed_copy(marking, "notation");
+  facts["practice"] = listed_copy(marking, "practice");
+  facts["slips"] = distinct_slips(marking);
+  facts["statements"] = all_statements(marking);
+  facts["verdict"] = listed_copy(marking, "verdict");
 
-  const json* verdict = core::json_member(*marking, "verdict");
+  const json* verdict = core::json_member(marking, "verdict");
   const std::uint64_t judged = listed_unsigned(verdict, "exercise").value_or(0);
-  const json* exercises = listed_array(*marking, "exercises");
+  const json* exercises = listed_array(marking, "exercises");
   const json* lines = exercises != nullptr && exercises->size() > judged ? listed_array((*exercises)[judged], "lines")
                                                                          : nullptr;
-  if (lines == nullptr) return summary;
-  json& strip = summary["strip"];
+  if (lines == nullptr) return facts;
+  json& strip = facts["strip"];
   for (const json& line : *lines) strip.push_back(marked_line_status_word(line));
   if (const auto at = listed_unsigned(verdict, "line"); at && *at < lines->size()) {
     std::uint64_t number = 1;
     for (std::uint64_t i = 1; i <= *at; ++i) {
       if (!continues_line((*lines)[i], (*lines)[i - 1])) ++number;
     }
-    summary["number"] = number;
+    facts["number"] = number;
   }
-  return summary;
+  return facts;
+}
+
+// Keeps the facts of a page's new head marking beside it, so that the list
+// reads a short row instead of parsing every page's whole marking. `marking`
+// is the stored text as read back, so the facts are exactly what a listing
+// would find in it.
+Result<void> write_page_marking_facts(StoreConnection& connection, std::string_view notebook_id,
+                                      std::string_view page_key, std::string_view marking_id, const json& marking) {
+  auto facts = core::write_json_text(marking_facts(marking));
+  if (!facts) return std::unexpected(invalid_data_error());
+  return store_execute_mapped(connection,
+                              "INSERT INTO page_marking_summaries VALUES(?1,?2,?3,?4) ON "
+                              "CONFLICT(notebook_id,page_key) DO UPDATE SET marking_id=excluded.marking_id,"
+                              "data=excluded.data",
+                              {notebook_id, page_key, marking_id, *facts});
+}
+
+json listed_page(json facts, const std::string& notebook_id, const std::string& updated_at, json page_version_id,
+                 json thumbnail_asset_id) {
+  facts["notebookId"] = notebook_id;
+  facts["pageVersionId"] = std::move(page_version_id);
+  facts["thumbnailAssetId"] = std::move(thumbnail_asset_id);
+  facts["updatedAt"] = updated_at;
+  return facts;
+}
+
+// The facts of a page's current marking: its kept row when that row belongs
+// to the head, else read from the marking itself (a row missing or left
+// behind by an older program that moved the head without it).
+Result<json> current_marking_facts(StoreConnection& connection, const std::string& notebook_id,
+                                   const std::string& marking_id, const std::optional<std::string>& kept) {
+  if (kept) {
+    auto facts = parse_stored_json(*kept);
+    if (facts && facts->is_object()) return std::move(*facts);
+  }
+  auto marking = store_read_record_json(connection, kMarkingsTable, notebook_id, marking_id);
+  if (!marking) return std::unexpected(std::move(marking.error()));
+  return marking_facts(*marking);
 }
 
 }  // namespace
+
+Result<std::string> store_insert_page_marking(StoreConnection& connection, std::string_view notebook_id,
+                                              std::string_view notation, std::string_view created_at, json marking) {
+  const std::string page_key = page_marking_key(marking);
+  auto parent_id = store_read_page_marking_head(connection, notebook_id, page_key);
+  if (!parent_id) return std::unexpected(std::move(parent_id.error()));
+  std::uint64_t number = 1;
+  if (*parent_id) {
+    auto parent = store_read_record_json(connection, kMarkingsTable, notebook_id, **parent_id);
+    if (!parent) return std::unexpected(std::move(parent.error()));
+    number = next_marking_number(&*parent);
+  }
+
+  const std::string id = new_uuid_text();
+  marking["id"] = id;
+  marking["notebookId"] = notebook_id;
+  marking["parentId"] = core::json_text_or_null(*parent_id);
+  marking["number"] = number;
+  marking["createdAt"] = created_at;
+  marking["notation"] = notation;
+  auto text = core::write_json_text(marking);
+  if (!text) return std::unexpected(invalid_data_error());
+
+  if (auto inserted =
+          store_execute_mapped(connection, "INSERT INTO page_markings VALUES(?1,?2,?3)", {id, notebook_id, *text});
+      !inserted) {
+    return std::unexpected(std::move(inserted.error()));
+  }
+  if (auto head = store_execute_mapped(connection,
+                                       "INSERT INTO page_marking_heads VALUES(?1,?2,?3) ON "
+                                       "CONFLICT(notebook_id,page_key) DO UPDATE SET marking_id=excluded.marking_id",
+                                       {notebook_id, page_key, id});
+      !head) {
+    return std::unexpected(std::move(head.error()));
+  }
+  auto stored = parse_stored_json(*text);
+  if (!stored) return std::unexpected(std::move(stored.error()));
+  if (auto facts = write_page_marking_facts(connection, notebook_id, page_key, id, *stored); !facts) {
+    return std::unexpected(std::move(facts.error()));
+  }
+  return std::move(*text);
+}
 
 Result<Mutation> read_page_marking_mutation(std::string_view command, const json& args) {
   auto mutation = wire_read_mutation_value(args);
@@ -429,47 +471,152 @@ std::vector<const json*> select_entries_with_lines(const json* entries) {
   return selected;
 }
 
-Result<json> store_list_page_markings(StoreConnection& connection) {
-  auto notebooks = store_prepare(connection, "SELECT id,updated_at FROM notebooks ORDER BY updated_at DESC,id");
+PageMarkingListRange read_page_marking_list_range(const json& args) {
+  // Like the other lists, a position that is no count is taken as absent.
+  auto count = [&](std::string_view key) -> std::optional<std::uint64_t> {
+    const json* member = core::json_member(args, key);
+    return member != nullptr ? core::json_as_unsigned(*member) : std::nullopt;
+  };
+  PageMarkingListRange range;
+  range.offset = count("offset").value_or(0);
+  if (const auto limit = count("limit")) range.limit = std::clamp<std::uint64_t>(*limit, 1, kPageMarkingListPageMax);
+  return range;
+}
+
+namespace {
+
+// The list's row for one notebook, read as its reading goes: the collection
+// and the facts of the written page stay where SQLite keeps them.
+enum ListedColumn : std::size_t {
+  kListedId,
+  kListedUpdatedAt,
+  kListedHasCollection,
+  kListedNoActivePage,
+  kListedCollection,
+  kListedWrittenMarked,
+  kListedWrittenHead,
+  kListedWrittenKept,
+  kListedWrittenFacts,
+};
+
+// Notebooks newest first, in the order of the `notebooks_listed` index, so
+// that SQLite reads them in place instead of sorting every row whole. Most
+// notebooks hold no photographed page: SQLite's own reading of their
+// collection's empty `entries` spares parsing the record here.
+constexpr std::string_view kListedNotebooks =
+    "SELECT n.id,n.updated_at,c.id IS NOT NULL,CASE WHEN json_valid(c.data) THEN "
+    "json_type(c.data,'$.entries')='array' AND json_array_length(c.data,'$.entries')=0 END,c.data,"
+    "h.marking_id IS NOT NULL,h.marking_id,s.data IS NOT NULL,"
+    "s.data FROM notebooks n "
+    "LEFT JOIN page_collection_heads ch ON ch.notebook_id=n.id "
+    "LEFT JOIN page_collections c ON c.id=ch.collection_id "
+    "LEFT JOIN page_marking_heads h ON h.notebook_id=n.id AND h.page_key='' "
+    "LEFT JOIN page_marking_summaries s ON s.notebook_id=n.id AND s.page_key='' AND s.marking_id=h.marking_id "
+    "ORDER BY n.updated_at DESC,n.id";
+
+// The summary of a notebook listed by its first active page.
+Result<json> photographed_page_summary(StoreConnection& connection, const std::string& notebook_id,
+                                       const std::string& updated_at, const PageEntry& first) {
+  auto thumbnail = store_query_value<std::string>(
+      connection,
+      "SELECT asset_id FROM page_derivatives WHERE page_version_id=?1 AND quarter_turns=?2 AND "
+      "purpose='thumbnail' AND profile=?3",
+      {first.page_version_id, first.quarter_turns, kPageImageProfile});
+  if (!thumbnail) return std::unexpected(storage_error_to_app_error(std::move(thumbnail.error())));
+  auto head = store_query_row_if_any<std::string, std::optional<std::string>>(
+      connection,
+      "SELECT h.marking_id,s.data FROM page_marking_heads h LEFT JOIN page_marking_summaries s ON "
+      "s.notebook_id=h.notebook_id AND s.page_key=h.page_key AND s.marking_id=h.marking_id "
+      "WHERE h.notebook_id=?1 AND h.page_key=?2",
+      {notebook_id, first.page_version_id});
+  if (!head) return std::unexpected(storage_error_to_app_error(std::move(head.error())));
+  json facts = unmarked_facts();
+  if (*head) {
+    const auto& [marking_id, kept] = **head;
+    auto read = current_marking_facts(connection, notebook_id, marking_id, kept);
+    if (!read) return std::unexpected(std::move(read.error()));
+    facts = std::move(*read);
+  }
+  return listed_page(std::move(facts), notebook_id, updated_at, first.page_version_id, std::move(*thumbnail));
+}
+
+Result<json> list_page_markings(StoreConnection& connection, const PageMarkingListRange& range) {
+  auto notebooks = store_prepare(connection, kListedNotebooks);
   if (!notebooks) return std::unexpected(storage_error_to_app_error(std::move(notebooks.error())));
-  auto rows = store_query_all<std::string, std::string>(*notebooks);
-  if (!rows) return std::unexpected(storage_error_to_app_error(std::move(rows.error())));
 
   json summaries = json::array();
-  for (const auto& [notebook_id, updated_at] : *rows) {
-    auto collection = store_read_page_collection(connection, notebook_id);
-    if (!collection) return std::unexpected(std::move(collection.error()));
+  std::uint64_t listed = 0;
+  std::optional<AppError> failure;
+  auto list = [&](std::span<const std::string_view> row) -> Result<void> {
+    const std::string notebook_id(row[kListedId]);
+    const std::string updated_at(row[kListedUpdatedAt]);
+    std::optional<PageCollection> collection;
+    if (row[kListedNoActivePage] != "1") {
+      auto read = row[kListedHasCollection] == "1" ? parse_page_collection(row[kListedCollection])
+                                                   : store_read_page_collection(connection, notebook_id);
+      if (!read) return std::unexpected(std::move(read.error()));
+      collection = std::move(*read);
+    }
     // A notebook is listed by its first active page; only without one does
-    // its written page stand for it.
-    std::string page_key;
-    json page_version_id = nullptr;
-    json thumbnail_asset_id = nullptr;
-    if (!collection->entries.empty()) {
-      const PageEntry& first = collection->entries.front();
-      auto thumbnail = store_query_value<std::string>(
-          connection,
-          "SELECT asset_id FROM page_derivatives WHERE page_version_id=?1 AND quarter_turns=?2 AND "
-          "purpose='thumbnail' AND profile=?3",
-          {first.page_version_id, first.quarter_turns, kPageImageProfile});
-      if (!thumbnail) return std::unexpected(storage_error_to_app_error(std::move(thumbnail.error())));
-      page_key = first.page_version_id;
-      page_version_id = first.page_version_id;
-      thumbnail_asset_id = std::move(*thumbnail);
+    // its written page stand for it, and only once it is marked.
+    if (!collection || collection->entries.empty()) {
+      if (row[kListedWrittenMarked] != "1" || listed++ < range.offset) return {};
+      std::optional<std::string> kept;
+      if (row[kListedWrittenKept] == "1") kept.emplace(row[kListedWrittenFacts]);
+      auto facts = current_marking_facts(connection, notebook_id, std::string(row[kListedWrittenHead]), kept);
+      if (!facts) return std::unexpected(std::move(facts.error()));
+      summaries.push_back(listed_page(std::move(*facts), notebook_id, updated_at, nullptr, nullptr));
+      return {};
     }
-    auto head = store_read_page_marking_head(connection, notebook_id, page_key);
-    if (!head) return std::unexpected(std::move(head.error()));
-    if (!*head) {
-      if (collection->entries.empty()) continue;
-      summaries.push_back(marking_summary(notebook_id, updated_at, std::move(page_version_id),
-                                          std::move(thumbnail_asset_id), nullptr));
-      continue;
+    if (listed++ < range.offset) return {};
+    auto summary = photographed_page_summary(connection, notebook_id, updated_at, collection->entries.front());
+    if (!summary) return std::unexpected(std::move(summary.error()));
+    summaries.push_back(std::move(*summary));
+    return {};
+  };
+  auto visited = store_visit_text_rows(*notebooks, {}, [&](std::span<const std::string_view> row) {
+    if (auto done = list(row); !done) {
+      failure = std::move(done.error());
+      return false;
     }
-    auto marking = store_read_record_json(connection, kMarkingsTable, notebook_id, **head);
-    if (!marking) return std::unexpected(std::move(marking.error()));
-    summaries.push_back(marking_summary(notebook_id, updated_at, std::move(page_version_id),
-                                        std::move(thumbnail_asset_id), &*marking));
-  }
+    return !range.limit || summaries.size() < *range.limit;
+  });
+  if (!visited) return std::unexpected(storage_error_to_app_error(std::move(visited.error())));
+  if (failure) return std::unexpected(std::move(*failure));
   return summaries;
+}
+
+}  // namespace
+
+Result<json> store_list_page_markings(StoreConnection& connection, const PageMarkingListRange& range) {
+  // The screens that show pages ask for the list together as the window
+  // loads; the answer stands until a row it was read from changes.
+  std::string key = std::to_string(range.offset).append(1, '/');
+  if (range.limit) key.append(std::to_string(*range.limit));
+  return store_read_kept<json>(connection,
+                               {"notebooks", "page_collections", "page_collection_heads", "page_derivatives",
+                                "page_markings", "page_marking_heads", "page_marking_summaries"},
+                               store_kept_key("page marking list", key),
+                               [&] { return list_page_markings(connection, range); });
+}
+
+Result<void> store_fill_page_marking_summaries(StoreConnection& connection) {
+  auto heads = store_prepare(connection,
+                             "SELECT h.notebook_id,h.page_key,h.marking_id,m.data FROM page_marking_heads h "
+                             "JOIN page_markings m ON m.id=h.marking_id AND m.notebook_id=h.notebook_id");
+  if (!heads) return std::unexpected(storage_error_to_app_error(std::move(heads.error())));
+  auto rows = store_query_all<std::string, std::string, std::string, std::string>(*heads);
+  if (!rows) return std::unexpected(storage_error_to_app_error(std::move(rows.error())));
+  for (const auto& [notebook_id, page_key, marking_id, text] : *rows) {
+    // A marking that cannot be read gets no row: the list reads it itself
+    // and fails on it as it always did, and the store still opens.
+    auto marking = parse_stored_json(text);
+    if (!marking) continue;
+    if (auto written = write_page_marking_facts(connection, notebook_id, page_key, marking_id, *marking); !written) {
+      return written;
+    }
+  }
+  return {};
 }
 
 }  // namespace kelvra::app

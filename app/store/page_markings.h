@@ -87,6 +87,15 @@ Result<nlohmann::json> store_read_amendable_page_marking(StoreConnection& connec
 Result<nlohmann::json> store_save_page_marking(StoreConnection& connection, std::string_view command,
                                                const nlohmann::json& args, const PageMarking& marking);
 
+// Files `marking` as the next marking of its page inside the caller's
+// transaction: its id, notebookId, parentId, number, createdAt and notation
+// set, its row written, the page's head moved to it and the facts the list
+// shows of it kept beside the head. Answers the stored
+// text. The notebook's revision and the command receipt are the caller's.
+Result<std::string> store_insert_page_marking(StoreConnection& connection, std::string_view notebook_id,
+                                              std::string_view notation, std::string_view created_at,
+                                              nlohmann::json marking);
+
 // The arguments of `read_page_marking`: a marking named directly, or else
 // the current marking of a page version, or else of the written page.
 struct ReadPageMarkingArguments {
@@ -104,9 +113,29 @@ Result<nlohmann::json> store_read_page_marking(StoreConnection& connection, cons
 // order.
 std::vector<const nlohmann::json*> select_entries_with_lines(const nlohmann::json* entries);
 
+// The most summaries one page of the list answers.
+inline constexpr std::uint64_t kPageMarkingListPageMax = 200;
+
+// Which summaries of the list to answer: from `offset` (the count of listed
+// summaries before it), at most `limit` of them; without a limit, all.
+struct PageMarkingListRange {
+  std::uint64_t offset = 0;
+  std::optional<std::uint64_t> limit;
+};
+
+// The optional `offset` and `limit` of `list_page_markings`; a member that is
+// no non-negative integer counts as absent, and a limit is held to 1..200.
+PageMarkingListRange read_page_marking_list_range(const nlohmann::json& args);
+
 // One summary per notebook, newest first: its first active photographed page
 // (or else its written page, left out when unmarked), that page's thumbnail
-// and the headline facts of its current marking.
-Result<nlohmann::json> store_list_page_markings(StoreConnection& connection);
+// and the headline facts of its current marking. The facts are read from
+// the row each save keeps beside the page's head (`page_marking_summaries`),
+// or from the marking itself when that row is missing or behind the head.
+Result<nlohmann::json> store_list_page_markings(StoreConnection& connection, const PageMarkingListRange& range = {});
+
+// Writes the facts row of every page's current marking, for a store made
+// before the rows were kept. A marking that cannot be read gets none.
+Result<void> store_fill_page_marking_summaries(StoreConnection& connection);
 
 }  // namespace kelvra::app

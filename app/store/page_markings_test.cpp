@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/store/forget_notebook.h"
 #include "app/store/ids.h"
 #include "app/store/limits.h"
+#include "app/store/notebook_opening.h"
 #include "app/store/notebook_state.h"
+#include "app/store/notebook_store.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
 #include "app/testing/must.h"
@@ -209,6 +212,7 @@ TEST(PageMarkingsTest, ARefusedSaveLeavesNothing) {
                "invalid_request", "The page marking request is malformed.");
 
   EXPECT_EQ(s.count("page_markings"), 1);
+  EXPECT_EQ(s.count("page_marking_summaries"), 1);
   EXPECT_EQ(s.count("commands"), receipts);
   EXPECT_EQ(s.revision(), revision);
   EXPECT_EQ(must(store_read_page_marking_head(s.connection(), s.notebook_id, "")), head);
@@ -465,6 +469,10 @@ TEST(PageMarkingListTest, SummariesReadTheHeadlineFactsOfAMarking) {
 
     const json list = must(store_list_page_markings(s.connection()));
     ASSERT_EQ(list.size(), 1u);
+    // The row kept for the list holds the same facts as the marking.
+    must(store_fill_page_marking_summaries(s.connection()));
+    EXPECT_EQ(s.count("page_marking_summaries"), 1);
+    EXPECT_EQ(must(store_list_page_markings(s.connection())), list);
     json expected = {{"byHand", false},
                      {"firstLine", nullptr},
                      {"lesson", {{"topic", "linear"}}},
@@ -572,6 +580,154 @@ TEST(PageMarkingListTest, AHeadThatNamesNoMarkingOfItsNotebookFailsTheList) {
   const std::string foreign = s.put_marking_in(add_test_notebook(s.store), json::object());
   must(store_execute(s.connection(), "INSERT INTO page_marking_heads VALUES(?1,'',?2)", {s.notebook_id, foreign}));
   expect_error(store_list_page_markings(s.connection()), "not_found", "This record does not belong to the notebook.");
+}
+
+TEST(PageMarkingListTest, EverySaveKeepsTheFactsOfItsPageBesideTheHead) {
+  MarkingStore s;
+  const TestPage page = s.show_page();
+  must(s.save(page.version.id, kMarkPageCommand));
+  const json second = must(s.save(page.version.id, kMarkPageCommand));
+  const json written = must(s.save(std::nullopt));
+  auto kept_for = [&](const std::string& page_key) {
+    return store_query_value<std::string>(
+               s.connection(), "SELECT marking_id FROM page_marking_summaries WHERE notebook_id=?1 AND page_key=?2",
+               {s.notebook_id, page_key})
+        .value_or("none");
+  };
+  // One row a page, following its head.
+  EXPECT_EQ(s.count("page_marking_summaries"), 2);
+  EXPECT_EQ(kept_for(page.version.id), second["id"]);
+  EXPECT_EQ(kept_for(""), written["id"]);
+
+  const json listed = must(store_list_page_markings(s.connection()));
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]["markingId"], second["id"]);
+  EXPECT_EQ(listed[0]["firstLine"], "2x = 4");
+  // Without the rows the list reads the same from the markings.
+  must(store_execute(s.connection(), "DELETE FROM page_marking_summaries"));
+  EXPECT_EQ(must(store_list_page_markings(s.connection())), listed);
+
+  // A head moved without its row (by a program older than the rows) is
+  // listed from its own marking, not from the row left behind.
+  must(s.save(page.version.id, kMarkPageCommand));
+  const std::string moved = s.put_marking({{"id", "m-later"}, {"notation", "fr"}}, page.version.id);
+  const json relisted = must(store_list_page_markings(s.connection()));
+  EXPECT_EQ(relisted[0]["markingId"], "m-later");
+  EXPECT_EQ(relisted[0]["notation"], "fr");
+  EXPECT_NE(kept_for(page.version.id), moved);
+}
+
+TEST(PageMarkingListTest, ARangeAnswersItsSliceOfTheWholeList) {
+  MarkingStore s;
+  // Five marked written pages, one second apart, and an unmarked notebook
+  // among them that the list leaves out and the range does not count.
+  for (int n = 0; n < 6; ++n) {
+    const std::string notebook = n == 0 ? s.notebook_id : add_test_notebook(s.store);
+    if (n != 2) s.put_marking_in(notebook, {{"id", "m-" + std::to_string(n)}});
+    must(store_execute(s.connection(), "UPDATE notebooks SET updated_at=?1 WHERE id=?2",
+                       {"2024-01-01T00:00:0" + std::to_string(n) + ".000Z", notebook}));
+  }
+  const json all = must(store_list_page_markings(s.connection()));
+  ASSERT_EQ(all.size(), 5u);
+  auto slice = [&](std::size_t from, std::size_t to) {
+    return json(std::vector<json>(all.begin() + static_cast<std::ptrdiff_t>(from),
+                                  all.begin() + static_cast<std::ptrdiff_t>(to)));
+  };
+  struct Case {
+    json args;
+    std::size_t from;
+    std::size_t to;
+  };
+  const std::vector<Case> cases = {
+      {json::object(), 0, 5},
+      {{{"offset", 1}, {"limit", 2}}, 1, 3},
+      {{{"offset", 4}, {"limit", 3}}, 4, 5},
+      {{{"offset", 2}}, 2, 5},
+      {{{"offset", 7}, {"limit", 2}}, 5, 5},
+      {{{"limit", 0}}, 0, 1},  // a page holds at least one
+      // Positions that are no counts are taken as absent, as before them.
+      {{{"offset", -1}, {"limit", "2"}}, 0, 5},
+      {{{"offset", 1.5}, {"limit", nullptr}}, 0, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    EXPECT_EQ(must(store_list_page_markings(s.connection(), read_page_marking_list_range(c.args))),
+              slice(c.from, c.to));
+  }
+  EXPECT_EQ(read_page_marking_list_range({{"limit", 100000}}).limit, kPageMarkingListPageMax);
+
+  // A list asked for again answers the store as it is now.
+  must(store_execute(s.connection(), "UPDATE notebooks SET updated_at='2025-01-01T00:00:00.000Z' WHERE id=?1",
+                     {all[4]["notebookId"].get<std::string>()}));
+  EXPECT_EQ(must(store_list_page_markings(s.connection(), read_page_marking_list_range({{"limit", 1}})))[0]["notebookId"],
+            all[4]["notebookId"]);
+}
+
+// A store as the previous version left it: markings without their kept
+// facts, and tables without their notebook_id indexes.
+TEST(PageMarkingListTest, AStoreFromBeforeTheKeptFactsOpensListsDeletesAndOpensAsBefore) {
+  TempFolder folder;
+  std::string kept;
+  std::string deleted;
+  json before;
+  {
+    NotebookStore store = testing::open_test_store(folder);
+    kept = add_test_notebook(store);
+    deleted = add_test_notebook(store);
+    for (const std::string& notebook : {kept, deleted}) {
+      for (int version = 0; version < 2; ++version) {
+        const json args = {{"commandId", new_uuid_text()},
+                           {"notebookId", notebook},
+                           {"expectedRevision", must(store_read_notebook(store.connection, notebook)).revision},
+                           {"payload", json::object()}};
+        must(store_save_page_marking(store.connection, kWritePageCommand, args, marker_output(std::nullopt)));
+      }
+    }
+    before = must(store_list_page_markings(store.connection));
+    must(store_execute_batch(
+        store.connection,
+        "DROP TABLE page_marking_summaries; DROP INDEX commands_book; DROP INDEX guide_message_contexts_book; "
+        "DROP INDEX math_contexts_book; DROP INDEX math_documents_book; DROP INDEX math_evidence_book; "
+        "DROP INDEX math_input_origins_book; DROP INDEX math_review_batches_book; DROP INDEX page_collections_book; "
+        "DROP INDEX page_extraction_attempts_book; DROP INDEX page_extraction_jobs_book; "
+        "DROP INDEX page_imports_book; DROP INDEX page_markings_book; DROP INDEX page_review_state_book; "
+        "DROP INDEX question_contexts_book; DROP INDEX source_pages_book; DROP INDEX notebooks_listed; "
+        "PRAGMA user_version=16;"));
+  }
+  NotebookStore store = testing::open_test_store(folder);
+  StoreConnection& connection = store.connection;
+  EXPECT_EQ(must(store_read_user_version(connection)), kNotebookStoreVersion);
+  EXPECT_EQ(must(store_query_value<std::int64_t>(
+                connection, "SELECT count(*) FROM sqlite_master WHERE type='index' AND name LIKE '%\\_book' ESCAPE '\\'")),
+            42);  // 27 before, 15 added
+  // Each page's current marking, and only that, got its row.
+  EXPECT_EQ(must(store_query_value<std::int64_t>(
+                connection, "SELECT count(*) FROM page_marking_summaries s JOIN page_marking_heads h ON "
+                            "h.notebook_id=s.notebook_id AND h.page_key=s.page_key AND h.marking_id=s.marking_id")),
+            2);
+  EXPECT_EQ(must(store_list_page_markings(connection)), before);
+
+  must(store_forget_notebook(connection, json{{"notebookId", deleted}}));
+  const json after = must(store_list_page_markings(connection));
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0]["notebookId"], kept);
+  EXPECT_EQ(must(store_query_value<std::int64_t>(connection, "SELECT count(*) FROM page_marking_summaries")), 1);
+  EXPECT_TRUE(store_open_notebook(connection, kept, std::nullopt, std::nullopt).has_value());
+}
+
+TEST(PageMarkingListTest, ACollectionThatCannotBeReadFailsTheList) {
+  for (const char* broken : {"{", "{\"entries\":{}}", "[]"}) {
+    SCOPED_TRACE(broken);
+    MarkingStore s;
+    s.put_marking({{"id", "m-1"}});
+    must(store_execute(s.connection(),
+                       "UPDATE page_collections SET data=?1 WHERE id=(SELECT collection_id FROM page_collection_heads "
+                       "WHERE notebook_id=?2)",
+                       {broken, s.notebook_id}));
+    auto listed = store_list_page_markings(s.connection());
+    ASSERT_FALSE(listed);
+    EXPECT_EQ(listed.error().code, "invalid_data");
+  }
 }
 
 TEST(PageMarkingListTest, EntriesWithLinesAreThoseWithAtLeastOneLine) {

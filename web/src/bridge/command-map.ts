@@ -295,7 +295,8 @@ export const COMMANDS = {
   save_page_review_state: edit<{ baseStateId: string | null; state: Record<string, unknown> }>(),
 
   // Marked pages.
-  list_page_markings: command<NoArgs>(),
+  // Without `offset` and `limit`, every page.
+  list_page_markings: command<{ offset?: number; limit?: number }>(),
   read_page_marking: command<NotebookArgs<{ pageVersionId?: string }>>(),
   // `given`: the statement of the exercise Kelvra set, which the lines start from.
   mark_lines: command<{ lines: unknown[]; notation: string; given?: string }, { lines?: unknown; lost?: unknown } | null>(),

@@ -1,0 +1,128 @@
+// The corrector's page list and its "Today" screen over many marked pages:
+// `list_page_markings` on the store connection, and the commands Today sends
+// when it loads (three listings at once beside the account, reader, copy and
+// update questions) through the IPC wrapper of the running service. Goals at
+// 2,000 pages: the list within 20 ms, Today's load within 60 ms. At the end
+// each figure is printed beside its goal with the ratio between 200 and
+// 2,000 pages, which a listing that grows with the pages keeps near 10.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/service/notebook_service.h"
+#include "app/service/service_entry.h"
+#include "app/store/page_markings.h"
+#include "app/testing/notebook_fixture.h"
+#include "app/testing/temp_folder.h"
+#include "bench/marked_notebooks.h"
+#include "desktop/notebook_runtime.h"
+#include "desktop/service_commands.h"
+
+namespace kelvra::app {
+namespace {
+
+constexpr double kListGoalMs = 20;
+constexpr double kTodayGoalMs = 60;
+constexpr int kListedPages = 2000;
+
+// What Today asks for as it loads, in the order the window sends it.
+const std::vector<std::string> kTodayCommands = {"account_status",     "provider_status",    "list_page_markings",
+                                                 "list_page_markings", "list_page_markings", "copy_opened",
+                                                 "update_status"};
+
+// Mean milliseconds per iteration, by bench and size, for the closing note.
+std::map<std::string, std::map<int, double>>& figures() {
+  static std::map<std::string, std::map<int, double>> kept;
+  return kept;
+}
+
+template <typename Run>
+void timed(benchmark::State& state, const std::string& name, Run&& run) {
+  double total = 0;
+  std::int64_t runs = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!run()) {
+      state.SkipWithError((name + " failed").c_str());
+      return;
+    }
+    total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ++runs;
+  }
+  if (runs > 0) figures()[name][static_cast<int>(state.range(0))] = total / static_cast<double>(runs);
+}
+
+void BM_list_page_markings(benchmark::State& state) {
+  const int pages = static_cast<int>(state.range(0));
+  testing::TempFolder folder;
+  NotebookStore store = testing::open_test_store(folder);
+  if (bench::fill_marked_notebooks(store.connection, pages).size() != static_cast<std::size_t>(pages)) {
+    state.SkipWithError("the store was not filled");
+    return;
+  }
+  timed(state, "list_page_markings", [&] {
+    auto list = store_list_page_markings(store.connection);
+    return list && list->size() == static_cast<std::size_t>(pages);
+  });
+}
+BENCHMARK(BM_list_page_markings)->Arg(kListedPages / 10)->Arg(kListedPages)->Unit(benchmark::kMillisecond);
+
+void BM_today_load(benchmark::State& state) {
+  const int pages = static_cast<int>(state.range(0));
+  testing::TempFolder folder;
+  ServiceRunTime run_time(1, 2);
+  auto built = build_notebook_service(folder.path(), EventSink(), run_time);
+  if (!built) {
+    state.SkipWithError(built.error().message.c_str());
+    return;
+  }
+  ServiceHandle service = std::move(*built);
+  {
+    auto guard = lock_notebook_store(*service);
+    if (!guard || bench::fill_marked_notebooks(guard->connection(), pages).size() != static_cast<std::size_t>(pages)) {
+      state.SkipWithError("the store was not filled");
+      return;
+    }
+  }
+  desktop::NotebookRuntime runtime;
+  runtime.data_folder = folder.path();
+  desktop::apply_runtime_start(runtime, Result<ServiceHandle>(std::move(service)));
+  auto slot = std::make_shared<desktop::NotebookRuntimeSlot>(run_time, EventSink(), std::move(runtime));
+  const nlohmann::json payload = nlohmann::json::object();
+  timed(state, "Today's load", [&] {
+    for (const std::string& command : kTodayCommands) {
+      auto reply = run_time.run(desktop::run_ipc_service_command(slot, command, payload));
+      benchmark::DoNotOptimize(reply);
+    }
+    return true;
+  });
+  if (auto guard = desktop::lock_notebook_runtime(*slot)) (*guard)->service.reset();
+}
+BENCHMARK(BM_today_load)->Arg(kListedPages / 10)->Arg(kListedPages)->Unit(benchmark::kMillisecond);
+
+void report(const std::string& name, double goal_ms) {
+  const auto& sizes = figures()[name];
+  const auto small = sizes.find(kListedPages / 10);
+  const auto large = sizes.find(kListedPages);
+  if (small == sizes.end() || large == sizes.end()) return;
+  std::printf("%s: %.1f ms at %d pages (goal %.0f ms, %s), %.1f ms at %d pages; %.1f times for %d times the pages\n",
+              name.c_str(), large->second, kListedPages, goal_ms, large->second <= goal_ms ? "met" : "missed",
+              small->second, kListedPages / 10, large->second / small->second, 10);
+}
+
+}  // namespace
+}  // namespace kelvra::app
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  kelvra::app::report("list_page_markings", kelvra::app::kListGoalMs);
+  kelvra::app::report("Today's load", kelvra::app::kTodayGoalMs);
+  return 0;
+}
