@@ -1,0 +1,155 @@
+// End-to-end check of accessibility with axe-core, against the real program
+// served on loopback and Debian's headless chromium:
+//
+//   KELVRA_BIN=/path/to/kelvra node e2e/accessibility.e2e.mjs
+//
+// The corrector's main screens (Today, the keyboard page with a marked line,
+// the corrected page, the library and its reader, a lesson, help) and one
+// notebook workspace are checked in the light and the dark scheme, as the
+// computer sets it, wide and narrow. Any critical or serious violation fails
+// the walk.
+import { readFileSync } from 'node:fs';
+import { runWalk, step, until } from './harness.mjs';
+
+const AXE = readFileSync(new URL('../web/node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+const WIDE = { width: 1280, height: 800 };
+const NARROW = { width: 420, height: 800 };
+const FAILING_IMPACTS = new Set(['critical', 'serious']);
+// A page whose second line is wrong, so that the keyboard page shows a mark.
+const LINES = ['2x+1=5', '2x=6'];
+
+// Violations known to belong to work in progress elsewhere, as rule and a
+// part of the element's selector. Each says what removes it.
+const KNOWN = [];
+
+function known(rule, target) {
+  return KNOWN.some((entry) => entry.rule === rule && target.includes(entry.selector));
+}
+
+// Runs axe over the whole document and answers its critical and serious
+// violations as lines of text, the known ones left out.
+async function violations(page) {
+  const loaded = await page.evaluate(() => typeof window.axe === 'object');
+  if (!loaded) await page.evaluate(AXE);
+  const found = await page.evaluate(async () => {
+    const result = await window.axe.run(document, { resultTypes: ['violations'] });
+    return result.violations.map((violation) => ({
+      id: violation.id,
+      impact: violation.impact,
+      nodes: violation.nodes.map((node) => ({ target: node.target.join(' '), impact: node.impact, summary: node.failureSummary })),
+    }));
+  });
+  const lines = [];
+  for (const violation of found) {
+    for (const node of violation.nodes) {
+      if (!FAILING_IMPACTS.has(node.impact ?? violation.impact)) continue;
+      if (known(violation.id, node.target)) continue;
+      lines.push(`${violation.id} (${node.impact ?? violation.impact}) ${node.target}: ${String(node.summary).replace(/\s+/g, ' ')}`);
+    }
+  }
+  return lines;
+}
+
+// Sets the computer's colour scheme and waits until the page has repainted
+// itself in it.
+async function scheme(page, mode) {
+  await page.emulateMedia({ colorScheme: mode });
+  await until(`the ${mode} scheme`, async () => (await page.evaluate(() => document.documentElement.dataset.colorMode)) === mode || 'not yet');
+}
+
+// Checks the screen as it stands in both schemes; failures are gathered so
+// that one run lists every screen's.
+async function audit(page, screen, failures) {
+  for (const mode of ['light', 'dark']) {
+    await scheme(page, mode);
+    for (const line of await violations(page)) failures.push(`${screen}, ${mode}: ${line}`);
+  }
+  await scheme(page, 'light');
+}
+
+function report(failures) {
+  if (failures.length > 0) throw new Error(`${failures.length} accessibility violations:\n${failures.join('\n')}`);
+}
+
+const places = (page) => page.getByRole('navigation', { name: 'Places' });
+
+async function today(page) {
+  await places(page).getByRole('button', { name: 'Today' }).click();
+  await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+}
+
+async function corrector(page, address, size, failures) {
+  const at = size === WIDE ? 'wide' : 'narrow';
+  await page.setViewportSize(size);
+  await page.goto(address);
+  await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+
+  step(`${at}: Today`);
+  await audit(page, `${at} Today`, failures);
+
+  step(`${at}: the keyboard page with a marked line`);
+  await page.getByRole('button', { name: 'Keyboard' }).click();
+  await page.getByRole('heading', { name: 'I check as you write' }).waitFor();
+  for (const [line, text] of LINES.entries()) {
+    await page.keyboard.type(text);
+    await page.keyboard.press('Enter');
+    await page.getByText(`Line ${line + 2} · writing`, { exact: true }).waitFor();
+  }
+  await page.locator('.cx-sheet-line').nth(1).getByRole('button', { name: /Wrong/ }).waitFor();
+  await audit(page, `${at} keyboard page`, failures);
+
+  step(`${at}: the corrected page`);
+  await page.getByRole('button', { name: 'More options' }).click();
+  await page.getByRole('menuitem', { name: 'See the corrected page' }).click();
+  await page.locator('.cx-marked').waitFor();
+  await audit(page, `${at} corrected page`, failures);
+
+  step(`${at}: the library and a book's reader`);
+  await page.goto(address);
+  await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+  await page.getByRole('button', { name: 'Library', exact: true }).first().click();
+  await page.locator('.cx-library').waitFor();
+  await audit(page, `${at} library`, failures);
+  await page.getByRole('button', { name: /^Cover: / }).first().click();
+  await page.getByRole('button', { name: /^Start reading|^Go on reading/ }).first().click();
+  await page.locator('[data-reader]').waitFor();
+  await audit(page, `${at} reader`, failures);
+
+  step(`${at}: a lesson`);
+  await page.goto(address);
+  await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+  await page.getByRole('button', { name: 'Learn', exact: true }).first().click();
+  await page.getByRole('button', { name: /^Lesson: / }).first().click();
+  await page.locator('.cx-lesson').first().waitFor();
+  await audit(page, `${at} lesson`, failures);
+
+  step(`${at}: help`);
+  await page.goto(address);
+  await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+  await places(page).getByRole('button', { name: 'Help' }).click();
+  await page.getByRole('heading', { level: 1 }).waitFor();
+  await audit(page, `${at} help`, failures);
+}
+
+await runWalk('accessibility of the corrector', 'kelvra-e2e-axe-', 'release', async ({ page, address }) => {
+  const failures = [];
+  await corrector(page, address, WIDE, failures);
+  await corrector(page, address, NARROW, failures);
+  report(failures);
+});
+
+await runWalk('accessibility of the notebook', 'kelvra-e2e-axe-notebook-', 'notebook', async ({ page, address }) => {
+  const failures = [];
+  for (const [at, size] of [['wide', WIDE], ['narrow', NARROW]]) {
+    await page.setViewportSize(size);
+    await page.goto(address);
+    await page.getByRole('heading', { name: 'A place for mathematical thought' }).waitFor();
+    step(`${at}: the desk`);
+    await audit(page, `${at} notebook desk`, failures);
+    step(`${at}: a notebook's workspace`);
+    await page.getByRole('button', { name: 'Start thinking' }).click();
+    await page.getByRole('heading', { name: 'A blank mathematical page' }).waitFor();
+    await audit(page, `${at} notebook workspace`, failures);
+  }
+  report(failures);
+});
