@@ -62,7 +62,10 @@ async function scheme(page, mode) {
 async function audit(page, screen, failures) {
   for (const mode of ['light', 'dark']) {
     await scheme(page, mode);
-    for (const line of await violations(page)) failures.push(`${screen}, ${mode}: ${line}`);
+    for (const line of await violations(page)) {
+      failures.push(`${screen}, ${mode}: ${line}`);
+      console.log(`  ${mode}: ${line}`);
+    }
   }
   await scheme(page, 'light');
 }
@@ -93,7 +96,7 @@ async function corrector(page, address, size, failures) {
   for (const [line, text] of LINES.entries()) {
     await page.keyboard.type(text);
     await page.keyboard.press('Enter');
-    await page.getByText(`Line ${line + 2} · writing`, { exact: true }).waitFor();
+    await page.getByLabel(`Line ${line + 2} · writing`).waitFor();
   }
   await page.locator('.cx-sheet-line').nth(1).getByRole('button', { name: /Wrong/ }).waitFor();
   await audit(page, `${at} keyboard page`, failures);

@@ -8,6 +8,7 @@ import words from '../../texts/corrector-words';
 import { InlineMath } from '../../math/MathText';
 import { usePageImage } from '../pages/images';
 import { rowState, stripSegments, type PageSummary } from './summaries';
+import { pageRowName } from './row-name';
 
 const homeWords = () => words.homeWords;
 
@@ -161,6 +162,7 @@ const RowButton = memo(function RowButton({ summary, selected, seen, onOpen }: R
       type="button"
       className={`cx-row${selected ? ' cx-row-selected' : ''}`}
       aria-current={selected ? 'page' : undefined}
+      aria-label={pageRowName(summary, homeWords(), dayOf(summary.updatedAt))}
       data-notebook={summary.notebookId}
       onClick={() => onOpen(summary.notebookId)}
     >
