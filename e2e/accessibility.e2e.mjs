@@ -76,15 +76,12 @@ function report(failures) {
 
 const places = (page) => page.getByRole('navigation', { name: 'Places' });
 
-async function today(page) {
-  await places(page).getByRole('button', { name: 'Today' }).click();
-  await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
-}
-
 async function corrector(page, address, size, failures) {
   const at = size === WIDE ? 'wide' : 'narrow';
   await page.setViewportSize(size);
   await page.goto(address);
+  await page.getByRole('heading', { level: 1 }).first().waitFor();
+  await places(page).getByRole('button', { name: 'Today' }).click();
   await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
 
   step(`${at}: Today`);
@@ -108,29 +105,25 @@ async function corrector(page, address, size, failures) {
   await audit(page, `${at} corrected page`, failures);
 
   step(`${at}: the library and a book's reader`);
-  await page.goto(address);
-  await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
-  await page.getByRole('button', { name: 'Library', exact: true }).first().click();
+  await places(page).getByRole('button', { name: 'Library' }).click();
   await page.locator('.cx-library').waitFor();
   await audit(page, `${at} library`, failures);
   await page.getByRole('button', { name: /^Cover: / }).first().click();
-  await page.getByRole('button', { name: /^Start reading|^Go on reading/ }).first().click();
+  await page.getByRole('button', { name: 'Start reading' }).click();
   await page.locator('[data-reader]').waitFor();
   await audit(page, `${at} reader`, failures);
 
   step(`${at}: a lesson`);
-  await page.goto(address);
-  await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
-  await page.getByRole('button', { name: 'Learn', exact: true }).first().click();
-  await page.getByRole('button', { name: /^Lesson: / }).first().click();
-  await page.locator('.cx-lesson').first().waitFor();
+  await places(page).getByRole('button', { name: 'Learn' }).click();
+  await page.getByRole('button', { name: 'Change', exact: true }).first().click();
+  await page.getByRole('button', { name: 'Choose Through problems' }).click();
+  await page.getByRole('button', { name: /The balanced scale$/ }).first().click();
+  await page.getByRole('heading', { name: 'The balanced scale', level: 1 }).waitFor();
   await audit(page, `${at} lesson`, failures);
 
   step(`${at}: help`);
-  await page.goto(address);
-  await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
   await places(page).getByRole('button', { name: 'Help' }).click();
-  await page.getByRole('heading', { level: 1 }).waitFor();
+  await page.getByRole('heading', { level: 1 }).first().waitFor();
   await audit(page, `${at} help`, failures);
 }
 

@@ -1,12 +1,13 @@
 // The workspace of one notebook: the source panel, the mathematics stage and
 // the companion in the frame's three columns.
-import { useCallback, useEffect, useRef, useState, type KeyboardEvent, type MutableRefObject } from 'react';
+import { useCallback, useEffect, useRef, useState, type MutableRefObject } from 'react';
 import { ComposedStage } from '../frame/ComposedStage';
 import { PanelDivider } from '../frame/PanelDivider';
 import { COMPOSITIONS, STAGE_REGIONS, type Composition, type StageRegion } from '../frame/layout';
 import type { WorkspaceLayoutController } from '../frame/workspace-layout';
 import { notebookAppWords as words, pageReadingWords } from '../texts/notebook-words';
 import { Button, cn } from '../ui/button';
+import { tabListKeys } from '../ui/tab-keys';
 import { Companion } from './companion/Companion';
 import { DocumentStage } from './document/DocumentStage';
 import { useDocumentItems } from './document/items';
@@ -45,21 +46,8 @@ export function undoLabel(kind: string | undefined): string {
 }
 
 function CompositionTabs({ value, onChange }: { value: Composition; onChange: (composition: Composition) => void }) {
-  const listRef = useRef<HTMLDivElement | null>(null);
-  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    const at = COMPOSITIONS.indexOf(value);
-    let next: number | null = null;
-    if (event.key === 'ArrowRight' || event.key === 'ArrowDown') next = (at + 1) % COMPOSITIONS.length;
-    else if (event.key === 'ArrowLeft' || event.key === 'ArrowUp') next = (at - 1 + COMPOSITIONS.length) % COMPOSITIONS.length;
-    else if (event.key === 'Home') next = 0;
-    else if (event.key === 'End') next = COMPOSITIONS.length - 1;
-    if (next === null) return;
-    event.preventDefault();
-    onChange(COMPOSITIONS[next]);
-    listRef.current?.querySelectorAll<HTMLElement>('[role="tab"]')[next]?.focus();
-  };
   return (
-    <div ref={listRef} role="tablist" aria-label={words.composition} className="composition-tabs" onKeyDown={onKeyDown}>
+    <div role="tablist" aria-label={words.composition} className="composition-tabs" onKeyDown={tabListKeys(COMPOSITIONS, value, onChange)}>
       {COMPOSITIONS.map((composition) => (
         <button
           key={composition}

@@ -15,13 +15,13 @@ describe("a listed page's name", () => {
   it('tells two pages in the same state apart by their first lines', () => {
     const first = pageRowName(summary({ firstLine: '2x+1=5', verdict: WRONG }), WORDS, 'today');
     const second = pageRowName(summary({ firstLine: 'x^2=9', verdict: WRONG }), WORDS, 'today');
-    expect(first).toBe('2x+1=5, Typed, Mistake on line 2, today');
-    expect(second).toBe('x^2=9, Typed, Mistake on line 2, today');
+    expect(first).toBe('Typed, 2x+1=5, Mistake on line 2, today');
+    expect(second).toBe('Typed, x^2=9, Mistake on line 2, today');
   });
 
   it.each([
-    ['a line in a notation of decimal points', { firstLine: 'x=1,5', notation: 'en', verdict: { ...WRONG, code: 'clean' } }, 'x=1.5, Typed, No mistakes, today'],
-    ['a page written by hand', { firstLine: 'x=2', byHand: true, verdict: { ...WRONG, code: 'clean' } }, 'x=2, Written by hand, No mistakes, today'],
+    ['a line in a notation of decimal points', { firstLine: 'x=1,5', notation: 'en', verdict: { ...WRONG, code: 'clean' } }, 'Typed, x=1.5, No mistakes, today'],
+    ['a page written by hand', { firstLine: 'x=2', byHand: true, verdict: { ...WRONG, code: 'clean' } }, 'Written by hand, x=2, No mistakes, today'],
     ['a photograph not read yet', { firstLine: '', thumbnailAssetId: 'a' }, 'Photographed · today, Not read yet, Read'],
   ])('names %s', (_, fields, name) => {
     expect(pageRowName(summary(fields), WORDS, 'today')).toBe(name);

@@ -21,10 +21,12 @@ export function typedLineText(line: string, notation: string | null): string {
 
 // `day` is the row's day as the row shows it ("today").
 export function pageRowName(summary: PageSummary, words: RowNameWords, day: string): string {
+  // The sign of a written page comes first, where the row draws it, so that
+  // the name holds the row's visible words in their order.
   const parts: string[] = [];
+  if (summary.thumbnailAssetId === null) parts.push(summary.byHand ? words.byHand : words.typed);
   if (summary.firstLine === '') parts.push(`${words.photographed} · ${day}`);
   else parts.push(typedLineText(summary.firstLine, summary.notation || null));
-  if (summary.thumbnailAssetId === null) parts.push(summary.byHand ? words.byHand : words.typed);
   const state = rowState(summary, words.row);
   parts.push(state.detail !== null ? `${state.text} · ${state.detail}` : state.text);
   parts.push(summary.verdict === null ? words.read : day);
