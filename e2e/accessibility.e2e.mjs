@@ -7,7 +7,7 @@
 // the corrected page, the library and its reader, a lesson, help) and one
 // notebook workspace are checked in the light and the dark scheme, as the
 // computer sets it, wide and narrow. Any critical or serious violation fails
-// the walk.
+// the walk, and so does a screen whose headings skip a level.
 import { readFileSync } from 'node:fs';
 import { runWalk, step, until } from './harness.mjs';
 
@@ -15,6 +15,9 @@ const AXE = readFileSync(new URL('../web/node_modules/axe-core/axe.min.js', impo
 const WIDE = { width: 1280, height: 800 };
 const NARROW = { width: 420, height: 800 };
 const FAILING_IMPACTS = new Set(['critical', 'serious']);
+// Rules that fail whatever axe rates them: a screen without a first heading,
+// or one that skips a level, cannot be walked by its headings.
+const FAILING_RULES = new Set(['page-has-heading-one', 'heading-order']);
 // A page whose second line is wrong, so that the keyboard page shows a mark.
 const LINES = ['2x+1=5', '2x=6'];
 
@@ -42,7 +45,7 @@ async function violations(page) {
   const lines = [];
   for (const violation of found) {
     for (const node of violation.nodes) {
-      if (!FAILING_IMPACTS.has(node.impact ?? violation.impact)) continue;
+      if (!FAILING_IMPACTS.has(node.impact ?? violation.impact) && !FAILING_RULES.has(violation.id)) continue;
       if (known(violation.id, node.target)) continue;
       lines.push(`${violation.id} (${node.impact ?? violation.impact}) ${node.target}: ${String(node.summary).replace(/\s+/g, ' ')}`);
     }
@@ -114,6 +117,10 @@ async function corrector(page, address, size, failures) {
   await audit(page, `${at} reader`, failures);
 
   step(`${at}: a lesson`);
+  // The reader gives the window to the book: back to the library's places.
+  await page.goBack();
+  await page.goBack();
+  await page.locator('.cx-library').waitFor();
   await places(page).getByRole('button', { name: 'Learn' }).click();
   await page.getByRole('button', { name: 'Change', exact: true }).first().click();
   await page.getByRole('button', { name: 'Choose Through problems' }).click();
