@@ -84,7 +84,14 @@ async function corrector(page, address, size, failures) {
   await page.setViewportSize(size);
   await page.goto(address);
   await page.getByRole('heading', { level: 1 }).first().waitFor();
-  await places(page).getByRole('button', { name: 'Today' }).click();
+  // The program reopens the screen left last; the steps back lead to one
+  // with the places.
+  const today = places(page).getByRole('button', { name: 'Today' });
+  for (let steps = 0; !(await today.isVisible()); steps += 1) {
+    if (steps === 8 || (await page.goBack()) === null) throw new Error('no way back to the places');
+    await page.getByRole('heading', { level: 1 }).first().waitFor();
+  }
+  await today.click();
   await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
 
   step(`${at}: Today`);

@@ -167,11 +167,13 @@ const RowButton = memo(function RowButton({ summary, selected, seen, onOpen }: R
       onClick={() => onOpen(summary.notebookId)}
     >
       <PageThumb summary={summary} seen={seen} />
+      {/* The spaces keep the parts' words apart where the row is read as
+          text; the row's flex layout does not draw them. */}
       <span className="cx-row-body">
-        <FirstLine summary={summary} seen={seen} />
+        <FirstLine summary={summary} seen={seen} />{' '}
         <RowStateText summary={summary} />
         <PageStrip summary={summary} seen={seen} />
-      </span>
+      </span>{' '}
       <span className={`cx-row-date${summary.verdict === null ? ' cx-row-read' : ''}`}>
         {summary.verdict === null ? homeWords().read : dayOf(summary.updatedAt)}
       </span>
