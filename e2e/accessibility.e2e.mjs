@@ -83,15 +83,6 @@ async function corrector(page, address, size, failures) {
   const at = size === WIDE ? 'wide' : 'narrow';
   await page.setViewportSize(size);
   await page.goto(address);
-  await page.getByRole('heading', { level: 1 }).first().waitFor();
-  // The program reopens the screen left last; the steps back lead to one
-  // with the places.
-  const today = places(page).getByRole('button', { name: 'Today' });
-  for (let steps = 0; !(await today.isVisible()); steps += 1) {
-    if (steps === 8 || (await page.goBack()) === null) throw new Error('no way back to the places');
-    await page.getByRole('heading', { level: 1 }).first().waitFor();
-  }
-  await today.click();
   await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
 
   step(`${at}: Today`);
@@ -105,7 +96,9 @@ async function corrector(page, address, size, failures) {
     await page.keyboard.press('Enter');
     await page.getByLabel(`Line ${line + 2} · writing`).waitFor();
   }
-  await page.locator('.cx-sheet-line').nth(1).getByRole('button', { name: /Wrong/ }).waitFor();
+  // The second line's mark: a chip in the wide page's margin, a mark under
+  // the line in the narrow one.
+  await page.locator('.cx-sheet-line:nth-child(2) button:has-text("Wrong"), .cx-mark-wrong').first().waitFor();
   await audit(page, `${at} keyboard page`, failures);
 
   step(`${at}: the corrected page`);
@@ -141,12 +134,14 @@ async function corrector(page, address, size, failures) {
   await audit(page, `${at} help`, failures);
 }
 
-await runWalk('accessibility of the corrector', 'kelvra-e2e-axe-', 'release', async ({ page, address }) => {
-  const failures = [];
-  await corrector(page, address, WIDE, failures);
-  await corrector(page, address, NARROW, failures);
-  report(failures);
-});
+// Each width on a program of its own, so that each starts on Today.
+for (const size of [WIDE, NARROW]) {
+  await runWalk(`accessibility of the corrector at ${size.width}`, 'kelvra-e2e-axe-', 'release', async ({ page, address }) => {
+    const failures = [];
+    await corrector(page, address, size, failures);
+    report(failures);
+  });
+}
 
 await runWalk('accessibility of the notebook', 'kelvra-e2e-axe-notebook-', 'notebook', async ({ page, address }) => {
   const failures = [];
