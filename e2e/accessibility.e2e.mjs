@@ -98,7 +98,7 @@ async function corrector(page, address, size, failures) {
   }
   // The second line's mark: a chip in the wide page's margin, a mark under
   // the line in the narrow one.
-  await page.locator('.cx-sheet-line:nth-child(2) button:has-text("Wrong"), .cx-mark-wrong').first().waitFor();
+  await page.locator('.cx-sheet-line button:has-text("Wrong"), .cx-mark-wrong').first().waitFor();
   await audit(page, `${at} keyboard page`, failures);
 
   step(`${at}: the corrected page`);

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useRef, useState, type MutableRefObject } from 'react';
 import { ComposedStage } from '../frame/ComposedStage';
 import { PanelDivider } from '../frame/PanelDivider';
+import { useModalDrawer } from '../frame/modal-drawer';
 import { COMPOSITIONS, STAGE_REGIONS, type Composition, type StageRegion } from '../frame/layout';
 import type { WorkspaceLayoutController } from '../frame/workspace-layout';
 import { notebookAppWords as words, pageReadingWords } from '../texts/notebook-words';
@@ -179,6 +180,13 @@ export function Workspace(props: WorkspaceProps) {
     },
   };
 
+  // Compact, an open drawer is modal.
+  const openDrawer = layout.compact ? layout.drawer : null;
+  useModalDrawer(
+    openDrawer === null ? null : `${openDrawer}-panel`,
+    openDrawer === 'source' ? 'source-panel-heading' : null,
+    '.workspace-scrim',
+  );
   if (!view) return <main className="workspace" />;
 
   const draft = controller.draft(notebookId, 'expression');
@@ -245,7 +253,7 @@ export function Workspace(props: WorkspaceProps) {
         {layout.sourceVisible ? (
           <aside id="source-panel" aria-labelledby="source-panel-heading" className={cn('workspace-source', drawerClass('source'))}>
             <div className="workspace-pane-body">
-              <h2 id="source-panel-heading" className="panel-heading">
+              <h2 id="source-panel-heading" className="panel-heading" tabIndex={-1}>
                 {words.originalThought}
               </h2>
               <CompositionTabs value={layout.composition} onChange={(composition) => void layout.setComposition(composition)} />
@@ -324,7 +332,7 @@ export function Workspace(props: WorkspaceProps) {
           </div>
         ) : null}
         {layout.companionVisible ? (
-          <aside id="companion-panel" aria-label={words.companionRegion} className={cn('workspace-companion', drawerClass('companion'))}>
+          <aside id="companion-panel" aria-label={words.companionRegion} tabIndex={-1} className={cn('workspace-companion', drawerClass('companion'))}>
             <Companion
               stage={stage}
               onOpenNotebook={props.onOpenNotebook}
