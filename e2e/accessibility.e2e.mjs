@@ -79,6 +79,21 @@ function report(failures) {
 
 const places = (page) => page.getByRole('navigation', { name: 'Places' });
 
+// Steps back, a screen at a time, until the place `name` is at hand (a
+// screen of its own, such as the reader or a narrow marked page, gives the
+// window to itself).
+async function backToPlace(page, name) {
+  const button = places(page).getByRole('button', { name });
+  const title = () => page.getByRole('heading', { level: 1 }).first().textContent();
+  for (let steps = 0; !(await button.isVisible()); steps += 1) {
+    if (steps === 5) throw new Error(`no way back to ${name}`);
+    const left = await title();
+    await page.goBack();
+    await until('the screen before', async () => (await title()) !== left || 'the same screen');
+  }
+  await button.click();
+}
+
 async function corrector(page, address, size, failures) {
   const at = size === WIDE ? 'wide' : 'narrow';
   await page.setViewportSize(size);
@@ -108,7 +123,7 @@ async function corrector(page, address, size, failures) {
   await audit(page, `${at} corrected page`, failures);
 
   step(`${at}: the library and a book's reader`);
-  await places(page).getByRole('button', { name: 'Library' }).click();
+  await backToPlace(page, 'Library');
   await page.locator('.cx-library').waitFor();
   await audit(page, `${at} library`, failures);
   await page.getByRole('button', { name: /^Cover: / }).first().click();
@@ -117,11 +132,7 @@ async function corrector(page, address, size, failures) {
   await audit(page, `${at} reader`, failures);
 
   step(`${at}: a lesson`);
-  // The reader gives the window to the book: back to the library's places.
-  await page.goBack();
-  await page.goBack();
-  await page.locator('.cx-library').waitFor();
-  await places(page).getByRole('button', { name: 'Learn' }).click();
+  await backToPlace(page, 'Learn');
   await page.getByRole('button', { name: 'Change', exact: true }).first().click();
   await page.getByRole('button', { name: 'Choose Through problems' }).click();
   await page.getByRole('button', { name: /The balanced scale$/ }).first().click();
@@ -129,7 +140,7 @@ async function corrector(page, address, size, failures) {
   await audit(page, `${at} lesson`, failures);
 
   step(`${at}: help`);
-  await places(page).getByRole('button', { name: 'Help' }).click();
+  await backToPlace(page, 'Help');
   await page.getByRole('heading', { level: 1 }).first().waitFor();
   await audit(page, `${at} help`, failures);
 }
