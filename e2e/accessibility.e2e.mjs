@@ -84,12 +84,12 @@ const places = (page) => page.getByRole('navigation', { name: 'Places' });
 // window to itself).
 async function backToPlace(page, name) {
   const button = places(page).getByRole('button', { name });
-  const title = () => page.getByRole('heading', { level: 1 }).first().textContent();
+  const shown = () => page.evaluate(() => document.querySelector('main')?.textContent ?? '');
   for (let steps = 0; !(await button.isVisible()); steps += 1) {
     if (steps === 5) throw new Error(`no way back to ${name}`);
-    const left = await title();
+    const left = await shown();
     await page.goBack();
-    await until('the screen before', async () => (await title()) !== left || 'the same screen');
+    await until('the screen before', async () => (await shown()) !== left || 'the same screen');
   }
   await button.click();
 }
