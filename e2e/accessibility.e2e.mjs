@@ -6,10 +6,11 @@
 // The corrector's main screens (Today, the keyboard page with a marked line,
 // the corrected page, the library and its reader, a lesson, help) and one
 // notebook workspace are checked in the light and the dark scheme, as the
-// computer sets it, wide and narrow. Any critical or serious violation fails
+// computer sets it, wide and narrow (narrow, the corrector's screens its bar
+// of places reaches: Today, the keyboard and corrected pages, a lesson). Any critical or serious violation fails
 // the walk, and so does a screen whose headings skip a level.
 import { readFileSync } from 'node:fs';
-import { runWalk, step, until } from './harness.mjs';
+import { STEP_TIMEOUT_MS, introAlreadySeen, runWalk, step, until } from './harness.mjs';
 
 const AXE = readFileSync(new URL('../web/node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
 const WIDE = { width: 1280, height: 800 };
@@ -79,27 +80,38 @@ function report(failures) {
 
 const places = (page) => page.getByRole('navigation', { name: 'Places' });
 
-// Steps back, a screen at a time, until the place `name` is at hand (a
-// screen of its own, such as the reader or a narrow marked page, gives the
-// window to itself).
-async function backToPlace(page, name) {
-  const button = places(page).getByRole('button', { name });
-  const shown = () => page.evaluate(() => document.querySelector('main')?.textContent ?? '');
-  for (let steps = 0; !(await button.isVisible()); steps += 1) {
-    if (steps === 5) throw new Error(`no way back to ${name}`);
-    const left = await shown();
-    await page.goBack();
-    await until('the screen before', async () => (await shown()) !== left || 'the same screen');
-  }
-  await button.click();
+// A page of its own, with its own storage and history, opened on Today: the
+// program reopens the screen left last, and a narrow screen's way back is
+// not the same on every screen.
+async function onToday(page, size) {
+  const context = await page.context().browser().newContext({ viewport: size });
+  const fresh = await context.newPage();
+  fresh.setDefaultTimeout(STEP_TIMEOUT_MS);
+  await introAlreadySeen(fresh);
+  return fresh;
 }
 
-async function corrector(page, address, size, failures) {
-  const at = size === WIDE ? 'wide' : 'narrow';
-  await page.setViewportSize(size);
-  await page.goto(address);
-  await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+async function lesson(page, at, failures) {
+  step(`${at}: a lesson`);
+  await places(page).getByRole('button', { name: 'Learn' }).click();
+  await page.getByRole('button', { name: 'Change', exact: true }).first().click();
+  await page.getByRole('button', { name: 'Choose Through problems' }).click();
+  await page.getByRole('button', { name: /The balanced scale$/ }).first().click();
+  await page.getByRole('heading', { name: 'The balanced scale', level: 1 }).waitFor();
+  await audit(page, `${at} lesson`, failures);
+  await page.context().close();
+}
 
+async function corrector(first, address, size, failures) {
+  const at = size === WIDE ? 'wide' : 'narrow';
+  const open = async () => {
+    const page = await onToday(first, size);
+    await page.goto(address);
+    await page.getByRole('heading', { name: 'Today', level: 1 }).waitFor();
+    return page;
+  };
+
+  let page = await open();
   step(`${at}: Today`);
   await audit(page, `${at} Today`, failures);
 
@@ -121,28 +133,29 @@ async function corrector(page, address, size, failures) {
   await page.getByRole('menuitem', { name: 'See the corrected page' }).click();
   await page.locator('.cx-marked').waitFor();
   await audit(page, `${at} corrected page`, failures);
+  await page.context().close();
+
+  await lesson(await open(), at, failures);
+  // Narrow, the bar of places holds Notebook, Today and Learn only.
+  if (size === NARROW) return;
 
   step(`${at}: the library and a book's reader`);
-  await backToPlace(page, 'Library');
+  page = await open();
+  await places(page).getByRole('button', { name: 'Library' }).click();
   await page.locator('.cx-library').waitFor();
   await audit(page, `${at} library`, failures);
   await page.getByRole('button', { name: /^Cover: / }).first().click();
   await page.getByRole('button', { name: 'Start reading' }).click();
   await page.locator('[data-reader]').waitFor();
   await audit(page, `${at} reader`, failures);
-
-  step(`${at}: a lesson`);
-  await backToPlace(page, 'Learn');
-  await page.getByRole('button', { name: 'Change', exact: true }).first().click();
-  await page.getByRole('button', { name: 'Choose Through problems' }).click();
-  await page.getByRole('button', { name: /The balanced scale$/ }).first().click();
-  await page.getByRole('heading', { name: 'The balanced scale', level: 1 }).waitFor();
-  await audit(page, `${at} lesson`, failures);
+  await page.context().close();
 
   step(`${at}: help`);
-  await backToPlace(page, 'Help');
+  page = await open();
+  await places(page).getByRole('button', { name: 'Help' }).click();
   await page.getByRole('heading', { level: 1 }).first().waitFor();
   await audit(page, `${at} help`, failures);
+  await page.context().close();
 }
 
 // Each width on a program of its own, so that each starts on Today.
