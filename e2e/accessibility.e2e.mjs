@@ -7,8 +7,9 @@
 // the corrected page, the library and its reader, a lesson, help) and one
 // notebook workspace are checked in the light and the dark scheme, as the
 // computer sets it, wide and narrow (narrow, the corrector's screens its bar
-// of places reaches: Today, the keyboard and corrected pages, a lesson). Any critical or serious violation fails
-// the walk, and so does a screen whose headings skip a level.
+// of places reaches: Today, the keyboard and corrected pages, a lesson).
+// Any critical or serious violation fails the walk, and so does a screen
+// whose headings skip a level.
 import { readFileSync } from 'node:fs';
 import { STEP_TIMEOUT_MS, introAlreadySeen, runWalk, step, until } from './harness.mjs';
 
