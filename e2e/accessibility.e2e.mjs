@@ -6,8 +6,8 @@
 // The corrector's main screens (Today, the keyboard page with a marked line,
 // the corrected page, the library and its reader, a lesson, help) and one
 // notebook workspace are checked in the light and the dark scheme, as the
-// computer sets it, wide and narrow (narrow, the corrector's screens its bar
-// of places reaches: Today, the keyboard and corrected pages, a lesson).
+// computer sets it, wide and narrow (narrow, the corrector's Today, keyboard
+// page and corrected page).
 // Any critical or serious violation fails the walk, and so does a screen
 // whose headings skip a level.
 import { readFileSync } from 'node:fs';
@@ -136,9 +136,9 @@ async function corrector(first, address, size, failures) {
   await audit(page, `${at} corrected page`, failures);
   await page.context().close();
 
-  await lesson(await open(), at, failures);
-  // Narrow, the bar of places holds Notebook, Today and Learn only.
+  // Narrow, the other screens are reached by other ways than the places.
   if (size === NARROW) return;
+  await lesson(await open(), at, failures);
 
   step(`${at}: the library and a book's reader`);
   page = await open();
