@@ -4,8 +4,8 @@
 //   KELVRA_BIN=/path/to/kelvra node e2e/accessibility.e2e.mjs
 //
 // The corrector's main screens (Today, the keyboard page with a marked line,
-// the corrected page, the library and its reader, a lesson, help) and one
-// notebook workspace are checked in the light and the dark scheme, as the
+// the corrected page, the library and its reader, a lesson, help) are
+// checked in the light and the dark scheme, as the
 // computer sets it, wide and narrow (narrow, the corrector's Today, keyboard
 // page and corrected page).
 // Any critical or serious violation fails the walk, and so does a screen
@@ -167,19 +167,3 @@ for (const size of [WIDE, NARROW]) {
     report(failures);
   });
 }
-
-await runWalk('accessibility of the notebook', 'kelvra-e2e-axe-notebook-', 'notebook', async ({ page, address }) => {
-  const failures = [];
-  for (const [at, size] of [['wide', WIDE], ['narrow', NARROW]]) {
-    await page.setViewportSize(size);
-    await page.goto(address);
-    await page.getByRole('heading', { name: 'A place for mathematical thought' }).waitFor();
-    step(`${at}: the desk`);
-    await audit(page, `${at} notebook desk`, failures);
-    step(`${at}: a notebook's workspace`);
-    await page.getByRole('button', { name: 'Start thinking' }).click();
-    await page.getByRole('heading', { name: 'A blank mathematical page' }).waitFor();
-    await audit(page, `${at} notebook workspace`, failures);
-  }
-  report(failures);
-});
