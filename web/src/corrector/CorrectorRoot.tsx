@@ -628,6 +628,14 @@ export default function CorrectorRoot({
           <WideColumn viewport={viewport} coarsePointer={coarsePointer} pages={pages} notices={notices} onNotice={onNotice} />
         ) : null}
         <main ref={mainRef} className="cx-main">
+          <Suspense fallback={<div className="cx-screen" aria-busy="true" />}>{screen}</Suspense>
+          {liveKept ? (
+            <div ref={liveHolder} className="cx-live-kept" hidden={shown !== 'live'}>
+              <LiveScreen key={liveAccount} />
+            </div>
+          ) : null}
+          {/* Drawn at the bottom corner, so it comes after the screen in the
+              order of Tab too. */}
           {wide && ready && keeping === null && canFocus ? (
             <button type="button" className="cx-focus-toggle" aria-pressed={focus} onClick={() => setFocusOn(!focus)}>
               {focus ? (
@@ -638,12 +646,6 @@ export default function CorrectorRoot({
                 text.focus
               )}
             </button>
-          ) : null}
-          <Suspense fallback={<div className="cx-screen" aria-busy="true" />}>{screen}</Suspense>
-          {liveKept ? (
-            <div ref={liveHolder} className="cx-live-kept" hidden={shown !== 'live'}>
-              <LiveScreen key={liveAccount} />
-            </div>
           ) : null}
         </main>
         <Announcer />

@@ -9,7 +9,7 @@ import { useCompositionGuard, type FramePage } from '../frame/hooks';
 import { WorkspaceLayoutProvider, useWorkspaceLayout } from '../frame/workspace-layout';
 import { useColorMode } from '../storage/use-color-mode';
 import { currentLocale, notationOf } from '../texts/locales';
-import { notebookAppWords as words, useNotebookWords } from '../texts/notebook-words';
+import { notebookAppWords as words, notebookLanguageOf, useNotebookWords } from '../texts/notebook-words';
 import { Button, cn } from '../ui/button';
 import { newUuid } from '../bridge/ids';
 import { ExportLine, useNotebookExport } from './export';
@@ -104,6 +104,9 @@ function RenameDialog({
 // The notebook's mathematics, written by the program in the source notation,
 // is shown in the notation of the page's locale.
 export default function NotebookApp() {
+  useEffect(() => {
+    document.documentElement.lang = notebookLanguageOf(currentLocale());
+  }, []);
   return (
     <NotationProvider notation={notationOf(currentLocale())}>
       <NotebookScreens />

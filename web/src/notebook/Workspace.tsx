@@ -1,12 +1,14 @@
 // The workspace of one notebook: the source panel, the mathematics stage and
 // the companion in the frame's three columns.
-import { useCallback, useEffect, useRef, useState, type KeyboardEvent, type MutableRefObject } from 'react';
+import { useCallback, useEffect, useRef, useState, type MutableRefObject } from 'react';
 import { ComposedStage } from '../frame/ComposedStage';
 import { PanelDivider } from '../frame/PanelDivider';
+import { useModalDrawer } from '../frame/modal-drawer';
 import { COMPOSITIONS, STAGE_REGIONS, type Composition, type StageRegion } from '../frame/layout';
 import type { WorkspaceLayoutController } from '../frame/workspace-layout';
 import { notebookAppWords as words, pageReadingWords } from '../texts/notebook-words';
 import { Button, cn } from '../ui/button';
+import { tabListKeys } from '../ui/tab-keys';
 import { Companion } from './companion/Companion';
 import { DocumentStage } from './document/DocumentStage';
 import { useDocumentItems } from './document/items';
@@ -45,21 +47,8 @@ export function undoLabel(kind: string | undefined): string {
 }
 
 function CompositionTabs({ value, onChange }: { value: Composition; onChange: (composition: Composition) => void }) {
-  const listRef = useRef<HTMLDivElement | null>(null);
-  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    const at = COMPOSITIONS.indexOf(value);
-    let next: number | null = null;
-    if (event.key === 'ArrowRight' || event.key === 'ArrowDown') next = (at + 1) % COMPOSITIONS.length;
-    else if (event.key === 'ArrowLeft' || event.key === 'ArrowUp') next = (at - 1 + COMPOSITIONS.length) % COMPOSITIONS.length;
-    else if (event.key === 'Home') next = 0;
-    else if (event.key === 'End') next = COMPOSITIONS.length - 1;
-    if (next === null) return;
-    event.preventDefault();
-    onChange(COMPOSITIONS[next]);
-    listRef.current?.querySelectorAll<HTMLElement>('[role="tab"]')[next]?.focus();
-  };
   return (
-    <div ref={listRef} role="tablist" aria-label={words.composition} className="composition-tabs" onKeyDown={onKeyDown}>
+    <div role="tablist" aria-label={words.composition} className="composition-tabs" onKeyDown={tabListKeys(COMPOSITIONS, value, onChange)}>
       {COMPOSITIONS.map((composition) => (
         <button
           key={composition}
@@ -191,6 +180,13 @@ export function Workspace(props: WorkspaceProps) {
     },
   };
 
+  // Compact, an open drawer is modal.
+  const openDrawer = layout.compact ? layout.drawer : null;
+  useModalDrawer(
+    openDrawer === null ? null : `${openDrawer}-panel`,
+    openDrawer === 'source' ? 'source-panel-heading' : null,
+    '.workspace-scrim',
+  );
   if (!view) return <main className="workspace" />;
 
   const draft = controller.draft(notebookId, 'expression');
@@ -257,7 +253,7 @@ export function Workspace(props: WorkspaceProps) {
         {layout.sourceVisible ? (
           <aside id="source-panel" aria-labelledby="source-panel-heading" className={cn('workspace-source', drawerClass('source'))}>
             <div className="workspace-pane-body">
-              <h2 id="source-panel-heading" className="panel-heading">
+              <h2 id="source-panel-heading" className="panel-heading" tabIndex={-1}>
                 {words.originalThought}
               </h2>
               <CompositionTabs value={layout.composition} onChange={(composition) => void layout.setComposition(composition)} />
@@ -336,7 +332,7 @@ export function Workspace(props: WorkspaceProps) {
           </div>
         ) : null}
         {layout.companionVisible ? (
-          <aside id="companion-panel" aria-label={words.companionRegion} className={cn('workspace-companion', drawerClass('companion'))}>
+          <aside id="companion-panel" aria-label={words.companionRegion} tabIndex={-1} className={cn('workspace-companion', drawerClass('companion'))}>
             <Companion
               stage={stage}
               onOpenNotebook={props.onOpenNotebook}

@@ -38,7 +38,15 @@ export function modeOrSystem(value: unknown): ColorMode {
   return systemPrefersDark() ? 'dark' : 'light';
 }
 
+// The style sheet turns transitions off while `data-color-mode-changing` is
+// present, so the whole page changes in one frame, whichever road the change
+// comes by (a toggle, a setting, the computer's own preference): a colour
+// still on its way would stand a moment on the ground of the other scheme.
 export function paintColorMode(mode: ColorMode, root: HTMLElement = document.documentElement): void {
+  root.setAttribute('data-color-mode-changing', '');
+  void root.offsetHeight;
   root.setAttribute('data-color-mode', mode);
   root.style.colorScheme = mode;
+  void root.offsetHeight;
+  root.removeAttribute('data-color-mode-changing');
 }

@@ -13,19 +13,8 @@ function current(): ColorMode {
   return mode;
 }
 
-function forceLayout(root: HTMLElement): void {
-  void root.offsetHeight;
-}
-
-// The style sheet turns transitions off while `data-color-mode-changing` is
-// present, so the whole page changes in one frame.
 function applyColorMode(next: ColorMode): void {
-  const root = document.documentElement;
-  root.setAttribute('data-color-mode-changing', '');
-  forceLayout(root);
-  paintColorMode(next, root);
-  forceLayout(root);
-  root.removeAttribute('data-color-mode-changing');
+  paintColorMode(next);
   writeLocal(COLOR_MODE_KEY, next);
   mode = next;
   applied = true;

@@ -1,7 +1,7 @@
 // The notebook interface's words: an English base and a British overlay that
 // changes spellings only. Groups are added by the screens that show them.
 import { effectiveWords, type WordTable } from './overlay';
-import { currentLocale, wordTableOf } from './locales';
+import { LOCALES, currentLocale, isLocale, pageLanguage, wordTableOf } from './locales';
 import { counted, plural } from './plural';
 
 const english = {
@@ -910,6 +910,13 @@ export function notebookWordsFor(tableName: string): NotebookWords {
 }
 
 const words = notebookWordsFor(wordTableOf(currentLocale()));
+
+// The language the notebook's words are shown in: its words are English, in
+// the locale's own spelling when the locale is English, whatever language
+// the rest of the program speaks.
+export function notebookLanguageOf(id: string): string {
+  return isLocale(id) && LOCALES[id].language === 'en' ? pageLanguage(id) : 'en';
+}
 
 export const {
   errorWords,

@@ -5,7 +5,7 @@ import { overlayWords } from './overlay';
 import { errorText } from './errors';
 import { correctorWordsFor } from './corrector-words';
 import { deviceKindOf, setDeviceKind } from './device';
-import { englishNotebookWords } from './notebook-words';
+import { englishNotebookWords, notebookLanguageOf } from './notebook-words';
 import { logicWordsFor } from './logic-words';
 
 const OFFERED: LocaleId[] = ['en-US', 'en-GB', 'pt-BR'];
@@ -52,6 +52,16 @@ describe('choosing the locale', () => {
     expect(currentLocale()).toBe('en-GB');
     localStorage.setItem('kelvra-locale', 'pt-BR');
     expect(currentLocale()).toBe('en-GB');
+  });
+
+  // The notebook's words are English in every locale, so its page says so.
+  it.each([
+    ['en-US', 'en-US'],
+    ['en-GB', 'en-GB'],
+    ['pt-BR', 'en'],
+    ['fr-FR', 'en'],
+  ])('gives the notebook under %s the language %s', (locale, language) => {
+    expect(notebookLanguageOf(locale)).toBe(language);
   });
 });
 

@@ -207,7 +207,9 @@ export function HelpScreen() {
         <button type="button" className="cx-back" aria-label={words.shellWords.back} onClick={go_back}>
           <span aria-hidden="true">←</span>
         </button>
-        <p className="cx-eyebrow">{w.help}</p>
+        {/* The index and the search results have no title of their own:
+            there the screen's name is the page's heading. */}
+        {article || subject ? <p className="cx-eyebrow">{w.help}</p> : <h1 className="cx-eyebrow">{w.help}</h1>}
       </div>
       <p className="cx-help-sample">{w.sample}</p>
       {wide ? (

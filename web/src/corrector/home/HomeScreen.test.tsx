@@ -128,7 +128,7 @@ describe('HomeScreen, learning', () => {
     const card = mounted.container.querySelector<HTMLElement>('[data-now-topic]');
     expect(card?.dataset.nowTopic ?? null).toBe(topic);
     if (card === null) return;
-    await click(card.querySelector('h3 button'));
+    await click(card.querySelector('h2 button'));
     expect(shell.moves).toEqual([{ to: { screen: 'theme', theme: topic }, replace: false }]);
   });
 });

@@ -98,7 +98,7 @@ function NextTopic() {
   const { content, progress, state } = use_learning();
   const next = progress === null ? null : next_topic(content, state, progress);
   if (next === null || progress === null) return null;
-  return <NowCard content={content} topic={next.topic} path={next.path} progress={progress} />;
+  return <NowCard content={content} topic={next.topic} path={next.path} progress={progress} level={2} />;
 }
 
 function OpenedIn() {

@@ -8,6 +8,7 @@ import words from '../../texts/corrector-words';
 import { InlineMath } from '../../math/MathText';
 import { usePageImage } from '../pages/images';
 import { rowState, stripSegments, type PageSummary } from './summaries';
+import { pageRowName } from './row-name';
 
 const homeWords = () => words.homeWords;
 
@@ -166,15 +167,18 @@ const RowButton = memo(function RowButton({ summary, selected, seen, onOpen }: R
       type="button"
       className={`cx-row${selected ? ' cx-row-selected' : ''}`}
       aria-current={selected ? 'page' : undefined}
+      aria-label={pageRowName(summary, homeWords(), dayOf(summary.updatedAt))}
       data-notebook={summary.notebookId}
       onClick={() => onOpen(summary.notebookId)}
     >
       <PageThumb summary={summary} seen={seen} />
+      {/* The spaces keep the parts' words apart where the row is read as
+          text; the row's flex layout does not draw them. */}
       <span className="cx-row-body">
-        <FirstLine summary={summary} seen={seen} />
+        <FirstLine summary={summary} seen={seen} />{' '}
         <RowStateText summary={summary} />
         <PageStrip summary={summary} seen={seen} />
-      </span>
+      </span>{' '}
       <span className={`cx-row-date${summary.verdict === null ? ' cx-row-read' : ''}`}>
         {summary.verdict === null ? homeWords().read : dayOf(summary.updatedAt)}
       </span>

@@ -23,7 +23,9 @@ function around(count: number, radii: { x: number; y: number }): { x: number; y:
   });
 }
 
-// A part of a drawing that is pressed like a button (or with Enter).
+// A part of a drawing that is pressed like a button (or with Enter). Its
+// label holds the words it shows, in their order; the texts drawn in it are
+// kept apart by spaces where they are read as text.
 export function Pressable({ className, label, onPress, children }: { className: string; label: string; onPress: (() => void) | null; children: ReactNode }) {
   if (onPress === null) {
     return (
@@ -68,11 +70,16 @@ export function CoursesLevel({ summary, onCourse }: { summary: MapSummary; onCou
         const { x, y } = places[index];
         const open = course.n > 0 && !course.breve;
         return (
-          <Pressable key={course.id} className={open ? 'id-course' : 'id-course id-course-soon'} label={course.titulo} onPress={open ? () => onCourse(course.id) : null}>
+          <Pressable
+            key={course.id}
+            className={open ? 'id-course' : 'id-course id-course-soon'}
+            label={`${course.titulo} ${open ? course.n : w.soon}`}
+            onPress={open ? () => onCourse(course.id) : null}
+          >
             <circle cx={x} cy={y} r={course_radius(course.n, largest)} fill={course_colour(course.id)} />
             <text x={x} y={y}>
               {course.titulo}
-            </text>
+            </text>{' '}
             <text x={x} y={y + 14} className="id-course-count">
               {open ? course.n : w.soon}
             </text>
@@ -116,7 +123,7 @@ function Lines({ lines, x, y, className }: { lines: string[]; x: number; y: numb
     <text x={x} y={y - (lines.length - 1) * 7} className={className}>
       {lines.map((line, at) => (
         <tspan key={at} x={x} dy={at === 0 ? 0 : 14}>
-          {line}
+          {at < lines.length - 1 ? `${line} ` : line}
         </tspan>
       ))}
     </text>
@@ -147,9 +154,14 @@ export function IdeasLevel({ idea, courseTitle, own, onNeighbour, onCentre }: Id
       {shown.map(({ link, place: { dx, dy }, badge }) => {
         const { x, y } = place(dx, dy);
         return (
-          <Pressable key={link.outra.id} className="id-neighbour" label={link.outra.nome} onPress={() => onNeighbour(link.outra.id)}>
+          <Pressable
+            key={link.outra.id}
+            className="id-neighbour"
+            label={badge !== null ? `${link.outra.nome} ${badge}` : link.outra.nome}
+            onPress={() => onNeighbour(link.outra.id)}
+          >
             <circle cx={x} cy={y} r={9} fill={course_colour(link.outra.curso)} />
-            <Lines lines={wrap_name(link.outra.nome, NEIGHBOUR_NAME_WIDTH)} x={x} y={y + 24} className="id-neighbour-name" />
+            <Lines lines={wrap_name(link.outra.nome, NEIGHBOUR_NAME_WIDTH)} x={x} y={y + 24} className="id-neighbour-name" />{' '}
             {badge !== null ? (
               <text x={x + 12} y={y - 8} className="id-badge">
                 {badge}
@@ -163,11 +175,11 @@ export function IdeasLevel({ idea, courseTitle, own, onNeighbour, onCentre }: Id
           {more}
         </text>
       ) : null}
-      <Pressable className="id-centre" label={idea.nome} onPress={onCentre}>
+      <Pressable className="id-centre" label={`${courseTitle} ${idea.nome}`} onPress={onCentre}>
         <circle cx={CENTRE.x} cy={CENTRE.y} r={40} fill={course_colour(idea.curso)} />
         <text x={CENTRE.x} y={CENTRE.y - 18} className="id-centre-course">
           {courseTitle.toUpperCase()}
-        </text>
+        </text>{' '}
         <Lines lines={wrap_name(idea.nome, CENTRE_NAME_WIDTH)} x={CENTRE.x} y={CENTRE.y + 4} className="id-centre-name" />
       </Pressable>
     </svg>

@@ -65,7 +65,7 @@ describe('the narrow map', () => {
     expect(container.querySelector('.id-result mark')?.textContent).toBe('Sign');
     await click(container.querySelector<HTMLElement>('.id-result')!);
     await act(() => load_idea('os-numeros-com-sinal'));
-    expect(container.querySelector('.id-centre')?.getAttribute('aria-label')).toBe('Signed numbers');
+    expect(container.querySelector('.id-centre')?.getAttribute('aria-label')).toBe('Pre-algebra Signed numbers');
 
     await click(buttonNamed(container, 'Back to the starting idea'));
     await settle();

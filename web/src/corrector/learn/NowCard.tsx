@@ -9,7 +9,22 @@ import type { LearnProgress } from './progress';
 import { TwoWays } from './ways';
 import './learn.css';
 
-export function NowCard({ content, topic, path, progress }: { content: LearnContent; topic: Topic; path: LearnPath | null; progress: LearnProgress }) {
+// `level` is its title's heading level: under the learn screen's "Now" a
+// third, on the home screen, under the screen's own title, a second.
+export function NowCard({
+  content,
+  topic,
+  path,
+  progress,
+  level = 3,
+}: {
+  content: LearnContent;
+  topic: Topic;
+  path: LearnPath | null;
+  progress: LearnProgress;
+  level?: 2 | 3;
+}) {
+  const Title = level === 2 ? 'h2' : 'h3';
   const shell = useShell();
   const w = words.learnWords;
   const rule = progress.currentRule(topic);
@@ -22,11 +37,11 @@ export function NowCard({ content, topic, path, progress }: { content: LearnCont
       <p className="cx-eyebrow">
         {path !== null ? `${w.topicOf(position, count)}${w.ofThePath(path.title)}` : rests ? `${w.buildsOn} ${rests.title}.` : null}
       </p>
-      <h3>
+      <Title>
         <button type="button" className="cx-link" onClick={() => shell.go_to({ screen: 'theme', theme: topic.id })}>
           {topic.title}
         </button>
-      </h3>
+      </Title>
       {topic.lessons.length > 1 ? <p className="lx-note">{`${w.ruleOf(at, topic.lessons.length)} · ${rule.steps.title}`}</p> : null}
       {waiting > 0 ? <p className="lx-slips">{w.slipsToPractice(waiting)}</p> : null}
       <TwoWays topic={topic} rule={rule} />

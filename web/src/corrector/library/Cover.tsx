@@ -29,7 +29,9 @@ export function Cover({ book, size, onOpen }: { book: BookRecord; size: CoverSiz
   const inside = (
     <>
       <img className="cx-cover-emblem" src={emblemSource(svg, w, h, look.ink)} width={w} height={h} alt="" />
-      <span className="cx-cover-title">{title}</span>
+      {/* The spaces keep the words apart where the cover is read as text;
+          the cover's flex layout does not draw them. */}
+      <span className="cx-cover-title">{title}</span>{' '}
       <span className="cx-cover-signature">{look.signature}</span>
     </>
   );

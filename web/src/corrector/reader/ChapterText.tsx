@@ -759,9 +759,10 @@ function BlockView({ block, near, articleNumber }: BlockProps) {
       );
     case 'exercises':
       return (
-        <h3 className="rd-exercises" data-block={block.id}>
+        // The exercises are a part of the chapter, as its sections are.
+        <h2 className="rd-exercises" data-block={block.id}>
           <MarkedText block={block} texto={block.texto} withMarkers />
-        </h3>
+        </h2>
       );
     case 'formula':
       return <Formula block={block} near={near} />;

@@ -33,14 +33,22 @@ export function SceneCard({ id, onScene }: { id: string; onScene: (id: string) =
   });
   if (!entry) return null;
   const title = scene_title(entry, language);
+  const length = loaded ? length_text(scene_seconds(loaded.def, clips), { s: w.seconds, min: w.minutes }) : null;
+  // The name says what the card does, then what it shows.
+  const name = length !== null ? `${w.playScene(title)} ${length}` : w.playScene(title);
   return (
-    <button type="button" className="sc-card" data-scene-card={entry.id} aria-label={w.playScene(title)} onClick={() => onScene(entry.id)}>
+    <button type="button" className="sc-card" data-scene-card={entry.id} aria-label={name} onClick={() => onScene(entry.id)}>
       <canvas ref={canvas} className="sc-card-still" aria-hidden="true" />
       <span className="sc-card-play" aria-hidden="true">
         ▶
       </span>
       <span className="sc-card-title">{title}</span>
-      {loaded ? <span className="sc-card-length">{length_text(scene_seconds(loaded.def, clips), { s: w.seconds, min: w.minutes })}</span> : null}
+      {length !== null ? (
+        <>
+          {' '}
+          <span className="sc-card-length">{length}</span>
+        </>
+      ) : null}
     </button>
   );
 }

@@ -14,6 +14,7 @@ import './shell.css';
 import { isPageScreen } from './screen-choice';
 import { SIDE_OPEN_MIN_WIDTH } from './viewport';
 import { LearnCourses } from '../learn/SideCourses';
+import { typedLineText } from '../home/row-name';
 import { FoldIcon, HelpIcon, LearnIcon, LibraryIcon, LiveIcon, MeIcon, NotebookIcon, PageIcon, ProductMark, TodayIcon, UnfoldIcon } from './icons';
 
 export type Arrangement = 'side' | 'rail';
@@ -216,6 +217,7 @@ export function SideColumn(props: SideColumnProps) {
                   type="button"
                   className="cx-side-page"
                   aria-current={shownPage === page.notebookId ? 'page' : undefined}
+                  aria-label={page.firstLine !== '' ? typedLineText(page.firstLine, page.notation || null) : undefined}
                   onClick={chosen(() => toPage(page.notebookId))}
                 >
                   <PageIcon />

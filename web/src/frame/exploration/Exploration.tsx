@@ -3,6 +3,7 @@
 // It needs no back end; what the visitor makes stays in local storage.
 import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent, type PointerEvent } from 'react';
 import { MathText } from '../../math/MathText';
+import { latexToPlain } from '../../notation';
 import { readLocal, writeLocal } from '../../storage/guarded';
 import { useColorMode } from '../../storage/use-color-mode';
 import { appWords as words } from '../../texts/notebook-words';
@@ -165,6 +166,7 @@ export function Exploration({ initialPage = 'desk', onExitExploration }: Explora
   const open = useRef(archive.current);
   open.current = archive.current;
   const investigation = archive.current;
+  const stageExpression = `p(x) = x^2 + 2x + ${investigation.c < 0 ? `(${investigation.c})` : investigation.c}`;
   const page = history.page;
 
   const showStatus = useCallback((text: string) => setStatus(text), []);
@@ -509,8 +511,8 @@ export function Exploration({ initialPage = 'desk', onExitExploration }: Explora
           <section id="math-stage" aria-label={words.stage} className="workspace-stage">
             <div className="workspace-pane-body stage-body">
               <p className="nb-eyebrow">{words.family}</p>
-              <h1 className="stage-expression">
-                <MathText text={`p(x) = x^2 + 2x + ${investigation.c < 0 ? `(${investigation.c})` : investigation.c}`} />
+              <h1 className="stage-expression" aria-label={latexToPlain(stageExpression)}>
+                <MathText text={stageExpression} />
               </h1>
               <div role="tablist" aria-label={words.lensesLabel} className="lens-tabs">
                 {LENSES.map((lens) => (

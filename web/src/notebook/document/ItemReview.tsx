@@ -9,6 +9,7 @@ import { LogicReview } from '../../workspaces/logic/LogicReview';
 import { logicWords } from '../../texts/logic-words';
 import { AreaEditor, newItemLabels, type AreaEditorFamily } from './new-items';
 import { Button } from '../../ui/button';
+import { tabListKeys } from '../../ui/tab-keys';
 import { DraftRetry } from '../DraftRetry';
 import { useNotebook } from '../notebook-context';
 import { RecoverDraftDialog } from '../stage/dialogs';
@@ -331,7 +332,7 @@ export function MathematicsArea({ chosen, onChoose }: { chosen: AreaFamily | nul
     name === 'algebra' ? mathDocumentWords.algebra : name === 'connected' ? connectedWords.connected : name === 'logic' ? logicWords.logic : newItemLabels[name];
   return (
     <div className="mathematics-area">
-      <div role="tablist" aria-label={mathDocumentWords.families} className="family-tabs">
+      <div role="tablist" aria-label={mathDocumentWords.families} className="family-tabs" onKeyDown={tabListKeys(FAMILIES, family, onChoose)}>
         {FAMILIES.map((name) => (
           <button
             key={name}

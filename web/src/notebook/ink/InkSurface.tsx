@@ -370,7 +370,16 @@ export function InkSurface(props: InkSurfaceProps) {
   return (
     <section className="ink-surface" aria-label={words.surface}>
       <InkTools tool={tool} onTool={chooseTool} onFind={findWriting} undo={props.undo} redo={props.redo} editsWaiting={waiting > 0} />
-      <div ref={scrollerRef} className={cn('ink-paper', `ink-paper-${tool}`)} onScroll={readViewport}>
+      {/* The paper scrolls, so the keyboard reaches it too: focused, the
+          arrow keys move it. */}
+      <div
+        ref={scrollerRef}
+        className={cn('ink-paper', `ink-paper-${tool}`)}
+        role="region"
+        aria-label={words.paper}
+        tabIndex={0}
+        onScroll={readViewport}
+      >
         <svg
           ref={svgRef}
           role="img"

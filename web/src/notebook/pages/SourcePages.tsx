@@ -43,14 +43,15 @@ export function SourcePagesArea({ pages, capture: requested = null, onCaptureSho
   return (
     <div className="source-pages">
       <OtherExtractionLine pages={pages} onViewPages={onViewPages} />
-      <ModeTabs label={words.sourceModes} className="source-mode-tabs" tabs={tabs} value={mode} onChange={(value) => void pages.setSourceMode(value)}>
+      <div className="source-mode-tabs">
+        <ModeTabs label={words.sourceModes} className="source-mode-list" tabs={tabs} value={mode} onChange={(value) => void pages.setSourceMode(value)} />
         <Button variant="ghost" size="sm" onClick={() => setCapture('camera')}>
           {words.camera}
         </Button>
         <Button variant="ghost" size="sm" onClick={() => setCapture('images')}>
           {words.images}
         </Button>
-      </ModeTabs>
+      </div>
       {mode === 'pages' ? (
         <section className="source-page-view" role="tabpanel" aria-label={words.pages(state?.entries.length ?? 0)}>
           {selected ? <PagePicture notebookId={pages.notebookId} asset={selected.preview} alt={selected.name} /> : null}

@@ -1,9 +1,10 @@
 // The current mathematics: one accepted polynomial with its parameter c,
 // number domain and evaluation, seen through five lenses.
-import { useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { useMemo, useState } from 'react';
 import { MathText } from '../../math/MathText';
 import { polynomialViewsWords as words } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
+import { tabListKeys } from '../../ui/tab-keys';
 import { useNotebook } from '../notebook-context';
 import type { Evaluation, MathResult } from '../controller/view';
 import { evaluationLatex, rationalLatex, rationalToNumber, roundedRational } from '../rational';
@@ -30,21 +31,8 @@ export function LensTabs({
   lenses?: readonly Lens[];
   idPrefix?: string;
 }) {
-  const listRef = useRef<HTMLDivElement | null>(null);
-  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    const at = lenses.indexOf(lens);
-    let next: number | null = null;
-    if (event.key === 'ArrowRight' || event.key === 'ArrowDown') next = (at + 1) % lenses.length;
-    else if (event.key === 'ArrowLeft' || event.key === 'ArrowUp') next = (at - 1 + lenses.length) % lenses.length;
-    else if (event.key === 'Home') next = 0;
-    else if (event.key === 'End') next = lenses.length - 1;
-    if (next === null) return;
-    event.preventDefault();
-    onLens(lenses[next]);
-    listRef.current?.querySelectorAll<HTMLElement>('[role="tab"]')[next]?.focus();
-  };
   return (
-    <div ref={listRef} role="tablist" aria-label={words.lensesLabel} className="lens-tabs" onKeyDown={onKeyDown}>
+    <div role="tablist" aria-label={words.lensesLabel} className="lens-tabs" onKeyDown={tabListKeys(lenses, lens, onLens)}>
       {lenses.map((name) => {
         const [label, glyph] = words.lenses[name];
         const selected = name === lens;

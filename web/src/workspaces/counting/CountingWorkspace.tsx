@@ -7,6 +7,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';
+import { latexToPlain } from '../../notation';
 import { countingWords as words } from '../../texts/counting-words';
 import { companionWords } from '../../texts/notebook-words';
 import { useAskAbout } from '../../notebook/companion/ask';
@@ -331,7 +332,7 @@ export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
   return (
     <article className="counting-workspace" aria-busy={!read}>
       <header className="item-header">
-        <h1 className="stage-expression">{counting?.notation && specification ? <MathText text={counting.notation} /> : item.authoredText}</h1>
+        <h1 className="stage-expression" aria-label={latexToPlain(counting?.notation && specification ? counting.notation : item.authoredText)}>{counting?.notation && specification ? <MathText text={counting.notation} /> : item.authoredText}</h1>
         <ItemActions
           busy={busy}
           enabled={counting !== null}

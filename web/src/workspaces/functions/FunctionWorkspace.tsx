@@ -6,6 +6,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';
+import { latexToPlain } from '../../notation';
 import { errorText } from '../../texts/errors';
 import { functionsWords as words } from '../../texts/functions-words';
 import { companionWords } from '../../texts/notebook-words';
@@ -353,7 +354,7 @@ export function FunctionWorkspace({ document, item }: FunctionWorkspaceProps) {
   return (
     <article className="function-workspace" aria-busy={!fn}>
       <header className="item-header">
-        <h1 className="stage-expression">{fn?.notation && fn.ready ? <MathText text={fn.notation} /> : item.authoredText}</h1>
+        <h1 className="stage-expression" aria-label={latexToPlain(fn?.notation && fn.ready ? fn.notation : item.authoredText)}>{fn?.notation && fn.ready ? <MathText text={fn.notation} /> : item.authoredText}</h1>
         <div className="item-actions">
           <Button size="sm" variant="ghost" disabled={!fn} onClick={() => setEditing(true)}>
             {words.editFunction}

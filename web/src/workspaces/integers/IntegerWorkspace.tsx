@@ -6,6 +6,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';
+import { latexToPlain } from '../../notation';
 import { integersWords as words } from '../../texts/numbers-words';
 import { companionWords } from '../../texts/notebook-words';
 import { useAskAbout } from '../../notebook/companion/ask';
@@ -307,7 +308,7 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
   return (
     <article className="integer-workspace" aria-busy={!read}>
       <header className="item-header">
-        <h1 className="stage-expression">{integer?.notation && integer.readable ? <MathText text={integer.notation} /> : item.authoredText}</h1>
+        <h1 className="stage-expression" aria-label={latexToPlain(integer?.notation && integer.readable ? integer.notation : item.authoredText)}>{integer?.notation && integer.readable ? <MathText text={integer.notation} /> : item.authoredText}</h1>
         <ItemActions
           busy={busy}
           enabled={integer !== null}

@@ -8,6 +8,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { MathText } from '../../math/MathText';
+import { latexToPlain } from '../../notation';
 import { probabilityWords as words } from '../../texts/probability-words';
 import { companionWords } from '../../texts/notebook-words';
 import { dataWords } from '../../texts/data-words';
@@ -397,7 +398,7 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
   return (
     <article className="probability-workspace" aria-busy={!read}>
       <header className="item-header">
-        <h1 className="stage-expression">{probability?.notation && specification ? <MathText text={probability.notation} /> : item.authoredText}</h1>
+        <h1 className="stage-expression" aria-label={latexToPlain(probability?.notation && specification ? probability.notation : item.authoredText)}>{probability?.notation && specification ? <MathText text={probability.notation} /> : item.authoredText}</h1>
         <ItemActions
           busy={busy}
           enabled={probability !== null}

@@ -128,7 +128,7 @@ export function Table({ campos, interaction }: { campos: Readonly<Record<string,
     <table className="cx-figure-table">
       <tbody>
         {rows.map((row, r) => (
-          <tr key={r} data-lit={(choosingRow && r === chosenRow) || undefined} style={choosingRow && r === chosenRow ? { background: '#fbe3cb' } : undefined}>
+          <tr key={r} data-lit={(choosingRow && r === chosenRow) || undefined} style={choosingRow && r === chosenRow ? { background: 'var(--highlight)' } : undefined}>
             {row.map((cell, c) => {
               const head = (headerRow && r === 0) || (headerColumn && c === 0);
               const on = lit.has(`${r + 1},${c + 1}`);

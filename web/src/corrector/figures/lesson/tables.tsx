@@ -44,7 +44,7 @@ export const tabela_de_dupla_entrada: LessonKind = (campos, words) => {
                   const cell = table_cell(r, c, operation);
                   const lit = marked.has(cell);
                   return (
-                    <td key={j} data-lit={lit || undefined} style={lit ? { background: '#fbe3cb', fontWeight: 700 } : undefined}>
+                    <td key={j} data-lit={lit || undefined} style={lit ? { background: 'var(--highlight)', fontWeight: 700 } : undefined}>
                       {cell}
                     </td>
                   );

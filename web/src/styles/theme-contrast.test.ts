@@ -1,0 +1,110 @@
+// The theme's colour tokens hold the contrast every screen relies on, in both
+// schemes, and no style sheet reaches for a token the theme never defines (an
+// undefined token falls back to a fixed colour made for one scheme only).
+import { describe, expect, it } from 'vitest';
+
+// The sheets are read from the source tree as the build reads them (the test
+// run hands style sheets over empty).
+interface Files {
+  readdir(folder: URL, options: { recursive: true }): Promise<string[]>;
+  readFile(file: URL, encoding: 'utf8'): Promise<string>;
+}
+const NODE_FILES = 'node:fs/promises';
+const SOURCE = new URL('../', import.meta.url);
+const fs = (await import(/* @vite-ignore */ NODE_FILES)) as Files;
+const files = await fs.readdir(SOURCE, { recursive: true });
+async function texts(ending: string): Promise<Record<string, string>> {
+  const chosen = files.filter((name) => name.endsWith(ending));
+  return Object.fromEntries(await Promise.all(chosen.map(async (name) => [name, await fs.readFile(new URL(name, SOURCE), 'utf8')])));
+}
+const sheets = await texts('.css');
+const scripts = await texts('.tsx');
+const theme = sheets['styles/index.css'];
+
+type Scheme = Record<string, string>;
+
+function tokensOf(css: string, selector: string): Scheme {
+  const at = css.indexOf(selector);
+  if (at < 0) throw new Error(`no block ${selector}`);
+  const open = css.indexOf('{', at);
+  const body = css.slice(open + 1, css.indexOf('}', open));
+  const tokens: Scheme = {};
+  for (const [, name, value] of body.matchAll(/--([a-z0-9-]+):\s*(#[0-9a-f]{6})\b/gi)) tokens[name] = value.toLowerCase();
+  return tokens;
+}
+
+const light = tokensOf(theme, ':root {');
+const darkOwn = tokensOf(theme, ':root[data-color-mode="dark"]');
+const schemes: [string, Scheme][] = [
+  ['light', light],
+  ['dark', { ...light, ...darkOwn }],
+];
+
+function luminance(hex: string): number {
+  const [r, g, b] = [1, 3, 5].map((at) => {
+    const channel = parseInt(hex.slice(at, at + 2), 16) / 255;
+    return channel <= 0.04045 ? channel / 12.92 : ((channel + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
+function contrast(a: string, b: string): number {
+  const [high, low] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (high + 0.05) / (low + 0.05);
+}
+
+// The grounds any text or mark may stand on.
+const PAPERS = ['paper', 'surface', 'surface-soft', 'surface-green', 'surface-warm', 'surface-violet', 'hover'];
+// Tokens written as text on any paper.
+const TEXTS = ['ink', 'muted', 'green', 'ochre', 'blue', 'violet', 'mark-right', 'mark-wrong-ink', 'mark-open', 'mark-link', 'focus-ring'];
+// Tokens drawn as marks that carry meaning (dots, rails, strokes, rings).
+const GRAPHICS = ['mark-wrong', 'mark-open-line', 'accent-fill', 'focus-ring'];
+// Grounds of their own, each with the texts written on it.
+const OWN_GROUNDS: [string, string[]][] = [
+  ['accent-fill', ['accent-ink']],
+  ['mark-right-ground', ['ink', 'muted', 'mark-right']],
+  ['mark-wrong-ground', ['ink', 'muted', 'mark-wrong-ink']],
+  ['mark-open-ground', ['ink', 'muted', 'mark-open']],
+  ['mark-link-ground', ['ink', 'muted', 'mark-link']],
+  ['highlight', ['ink']],
+];
+
+const TEXT_MINIMUM = 4.5;
+const GRAPHIC_MINIMUM = 3;
+
+describe('the theme', () => {
+  it('defines every colour token for the dark scheme too', () => {
+    const missing = Object.keys(light).filter((name) => !(name in darkOwn));
+    expect(missing).toEqual([]);
+  });
+
+  it.each(schemes)('keeps every text and mark readable in the %s scheme', (_, scheme) => {
+    const failures: string[] = [];
+    const check = (fore: string, ground: string, minimum: number) => {
+      const ratio = contrast(scheme[fore], scheme[ground]);
+      if (!(ratio >= minimum)) failures.push(`--${fore} on --${ground}: ${ratio.toFixed(2)}`);
+    };
+    for (const ground of PAPERS) {
+      for (const text of TEXTS) check(text, ground, TEXT_MINIMUM);
+      for (const graphic of GRAPHICS) if (graphic !== ground) check(graphic, ground, GRAPHIC_MINIMUM);
+    }
+    for (const [ground, texts] of OWN_GROUNDS) for (const text of texts) check(text, ground, TEXT_MINIMUM);
+    expect(failures).toEqual([]);
+  });
+});
+
+describe('the style sheets', () => {
+  it('use only tokens that are defined', () => {
+    const defined = new Set<string>();
+    for (const css of Object.values(sheets)) for (const [, name] of css.matchAll(/(--[a-z0-9-]+)\s*:/gi)) defined.add(name);
+    // Custom properties that components set themselves, inline from a script.
+    for (const source of Object.values(scripts)) for (const [, name] of source.matchAll(/['"](--[a-z0-9-]+)['"]/gi)) defined.add(name);
+    const undefinedUses: string[] = [];
+    for (const [file, css] of Object.entries(sheets)) {
+      for (const [, name] of css.matchAll(/var\((--[a-z0-9-]+)/gi)) {
+        if (!defined.has(name)) undefinedUses.push(`${file}: ${name}`);
+      }
+    }
+    expect([...new Set(undefinedUses)]).toEqual([]);
+  });
+});
