@@ -76,53 +76,12 @@ Task<Result<MathDocumentChange>> prepare_document_change(NotebookService& servic
   co_return std::move(*outcome);
 }
 
-// The profile of the domain computation a run_math_operation request names
-// by its arguments, tested in this order; none when the item decides. Proofs
-// run in the logic computation, keyed by the logic family.
-std::optional<std::string_view> requested_domain(const json& args) {
-  static constexpr std::string_view kNamedProfiles[] = {
-      kFiniteDataProfileId,          kFiniteProbabilityProfileId, kFiniteCountingProfileId,
-      kIntegerNumberTheoryProfileId, kRationalSequencesProfileId, kFunctionsGeometryProfileId};
-  const std::string* profile = core::json_text_member(args, "profile");
-  for (const std::string_view named : kNamedProfiles) {
-    if (profile != nullptr && *profile == named) return named;
-  }
-  if (core::json_member(args, "constructionRef") != nullptr) return kFunctionsGeometryProfileId;
-  auto given = [&](std::string_view key) {
-    const json* value = core::json_member(args, key);
-    return value != nullptr && !value->is_null();
-  };
-  if (given("scope") || given("system")) return kConnectedAlgebraProfileId;
-  if (core::json_member(args, "proofRef") != nullptr) return kLogicFamilyId;
-  return std::nullopt;
-}
-
-// The computation of an item whose family runs in its own domain: logic,
-// data, probability, counting, integer and sequence items; none for the
-// others.
-const DomainComputationMember* item_domain_computation(const Item& item) {
-  struct FamilyComputation {
-    std::string_view family;
-    std::string_view profile;
-  };
-  static constexpr FamilyComputation kItemComputations[] = {
-      {kLogicFamilyId, kLogicFamilyId},
-      {kDataFamilyId, kFiniteDataProfileId},
-      {kProbabilityFamilyId, kFiniteProbabilityProfileId},
-      {kCountingFamilyId, kFiniteCountingProfileId},
-      {kIntegerFamilyId, kIntegerNumberTheoryProfileId},
-      {kSequenceFamilyId, kRationalSequencesProfileId},
-  };
-  for (const FamilyComputation& row : kItemComputations) {
-    if (item_has_family_id(item, row.family)) return find_domain_computation(row.profile);
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nlohmann::json args) {
-  auto replayed = with_store(*service, [&](NotebookStore& store) {
+  // A store that keeps no receipts has none to answer from.
+  auto replayed = with_store(*service, [&](NotebookStore& store) -> Result<std::optional<nlohmann::json>> {
+    if (!store.keeps_history) return std::nullopt;
     return replay_command_receipt(store.connection, name, args);
   });
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));

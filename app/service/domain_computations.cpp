@@ -22,28 +22,34 @@
 #include "app/service/probability_computation.h"
 #include "app/service/sequence_computation.h"
 #include "app/service/service_helpers.h"
+#include "app/store/view_common.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 
 namespace {
 
-// Domains by the id their requests name them with; a domain whose
-// computation is not built has no member, and its requests are refused as a
-// family without a reader.
+// Domains by the id their requests name them with (`profile`), and by the
+// family of the item a run names when it names no profile (`item_family`,
+// empty for a domain whose items are not run by their family); a domain
+// whose computation is not built has no member, and its requests are
+// refused as a family without a reader. The one table a new domain adds its
+// row to.
 struct DomainComputationRow {
   std::string_view profile;
   const DomainComputationMember* member;
+  std::string_view item_family;
 };
 
 constexpr DomainComputationRow kDomainComputations[] = {
-    {kFiniteProbabilityProfileId, &kProbabilityOperationMember},
-    {kFiniteDataProfileId, &kDataOperationMember},
-    {kFiniteCountingProfileId, &kCountingOperationMember},
-    {kIntegerNumberTheoryProfileId, &kIntegerOperationMember},
-    {kRationalSequencesProfileId, &kSequenceOperationMember},
-    {kFunctionsGeometryProfileId, &kGeometryOperationMember},
-    {kConnectedAlgebraProfileId, &kConnectedOperationMember},
-    {kLogicFamilyId, &kLogicOperationMember},
+    {kFiniteProbabilityProfileId, &kProbabilityOperationMember, kProbabilityFamilyId},
+    {kFiniteDataProfileId, &kDataOperationMember, kDataFamilyId},
+    {kFiniteCountingProfileId, &kCountingOperationMember, kCountingFamilyId},
+    {kIntegerNumberTheoryProfileId, &kIntegerOperationMember, kIntegerFamilyId},
+    {kRationalSequencesProfileId, &kSequenceOperationMember, kSequenceFamilyId},
+    {kFunctionsGeometryProfileId, &kGeometryOperationMember, {}},
+    {kConnectedAlgebraProfileId, &kConnectedOperationMember, {}},
+    {kLogicFamilyId, &kLogicOperationMember, kLogicFamilyId},
 };
 
 // The request's key, "<notebookId>:<requestId>", both of them texts.
@@ -114,6 +120,32 @@ ComputationRegistration::~ComputationRegistration() {
 const DomainComputationMember* find_domain_computation(std::string_view profile) {
   for (const DomainComputationRow& row : kDomainComputations) {
     if (row.profile == profile) return row.member;
+  }
+  return nullptr;
+}
+
+std::optional<std::string_view> requested_domain(const nlohmann::json& args) {
+  if (const std::string* profile = core::json_text_member(args, "profile")) {
+    for (const DomainComputationRow& row : kDomainComputations) {
+      // Connected algebra and logic are named by their arguments below.
+      if (row.profile == *profile && row.profile != kConnectedAlgebraProfileId && row.profile != kLogicFamilyId) {
+        return row.profile;
+      }
+    }
+  }
+  if (core::json_member(args, "constructionRef") != nullptr) return kFunctionsGeometryProfileId;
+  auto given = [&](std::string_view key) {
+    const nlohmann::json* value = core::json_member(args, key);
+    return value != nullptr && !value->is_null();
+  };
+  if (given("scope") || given("system")) return kConnectedAlgebraProfileId;
+  if (core::json_member(args, "proofRef") != nullptr) return kLogicFamilyId;
+  return std::nullopt;
+}
+
+const DomainComputationMember* item_domain_computation(const Item& item) {
+  for (const DomainComputationRow& row : kDomainComputations) {
+    if (!row.item_family.empty() && item_has_family_id(item, row.item_family)) return row.member;
   }
   return nullptr;
 }

@@ -118,6 +118,18 @@ class ComputationRegistration {
 // other text.
 const DomainComputationMember* find_domain_computation(std::string_view profile);
 
+// The profile of the domain computation a run_math_operation request names
+// by its arguments: a named profile of an investigation domain or of
+// geometry, then `constructionRef` (geometry), a given `scope` or `system`
+// (connected algebra), `proofRef` (logic, keyed by its family); none when
+// the item decides.
+std::optional<std::string_view> requested_domain(const nlohmann::json& args);
+
+// The computation of an item whose family runs in its own domain (logic,
+// data, probability, counting, integer and sequence items); none for the
+// others, which take the registered operations.
+const DomainComputationMember* item_domain_computation(const Item& item);
+
 // The frame above with the given member, which outlives the request.
 Task<Result<nlohmann::json>> run_domain_computation(ServiceHandle service, const DomainComputationMember& member,
                                                     nlohmann::json args);

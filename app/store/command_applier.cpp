@@ -223,9 +223,11 @@ Result<nlohmann::json> request_messages(StoreConnection& connection, const std::
 }
 
 // The members of the changes object, each read fresh after the branch and
-// present only when the command touched what it names.
+// present only when the command touched what it names. A store that keeps
+// no history is read by the marker alone, which takes the document, the
+// review batch and the draft: nothing else is read for it.
 Result<nlohmann::json> build_changes(StoreConnection& connection, const CommandFrame& frame,
-                                     const BranchOutcome& outcome, const Selection& after) {
+                                     const BranchOutcome& outcome, const Selection& after, bool whole) {
   const std::string& notebook_id = frame.notebook_id();
   const std::string& command = frame.command;
   nlohmann::json changes = nlohmann::json::object();
@@ -241,6 +243,15 @@ Result<nlohmann::json> build_changes(StoreConnection& connection, const CommandF
         {notebook_id});
     if (!batch) return std::unexpected(storage_error_to_app_error(std::move(batch.error())));
     changes["mathReviewBatchId"] = *batch ? nlohmann::json(std::get<0>(**batch)) : nlohmann::json(nullptr);
+  }
+  if (!whole) {
+    if (frame.before.draft_version_id != after.draft_version_id || command == "recover_draft" ||
+        command == "save_expression_draft") {
+      auto draft = store_read_current_draft(connection, notebook_id);
+      if (!draft) return std::unexpected(std::move(draft.error()));
+      changes["draft"] = wire_write_draft_version_value(*draft);
+    }
+    return changes;
   }
   // A page's reading head is no part of the selection; the front end takes
   // the new reading's id from the page state whether or not one was written.
@@ -375,7 +386,7 @@ Result<nlohmann::json> apply_in_transaction(NotebookStore& store, CommandFrame& 
 
   auto after = store_read_notebook_selection(connection, frame.notebook_id());
   if (!after) return std::unexpected(std::move(after.error()));
-  if (outcome->changed && outcome->action_kind) {
+  if (outcome->changed && outcome->action_kind && store.keeps_history) {
     auto recorded = store_record_action(connection, frame.notebook_id(), frame.editing_head, *outcome->action_kind,
                                         frame.before, *after, frame.new_revision);
     if (!recorded) return std::unexpected(std::move(recorded.error()));
@@ -386,10 +397,14 @@ Result<nlohmann::json> apply_in_transaction(NotebookStore& store, CommandFrame& 
     }
   }
 
-  auto changes = build_changes(connection, frame, *outcome, *after);
+  auto changes = build_changes(connection, frame, *outcome, *after, store.keeps_history);
   if (!changes) return std::unexpected(std::move(changes.error()));
   auto answer = build_answer(connection, frame, *outcome, std::move(*changes));
   if (!answer) return std::unexpected(std::move(answer.error()));
+  if (!store.keeps_history) {
+    store_keep_notebook_selection(connection, frame.notebook_id(), *after);
+    return answer;
+  }
   auto receipt = write_command_receipt_text(*answer);
   if (!receipt) return std::unexpected(std::move(receipt.error()));
   if (auto stored = store_insert_command_receipt_text(connection, frame.command_id, frame.notebook_id(),
@@ -413,9 +428,11 @@ Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_
   // for the whole command.
   auto transaction = store_begin(connection);
   if (!transaction) return std::unexpected(storage_error_to_app_error(std::move(transaction.error())));
-  auto replayed = replay_command_receipt(connection, command, args);
-  if (!replayed) return std::unexpected(std::move(replayed.error()));
-  if (*replayed) return std::move(**replayed);  // the guard ends the transaction, which wrote nothing
+  if (store.keeps_history) {
+    auto replayed = replay_command_receipt(connection, command, args);
+    if (!replayed) return std::unexpected(std::move(replayed.error()));
+    if (*replayed) return std::move(**replayed);  // the guard ends the transaction, which wrote nothing
+  }
 
   CommandFrame frame;
   frame.command = std::string(command);
@@ -423,9 +440,13 @@ Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_
   if (!command_id) return std::unexpected(std::move(command_id.error()));
   if (auto valid = validate_record_id(*command_id); !valid) return std::unexpected(std::move(valid.error()));
   frame.command_id = std::move(*command_id);
-  auto payload_hash = hash_command_payload(command, args);
-  if (!payload_hash) return std::unexpected(std::move(payload_hash.error()));
-  frame.payload_hash = std::move(*payload_hash);
+  // The hash is kept with the receipt; a store without receipts needs none,
+  // but every store keeps the receipt of a notebook's creation.
+  if (store.keeps_history || command == kCreateNotebookKind) {
+    auto payload_hash = hash_command_payload(command, args);
+    if (!payload_hash) return std::unexpected(std::move(payload_hash.error()));
+    frame.payload_hash = std::move(*payload_hash);
+  }
   frame.prepared = std::move(prepared);
 
   if (command == kCreateNotebookKind) {

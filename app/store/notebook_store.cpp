@@ -344,9 +344,9 @@ Result<NotebookStore> open_migrated(StoreConnection connection, NotebookLock loc
 // migrated empty store (made and kept the first time).
 Result<NotebookStore> open_scratch_in_memory(std::string path, NotebookLock lock,
                                              std::optional<StoreConnection> resumed) {
-  if (resumed) return NotebookStore{std::move(lock), std::move(*resumed), std::move(path)};
+  if (resumed) return NotebookStore{std::move(lock), std::move(*resumed), std::move(path), false};
   if (auto kept = take_kept_scratch_connection()) {
-    if (store_hold(*kept)) return NotebookStore{std::move(lock), std::move(*kept), std::move(path)};
+    if (store_hold(*kept)) return NotebookStore{std::move(lock), std::move(*kept), std::move(path), false};
   }
   std::shared_ptr<const std::string> image = kept_scratch_image();
   const bool from_image = image != nullptr;
@@ -441,7 +441,8 @@ Result<NotebookStore> open_migrated(StoreConnection connection, NotebookLock loc
     lock.release();
     return std::unexpected(std::move(migrated.error()));
   }
-  return NotebookStore{std::move(lock), std::move(connection), std::move(path)};
+  return NotebookStore{std::move(lock), std::move(connection), std::move(path),
+                       durability != StoreDurability::Scratch};
 }
 
 }  // namespace

@@ -78,6 +78,12 @@ struct NotebookStore {
   NotebookLock lock;
   StoreConnection connection;
   std::string path;  // the full path of the database file
+  // False for a scratch store: it is thrown away after its run (or kept
+  // only for the marker to go on from), nobody repeats, undoes or reopens
+  // its commands, and its one reader looks at a few parts of each answer.
+  // Its commands then write no receipts and no undo history, and answer
+  // only those parts of the changed view.
+  bool keeps_history = true;
 };
 
 // Takes the exclusive lock of a store folder's `notebook.lock`, made when
