@@ -238,7 +238,7 @@ inline std::vector<HostileCase> hostile_cases() {
        {}, broken, broken},
       {"a manifest that is not JSON", [](Parts& p) { p.manifest_text = "{\"format\":1,"; }, {}, broken, broken},
       {"format 2", [](Parts& p) { p.first.format = 2; }, {}, newer, newer},
-      {"store 17", [](Parts& p) { p.first.store = 17; }, {}, newer, newer},
+      {"a newer store", [](Parts& p) { p.first.store = kNotebookStoreVersion + 1; }, {}, newer, newer},
       {"format 0", [](Parts& p) { p.first.format = 0; }, {}, std::nullopt, std::nullopt},
       {"a database that is not SQLite",
        [](Parts& p) {

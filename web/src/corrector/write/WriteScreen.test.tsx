@@ -337,7 +337,7 @@ describe('write screen, keyboard form', () => {
     expect(live.said()).toMatch(/^Line 2: /);
     expect(document.title).toBe('Line 2 wrong — Keyboard — Kelvra');
     // The sign keys are named, not read by their glyph.
-    for (const name of ['square root', 'fraction']) expect(container.querySelector(`.cx-keypad [aria-label="${name}"]`)).not.toBeNull();
+    for (const name of ['square root', 'a/b fraction']) expect(container.querySelector(`.cx-keypad [aria-label="${name}"]`)).not.toBeNull();
 
     // A key of the pad that kept the line hands the focus back to the field.
     const next = buttonNamed(container, 'Next line');

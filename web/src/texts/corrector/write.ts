@@ -21,13 +21,15 @@ export const english = {
   keyboard: 'Keyboard',
   lineMarked: (line: number, mark: 'given' | 'right' | 'wrong' | 'carried' | 'open') =>
     `Line ${line} ${{ given: 'given', right: 'right', wrong: 'wrong', carried: 'right from a mistake', open: 'not checked' }[mark]}`,
-  // The on-screen keys whose face is a sign and not a word.
+  // The on-screen keys whose face is a sign and not a word. A face with
+  // letters in it starts its name, so that a student who says what she sees
+  // reaches the key by voice.
   keyNames: {
     '√': 'square root',
     '∨': 'or',
-    'xⁿ': 'power',
-    'a/b': 'fraction',
-    'x²': 'squared',
+    'xⁿ': 'xⁿ power',
+    'a/b': 'a/b fraction',
+    'x²': 'x² squared',
   } as Readonly<Record<string, string>>,
   drawing: 'Drawing of the lines',
   openDrawing: 'Open the drawing',
@@ -72,9 +74,9 @@ export const portuguese: Partial<typeof english> = {
   keyNames: {
     '√': 'raiz quadrada',
     '∨': 'ou',
-    'xⁿ': 'potência',
-    'a/b': 'fração',
-    'x²': 'ao quadrado',
+    'xⁿ': 'xⁿ potência',
+    'a/b': 'a/b fração',
+    'x²': 'x² ao quadrado',
   },
   drawing: 'Desenho das linhas',
   openDrawing: 'Abrir o desenho',
