@@ -357,9 +357,9 @@ function FitTool({ preset }: { preset: Extract<ToolPreset, { tipo: 'ajustar' }> 
     <div className="tl-data">
       {answer.busy ? (
         <Working />
-      ) : (
-        // The data engine fits no model: the note says so, and the points
-        // are shown as the book gives them.
+      ) : answer.value ? null : (
+        // Where the data engine fits no model the note says so, and the
+        // points are shown as the book gives them.
         <p className="tl-note" data-tool-note="">
           {w.noFit}
         </p>
