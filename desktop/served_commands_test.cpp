@@ -53,7 +53,7 @@ constexpr std::string_view kServedWalkCommandTable[] = {
     // Tutor, guides, marking and voice clips.
     "ask_tutor", "continue_tutor", "clear_thought", "global_tutor_activity", "cancel_request", "start_guide",
     "retry_guide", "open_guide", "set_guide_view", "apply_guided_case", "retry_guide_result_save", "choose_lines",
-    "mark_lines", "book_work", "mark_page", "write_page", "read_hand", "amend_page_marking", "read_page_marking",
+    "mark_lines", "book_work", "run_tool", "mark_page", "write_page", "read_hand", "amend_page_marking", "read_page_marking",
     "list_page_markings", "voice_clip",
     // Data tables.
     "read_data_view", "set_data_view", "begin_data_import", "write_data_import_chunk", "finish_data_import",
@@ -585,6 +585,8 @@ TEST(ServedCommandsTest, EachServedCommandWithoutATestOfItsOwnSucceedsOnOneNoteb
          page_reader.respond(std::move(answer));
          return json{{"strokes", {{{"x", {1, 2}}, {"y", {3, 4}}}}}};
        }},
+      // A tool of the panel beside a book, computed without the notebook.
+      {"run_tool", plain({{"tipo", "dados"}, {"x", {1, 2, 3}}})},
       {"rotate_page",
        [&] {
          return book.edit(

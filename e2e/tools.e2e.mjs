@@ -5,9 +5,10 @@
 //
 // In Portuguese the featured chapter's passages open each kind of tool: the
 // calculation the book sets is solved by the program's working engine, the
-// graph is drawn in its window, the data and the points come as tables and
-// the simulation as the experiment, each saying what the panel does not do
-// yet. The width given to the panel is kept; on a narrow window the panel
+// graph is drawn in its window, the data come with the data engine's exact
+// summary beside their table, the points as a table with the note that
+// Kelvra fits no model, and the simulation as the probability engine's
+// throws counted per face. The width given to the panel is kept; on a narrow window the panel
 // covers the page and goes back to it. A lesson's "Ferramentas" opens the
 // calculator, which works a calculation exactly.
 import { runWalk, step, until } from './harness.mjs';
@@ -63,18 +64,46 @@ runWalk('tools', 'kelvra-e2e-tools-', 'release', async ({ page, restart }) => {
   await panel(page).locator('[data-graph] [data-curve="0"]').first().waitFor({ state: 'attached' });
   await panel(page).locator('[data-graph] [data-curve="1"]').first().waitFor({ state: 'attached' });
 
-  step('"ajustar" and "dados": the tables, and what the panel does not do');
+  step('"ajustar": the points\' table, and the note that Kelvra fits no model');
   await openPreset(page, 'ajustar', 'viii.14.2');
   await panel(page).getByText('A Kelvra não ajusta modelos a dados: aqui tens a tabela dos pontos.').waitFor();
   if ((await panel(page).locator('[data-values] tbody tr').count()) !== 3) throw new Error('the points are not all shown');
+
+  step('"dados": the exact summary of 1, 2, 3, 3, 4 beside the table');
   await openPreset(page, 'dados', 'viii.14.7');
-  await panel(page).getByText('Ao lado da página, a Kelvra ainda não resume dados: aqui tens a tabela.').waitFor();
+  const summary = panel(page).getByRole('region', { name: 'Resumo' });
+  await summary.getByText('Média').waitFor();
+  const stat = (key) => summary.locator(`[data-stat="${key}"] [data-value]`).getAttribute('data-value');
+  const shown = { n: await stat('n'), mean: await stat('mean'), median: await stat('median'), deviation: await stat('standardDeviationN') };
+  const wanted = { n: '5', mean: '13/5', median: '3', deviation: 'sqrt(26/25)' };
+  if (JSON.stringify(shown) !== JSON.stringify(wanted)) throw new Error(`the summary shows ${JSON.stringify(shown)}`);
   await panel(page).getByRole('columnheader', { name: 'Frequência' }).waitFor();
   if ((await panel(page).locator('[data-values] tbody tr').count()) !== 4) throw new Error('the data are not all shown');
 
-  step('"simular": the experiment as the book sets it');
+  step('"simular": a hundred throws of the coin, counted per face');
   await openPreset(page, 'simular', 'viii.14.13');
   await panel(page).getByText('moeda · lados 2 · 100 vezes').waitFor();
+  const throws = panel(page).locator('[data-trials="100"]');
+  await throws.getByText('Resultados de 100 lançamentos ao acaso').waitFor();
+  const faces = await throws.locator('tbody tr').evaluateAll((rows) =>
+    rows.map((row) => ({
+      face: row.querySelector('th')?.textContent,
+      count: Number(row.querySelector('[data-count]')?.textContent),
+      share: row.querySelector('[data-value]')?.getAttribute('data-value'),
+    })),
+  );
+  const reduced = (count) => {
+    const gcd = (a, b) => (b === 0 ? a : gcd(b, a % b));
+    const d = gcd(count, 100) || 1;
+    return 100 / d === 1 ? String(count / d) : `${count / d}/${100 / d}`;
+  };
+  const faithful =
+    faces.length === 2 &&
+    faces[0].face === 'Cara' &&
+    faces[1].face === 'Coroa' &&
+    faces[0].count + faces[1].count === 100 &&
+    faces.every((one) => one.share === reduced(one.count));
+  if (!faithful) throw new Error(`the throws show ${JSON.stringify(faces)}`);
 
   step('the width given to the panel is kept');
   const border = panel(page).getByRole('separator', { name: 'Largura das ferramentas' });

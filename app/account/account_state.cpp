@@ -449,8 +449,8 @@ Result<CopyPlace> copy_account_context(const AccountState& account, const fs::pa
 bool is_device_command(std::string_view name) {
   constexpr std::string_view kAccountPrefix = "account_";
   if (name.size() >= kAccountPrefix.size() && name.starts_with(kAccountPrefix)) return true;
-  constexpr std::array<std::string_view, 5> kDeviceCommands = {"book_work", "copy_make", "copy_hand", "copy_opened",
-                                                               "voice_clip"};
+  constexpr std::array<std::string_view, 6> kDeviceCommands = {"book_work", "run_tool",    "copy_make",
+                                                               "copy_hand", "copy_opened", "voice_clip"};
   for (const auto command : kDeviceCommands) {
     if (name == command) return true;
   }

@@ -3,6 +3,7 @@
 #include "app/commands/math_item_arms.h"
 #include "app/commands/page_arms.h"
 #include "app/commands/page_marking_arms.h"
+#include "app/commands/tool_runs.h"
 #include "app/commands/tutor_requests.h"
 #include "app/foundation/connected/references.h"
 #include "app/foundation/logic/profile.h"
@@ -131,6 +132,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"mark_page", mark_page_command},
     {"mark_lines", mark_lines_command},
     {"book_work", run_book_work},
+    {"run_tool", run_tool_arm},
     {"global_tutor_activity", global_tutor_activity_arm},
     {"retry_guide_result_save", save_held_guide_result_arm},
     {"choose_lines", choose_lines_command},

@@ -38,6 +38,7 @@ TEST(CommandRunnerTest, CommandKinds) {
       {"list_notebooks", true, false}, {"read_working_step", true, false}, {"open_notebook", true, false},
       {"list", false, false},          {"lister", false, false},           {"account_", false, true},
       {"account_status", false, true}, {"account", false, false},          {"book_work", false, true},
+      {"run_tool", false, true},
       {"copy_opened", false, true},    {"copy_open", false, false},        {"voice_clip", false, true},
   };
   for (const auto& c : cases) {

@@ -306,6 +306,9 @@ export const COMMANDS = {
   read_hand: command<{ strokes: unknown[]; above?: string }>(),
   // The working beside a book: moves, broken steps, next lines and made examples.
   book_work: command<{ op: string } & Record<string, unknown>>(),
+  // A tool of the panel beside a book or a lesson, worked by the engines
+  // without a notebook: a preset's fields, with a seed for a simulation.
+  run_tool: command<{ tipo: string } & Record<string, unknown>, Record<string, unknown>>(),
 
   // Copies of the store.
   copy_sizes: command<NoArgs>(),

@@ -7,11 +7,13 @@ import words from '../../texts/corrector-words';
 import { KEYS, TOOLS_WIDTH, readToolsWidth, writeLocal } from '../../storage/disk';
 import { PanelDivider } from '../../frame/PanelDivider';
 import { BookFormula } from '../../math/MathText';
+import { rationalLatex, rationalText, type Rational } from '../../notebook/rational';
 import { DataFigure } from '../figures/drawings/DataFigure';
 import { lesson_pictures } from '../figures/lesson';
 import type { ToolPreset } from '../library/model';
 import { useShell } from '../shell';
 import { calculate, type Calculated } from './calculate';
+import { dataSummary, hasFit, runTrials, type ColumnSummary, type Root } from './tool-run';
 import './tools.css';
 
 // What the panel was opened with: a preset, or the bare calculator.
@@ -110,11 +112,11 @@ function ToolBody({ preset }: { preset: ToolPreset | null }) {
     case 'grafico':
       return <GraphTool funcoes={preset.funcoes} windows={preset.janelas ?? (preset.janela ? [preset.janela] : [])} />;
     case 'dados':
-      return <DataTool x={preset.x} second={preset.f ?? preset.y ?? []} frequencies={preset.f !== undefined} />;
+      return <DataTool preset={preset} />;
     case 'ajustar':
-      return <FitTool x={preset.x} y={preset.y} modelo={preset.modelo} />;
+      return <FitTool preset={preset} />;
     case 'simular':
-      return <TrialsTool experiencia={preset.experiencia} parametros={preset.parametros} vezes={preset.vezes} />;
+      return <TrialsTool preset={preset} />;
     default:
       return null;
   }
@@ -166,6 +168,13 @@ function ResultText({ result }: { result: Calculated }) {
   switch (result.kind) {
     case 'exact':
       return <>{`${w.exactly}: ${result.value}`}</>;
+    case 'exactForm':
+      return (
+        <span data-exact-form={result.latex}>
+          {`${w.exactly}: `}
+          <BookFormula latex={result.latex} />
+        </span>
+      );
     case 'real':
       return <>{`${w.about}: ${result.value}`}</>;
     case 'solution':
@@ -244,43 +253,167 @@ function ValuesTable({ x, second, secondName }: { x: number[]; second: number[];
   );
 }
 
-function DataTool({ x, second, frequencies }: { x: number[]; second: number[]; frequencies: boolean }) {
+// What an engine answered the panel: nothing yet while it works.
+function useAnswer<T>(ask: () => Promise<T>): { busy: true } | { busy: false; value: T } {
+  const [answer, setAnswer] = useState<{ busy: true } | { busy: false; value: T }>({ busy: true });
+  useEffect(() => {
+    let live = true;
+    void ask().then((value) => {
+      if (live) setAnswer({ busy: false, value });
+    });
+    return () => {
+      live = false;
+    };
+    // Asked once for the preset the body was opened with.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+  return answer;
+}
+
+function Exact({ value }: { value: Rational | null }) {
+  if (value === null) return <span>—</span>;
+  return (
+    <span data-value={rationalText(value)}>
+      <BookFormula latex={rationalLatex(value)} />
+    </span>
+  );
+}
+
+// A square root exact where it is, else the root of its exact value with
+// its decimal.
+function RootValue({ value }: { value: Root | null }) {
+  if (value === null) return <span>—</span>;
+  if ('exact' in value) return <Exact value={value.exact} />;
+  const near = value.approximate === null ? '' : ` \\approx ${Number(value.approximate.toPrecision(4))}`;
+  return (
+    <span data-value={`sqrt(${rationalText(value.radicand)})`}>
+      <BookFormula latex={`\\sqrt{${rationalLatex(value.radicand)}}${near}`} />
+    </span>
+  );
+}
+
+const SHOWN_STATISTICS = ['n', 'mean', 'median', 'minimum', 'maximum', 'standardDeviationN', 'standardDeviationSample'] as const;
+
+function SummaryList({ summary, titled }: { summary: ColumnSummary; titled: boolean }) {
   const w = words.toolsWords;
   return (
+    <section className="tl-summary" aria-label={titled ? w.summaryOf(summary.name) : w.summary} data-summary={summary.name}>
+      <h3 className="tl-subtitle">{titled ? w.summaryOf(summary.name) : w.summary}</h3>
+      <dl>
+        {SHOWN_STATISTICS.map((key) => (
+          <div key={key} className="tl-statistic" data-stat={key}>
+            <dt>{w.statistics[key]}</dt>
+            <dd>
+              {key === 'n' ? (
+                <span data-value={String(summary.n)}>{summary.n}</span>
+              ) : key === 'standardDeviationN' || key === 'standardDeviationSample' ? (
+                <RootValue value={summary[key]} />
+              ) : (
+                <Exact value={summary[key]} />
+              )}
+            </dd>
+          </div>
+        ))}
+      </dl>
+    </section>
+  );
+}
+
+function Working() {
+  return (
+    <p className="tl-result" role="status" data-result="busy">
+      {words.toolsWords.calculating}
+    </p>
+  );
+}
+
+function DataTool({ preset }: { preset: Extract<ToolPreset, { tipo: 'dados' }> }) {
+  const { invoke } = useShell();
+  const w = words.toolsWords;
+  const answer = useAnswer(() => dataSummary(invoke, preset));
+  const summaries = answer.busy ? [] : (answer.value ?? []);
+  const frequencies = preset.f !== undefined;
+  return (
     <div className="tl-data">
-      <p className="tl-note" data-tool-note="">
-        {w.noSummary}
-      </p>
-      <ValuesTable x={x} second={second} secondName={frequencies ? w.frequency : 'y'} />
+      {answer.busy ? (
+        <Working />
+      ) : summaries.length === 0 ? (
+        <p className="tl-note" data-tool-note="">
+          {w.summaryFailed}
+        </p>
+      ) : (
+        summaries.map((summary) => <SummaryList key={summary.name} summary={summary} titled={summaries.length > 1} />)
+      )}
+      <ValuesTable x={preset.x} second={preset.f ?? preset.y ?? []} secondName={frequencies ? w.frequency : 'y'} />
     </div>
   );
 }
 
-function FitTool({ x, y, modelo }: { x: number[]; y: number[]; modelo?: string }) {
+function FitTool({ preset }: { preset: Extract<ToolPreset, { tipo: 'ajustar' }> }) {
+  const { invoke } = useShell();
   const w = words.toolsWords;
+  const answer = useAnswer(() => hasFit(invoke, preset));
   return (
     <div className="tl-data">
-      <p className="tl-note" data-tool-note="">
-        {w.noFit}
-      </p>
-      {modelo ? <p className="tl-line">{w.model(modelo)}</p> : null}
-      <ValuesTable x={x} second={y} secondName="y" />
+      {answer.busy ? (
+        <Working />
+      ) : answer.value ? null : (
+        // Where the data engine fits no model the note says so, and the
+        // points are shown as the book gives them.
+        <p className="tl-note" data-tool-note="">
+          {w.noFit}
+        </p>
+      )}
+      {preset.modelo ? <p className="tl-line">{w.model(preset.modelo)}</p> : null}
+      <ValuesTable x={preset.x} second={preset.y} secondName="y" />
     </div>
   );
 }
 
-function TrialsTool({ experiencia, parametros, vezes }: { experiencia: string; parametros: Record<string, unknown>; vezes?: number }) {
+function TrialsTool({ preset }: { preset: Extract<ToolPreset, { tipo: 'simular' }> }) {
+  const { invoke } = useShell();
   const w = words.toolsWords;
-  const given = Object.entries(parametros).map(([name, value]) => `${name} ${typeof value === 'string' ? value : JSON.stringify(value)}`);
+  const answer = useAnswer(() => runTrials(invoke, preset));
+  const given = Object.entries(preset.parametros).map(([name, value]) => `${name} ${typeof value === 'string' ? value : JSON.stringify(value)}`);
+  const coin = preset.experiencia === 'moeda';
   return (
     <div className="tl-trials">
-      <p className="tl-note" data-tool-note="">
-        {w.noTrials}
-      </p>
       <dl className="tl-experiment">
         <dt>{w.experiment}</dt>
-        <dd>{[experiencia, ...given, ...(vezes !== undefined ? [w.times(vezes)] : [])].join(' · ')}</dd>
+        <dd>{[preset.experiencia, ...given, ...(preset.vezes !== undefined ? [w.times(preset.vezes)] : [])].join(' · ')}</dd>
       </dl>
+      {answer.busy ? (
+        <Working />
+      ) : answer.value === null ? (
+        <p className="tl-note" data-tool-note="">
+          {w.trialsFailed}
+        </p>
+      ) : (
+        <>
+          {answer.value.completed < answer.value.vezes ? <p className="tl-note">{w.stoppedAfter(answer.value.completed, answer.value.vezes)}</p> : null}
+          <table className="tl-table" data-trials={answer.value.completed}>
+            <caption>{w.trialsOf(answer.value.completed)}</caption>
+            <thead>
+              <tr>
+                <th scope="col">{w.face}</th>
+                <th scope="col">{w.count}</th>
+                <th scope="col">{w.relativeFrequency}</th>
+              </tr>
+            </thead>
+            <tbody>
+              {answer.value.faces.map((face) => (
+                <tr key={face.face} data-face={face.face}>
+                  <th scope="row">{coin ? (w.coinFaces[face.face] ?? face.face) : face.face}</th>
+                  <td data-count={face.count}>{face.count}</td>
+                  <td>
+                    <Exact value={face.frequency} />
+                  </td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </>
+      )}
     </div>
   );
 }

@@ -1,15 +1,20 @@
-// The calculator of the tools panel: a calculation read as the lessons'
-// lines of calculation are, exactly where it holds only numbers and the
-// four operations with whole powers, else as a real number; an equation in
-// x solved by the working engine beside the book, which weighs a working at
+// The calculator of the tools panel: a calculation worked exactly by the
+// program's item reader; where that reader gives no exact value (a decimal
+// comma, a logarithm, an equation), it is read as the lessons' lines of
+// calculation are, exactly where it holds only numbers and the four
+// operations with whole powers, else as a real number; an equation in x is
+// solved by the working engine beside the book, which weighs a working at
 // the solution of its first line.
 import type { Invoke } from '../../bridge';
 import { has_letters } from '../lessons/line-judge';
 import { read_value, value_text } from '../lessons/values';
 import { book_work_or_null } from '../sheet/book-work';
+import { exactValue } from './tool-run';
 
 export type Calculated =
   | { kind: 'exact'; value: string }
+  // An exact value that is no fraction (a root), in LaTeX.
+  | { kind: 'exactForm'; latex: string }
   | { kind: 'real'; value: string }
   // The value of x, in LaTeX.
   | { kind: 'solution'; value: string }
@@ -19,6 +24,8 @@ export type Calculated =
 export async function calculate(invoke: Invoke, text: string): Promise<Calculated> {
   const written = text.trim();
   if (written === '') return { kind: 'unread' };
+  const exact = await exactValue(invoke, written);
+  if (exact !== null) return exact.text !== null ? { kind: 'exact', value: exact.text } : { kind: 'exactForm', latex: exact.latex };
   if (written.includes('=')) {
     if (!has_letters(written)) return { kind: 'unread' };
     const answer = await book_work_or_null(invoke, 'weigh', { first: written, lines: [written] });
