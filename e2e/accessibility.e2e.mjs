@@ -8,8 +8,10 @@
 // checked in the light and the dark scheme, as the
 // computer sets it, wide and narrow (narrow, the corrector's Today, keyboard
 // page and corrected page).
-// Any critical or serious violation fails the walk, and so does a screen
-// whose headings skip a level.
+// Then the notebook's workspace on a blank page, in the light and the dark
+// mode its own control sets (the notebook keeps the mode the student
+// chose). Any critical or serious violation fails the walk, and so does a
+// screen whose headings skip a level.
 import { readFileSync } from 'node:fs';
 import { STEP_TIMEOUT_MS, introAlreadySeen, runWalk, step, until } from './harness.mjs';
 
@@ -159,6 +161,36 @@ async function corrector(first, address, size, failures) {
   await page.context().close();
 }
 
+// The notebook's colour mode, switched with its own control in the bar, and
+// the page repainted in it.
+async function notebookMode(page, mode) {
+  const now = await page.evaluate(() => document.documentElement.dataset.colorMode);
+  if (now !== mode) {
+    await page.getByRole('button', { name: mode === 'dark' ? 'Use dark mode' : 'Use light mode' }).click();
+  }
+  await until(`the notebook in ${mode} mode`, async () => (await page.evaluate(() => document.documentElement.dataset.colorMode)) === mode || 'not yet');
+}
+
+async function auditNotebook(page, screen, failures) {
+  for (const mode of ['light', 'dark']) {
+    await notebookMode(page, mode);
+    for (const line of await violations(page)) {
+      failures.push(`${screen}, ${mode}: ${line}`);
+      console.log(`  ${mode}: ${line}`);
+    }
+  }
+  await notebookMode(page, 'light');
+}
+
+async function notebook(page, address, failures) {
+  await page.setViewportSize(WIDE);
+  await page.goto(address);
+  step('the notebook: a blank page');
+  await page.getByRole('button', { name: 'Start thinking' }).click();
+  await page.getByRole('heading', { name: 'A blank mathematical page' }).waitFor();
+  await auditNotebook(page, 'notebook blank page', failures);
+}
+
 // Each width on a program of its own, so that each starts on Today.
 for (const size of [WIDE, NARROW]) {
   await runWalk(`accessibility of the corrector at ${size.width}`, 'kelvra-e2e-axe-', 'release', async ({ page, address }) => {
@@ -167,3 +199,9 @@ for (const size of [WIDE, NARROW]) {
     report(failures);
   });
 }
+
+await runWalk('accessibility of the notebook', 'kelvra-e2e-axe-notebook-', 'notebook', async ({ page, address }) => {
+  const failures = [];
+  await notebook(page, address, failures);
+  report(failures);
+});
