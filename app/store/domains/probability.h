@@ -95,8 +95,6 @@ inline constexpr std::size_t kTrialRecipeMaxBytes = 32'768;
 inline constexpr std::size_t kProbabilityRunMaxBytes = kRecordMaxBytes;
 // One page of the run history.
 inline constexpr std::size_t kProbabilityRunPageSize = 20;
-// What every run record names as the sampler its trials were drawn by.
-inline constexpr std::string_view kProbabilityTrialSampler = "finite-probability-sampler-v1";
 
 // Records the start of a run for start_probability_trials, inside the
 // applier's transaction: the payload's `requestId` (1 to 128 letters,
