@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "app/run_time/run_time.h"
+#include "app/store/limits.h"
 
 namespace kelvra::app {
 
@@ -29,7 +30,7 @@ inline constexpr std::size_t kMaxListenTicketBytes = 512;
 inline constexpr std::chrono::seconds kListenConnectLimit{5};
 // The service's messages are a few words each; a longer one ends the
 // socket.
-inline constexpr std::size_t kMaxListenMessageBytes = 256 * 1024;
+inline constexpr std::size_t kMaxListenMessageBytes = kRecordMaxBytes;
 // How long the closing handshake may take before the connection is simply
 // dropped.
 inline constexpr std::chrono::seconds kListenCloseLimit{2};

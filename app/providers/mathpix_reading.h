@@ -27,6 +27,7 @@
 #include "app/providers/provider_failure.h"
 #include "app/providers/provider_request.h"
 #include "app/providers/provider_settings.h"
+#include "app/store/limits.h"
 
 namespace kelvra::app {
 
@@ -34,7 +35,7 @@ namespace kelvra::app {
 // both for the densest page the reading limits below allow.
 inline constexpr std::size_t kMaxMathpixPageAnswerBytes = 1048576;
 // A row answer is a few lines of LaTeX with its alternatives.
-inline constexpr std::size_t kMaxMathpixLineAnswerBytes = 262144;
+inline constexpr std::size_t kMaxMathpixLineAnswerBytes = kRecordMaxBytes;
 // Beyond this, as beyond kMaxPageTextCharacters, a page reading could not be
 // stored, shown or corrected.
 inline constexpr std::size_t kMaxPageLineCount = 2000;

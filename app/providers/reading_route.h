@@ -29,6 +29,7 @@
 #include "app/providers/account_requests.h"
 #include "app/providers/provider_settings.h"
 #include "app/run_time/run_time.h"
+#include "app/store/limits.h"
 
 namespace kelvra::app {
 
@@ -37,7 +38,7 @@ namespace kelvra::app {
 inline constexpr std::chrono::seconds kServiceReadingTimeout{60};
 // A row's reading is a line of LaTeX; a page's a page of text with its line
 // data. Anything larger is no answer.
-inline constexpr std::size_t kRowReadingReplyLimit = 256 * 1024;
+inline constexpr std::size_t kRowReadingReplyLimit = kRecordMaxBytes;
 inline constexpr std::size_t kPageReadingReplyLimit = 1 << 20;
 
 enum class ReadingRoute { Mathpix, Service };

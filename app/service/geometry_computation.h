@@ -20,6 +20,7 @@
 #include "app/service/command_runner.h"
 #include "app/service/domain_computations.h"
 #include "app/service/notebook_service.h"
+#include "app/store/limits.h"
 #include "app/store/math_document_state.h"
 #include "core/budget.h"
 
@@ -31,7 +32,7 @@ inline constexpr int kGeometryAnswerProfileVersion = 1;
 
 // Longer keys are not kept: a key that large names a request too rare to be
 // asked again.
-inline constexpr std::size_t kGeometryCacheKeyMaxBytes = 262'144;
+inline constexpr std::size_t kGeometryCacheKeyMaxBytes = kRecordMaxBytes;
 
 enum class GeometryComputationMode {
   operation,  // capture the inputs, consult the cache, run the operation

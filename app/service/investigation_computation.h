@@ -20,6 +20,7 @@
 #include "app/service/command_runner.h"
 #include "app/service/domain_computations.h"
 #include "app/service/notebook_service.h"
+#include "app/store/limits.h"
 #include "app/store/math_document_state.h"
 #include "core/budget.h"
 
@@ -30,7 +31,7 @@ inline constexpr int kInvestigationAnswerVersion = 1;
 
 // Longer fingerprints are not kept: a request that large is too rare to be
 // asked again.
-inline constexpr std::size_t kInvestigationFingerprintMaxBytes = 262'144;
+inline constexpr std::size_t kInvestigationFingerprintMaxBytes = kRecordMaxBytes;
 
 using InvestigationContextStep = Result<nlohmann::json> (*)(const MathDocumentState&, const nlohmann::json&);
 using InvestigationOperation = Result<nlohmann::json> (*)(const MathDocumentState&, const nlohmann::json&,

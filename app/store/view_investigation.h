@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/store/limits.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
@@ -28,7 +29,7 @@ inline constexpr std::size_t kInvestigationViewStateMaxBytes = 524288;
 inline constexpr std::size_t kProbabilityViewDraftMaxBytes = 131072;
 inline constexpr std::size_t kInvestigationViewDraftMaxBytes = 32768;
 // Data tables larger than this travel as an import, not inside a view save.
-inline constexpr std::size_t kDataViewPayloadMaxBytes = 262144;
+inline constexpr std::size_t kDataViewPayloadMaxBytes = kRecordMaxBytes;
 // Selection identifiers are short keys.
 inline constexpr std::size_t kViewIdentifierMaxBytes = 128;
 // A prefix selection names at most this many entries.

@@ -13,6 +13,7 @@
 #include "core/data/filters.h"
 #include "core/data/frequency.h"
 #include "core/data/groups.h"
+#include "core/data/profile.h"
 #include "core/data/recipe_json.h"
 #include "core/data/rows_quality.h"
 #include "core/data/specification.h"
@@ -150,7 +151,7 @@ MathOutcome<nlohmann::json> data_evaluate_operation(const DataSpecification& spe
   auto answer = analysis(DataAnalysisInput{specification, rows, pass->included, filter_counts, *recipe, arguments,
                                            budget});
   if (!answer) return answer;
-  (*answer)["profile"] = json_object_of("id", "finite-data-v1", "version", 1);
+  (*answer)["profile"] = json_object_of("id", kFiniteDataProfileId, "version", 1);
   (*answer)["recipe"] = wire_write_recipe_value(*recipe);
   if (auto charged = count_data_operations(budget, 0); !charged) return std::unexpected(std::move(charged.error()));
   return answer;

@@ -11,6 +11,7 @@
 #include "core/functions/domain_sets.h"
 #include "core/functions/exact_compare.h"
 #include "core/functions/expression_domain.h"
+#include "core/functions/function_builders.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/level_roots_shape.h"
 #include "core/functions/rational_split.h"
@@ -58,9 +59,7 @@ MathOutcome<nlohmann::json> level_roots_every_input(const FunctionSpec& spec, co
                                                     const RealDomain& window, ComputationBudget& budget) {
   auto natural = functions_expression_domain(body, spec.argument, budget);
   if (!natural) return std::unexpected(natural.error());
-  if (!*natural) {
-    return std::unexpected(math_error_with_code("roots_unavailable", "The original expression domain is unresolved."));
-  }
+  if (!*natural) return std::unexpected(functions_expression_domain_unresolved_error());
   auto declared_in_window = domain_intersect(spec.domain, window, budget);
   if (!declared_in_window) return std::unexpected(declared_in_window.error());
   auto roots = domain_intersect(*declared_in_window, **natural, budget);

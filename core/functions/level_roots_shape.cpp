@@ -12,6 +12,7 @@
 #include "core/functions/affine_forms.h"
 #include "core/functions/declared_functions.h"
 #include "core/functions/exact_compare.h"
+#include "core/functions/function_builders.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/function_properties.h"
 #include "core/functions/numeric_eval.h"
@@ -147,7 +148,7 @@ MathOutcome<std::vector<FunctionExpr>> shape_roots_candidates(const ShapeLevelRo
   if (!inner_window) return std::unexpected(inner_window.error());
   if (inner_window->intervals.size() != 1 || !inner_window->intervals.front().lower ||
       !inner_window->intervals.front().upper) {
-    return std::unexpected(math_error_with_code("window_required", "The transformed window is unavailable."));
+    return std::unexpected(functions_transformed_window_unavailable_error());
   }
   const Interval& bounds = inner_window->intervals.front();
   auto indices = functions_period_index_range(**bounds.lower, **bounds.upper, solution, *period, budget);
@@ -252,10 +253,7 @@ nlohmann::json functions_level_roots_list_answer(const RealDomain& window, nlohm
 MathOutcome<nlohmann::json> functions_exact_roots_through_shape(const ShapeLevelRootsInput& input,
                                                                 ComputationBudget& budget) {
   const auto shape = functions_admitted_shape(input.body, input.spec.argument, budget);
-  if (!shape) {
-    return std::unexpected(
-        math_error_with_code("roots_unavailable", "This composition has no admitted exact level procedure."));
-  }
+  if (!shape) return std::unexpected(functions_no_level_procedure_error());
   if (functions_expr_is_zero(shape->inner_scale)) {
     auto outer = functions_shape_outer_value(*shape, shape->inner_offset, budget);
     if (!outer) return std::unexpected(outer.error());

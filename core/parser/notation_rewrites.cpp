@@ -264,6 +264,7 @@ std::optional<std::size_t> read_latex_count(std::u32string_view chars, std::size
   return k->next;
 }
 
+// ⁵C₂ → " comb(5,2) ", ⁿA'ₖ → " arrrep(n,k) ", {}^{n+1}C_{k} → " comb(n+1,k) ".
 std::u32string counting_prefixes(std::u32string_view chars) {
   std::u32string out;
   out.reserve(chars.size() + 16);
@@ -409,10 +410,6 @@ std::optional<BraceArgument> read_brace_argument(std::u32string_view chars, std:
   const std::size_t close = chars.find(U'}', at + 1);
   if (close == std::u32string_view::npos) return std::nullopt;
   return BraceArgument{std::u32string(chars.substr(at + 1, close - at - 1)), close + 1};
-}
-
-std::string rewrite_counting_prefixes(std::string_view text) {
-  return scalars_to_utf8(counting_prefixes(utf8_to_scalars(text)));
 }
 
 std::string rewrite_superscript_exponents(std::string_view text) {

@@ -24,9 +24,6 @@ inline constexpr char32_t kDifferentialMarker = U'\u2145';
 // repaired with U+FFFD, which the tokenizer then refuses.
 std::string normalize_item_notation(std::string_view text);
 
-// ⁵C₂ → " comb(5,2) ", ⁿA'ₖ → " arrrep(n,k) ", {}^{n+1}C_{k} → " comb(n+1,k) ".
-std::string rewrite_counting_prefixes(std::string_view text);
-
 // x² → x^(2), x⁻¹ → x^(-1).
 std::string rewrite_superscript_exponents(std::string_view text);
 

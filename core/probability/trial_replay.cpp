@@ -37,7 +37,7 @@ MathOutcome<nlohmann::json> replay_probability_trial_run(const ProbabilitySpecif
                                                          const nlohmann::json& saved_run,
                                                          ComputationBudget& budget) {
   const nlohmann::json& sampler_tag = replay_member(saved_run, "sampler");
-  if (!sampler_tag.is_string() || sampler_tag != "finite-probability-sampler-v1" ||
+  if (!sampler_tag.is_string() || sampler_tag != kTrialSamplerTag ||
       !json_strictly_equal(replay_member(saved_run, "version"), nlohmann::json(1))) {
     return std::unexpected(
         math_error_with_code("sampler_unavailable", "This run requires its recorded sampler version."));

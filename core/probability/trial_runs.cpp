@@ -24,9 +24,6 @@ namespace kelvra::core {
 
 namespace {
 
-// The tag of the sampler and stream algorithm: a record written by another
-// one cannot be replayed here.
-constexpr std::string_view kTrialSamplerTag = "finite-probability-sampler-v1";
 constexpr std::uint64_t kTrialRunVersion = 1;
 
 bool trial_is_event(const TrialAccumulator& accumulator) { return accumulator.measurement.kind == "event"; }

@@ -70,6 +70,10 @@ struct TicketSampler {
 
 using TrialSampler = std::variant<RankSampler, TicketSampler>;
 
+// The tag of the sampler and stream algorithm every run record names: a
+// record written under another one cannot be replayed here.
+inline constexpr std::string_view kTrialSamplerTag = "finite-probability-sampler-v1";
+
 // Whole-number tickets for the probabilities: scaled by their least common
 // denominator, divided by the counts' common divisor, summed in order.
 MathOutcome<TicketSampler> build_ticket_sampler(const std::vector<ProbabilitySamplingPair>& outcomes);

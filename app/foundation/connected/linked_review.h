@@ -26,6 +26,7 @@
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/ids.h"
+#include "app/store/limits.h"
 #include "app/store/math_document_state.h"
 #include "core/errors.h"
 #include "core/json/member.h"
@@ -33,7 +34,7 @@
 namespace kelvra::app {
 
 // Largest context version a review records, measured as its stored text.
-inline constexpr std::size_t kReviewedContextMaxBytes = 262'144;
+inline constexpr std::size_t kReviewedContextMaxBytes = kRecordMaxBytes;
 
 // A payload member that counts: present and not null; else null.
 const nlohmann::json* reviewed_member(const nlohmann::json& payload, std::string_view key);

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/store/limits.h"
 #include "app/store/math_document_state.h"
 #include "core/budget.h"
 
@@ -17,7 +18,7 @@ namespace kelvra::app {
 
 // An answer's compact JSON text may take this many bytes; one more is
 // result_limit "Use a smaller result window within 256 KiB.".
-inline constexpr std::size_t kDataOperationAnswerMaxBytes = 262144;
+inline constexpr std::size_t kDataOperationAnswerMaxBytes = kRecordMaxBytes;
 
 // Runs the request's `operation` on its item's captured rows and answers
 // {arguments (the request as run), inputs (the captured context, with the

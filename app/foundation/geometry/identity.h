@@ -32,7 +32,5 @@ inline constexpr std::size_t kNestedFunctionDefinitionsMax = 64;
 inline constexpr std::size_t kFunctionPiecesMax = 16;
 inline constexpr std::size_t kTableRowsMax = 32;
 inline constexpr std::size_t kFunctionCurvesMax = 4;
-// An answer sent back to the window, not a stored record.
-inline constexpr std::size_t kAnswerBytesMax = 256 * 1024;
 
 }  // namespace kelvra::app

@@ -9,6 +9,7 @@
 
 #include "app/foundation/geometry/captured_inputs.h"
 #include "app/foundation/geometry/identity.h"
+#include "app/foundation/geometry/request_inputs.h"
 #include "app/testing/geometry_documents.h"
 #include "app/testing/geometry_store_notebook.h"
 #include "app/testing/must.h"

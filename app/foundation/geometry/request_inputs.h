@@ -4,6 +4,7 @@
 // shares: one function input a request carries, brought to its exact value;
 // the size limit of every answer; and whether a version reference is listed.
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "app/errors.h"
 #include "app/json/question_context_json.h"
+#include "app/store/limits.h"
 #include "core/budget.h"
 #include "core/functions/function_expr.h"
 
@@ -22,6 +24,10 @@ namespace kelvra::app {
 // no symbol values under `budget`. Failures keep the reader's, validator's or
 // evaluator's code and message; a record that does not read is invalid_data.
 Result<core::FunctionExpr> read_function_input_value(const nlohmann::json& value, core::ComputationBudget& budget);
+
+// An answer sent back to the window is held to a record's bound, though it
+// is not stored.
+inline constexpr std::size_t kAnswerBytesMax = kRecordMaxBytes;
 
 // The value itself when its compact JSON text is at most kAnswerBytesMax
 // bytes; result_limit with `limit_message` beyond (each workspace words what

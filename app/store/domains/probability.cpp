@@ -78,7 +78,7 @@ json pending_trial_run_record(std::string_view notebook_id, const json& payload,
                               core::json_member_or_null(payload, "continueRunId"), "id", request_id, "itemRef",
                               std::move(item_ref), "notebookId", notebook_id, "recipe",
                               core::json_member_or_null(payload, "recipe"), "requestId", request_id, "sampler",
-                              kProbabilityTrialSampler, "status", "pending", "version", 1);
+                              core::kTrialSamplerTag, "status", "pending", "version", 1);
 }
 
 // The longest status a finished run can take ("complete", "canceled",

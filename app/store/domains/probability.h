@@ -23,6 +23,7 @@
 #include "app/json/probability_context_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/item_review_store.h"
+#include "app/store/limits.h"
 #include "app/store/math_document_state.h"
 #include "app/store/sql.h"
 
@@ -91,11 +92,9 @@ Result<MathDocumentState> store_read_probability_question(StoreConnection& conne
 inline constexpr std::size_t kTrialRecipeMaxBytes = 32'768;
 // A finished run as stored: 256 KiB of compact text, what the front end
 // reads in one answer.
-inline constexpr std::size_t kProbabilityRunMaxBytes = 262'144;
+inline constexpr std::size_t kProbabilityRunMaxBytes = kRecordMaxBytes;
 // One page of the run history.
 inline constexpr std::size_t kProbabilityRunPageSize = 20;
-// What every run record names as the sampler its trials were drawn by.
-inline constexpr std::string_view kProbabilityTrialSampler = "finite-probability-sampler-v1";
 
 // Records the start of a run for start_probability_trials, inside the
 // applier's transaction: the payload's `requestId` (1 to 128 letters,

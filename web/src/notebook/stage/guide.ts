@@ -5,6 +5,14 @@
 import type { NotebookView, MathRevision, MathResult, Evaluation } from '../controller/view';
 import { mathReviewWords, guideWords as words } from '../../texts/notebook-words';
 import { domainText } from '../document/select';
+import {
+  COUNTING_PROFILE,
+  DATA_PROFILE,
+  INTEGER_PROFILE,
+  LOGIC_PROFILE,
+  PROBABILITY_PROFILE,
+  SEQUENCE_PROFILE,
+} from '../document/profiles';
 import { isItemRef, readMathDocument, type ItemRef } from '../document/types';
 import { solutionSetLatex } from '../document/working';
 import { isRational, rationalLatex } from '../rational';
@@ -19,15 +27,6 @@ export const CONNECTED_PROFILE = 'connected-algebra-v1';
 export const SCALAR_PROFILE = 'scalar-algebra-v1';
 // Guides about a function item and about a construction share one viewer.
 export const GEOMETRY_PROFILES = new Set(['real-functions-v1', 'euclidean-plane-v1']);
-export const LOGIC_PROFILE = 'logic-classical-v1';
-// Guides about a Numbers item, a sequence, a counting item and a
-// probability item show their cards and cases in the domain's result
-// views, with nothing to apply.
-export const INTEGER_PROFILE = 'integer-number-theory-v1';
-export const SEQUENCE_PROFILE = 'rational-sequences-v1';
-export const COUNTING_PROFILE = 'finite-counting-v1';
-export const PROBABILITY_PROFILE = 'finite-probability-v1';
-export const DATA_PROFILE = 'finite-data-v1';
 // The case that holds the captured context unchanged.
 export const CURRENT_CASE = 'current';
 

@@ -5,11 +5,12 @@
 // row counts, and the claims. Every count shown is the service's.
 import { newUuid } from '../../bridge/ids';
 import { isItemRef, type ItemRef } from '../../notebook/document/types';
+import { COUNTING_PROFILE as PROFILE } from '../../notebook/document/profiles';
 import { readInputValue, readInvestigationItem, type InputValue, type InvestigationItem } from '../../notebook/document/domain-item';
 import { isRecord, listOf, oneOf, textOr, textOrNull } from '../../notebook/service-values';
 import { countingWords as words } from '../../texts/counting-words';
 
-export const PROFILE = 'finite-counting-v1';
+export { PROFILE };
 export const KIND = 'countingInvestigation';
 export const FIELD_MAX = 1024;
 export const LABEL_MAX = 128;

@@ -4,6 +4,7 @@
 // `read_math_item` answers it, the item's view state, and the arguments of
 // each analysis. Every number shown is the service's.
 import { isItemRef, type ItemRef } from '../../notebook/document/types';
+import { DATA_PROFILE as PROFILE } from '../../notebook/document/profiles';
 import { operationSelection } from '../../notebook/document/domain-item';
 import { isRational, parseRational, rationalText, type Rational } from '../../notebook/rational';
 import { isRecord, listOf, oneOf, textOr, textOrNull } from '../../notebook/service-values';
@@ -11,7 +12,7 @@ import { dataWords as words } from '../../texts/data-words';
 import { newUuid } from '../../bridge/ids';
 import { comparisonArguments, modelArgument, readMembership, readModelChoice, type Membership, type ModelChoice } from './comparison';
 
-export const PROFILE = 'finite-data-v1';
+export { PROFILE };
 export const KIND = 'dataInvestigation';
 // An uploaded original holds at most 8 MiB and travels in chunks of 64 KiB.
 export const UPLOAD_MAX_BYTES = 8 * 1024 * 1024;

@@ -4,10 +4,11 @@
 // lens changes the rest of the item's view. Every exact value shown is the
 // service's text or LaTeX.
 import { isItemRef, type ItemRef, type ItemSource } from '../../notebook/document/types';
+import { INTEGER_PROFILE as PROFILE } from '../../notebook/document/profiles';
 import { isRecord, listOf, oneOf, textOr, textOrNull } from '../../notebook/service-values';
 import { integersWords as words } from '../../texts/numbers-words';
 
-export const PROFILE = 'integer-number-theory-v1';
+export { PROFILE };
 export const KIND = 'integerInvestigation';
 export const INPUTS_MAX = 16;
 export const FIELD_MAX = 1024;

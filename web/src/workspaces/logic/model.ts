@@ -4,10 +4,11 @@
 // of the truth table and the model search.
 import { logicWords as words } from '../../texts/logic-words';
 import { isItemRef, type ItemRef } from '../../notebook/document/types';
+import { LOGIC_PROFILE as RULE_PROFILE } from '../../notebook/document/profiles';
 import { isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
 import { readSymbols, type NamedSymbol } from './formula-text';
 
-export const RULE_PROFILE = 'logic-classical-v1';
+export { RULE_PROFILE };
 export const LENSES = ['meaning', 'working', 'truth', 'models'] as const;
 export type LogicLens = (typeof LENSES)[number];
 

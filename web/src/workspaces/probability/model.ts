@@ -6,6 +6,7 @@
 // shown is the service's.
 import { newUuid } from '../../bridge/ids';
 import { isItemRef, type ItemRef } from '../../notebook/document/types';
+import { PROBABILITY_PROFILE as PROFILE } from '../../notebook/document/profiles';
 import { readInputValue, readInvestigationItem, type InputValue, type InvestigationItem } from '../../notebook/document/domain-item';
 import { isRational, rationalText } from '../../notebook/rational';
 import { isRecord, listOf, oneOf, textOr, textOrNull } from '../../notebook/service-values';
@@ -21,7 +22,7 @@ import {
   type Parameter,
 } from '../counting/model';
 
-export const PROFILE = 'finite-probability-v1';
+export { PROFILE };
 export const KIND = 'probabilityInvestigation';
 export const FIELD_MAX = 1024;
 export const LABEL_MAX = 128;

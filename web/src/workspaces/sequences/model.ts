@@ -3,11 +3,12 @@
 // answers it, the window of terms, the sequences compared beside it, the
 // formula checks and the selections a question can be about.
 import { isItemRef, type ItemRef, type ItemSource } from '../../notebook/document/types';
+import { SEQUENCE_PROFILE as PROFILE } from '../../notebook/document/profiles';
 import { isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
 import { shownSequenceLatex } from './shown-latex';
 import { sequencesWords as words } from '../../texts/numbers-words';
 
-export const PROFILE = 'rational-sequences-v1';
+export { PROFILE };
 export const KIND = 'sequence';
 export const PARAMETERS_MAX = 16;
 export const FIELD_MAX = 1024;

@@ -1,10 +1,11 @@
+#include "core/probability/specification_json.h"
+
 #include <gtest/gtest.h>
 
 #include "core/json/format.h"
 #include "core/json/parse.h"
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"
-#include "core/probability/specification_json.h"
 
 namespace kelvra::core::probability_specification_json_test {
 namespace {
