@@ -108,8 +108,24 @@ MathOutcome<void> sizes_power_into(mpz_class& out, std::uint64_t m, std::uint64_
 MathOutcome<void> sizes_falling_into(mpz_class& out, std::uint64_t m, std::uint64_t r, const mpz_class& cap,
                                      ComputationBudget& budget) {
   if (auto charged = sizes_charge_steps(budget, r, 1); !charged) return charged;
-  out = 1;
-  for (std::uint64_t step = 0; step < r; ++step) {
+  // The product is kept in a machine word while it fits in 64 bits (the
+  // counts of short draws and of permutations up to 20 never leave it), and
+  // moves into `out` at the first step that would pass 2^64.
+  const bool cap_fits_word = cap.fits_ulong_p();
+  const unsigned long cap_word = cap_fits_word ? cap.get_ui() : 0;
+  unsigned long word = 1;
+  std::uint64_t step = 0;
+  for (; step < r; ++step) {
+    unsigned long next = 0;
+    if (__builtin_mul_overflow(word, static_cast<unsigned long>(m - step), &next)) break;
+    word = next;
+    if (cap_fits_word && word >= cap_word) {
+      out = cap;
+      return {};
+    }
+  }
+  out = word;
+  for (; step < r; ++step) {
     mpz_mul_ui(out.get_mpz_t(), out.get_mpz_t(), m - step);
     if (out >= cap) {
       out = cap;

@@ -160,6 +160,36 @@ std::pair<mpz_class, std::uint64_t> reference_binomial(std::uint64_t n, std::uin
   return {value, 2 * j};
 }
 
+// Ordered draws without repetition count the falling product
+// n (n - 1) ... (n - k + 1), capped: it agrees with the product taken
+// step by step in GMP across 64 bits and caps on either side of 2^64.
+TEST(CountingCountCompletions, OrderedDrawsAreTheCappedFallingProduct) {
+  const mpz_class word = mpz_class(1) << 64;
+  const mpz_class caps[] = {1, 2, 6, 720, mpz_class("2432902008176640000"), mpz_class("2432902008176640001"),
+                            word - 1, word, word + 1, counting_count_cap(), kHuge};
+  const std::uint64_t pools[] = {1, 2, 5, 20, 21, 30, 1'000'000, 4'294'967'296};
+  for (const std::uint64_t n : pools) {
+    for (const std::uint64_t k : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, std::uint64_t{13},
+                                  std::uint64_t{20}, std::uint64_t{21}, std::uint64_t{40}}) {
+      if (k > n || k > 64) continue;
+      for (const mpz_class& cap : caps) {
+        mpz_class expected = 1;
+        for (std::uint64_t step = 0; step < k; ++step) {
+          expected *= mpz_class(std::to_string(n - step));
+          if (expected >= cap) {
+            expected = cap;
+            break;
+          }
+        }
+        ComputationBudget budget = start_computation_budget();
+        EXPECT_EQ(outcome_text(counting_count_completions(draw_of(n, k, true, false), {}, cap, budget)),
+                  expected.get_str())
+            << n << " draw " << k << " cap " << cap.get_str();
+      }
+    }
+  }
+}
+
 TEST(CountingBinomialCapped, ValuesAndChargesFollowTheStepwiseProduct) {
   const std::vector<std::tuple<std::uint64_t, std::uint64_t, mpz_class>> cases = {
       {5, 7, kHuge},

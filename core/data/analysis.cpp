@@ -131,6 +131,12 @@ MathOutcome<nlohmann::json> data_evaluate_operation(const DataSpecification& spe
 MathOutcome<nlohmann::json> data_evaluate_operation(const DataSpecification& specification,
                                                     std::span<const Row* const> rows, std::string_view operation,
                                                     const nlohmann::json& arguments, ComputationBudget& budget) {
+  return data_evaluate_analysis(specification, rows, data_analysis_named(operation), arguments, budget);
+}
+
+MathOutcome<nlohmann::json> data_evaluate_analysis(const DataSpecification& specification,
+                                                   std::span<const Row* const> rows, DataAnalysis analysis,
+                                                   const nlohmann::json& arguments, ComputationBudget& budget) {
   if (auto valid = validate_data_schema(specification); !valid) return std::unexpected(std::move(valid.error()));
   if (auto charged = count_data_operations(budget, rows.size()); !charged) {
     return std::unexpected(std::move(charged.error()));
@@ -144,7 +150,6 @@ MathOutcome<nlohmann::json> data_evaluate_operation(const DataSpecification& spe
       json_object_of("totalRows", rows.size(), "filterIncluded", pass->included.size(), "filterFalse", pass->rejected,
                      "filterUnknown", pass->unknown);
 
-  const DataAnalysis analysis = data_analysis_named(operation);
   if (analysis == nullptr) {
     return std::unexpected(math_error_with_code("unavailable_operation", "Choose a supported data analysis."));
   }

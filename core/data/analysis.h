@@ -53,6 +53,11 @@ MathOutcome<nlohmann::json> data_evaluate_operation(const DataSpecification& spe
 MathOutcome<nlohmann::json> data_evaluate_operation(const DataSpecification& specification,
                                                     std::span<const Row* const> rows, std::string_view operation,
                                                     const nlohmann::json& arguments, ComputationBudget& budget);
+// The same with the analysis itself in place of its name (null: as an
+// operation outside the table).
+MathOutcome<nlohmann::json> data_evaluate_analysis(const DataSpecification& specification,
+                                                   std::span<const Row* const> rows, DataAnalysis analysis,
+                                                   const nlohmann::json& arguments, ComputationBudget& budget);
 
 // The work charged for sorting n entries: n × (⌊log2 max(n, 1)⌋ + 1).
 std::uint64_t data_sort_operations(std::size_t n);

@@ -22,11 +22,18 @@ struct ValueBin {
   CellValue value;
   std::string key;
   std::size_t count = 0;
-  std::vector<std::string> row_ids;  // the first kBinRowIdLimit
+  std::vector<const Row*> rows;  // the first kBinRowIdLimit, named in the answer by their ids
 
   void add(const Row& row) {
     ++count;
-    if (row_ids.size() < kBinRowIdLimit) row_ids.push_back(row.id);
+    if (rows.size() < kBinRowIdLimit) rows.push_back(&row);
+  }
+
+  nlohmann::json row_ids() const {
+    nlohmann::json ids = nlohmann::json::array();
+    ids.get_ref<nlohmann::json::array_t&>().reserve(rows.size());
+    for (const Row* row : rows) ids.push_back(row->id);
+    return ids;
   }
 };
 
@@ -65,19 +72,32 @@ MathOutcome<std::vector<DataRational>> read_histogram_edges(const nlohmann::json
   return edges;
 }
 
-MathOutcome<nlohmann::json> frequency_of_column(const DataAnalysisInput& input, bool histogram) {
+enum class ColumnBinning { Frequency, WholeFrequency, Histogram };
+
+MathOutcome<nlohmann::json> frequency_of_column(const DataAnalysisInput& input, ColumnBinning binning) {
   auto column = data_argument_column(input, "columnId");
   if (!column) return std::unexpected(std::move(column.error()));
-  const auto run = histogram ? data_histogram_bins : data_frequency_table;
-  return run(input.included_rows, **column, input.filter_counts, data_excludes_missing(input.recipe), input.arguments,
-             input.budget);
+  const bool exclude_missing = data_excludes_missing(input.recipe);
+  switch (binning) {
+    case ColumnBinning::Histogram:
+      return data_histogram_bins(input.included_rows, **column, input.filter_counts, exclude_missing, input.arguments,
+                                 input.budget);
+    case ColumnBinning::WholeFrequency:
+      return data_frequency_table(input.included_rows, **column, input.filter_counts, exclude_missing,
+                                  input.arguments, input.budget, kFrequencyWholeBinLimit);
+    case ColumnBinning::Frequency:
+      break;
+  }
+  return data_frequency_table(input.included_rows, **column, input.filter_counts, exclude_missing, input.arguments,
+                              input.budget);
 }
 
 }  // namespace
 
 MathOutcome<nlohmann::json> data_frequency_table(const std::vector<const Row*>& rows, const Column& column,
                                                  const nlohmann::json& filter_counts, bool exclude_missing,
-                                                 const nlohmann::json& arguments, ComputationBudget& budget) {
+                                                 const nlohmann::json& arguments, ComputationBudget& budget,
+                                                 std::size_t window_limit) {
   if (column.kind == ColumnKind::Text) {
     return std::unexpected(
         math_error_with_code("typed_column_required", "Review this column as numeric, categorical or Boolean."));
@@ -117,8 +137,7 @@ MathOutcome<nlohmann::json> data_frequency_table(const std::vector<const Row*>& 
     return data_compare_cell_values(a.value, b.value) == CellComparison::Less;
   });
   const std::size_t offset = data_size_argument(arguments, "offset", 0);
-  const std::size_t count =
-      std::min(data_size_argument(arguments, "count", kFrequencyBinWindow), kFrequencyBinWindow);
+  const std::size_t count = std::min(data_size_argument(arguments, "count", window_limit), window_limit);
   nlohmann::json window = nlohmann::json::array();
   for (std::size_t index = offset; index < bins.size() && window.size() < count; ++index) {
     const ValueBin& bin = bins[index];
@@ -126,7 +145,7 @@ MathOutcome<nlohmann::json> data_frequency_table(const std::vector<const Row*>& 
     if (!share) return std::unexpected(std::move(share.error()));
     window.push_back(json_object_of("key", bin.key, "value", wire_write_cell_value_value(bin.value), "count",
                                     bin.count, "memberCount", bin.count, "frequency", bin_rational_or_null(*share),
-                                    "rowIds", bin.row_ids));
+                                    "rowIds", bin.row_ids()));
   }
   nlohmann::json counts = filter_counts;
   counts["contributing"] = contributing;
@@ -193,13 +212,21 @@ MathOutcome<nlohmann::json> data_histogram_bins(const std::vector<const Row*>& r
     written.push_back(json_object_of(
         "lower", wire_write_data_rational_value(lower), "upper", wire_write_data_rational_value(upper), "upperClosed",
         index + 1 == bins.size(), "count", bins[index].count, "memberCount", bins[index].count, "frequency",
-        bin_rational_or_null(*share), "density", bin_rational_or_null(density), "rowIds", bins[index].row_ids));
+        bin_rational_or_null(*share), "density", bin_rational_or_null(density), "rowIds", bins[index].row_ids()));
   }
   return json_object_of("counts", std::move(values->counts), "bins", std::move(written));
 }
 
-MathOutcome<nlohmann::json> data_frequency(const DataAnalysisInput& input) { return frequency_of_column(input, false); }
+MathOutcome<nlohmann::json> data_frequency(const DataAnalysisInput& input) {
+  return frequency_of_column(input, ColumnBinning::Frequency);
+}
 
-MathOutcome<nlohmann::json> data_histogram(const DataAnalysisInput& input) { return frequency_of_column(input, true); }
+MathOutcome<nlohmann::json> data_histogram(const DataAnalysisInput& input) {
+  return frequency_of_column(input, ColumnBinning::Histogram);
+}
+
+MathOutcome<nlohmann::json> data_frequency_whole(const DataAnalysisInput& input) {
+  return frequency_of_column(input, ColumnBinning::WholeFrequency);
+}
 
 }  // namespace kelvra::core::data

@@ -102,6 +102,47 @@ TEST(DataFrequency, WindowOfBins) {
   }
 }
 
+// One pass of up to 256 bins lists what the four 64-bin pages list one
+// after another, with the same counts and total; a filtered recipe too.
+TEST(DataFrequency, WholeTableIsItsPagesInOnePass) {
+  const DataSpecification specification = frequency_specification();
+  const json recipes[] = {{{"missing", "excludeWithCounts"}},
+                          {{"missing", "excludeWithCounts"},
+                           {"filter", {{"kind", "compare"}, {"columnId", "height"}, {"op", "gt"},
+                                       {"typedValue", {{"kind", "numeric"}, {"value", "3"}}}}}}};
+  for (const std::size_t distinct : {std::size_t{1}, std::size_t{64}, std::size_t{200}, std::size_t{256},
+                                     std::size_t{257}}) {
+    std::vector<std::string> heights;
+    for (std::size_t row = 0; row < 3 * distinct; ++row) heights.push_back(std::to_string(distinct - row % distinct));
+    heights.push_back("");
+    const std::vector<Row> rows = test_support::data_rows_of(specification, pets(heights, {}));
+    std::vector<const Row*> held;
+    for (const Row& row : rows) held.push_back(&row);
+    for (const json& recipe : recipes) {
+      SCOPED_TRACE(testing::Message() << distinct << " values, recipe " << recipe.dump());
+      json paged = json::array();
+      json last;
+      ComputationBudget pages_budget = start_computation_budget();
+      for (std::size_t page = 0; page < 4; ++page) {
+        auto answer = data_evaluate_operation(
+            specification, held, "data_frequency",
+            {{"columnId", "height"}, {"recipe", recipe}, {"offset", page * kFrequencyBinWindow}}, pages_budget);
+        ASSERT_TRUE(answer) << answer.error().message;
+        for (const json& bin : (*answer)["bins"]) paged.push_back(bin);
+        last = std::move(*answer);
+      }
+      ComputationBudget whole_budget = start_computation_budget();
+      auto whole = data_evaluate_analysis(specification, held, data_frequency_whole,
+                                          {{"columnId", "height"}, {"recipe", recipe}, {"offset", 0}}, whole_budget);
+      ASSERT_TRUE(whole) << whole.error().message;
+      EXPECT_EQ((*whole)["bins"], paged);
+      EXPECT_EQ((*whole)["counts"], last["counts"]);
+      EXPECT_EQ((*whole)["totalBins"], last["totalBins"]);
+      EXPECT_EQ(4 * whole_budget.data_operations, pages_budget.data_operations);
+    }
+  }
+}
+
 TEST(DataHistogram, BinsBetweenEdges) {
   auto answer = bin_analysis("data_histogram", pets({"10", "20", "5", "0"}, {}),
                              {{"columnId", "height"}, {"edges", {"0", "10", "20"}}});

@@ -33,8 +33,8 @@ MathOutcome<EuclidTrace> integers_euclid_trace(const mpz_class& a, const mpz_cla
   mpz_class s_prev = 1, s_cur = 0, t_prev = 0, t_cur = 1;
   // Each row's divisor and remainder are the next row's dividend and
   // divisor, so their texts are written once.
-  std::string r0_text = r0.get_str();
-  std::string r1_text = r1.get_str();
+  std::string r0_text = integer_signed_text(r0);
+  std::string r1_text = integer_signed_text(r1);
   mpz_class s_new, t_new;
   while (sgn(r1) != 0) {
     if (auto charged = count_integer_operations(budget, 8); !charged) {
@@ -50,19 +50,24 @@ MathOutcome<EuclidTrace> integers_euclid_trace(const mpz_class& a, const mpz_cla
     if (!integer_within_intermediate_bound(s_new) || !integer_within_intermediate_bound(t_new)) {
       return std::unexpected(math_error_with_code(kCodeComputationLimit, "The intermediate exceeds 512 bits."));
     }
-    const mpz_class u = euclid_signed(trace.swapped ? t_new : s_new, sign_a);
-    const mpz_class v = euclid_signed(trace.swapped ? s_new : t_new, sign_b);
-    if (!integer_within_result_bound(u) || !integer_within_result_bound(v)) {
+    // u and v are the new coefficients times the inputs' signs: a sign of
+    // ±1 leaves the magnitude and its bound alone, so they are written
+    // without being copied.
+    const mpz_class& u_magnitude = trace.swapped ? t_new : s_new;
+    const mpz_class& v_magnitude = trace.swapped ? s_new : t_new;
+    if ((sign_a != 0 && !integer_within_result_bound(u_magnitude)) ||
+        (sign_b != 0 && !integer_within_result_bound(v_magnitude))) {
       return std::unexpected(euclid_result_limit_error());
     }
-    std::string q_text = divided->q.get_str();
-    std::string r_text = divided->r.get_str();
+    std::string q_text = integer_signed_text(divided->q);
+    std::string r_text = integer_signed_text(divided->r);
     std::string latex;
     latex.reserve(r0_text.size() + q_text.size() + r1_text.size() + r_text.size() + 8);
     latex.append(r0_text).append("=").append(q_text).append("\\cdot ").append(r1_text).append("+").append(r_text);
     std::string next_r1_text = r_text;
     trace.rows.push_back(json_object_of("a", std::move(r0_text), "b", r1_text, "q", std::move(q_text), "r",
-                                        std::move(r_text), "u", u.get_str(), "v", v.get_str(), "latex",
+                                        std::move(r_text), "u", integer_signed_text(u_magnitude, sign_a), "v",
+                                        integer_signed_text(v_magnitude, sign_b), "latex",
                                         std::move(latex)));
     r0_text = std::move(r1_text);
     r1_text = std::move(next_r1_text);

@@ -109,6 +109,23 @@ MathOutcome<std::string> integers_parse_integer(std::string_view typed) {
   return integer->get_str();
 }
 
+std::string integer_signed_text(const mpz_class& value, int sign) {
+  if (sign == 0 || sgn(value) == 0) return "0";
+  const bool negative = (sgn(value) < 0) != (sign < 0);
+  // mpz_sizeinbase may count one digit too many; the trailing nul marks
+  // where the digits end.
+  std::string text(mpz_sizeinbase(value.get_mpz_t(), 10) + 2, '\0');
+  char* digits = text.data() + (negative ? 1 : 0);
+  if (negative) text[0] = '-';
+  // The magnitude read in place: a read-only view of the value's limbs.
+  mpz_t magnitude;
+  mpz_get_str(digits, 10,
+              mpz_roinit_n(magnitude, mpz_limbs_read(value.get_mpz_t()),
+                           static_cast<mp_size_t>(mpz_size(value.get_mpz_t()))));
+  text.resize(static_cast<std::size_t>(digits - text.data()) + std::char_traits<char>::length(digits));
+  return text;
+}
+
 MathOutcome<mpz_class> require_integer_value(std::string_view text) {
   if (text.empty() || text.size() > kIntegerTextByteLimit) return std::unexpected(signed_decimal_error());
   const std::size_t signs = text.find_first_not_of("+-");

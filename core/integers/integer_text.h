@@ -33,6 +33,11 @@ inline constexpr std::size_t kIntegerIntermediateBitLimit = 512;
 // text: "$-\frac{24}{2}$" gives "-12", "2.0" gives "2".
 MathOutcome<std::string> integers_parse_integer(std::string_view text);
 
+// The canonical decimal text of value·sign (sign -1, 0 or 1), as get_str()
+// writes it, straight into the answer's string: no copy of the value, no
+// buffer of GMP's own.
+std::string integer_signed_text(const mpz_class& value, int sign = 1);
+
 // A plain signed decimal integer: at most one leading "+" or "-", then ASCII
 // digits only (leading zeros allowed), 1 to 1,024 bytes, at most 256 bits.
 MathOutcome<mpz_class> require_integer_value(std::string_view text);

@@ -117,3 +117,35 @@ TEST(IntegerBounds, ResultAndIntermediateLimits) {
 
 }  // namespace
 }  // namespace kelvra::core::integer_text_test
+
+namespace kelvra::core::integer_text_test {
+namespace {
+
+// The text written in place is get_str()'s text of value·sign, across the
+// powers of ten (where the digit estimate may be one too many) and the
+// bounds of results and intermediates.
+TEST(IntegerSignedText, WritesWhatGetStrWritesOfTheSignedValue) {
+  std::vector<mpz_class> values = {0, 1, 9, 10, 99, 100, 12345};
+  mpz_class ten = 1;
+  for (int power = 1; power <= 160; ++power) {
+    ten *= 10;
+    values.push_back(ten - 1);
+    values.push_back(ten);
+  }
+  for (const std::size_t bits : {std::size_t{64}, kIntegerResultBitLimit, kIntegerIntermediateBitLimit}) {
+    const mpz_class power = mpz_class(1) << static_cast<mp_bitcnt_t>(bits);
+    values.push_back(power - 1);
+    values.push_back(power);
+  }
+  for (const mpz_class& magnitude : values) {
+    for (const mpz_class& value : {magnitude, mpz_class(-magnitude)}) {
+      for (const int sign : {-1, 0, 1}) {
+        const mpz_class expected = value * sign;
+        EXPECT_EQ(integer_signed_text(value, sign), expected.get_str()) << value.get_str() << " times " << sign;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvra::core::integer_text_test

@@ -34,10 +34,13 @@ namespace {
 using nlohmann::json;
 using core::data::DataRational;
 
-// The observed side is read as whole frequency pages of the analysis' own
-// window, enough of them to hold as many bins as the model may have values.
+// The observed side is counted in one pass that keeps as many bins as the
+// model may have values; it is charged as the whole frequency pages of the
+// analysis' own window that would list them, so an allowance runs out where
+// it always did.
 constexpr std::size_t kComparisonFrequencyPages = kModelComparisonValueLimit / core::data::kFrequencyBinWindow;
 static_assert(kComparisonFrequencyPages * core::data::kFrequencyBinWindow == kModelComparisonValueLimit);
+static_assert(core::data::kFrequencyWholeBinLimit == kModelComparisonValueLimit);
 
 // One outcome of the model: what the answer shows for it and its exact
 // probability.
@@ -246,45 +249,49 @@ Result<ComparisonObservedSide> comparison_observed_side(const core::data::DataSp
                                                         const ComparisonModelDistribution& distribution,
                                                         core::ComputationBudget& budget) {
   ComparisonObservedSide side;
-  json bins = json::array();
-  for (std::size_t page = 0; page < kComparisonFrequencyPages; ++page) {
-    const json arguments = core::json_object_of("columnId", column.id, "recipe",
-                                                core::json_member_or_null(request, "recipe"), "offset",
-                                                page * core::data::kFrequencyBinWindow);
-    auto result = core::data::data_evaluate_operation(specification, rows.rows, "data_frequency", arguments, budget);
-    if (!result) return std::unexpected(comparison_engine_error(result.error()));
-    const std::optional<std::uint64_t> total = core::json_as_unsigned(core::json_member_or_null(*result, "totalBins"));
-    if (total && *total > kModelComparisonValueLimit) {
-      return std::unexpected(invalid_request_error("The observed comparison exceeds 256 values."));
-    }
-    side.counts = core::json_member_or_null(*result, "counts");
-    if (const auto listed = result->find("bins"); listed != result->end() && listed->is_array()) {
-      for (json& bin : *listed) bins.push_back(std::move(bin));
+  const json arguments =
+      core::json_object_of("columnId", column.id, "recipe", core::json_member_or_null(request, "recipe"), "offset", 0);
+  const std::uint64_t charged_before = budget.data_operations;
+  auto result = core::data::data_evaluate_analysis(specification, rows.rows, core::data::data_frequency_whole,
+                                                   arguments, budget);
+  if (!result) return std::unexpected(comparison_engine_error(result.error()));
+  const std::optional<std::uint64_t> total = core::json_as_unsigned(core::json_member_or_null(*result, "totalBins"));
+  if (total && *total > kModelComparisonValueLimit) {
+    return std::unexpected(invalid_request_error("The observed comparison exceeds 256 values."));
+  }
+  const std::uint64_t page_charge = budget.data_operations - charged_before;
+  for (std::size_t page = 1; page < kComparisonFrequencyPages; ++page) {
+    if (auto charged = core::count_data_operations(budget, page_charge); !charged) {
+      return std::unexpected(comparison_engine_error(charged.error()));
     }
   }
+  side.counts = core::json_member_or_null(*result, "counts");
+  json bins = json::array();
+  if (const auto listed = result->find("bins"); listed != result->end() && listed->is_array()) bins = std::move(*listed);
   side.contributing = core::json_as_unsigned(core::json_member_or_null(side.counts, "contributing")).value_or(0);
 
-  for (const json& bin : bins) {
+  for (json& bin : bins) {
     auto keyed = comparison_observed_key(bin, model, distribution);
     if (!keyed) return std::unexpected(std::move(keyed.error()));
     auto [entry, fresh] = side.outcomes.try_emplace(std::move(keyed->first));
     if (fresh) entry->second.value = std::move(keyed->second);
     entry->second.count += core::json_as_unsigned(core::json_member_or_null(bin, "count")).value_or(0);
-    const json& row_ids = core::json_member_or_null(bin, "rowIds");
-    if (!row_ids.is_array()) continue;
+    const auto row_ids = bin.find("rowIds");
+    if (row_ids == bin.end() || !row_ids->is_array()) continue;
     json& kept = entry->second.row_ids;
-    for (const json& row_id : row_ids) {
+    for (json& row_id : *row_ids) {
       if (kept.size() >= core::data::kBinRowIdLimit) break;
-      kept.push_back(row_id);
+      kept.push_back(std::move(row_id));
     }
   }
   return side;
 }
 
+// The observed outcome's row ids move into the row.
 Result<json> comparison_row(const std::string& key, const ComparisonModelOutcome* modelled,
-                            const ComparisonObservedOutcome* observed, const DataRational& contributing) {
-  static const ComparisonObservedOutcome unobserved;
-  const ComparisonObservedOutcome& seen = observed != nullptr ? *observed : unobserved;
+                            ComparisonObservedOutcome* observed, const DataRational& contributing) {
+  ComparisonObservedOutcome unobserved;
+  ComparisonObservedOutcome& seen = observed != nullptr ? *observed : unobserved;
   const DataRational probability = modelled != nullptr ? modelled->probability : core::data::rational_from_i64(0);
   const DataRational count = core::data::rational_from_i64(static_cast<std::int64_t>(seen.count));
   auto expected = core::data::data_multiply(probability, contributing);
@@ -301,13 +308,13 @@ Result<json> comparison_row(const std::string& key, const ComparisonModelOutcome
   return core::json_object_of("count", seen.count, "countDifference", core::wire_write_data_rational_value(*difference),
                               "expectedCount", core::wire_write_data_rational_value(*expected), "frequency",
                               std::move(frequency), "key", key, "memberCount", seen.count, "outsideSupport", outside,
-                              "probability", core::wire_write_data_rational_value(probability), "rowIds", seen.row_ids,
+                              "probability", core::wire_write_data_rational_value(probability), "rowIds", std::move(seen.row_ids),
                               "value", modelled != nullptr ? modelled->value : seen.value);
 }
 
 // One row per key of either side, in byte-wise key order.
 Result<std::vector<json>> comparison_rows(const ComparisonModelDistribution& distribution,
-                                          const ComparisonObservedSide& observed) {
+                                          ComparisonObservedSide& observed) {
   const DataRational contributing = core::data::rational_from_i64(static_cast<std::int64_t>(observed.contributing));
   std::vector<json> rows;
   rows.reserve(distribution.size() + observed.outcomes.size());
