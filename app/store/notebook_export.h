@@ -21,10 +21,11 @@
 namespace kelvra::app {
 
 // The document is held whole, first as a value and then as the text it is
-// answered in: it takes about this many bytes of memory for each byte of the
-// stored records it is made from (measured on notebooks of ink, data and
-// history, whose records are small and many: the worst case).
-inline constexpr std::uint64_t kExportDocumentMemoryPerStoredByte = 10;
+// answered in: it takes up to this many bytes of memory for each byte of the
+// stored texts it is made from. A page of strokes takes about 7
+// (bench/ink_bench.cpp); records of many small values (a data set's rows, a
+// long history of edits) take about twice that.
+inline constexpr std::uint64_t kExportDocumentMemoryPerStoredByte = 16;
 // The memory one document may take. A larger notebook is refused before any
 // of it is read; the archive file (store_write_notebook_archive) streams its
 // records and serves a notebook of any size.
