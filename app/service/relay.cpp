@@ -74,13 +74,12 @@ Result<nlohmann::json> settle_relay_answer(NotebookService& service, const std::
   return answer;
 }
 
-// The service takes an ink edit with its whole active list, as the
-// specified window sends it; this device's window sends only the change. The
-// list is made here from the notebook's current source as the service reads
-// it (the view the window opens with) by the rules the local store keeps for
-// a change, so both roads store the same edit. An edit that carries its list
-// goes as it is; so does one whose notebook id is no text, for the service to
-// refuse.
+// The service takes an ink edit with its whole active list; this device's
+// window sends only the change. The list is made here from the notebook's
+// current source as the service reads it (the view the window opens with),
+// by the rules the local store keeps for a change, so both roads store the
+// same edit. An edit that carries its list goes as it is; so does one whose
+// notebook id is no text, for the service to refuse.
 Task<Result<nlohmann::json>> with_whole_active_list(ServiceHandle service, nlohmann::json args) {
   if (!args.is_object()) co_return args;
   const auto payload = args.find("payload");

@@ -217,10 +217,9 @@ Result<std::vector<std::string>> ink_edit_active_list(const nlohmann::json& payl
   if (payload.is_object()) {
     if (const auto found = payload.find("removeStrokeIds"); found != payload.end()) removed = &*found;
     if (const auto found = payload.find("addStroke"); found != payload.end()) {
-      const auto id = found->is_object() ? found->find("id") : found->end();
-      if (!found->is_object() || id == found->end() || !id->is_string()) {
-        return std::unexpected(invalid_data_error());
-      }
+      if (!found->is_object()) return std::unexpected(invalid_data_error());
+      const auto id = found->find("id");
+      if (id == found->end() || !id->is_string()) return std::unexpected(invalid_data_error());
       added = &id->get_ref<const std::string&>();
     }
   }
