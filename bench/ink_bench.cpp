@@ -2,12 +2,15 @@
 // already holds 1,000 and 10,000 strokes (bound: 3 ms at 10,000), how large
 // the source revisions grow in the store (they must grow with the strokes,
 // not with their square), and writing that notebook's export archive
-// (bound at 10,000 strokes: 1 s, with resident memory rising under
-// 200 MiB); export_notebook's one-piece answer of the same notebook is
-// printed beside it. Each figure is printed beside its bound, with the ratio between
-// the two sizes: about 1 for a stroke, about 10 for the store and export.
-// Strokes arrive as the window sends them: the stroke alone, through the
-// command applier, one transaction each.
+// (bound at 10,000 strokes: 1 s, with resident memory rising at most 64 MiB:
+// the archive streams its records). export_notebook's one-piece answer of
+// the same notebook is printed beside it: it answers the page of 1,000
+// strokes and refuses the page of 10,000 before reading it, its document
+// being too large to hold within its memory limit. Each figure is printed
+// beside its bound, with the ratio between the two sizes: about 1 for a
+// stroke, about 10 for the store and export. Strokes arrive as the window
+// sends them: the stroke alone, through the command applier, one
+// transaction each.
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +42,7 @@ constexpr int kMeasuredStrokes = 200;
 constexpr std::size_t kSamplesPerStroke = 40;
 constexpr double kStrokeBoundMs = 3.0;
 constexpr double kExportBoundMs = 1000.0;
-constexpr double kExportBoundMiB = 200.0;
+constexpr double kExportBoundMiB = 64.0;
 
 nlohmann::json stroke_value(int index) {
   Stroke stroke{"stroke-" + std::to_string(index), Surface{1200.0, 900.0}, "pen", {}};
@@ -152,17 +155,35 @@ ExportFigure export_page(benchmark::State& state, InkPage& page) {
 }
 
 // The same notebook answered by export_notebook: one JSON value, written
-// out as the window receives it.
-ExportFigure export_document(benchmark::State& state, InkPage& page) {
+// out as the window receives it; a notebook past the document's memory limit
+// is refused before it is read, and its figure is that of the refusal.
+struct DocumentFigure {
+  ExportFigure figure;
+  bool refused = false;
+};
+
+DocumentFigure export_document(benchmark::State& state, InkPage& page) {
   bench::MemorySampler memory;
   const auto start = std::chrono::steady_clock::now();
   auto document = store_read_notebook_export(page.notebook.connection(), page.notebook.notebook_id);
   if (!document) {
+    if (document.error().code == "export_limit") return {{milliseconds_since(start), memory.growth_mib(), 0.0}, true};
     state.SkipWithError(document.error().message.c_str());
     return {};
   }
   const std::string text = document->dump();
-  return {milliseconds_since(start), memory.growth_mib(), static_cast<double>(text.size()) / 1e6};
+  return {{milliseconds_since(start), memory.growth_mib(), static_cast<double>(text.size()) / 1e6}, false};
+}
+
+void print_document(const char* size, const DocumentFigure& document) {
+  const double bound = static_cast<double>(kMaxExportDocumentMemory) / (1 << 20);
+  if (document.refused) {
+    std::printf("export_notebook answer at %s strokes: refused before reading in %.1f ms, +%.1f MiB (bound %.0f MiB)\n",
+                size, document.figure.ms, document.figure.mib, bound);
+  } else {
+    std::printf("export_notebook answer at %s strokes: %.1f ms, %.1f MB, +%.1f MiB (bound %.0f MiB)\n", size,
+                document.figure.ms, document.figure.megabytes, document.figure.mib, bound);
+  }
 }
 
 void BM_ink_export_long_pages(benchmark::State& state) {
@@ -170,6 +191,7 @@ void BM_ink_export_long_pages(benchmark::State& state) {
     InkPage page;
     if (!page.grow_to(kSmallPage)) state.SkipWithError("a stroke was refused while the page was filled");
     const ExportFigure small = export_page(state, page);
+    const DocumentFigure small_document = export_document(state, page);
     if (!page.grow_to(kLongPage)) state.SkipWithError("a stroke was refused while the page was filled");
     const ExportFigure long_page = export_page(state, page);
     state.counters["export_ms_1k"] = small.ms;
@@ -179,12 +201,13 @@ void BM_ink_export_long_pages(benchmark::State& state) {
     std::printf("export: %.1f ms and %.1f MB at 1,000 strokes, %.1f ms and %.1f MB at 10,000 (bound %.0f ms), "
                 "ratio %.2f\n",
                 small.ms, small.megabytes, long_page.ms, long_page.megabytes, kExportBoundMs, long_page.ms / small.ms);
-    std::printf("export memory: +%.1f MiB at 1,000 strokes, +%.1f MiB at 10,000 (bound %.0f MiB)\n", small.mib,
+    std::printf("export memory: +%.1f MiB at 1,000 strokes, +%.1f MiB at 10,000 (goal %.0f MiB)\n", small.mib,
                 long_page.mib, kExportBoundMiB);
-    const ExportFigure document = export_document(state, page);
-    state.counters["document_MiB_10k"] = document.mib;
-    std::printf("export_notebook answer at 10,000 strokes: %.1f ms, %.1f MB, +%.1f MiB\n", document.ms,
-                document.megabytes, document.mib);
+    const DocumentFigure long_document = export_document(state, page);
+    state.counters["document_MiB_1k"] = small_document.figure.mib;
+    state.counters["document_MiB_10k"] = long_document.figure.mib;
+    print_document("1,000", small_document);
+    print_document("10,000", long_document);
   }
 }
 BENCHMARK(BM_ink_export_long_pages)->Unit(benchmark::kSecond)->Iterations(1);

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <memory>
-#include <new>
 #include <optional>
 #include <utility>
 
@@ -87,13 +86,9 @@ Task<CommandAnswer> export_notebook_arm(ServiceHandle service, std::string, nloh
   co_return with_store(*service, [&](NotebookStore& store) -> CommandAnswer {
     auto notebook_id = require_text_field(args, "notebookId");
     if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-    // The whole notebook is built as one value; a notebook too large for the
-    // memory left is refused in words rather than ending the program.
-    try {
-      return store_read_notebook_export(store.connection, *notebook_id);
-    } catch (const std::bad_alloc&) {
-      return std::unexpected(new_app_error("export_limit", "This notebook is too large to export in one piece."));
-    }
+    // The answer is one value held whole; a notebook too large for it is
+    // refused before it is read.
+    return store_read_notebook_export(store.connection, *notebook_id);
   });
 }
 

@@ -6,11 +6,13 @@
 #include <array>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "app/account/account_files.h"
 #include "app/account/account_state.h"
 #include "app/file_descriptor.h"
 #include "app/service/command_runner.h"
+#include "app/store/ink.h"
 #include "core/json/format.h"
 #include "core/json/parse.h"
 
@@ -70,6 +72,47 @@ Result<nlohmann::json> settle_relay_answer(NotebookService& service, const std::
     if (auto value = read_kept_answer(*folder, *key)) return std::move(*value);
   }
   return answer;
+}
+
+// The service takes an ink edit with its whole active list; this device's
+// window sends only the change. The list is made here from the notebook's
+// current source as the service reads it (the view the window opens with),
+// by the rules the local store keeps for a change, so both roads store the
+// same edit. An edit that carries its list goes as it is; so does one whose
+// notebook id is no text, for the service to refuse.
+Task<Result<nlohmann::json>> with_whole_active_list(ServiceHandle service, nlohmann::json args) {
+  if (!args.is_object()) co_return args;
+  const auto payload = args.find("payload");
+  const auto notebook_id = args.find("notebookId");
+  if (payload == args.end() || !payload->is_object() || payload->contains("activeStrokeIds") ||
+      notebook_id == args.end() || !notebook_id->is_string()) {
+    co_return args;
+  }
+  nlohmann::json open_args = nlohmann::json::object();
+  open_args["notebookId"] = *notebook_id;
+  Result<nlohmann::json> view = co_await relay_notebook_command(service, "open_notebook", std::move(open_args));
+  if (!view) co_return std::unexpected(std::move(view.error()));
+  const nlohmann::json* listed = nullptr;
+  if (view->is_object()) {
+    const auto source = view->find("sourceRevision");
+    if (source != view->end() && source->is_object()) {
+      const auto ids = source->find("activeStrokeIds");
+      if (ids != source->end()) listed = &*ids;
+    }
+  }
+  std::vector<std::string> current;
+  if (listed == nullptr || !listed->is_array()) {
+    co_return std::unexpected(relay_error(kRelayServiceCode, kRelayServiceMessage));
+  }
+  for (const nlohmann::json& id : *listed) {
+    if (!id.is_string()) co_return std::unexpected(relay_error(kRelayServiceCode, kRelayServiceMessage));
+    current.push_back(id.get<std::string>());
+  }
+  auto active = ink_edit_active_list(*payload, current);
+  if (!active) co_return std::unexpected(std::move(active.error()));
+  (*payload)["activeStrokeIds"] = std::move(*active);
+  payload->erase("removeStrokeIds");
+  co_return args;
 }
 
 }  // namespace
@@ -159,6 +202,11 @@ void forget_window_store(const fs::path& folder) {
 
 Task<Result<nlohmann::json>> relay_notebook_command(ServiceHandle service, std::string name, nlohmann::json args) {
   if (!is_relayable_name(name)) co_return std::unexpected(unknown_command_error());
+  if (name == "apply_ink_edit") {
+    auto filled = co_await with_whole_active_list(service, std::move(args));
+    if (!filled) co_return std::unexpected(std::move(filled.error()));
+    args = std::move(*filled);
+  }
   const std::optional<fs::path> folder = current_account_folder(service->account);
   std::optional<std::string> key;
   if (folder && is_kept_answer_command(name)) key = kept_answer_key(name, args);

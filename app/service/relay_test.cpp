@@ -404,6 +404,78 @@ TEST_F(RelayTest, ARelayedListOfMarkingsRecordsTheAccountsPageCount) {
   }
 }
 
+json pen_stroke(const std::string& id) {
+  return {{"id", id},
+          {"surface", {{"width", 100}, {"height", 80}}},
+          {"pointerType", "pen"},
+          {"samples", {{{"x", 1}, {"y", 2}, {"elapsedMs", 0}, {"pressure", 0.5}}}}};
+}
+
+TEST_F(RelayTest, AnInkEditThatNamesOnlyItsChangeGoesWithItsWholeActiveList) {
+  sign_in_carried();
+  settle();
+  const json created = answer_or_failure(run("create_notebook", {{"commandId", "ink-book"}, {"title", "Ink"}}));
+  const std::string notebook = created["notebook"]["id"].get<std::string>();
+  std::int64_t revision = created["notebook"]["revision"].get<std::int64_t>();
+  int commands = 0;
+  const auto edit = [&](json payload) {
+    const CommandAnswer answer = run("apply_ink_edit", {{"commandId", "ink-" + std::to_string(++commands)},
+                                                        {"notebookId", notebook},
+                                                        {"expectedRevision", revision},
+                                                        {"payload", std::move(payload)}});
+    if (answer) revision = (*answer)["notebook"]["revision"].get<std::int64_t>();
+    return answer;
+  };
+  struct Case {
+    std::string what;
+    json payload;
+    json sent;  // the payload as the service received it
+  };
+  const std::vector<Case> cases = {
+      {"a first stroke", {{"addStroke", pen_stroke("s1")}}, {{"addStroke", pen_stroke("s1")}, {"activeStrokeIds", {"s1"}}}},
+      {"a second", {{"addStroke", pen_stroke("s2")}}, {{"addStroke", pen_stroke("s2")}, {"activeStrokeIds", {"s1", "s2"}}}},
+      {"an erasure, with an id that is not active", {{"removeStrokeIds", {"s1", "gone"}}}, {{"activeStrokeIds", {"s2"}}}},
+      {"an erased stroke put back", {{"addStroke", pen_stroke("s1")}},
+       {{"addStroke", pen_stroke("s1")}, {"activeStrokeIds", {"s2", "s1"}}}},
+      {"a whole list", {{"activeStrokeIds", {"s1"}}}, {{"activeStrokeIds", {"s1"}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CommandAnswer answer = edit(c.payload);
+    ASSERT_TRUE(answer) << answer.error().code << ": " << answer.error().message;
+    const auto sent_edits = requests_to("POST", "/v1/notebook/apply_ink_edit");
+    ASSERT_FALSE(sent_edits.empty());
+    EXPECT_EQ(json::parse(sent_edits.back().body)["payload"], c.sent);
+  }
+  const json opened = answer_or_failure(run("open_notebook", {{"notebookId", notebook}}));
+  EXPECT_EQ(opened["sourceRevision"]["activeStrokeIds"], json({"s1"}));
+
+  // A change that does not read is refused here in the store's words, and
+  // nothing goes.
+  const std::size_t sent_before = sent("apply_ink_edit");
+  const CommandAnswer twice = edit({{"removeStrokeIds", {"s1", "s1"}}});
+  ASSERT_FALSE(twice);
+  EXPECT_EQ(twice.error().message, "A stroke can only appear once.");
+  expect_command_error(edit({{"addStroke", {{"id", 7}}}}), "invalid_data",
+                       "The notebook command or stored record is invalid.");
+  EXPECT_EQ(sent("apply_ink_edit"), sent_before);
+
+  // Out of reach, the edit is refused as the service's absence.
+  fake.set_offline(true);
+  expect_command_error(edit({{"addStroke", pen_stroke("s3")}}), "offline", kOffline);
+  fake.set_offline(false);
+
+  // A device whose pages are its own stores the same edit as a change only.
+  TestService local;
+  const std::string own = local.create_notebook();
+  ASSERT_TRUE(local.run("apply_ink_edit", local.edit(own, {{"addStroke", pen_stroke("s1")}})));
+  ASSERT_TRUE(local.run("apply_ink_edit", local.edit(own, {{"addStroke", pen_stroke("s2")}})));
+  const json stored = json::parse(
+      local.query_text(own, "SELECT data FROM sources WHERE notebook_id=?1 ORDER BY ordinal DESC LIMIT 1"));
+  EXPECT_EQ(stored.value("addedStrokeIds", json()), json({"s2"}));
+  EXPECT_FALSE(stored.contains("activeStrokeIds"));
+}
+
 // How long a relayed page reading may take before the test gives up on it.
 constexpr auto kReadingWait = std::chrono::seconds(20);
 

@@ -92,6 +92,10 @@ Result<EditedList> read_edit_change(const nlohmann::json* removed, const std::st
   return edited;
 }
 
+AppError no_active_list_error() {
+  return new_app_error("invalid_request", "An ink edit needs its active strokes.");
+}
+
 bool is_ink_origin(const InputOrigin& origin) { return std::holds_alternative<input_origin::Ink>(origin); }
 
 // Erasing the last active stroke leaves nothing for ink-derived input to
@@ -206,6 +210,25 @@ Result<std::vector<Stroke>> store_read_strokes_by_id(StoreConnection& connection
   return strokes;
 }
 
+Result<std::vector<std::string>> ink_edit_active_list(const nlohmann::json& payload,
+                                                      const std::vector<std::string>& current) {
+  const nlohmann::json* removed = nullptr;
+  const std::string* added = nullptr;
+  if (payload.is_object()) {
+    if (const auto found = payload.find("removeStrokeIds"); found != payload.end()) removed = &*found;
+    if (const auto found = payload.find("addStroke"); found != payload.end()) {
+      if (!found->is_object()) return std::unexpected(invalid_data_error());
+      const auto id = found->find("id");
+      if (id == found->end() || !id->is_string()) return std::unexpected(invalid_data_error());
+      added = &id->get_ref<const std::string&>();
+    }
+  }
+  if (removed == nullptr && added == nullptr) return std::unexpected(no_active_list_error());
+  auto edited = read_edit_change(removed, added, false, current);
+  if (!edited) return std::unexpected(std::move(edited.error()));
+  return std::move(edited->active);
+}
+
 Result<BranchOutcome> apply_ink_edit(CommandFrame& frame, NotebookStore& store) {
   StoreConnection& connection = store.connection;
   const std::string& notebook_id = frame.notebook_id();
@@ -234,7 +257,7 @@ Result<BranchOutcome> apply_ink_edit(CommandFrame& frame, NotebookStore& store) 
   const bool has_list = payload_is_object && listed != payload.end();
   const bool has_removed = payload_is_object && removed != payload.end();
   if (!has_list && !has_add_stroke && !has_removed) {
-    return std::unexpected(new_app_error("invalid_request", "An ink edit needs its active strokes."));
+    return std::unexpected(no_active_list_error());
   }
   auto current = store_read_current_resolved_source(connection, notebook_id);
   if (!current) return std::unexpected(std::move(current.error()));

@@ -64,6 +64,15 @@ Result<std::vector<std::string>> store_check_active_strokes(StoreConnection& con
 Result<std::vector<Stroke>> store_read_strokes_by_id(StoreConnection& connection, std::string_view notebook_id,
                                                      std::span<const std::string> stroke_ids);
 
+// The whole active list an edit that names only its change (`addStroke`,
+// `removeStrokeIds`, no `activeStrokeIds`) leads to from `current`, by the
+// rules apply_ink_edit keeps for such an edit. Only the added stroke's id is
+// read (a stroke without a text id is invalid_data); the stroke itself is
+// judged where it is stored. An edit with neither member is invalid_request
+// "An ink edit needs its active strokes.".
+Result<std::vector<std::string>> ink_edit_active_list(const nlohmann::json& payload,
+                                                      const std::vector<std::string>& current);
+
 // The branch of apply_ink_edit: payload {addStroke (optional Stroke),
 // removeStrokeIds (optional list of ids), activeStrokeIds (optional list of
 // ids)}. With `activeStrokeIds` the edit sets the whole active list; without

@@ -88,7 +88,36 @@ Result<void> add_core_records(StoreConnection& connection, std::string_view note
   return {};
 }
 
+// The text columns of the tables that keep rows by notebook, table by table.
+constexpr std::string_view kNotebookTextColumnsSql =
+    "SELECT m.name,p.name FROM sqlite_schema m JOIN pragma_table_info(m.name) p WHERE m.type='table' AND "
+    "m.name<>'commands' AND upper(p.type)='TEXT' AND EXISTS(SELECT 1 FROM pragma_table_info(m.name) k WHERE "
+    "k.name='notebook_id') ORDER BY m.name,p.cid";
+
 }  // namespace
+
+Result<std::uint64_t> store_measure_notebook_records(StoreConnection& connection, std::string_view notebook_id) {
+  auto query = store_prepare(connection, kNotebookTextColumnsSql);
+  if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
+  auto columns = store_query_all<std::string, std::string>(*query);
+  if (!columns) return std::unexpected(storage_error_to_app_error(std::move(columns.error())));
+  std::uint64_t bytes = 0;
+  for (std::size_t at = 0; at < columns->size();) {
+    const std::string& table = std::get<0>((*columns)[at]);
+    // Names come from the store's own schema, quoted all the same.
+    std::string sum;
+    for (; at < columns->size() && std::get<0>((*columns)[at]) == table; ++at) {
+      if (!sum.empty()) sum += '+';
+      sum += "IFNULL(length(CAST(" + sql_quote_identifier(std::get<1>((*columns)[at])) + " AS BLOB)),0)";
+    }
+    auto total = store_query_value<std::int64_t>(
+        connection, "SELECT COALESCE(SUM(" + sum + "),0) FROM " + sql_quote_identifier(table) + " WHERE notebook_id=?1",
+        {notebook_id});
+    if (!total) return std::unexpected(storage_error_to_app_error(std::move(total.error())));
+    bytes += static_cast<std::uint64_t>(*total);
+  }
+  return bytes;
+}
 
 Result<nlohmann::json> build_math_input_origin_entry(std::string math_id, std::string_view data) {
   auto origin = parse_stored_json(data);
@@ -189,6 +218,11 @@ Result<void> store_read_editing_export(StoreConnection& connection, std::string_
 Result<nlohmann::json> store_read_notebook_export(StoreConnection& connection, std::string_view notebook_id) {
   auto notebook = store_read_notebook(connection, notebook_id);
   if (!notebook) return std::unexpected(std::move(notebook.error()));
+  auto stored = store_measure_notebook_records(connection, notebook_id);
+  if (!stored) return std::unexpected(std::move(stored.error()));
+  if (*stored > kMaxExportDocumentMemory / kExportDocumentMemoryPerStoredByte) {
+    return std::unexpected(new_app_error("export_limit", "This notebook is too large to export in one piece."));
+  }
   auto draft = store_query_row_if_any<std::optional<std::string>>(
       connection, "SELECT expression FROM drafts WHERE notebook_id=?1", {notebook_id});
   if (!draft) return std::unexpected(storage_error_to_app_error(std::move(draft.error())));

@@ -9,6 +9,7 @@
 // caller's connection under the store lock, without a transaction of their
 // own.
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -19,8 +20,27 @@
 
 namespace kelvra::app {
 
+// The document is held whole, first as a value and then as the text it is
+// answered in: it takes up to this many bytes of memory for each byte of the
+// stored texts it is made from. A page of strokes takes about 7
+// (bench/ink_bench.cpp); records of many small values (a data set's rows, a
+// long history of edits) take about twice that.
+inline constexpr std::uint64_t kExportDocumentMemoryPerStoredByte = 16;
+// The memory one document may take. A larger notebook is refused before any
+// of it is read; the archive file (store_write_notebook_archive) streams its
+// records and serves a notebook of any size.
+inline constexpr std::uint64_t kMaxExportDocumentMemory = 64ULL << 20;
+
+// The bytes of the notebook's stored texts: every text column of its rows in
+// every table that keeps rows by notebook, but the command receipts, which
+// the document leaves out. Rows are summed by SQLite; none is read here.
+Result<std::uint64_t> store_measure_notebook_records(StoreConnection& connection, std::string_view notebook_id);
+
 // The whole-notebook state document; not_found "This notebook is
-// unavailable." when there is no such notebook (nothing else is read then).
+// unavailable." when there is no such notebook (nothing else is read then),
+// export_limit "This notebook is too large to export in one piece." when its
+// stored records times kExportDocumentMemoryPerStoredByte pass
+// kMaxExportDocumentMemory (measured before anything is read into memory).
 // The first failure ends the read and no partial document is answered.
 Result<nlohmann::json> store_read_notebook_export(StoreConnection& connection, std::string_view notebook_id);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -211,6 +212,34 @@ TEST(NotebookExportTest, ReadsOnlyTheRowsOfTheNotebookThroughEveryJoin) {
   EXPECT_EQ(document["tutorContexts"], nlohmann::json::parse(R"([{"context":{"scope":"current"},"requestId":"r-1"}])"));
   EXPECT_EQ(document["messages"], nlohmann::json::array({wire_write_tutor_message_value(message)}));
   EXPECT_EQ(document["messageMetadata"], nlohmann::json::parse(R"([{"messageId":"msg-1","metadata":{"tokens":12}}])"));
+}
+
+TEST(NotebookExportTest, ADocumentTooLargeToHoldIsRefusedBeforeAnyRecordIsRead) {
+  TestNotebook fixture;
+  const std::string other = testing::add_test_notebook(fixture.store, "Other");
+  const std::uint64_t fresh = store_measure_notebook_records(fixture.connection(), fixture.notebook_id).value();
+  const std::uint64_t limit = kMaxExportDocumentMemory / kExportDocumentMemoryPerStoredByte;
+  // A stroke row that is no record, as large as what the limit leaves: the
+  // measure counts every byte of its texts (its ids too) and nothing of the
+  // other notebook's rows.
+  const std::string stroke_id = "s-big";
+  run(fixture, "INSERT INTO strokes VALUES(?1,?2,?3)",
+      {fixture.notebook_id, stroke_id,
+       std::string(limit - fresh - fixture.notebook_id.size() - stroke_id.size(), 'x')});
+  EXPECT_EQ(store_measure_notebook_records(fixture.connection(), fixture.notebook_id).value(), limit);
+  EXPECT_EQ(store_measure_notebook_records(fixture.connection(), other).value(), fresh);
+  // At the limit the records are read (and this one fails to); one byte past
+  // it nothing is read.
+  auto at_limit = store_read_notebook_export(fixture.connection(), fixture.notebook_id);
+  ASSERT_FALSE(at_limit.has_value());
+  EXPECT_EQ(at_limit.error().code, "invalid_data");
+  run(fixture, "UPDATE strokes SET data=data||'x' WHERE id='s-big'", {});
+  auto past = store_read_notebook_export(fixture.connection(), fixture.notebook_id);
+  ASSERT_FALSE(past.has_value());
+  EXPECT_EQ(past.error().code, "export_limit");
+  EXPECT_EQ(past.error().message, "This notebook is too large to export in one piece.");
+  // An unknown notebook is still unknown first.
+  EXPECT_EQ(store_read_notebook_export(fixture.connection(), "nobody").error().code, "not_found");
 }
 
 TEST(NotebookExportTest, ARecordIsDecodedOnlyWhereTheExportWritesItAgain) {
