@@ -32,6 +32,11 @@ const PHOTOGRAPH = { width: 4000, height: 3000, grain: 16 };
 const LIST_PAGES = 2_000;
 const LARGE_LIST_PAGES = process.env.KELVRA_BENCH_LARGE_LIST ? 10_000 : 0;
 const FILL_AT_ONCE = 8;
+// With KELVRA_BENCH_TRACE naming a file, one more load of Today at each size
+// is recorded there (the size added to the name) as a Chromium performance
+// trace, with the script samples, for the browser's performance panel.
+const TRACE_FILE = process.env.KELVRA_BENCH_TRACE ?? null;
+const TRACE_CATEGORIES = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink.user_timing', 'loading', 'v8.execute', 'disabled-by-default-v8.cpu_profiler'];
 const LONG_PAGE = { exercises: 5, linesEach: 20 };
 const TYPED_PAGE_LINES = ['4x + 2 = 10', '4x = 8', 'x = 2', '2x = 4', '2x + 1 = 5', '3x = 6', '3x + 3 = 9', 'x + 1 = 3', 'x = 2', '5x = 10'];
 const WAIT_MS = 60_000;
@@ -229,6 +234,18 @@ async function pageWeight(program) {
   }
 }
 
+// One load of Today recorded as a trace, when one is asked for.
+async function traceToday(program, count) {
+  if (TRACE_FILE === null) return;
+  const { browser, page } = program;
+  const path = TRACE_FILE.replace(/(\.json)?$/, `-${count}.json`);
+  await browser.startTracing(page, { path, categories: TRACE_CATEGORIES });
+  await page.reload();
+  await waitFor('the home painted', async () => (await markCount(page, 'kelvra-home-painted')) > 0);
+  await browser.stopTracing();
+  console.log(`  Today's load over ${count.toLocaleString('en')} written pages traced in ${path}`);
+}
+
 // Today, the page list and its filters over `count` written pages; the
 // medians are answered for the comparison between sizes.
 async function listTimingsAt(program, count, scale) {
@@ -236,6 +253,7 @@ async function listTimingsAt(program, count, scale) {
   const home = [];
   const homeAfterList = [];
   const list = [];
+  const listFromStart = [];
   await program.page.getByRole('button', { name: 'Today' }).first().click();
   for (let run = 0; run < RUNS; run += 1) {
     await page.reload();
@@ -244,12 +262,15 @@ async function listTimingsAt(program, count, scale) {
     home.push(painted - (await answeredAt(page, 'startup_status')));
     homeAfterList.push(painted - (await answeredAt(page, 'list_page_markings')));
   }
+  await traceToday(program, count);
   // Reloaded on the page list, the list is the first screen drawn.
   await page.getByRole('button', { name: /^Notebook/ }).first().click();
   for (let run = 0; run < RUNS; run += 1) {
     await page.reload();
     await waitFor('the list painted', async () => (await markCount(page, 'kelvra-list-painted')) > 0);
-    list.push((await markTime(page, 'kelvra-list-painted')) - (await answeredAt(page, 'list_page_markings')));
+    const listPainted = await markTime(page, 'kelvra-list-painted');
+    list.push(listPainted - (await answeredAt(page, 'list_page_markings')));
+    listFromStart.push(listPainted - (await answeredAt(page, 'startup_status')));
   }
   const filters = page.getByRole('group', { name: 'Which pages to show' });
   const switches = [];
@@ -265,6 +286,9 @@ async function listTimingsAt(program, count, scale) {
   report(`Today painted after startup_status answers (${pages})`, home, 250 * scale);
   report(`Today painted after list_page_markings answers (${pages})`, homeAfterList, 250 * scale);
   report(`page list painted after list_page_markings answers (${pages})`, list, 250 * scale);
+  // The listing is asked for as the store opens, so it may answer before the
+  // screen is drawn: the wait from the start shows what the student sees.
+  report(`page list painted after startup_status answers (${pages})`, listFromStart, 250 * scale);
   report(`filter switch (${pages})`, switches, scale === 1 ? 50 : 100);
   console.log(`  the page list holds ${await pageWeight(program)}`);
   return { home: median(home), homeAfterList: median(homeAfterList), list: median(list), switches: median(switches) };

@@ -175,7 +175,7 @@ describe('choosing the screen', () => {
     expect(container.textContent).toContain("I couldn't open your pages.");
     await click(button('Try again'));
     expect(shownScreen()).toBe('home');
-    expect(names(commands)).toEqual(['startup_status', 'retry_open_store', 'retry_open_store', 'account_status', 'update_check', 'list_page_markings', 'copy_opened']);
+    expect(names(commands)).toEqual(['startup_status', 'retry_open_store', 'retry_open_store', 'list_page_markings', 'account_status', 'update_check', 'copy_opened']);
   });
 });
 
@@ -191,9 +191,9 @@ const recentPages = () => [...container.querySelectorAll('.cx-side-page')] as HT
 const current = () => [...container.querySelectorAll('[aria-current="page"]')].map((e) => e.textContent);
 
 describe('the account', () => {
-  it('is asked about once the store is ready; without a service every screen stays open', async () => {
+  it('is asked about once the store is ready, beside the pages; without a service every screen stays open', async () => {
     const commands = await mount({ script: { account_status: { service: false } } });
-    expect(names(commands).slice(0, 2)).toEqual(['startup_status', 'account_status']);
+    expect(names(commands).slice(0, 3)).toEqual(['startup_status', 'list_page_markings', 'account_status']);
     expect(shownScreen()).toBe('home');
   });
 
@@ -203,6 +203,7 @@ describe('the account', () => {
       state: { screen: 'me', depth: 1 },
       script: {
         account_status: { service: true, signedIn: false },
+        list_page_markings: [PAGES, PAGES],
         account_list: { ok: true, accounts: [{ id: 'u1', shown: 'a•••@x.pt', initial: 'A', pages: 2, current: false, carried: true }] },
         account_send_code: { ok: true },
         account_sign_in: { ok: true, account: 'u1', status: signedIn },
@@ -210,7 +211,8 @@ describe('the account', () => {
       },
     });
     expect(container.textContent).toContain('Enter or create an account');
-    expect(names(commands)).not.toContain('list_page_markings');
+    // The pages asked for as the store opened are not shown to nobody.
+    expect(container.querySelector('.cx-side-page, .cx-rows, .cx-left-card')).toBeNull();
 
     await click(container.querySelector('.cx-account-row')!);
     const code = container.querySelector<HTMLInputElement>('.cx-account-code')!;
@@ -219,7 +221,8 @@ describe('the account', () => {
     await click(button('Enter'));
     expect(shownScreen()).toBe('home');
     expect(screens.shell?.account).toMatchObject({ signedIn: true, account: 'u1' });
-    expect(names(commands)).toContain('list_page_markings');
+    // The entered account's pages are listed afresh.
+    expect(names(commands).slice(names(commands).indexOf('account_sign_in'))).toContain('list_page_markings');
   });
 });
 

@@ -222,6 +222,9 @@ export default function CorrectorRoot({
   const storeReady = storeStatus === 'ready';
   useEffect(() => {
     if (!storeReady) return undefined;
+    // The pages are asked for beside the account, not after it: every
+    // screen but sign-in shows them.
+    pageIndex.prefetch();
     installAccountValues(invoke);
     let last: AccountStatus | null = null;
     const watch = new AccountStatusWatch({
@@ -325,11 +328,15 @@ export default function CorrectorRoot({
   // for the column's count and recent pages.
   useEffect(() => {
     if (!ready) return undefined;
-    return pageIndex.subscribe(() => {
+    const listed = () => {
       setPages(pageIndex.pages);
       // Rules added to a topic the student worked in are news.
       if (pageIndex.loaded && deskTab === null) notices.add(lesson_notices(pageIndex.pages, now()));
-    });
+    };
+    const stop = pageIndex.subscribe(listed);
+    // The listing asked for as the store opened may have settled already.
+    if (pageIndex.loaded) listed();
+    return stop;
   }, [ready, pageIndex, notices, now, deskTab]);
 
   // A copy the program was opened with is restored into the open store: the

@@ -63,6 +63,24 @@ describe('PageIndex', () => {
     expect(list).toHaveBeenCalledTimes(2);
   });
 
+  it('shares a listing asked for ahead of the screens with those that subscribe, on its way or settled', async () => {
+    const { list, pending } = scriptedListing();
+    const index = new PageIndex(list);
+    index.prefetch();
+    index.prefetch();
+    const early = vi.fn();
+    index.subscribe(early);
+    expect(list).toHaveBeenCalledTimes(1);
+    pending[0].resolve([page('a')]);
+    await settle();
+    expect(early).toHaveBeenCalledTimes(1);
+
+    index.subscribe(() => {});
+    index.prefetch();
+    expect(list).toHaveBeenCalledTimes(1);
+    expect(ids(index)).toEqual(['a']);
+  });
+
   it('asks again for a new subscriber when the listing failed before anything was listed', async () => {
     const { list, pending } = scriptedListing();
     const index = new PageIndex(list);

@@ -44,6 +44,12 @@ export class PageIndex {
     return () => this.subscribers.delete(callback);
   }
 
+  // Asks ahead of the screens (the store has just opened), so that the
+  // first one to subscribe finds the listing on its way or already here.
+  prefetch(): void {
+    if (this.list === null && !this.asking) void this.refresh();
+  }
+
   // Resolves once this request has settled; a failure is not passed on.
   async refresh(): Promise<void> {
     const request = ++this.requests;

@@ -277,6 +277,19 @@ function timeOf(stamp: string): number {
   return Number.isNaN(time) ? -Infinity : time;
 }
 
+// A summary's time, read once: Today asks for it on every page several
+// times over (the slips to practise, the progress, the notices).
+const summaryTimes = new WeakMap<PageSummary, number>();
+
+function summaryTime(summary: PageSummary): number {
+  let time = summaryTimes.get(summary);
+  if (time === undefined) {
+    time = timeOf(summary.updatedAt);
+    summaryTimes.set(summary, time);
+  }
+  return time;
+}
+
 export interface WeekSplit {
   thisWeek: PageSummary[];
   earlier: PageSummary[];
@@ -291,7 +304,7 @@ export function splitByWeek(summaries: readonly PageSummary[], now: Date): WeekS
   const start = startOfWeek(now).getTime();
   const split: WeekSplit = { thisWeek: [], earlier: [] };
   for (const summary of summaries) {
-    (timeOf(summary.updatedAt) >= start ? split.thisWeek : split.earlier).push(summary);
+    (summaryTime(summary) >= start ? split.thisWeek : split.earlier).push(summary);
   }
   return split;
 }
@@ -334,9 +347,10 @@ export function recentSlips(summaries: readonly PageSummary[], now: Date, days: 
   const since = now.getTime() - days * DAY_MS;
   const found = new Map<string, SlipToPractise>();
   for (const summary of summaries) {
-    const time = timeOf(summary.updatedAt);
+    if (summary.slips.length === 0) continue;
+    const time = summaryTime(summary);
     if (time < since) continue;
-    for (const slip of new Set(summary.slips)) {
+    for (const slip of summary.slips.length === 1 ? summary.slips : new Set(summary.slips)) {
       const entry = found.get(slip);
       if (entry === undefined) found.set(slip, { slip, pages: 1, latest: time });
       else {
@@ -358,10 +372,16 @@ export function slipsToPractise(
   now: Date,
   exerciseCount: (slip: string) => number,
 ): SlipToPractise[] {
-  const practisedAfter = (entry: SlipToPractise) =>
-    summaries.some(
-      (summary) =>
-        summary.practice?.slip === entry.slip && isCleanSummary(summary) && timeOf(summary.updatedAt) > entry.latest,
-    );
-  return recentSlips(summaries, now).filter((entry) => canPractise(entry.slip, exerciseCount) && !practisedAfter(entry));
+  const recent = recentSlips(summaries, now);
+  if (recent.length === 0) return recent;
+  // The latest clean practice of each slip, in one pass over the pages.
+  const practised = new Map<string, number>();
+  for (const summary of summaries) {
+    const slip = summary.practice?.slip;
+    if (slip === undefined || !isCleanSummary(summary)) continue;
+    const time = summaryTime(summary);
+    if (time > (practised.get(slip) ?? -Infinity)) practised.set(slip, time);
+  }
+  const practisedAfter = (entry: SlipToPractise) => (practised.get(entry.slip) ?? -Infinity) > entry.latest;
+  return recent.filter((entry) => canPractise(entry.slip, exerciseCount) && !practisedAfter(entry));
 }

@@ -54,7 +54,10 @@ export function learn_progress(pages: readonly PageSummary[], links: PageLinks, 
   for (const { page, practice } of facts) {
     if (practice !== null && page.verdict !== null && CLEAN_CODES.includes(page.verdict.code)) done.add(practice.exercise);
   }
-  const waiting = new Map(slipsToPractise(pages, now, sampleExerciseCount).map((entry) => [entry.slip, entry.pages]));
+  // Read only by the screens that show waiting slips, so worked out when first asked.
+  let waitingSlips: Map<string, number> | null = null;
+  const waiting = () =>
+    (waitingSlips ??= new Map(slipsToPractise(pages, now, sampleExerciseCount).map((entry) => [entry.slip, entry.pages])));
   const exerciseDone = (id: string) => done.has(id);
   const ruleDone = (rule: TopicLesson) =>
     (rule.exercises.length > 0 && rule.exercises.every(exerciseDone)) ||
@@ -68,7 +71,7 @@ export function learn_progress(pages: readonly PageSummary[], links: PageLinks, 
     currentRule: (topic) => topic.lessons.find((rule) => !ruleDone(rule)) ?? topic.lessons[0],
     triedInDiscover: (topic, rule) =>
       facts.some(({ lesson }) => lesson !== null && lesson.theme === topic.id && (lesson.lesson ?? topic.lessons[0]?.id) === rule.id),
-    slipsWaiting: (rule) => slips_of_rule(rule).reduce((sum, slip) => sum + (waiting.get(slip) ?? 0), 0),
+    slipsWaiting: (rule) => slips_of_rule(rule).reduce((sum, slip) => sum + (waiting().get(slip) ?? 0), 0),
     slipPages,
     topicPages: (topic) => {
       const exercises = new Set(topic.lessons.flatMap((rule) => [...rule.exercises, ...(rule.formerly ?? [])]));
