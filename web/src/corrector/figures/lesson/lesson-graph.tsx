@@ -14,6 +14,9 @@ const WIDTH = 320;
 const HEIGHT = 210;
 const PLOT = { left: 36, right: 312, top: 10, bottom: 188 };
 const COLOURS = ['azul', 'laranja', 'verde'];
+// The caption is typeset by KaTeX, which takes a colour only as a value, not
+// as one of the theme's tokens.
+const CAPTION_COLOURS: Record<string, string> = { azul: '#2f6fd0', laranja: '#e07b1a', verde: '#2f8f46' };
 // Beyond a range of this many π the π labels go every other one.
 const DENSE_PI_RANGE = 4 * Math.PI;
 // With more values than this, a few far values do not set the range.
@@ -168,7 +171,8 @@ export const lesson_graph: LessonKind = (campos, words) => {
   );
   const captions: string[] = [];
   samples.forEach((ys, f) => {
-    const colour = swatch(COLOURS[f % COLOURS.length]).stroke;
+    const name = COLOURS[f % COLOURS.length];
+    const colour = swatch(name).stroke;
     const { pieces, asymptotes } = curve_pieces(xs, ys, lo, hi);
     asymptotes.forEach((x, i) => parts.push(<line key={`as${f}-${i}`} data-asymptote="" x1={X(x)} y1={PLOT.top} x2={X(x)} y2={PLOT.bottom} stroke="#999" strokeDasharray="5 4" />));
     pieces.forEach((piece, i) =>
@@ -184,7 +188,7 @@ export const lesson_graph: LessonKind = (campos, words) => {
         />,
       ),
     );
-    captions.push(`\\textcolor{${colour}}{y = ${typedToLatex(functions[f].text)}}`);
+    captions.push(`\\textcolor{${CAPTION_COLOURS[name]}}{y = ${typedToLatex(functions[f].text)}}`);
   });
   return [
     {
