@@ -116,8 +116,9 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/e2e/package.json")
   set_tests_properties(e2e_narrow PROPERTIES
     ENVIRONMENT "KELVRA_BIN=$<TARGET_FILE:kelvra>;${kelvra_gui_sanitizer_env}"
     TIMEOUT 600)
-  # The corrector's main screens and a notebook workspace checked with
-  # axe-core (from the front end's packages), light and dark, wide and narrow.
+  # The corrector's main screens, wide and narrow, and the notebook's
+  # workspaces each with an item, checked with axe-core (from the front end's
+  # packages) in light and dark.
   add_test(NAME e2e_accessibility
     COMMAND "${KELVRA_NODE}" "${CMAKE_SOURCE_DIR}/e2e/accessibility.e2e.mjs"
     WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/e2e")

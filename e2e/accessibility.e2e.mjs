@@ -5,15 +5,15 @@
 //
 // The corrector's main screens (Today, the keyboard page with a marked line,
 // the corrected page, the library and its reader, a lesson, help) are
-// checked in the light and the dark scheme, as the
-// computer sets it, wide and narrow (narrow, the corrector's Today, keyboard
-// page and corrected page).
-// Then the notebook's workspace on a blank page, in the light and the dark
-// mode its own control sets (the notebook keeps the mode the student
-// chose). Any critical or serious violation fails the walk, and so does a
-// screen whose headings skip a level.
+// checked in the light and the dark scheme, as the computer sets it, wide
+// and narrow, on one program and one browser. Then the notebook: a blank
+// page and each workspace with a typical item open (connected algebra,
+// functions, geometry, logic, integers, sequences, counting, probability,
+// data), in the light and the dark mode its own control sets (the notebook
+// keeps the mode the student chose). Any critical or serious violation
+// fails the walk, and so does a screen whose headings skip a level.
 import { readFileSync } from 'node:fs';
-import { STEP_TIMEOUT_MS, introAlreadySeen, runWalk, step, until } from './harness.mjs';
+import { STEP_TIMEOUT_MS, introAlreadySeen, reviewStatements, runWalk, step, until } from './harness.mjs';
 
 const AXE = readFileSync(new URL('../web/node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
 const WIDE = { width: 1280, height: 800 };
@@ -97,8 +97,13 @@ async function onToday(page, size) {
 async function lesson(page, at, failures) {
   step(`${at}: a lesson`);
   await places(page).getByRole('button', { name: 'Learn' }).click();
-  await page.getByRole('button', { name: 'Change', exact: true }).first().click();
-  await page.getByRole('button', { name: 'Choose Through problems' }).click();
+  // Wide, the course shows the way chosen with a button to change it;
+  // narrow, it offers the ways at once.
+  const change = page.getByRole('button', { name: 'Change', exact: true }).first();
+  const choose = page.getByRole('button', { name: 'Choose Through problems' });
+  await change.or(choose).first().waitFor();
+  if (await change.isVisible()) await change.click();
+  await choose.click();
   await page.getByRole('button', { name: /The balanced scale$/ }).first().click();
   await page.getByRole('heading', { name: 'The balanced scale', level: 1 }).waitFor();
   await audit(page, `${at} lesson`, failures);
@@ -138,13 +143,11 @@ async function corrector(first, address, size, failures) {
   await audit(page, `${at} corrected page`, failures);
   await page.context().close();
 
-  // Narrow, the other screens are reached by other ways than the places.
-  if (size === NARROW) return;
   await lesson(await open(), at, failures);
 
   step(`${at}: the library and a book's reader`);
   page = await open();
-  await places(page).getByRole('button', { name: 'Library' }).click();
+  await toLibrary(page, size);
   await page.locator('.cx-library').waitFor();
   await audit(page, `${at} library`, failures);
   await page.getByRole('button', { name: /^Cover: / }).first().click();
@@ -155,10 +158,30 @@ async function corrector(first, address, size, failures) {
 
   step(`${at}: help`);
   page = await open();
-  await places(page).getByRole('button', { name: 'Help' }).click();
+  await toHelp(page, size);
   await page.getByRole('heading', { level: 1 }).first().waitFor();
   await audit(page, `${at} help`, failures);
   await page.context().close();
+}
+
+// Wide, the library and help are places of the side column; narrow, the
+// library is a tab of Learn and help a card of Me.
+async function toLibrary(page, size) {
+  if (size === WIDE) {
+    await places(page).getByRole('button', { name: 'Library' }).click();
+    return;
+  }
+  await places(page).getByRole('button', { name: 'Learn' }).click();
+  await page.getByRole('tab', { name: 'Library' }).click();
+}
+
+async function toHelp(page, size) {
+  if (size === WIDE) {
+    await places(page).getByRole('button', { name: 'Help' }).click();
+    return;
+  }
+  await page.getByRole('button', { name: 'Me', exact: true }).click();
+  await page.getByRole('button', { name: /^Help/ }).click();
 }
 
 // The notebook's colour mode, switched with its own control in the bar, and
@@ -182,6 +205,191 @@ async function auditNotebook(page, screen, failures) {
   await notebookMode(page, 'light');
 }
 
+const source = (page) => page.getByRole('complementary', { name: 'Original thought' });
+
+// The editor of a family tab of the source panel.
+async function family(page, tab, region) {
+  await source(page).getByRole('tab', { name: tab, exact: true }).click();
+  const editor = source(page).getByRole('region', { name: region, exact: true });
+  await editor.waitFor();
+  return editor;
+}
+
+// Typed statements reviewed on the source's algebra tab (another family's
+// tab may be open from the item before).
+async function typed(page, text) {
+  await source(page).getByRole('tab', { name: 'Algebra', exact: true }).click();
+  return reviewStatements(page, text);
+}
+
+// A typical item of each workspace, made as a student makes it; each answers
+// the workspace once it shows the item.
+const WORKSPACES = [
+  [
+    'connected algebra',
+    async (page) => {
+      await (await typed(page, 'x + y = 3\nx - y = 1')).getByRole('button', { name: 'Use mathematics' }).click();
+      await page.getByRole('button', { name: 'Connect items' }).click();
+      const editor = page.getByRole('dialog', { name: 'Connect items' });
+      for (const label of ['x + y = 3', 'x - y = 1']) await editor.getByRole('checkbox', { name: label }).check();
+      await editor.getByRole('button', { name: 'Review connection' }).click();
+      await editor.getByRole('button', { name: 'Connect with these roles and letters' }).click();
+      await editor.waitFor({ state: 'detached' });
+      const workspace = page.locator('.connected-workspace');
+      await workspace.getByRole('button', { name: 'New system' }).click();
+      const system = workspace.getByRole('region', { name: 'New system' });
+      await system.getByRole('button', { name: 'Review system' }).click();
+      await system.getByRole('button', { name: 'Save system' }).click();
+      await workspace.locator('.connected-result').waitFor();
+      return workspace;
+    },
+  ],
+  [
+    'functions',
+    async (page) => {
+      await (await typed(page, 'f(x) = x^2 - 1')).getByRole('button', { name: 'Use mathematics' }).click();
+      await page.locator('.scalar-workspace').getByRole('button', { name: 'Study as a function' }).click();
+      const editor = page.getByRole('dialog', { name: 'Study as a function' });
+      await editor.getByRole('button', { name: 'Review', exact: true }).click();
+      await editor.getByRole('region', { name: 'Reviewed function' }).waitFor();
+      await editor.getByRole('button', { name: 'Accept', exact: true }).click();
+      await editor.waitFor({ state: 'detached' });
+      return page.locator('.function-workspace');
+    },
+  ],
+  [
+    'geometry',
+    async (page) => {
+      await page.getByRole('button', { name: 'Add mathematics' }).first().click();
+      await page.getByRole('menuitem', { name: 'Construction', exact: true }).click();
+      const editor = page.getByRole('dialog', { name: 'New construction' });
+      await editor.getByRole('textbox', { name: 'Title' }).fill('Two points');
+      for (const [index, [label, x, y]] of [['A', '0', '0'], ['B', '1', '1']].entries()) {
+        await editor.getByRole('button', { name: 'Add object' }).click();
+        const row = editor.locator('.geometry-object-row').nth(index);
+        await row.getByRole('textbox', { name: 'Label' }).fill(label);
+        await row.getByRole('combobox', { name: 'Kind' }).selectOption('freePoint');
+        await row.getByRole('textbox', { name: 'x', exact: true }).fill(x);
+        await row.getByRole('textbox', { name: 'y', exact: true }).fill(y);
+      }
+      await editor.getByRole('button', { name: 'Review', exact: true }).click();
+      await editor.locator('.geometry-review [data-object-id]').nth(1).waitFor();
+      await editor.getByRole('button', { name: 'Accept', exact: true }).click();
+      await editor.waitFor({ state: 'detached' });
+      const workspace = page.locator('.geometry-workspace');
+      if ((await workspace.count()) === 0) await itemBar(page).selectOption({ label: 'Two points' });
+      return workspace;
+    },
+  ],
+  [
+    'logic',
+    async (page) => {
+      await source(page).getByRole('textbox', { name: 'Transcription' }).fill('P → Q\nP\nQ');
+      const review = await family(page, 'Logic', 'Logic');
+      for (const [index, name] of ['P', 'Q'].entries()) {
+        if (index > 0) await review.getByRole('button', { name: 'Add symbol' }).click();
+        const row = review.locator('.logic-signature').nth(index);
+        await row.getByRole('textbox', { name: 'Name' }).fill(name);
+        await row.getByRole('combobox', { name: 'Role' }).selectOption('predicate');
+        await row.getByRole('textbox', { name: 'Arity' }).fill('0');
+      }
+      await review.getByRole('button', { name: 'Review', exact: true }).click();
+      await review.getByRole('group', { name: 'Reviewed formulas' }).waitFor();
+      await review.getByRole('button', { name: 'Accept', exact: true }).click();
+      const workspace = page.locator('.logic-workspace');
+      await workspace.locator('form.logic-line-form').waitFor();
+      return workspace;
+    },
+  ],
+  [
+    'integers',
+    async (page) => {
+      const editor = await family(page, 'Numbers', 'New Numbers item');
+      await editor.getByRole('textbox', { name: 'Integers' }).fill('a = 240, b = 46');
+      await editor.getByRole('button', { name: 'Review', exact: true }).click();
+      await editor.getByRole('region', { name: 'Reviewed integers' }).waitFor();
+      await editor.getByRole('checkbox', { name: 'Confirm the integer values, their names and any shared links.' }).check();
+      await editor.getByRole('button', { name: 'Accept', exact: true }).click();
+      const workspace = page.locator('.integer-workspace');
+      await workspace.getByRole('tab', { name: 'Euclid' }).click();
+      await workspace.locator('.euclid-row').first().waitFor();
+      return workspace;
+    },
+  ],
+  [
+    'sequences',
+    async (page) => {
+      const editor = await family(page, 'Sequence', 'New sequence');
+      await editor.getByRole('textbox', { name: 'Definition' }).fill('a_0 = 1; a_{n+1} = a_n + 2');
+      await editor.getByRole('button', { name: 'Review', exact: true }).click();
+      const reviewed = editor.getByRole('region', { name: 'Reviewed sequence' });
+      await reviewed.getByRole('checkbox', { name: 'Confirm the sequence’s indices, initial values and bindings.' }).check();
+      await editor.getByRole('button', { name: 'Accept', exact: true }).click();
+      const workspace = page.locator('.sequence-workspace');
+      await workspace.getByRole('tab', { name: 'Terms' }).click();
+      await workspace.locator('.sequence-table tr[data-index="5"]').waitFor();
+      return workspace;
+    },
+  ],
+  [
+    'counting',
+    async (page) => {
+      const editor = await family(page, 'Counting', 'New counting item');
+      await editor.getByRole('group', { name: 'Counting starting points' }).getByRole('button', { name: 'Assign roles', exact: true }).click();
+      await editor.getByRole('button', { name: 'Review', exact: true }).click();
+      const reviewed = editor.getByRole('region', { name: 'Reviewed counting' });
+      await reviewed.getByRole('checkbox', { name: 'I confirm these objects, order, repetition and conditions. Objects with equal labels are distinct.' }).check();
+      await editor.getByRole('button', { name: 'Accept', exact: true }).click();
+      const workspace = page.locator('.counting-workspace');
+      await workspace.getByRole('tab', { name: 'Outcomes' }).click();
+      await workspace.getByRole('button', { name: 'Explore outcomes' }).click();
+      await workspace.locator('.counting-outcome-row').first().waitFor();
+      return workspace;
+    },
+  ],
+  [
+    'probability',
+    async (page) => {
+      const editor = await family(page, 'Probability', 'New probability item');
+      await editor.getByRole('group', { name: 'Probability starting points' }).getByRole('button', { name: 'Weighted outcomes', exact: true }).click();
+      await editor.getByRole('button', { name: 'Review', exact: true }).click();
+      const reviewed = editor.getByRole('region', { name: 'Reviewed probability' });
+      await reviewed.getByRole('checkbox', { name: 'I confirm the experiment, distinct outcome identities, probability law and numeric values.' }).check();
+      await editor.getByRole('button', { name: 'Accept', exact: true }).click();
+      await editor.waitFor({ state: 'detached' });
+      const workspace = page.locator('.probability-workspace');
+      await workspace.getByRole('tab', { name: 'Space' }).click();
+      await workspace.getByRole('button', { name: 'Show the space' }).click();
+      await workspace.locator('.probability-law-row').first().waitFor();
+      return workspace;
+    },
+  ],
+  [
+    'data',
+    async (page) => {
+      const editor = await family(page, 'Data', 'Bring observations into view');
+      await editor.locator('textarea').first().fill(['roll', '3', '1', '6', '2', '5', '4'].join('\n'));
+      await editor.getByRole('button', { name: 'Review table', exact: true }).click();
+      await editor.locator('.data-preview-count').waitFor();
+      await editor.getByRole('textbox', { name: 'Name', exact: true }).fill('Die rolls');
+      await editor.getByRole('textbox', { name: 'One row represents', exact: true }).fill('one roll of a die');
+      await editor.getByRole('combobox', { name: 'Column', exact: true }).selectOption({ label: 'roll' });
+      await editor.getByRole('combobox', { name: 'Meaning', exact: true }).selectOption({ label: 'Numeric' });
+      await editor.getByRole('button', { name: 'Review table', exact: true }).click();
+      await editor.locator('.data-quality-line').waitFor();
+      await editor.getByRole('checkbox', { name: 'I confirm what each observation and column represent, including missing or unresolved entries.' }).check();
+      await editor.getByRole('button', { name: 'Use this data', exact: true }).click();
+      const workspace = page.locator('.data-workspace');
+      if ((await workspace.count()) === 0) await itemBar(page).selectOption({ label: 'Die rolls' });
+      return workspace;
+    },
+  ],
+];
+
+function itemBar(page) {
+  return page.getByRole('combobox', { name: 'Mathematical item or argument' });
+}
+
 async function notebook(page, address, failures) {
   await page.setViewportSize(WIDE);
   await page.goto(address);
@@ -189,16 +397,18 @@ async function notebook(page, address, failures) {
   await page.getByRole('button', { name: 'Start thinking' }).click();
   await page.getByRole('heading', { name: 'A blank mathematical page' }).waitFor();
   await auditNotebook(page, 'notebook blank page', failures);
+  for (const [name, make] of WORKSPACES) {
+    step(`the notebook: ${name}`);
+    await (await make(page)).waitFor();
+    await auditNotebook(page, `notebook ${name}`, failures);
+  }
 }
 
-// Each width on a program of its own, so that each starts on Today.
-for (const size of [WIDE, NARROW]) {
-  await runWalk(`accessibility of the corrector at ${size.width}`, 'kelvra-e2e-axe-', 'release', async ({ page, address }) => {
-    const failures = [];
-    await corrector(page, address, size, failures);
-    report(failures);
-  });
-}
+await runWalk('accessibility of the corrector', 'kelvra-e2e-axe-', 'release', async ({ page, address }) => {
+  const failures = [];
+  for (const size of [WIDE, NARROW]) await corrector(page, address, size, failures);
+  report(failures);
+});
 
 await runWalk('accessibility of the notebook', 'kelvra-e2e-axe-notebook-', 'notebook', async ({ page, address }) => {
   const failures = [];

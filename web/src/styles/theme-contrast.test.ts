@@ -53,12 +53,18 @@ function contrast(a: string, b: string): number {
   return (high + 0.05) / (low + 0.05);
 }
 
+// A figure's named colours: each a stroke, an area fill and a text.
+const FIGURE_COLOURS = ['verde', 'laranja', 'azul', 'vermelho', 'amarelo', 'preto', 'roxo', 'cinzento', 'rosa', 'ciano'];
 // The grounds any text or mark may stand on.
 const PAPERS = ['paper', 'surface', 'surface-soft', 'surface-green', 'surface-warm', 'surface-violet', 'hover'];
 // Tokens written as text on any paper.
-const TEXTS = ['ink', 'muted', 'green', 'ochre', 'blue', 'violet', 'mark-right', 'mark-wrong-ink', 'mark-open', 'mark-link', 'focus-ring'];
-// Tokens drawn as marks that carry meaning (dots, rails, strokes, rings).
-const GRAPHICS = ['mark-wrong', 'mark-open-line', 'accent-fill', 'focus-ring'];
+const TEXTS = [
+  ...['ink', 'muted', 'green', 'ochre', 'blue', 'violet', 'mark-right', 'mark-wrong-ink', 'mark-open', 'mark-link', 'focus-ring'],
+  ...['figure-ink', 'figure-axis', 'figure-quiet', ...FIGURE_COLOURS.map((name) => `figure-${name}-text`)],
+];
+// Tokens drawn as marks that carry meaning (dots, rails, strokes, rings,
+// a figure's lines and axes).
+const GRAPHICS = ['mark-wrong', 'mark-open-line', 'accent-fill', 'focus-ring', 'figure-line', ...FIGURE_COLOURS.map((name) => `figure-${name}`)];
 // Grounds of their own, each with the texts written on it.
 const OWN_GROUNDS: [string, string[]][] = [
   ['accent-fill', ['accent-ink']],
@@ -67,6 +73,8 @@ const OWN_GROUNDS: [string, string[]][] = [
   ['mark-open-ground', ['ink', 'muted', 'mark-open']],
   ['mark-link-ground', ['ink', 'muted', 'mark-link']],
   ['highlight', ['ink']],
+  // A figure's label may sit on its own area.
+  ...FIGURE_COLOURS.map((name): [string, string[]] => [`figure-${name}-fill`, [`figure-${name}-text`, 'figure-ink']]),
 ];
 
 const TEXT_MINIMUM = 4.5;

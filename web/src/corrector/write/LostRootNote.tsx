@@ -1,6 +1,8 @@
 // The exercise's note when the working ends having lost a root: the marked
 // page's own sentence, shown beside the lines as soon as the working ends
-// there, and gone once the root is written.
+// there, and gone once the root is written. It is said through the live
+// region as it appears.
+import { useAnnounced } from '../shell/announcer';
 import words from '../../texts/corrector-words';
 import type { Marking, RootLost } from '../marking/record';
 
@@ -9,10 +11,8 @@ export function lostRootOf(marking: Marking | null): RootLost | null {
 }
 
 export function LostRootNote({ lost }: { lost: RootLost | null }) {
-  if (lost === null) return null;
-  return (
-    <p className="cx-exercise-note" role="status">
-      {words.markingWords.rootLost(lost.symbol, lost.lost)}
-    </p>
-  );
+  const sentence = lost === null ? null : words.markingWords.rootLost(lost.symbol, lost.lost);
+  useAnnounced(sentence);
+  if (sentence === null) return null;
+  return <p className="cx-exercise-note">{sentence}</p>;
 }

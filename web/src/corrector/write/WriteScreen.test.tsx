@@ -178,6 +178,7 @@ describe('write screen, keyboard form', () => {
       create_notebook: { notebook: { id: 'nb2' } },
       list_page_markings: [[], [], [], [], []],
     });
+    const live = mountAnnouncer();
     mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);
     await settle();
     const { container } = mounted;
@@ -187,6 +188,7 @@ describe('write screen, keyboard form', () => {
     await settle();
     expect(kept()).toHaveLength(1);
     expect(textOf(container)).toContain('Line 1 is off the page.');
+    expect(live.said()).toBe('Line 1 is off the page.');
     await click(buttonNamed(container, 'Undo'));
     await settle();
     expect(commands.callsOf('write_page').map((call) => (call as { payload: { lines: string[] } }).payload.lines)).toEqual([['x=2'], ['x+1=3', 'x=2']]);
@@ -203,6 +205,7 @@ describe('write screen, keyboard form', () => {
     await settle();
     expect(kept()).toHaveLength(1);
     expect(mounted.place()).toEqual({ screen: 'write', depth: 1, notebookId: 'nb2' });
+    live.unmount();
   });
 
   it('offers the corrected page and deletes the page from the menu', async () => {
@@ -277,6 +280,7 @@ describe('write screen, keyboard form', () => {
       write_page: (args: Record<string, unknown>) => page((args.payload as { lines: string[] }).lines),
       list_page_markings: [[]],
     });
+    const live = mountAnnouncer();
     mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);
     await settle();
     const { container } = mounted;
@@ -287,6 +291,8 @@ describe('write screen, keyboard form', () => {
     await settle(MARK_DELAY_MS + 20);
     expect(container.querySelector('.cx-typed-mark')?.textContent).toBe('It is right.');
     expect(note()).toBe('x = 3 was lost.');
+    // The mark and the note it brings are said together, neither lost.
+    expect(live.said()).toBe('Line 2: It is right. x = 3 was lost.');
     await typeKeys(['Enter']);
     await settle();
     expect(container.querySelector('.cx-kept-line:nth-child(2) .cx-mark-right')).not.toBeNull();
@@ -299,6 +305,8 @@ describe('write screen, keyboard form', () => {
     await settle();
     expect(container.querySelectorAll('.cx-kept-line')).toHaveLength(3);
     expect(note()).toBeNull();
+    expect(container.querySelector('[role="status"]')).toBeNull();
+    live.unmount();
   });
 
   it('deletes the page from the menu, says so and goes back', async () => {

@@ -228,7 +228,9 @@ function KeyboardForm() {
 
   const markText = useMemo(() => typedMarkText(page.typedCheck, shell.learningHelp), [page.typedCheck, shell.learningHelp]);
   const lineNumber = page.lines.length + 1;
-  useEffect(() => {
+  // Before the effects of the notes below, so that the mark is said
+  // before the notes it brings.
+  useLayoutEffect(() => {
     if (markText !== null) {
       markNow(LINE_MARKED);
       announce(
@@ -356,7 +358,7 @@ function KeyboardForm() {
     </>
   );
   const removal = page.removed && (
-    <p className="cx-line-removed" role="status">
+    <p className="cx-line-removed">
       {t.lineRemoved(page.removed.line)}{' '}
       <Button variant="secondary" onClick={() => void undoRemoval()}>
         {words.handWords.undo}

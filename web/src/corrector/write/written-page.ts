@@ -121,6 +121,7 @@ export function useWrittenPage(shell: CorrectorShell) {
       setFailure(only ? words.writeWords.notDeleted : keepProblemText('not_kept'));
       return;
     }
+    announce(words.writeWords.lineRemoved(index + 1));
     if (only) move(() => shellRef.current.go_to(writePlace(current(), null), true));
   };
 

@@ -2,7 +2,7 @@
 import { useEffect, useRef, useState } from 'react';
 import words from '../../../texts/corrector-words';
 import { colour_of, comma_list, display_number, list_items, read_figure_number } from '../language';
-import { ArrowHead, DIM_OPACITY, FigureFrame, lit_names, multiples, series_colour, swatch, tick_step } from './common';
+import { ArrowHead, DIM_OPACITY, FIGURE, FigureFrame, lit_names, multiples, series_colour, swatch, tick_step } from './common';
 
 const pct = (t: string) => t.trim().replace(/\s*%$/, '');
 
@@ -68,8 +68,8 @@ function ValueAxis({ scale, x, y0, height, width }: { scale: Scale; x: number; y
     <g>
       {multiples(scale.from, scale.to, scale.step).map((v) => (
         <g key={v}>
-          <line x1={x} x2={x + width} y1={py(v)} y2={py(v)} stroke="#e6e6e6" />
-          <text x={x - 6} y={py(v) + 4} fontSize={11} textAnchor="end" fill="#444">
+          <line x1={x} x2={x + width} y1={py(v)} y2={py(v)} stroke={FIGURE.grid} />
+          <text x={x - 6} y={py(v) + 4} fontSize={11} textAnchor="end" fill={FIGURE.quiet}>
             {display_number(v, 2, '\u2009')}
             {scale.percent ? ' %' : ''}
           </text>
@@ -122,7 +122,7 @@ export function Bars({ campos }: { campos: Readonly<Record<string, string>> }) {
         )
       }
     >
-      {yName && <text x={4} y={top - 2} fontSize={11} fill="#444">{yName}</text>}
+      {yName && <text x={4} y={top - 2} fontSize={11} fill={FIGURE.quiet}>{yName}</text>}
       <ValueAxis scale={scale} x={left} y0={top} height={PLOT_H} width={plotW} />
       {groups.map((g, i) => {
         const dim = lit.length > 0 && !lit.includes(g.name.replace(/[-−‐]/g, '–'));
@@ -151,8 +151,8 @@ export function Bars({ campos }: { campos: Readonly<Record<string, string>> }) {
           </g>
         );
       })}
-      <line x1={left} x2={left + plotW} y1={base} y2={base} stroke="#333" />
-      {xName && <text x={left + plotW} y={height - 4} fontSize={11} textAnchor="end" fill="#444">{xName}</text>}
+      <line x1={left} x2={left + plotW} y1={base} y2={base} stroke={FIGURE.axis} />
+      {xName && <text x={left + plotW} y={height - 4} fontSize={11} textAnchor="end" fill={FIGURE.quiet}>{xName}</text>}
     </FigureFrame>
   );
 }
@@ -193,7 +193,7 @@ export function Histogram({ campos }: { campos: Readonly<Record<string, string>>
   const [xName, yName] = comma_list(campos.eixos);
   return (
     <FigureFrame kind="histograma" label={words.bookFigureWords.histogram} title={campos.titulo?.trim()} width={left + W + 20} height={top + PLOT_H + 40}>
-      {yName && <text x={4} y={top - 2} fontSize={11} fill="#444">{yName}</text>}
+      {yName && <text x={4} y={top - 2} fontSize={11} fill={FIGURE.quiet}>{yName}</text>}
       <ValueAxis scale={scale} x={left} y0={top} height={PLOT_H} width={W} />
       {classes.map((c, i) => (
         <rect
@@ -203,11 +203,11 @@ export function Histogram({ campos }: { campos: Readonly<Record<string, string>>
           width={px(c.to) - px(c.from)}
           height={py(0) - py(c.count)}
           fill={swatch('azul').stroke}
-          stroke="#fff"
+          stroke={FIGURE.paper}
           opacity={lit.length > 0 && !lit.includes(name(c)) ? DIM_OPACITY : 1}
         />
       ))}
-      <line x1={left} x2={left + W} y1={py(0)} y2={py(0)} stroke="#333" />
+      <line x1={left} x2={left + W} y1={py(0)} y2={py(0)} stroke={FIGURE.axis} />
       {bounds.map((b, i) =>
         i % every === 0 ? (
           <text key={b} x={px(b)} y={top + PLOT_H + 16} fontSize={11} textAnchor="middle">
@@ -215,7 +215,7 @@ export function Histogram({ campos }: { campos: Readonly<Record<string, string>>
           </text>
         ) : null,
       )}
-      {xName && <text x={left + W} y={top + PLOT_H + 34} fontSize={11} textAnchor="end" fill="#444">{xName}</text>}
+      {xName && <text x={left + W} y={top + PLOT_H + 34} fontSize={11} textAnchor="end" fill={FIGURE.quiet}>{xName}</text>}
     </FigureFrame>
   );
 }
@@ -331,7 +331,7 @@ export function Pie({ campos }: { campos: Readonly<Record<string, string>> }) {
             key={i}
             d={`M90 90L${p1.x} ${p1.y}A80 80 0 ${b - a > 180 ? 1 : 0} 1 ${p2.x} ${p2.y}Z`}
             fill={colourOf(i)}
-            stroke="#fff"
+            stroke={FIGURE.paper}
             opacity={dim ? DIM_OPACITY : 1}
           />
         );
@@ -426,16 +426,16 @@ export function DotPlot({ campos, interaction }: { campos: Readonly<Record<strin
         )
       }
     >
-      <line x1={left - 10} x2={left + W + 10} y1={lineY} y2={lineY} stroke="#333" />
-      <ArrowHead tip={{ x: left + W + 16, y: lineY }} from={{ x: left, y: lineY }} colour="#333" />
-      <ArrowHead tip={{ x: left - 16, y: lineY }} from={{ x: left + W, y: lineY }} colour="#333" />
+      <line x1={left - 10} x2={left + W + 10} y1={lineY} y2={lineY} stroke={FIGURE.axis} />
+      <ArrowHead tip={{ x: left + W + 16, y: lineY }} from={{ x: left, y: lineY }} colour={FIGURE.axis} />
+      <ArrowHead tip={{ x: left - 16, y: lineY }} from={{ x: left + W, y: lineY }} colour={FIGURE.axis} />
       {multiples(from, to, step).map((v) => (
         <g key={v}>
-          <line x1={px(v)} x2={px(v)} y1={lineY - 3} y2={lineY + 3} stroke="#333" />
+          <line x1={px(v)} x2={px(v)} y1={lineY - 3} y2={lineY + 3} stroke={FIGURE.axis} />
           <text x={px(v)} y={lineY + 16} fontSize={11} textAnchor="middle">{display_number(v, 6)}</text>
         </g>
       ))}
-      {campos.eixos && <text x={left + W / 2} y={lineY + 34} fontSize={11} textAnchor="middle" fill="#444">{campos.eixos}</text>}
+      {campos.eixos && <text x={left + W / 2} y={lineY + 34} fontSize={11} textAnchor="middle" fill={FIGURE.quiet}>{campos.eixos}</text>}
       {[...shown].flatMap(([v, n]) =>
         Array.from({ length: n }, (_, k) => (
           <circle

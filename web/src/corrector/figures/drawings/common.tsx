@@ -10,18 +10,29 @@ export interface Swatch {
   text: string;
 }
 
-export const PALETTE: Record<string, Swatch> = {
-  verde: { stroke: '#2f8f46', fill: '#d7efdc', text: '#22703a' },
-  laranja: { stroke: '#e07b1a', fill: '#fbe3cb', text: '#b35e0e' },
-  azul: { stroke: '#2f6fd0', fill: '#d8e5f8', text: '#2358a8' },
-  vermelho: { stroke: '#d33a32', fill: '#f8d9d7', text: '#b02a23' },
-  amarelo: { stroke: '#d9a400', fill: '#fbefc4', text: '#9a7400' },
-  preto: { stroke: '#222222', fill: '#d9d9d9', text: '#222222' },
-  roxo: { stroke: '#7a4cc2', fill: '#e6dcf5', text: '#5f3a9a' },
-  cinzento: { stroke: '#8a8a8a', fill: '#e9e9e9', text: '#666666' },
-  rosa: { stroke: '#d9508f', fill: '#f8dcea', text: '#b13a72' },
-  ciano: { stroke: '#1a9bb0', fill: '#d2eef2', text: '#137a8a' },
-};
+// Each named colour as the theme's tokens, which hold a stroke, an area and
+// a text readable in both schemes.
+const named = (name: string): Swatch => ({
+  stroke: `var(--figure-${name})`,
+  fill: `var(--figure-${name}-fill)`,
+  text: `var(--figure-${name}-text)`,
+});
+
+export const PALETTE: Record<string, Swatch> = Object.fromEntries(
+  ['verde', 'laranja', 'azul', 'vermelho', 'amarelo', 'preto', 'roxo', 'cinzento', 'rosa', 'ciano'].map((name) => [name, named(name)]),
+);
+
+// The colours of a drawing that no option names, from the theme too.
+export const FIGURE = {
+  ink: 'var(--figure-ink)',
+  axis: 'var(--figure-axis)',
+  quiet: 'var(--figure-quiet)',
+  line: 'var(--figure-line)',
+  grid: 'var(--figure-grid)',
+  shade: 'var(--figure-shade)',
+  ground: 'var(--figure-ground)',
+  paper: 'var(--figure-paper)',
+} as const;
 
 export const SERIES_ORDER = ['azul', 'laranja', 'verde', 'roxo', 'amarelo', 'cinzento', 'rosa', 'ciano'];
 export const series_colour = (i: number): string => SERIES_ORDER[i % SERIES_ORDER.length];
@@ -61,13 +72,13 @@ export function ArrowHead({ tip, from, colour }: { tip: Pt; from: Pt; colour: st
 // An end of a line: "seta", "aberta", "fechada" or "nada".
 export function EndMark({ kind, at, from, colour }: { kind: string | null; at: Pt; from: Pt; colour: string }) {
   if (kind === 'seta') return <ArrowHead tip={at} from={from} colour={colour} />;
-  if (kind === 'aberta') return <circle cx={at.x} cy={at.y} r={3.8} fill="#fff" stroke={colour} strokeWidth={1.6} />;
+  if (kind === 'aberta') return <circle cx={at.x} cy={at.y} r={3.8} fill={FIGURE.paper} stroke={colour} strokeWidth={1.6} />;
   if (kind === 'fechada') return <circle cx={at.x} cy={at.y} r={3.8} fill={colour} />;
   return null;
 }
 
 export function Ball({ at, colour, hollow = false, r = 3.8 }: { at: Pt; colour: string; hollow?: boolean; r?: number }) {
-  return <circle cx={at.x} cy={at.y} r={r} fill={hollow ? '#fff' : colour} stroke={colour} strokeWidth={hollow ? 1.6 : 0} />;
+  return <circle cx={at.x} cy={at.y} r={r} fill={hollow ? FIGURE.paper : colour} stroke={colour} strokeWidth={hollow ? 1.6 : 0} />;
 }
 
 export type Side = 'acima' | 'abaixo' | 'esquerda' | 'direita' | 'centro' | 'acima-direita';
@@ -92,7 +103,7 @@ export function italic_label(text: string): boolean {
   return /[A-Za-z\u0370-\u03FF]/.test(text) && !/\p{L}{3}/u.test(text) && !/(^|\s)ou(\s|$)/.test(text);
 }
 
-export function Label({ at, text, side, colour = '#222', big = false }: { at: Pt; text: string; side: Side; colour?: string; big?: boolean }) {
+export function Label({ at, text, side, colour = FIGURE.ink, big = false }: { at: Pt; text: string; side: Side; colour?: string; big?: boolean }) {
   const o = SIDE_OFFSETS[side];
   return (
     <text
@@ -112,7 +123,7 @@ export function Label({ at, text, side, colour = '#222', big = false }: { at: Pt
 export function PointName({ name, x, y, anchor = 'middle' }: { name: string; x: number; y: number; anchor?: 'middle' | 'start' | 'end' }) {
   const { base, sub } = point_label_parts(name);
   return (
-    <text x={x} y={y} textAnchor={anchor} fontSize={13} fontStyle="italic" fill="#222">
+    <text x={x} y={y} textAnchor={anchor} fontSize={13} fontStyle="italic" fill={FIGURE.ink}>
       {base}
       {sub !== '' && (
         <tspan fontSize={9} dy={3}>

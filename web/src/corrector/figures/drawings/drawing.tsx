@@ -16,7 +16,7 @@ import {
   quoted_texts,
   type Point,
 } from '../language';
-import { ArrowHead, Ball, FigureFrame, Label, line_style, MathLine, PointName, side_of, swatch, type Pt } from './common';
+import { ArrowHead, Ball, FIGURE, FigureFrame, Label, line_style, MathLine, PointName, side_of, swatch, type Pt } from './common';
 import { Handles, type HandleProps } from './handles';
 
 export interface Box {
@@ -467,7 +467,7 @@ export function Drawing({ campos, frame, interaction, handles, onMove, onKey, te
   }
 
   const title = tracing ? (path.length === 0 ? '—' : path.map((s) => (s === 'r' ? w.rightLetter : w.upLetter)).join('')) : campos.titulo?.trim();
-  const outlineColour = shape === null ? '#d33a32' : '#e07b1a';
+  const outlineColour = shape === null ? swatch('vermelho').stroke : swatch('laranja').stroke;
   return (
     <FigureFrame
       kind="desenho"
@@ -483,7 +483,7 @@ export function Drawing({ campos, frame, interaction, handles, onMove, onKey, te
       }
     >
       {grid && (
-        <g fill="#b9b9b9">
+        <g fill={FIGURE.shade}>
           {Array.from({ length: Math.floor(grid.xmax) - Math.ceil(grid.xmin) + 1 }, (_, i) => Math.ceil(grid.xmin) + i).flatMap((x) =>
             Array.from({ length: Math.floor(grid.ymax) - Math.ceil(grid.ymin) + 1 }, (_, j) => Math.ceil(grid.ymin) + j).map((y) => {
               const p = px({ x, y });
@@ -539,8 +539,8 @@ export function Drawing({ campos, frame, interaction, handles, onMove, onKey, te
               }}
             >
               <circle cx={at.x} cy={at.y} r={15} fill="transparent" />
-              <circle cx={at.x} cy={at.y} r={3.8} fill="#222" />
-              {on && <circle cx={at.x} cy={at.y} r={7.5} fill={complete && shape === null ? '#d33a32' : '#e07b1a'} />}
+              <circle cx={at.x} cy={at.y} r={3.8} fill={FIGURE.ink} />
+              {on && <circle cx={at.x} cy={at.y} r={7.5} fill={complete && shape === null ? swatch('vermelho').stroke : swatch('laranja').stroke} />}
             </g>
           );
         })}

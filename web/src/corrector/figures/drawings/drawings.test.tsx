@@ -89,7 +89,7 @@ describe('graph curves', () => {
     const curve = container.querySelector('[data-curve="1"]')!;
     const balls = [...curve.querySelectorAll('circle')];
     expect(balls).toHaveLength(1);
-    expect(balls[0].getAttribute('fill')).toBe('#fff');
+    expect(balls[0].getAttribute('fill')).toBe('var(--figure-paper)');
     expect(curve.querySelectorAll('polygon')).toHaveLength(0);
   });
 

@@ -18,7 +18,7 @@ import {
   type Point,
   type Window,
 } from '../language';
-import { ArrowHead, Ball, EndMark, FigureFrame, Label, line_style, multiples, side_of, swatch, tick_step, type Pt } from './common';
+import { ArrowHead, Ball, EndMark, FIGURE, FigureFrame, Label, line_style, multiples, side_of, swatch, tick_step, type Pt } from './common';
 import { Handles, type HandleProps } from './handles';
 
 export const GRAPH_SAMPLES = 901;
@@ -252,8 +252,8 @@ export function Graph({ campos, handles, onMove, onKey, texts }: GraphProps) {
       <g transform={`translate(${MARGIN.left} ${MARGIN.top})`}>
         <g clipPath={`url(#${clip})`}>
           {(grid === 'sim' || grid === 'horizontal') &&
-            yt.values.map((v) => <line key={`gy${v}`} x1={0} x2={width} y1={map.py(v)} y2={map.py(v)} stroke="#e3e3e3" />)}
-          {grid === 'sim' && xt.values.map((v) => <line key={`gx${v}`} y1={0} y2={height} x1={map.px(v)} x2={map.px(v)} stroke="#e3e3e3" />)}
+            yt.values.map((v) => <line key={`gy${v}`} x1={0} x2={width} y1={map.py(v)} y2={map.py(v)} stroke={FIGURE.grid} />)}
+          {grid === 'sim' && xt.values.map((v) => <line key={`gx${v}`} y1={0} y2={height} x1={map.px(v)} x2={map.px(v)} stroke={FIGURE.grid} />)}
           {list_items(campos.retas).map((item, i) => {
             const { body, options } = item_options(item);
             const m = /^([xy])\s*=\s*(.+)$/.exec(body);
@@ -281,8 +281,8 @@ export function Graph({ campos, handles, onMove, onKey, texts }: GraphProps) {
         </g>
         {drawX && (
           <g>
-            <line x1={0} x2={width + 8} y1={xAxisY} y2={xAxisY} stroke="#333" strokeWidth={1.2} />
-            <ArrowHead tip={{ x: width + 12, y: xAxisY }} from={{ x: 0, y: xAxisY }} colour="#333" />
+            <line x1={0} x2={width + 8} y1={xAxisY} y2={xAxisY} stroke={FIGURE.axis} strokeWidth={1.2} />
+            <ArrowHead tip={{ x: width + 12, y: xAxisY }} from={{ x: 0, y: xAxisY }} colour={FIGURE.axis} />
             {xName.length <= 4 ? (
               <text x={width + 16} y={xAxisY + 4} fontSize={13} fontStyle="italic">{xName}</text>
             ) : (
@@ -291,9 +291,9 @@ export function Graph({ campos, handles, onMove, onKey, texts }: GraphProps) {
             {!noTicks &&
               xt.values.map((v, i) => (
                 <g key={v}>
-                  <line x1={map.px(v)} x2={map.px(v)} y1={xAxisY - 3} y2={xAxisY + 3} stroke="#333" />
+                  <line x1={map.px(v)} x2={map.px(v)} y1={xAxisY - 3} y2={xAxisY + 3} stroke={FIGURE.axis} />
                   {!noNumbers && i % kx === 0 && (
-                    <text x={map.px(v)} y={xAxisY + 15} fontSize={11} textAnchor="middle" fill="#444">{xLabels[i]}</text>
+                    <text x={map.px(v)} y={xAxisY + 15} fontSize={11} textAnchor="middle" fill={FIGURE.quiet}>{xLabels[i]}</text>
                   )}
                 </g>
               ))}
@@ -301,15 +301,15 @@ export function Graph({ campos, handles, onMove, onKey, texts }: GraphProps) {
         )}
         {drawY && (
           <g>
-            <line x1={yAxisX} x2={yAxisX} y1={height} y2={-8} stroke="#333" strokeWidth={1.2} />
-            <ArrowHead tip={{ x: yAxisX, y: -12 }} from={{ x: yAxisX, y: height }} colour="#333" />
+            <line x1={yAxisX} x2={yAxisX} y1={height} y2={-8} stroke={FIGURE.axis} strokeWidth={1.2} />
+            <ArrowHead tip={{ x: yAxisX, y: -12 }} from={{ x: yAxisX, y: height }} colour={FIGURE.axis} />
             <text x={yAxisX} y={-16} fontSize={13} fontStyle="italic" textAnchor="middle">{yName}</text>
             {!noTicks &&
               yt.values.map((v, i) => (
                 <g key={v}>
-                  <line x1={yAxisX - 3} x2={yAxisX + 3} y1={map.py(v)} y2={map.py(v)} stroke="#333" />
+                  <line x1={yAxisX - 3} x2={yAxisX + 3} y1={map.py(v)} y2={map.py(v)} stroke={FIGURE.axis} />
                   {!noNumbers && i % ky === 0 && (
-                    <text x={yAxisX - 6} y={map.py(v) + 4} fontSize={11} textAnchor="end" fill="#444">{yt.labels[i]}</text>
+                    <text x={yAxisX - 6} y={map.py(v) + 4} fontSize={11} textAnchor="end" fill={FIGURE.quiet}>{yt.labels[i]}</text>
                   )}
                 </g>
               ))}

@@ -1,7 +1,7 @@
 // The handles of an interactive graph or drawing, drawn over everything.
 import type { KeyboardEvent, PointerEvent } from 'react';
 import type { FigureHandle } from '../language';
-import type { Pt } from './common';
+import { swatch, type Pt } from './common';
 
 export type HandleKey = number | 'inicio' | 'fim';
 
@@ -82,8 +82,8 @@ export function Handles({
             {axis === 'x' && plot && <rect x={0} y={at.y - 14} width={plot.width} height={28} fill="transparent" />}
             {axis === 'y' && plot && <rect x={at.x - 14} y={0} width={28} height={plot.height} fill="transparent" />}
             <circle cx={at.x} cy={at.y} r={18} fill="transparent" />
-            <circle cx={at.x} cy={at.y} r={10} fill="none" stroke="#e07b1a" strokeWidth={2} />
-            <circle cx={at.x} cy={at.y} r={7} fill="#e07b1a" />
+            <circle cx={at.x} cy={at.y} r={10} fill="none" stroke={swatch('laranja').stroke} strokeWidth={2} />
+            <circle cx={at.x} cy={at.y} r={7} fill={swatch('laranja').stroke} />
           </g>
         );
       })}

@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import words from '../../../texts/corrector-words';
 import { comma_list, list_items } from '../language';
-import { ArrowHead, FigureFrame, swatch } from './common';
+import { ArrowHead, FIGURE, FigureFrame, swatch } from './common';
 
 type Arrow = [string, string];
 
@@ -90,7 +90,7 @@ export function Relation({ campos, interaction }: { campos: Readonly<Record<stri
           }
         }}
       >
-        <rect x={cx - 30} y={cy - 12} width={60} height={24} rx={6} fill={on ? '#fbe3cb' : 'transparent'} />
+        <rect x={cx - 30} y={cy - 12} width={60} height={24} rx={6} fill={on ? swatch('laranja').fill : 'transparent'} />
         {body}
       </g>
     );
@@ -141,8 +141,8 @@ export function Relation({ campos, interaction }: { campos: Readonly<Record<stri
     >
       {leftName && <text x={lx} y={16} textAnchor="middle" fontSize={13} fontWeight={600}>{leftName}</text>}
       {rightName && <text x={rx} y={16} textAnchor="middle" fontSize={13} fontWeight={600}>{rightName}</text>}
-      <ellipse cx={lx} cy={top + (rows * 30) / 2} rx={lw / 2} ry={(rows * 30) / 2 + 8} fill="#f1f1f1" stroke="#9a9a9a" />
-      <ellipse cx={rx} cy={top + (rows * 30) / 2} rx={rw / 2} ry={(rows * 30) / 2 + 8} fill="#f1f1f1" stroke="#9a9a9a" />
+      <ellipse cx={lx} cy={top + (rows * 30) / 2} rx={lw / 2} ry={(rows * 30) / 2 + 8} fill={FIGURE.ground} stroke={FIGURE.line} />
+      <ellipse cx={rx} cy={top + (rows * 30) / 2} rx={rw / 2} ry={(rows * 30) / 2 + 8} fill={FIGURE.ground} stroke={FIGURE.line} />
       {shown.map(([o, i], k) => {
         const a = { x: at(o, 'o').x + 14, y: at(o, 'o').y };
         const b = { x: at(i, 'i').x - 14, y: at(i, 'i').y };

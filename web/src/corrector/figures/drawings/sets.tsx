@@ -2,7 +2,7 @@
 import { useId } from 'react';
 import words from '../../../texts/corrector-words';
 import { comma_list, list_items, read_figure_number, split_top } from '../language';
-import { DIM_OPACITY, FigureFrame, MathLine, lit_names, swatch, type Pt } from './common';
+import { DIM_OPACITY, FIGURE, FigureFrame, lit_names, MathLine, swatch, type Pt } from './common';
 
 const VENN_R = 56;
 const VENN_COLOURS = ['azul', 'vermelho', 'verde'];
@@ -91,12 +91,12 @@ export function Venn({ campos }: { campos: Readonly<Record<string, string>> }) {
           </clipPath>
         ))}
       </defs>
-      <rect x={4} y={4} width={width - 8} height={height - 8} fill="#f4f4f4" stroke="#9a9a9a" />
+      <rect x={4} y={4} width={width - 8} height={height - 8} fill={FIGURE.ground} stroke={FIGURE.line} />
       {shaded.map((region, k) => {
         const sets = region_sets(region, names);
         if (sets === null) return null;
         const others = centres.map((_, i) => i).filter((i) => !sets.includes(i));
-        let shape = <rect x={4} y={4} width={width - 8} height={height - 8} fill="#c9c9c9" />;
+        let shape = <rect x={4} y={4} width={width - 8} height={height - 8} fill={FIGURE.shade} />;
         for (const i of sets) shape = <g clipPath={`url(#${id}c${i})`}>{shape}</g>;
         return (
           <g key={k} data-shaded={region}>
@@ -127,7 +127,7 @@ export function Venn({ campos }: { campos: Readonly<Record<string, string>> }) {
         if (at === null) return null;
         const negative = (read_figure_number(m[2]) ?? 0) < 0;
         return (
-          <text key={i} x={at.x} y={at.y} fontSize={18} textAnchor="middle" fill={negative ? swatch('vermelho').text : '#222'}>
+          <text key={i} x={at.x} y={at.y} fontSize={18} textAnchor="middle" fill={negative ? swatch('vermelho').text : FIGURE.ink}>
             {m[2]}
           </text>
         );
@@ -197,7 +197,7 @@ export function Tree({ campos }: { campos: Readonly<Record<string, string>> }) {
       );
       if (probabilities[b] !== undefined) {
         labels.push(
-          <text key={`p${level}-${i}`} x={(x1 + x2) / 2 - 4} y={(y1 + y2) / 2 - 4} fontSize={11} fill="#555" textAnchor="middle" opacity={dim ? DIM_OPACITY : 1}>
+          <text key={`p${level}-${i}`} x={(x1 + x2) / 2 - 4} y={(y1 + y2) / 2 - 4} fontSize={11} fill={FIGURE.quiet} textAnchor="middle" opacity={dim ? DIM_OPACITY : 1}>
             {probabilities[b]}
           </text>,
         );
@@ -291,9 +291,9 @@ export function Balance({ campos }: { campos: Readonly<Record<string, string>> }
     const y = end.y + 62;
     return (
       <g key={key}>
-        <line x1={end.x - 40} y1={y} x2={end.x} y2={end.y} stroke="#777" />
-        <line x1={end.x + 40} y1={y} x2={end.x} y2={end.y} stroke="#777" />
-        <line x1={end.x - 46} y1={y} x2={end.x + 46} y2={y} stroke="#555" strokeWidth={3} />
+        <line x1={end.x - 40} y1={y} x2={end.x} y2={end.y} stroke={FIGURE.line} />
+        <line x1={end.x + 40} y1={y} x2={end.x} y2={end.y} stroke={FIGURE.line} />
+        <line x1={end.x - 46} y1={y} x2={end.x + 46} y2={y} stroke={FIGURE.quiet} strokeWidth={3} />
         {ws.map((w, i) => {
           const row = Math.floor(i / PAN_ROW);
           const inRow = Math.min(PAN_ROW, ws.length - row * PAN_ROW);
@@ -301,7 +301,7 @@ export function Balance({ campos }: { campos: Readonly<Record<string, string>> }
           const top = y - 23 - row * 24;
           return (
             <g key={i}>
-              <rect x={x} y={top} width={WEIGHT_STEP - 2} height={22} fill="#fbefc4" stroke="#9a7400" rx={3} />
+              <rect x={x} y={top} width={WEIGHT_STEP - 2} height={22} fill={swatch('amarelo').fill} stroke={swatch('amarelo').text} rx={3} />
               <text x={x + (WEIGHT_STEP - 2) / 2} y={top + 15} fontSize={11} textAnchor="middle">
                 {w.label}
               </text>
@@ -324,8 +324,8 @@ export function Balance({ campos }: { campos: Readonly<Record<string, string>> }
         </p>
       }
     >
-      <polygon points={`${pivot.x},${pivot.y} ${pivot.x - 16},${pivot.y + 100} ${pivot.x + 16},${pivot.y + 100}`} fill="#ddd" stroke="#888" />
-      <line x1={ends[0].x} y1={ends[0].y} x2={ends[1].x} y2={ends[1].y} stroke="#444" strokeWidth={4} strokeLinecap="round" data-tilt={tilt.toFixed(3)} />
+      <polygon points={`${pivot.x},${pivot.y} ${pivot.x - 16},${pivot.y + 100} ${pivot.x + 16},${pivot.y + 100}`} fill={FIGURE.ground} stroke={FIGURE.line} />
+      <line x1={ends[0].x} y1={ends[0].y} x2={ends[1].x} y2={ends[1].y} stroke={FIGURE.quiet} strokeWidth={4} strokeLinecap="round" data-tilt={tilt.toFixed(3)} />
       {pan(left, ends[0], 'l')}
       {pan(right, ends[1], 'r')}
     </FigureFrame>

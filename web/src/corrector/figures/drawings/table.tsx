@@ -2,7 +2,7 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import words from '../../../texts/corrector-words';
 import { split_top } from '../language';
-import { MathLine } from './common';
+import { FIGURE, MathLine, swatch } from './common';
 
 export function table_rows(linhas: string | undefined): string[][] {
   if (linhas === undefined) return [];
@@ -99,7 +99,7 @@ export function Table({ campos, interaction }: { campos: Readonly<Record<string,
                     data-lit={isLit(r, c) || undefined}
                     aria-pressed={entry !== null && entry[0] === r && entry[1] === c}
                     onClick={() => setEntry([r, c])}
-                    style={{ minWidth: 30, fontWeight: isLit(r, c) ? 700 : undefined, background: isLit(r, c) ? '#fbe3cb' : undefined }}
+                    style={{ minWidth: 30, fontWeight: isLit(r, c) ? 700 : undefined, background: isLit(r, c) ? swatch('laranja').fill : undefined }}
                   >
                     <Cell text={cell} />
                   </button>
@@ -133,7 +133,7 @@ export function Table({ campos, interaction }: { campos: Readonly<Record<string,
               const head = (headerRow && r === 0) || (headerColumn && c === 0);
               const on = lit.has(`${r + 1},${c + 1}`);
               const shade = board && (r + c) % 2 === 1;
-              const style = { background: on ? '#fbe3cb' : shade ? '#eeeeee' : undefined, fontWeight: on ? 700 : undefined, opacity: lit.size > 0 && !on && !head ? 0.55 : 1 };
+              const style = { background: on ? swatch('laranja').fill : shade ? FIGURE.ground : undefined, fontWeight: on ? 700 : undefined, opacity: lit.size > 0 && !on && !head ? 0.55 : 1 };
               return head ? (
                 <th key={c} style={style}><Cell text={cell} /></th>
               ) : (

@@ -2,7 +2,7 @@
 // intersections, triangles and angle marks, made step by step.
 import type { ReactNode } from 'react';
 import { comma_list, read_figure_number } from '../language';
-import { PointName, type Pt } from '../drawings/common';
+import { PointName, type Pt, FIGURE, swatch } from '../drawings/common';
 import { read_drawing_points } from '../drawings/drawing';
 import type { LessonKind } from './picture';
 
@@ -173,7 +173,7 @@ export const construcao: LessonKind = (campos, words) => {
   };
   const centre = at({ x: all.reduce((s, p) => s + p.x, 0) / all.length, y: all.reduce((s, p) => s + p.y, 0) / all.length });
   const parts: ReactNode[] = [];
-  made.triangles.forEach((t, i) => parts.push(<polygon key={`t${i}`} points={t.map(at).map((p) => `${p.x},${p.y}`).join(' ')} fill="#fbe3cb" fillOpacity={0.7} stroke="none" />));
+  made.triangles.forEach((t, i) => parts.push(<polygon key={`t${i}`} points={t.map(at).map((p) => `${p.x},${p.y}`).join(' ')} fill={swatch('laranja').fill} fillOpacity={0.7} stroke="none" />));
   // Pictures of one size share one clip.
   const clip = `cx-lesson-construction-${width}x${height}`;
   parts.push(
@@ -183,15 +183,15 @@ export const construcao: LessonKind = (campos, words) => {
   );
   made.circles.forEach((c, i) => {
     const p = at(c.centre);
-    parts.push(<circle key={`c${i}`} data-circle="" cx={p.x} cy={p.y} r={c.r * scale} fill="none" stroke="#8a8a8a" strokeWidth={1.2} />);
+    parts.push(<circle key={`c${i}`} data-circle="" cx={p.x} cy={p.y} r={c.r * scale} fill="none" stroke={swatch('cinzento').stroke} strokeWidth={1.2} />);
   });
   made.lines.forEach((l, i) => {
     const [a, b] = line_across(l).map(at);
-    parts.push(<line key={`l${i}`} data-line="" x1={a.x} y1={a.y} x2={b.x} y2={b.y} stroke="#8a8a8a" strokeWidth={1.2} clipPath={`url(#${clip})`} />);
+    parts.push(<line key={`l${i}`} data-line="" x1={a.x} y1={a.y} x2={b.x} y2={b.y} stroke={swatch('cinzento').stroke} strokeWidth={1.2} clipPath={`url(#${clip})`} />);
   });
   made.segments.forEach((s, i) => {
     const [a, b] = s.map(at);
-    parts.push(<line key={`s${i}`} data-segment="" x1={a.x} y1={a.y} x2={b.x} y2={b.y} stroke="#2f6fd0" strokeWidth={1.8} />);
+    parts.push(<line key={`s${i}`} data-segment="" x1={a.x} y1={a.y} x2={b.x} y2={b.y} stroke={swatch('azul').stroke} strokeWidth={1.8} />);
   });
   made.angles.forEach(([a, b, c], i) => {
     const [A, B, C] = [at(a), at(b), at(c)];
@@ -203,7 +203,7 @@ export const construcao: LessonKind = (campos, words) => {
     const r = 15;
     const p1 = { x: B.x + r * Math.cos(ua), y: B.y + r * Math.sin(ua) };
     const p2 = { x: B.x + r * Math.cos(uc), y: B.y + r * Math.sin(uc) };
-    parts.push(<path key={`a${i}`} d={`M ${p1.x} ${p1.y} A ${r} ${r} 0 0 ${sweep > 0 ? 1 : 0} ${p2.x} ${p2.y}`} fill="none" stroke="#d33a32" strokeWidth={1.4} />);
+    parts.push(<path key={`a${i}`} d={`M ${p1.x} ${p1.y} A ${r} ${r} 0 0 ${sweep > 0 ? 1 : 0} ${p2.x} ${p2.y}`} fill="none" stroke={swatch('vermelho').stroke} strokeWidth={1.4} />);
   });
   [...made.points].forEach(([name, p]) => {
     const q = at(p);
@@ -213,7 +213,7 @@ export const construcao: LessonKind = (campos, words) => {
     const off = l < 1e-9 ? { x: 0, y: -13 } : { x: (dx / l) * 13, y: (dy / l) * 13 };
     parts.push(
       <g key={`p${name}`} data-point={name}>
-        <circle cx={q.x} cy={q.y} r={3.2} fill="#222" />
+        <circle cx={q.x} cy={q.y} r={3.2} fill={FIGURE.ink} />
         <PointName name={name} x={q.x + off.x} y={q.y + off.y + 4} />
       </g>,
     );

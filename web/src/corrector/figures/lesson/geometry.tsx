@@ -2,7 +2,7 @@
 // Eratosthenes' measurement, figures on spheres and the golden rectangle.
 import type { ReactNode } from 'react';
 import { comma_list, read_figure_number } from '../language';
-import { ArrowHead, PointName, type Pt } from '../drawings/common';
+import { ArrowHead, PointName, type Pt, FIGURE, swatch } from '../drawings/common';
 import { integer_field, math_number, number_field, shown } from './fields';
 import type { LessonKind, LessonPicture } from './picture';
 
@@ -72,7 +72,7 @@ export const triangulo: LessonKind = (campos, words) => {
     const l = Math.hypot(dx, dy) || 1;
     return { x: p.x + (dx / l) * d, y: p.y + (dy / l) * d + 4 };
   };
-  const parts: ReactNode[] = [<polygon key="t" points={pts([A, B, C])} fill="#d8e5f8" stroke="#2f6fd0" strokeWidth={1.8} />];
+  const parts: ReactNode[] = [<polygon key="t" points={pts([A, B, C])} fill={swatch('azul').fill} stroke={swatch('azul').stroke} strokeWidth={1.8} />];
   const vertices: [string, Pt, Pt, Pt][] = [['A', A, B, C], ['B', B, C, A], ['C', C, A, B]];
   for (const [name, p] of vertices) {
     const at = away(p, 13);
@@ -83,7 +83,7 @@ export const triangulo: LessonKind = (campos, words) => {
   sideLabels.forEach(([length, p, q], i) => {
     const at = away({ x: (p.x + q.x) / 2, y: (p.y + q.y) / 2 }, 12);
     parts.push(
-      <text key={`s${i}`} x={at.x} y={at.y} textAnchor="middle" fontSize={12} fill="#2358a8">
+      <text key={`s${i}`} x={at.x} y={at.y} textAnchor="middle" fontSize={12} fill={swatch('azul').text}>
         {shown(length)}
       </text>,
     );
@@ -92,7 +92,7 @@ export const triangulo: LessonKind = (campos, words) => {
     for (const [name, p, q, r] of vertices) {
       const inside = { x: p.x + (centre.x - p.x) * 0.32, y: p.y + (centre.y - p.y) * 0.32 + 4 };
       parts.push(
-        <text key={`a${name}`} data-angle={name} x={inside.x} y={inside.y} textAnchor="middle" fontSize={11} fill="#b35e0e">
+        <text key={`a${name}`} data-angle={name} x={inside.x} y={inside.y} textAnchor="middle" fontSize={11} fill={swatch('laranja').text}>
           {`${shown(angle_at(p, q, r), 1)}°`}
         </text>,
       );
@@ -110,7 +110,7 @@ export const triangulo: LessonKind = (campos, words) => {
       };
       const u = unit(q);
       const w = unit(r);
-      parts.push(<polyline key="right" data-right-angle={name} points={pts([{ x: p.x + u.x, y: p.y + u.y }, { x: p.x + u.x + w.x, y: p.y + u.y + w.y }, { x: p.x + w.x, y: p.y + w.y }])} fill="none" stroke="#d33a32" strokeWidth={1.4} />);
+      parts.push(<polyline key="right" data-right-angle={name} points={pts([{ x: p.x + u.x, y: p.y + u.y }, { x: p.x + u.x + w.x, y: p.y + u.y + w.y }, { x: p.x + w.x, y: p.y + w.y }])} fill="none" stroke={swatch('vermelho').stroke} strokeWidth={1.4} />);
     }
   }
   return [{ width: map.width, height: map.height, label: words.figureWords.triangle(words.listed([a, b, c].map((s) => shown(s)))), svg: parts }];
@@ -134,14 +134,14 @@ export const sombras: LessonKind = (campos, words) => {
       label: h === null ? w.shadowUnknown(shown(s)) : w.shadow(shown(h), shown(s)),
       svg: (
         <>
-          <line x1={foot.x - 12} y1={foot.y} x2={end.x + 16} y2={foot.y} stroke="#8a8a8a" />
-          <line x1={foot.x} y1={foot.y} x2={end.x} y2={end.y} stroke="#555" strokeWidth={5} strokeOpacity={0.45} />
-          <line x1={foot.x} y1={foot.y} x2={top.x} y2={top.y} stroke="#7a4cc2" strokeWidth={3} />
-          <line x1={top.x} y1={top.y} x2={end.x} y2={end.y} stroke="#d9a400" strokeWidth={1.6} strokeDasharray="6 4" />
-          <text x={foot.x - 8} y={(foot.y + top.y) / 2 + 4} textAnchor="end" fontSize={12} fill="#5f3a9a">
+          <line x1={foot.x - 12} y1={foot.y} x2={end.x + 16} y2={foot.y} stroke={swatch('cinzento').stroke} />
+          <line x1={foot.x} y1={foot.y} x2={end.x} y2={end.y} stroke={FIGURE.quiet} strokeWidth={5} strokeOpacity={0.45} />
+          <line x1={foot.x} y1={foot.y} x2={top.x} y2={top.y} stroke={swatch('roxo').stroke} strokeWidth={3} />
+          <line x1={top.x} y1={top.y} x2={end.x} y2={end.y} stroke={swatch('amarelo').stroke} strokeWidth={1.6} strokeDasharray="6 4" />
+          <text x={foot.x - 8} y={(foot.y + top.y) / 2 + 4} textAnchor="end" fontSize={12} fill={swatch('roxo').text}>
             {h === null ? '?' : shown(h)}
           </text>
-          <text x={(foot.x + end.x) / 2} y={foot.y + 16} textAnchor="middle" fontSize={12} fill="#444">
+          <text x={(foot.x + end.x) / 2} y={foot.y + 16} textAnchor="middle" fontSize={12} fill={FIGURE.quiet}>
             {shown(s)}
           </text>
         </>
@@ -191,13 +191,13 @@ export const pitagoras: LessonKind = (campos, words) => {
             return (
               <g key={i}>
                 <polygon className={s.cls} points={pts(s.ps.map(map.at))} />
-                <text x={at.x} y={at.y + 5} textAnchor="middle" fontSize={13} fill="#222">
+                <text x={at.x} y={at.y + 5} textAnchor="middle" fontSize={13} fill={FIGURE.ink}>
                   {shown(s.area)}
                 </text>
               </g>
             );
           })}
-          <polygon points={pts([right, P, Q].map(map.at))} fill="#fff" stroke="#222" strokeWidth={1.6} />
+          <polygon points={pts([right, P, Q].map(map.at))} fill={FIGURE.paper} stroke={FIGURE.ink} strokeWidth={1.6} />
         </>
       ),
     },
@@ -234,8 +234,8 @@ export const pitagoras_bhaskara: LessonKind = (campos, words) => {
           {triangles.map((t, i) => (
             <polygon key={i} className={i % 2 === 0 ? 'cx-lesson-dark' : 'cx-lesson-light'} points={pts(t.map(map.at))} />
           ))}
-          {b > a && <polygon data-small-square="" points={pts(inner.map(map.at))} fill="#fff" stroke="#222" />}
-          <polygon points={pts(corners.map(map.at))} fill="none" stroke="#222" strokeWidth={1.8} />
+          {b > a && <polygon data-small-square="" points={pts(inner.map(map.at))} fill={FIGURE.paper} stroke={FIGURE.ink} />}
+          <polygon points={pts(corners.map(map.at))} fill="none" stroke={FIGURE.ink} strokeWidth={1.8} />
         </>
       ),
     },
@@ -272,9 +272,9 @@ export const poligonos_no_circulo: LessonKind = (campos, words) => {
       caption: `${w.sides(n)}: $${four(low)} < \\pi < ${four(high)}$`,
       svg: (
         <g data-sides={n}>
-          <polygon points={pts(outside)} fill="none" stroke="#e07b1a" strokeWidth={1.4} />
-          <circle cx={c.x} cy={c.y} r={POLYGON_R} fill="none" stroke="#222" strokeWidth={1.6} />
-          <polygon points={pts(inside)} fill="#d8e5f8" fillOpacity={0.6} stroke="#2f6fd0" strokeWidth={1.4} />
+          <polygon points={pts(outside)} fill="none" stroke={swatch('laranja').stroke} strokeWidth={1.4} />
+          <circle cx={c.x} cy={c.y} r={POLYGON_R} fill="none" stroke={FIGURE.ink} strokeWidth={1.6} />
+          <polygon points={pts(inside)} fill={swatch('azul').fill} fillOpacity={0.6} stroke={swatch('azul').stroke} strokeWidth={1.4} />
         </g>
       ),
     };
@@ -298,10 +298,10 @@ export const circulo: LessonKind = (campos, words) => {
       caption,
       svg: (
         <g data-lit={lit ?? undefined}>
-          <circle cx={c.x} cy={c.y} r={CIRCLE_R} className={lit === 'area' ? 'cx-lesson-lit' : undefined} fill={lit === 'area' ? undefined : 'none'} stroke={lit === 'perimetro' ? '#e07b1a' : '#222'} strokeWidth={lit === 'perimetro' ? 4 : 1.6} />
-          <line x1={c.x - CIRCLE_R} y1={c.y} x2={c.x + CIRCLE_R} y2={c.y} stroke="#2f6fd0" strokeWidth={1.8} />
-          <circle cx={c.x} cy={c.y} r={2.5} fill="#222" />
-          <text x={c.x} y={c.y - 7} textAnchor="middle" fontSize={13} fontStyle="italic" fill="#2358a8">
+          <circle cx={c.x} cy={c.y} r={CIRCLE_R} className={lit === 'area' ? 'cx-lesson-lit' : undefined} fill={lit === 'area' ? undefined : 'none'} stroke={lit === 'perimetro' ? swatch('laranja').stroke : FIGURE.ink} strokeWidth={lit === 'perimetro' ? 4 : 1.6} />
+          <line x1={c.x - CIRCLE_R} y1={c.y} x2={c.x + CIRCLE_R} y2={c.y} stroke={swatch('azul').stroke} strokeWidth={1.8} />
+          <circle cx={c.x} cy={c.y} r={2.5} fill={FIGURE.ink} />
+          <text x={c.x} y={c.y - 7} textAnchor="middle" fontSize={13} fontStyle="italic" fill={swatch('azul').text}>
             {diameter}
           </text>
         </g>
@@ -319,18 +319,18 @@ function cone_cut(conic: Conic): { plane: [Pt, Pt]; curve: ReactNode } {
   const cx = 55;
   switch (conic) {
     case 'circulo':
-      return { plane: [{ x: 5, y: 42 }, { x: 145, y: 42 }], curve: <circle cx={cx} cy={85} r={34} fill="none" stroke="#d33a32" strokeWidth={2} /> };
+      return { plane: [{ x: 5, y: 42 }, { x: 145, y: 42 }], curve: <circle cx={cx} cy={85} r={34} fill="none" stroke={swatch('vermelho').stroke} strokeWidth={2} /> };
     case 'elipse':
-      return { plane: [{ x: 10, y: 22 }, { x: 140, y: 62 }], curve: <ellipse cx={cx} cy={85} rx={44} ry={26} fill="none" stroke="#d33a32" strokeWidth={2} /> };
+      return { plane: [{ x: 10, y: 22 }, { x: 140, y: 62 }], curve: <ellipse cx={cx} cy={85} rx={44} ry={26} fill="none" stroke={swatch('vermelho').stroke} strokeWidth={2} /> };
     case 'parabola':
-      return { plane: [{ x: 40, y: 2 }, { x: 130, y: 86 }], curve: <path d="M 15 35 Q 55 175 95 35" fill="none" stroke="#d33a32" strokeWidth={2} /> };
+      return { plane: [{ x: 40, y: 2 }, { x: 130, y: 86 }], curve: <path d="M 15 35 Q 55 175 95 35" fill="none" stroke={swatch('vermelho').stroke} strokeWidth={2} /> };
     case 'hiperbole':
       return {
         plane: [{ x: 100, y: 2 }, { x: 100, y: 168 }],
         curve: (
           <>
-            <path d="M 20 10 Q 55 110 90 10" fill="none" stroke="#d33a32" strokeWidth={2} />
-            <path d="M 20 160 Q 55 60 90 160" fill="none" stroke="#d33a32" strokeWidth={2} />
+            <path d="M 20 10 Q 55 110 90 10" fill="none" stroke={swatch('vermelho').stroke} strokeWidth={2} />
+            <path d="M 20 160 Q 55 60 90 160" fill="none" stroke={swatch('vermelho').stroke} strokeWidth={2} />
           </>
         ),
       };
@@ -351,11 +351,11 @@ export const cone_cortado: LessonKind = (campos, words) => {
       caption: name,
       svg: (
         <g data-conic={conic}>
-          <line x1={20} y1={5} x2={130} y2={165} stroke="#444" strokeWidth={1.4} />
-          <line x1={130} y1={5} x2={20} y2={165} stroke="#444" strokeWidth={1.4} />
-          <ellipse cx={75} cy={5} rx={55} ry={6} fill="none" stroke="#444" />
-          <ellipse cx={75} cy={165} rx={55} ry={6} fill="none" stroke="#444" />
-          <line x1={plane[0].x} y1={plane[0].y} x2={plane[1].x} y2={plane[1].y} stroke="#2f6fd0" strokeWidth={2.4} strokeOpacity={0.8} />
+          <line x1={20} y1={5} x2={130} y2={165} stroke={FIGURE.quiet} strokeWidth={1.4} />
+          <line x1={130} y1={5} x2={20} y2={165} stroke={FIGURE.quiet} strokeWidth={1.4} />
+          <ellipse cx={75} cy={5} rx={55} ry={6} fill="none" stroke={FIGURE.quiet} />
+          <ellipse cx={75} cy={165} rx={55} ry={6} fill="none" stroke={FIGURE.quiet} />
+          <line x1={plane[0].x} y1={plane[0].y} x2={plane[1].x} y2={plane[1].y} stroke={swatch('azul').stroke} strokeWidth={2.4} strokeOpacity={0.8} />
           <g transform="translate(158, 0)">{curve}</g>
         </g>
       ),
@@ -386,20 +386,20 @@ export const eratostenes: LessonKind = (campos, words) => {
       label: words.figureWords.earth(shown(angle, 1)),
       svg: (
         <>
-          <circle cx={c.x} cy={c.y} r={R} fill="#d2eef2" stroke="#137a8a" strokeWidth={1.6} />
+          <circle cx={c.x} cy={c.y} r={R} fill={swatch('ciano').fill} stroke={swatch('ciano').text} strokeWidth={1.6} />
           {rays.map((dx, i) => (
-            <line key={i} x1={c.x + dx - 20} y1={0} x2={c.x + dx - 20} y2={c.y - Math.sqrt(Math.max(0, R * R - (dx - 20) ** 2))} stroke="#d9a400" strokeWidth={1.4} strokeDasharray="5 4" />
+            <line key={i} x1={c.x + dx - 20} y1={0} x2={c.x + dx - 20} y2={c.y - Math.sqrt(Math.max(0, R * R - (dx - 20) ** 2))} stroke={swatch('amarelo').stroke} strokeWidth={1.4} strokeDasharray="5 4" />
           ))}
-          <line x1={stickTop.x} y1={0} x2={stickTop.x} y2={stickTop.y} stroke="#d9a400" strokeWidth={1.6} />
-          <line x1={c.x} y1={c.y} x2={syene.x} y2={syene.y - 8} stroke="#555" strokeDasharray="3 3" />
-          <line x1={c.x} y1={c.y} x2={stickTop.x} y2={stickTop.y} stroke="#555" strokeDasharray="3 3" />
-          <line x1={alex.x} y1={alex.y} x2={stickTop.x} y2={stickTop.y} stroke="#7a4cc2" strokeWidth={3} />
-          <path d={arc(stickTop, 16, 0, -drawn)} fill="none" stroke="#d33a32" strokeWidth={1.6} />
-          <path d={arc(c, 24, 0, -drawn)} fill="none" stroke="#d33a32" strokeWidth={1.6} />
-          <text x={c.x - 6} y={c.y - 30} textAnchor="end" fontSize={11} fill="#b02a23">{`${shown(angle, 1)}°`}</text>
-          <text x={stickTop.x + 4} y={stickTop.y - 18} fontSize={11} fill="#b02a23">{`${shown(angle, 1)}°`}</text>
-          <text x={syene.x + 6} y={syene.y - 6} fontSize={11} fill="#222">{words.figureWords.syene}</text>
-          <text x={alex.x - 8} y={alex.y + 4} textAnchor="end" fontSize={11} fill="#222">{words.figureWords.alexandria}</text>
+          <line x1={stickTop.x} y1={0} x2={stickTop.x} y2={stickTop.y} stroke={swatch('amarelo').stroke} strokeWidth={1.6} />
+          <line x1={c.x} y1={c.y} x2={syene.x} y2={syene.y - 8} stroke={FIGURE.quiet} strokeDasharray="3 3" />
+          <line x1={c.x} y1={c.y} x2={stickTop.x} y2={stickTop.y} stroke={FIGURE.quiet} strokeDasharray="3 3" />
+          <line x1={alex.x} y1={alex.y} x2={stickTop.x} y2={stickTop.y} stroke={swatch('roxo').stroke} strokeWidth={3} />
+          <path d={arc(stickTop, 16, 0, -drawn)} fill="none" stroke={swatch('vermelho').stroke} strokeWidth={1.6} />
+          <path d={arc(c, 24, 0, -drawn)} fill="none" stroke={swatch('vermelho').stroke} strokeWidth={1.6} />
+          <text x={c.x - 6} y={c.y - 30} textAnchor="end" fontSize={11} fill={swatch('vermelho').text}>{`${shown(angle, 1)}°`}</text>
+          <text x={stickTop.x + 4} y={stickTop.y - 18} fontSize={11} fill={swatch('vermelho').text}>{`${shown(angle, 1)}°`}</text>
+          <text x={syene.x + 6} y={syene.y - 6} fontSize={11} fill={FIGURE.ink}>{words.figureWords.syene}</text>
+          <text x={alex.x - 8} y={alex.y + 4} textAnchor="end" fontSize={11} fill={FIGURE.ink}>{words.figureWords.alexandria}</text>
         </>
       ),
     },
@@ -435,12 +435,12 @@ export const triangulo_na_esfera: LessonKind = (campos, words) => {
       caption: `$${angles.map((a) => `${math_number(a, 1)}^\\circ`).join(' + ')} = ${sumText}^\\circ$`,
       svg: (
         <>
-          <circle cx={c.x} cy={c.y} r={R} fill="#d2eef2" stroke="#137a8a" strokeWidth={1.6} />
-          <ellipse cx={c.x} cy={c.y} rx={R} ry={R * 0.28} fill="none" stroke="#137a8a" strokeDasharray="4 3" />
-          <path d={meridian(P)} fill="none" stroke="#d33a32" strokeWidth={2} />
-          <path d={meridian(Q)} fill="none" stroke="#d33a32" strokeWidth={2} />
-          <polyline points={pts(along)} fill="none" stroke="#d33a32" strokeWidth={2} />
-          <circle cx={pole.x} cy={pole.y} r={3} fill="#222" />
+          <circle cx={c.x} cy={c.y} r={R} fill={swatch('ciano').fill} stroke={swatch('ciano').text} strokeWidth={1.6} />
+          <ellipse cx={c.x} cy={c.y} rx={R} ry={R * 0.28} fill="none" stroke={swatch('ciano').text} strokeDasharray="4 3" />
+          <path d={meridian(P)} fill="none" stroke={swatch('vermelho').stroke} strokeWidth={2} />
+          <path d={meridian(Q)} fill="none" stroke={swatch('vermelho').stroke} strokeWidth={2} />
+          <polyline points={pts(along)} fill="none" stroke={swatch('vermelho').stroke} strokeWidth={2} />
+          <circle cx={pole.x} cy={pole.y} r={3} fill={FIGURE.ink} />
         </>
       ),
     },
@@ -485,7 +485,7 @@ export const retangulo_de_ouro: LessonKind = (campos, words) => {
       svg: (
         <>
           {squares}
-          <rect x={o} y={o} width={W} height={H} fill="none" stroke="#222" strokeWidth={1.6} />
+          <rect x={o} y={o} width={W} height={H} fill="none" stroke={FIGURE.ink} strokeWidth={1.6} />
         </>
       ),
     },
@@ -552,16 +552,16 @@ export const circulo_trigonometrico: LessonKind = (campos, words) => {
       caption: `$\\cos ${angleLatex} = ${trig_value(cos, degrees)},\\quad \\operatorname{sen} ${angleLatex} = ${trig_value(sin, degrees)}$`,
       svg: (
         <>
-          <line x1={c.x - UNIT_R - 14} y1={c.y} x2={c.x + UNIT_R + 10} y2={c.y} stroke="#888" />
-          <ArrowHead tip={{ x: c.x + UNIT_R + 16, y: c.y }} from={c} colour="#888" />
-          <line x1={c.x} y1={c.y + UNIT_R + 14} x2={c.x} y2={c.y - UNIT_R - 10} stroke="#888" />
-          <ArrowHead tip={{ x: c.x, y: c.y - UNIT_R - 16 }} from={c} colour="#888" />
-          <circle cx={c.x} cy={c.y} r={UNIT_R} fill="none" stroke="#222" strokeWidth={1.6} />
-          {Math.abs(normalised) > 1e-9 && <path d={`M ${c.x + 24} ${c.y} A 24 24 0 ${large} 0 ${arcEnd.x} ${arcEnd.y}`} fill="none" stroke="#e07b1a" strokeWidth={1.8} />}
-          <line x1={c.x} y1={c.y} x2={P.x} y2={P.y} stroke="#222" strokeWidth={1.8} />
-          <line data-cosine="" x1={c.x} y1={c.y} x2={P.x} y2={c.y} stroke="#2f6fd0" strokeWidth={3} />
-          <line data-sine="" x1={P.x} y1={c.y} x2={P.x} y2={P.y} stroke="#d33a32" strokeWidth={3} />
-          <circle cx={P.x} cy={P.y} r={3.8} fill="#222" />
+          <line x1={c.x - UNIT_R - 14} y1={c.y} x2={c.x + UNIT_R + 10} y2={c.y} stroke={FIGURE.line} />
+          <ArrowHead tip={{ x: c.x + UNIT_R + 16, y: c.y }} from={c} colour={FIGURE.line} />
+          <line x1={c.x} y1={c.y + UNIT_R + 14} x2={c.x} y2={c.y - UNIT_R - 10} stroke={FIGURE.line} />
+          <ArrowHead tip={{ x: c.x, y: c.y - UNIT_R - 16 }} from={c} colour={FIGURE.line} />
+          <circle cx={c.x} cy={c.y} r={UNIT_R} fill="none" stroke={FIGURE.ink} strokeWidth={1.6} />
+          {Math.abs(normalised) > 1e-9 && <path d={`M ${c.x + 24} ${c.y} A 24 24 0 ${large} 0 ${arcEnd.x} ${arcEnd.y}`} fill="none" stroke={swatch('laranja').stroke} strokeWidth={1.8} />}
+          <line x1={c.x} y1={c.y} x2={P.x} y2={P.y} stroke={FIGURE.ink} strokeWidth={1.8} />
+          <line data-cosine="" x1={c.x} y1={c.y} x2={P.x} y2={c.y} stroke={swatch('azul').stroke} strokeWidth={3} />
+          <line data-sine="" x1={P.x} y1={c.y} x2={P.x} y2={P.y} stroke={swatch('vermelho').stroke} strokeWidth={3} />
+          <circle cx={P.x} cy={P.y} r={3.8} fill={FIGURE.ink} />
         </>
       ),
     },
@@ -581,15 +581,15 @@ export const radiano: LessonKind = (campos, words) => {
       label: words.figureWords.radian(radius),
       svg: (
         <>
-          <circle cx={c.x} cy={c.y} r={RADIAN_R} fill="none" stroke="#222" strokeWidth={1.6} />
+          <circle cx={c.x} cy={c.y} r={RADIAN_R} fill="none" stroke={FIGURE.ink} strokeWidth={1.6} />
           <path data-radian="" className="cx-lesson-lit" d={`M ${c.x} ${c.y} L ${c.x + RADIAN_R} ${c.y} A ${RADIAN_R} ${RADIAN_R} 0 0 0 ${end.x} ${end.y} Z`} />
-          <path d={`M ${c.x + RADIAN_R} ${c.y} A ${RADIAN_R} ${RADIAN_R} 0 0 0 ${end.x} ${end.y}`} fill="none" stroke="#e07b1a" strokeWidth={3} />
-          <line x1={c.x} y1={c.y} x2={c.x + RADIAN_R} y2={c.y} stroke="#2f6fd0" strokeWidth={2} />
-          <line x1={c.x} y1={c.y} x2={end.x} y2={end.y} stroke="#2f6fd0" strokeWidth={2} />
-          <text x={c.x + RADIAN_R / 2} y={c.y + 16} textAnchor="middle" fontSize={13} fontStyle="italic" fill="#2358a8">
+          <path d={`M ${c.x + RADIAN_R} ${c.y} A ${RADIAN_R} ${RADIAN_R} 0 0 0 ${end.x} ${end.y}`} fill="none" stroke={swatch('laranja').stroke} strokeWidth={3} />
+          <line x1={c.x} y1={c.y} x2={c.x + RADIAN_R} y2={c.y} stroke={swatch('azul').stroke} strokeWidth={2} />
+          <line x1={c.x} y1={c.y} x2={end.x} y2={end.y} stroke={swatch('azul').stroke} strokeWidth={2} />
+          <text x={c.x + RADIAN_R / 2} y={c.y + 16} textAnchor="middle" fontSize={13} fontStyle="italic" fill={swatch('azul').text}>
             {radius}
           </text>
-          <text x={c.x + (RADIAN_R + 14) * Math.cos(0.5)} y={c.y - (RADIAN_R + 14) * Math.sin(0.5)} textAnchor="middle" fontSize={13} fontStyle="italic" fill="#b35e0e">
+          <text x={c.x + (RADIAN_R + 14) * Math.cos(0.5)} y={c.y - (RADIAN_R + 14) * Math.sin(0.5)} textAnchor="middle" fontSize={13} fontStyle="italic" fill={swatch('laranja').text}>
             {radius}
           </text>
         </>
@@ -618,13 +618,13 @@ export const esfera_no_cilindro: LessonKind = (campos, words) => {
       caption: `$\\frac{4}{3}\\pi ${cube} : 2\\pi ${cube} = 2 : 3$`,
       svg: (
         <>
-          <rect x={c.x - r} y={c.y - r} width={2 * r} height={2 * r} fill="#e9e9e9" stroke="#666" />
-          <ellipse cx={c.x} cy={c.y - r} rx={r} ry={r * 0.22} fill="#f5f5f5" stroke="#666" />
-          <ellipse cx={c.x} cy={c.y + r} rx={r} ry={r * 0.22} fill="none" stroke="#666" />
-          <circle cx={c.x} cy={c.y} r={r} fill="#d8e5f8" stroke="#2f6fd0" strokeWidth={1.6} />
-          <ellipse cx={c.x} cy={c.y} rx={r} ry={r * 0.22} fill="none" stroke="#2f6fd0" strokeDasharray="4 3" />
-          <line x1={c.x} y1={c.y} x2={c.x + r} y2={c.y} stroke="#222" />
-          <text x={c.x + r / 2} y={c.y - 5} textAnchor="middle" fontSize={13} fontStyle="italic" fill="#222">
+          <rect x={c.x - r} y={c.y - r} width={2 * r} height={2 * r} fill={swatch('cinzento').fill} stroke={FIGURE.quiet} />
+          <ellipse cx={c.x} cy={c.y - r} rx={r} ry={r * 0.22} fill={FIGURE.ground} stroke={FIGURE.quiet} />
+          <ellipse cx={c.x} cy={c.y + r} rx={r} ry={r * 0.22} fill="none" stroke={FIGURE.quiet} />
+          <circle cx={c.x} cy={c.y} r={r} fill={swatch('azul').fill} stroke={swatch('azul').stroke} strokeWidth={1.6} />
+          <ellipse cx={c.x} cy={c.y} rx={r} ry={r * 0.22} fill="none" stroke={swatch('azul').stroke} strokeDasharray="4 3" />
+          <line x1={c.x} y1={c.y} x2={c.x + r} y2={c.y} stroke={FIGURE.ink} />
+          <text x={c.x + r / 2} y={c.y - 5} textAnchor="middle" fontSize={13} fontStyle="italic" fill={FIGURE.ink}>
             {radius}
           </text>
         </>

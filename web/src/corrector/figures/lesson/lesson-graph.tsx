@@ -4,7 +4,7 @@ import type { ReactNode } from 'react';
 import { compile_typed } from '../../../notation/evaluate';
 import { typedToLatex } from '../../../notation';
 import { read_figure_number } from '../language';
-import { swatch, tick_step, multiples } from '../drawings/common';
+import { swatch, tick_step, multiples, FIGURE } from '../drawings/common';
 import { lesson_functions, shown } from './fields';
 import type { LessonKind } from './picture';
 
@@ -14,6 +14,9 @@ const WIDTH = 320;
 const HEIGHT = 210;
 const PLOT = { left: 36, right: 312, top: 10, bottom: 188 };
 const COLOURS = ['azul', 'laranja', 'verde'];
+// The caption is typeset by KaTeX, which takes a colour only as a value, not
+// as one of the theme's tokens.
+const CAPTION_COLOURS: Record<string, string> = { azul: '#2f6fd0', laranja: '#e07b1a', verde: '#2f8f46' };
 // Beyond a range of this many π the π labels go every other one.
 const DENSE_PI_RANGE = 4 * Math.PI;
 // With more values than this, a few far values do not set the range.
@@ -143,14 +146,14 @@ export const lesson_graph: LessonKind = (campos, words) => {
         <rect x={PLOT.left - 1} y={PLOT.top - 1} width={PLOT.right - PLOT.left + 2} height={PLOT.bottom - PLOT.top + 2} />
       </clipPath>
     </defs>,
-    <line key="ax" x1={PLOT.left} y1={axisY} x2={PLOT.right} y2={axisY} stroke="#888" />,
-    <line key="ay" x1={axisX} y1={PLOT.top} x2={axisX} y2={PLOT.bottom} stroke="#888" />,
+    <line key="ax" x1={PLOT.left} y1={axisY} x2={PLOT.right} y2={axisY} stroke={FIGURE.line} />,
+    <line key="ay" x1={axisX} y1={PLOT.top} x2={axisX} y2={PLOT.bottom} stroke={FIGURE.line} />,
   );
   xTicks.forEach((t, i) =>
     parts.push(
       <g key={`x${i}`}>
-        <line x1={X(t.v)} y1={axisY - 3} x2={X(t.v)} y2={axisY + 3} stroke="#888" />
-        <text x={X(t.v)} y={Math.min(HEIGHT - 2, axisY + 15)} textAnchor="middle" fontSize={10} fill="#444">
+        <line x1={X(t.v)} y1={axisY - 3} x2={X(t.v)} y2={axisY + 3} stroke={FIGURE.line} />
+        <text x={X(t.v)} y={Math.min(HEIGHT - 2, axisY + 15)} textAnchor="middle" fontSize={10} fill={FIGURE.quiet}>
           {t.text}
         </text>
       </g>,
@@ -159,8 +162,8 @@ export const lesson_graph: LessonKind = (campos, words) => {
   yTicks.forEach((v, i) =>
     parts.push(
       <g key={`y${i}`}>
-        <line x1={axisX - 3} y1={Y(v)} x2={axisX + 3} y2={Y(v)} stroke="#888" />
-        <text x={Math.max(30, axisX - 5)} y={Y(v) + 3.5} textAnchor="end" fontSize={10} fill="#444">
+        <line x1={axisX - 3} y1={Y(v)} x2={axisX + 3} y2={Y(v)} stroke={FIGURE.line} />
+        <text x={Math.max(30, axisX - 5)} y={Y(v) + 3.5} textAnchor="end" fontSize={10} fill={FIGURE.quiet}>
           {shown(v)}
         </text>
       </g>,
@@ -168,9 +171,10 @@ export const lesson_graph: LessonKind = (campos, words) => {
   );
   const captions: string[] = [];
   samples.forEach((ys, f) => {
-    const colour = swatch(COLOURS[f % COLOURS.length]).stroke;
+    const name = COLOURS[f % COLOURS.length];
+    const colour = swatch(name).stroke;
     const { pieces, asymptotes } = curve_pieces(xs, ys, lo, hi);
-    asymptotes.forEach((x, i) => parts.push(<line key={`as${f}-${i}`} data-asymptote="" x1={X(x)} y1={PLOT.top} x2={X(x)} y2={PLOT.bottom} stroke="#999" strokeDasharray="5 4" />));
+    asymptotes.forEach((x, i) => parts.push(<line key={`as${f}-${i}`} data-asymptote="" x1={X(x)} y1={PLOT.top} x2={X(x)} y2={PLOT.bottom} stroke={FIGURE.line} strokeDasharray="5 4" />));
     pieces.forEach((piece, i) =>
       parts.push(
         <polyline
@@ -184,7 +188,7 @@ export const lesson_graph: LessonKind = (campos, words) => {
         />,
       ),
     );
-    captions.push(`\\textcolor{${colour}}{y = ${typedToLatex(functions[f].text)}}`);
+    captions.push(`\\textcolor{${CAPTION_COLOURS[name]}}{y = ${typedToLatex(functions[f].text)}}`);
   });
   return [
     {

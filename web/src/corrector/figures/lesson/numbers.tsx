@@ -2,7 +2,7 @@
 // grid.
 import type { ReactNode } from 'react';
 import { comma_list, read_figure_number } from '../language';
-import { ArrowHead, Ball, PointName, tick_step, multiples, type Pt } from '../drawings/common';
+import { ArrowHead, Ball, PointName, tick_step, multiples, type Pt, FIGURE, swatch } from '../drawings/common';
 import { read_drawing_points } from '../drawings/drawing';
 import { integer_field, read_jump, shown } from './fields';
 import type { LessonKind } from './picture';
@@ -40,8 +40,8 @@ export const reta: LessonKind = (campos, words) => {
     for (let k = first; k <= last; k += 1) {
       numbers.push(
         <g key={k}>
-          <line x1={x(k)} y1={y - 5} x2={x(k)} y2={y + 5} stroke="#222" />
-          <text x={x(k)} y={y + 21} textAnchor="middle" fontSize={12} fill="#222">
+          <line x1={x(k)} y1={y - 5} x2={x(k)} y2={y + 5} stroke={FIGURE.ink} />
+          <text x={x(k)} y={y + 21} textAnchor="middle" fontSize={12} fill={FIGURE.ink}>
             {shown(k)}
           </text>
         </g>,
@@ -54,11 +54,11 @@ export const reta: LessonKind = (campos, words) => {
         label: w.line(shown(from), shown(to)),
         svg: (
           <g data-form="short">
-            <line x1={pad - 10} y1={y} x2={pad + length + 10} y2={y} stroke="#222" strokeWidth={1.6} />
-            <ArrowHead tip={{ x: pad + length + 14, y }} from={{ x: pad, y }} colour="#222" />
+            <line x1={pad - 10} y1={y} x2={pad + length + 10} y2={y} stroke={FIGURE.ink} strokeWidth={1.6} />
+            <ArrowHead tip={{ x: pad + length + 14, y }} from={{ x: pad, y }} colour={FIGURE.ink} />
             {numbers}
             {marks.map((v, i) => (
-              <Ball key={`m${i}`} at={{ x: x(v), y }} colour="#d33a32" r={5} />
+              <Ball key={`m${i}`} at={{ x: x(v), y }} colour={swatch('vermelho').stroke} r={5} />
             ))}
           </g>
         ),
@@ -74,8 +74,8 @@ export const reta: LessonKind = (campos, words) => {
   const startPt = at(along(from) - 10);
   const endPt = at(along(to) + 14);
   const parts: ReactNode[] = [
-    <line key="axis" x1={startPt.x} y1={startPt.y} x2={at(along(to) + 10).x} y2={at(along(to) + 10).y} stroke="#222" strokeWidth={1.6} />,
-    <ArrowHead key="arrow" tip={endPt} from={startPt} colour="#222" />,
+    <line key="axis" x1={startPt.x} y1={startPt.y} x2={at(along(to) + 10).x} y2={at(along(to) + 10).y} stroke={FIGURE.ink} strokeWidth={1.6} />,
+    <ArrowHead key="arrow" tip={endPt} from={startPt} colour={FIGURE.ink} />,
   ];
   ticks.forEach((v, i) => {
     const p = at(along(v));
@@ -84,14 +84,14 @@ export const reta: LessonKind = (campos, words) => {
     const label = vertical ? { x: p.x - 12, y: p.y + 4, anchor: 'end' as const } : { x: p.x, y: p.y + 21, anchor: 'middle' as const };
     parts.push(
       <g key={`t${i}`}>
-        <line x1={q.x} y1={q.y} x2={r.x} y2={r.y} stroke="#222" />
-        <text x={label.x} y={label.y} textAnchor={label.anchor} fontSize={12} fill="#222">
+        <line x1={q.x} y1={q.y} x2={r.x} y2={r.y} stroke={FIGURE.ink} />
+        <text x={label.x} y={label.y} textAnchor={label.anchor} fontSize={12} fill={FIGURE.ink}>
           {shown(v)}
         </text>
       </g>,
     );
   });
-  marks.forEach((v, i) => parts.push(<Ball key={`m${i}`} at={at(along(v))} colour="#d33a32" r={5} />));
+  marks.forEach((v, i) => parts.push(<Ball key={`m${i}`} at={at(along(v))} colour={swatch('vermelho').stroke} r={5} />));
   if (jump !== null) {
     const [a, b] = jump.map((v) => along(Math.min(to, Math.max(from, v))));
     const mid = (a + b) / 2;
@@ -100,8 +100,8 @@ export const reta: LessonKind = (campos, words) => {
     const pb = at(b);
     const top = at(mid, rise * 1.6);
     const path = `M ${pa.x} ${pa.y} Q ${top.x} ${top.y} ${pb.x} ${pb.y}`;
-    parts.push(<path key="jump" data-jump="" d={path} fill="none" stroke="#e07b1a" strokeWidth={1.8} />);
-    parts.push(<ArrowHead key="jump-head" tip={pb} from={at(b - Math.sign(b - a) * 6, rise * 0.5)} colour="#e07b1a" />);
+    parts.push(<path key="jump" data-jump="" d={path} fill="none" stroke={swatch('laranja').stroke} strokeWidth={1.8} />);
+    parts.push(<ArrowHead key="jump-head" tip={pb} from={at(b - Math.sign(b - a) * 6, rise * 0.5)} colour={swatch('laranja').stroke} />);
   }
   const width = vertical ? 120 : Math.ceil(length + 2 * pad + 14);
   const height = vertical ? Math.ceil(length + 3 * pad + 30) : 90;
@@ -118,8 +118,8 @@ export const sucessores: LessonKind = (campos, words) => {
   for (let i = 0; i < count; i += 1) {
     parts.push(
       <g key={i}>
-        <circle cx={x(i)} cy={y} r={SUCCESSOR_R} fill="#fff" stroke="#2f6fd0" strokeWidth={1.6} />
-        <text x={x(i)} y={y + 4.5} textAnchor="middle" fontSize={12} fill="#222">
+        <circle cx={x(i)} cy={y} r={SUCCESSOR_R} fill={FIGURE.paper} stroke={swatch('azul').stroke} strokeWidth={1.6} />
+        <text x={x(i)} y={y + 4.5} textAnchor="middle" fontSize={12} fill={FIGURE.ink}>
           {shown(from + i)}
         </text>
       </g>,
@@ -127,7 +127,7 @@ export const sucessores: LessonKind = (campos, words) => {
     if (i > 0) {
       const a = { x: x(i - 1) + SUCCESSOR_R + 2, y };
       const b = { x: x(i) - SUCCESSOR_R - 2, y };
-      parts.push(<line key={`l${i}`} x1={a.x} y1={y} x2={b.x - 4} y2={y} stroke="#222" />, <ArrowHead key={`a${i}`} tip={b} from={a} colour="#222" />);
+      parts.push(<line key={`l${i}`} x1={a.x} y1={y} x2={b.x - 4} y2={y} stroke={FIGURE.ink} />, <ArrowHead key={`a${i}`} tip={b} from={a} colour={FIGURE.ink} />);
     }
   }
   return [{ width: x(count - 1) + 20, height: 60, label: words.figureWords.successors(shown(from), shown(to)), svg: parts }];
@@ -162,15 +162,15 @@ export const potencia: LessonKind = (campos, words) => {
       svg: (
         <>
           {pieces.map((p, i) => (
-            <text key={i} x={p.x} y={56} textAnchor="middle" fontSize={38} fontStyle={p.italic ? 'italic' : undefined} fill="#222">
+            <text key={i} x={p.x} y={56} textAnchor="middle" fontSize={38} fontStyle={p.italic ? 'italic' : undefined} fill={FIGURE.ink}>
               {p.text}
             </text>
           ))}
-          <text x={ex} y={30} textAnchor="middle" fontSize={22} fill="#222">
+          <text x={ex} y={30} textAnchor="middle" fontSize={22} fill={FIGURE.ink}>
             {exponent}
           </text>
           {all.map((name, i) => (
-            <text key={`n${i}`} data-part-name="" x={nameXs[i]} y={96} textAnchor="middle" fontSize={12} fill="#555">
+            <text key={`n${i}`} data-part-name="" x={nameXs[i]} y={96} textAnchor="middle" fontSize={12} fill={FIGURE.quiet}>
               {name}
             </text>
           ))}
@@ -200,7 +200,7 @@ export const referencial: LessonKind = (campos, words) => {
   const zeroInside = from < 0 && to > 0;
   const points = [...read_drawing_points(campos.pontos)].filter(([, p]) => p.x >= from && p.x <= to && p.y >= from && p.y <= to);
   const parts: ReactNode[] = whole.map((v) => (
-    <g key={`g${v}`} stroke="#ddd">
+    <g key={`g${v}`} stroke={FIGURE.ground}>
       <line x1={X(v)} y1={Y(from)} x2={X(v)} y2={Y(to)} />
       <line x1={X(from)} y1={Y(v)} x2={X(to)} y2={Y(v)} />
     </g>
@@ -209,10 +209,10 @@ export const referencial: LessonKind = (campos, words) => {
   if (zeroInside) {
     parts.push(
       <g key="axes" data-axes="">
-        <line x1={X(from)} y1={Y(0)} x2={X(to) + 8} y2={Y(0)} stroke="#222" strokeWidth={1.4} />
-        <ArrowHead tip={{ x: X(to) + 14, y: Y(0) }} from={{ x: X(from), y: Y(0) }} colour="#222" />
-        <line x1={X(0)} y1={Y(from)} x2={X(0)} y2={Y(to) - 8} stroke="#222" strokeWidth={1.4} />
-        <ArrowHead tip={{ x: X(0), y: Y(to) - 14 }} from={{ x: X(0), y: Y(from) }} colour="#222" />
+        <line x1={X(from)} y1={Y(0)} x2={X(to) + 8} y2={Y(0)} stroke={FIGURE.ink} strokeWidth={1.4} />
+        <ArrowHead tip={{ x: X(to) + 14, y: Y(0) }} from={{ x: X(from), y: Y(0) }} colour={FIGURE.ink} />
+        <line x1={X(0)} y1={Y(from)} x2={X(0)} y2={Y(to) - 8} stroke={FIGURE.ink} strokeWidth={1.4} />
+        <ArrowHead tip={{ x: X(0), y: Y(to) - 14 }} from={{ x: X(0), y: Y(from) }} colour={FIGURE.ink} />
       </g>,
     );
   }
@@ -220,10 +220,10 @@ export const referencial: LessonKind = (campos, words) => {
     .filter((v) => Math.round(v) % numberEvery === 0 && !(zeroInside && v === 0))
     .forEach((v) => {
       parts.push(
-        <text key={`x${v}`} x={X(v)} y={Y(axisX) + 14} textAnchor="middle" fontSize={10} fill="#444">
+        <text key={`x${v}`} x={X(v)} y={Y(axisX) + 14} textAnchor="middle" fontSize={10} fill={FIGURE.quiet}>
           {shown(v)}
         </text>,
-        <text key={`y${v}`} x={X(axisX) - 5} y={Y(v) + 3.5} textAnchor="end" fontSize={10} fill="#444">
+        <text key={`y${v}`} x={X(axisX) - 5} y={Y(v) + 3.5} textAnchor="end" fontSize={10} fill={FIGURE.quiet}>
           {shown(v)}
         </text>,
       );
@@ -231,7 +231,7 @@ export const referencial: LessonKind = (campos, words) => {
   points.forEach(([name, p]) => {
     parts.push(
       <g key={`p${name}`} data-point={name}>
-        <Ball at={{ x: X(p.x), y: Y(p.y) }} colour="#d33a32" r={4} />
+        <Ball at={{ x: X(p.x), y: Y(p.y) }} colour={swatch('vermelho').stroke} r={4} />
         <PointName name={name} x={X(p.x) + 7} y={Y(p.y) - 7} anchor="start" />
       </g>,
     );

@@ -3,14 +3,14 @@
 import type { ReactNode } from 'react';
 import { comma_list } from '../language';
 import { venn_layout } from '../drawings/sets';
-import type { Pt } from '../drawings/common';
 import { element_list, type Element } from './fields';
 import type { LessonKind, LessonPicture } from './picture';
+import { FIGURE, swatch, type Pt } from '../drawings/common';
 
 const SET_FIELDS = ['a', 'b', 'c', 'd', 'e'] as const;
 const DEFAULT_NAMES = ['A', 'B', 'C', 'D', 'E'];
 const VENN_R = 56;
-const VENN_COLOURS = ['#2f6fd0', '#d33a32', '#2f8f46'];
+const VENN_COLOURS = [swatch('azul').stroke, swatch('vermelho').stroke, swatch('verde').stroke];
 // Elements of one region are set in columns of this many.
 const REGION_COLUMN = 3;
 const ELEMENT_LINE = 15;
@@ -41,9 +41,9 @@ function read_sets(campos: Readonly<Record<string, string>>): NamedSet[] {
 }
 
 function ElementText({ element, at }: { element: Element; at: Pt }) {
-  if (element.dot) return <circle className="cx-lesson-dot" data-element="" cx={at.x} cy={at.y - 4} r={4} fill="#222" />;
+  if (element.dot) return <circle className="cx-lesson-dot" data-element="" cx={at.x} cy={at.y - 4} r={4} fill={FIGURE.ink} />;
   return (
-    <text data-element={element.name} x={at.x} y={at.y} textAnchor="middle" fontSize={12} fill="#222">
+    <text data-element={element.name} x={at.x} y={at.y} textAnchor="middle" fontSize={12} fill={FIGURE.ink}>
       {element.name}
     </text>
   );
@@ -146,7 +146,7 @@ function venn_picture(sets: readonly NamedSet[], universe: readonly Element[], v
   if (view === 'reuniao') centres.forEach((c, i) => shading.push(<circle key={`u${i}`} className="cx-lesson-lit" data-lit="" cx={c.x} cy={c.y} r={VENN_R} />));
   if (view === 'complementar') {
     shading.push(<rect key="out" className="cx-lesson-lit" data-lit="" x={4} y={4} width={width - 8} height={height - 8} />);
-    shading.push(<circle key="in" cx={centres[0].x} cy={centres[0].y} r={VENN_R} fill="#fff" />);
+    shading.push(<circle key="in" cx={centres[0].x} cy={centres[0].y} r={VENN_R} fill={FIGURE.paper} />);
   }
   if (view === 'intersecao') {
     // Each circle after the first is clipped by all the ones before it.
@@ -172,7 +172,7 @@ function venn_picture(sets: readonly NamedSet[], universe: readonly Element[], v
     caption: caption === '' ? undefined : `$${caption}$`,
     svg: (
       <g data-view={view ?? 'none'}>
-        <rect x={4} y={4} width={width - 8} height={height - 8} fill="none" stroke="#999" rx={4} />
+        <rect x={4} y={4} width={width - 8} height={height - 8} fill="none" stroke={FIGURE.line} rx={4} />
         {shading}
         {centres.map((c, i) => (
           <g key={i}>
@@ -223,22 +223,22 @@ export const emparelhar: LessonKind = (campos, words) => {
   const paired = Math.min(rows[0].length, rows[1].length);
   const over = Math.max(rows[0].length, rows[1].length) - paired;
   const parts: ReactNode[] = [];
-  for (let i = 0; i < paired; i += 1) parts.push(<line key={`p${i}`} data-pair={i} x1={x(i)} y1={ys[0] + 9} x2={x(i)} y2={ys[1] - 11} stroke="#2f8f46" strokeWidth={1.6} />);
+  for (let i = 0; i < paired; i += 1) parts.push(<line key={`p${i}`} data-pair={i} x1={x(i)} y1={ys[0] + 9} x2={x(i)} y2={ys[1] - 11} stroke={swatch('verde').stroke} strokeWidth={1.6} />);
   rows.forEach((row, r) => {
     if (names[r] !== undefined) {
       parts.push(
-        <text key={`n${r}`} x={12} y={ys[r] + 4} fontSize={13} fontWeight={600} fill="#222">
+        <text key={`n${r}`} x={12} y={ys[r] + 4} fontSize={13} fontWeight={600} fill={FIGURE.ink}>
           {names[r]}
         </text>,
       );
     }
     row.forEach((e, i) => {
       const leftOver = i >= paired;
-      const colour = leftOver ? '#e07b1a' : '#2f6fd0';
+      const colour = leftOver ? swatch('laranja').stroke : swatch('azul').stroke;
       parts.push(
         <g key={`${r}-${i}`} data-left-over={leftOver || undefined}>
           {e.dot ? (
-            <circle cx={x(i)} cy={ys[r]} r={DOT_R} fill={leftOver ? '#fff' : colour} stroke={colour} strokeWidth={1.6} />
+            <circle cx={x(i)} cy={ys[r]} r={DOT_R} fill={leftOver ? FIGURE.paper : colour} stroke={colour} strokeWidth={1.6} />
           ) : (
             <text x={x(i)} y={ys[r] + 4} textAnchor="middle" fontSize={13} fill={colour}>
               {e.name}

@@ -4,6 +4,7 @@ import type { ReactNode } from 'react';
 import { comma_list } from '../language';
 import { integer_field } from './fields';
 import { GAP, PITCH, Square, UNIT, type LessonKind, type LessonPicture } from './picture';
+import { FIGURE, swatch } from '../drawings/common';
 
 const MARGIN = 6;
 // Rows and grids are drawn at most this many squares long.
@@ -35,7 +36,7 @@ function rows_picture(rows: readonly { count: number; tone: 'light' | 'dark' }[]
     svg: rows.map((r, i) => (
       <g key={i} data-row={i} data-count={r.count}>
         {r.count === 0 ? (
-          <rect x={MARGIN} y={MARGIN + i * PITCH} width={span(3)} height={UNIT} fill="none" stroke="#aaa" strokeDasharray="4 3" rx={3} />
+          <rect x={MARGIN} y={MARGIN + i * PITCH} width={span(3)} height={UNIT} fill="none" stroke={FIGURE.line} strokeDasharray="4 3" rx={3} />
         ) : (
           squares_row(r.count, r.tone, MARGIN, MARGIN + i * PITCH, `r${i}-`)
         )}
@@ -105,7 +106,7 @@ function grid_picture(rows: number, columns: number, label: string, caption: str
       svg.push(<Square key={`${r}-${c}`} x={x} y={y} tone="light" />);
       for (let d = 0; d < dots; d += 1) {
         const step = UNIT / (side + 1);
-        svg.push(<circle key={`${r}-${c}-${d}`} className="cx-lesson-dot" cx={x + step * ((d % side) + 1)} cy={y + step * (Math.floor(d / side) + 1)} r={Math.min(2.4, step / 2.6)} fill="#222" />);
+        svg.push(<circle key={`${r}-${c}-${d}`} className="cx-lesson-dot" cx={x + step * ((d % side) + 1)} cy={y + step * (Math.floor(d / side) + 1)} r={Math.min(2.4, step / 2.6)} fill={FIGURE.ink} />);
       }
     }
   }
@@ -214,8 +215,8 @@ export const quadrado_da_soma: LessonKind = (campos, words) => {
   const grid: ReactNode[] = [];
   if (a + b <= MAX_GRIDDED_SUM) {
     for (let k = 1; k < a + b; k += 1) {
-      grid.push(<line key={`v${k}`} x1={o + k * unit} y1={o} x2={o + k * unit} y2={o + SUM_SIDE} stroke="#fff" strokeOpacity={0.7} />);
-      grid.push(<line key={`h${k}`} x1={o} y1={o + k * unit} x2={o + SUM_SIDE} y2={o + k * unit} stroke="#fff" strokeOpacity={0.7} />);
+      grid.push(<line key={`v${k}`} x1={o + k * unit} y1={o} x2={o + k * unit} y2={o + SUM_SIDE} stroke={FIGURE.paper} strokeOpacity={0.7} />);
+      grid.push(<line key={`h${k}`} x1={o} y1={o + k * unit} x2={o + SUM_SIDE} y2={o + k * unit} stroke={FIGURE.paper} strokeOpacity={0.7} />);
     }
   }
   // A label needs room for its text.
@@ -233,7 +234,7 @@ export const quadrado_da_soma: LessonKind = (campos, words) => {
           ))}
           {grid}
           {parts.filter(fits).map((p, i) => (
-            <text key={`t${i}`} x={p.x + p.w / 2} y={p.y + p.h / 2 + 5} textAnchor="middle" fontSize={14} fill="#222">
+            <text key={`t${i}`} x={p.x + p.w / 2} y={p.y + p.h / 2 + 5} textAnchor="middle" fontSize={14} fill={FIGURE.ink}>
               {p.text}
             </text>
           ))}
@@ -270,7 +271,7 @@ function loose_dots(n: number, label: string): LessonPicture {
     height: rows * LOOSE_PITCH + 2 * MARGIN,
     label,
     svg: Array.from({ length: n }, (_, i) => (
-      <circle key={i} className="cx-lesson-dot" cx={MARGIN + LOOSE_PITCH / 2 + (i % per) * LOOSE_PITCH + jitter(i, 1)} cy={MARGIN + LOOSE_PITCH / 2 + Math.floor(i / per) * LOOSE_PITCH + jitter(i, 2)} r={4.5} fill="#2f6fd0" />
+      <circle key={i} className="cx-lesson-dot" cx={MARGIN + LOOSE_PITCH / 2 + (i % per) * LOOSE_PITCH + jitter(i, 1)} cy={MARGIN + LOOSE_PITCH / 2 + Math.floor(i / per) * LOOSE_PITCH + jitter(i, 2)} r={4.5} fill={swatch('azul').stroke} />
     )),
   };
 }
@@ -314,7 +315,7 @@ export const molhos: LessonKind = (campos, words) => {
     groups.push(
       <g key={i} data-place={place}>
         {parts}
-        <text data-digit={d} x={middle} y={digitY} textAnchor="middle" fontSize={15} fill="#222">
+        <text data-digit={d} x={middle} y={digitY} textAnchor="middle" fontSize={15} fill={FIGURE.ink}>
           {d}
         </text>
       </g>,
