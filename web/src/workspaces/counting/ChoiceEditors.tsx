@@ -5,8 +5,8 @@
 import { Button } from '../../ui/button';
 import { countingWords as words } from '../../texts/counting-words';
 import { newUuid } from '../../bridge/ids';
-import { SelectField, TextField } from '../connected/parts';
-import type { GroupChoice } from '../connected/group-choice';
+import { SelectField, TextField } from '../../workspace-parts/parts';
+import type { GroupChoice } from '../../workspace-parts/group-choice';
 import { NumberRefField } from './fields';
 import { PredicateEditor } from './PredicateEditor';
 import { arrangementOf } from './predicates';

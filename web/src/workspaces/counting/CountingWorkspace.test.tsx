@@ -10,7 +10,7 @@ import { blankNotebookService, mountInNotebook, mountStage } from '../../noteboo
 import type { Invoke } from '../../bridge';
 import { readMathDocument, type ItemSummary } from '../../notebook/document/types';
 import { CountingEditor } from './CountingEditor';
-import { UseValueIn } from '../connected/use-value';
+import { UseValueIn } from '../../workspace-parts/use-value';
 import { countingTarget } from './value-target';
 import { newCountingDraft, startingSpecification, type CountingDraft, type CountingSpecification } from './model';
 

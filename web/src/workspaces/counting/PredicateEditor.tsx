@@ -5,7 +5,7 @@
 // after what the condition belongs to.
 import { countingWords as words } from '../../texts/counting-words';
 import { Button } from '../../ui/button';
-import { SelectField } from '../connected/parts';
+import { SelectField } from '../../workspace-parts/parts';
 import { MemberField, NumberRefField } from './fields';
 import type { CountingSpecification } from './model';
 import {

@@ -2,7 +2,7 @@
 // as written or by one of the parameters, and a member of an arrangement.
 import { canonicalKey, isRecord } from '../../notebook/service-values';
 import { countingWords as words } from '../../texts/counting-words';
-import { SelectField, TextField } from '../connected/parts';
+import { SelectField, TextField } from '../../workspace-parts/parts';
 import { literal, type Parameter, type SizeRef } from './model';
 import type { MemberOptions } from './predicates';
 import './counting.css';

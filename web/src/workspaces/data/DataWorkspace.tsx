@@ -17,7 +17,7 @@ import { useChannelResults } from '../../notebook/latest-run';
 import { isRecord } from '../../notebook/service-values';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
-import { FailureLine, ItemActions, LensTabBar, TextField, useWork } from '../connected/parts';
+import { FailureLine, ItemActions, LensTabBar, TextField, useWork } from '../../workspace-parts/parts';
 import { useAskAbout } from '../../notebook/companion/ask';
 import { itemContext, selectionContext } from '../../notebook/companion/question';
 import { companionWords } from '../../texts/notebook-words';

@@ -6,7 +6,7 @@
 import { canonicalKey } from '../../notebook/service-values';
 import { probabilityWords as words } from '../../texts/probability-words';
 import { Button } from '../../ui/button';
-import { CheckList, SelectField } from '../connected/parts';
+import { CheckList, SelectField } from '../../workspace-parts/parts';
 import { MemberField, NumberRefField } from '../counting/fields';
 import { PredicateEditor } from '../counting/PredicateEditor';
 import { arrangementOf, memberOptions } from '../counting/predicates';

@@ -21,7 +21,7 @@ import { useChannelResults } from '../../notebook/latest-run';
 import { isRecord, textOr } from '../../notebook/service-values';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
-import { FailureLine, GroupLink, ItemActions, LensTabBar, SourcePageAction, TextField, useWork } from '../connected/parts';
+import { FailureLine, GroupLink, ItemActions, LensTabBar, SourcePageAction, TextField, useWork } from '../../workspace-parts/parts';
 import { DataEditor } from '../data/DataEditor';
 import { newDataDraft, type DataDraft } from '../data/model';
 import { ProbabilityEditor } from './ProbabilityEditor';

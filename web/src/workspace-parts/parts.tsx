@@ -3,10 +3,10 @@
 // field and a labelled choice, the lens tabs and the review foot of an
 // editor.
 import { useState, type ReactNode } from 'react';
-import { useNotebook } from '../../notebook/notebook-context';
-import { readPagesState, sourcePageId } from '../../notebook/pages/use-source-pages';
-import { errorText } from '../../texts/errors';
-import { Button, cn } from '../../ui/button';
+import { useNotebook } from '../notebook/notebook-context';
+import { readPagesState, sourcePageId } from '../notebook/pages/use-source-pages';
+import { errorText } from '../texts/errors';
+import { Button, cn } from '../ui/button';
 
 export function useWork() {
   const [busy, setBusy] = useState(false);
