@@ -5,6 +5,7 @@
 import { useState, type ReactNode } from 'react';
 import { useNotebook } from '../notebook/notebook-context';
 import { readPagesState, sourcePageId } from '../notebook/pages/use-source-pages';
+import { countingWords } from '../texts/counting-words';
 import { errorText } from '../texts/errors';
 import { Button, cn } from '../ui/button';
 
@@ -298,5 +299,18 @@ export function ReviewConfirmation({
     </label>
   ) : (
     <p className="muted">{changed}</p>
+  );
+}
+
+// Selecting a part of a result names it by its JSON pointer.
+export type SelectPart = ((resultPath: string) => void) | null;
+
+// Names a part of a result for a question.
+export function PartButton({ onSelect, path }: { onSelect?: SelectPart; path: string }) {
+  if (!onSelect) return null;
+  return (
+    <Button size="sm" variant="ghost" onClick={() => onSelect(path)}>
+      {countingWords.selectPart}
+    </Button>
   );
 }

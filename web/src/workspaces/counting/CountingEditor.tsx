@@ -13,19 +13,9 @@ import { canonicalKey, isRecord, textOrNull } from '../../notebook/service-value
 import type { MathDocumentView } from '../../notebook/document/types';
 import { FailureLine, ReviewActions, ReviewConfirmation, TextField, useWork } from '../../workspace-parts/parts';
 import { GroupField, useGroupChoice } from '../../workspace-parts/group-choice';
-import { ChoiceEditor, ParametersEditor, PoolsEditor } from './ChoiceEditors';
-import {
-  FIELD_MAX,
-  LABEL_MAX,
-  STARTING_POINTS,
-  countingReviewRequest,
-  readParameterValue,
-  startingSpecification,
-  storedCountingDraft,
-  withSpecification,
-  type CountingDraft,
-  type CountingSpecification,
-} from './model';
+import { ChoiceEditor, ParametersEditor, PoolsEditor } from '../../workspace-parts/ChoiceEditors';
+import { FIELD_MAX, STARTING_POINTS, countingReviewRequest, readParameterValue, startingSpecification, storedCountingDraft, withSpecification, type CountingDraft } from './model';
+import { LABEL_MAX, type CountingSpecification } from '../../workspace-parts/choices';
 import './counting.css';
 
 export interface CountingEditorProps {

@@ -23,33 +23,8 @@ import { FailureLine, GroupLink, ItemActions, LensTabBar, SourcePageAction, Text
 import { ProbabilityEditor } from '../probability/ProbabilityEditor';
 import { copyDraft, type ProbabilityDraft } from '../probability/model';
 import { CountingEditor } from './CountingEditor';
-import {
-  CLAIM_KINDS,
-  LENSES,
-  OUTCOME_MODES,
-  PROFILE,
-  calculationChannel,
-  choiceNodes,
-  claimRequest,
-  countArguments,
-  effectiveMode,
-  findChoice,
-  labelsOf,
-  memberName,
-  listingArguments,
-  newCountingDraft,
-  parameterValues,
-  readCountingItem,
-  readCountingView,
-  type Choice,
-  type ClaimDraft,
-  type CountingItem,
-  type CountingLens,
-  type CountingSpecification,
-  type CountingView,
-  type OperationDraft,
-  type OutcomeMode,
-} from './model';
+import { CLAIM_KINDS, LENSES, OUTCOME_MODES, PROFILE, calculationChannel, claimRequest, countArguments, effectiveMode, listingArguments, newCountingDraft, parameterValues, readCountingItem, readCountingView, type ClaimDraft, type CountingItem, type CountingLens, type CountingView, type OperationDraft, type OutcomeMode } from './model';
+import { choiceNodes, findChoice, labelsOf, memberName, type Choice, type CountingSpecification } from '../../workspace-parts/choices';
 import { CountingResult } from './results';
 import './counting.css';
 

@@ -25,35 +25,8 @@ import { FailureLine, GroupLink, ItemActions, LensTabBar, SourcePageAction, Text
 import { DataEditor } from '../data/DataEditor';
 import { newDataDraft, type DataDraft } from '../data/model';
 import { ProbabilityEditor } from './ProbabilityEditor';
-import {
-  CLAIM_KINDS,
-  LENSES,
-  PROFILE,
-  RERUN_LENSES,
-  SPACE_MODES,
-  calculationChannel,
-  claimArguments,
-  copyDraft,
-  declaredInputs,
-  distributionArguments,
-  eventArguments,
-  inputValues,
-  newProbabilityDraft,
-  outcomeLabels,
-  readProbabilityItem,
-  readProbabilityView,
-  relationArguments,
-  spaceArguments,
-  wireText,
-  type ClaimDraft,
-  type CopyMode,
-  type ProbabilityDraft,
-  type ProbabilityItem,
-  type ProbabilityLens,
-  type ProbabilitySpecification,
-  type ProbabilityView,
-  type SpaceMode,
-} from './model';
+import { CLAIM_KINDS, LENSES, PROFILE, RERUN_LENSES, SPACE_MODES, calculationChannel, claimArguments, copyDraft, declaredInputs, distributionArguments, eventArguments, inputValues, newProbabilityDraft, outcomeLabels, readProbabilityView, relationArguments, spaceArguments, wireText, type ClaimDraft, type CopyMode, type ProbabilityDraft, type ProbabilityLens, type ProbabilityView, type SpaceMode } from './model';
+import { readProbabilityItem, type ProbabilityItem, type ProbabilitySpecification } from '../../workspace-parts/probability-model';
 import { ProbabilityResult } from './results';
 import { TrialsLens } from './TrialsLens';
 import { runTarget, type TrialRunRecord } from './trials';

@@ -13,7 +13,8 @@ import type { ItemRef } from '../../notebook/document/types';
 import { isRecord, listOf } from '../../notebook/service-values';
 import { FailureLine } from '../../workspace-parts/parts';
 import { afterPaint } from '../../frame/hooks';
-import { outcomeLabels, outcomeText, type ProbabilitySpecification } from './model';
+import { outcomeLabels, outcomeText } from './model';
+import { type ProbabilitySpecification } from '../../workspace-parts/probability-model';
 import {
   RUN_POLL_MS,
   continueRecipe,
