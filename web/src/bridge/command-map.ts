@@ -14,6 +14,7 @@ import type { Rational } from '../notebook/rational';
 import type { Evaluation, InputOrigin, MathResult, MathRevision, NotebookSummary } from '../notebook/controller/view';
 import type { ItemRef, ItemSummary } from '../notebook/document/types';
 import type { QuestionContext } from '../corrector/questions/context';
+import type { AccountValuesAnswer } from '../storage/disk';
 
 declare const shape: unique symbol;
 
@@ -79,6 +80,25 @@ export interface PreviewAnswer {
 // What a computation of the service answers: its result, or why there is none.
 type OperationAnswer = { result?: unknown; diagnostic?: unknown } | null;
 
+// The program's state at start-up: its store opening, open, or blocked
+// with the failure that stopped it, and where the store lives.
+export interface StartupStatus {
+  status: 'opening' | 'ready' | 'blocked' | string;
+  error?: { code?: string; message?: string } | null;
+  storePath?: string | null;
+  interface?: string;
+  languages?: string[];
+  platform?: string;
+  startedAtMs?: number | null;
+  debug?: boolean;
+}
+
+// The answer of a command the product's service answers: `ok` with the
+// members of its reply, or refused, with the word of the refusal and what
+// the reply says of it (a wait's seconds, the codes left). The members
+// come from outside the program, so each is read with a check of its own.
+export type ServiceAnswer<Members extends string = never> = { ok: boolean; refused?: unknown } & { [M in Members]?: unknown };
+
 // The answer of a command that starts work in the background.
 type Receipt = { requestId: string };
 
@@ -110,8 +130,8 @@ export interface LiveTurn {
 
 export const COMMANDS = {
   // The shell.
-  startup_status: command<NoArgs>(),
-  retry_open_store: command<NoArgs>(),
+  startup_status: command<NoArgs, StartupStatus>(),
+  retry_open_store: command<NoArgs, StartupStatus>(),
   finish_close: command<NoArgs, null>(),
   open_external_link: command<{ url: string }, null>(),
   copy_opened: command<NoArgs>(),
@@ -316,7 +336,7 @@ export const COMMANDS = {
   copy_cancel: command<{ id: string }>(),
   copy_hand: command<{ path: string; name: string }, { kept?: boolean } | null>(),
   copy_kept: command<{ made: unknown; pages: unknown }>(),
-  copy_receive: command<{ id: string; offset: number; bytes: string }>(),
+  copy_receive: command<{ id: string; offset: number; bytes: string }, ServiceAnswer<'id' | 'received'>>(),
   copy_read: command<{ id: string }>(),
   copy_restore: command<{ id: string }>(),
 
@@ -330,24 +350,24 @@ export const COMMANDS = {
   // (a known one on this device) or by the address it is entered with.
   account_status: command<NoArgs>(),
   account_send_code: command<AccountName & { locale: string }>(),
-  account_sign_in: command<AccountName & { code: string; deviceName: string; locale: string; zone?: string }>(),
-  account_sign_out: command<NoArgs>(),
+  account_sign_in: command<AccountName & { code: string; deviceName: string; locale: string; zone?: string }, ServiceAnswer<'status' | 'account'>>(),
+  account_sign_out: command<NoArgs, ServiceAnswer<'status'>>(),
   account_view: command<NoArgs>(),
   account_email: command<{ to: string }>(),
   account_email_confirm: command<{ to: string; code: string }>(),
-  account_locale: command<{ locale: string }>(),
-  account_delete: command<NoArgs>(),
+  account_locale: command<{ locale: string }, ServiceAnswer>(),
+  account_delete: command<NoArgs, ServiceAnswer<'status'>>(),
   account_list: command<NoArgs>(),
-  account_forget: command<{ id: string }>(),
-  account_local: command<NoArgs>(),
+  account_forget: command<{ id: string }, ServiceAnswer<'accounts' | 'status'>>(),
+  account_local: command<NoArgs, AccountValuesAnswer>(),
   account_local_set: command<{ account: string; values: Record<string, string | null>; movedSeen?: boolean }>(),
   account_carry_answer: command<{ keep: boolean }>(),
   account_link_readings: command<NotebookArgs<{ requests: number[] }>>(),
   // Help, writing to the team, and questions in the student's own words.
   account_help_count: command<HelpCount>(),
   account_help_message: command<{ text: string; from: string; device: string }>(),
-  account_lesson_ask: command<{ contexto: QuestionContext; lugar: string }>(),
-  account_heard: command<{ audio: string; kind: string }>(),
+  account_lesson_ask: command<{ contexto: QuestionContext; lugar: string }, ServiceAnswer<'resposta' | 'request'>>(),
+  account_heard: command<{ audio: string; kind: string }, ServiceAnswer<'said'>>(),
   // A recorded clip of the book reader or a lesson, by its path and hash.
   voice_clip: command<{ file: string; hash?: string }, { base64: string; type?: string }>(),
   account_scene_ask: command<{ scene: string; language: string; now: string; again?: string }, { ok?: boolean; text?: string; again?: string; refused?: boolean }>(),
@@ -359,9 +379,9 @@ export const COMMANDS = {
   account_live_voice: command<{ session: string; turn: string; part: number; voice: string }>(),
   account_live_heard: command<{ session: string; audio: string; kind: string }>(),
   account_live_end: command<{ session: string }>(),
-  account_live_read: command<{ session: string }>(),
+  account_live_read: command<{ session: string }, ServiceAnswer<'turns'>>(),
   account_live_list: command<{ before?: number }>(),
-  account_live_forget: command<{ session: string }>(),
+  account_live_forget: command<{ session: string }, ServiceAnswer>(),
   account_live_desk: command<NoArgs>(),
   account_live_desk_keep: command<{ desk: unknown }>(),
   account_live_listen_open: command<{ session: string }>(),
