@@ -103,6 +103,26 @@ export type ServiceAnswer<Members extends string = never> = { ok: boolean; refus
 type Receipt = { requestId: string };
 
 type PageImport = NotebookArgs<{ importId: string }>;
+// A page's reading as the store keeps it: the text read from the page or
+// typed by the student, the extraction it came from and the reading it
+// revised.
+export interface PageReadingAnswer {
+  id: string;
+  notebookId: string;
+  pageVersionId: string;
+  extractionId?: string | null;
+  parentId?: string | null;
+  text: string;
+  corrected: boolean;
+}
+// A slice of a stored image: its bytes from `offset` in base64, `done` when
+// the slice reaches the image's end.
+interface PageAssetSlice {
+  asset: unknown;
+  bytes: string;
+  done: boolean;
+  offset: number;
+}
 type PageChange = { pageId: string; basePageVersionId: string };
 // Items read under a family of their own (formulas under a signature) name it.
 type MathItemChoices = { family?: string; signature?: unknown };
@@ -290,17 +310,20 @@ export const COMMANDS = {
   branch_data: edit<DocumentBase & { item: ItemRef; contextId: string }>(),
 
   // Photographed pages: staging, the pages themselves, their readings.
+  // A begin repeated for the same import answers what the first began.
   begin_page_import: command<
-    PageImport & Retake & { name: string; mime: string | null; origin: string; byteLength: number; sha256: string }
+    PageImport & Retake & { name: string; mime: string | null; origin: string; byteLength: number; sha256: string },
+    { importId: string; publicationToken: string | null; status: string }
   >(),
   write_page_import_chunk: command<PageImport & { offset: number; sha256: string; bytes: string }>(),
   finish_page_import: edit<Retake & { importId: string; publicationToken: string | null }>(),
   list_page_imports: command<NotebookArgs>(),
   stop_page_import: command<PageImport>(),
-  resume_page_import: command<PageImport>(),
+  // A fresh token: a finish holding an older one is refused.
+  resume_page_import: command<PageImport, { publicationToken: string }>(),
   discard_page_import: command<PageImport>(),
   list_page_versions: command<NotebookArgs<{ pageId: string; beforeOrdinal?: number }>>(),
-  read_page_asset: command<NotebookArgs<{ assetId: string; offset: number }>>(),
+  read_page_asset: command<NotebookArgs<{ assetId: string; offset: number }>, PageAssetSlice>(),
   reorder_pages: edit<{ pageIds: string[] }>(),
   rotate_page: edit<PageChange & { quarterTurns: number }>(),
   remove_page: edit<PageChange>(),
@@ -310,7 +333,8 @@ export const COMMANDS = {
   retry_page_result_save: command<NotebookArgs<{ jobId: string }>>(),
   list_page_extractions: command<NotebookArgs<{ pageVersionId: string; extractionId?: string }>>(),
   adopt_page_extraction: edit<{ pageVersionId: string; extractionId: string; baseReadingId?: string }>(),
-  read_page_reading: command<NotebookArgs<{ readingId?: string | null; pageVersionId?: string }>>(),
+  // Null for a page version without a reading yet.
+  read_page_reading: command<NotebookArgs<{ readingId?: string | null; pageVersionId?: string }>, PageReadingAnswer | null>(),
   save_page_reading: edit<{ pageVersionId: string; text: string; baseReadingId?: string }>(),
   save_page_review_state: edit<{ baseStateId: string | null; state: Record<string, unknown> }>(),
 
