@@ -154,7 +154,8 @@ export const COMMANDS = {
   retry_open_store: command<NoArgs, StartupStatus>(),
   finish_close: command<NoArgs, null>(),
   open_external_link: command<{ url: string }, null>(),
-  copy_opened: command<NoArgs>(),
+  // The oldest copy opened with the program and not yet handed out, once.
+  copy_opened: command<NoArgs, { id: string; name: string } | null>(),
   save_export_notebook: command<NotebookArgs<{ exportId: string }>, { path?: unknown; warning?: unknown } | null>(),
   cancel_export_notebook: command<NotebookArgs<{ exportId: string }>>(),
   provider_status: command<NoArgs, ProviderStatus>(),
@@ -225,7 +226,8 @@ export const COMMANDS = {
   set_algebra_context: edit<Open<DocumentBase>>(),
   read_algebra_scope: command<NotebookArgs<{ scope: { scopeId: string; versionId: string } }>>(),
   branch_algebra_scope: edit<DocumentBase & { scope: unknown; title?: string }>(),
-  review_algebra_system: command<Open<NotebookArgs>>(),
+  // The system as it would be saved, with the request it was built from.
+  review_algebra_system: command<Open<NotebookArgs>, { baseDocumentId: string | null; proposal: Record<string, unknown>; system: unknown }>(),
   accept_algebra_system: edit<Open<DocumentBase>>(),
   read_algebra_system: command<NotebookArgs<{ system: unknown }>>(),
   remove_algebra_system: edit<DocumentBase & { system: unknown }>(),
@@ -389,7 +391,7 @@ export const COMMANDS = {
   account_link_readings: command<NotebookArgs<{ requests: number[] }>>(),
   // Help, writing to the team, and questions in the student's own words.
   account_help_count: command<HelpCount>(),
-  account_help_message: command<{ text: string; from: string; device: string }>(),
+  account_help_message: command<{ text: string; from: string; device: string }, ServiceAnswer>(),
   account_lesson_ask: command<{ contexto: QuestionContext; lugar: string }, ServiceAnswer<'resposta' | 'request'>>(),
   account_heard: command<{ audio: string; kind: string }, ServiceAnswer<'said'>>(),
   // A recorded clip of the book reader or a lesson, by its path and hash.
