@@ -400,18 +400,19 @@ export const COMMANDS = {
   account_scene_say: command<{ lines: string[]; voice: string; token: string }, { ok?: boolean; sounds?: unknown; kind?: string }>(),
   // Live sessions: the service holds the sessions, their turns and the desk;
   // a session is named by its id. Speech streams through a listening stream.
-  account_live_begin: command<NoArgs>(),
-  account_live_turn: command<{ session: string; turn: LiveTurn }>(),
-  account_live_voice: command<{ session: string; turn: string; part: number; voice: string }>(),
-  account_live_heard: command<{ session: string; audio: string; kind: string }>(),
+  account_live_begin: command<NoArgs, ServiceAnswer<'id'>>(),
+  account_live_turn: command<{ session: string; turn: LiveTurn }, ServiceAnswer>(),
+  account_live_voice: command<{ session: string; turn: string; part: number; voice: string }, ServiceAnswer<'audio' | 'kind'>>(),
+  account_live_heard: command<{ session: string; audio: string; kind: string }, ServiceAnswer<'said'>>(),
   account_live_end: command<{ session: string }>(),
   account_live_read: command<{ session: string }, ServiceAnswer<'turns'>>(),
-  account_live_list: command<{ before?: number }>(),
+  account_live_list: command<{ before?: number }, ServiceAnswer<'sessions'>>(),
   account_live_forget: command<{ session: string }, ServiceAnswer>(),
-  account_live_desk: command<NoArgs>(),
+  account_live_desk: command<NoArgs, ServiceAnswer<'desk'>>(),
   account_live_desk_keep: command<{ desk: unknown }>(),
-  account_live_listen_open: command<{ session: string }>(),
-  account_live_listen_send: command<{ stream: string; audio?: string; done?: true; take?: true }>(),
+  account_live_listen_open: command<{ session: string }, ServiceAnswer<'stream'>>(),
+  // What was heard since the last send, taken once.
+  account_live_listen_send: command<{ stream: string; audio?: string; done?: true; take?: true }, ServiceAnswer<'heard'>>(),
   account_live_listen_close: command<{ stream: string }>(),
 };
 
