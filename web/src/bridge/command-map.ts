@@ -14,6 +14,7 @@ import type { Rational } from '../notebook/rational';
 import type { Evaluation, InputOrigin, MathResult, MathRevision, NotebookSummary } from '../notebook/controller/view';
 import type { ItemRef, ItemSummary } from '../notebook/document/types';
 import type { QuestionContext } from '../corrector/questions/context';
+import type { AccountValuesAnswer } from '../storage/disk';
 
 declare const shape: unique symbol;
 
@@ -79,10 +80,49 @@ export interface PreviewAnswer {
 // What a computation of the service answers: its result, or why there is none.
 type OperationAnswer = { result?: unknown; diagnostic?: unknown } | null;
 
+// The program's state at start-up: its store opening, open, or blocked
+// with the failure that stopped it, and where the store lives.
+export interface StartupStatus {
+  status: 'opening' | 'ready' | 'blocked' | string;
+  error?: { code?: string; message?: string } | null;
+  storePath?: string | null;
+  interface?: string;
+  languages?: string[];
+  platform?: string;
+  startedAtMs?: number | null;
+  debug?: boolean;
+}
+
+// The answer of a command the product's service answers: `ok` with the
+// members of its reply, or refused, with the word of the refusal and what
+// the reply says of it (a wait's seconds, the codes left). The members
+// come from outside the program, so each is read with a check of its own.
+export type ServiceAnswer<Members extends string = never> = { ok: boolean; refused?: unknown } & { [M in Members]?: unknown };
+
 // The answer of a command that starts work in the background.
 type Receipt = { requestId: string };
 
 type PageImport = NotebookArgs<{ importId: string }>;
+// A page's reading as the store keeps it: the text read from the page or
+// typed by the student, the extraction it came from and the reading it
+// revised.
+export interface PageReadingAnswer {
+  id: string;
+  notebookId: string;
+  pageVersionId: string;
+  extractionId?: string | null;
+  parentId?: string | null;
+  text: string;
+  corrected: boolean;
+}
+// A slice of a stored image: its bytes from `offset` in base64, `done` when
+// the slice reaches the image's end.
+interface PageAssetSlice {
+  asset: unknown;
+  bytes: string;
+  done: boolean;
+  offset: number;
+}
 type PageChange = { pageId: string; basePageVersionId: string };
 // Items read under a family of their own (formulas under a signature) name it.
 type MathItemChoices = { family?: string; signature?: unknown };
@@ -110,11 +150,12 @@ export interface LiveTurn {
 
 export const COMMANDS = {
   // The shell.
-  startup_status: command<NoArgs>(),
-  retry_open_store: command<NoArgs>(),
+  startup_status: command<NoArgs, StartupStatus>(),
+  retry_open_store: command<NoArgs, StartupStatus>(),
   finish_close: command<NoArgs, null>(),
   open_external_link: command<{ url: string }, null>(),
-  copy_opened: command<NoArgs>(),
+  // The oldest copy opened with the program and not yet handed out, once.
+  copy_opened: command<NoArgs, { id: string; name: string } | null>(),
   save_export_notebook: command<NotebookArgs<{ exportId: string }>, { path?: unknown; warning?: unknown } | null>(),
   cancel_export_notebook: command<NotebookArgs<{ exportId: string }>>(),
   provider_status: command<NoArgs, ProviderStatus>(),
@@ -185,7 +226,8 @@ export const COMMANDS = {
   set_algebra_context: edit<Open<DocumentBase>>(),
   read_algebra_scope: command<NotebookArgs<{ scope: { scopeId: string; versionId: string } }>>(),
   branch_algebra_scope: edit<DocumentBase & { scope: unknown; title?: string }>(),
-  review_algebra_system: command<Open<NotebookArgs>>(),
+  // The system as it would be saved, with the request it was built from.
+  review_algebra_system: command<Open<NotebookArgs>, { baseDocumentId: string | null; proposal: Record<string, unknown>; system: unknown }>(),
   accept_algebra_system: edit<Open<DocumentBase>>(),
   read_algebra_system: command<NotebookArgs<{ system: unknown }>>(),
   remove_algebra_system: edit<DocumentBase & { system: unknown }>(),
@@ -270,17 +312,20 @@ export const COMMANDS = {
   branch_data: edit<DocumentBase & { item: ItemRef; contextId: string }>(),
 
   // Photographed pages: staging, the pages themselves, their readings.
+  // A begin repeated for the same import answers what the first began.
   begin_page_import: command<
-    PageImport & Retake & { name: string; mime: string | null; origin: string; byteLength: number; sha256: string }
+    PageImport & Retake & { name: string; mime: string | null; origin: string; byteLength: number; sha256: string },
+    { importId: string; publicationToken: string | null; status: string }
   >(),
   write_page_import_chunk: command<PageImport & { offset: number; sha256: string; bytes: string }>(),
   finish_page_import: edit<Retake & { importId: string; publicationToken: string | null }>(),
   list_page_imports: command<NotebookArgs>(),
   stop_page_import: command<PageImport>(),
-  resume_page_import: command<PageImport>(),
+  // A fresh token: a finish holding an older one is refused.
+  resume_page_import: command<PageImport, { publicationToken: string }>(),
   discard_page_import: command<PageImport>(),
   list_page_versions: command<NotebookArgs<{ pageId: string; beforeOrdinal?: number }>>(),
-  read_page_asset: command<NotebookArgs<{ assetId: string; offset: number }>>(),
+  read_page_asset: command<NotebookArgs<{ assetId: string; offset: number }>, PageAssetSlice>(),
   reorder_pages: edit<{ pageIds: string[] }>(),
   rotate_page: edit<PageChange & { quarterTurns: number }>(),
   remove_page: edit<PageChange>(),
@@ -290,7 +335,8 @@ export const COMMANDS = {
   retry_page_result_save: command<NotebookArgs<{ jobId: string }>>(),
   list_page_extractions: command<NotebookArgs<{ pageVersionId: string; extractionId?: string }>>(),
   adopt_page_extraction: edit<{ pageVersionId: string; extractionId: string; baseReadingId?: string }>(),
-  read_page_reading: command<NotebookArgs<{ readingId?: string | null; pageVersionId?: string }>>(),
+  // Null for a page version without a reading yet.
+  read_page_reading: command<NotebookArgs<{ readingId?: string | null; pageVersionId?: string }>, PageReadingAnswer | null>(),
   save_page_reading: edit<{ pageVersionId: string; text: string; baseReadingId?: string }>(),
   save_page_review_state: edit<{ baseStateId: string | null; state: Record<string, unknown> }>(),
 
@@ -316,7 +362,7 @@ export const COMMANDS = {
   copy_cancel: command<{ id: string }>(),
   copy_hand: command<{ path: string; name: string }, { kept?: boolean } | null>(),
   copy_kept: command<{ made: unknown; pages: unknown }>(),
-  copy_receive: command<{ id: string; offset: number; bytes: string }>(),
+  copy_receive: command<{ id: string; offset: number; bytes: string }, ServiceAnswer<'id' | 'received'>>(),
   copy_read: command<{ id: string }>(),
   copy_restore: command<{ id: string }>(),
 
@@ -330,42 +376,43 @@ export const COMMANDS = {
   // (a known one on this device) or by the address it is entered with.
   account_status: command<NoArgs>(),
   account_send_code: command<AccountName & { locale: string }>(),
-  account_sign_in: command<AccountName & { code: string; deviceName: string; locale: string; zone?: string }>(),
-  account_sign_out: command<NoArgs>(),
+  account_sign_in: command<AccountName & { code: string; deviceName: string; locale: string; zone?: string }, ServiceAnswer<'status' | 'account'>>(),
+  account_sign_out: command<NoArgs, ServiceAnswer<'status'>>(),
   account_view: command<NoArgs>(),
   account_email: command<{ to: string }>(),
   account_email_confirm: command<{ to: string; code: string }>(),
-  account_locale: command<{ locale: string }>(),
-  account_delete: command<NoArgs>(),
+  account_locale: command<{ locale: string }, ServiceAnswer>(),
+  account_delete: command<NoArgs, ServiceAnswer<'status'>>(),
   account_list: command<NoArgs>(),
-  account_forget: command<{ id: string }>(),
-  account_local: command<NoArgs>(),
+  account_forget: command<{ id: string }, ServiceAnswer<'accounts' | 'status'>>(),
+  account_local: command<NoArgs, AccountValuesAnswer>(),
   account_local_set: command<{ account: string; values: Record<string, string | null>; movedSeen?: boolean }>(),
   account_carry_answer: command<{ keep: boolean }>(),
   account_link_readings: command<NotebookArgs<{ requests: number[] }>>(),
   // Help, writing to the team, and questions in the student's own words.
   account_help_count: command<HelpCount>(),
-  account_help_message: command<{ text: string; from: string; device: string }>(),
-  account_lesson_ask: command<{ contexto: QuestionContext; lugar: string }>(),
-  account_heard: command<{ audio: string; kind: string }>(),
+  account_help_message: command<{ text: string; from: string; device: string }, ServiceAnswer>(),
+  account_lesson_ask: command<{ contexto: QuestionContext; lugar: string }, ServiceAnswer<'resposta' | 'request'>>(),
+  account_heard: command<{ audio: string; kind: string }, ServiceAnswer<'said'>>(),
   // A recorded clip of the book reader or a lesson, by its path and hash.
   voice_clip: command<{ file: string; hash?: string }, { base64: string; type?: string }>(),
   account_scene_ask: command<{ scene: string; language: string; now: string; again?: string }, { ok?: boolean; text?: string; again?: string; refused?: boolean }>(),
   account_scene_say: command<{ lines: string[]; voice: string; token: string }, { ok?: boolean; sounds?: unknown; kind?: string }>(),
   // Live sessions: the service holds the sessions, their turns and the desk;
   // a session is named by its id. Speech streams through a listening stream.
-  account_live_begin: command<NoArgs>(),
-  account_live_turn: command<{ session: string; turn: LiveTurn }>(),
-  account_live_voice: command<{ session: string; turn: string; part: number; voice: string }>(),
-  account_live_heard: command<{ session: string; audio: string; kind: string }>(),
+  account_live_begin: command<NoArgs, ServiceAnswer<'id'>>(),
+  account_live_turn: command<{ session: string; turn: LiveTurn }, ServiceAnswer>(),
+  account_live_voice: command<{ session: string; turn: string; part: number; voice: string }, ServiceAnswer<'audio' | 'kind'>>(),
+  account_live_heard: command<{ session: string; audio: string; kind: string }, ServiceAnswer<'said'>>(),
   account_live_end: command<{ session: string }>(),
-  account_live_read: command<{ session: string }>(),
-  account_live_list: command<{ before?: number }>(),
-  account_live_forget: command<{ session: string }>(),
-  account_live_desk: command<NoArgs>(),
+  account_live_read: command<{ session: string }, ServiceAnswer<'turns'>>(),
+  account_live_list: command<{ before?: number }, ServiceAnswer<'sessions'>>(),
+  account_live_forget: command<{ session: string }, ServiceAnswer>(),
+  account_live_desk: command<NoArgs, ServiceAnswer<'desk'>>(),
   account_live_desk_keep: command<{ desk: unknown }>(),
-  account_live_listen_open: command<{ session: string }>(),
-  account_live_listen_send: command<{ stream: string; audio?: string; done?: true; take?: true }>(),
+  account_live_listen_open: command<{ session: string }, ServiceAnswer<'stream'>>(),
+  // What was heard since the last send, taken once.
+  account_live_listen_send: command<{ stream: string; audio?: string; done?: true; take?: true }, ServiceAnswer<'heard'>>(),
   account_live_listen_close: command<{ stream: string }>(),
 };
 

@@ -13,7 +13,7 @@ export {
 export type { CopyOpened, ShellEvent, Unlisten } from './commands';
 export type { BridgeTransport, InjectedBridge } from './transport';
 export { sendCall } from './command-map';
-export type { DraftVersionEntry, NotebookListSummary, PreviewAnswer } from './command-map';
+export type { DraftVersionEntry, NotebookListSummary, PreviewAnswer, ServiceAnswer, StartupStatus } from './command-map';
 export type {
   CommandAnswer,
   CommandArgs,

@@ -1,7 +1,7 @@
 // Holds the notebook interface back until the notebook store is open, and
 // says where the notebooks are when it cannot be opened.
 import { useEffect, useState, type ReactNode } from 'react';
-import { invokeCommand, listenCloseRequested } from '../bridge';
+import { invokeCommand, listenCloseRequested, type StartupStatus } from '../bridge';
 import { errorText } from '../texts/errors';
 import { startupGateWords as words } from '../texts/notebook-words';
 import { useColorMode } from '../storage/use-color-mode';
@@ -10,18 +10,16 @@ import './startup-gate.css';
 
 export { errorText };
 
-export interface StartupState {
-  status: 'opening' | 'ready' | 'blocked' | string;
-  error?: { code?: string; message?: string } | null;
-  storePath?: string | null;
-}
+// The gate's state: the program's start-up status, or, before its first
+// answer, still opening.
+type StartupState = StartupStatus;
 
 export function startupFailure(failure: unknown): StartupState {
   return { status: 'blocked', error: { code: 'startup_unavailable', message: errorText(failure) } };
 }
 
-function asState(answer: unknown): StartupState {
-  return typeof answer === 'object' && answer !== null ? (answer as StartupState) : { status: 'opening' };
+function asState(answer: StartupStatus | null): StartupState {
+  return answer ?? { status: 'opening' };
 }
 
 export default function StartupGate({ children }: { children?: ReactNode }) {

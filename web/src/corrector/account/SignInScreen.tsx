@@ -79,7 +79,8 @@ export function SignInScreen({ invoke, onEntered, onOpenHelp }: SignInScreenProp
       }),
     );
     if (entered === null) return;
-    const { status, account } = entered.answer as { status?: unknown; account?: unknown };
+    const status = entered.answer?.status;
+    const account = entered.answer?.account;
     if (typeof account === 'string') writeSession(KEYS.copyJustEntered, account);
     onEntered(readAccountStatus(status));
   };

@@ -7,7 +7,6 @@ import {
   installAccountValuesBridge,
   pendingAccountWrites,
   switchAccountValues,
-  type AccountValuesAnswer,
   type Notice,
   type SwitchOutcome,
 } from '../../storage/disk';
@@ -16,7 +15,7 @@ import type { AccountStatus } from './account-status';
 
 export function installAccountValues(invoke: Invoke): void {
   installAccountValuesBridge({
-    read: () => invoke('account_local') as Promise<AccountValuesAnswer>,
+    read: () => invoke('account_local'),
     write: (account, values, first) => invoke('account_local_set', { account, values, movedSeen: first }),
   });
 }

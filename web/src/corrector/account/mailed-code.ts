@@ -30,7 +30,7 @@ export function useMailedCode() {
 
   // The answer when the code went through; else null, with the refusal
   // shown and, for a code used up, another one to be asked for at once.
-  const enter = useCallback(async (call: Promise<unknown>): Promise<{ answer: unknown } | null> => {
+  const enter = useCallback(async <T,>(call: Promise<T>): Promise<{ answer: T | null } | null> => {
     setBusy(true);
     setMessage(null);
     const answer = await answerOf(call);

@@ -53,7 +53,7 @@ export function refusalOf(answer: unknown): Refusal | null {
 }
 
 // The answer of a call, with a failed call standing for "no answer".
-export async function answerOf(call: Promise<unknown>): Promise<unknown> {
+export async function answerOf<T>(call: Promise<T>): Promise<T | null> {
   try {
     return await call;
   } catch {

@@ -1,7 +1,7 @@
 // Correcting a misread line: the reading as a row of pieces with a caret,
 // the live mark of the corrected text, and saving it back into the page
 // (a written page is written again; a photographed page's marking is amended).
-import type { EditPayload } from '../../bridge';
+import type { CommandAnswer, EditPayload } from '../../bridge';
 import { codeOf } from '../../notebook/controller/mutation-queue';
 import { notebookCommand, type Invoke } from '../pages/keeping';
 import { isReadLine, readMark, readMarking, statementOfMarking, type Mark, type Marking, type MarkedLine } from '../marking/record';
@@ -124,8 +124,8 @@ export function liveMarkRequest(
 
 // The new mark of the corrected line from a `mark_lines` answer; null when
 // the answer does not fit.
-export function liveMarkOf(answer: unknown, count: number, at: number): Mark | null {
-  const marks = (answer as { lines?: unknown } | null)?.lines;
+export function liveMarkOf(answer: CommandAnswer<'mark_lines'>, count: number, at: number): Mark | null {
+  const marks = answer?.lines;
   if (!Array.isArray(marks) || marks.length !== count) return null;
   return readMark(marks[at]);
 }

@@ -20,7 +20,7 @@ export function PastTalks({ invoke, sessions, onForgotten }: PastTalksProps) {
 
   const read = async (session: PastSession, name: string) => {
     setNote(null);
-    const answer = (await answerOf(invoke('account_live_read', { session: session.id }))) as Record<string, unknown> | null;
+    const answer = await answerOf(invoke('account_live_read', { session: session.id }));
     if (answer?.ok !== true) {
       setNote(w.refusals.general);
       return;
@@ -30,7 +30,7 @@ export function PastTalks({ invoke, sessions, onForgotten }: PastTalksProps) {
 
   const forget = async (session: PastSession) => {
     setNote(null);
-    const answer = (await answerOf(invoke('account_live_forget', { session: session.id }))) as Record<string, unknown> | null;
+    const answer = await answerOf(invoke('account_live_forget', { session: session.id }));
     if (answer?.ok !== true) {
       setNote(w.refusals.general);
       return;

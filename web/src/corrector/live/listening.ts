@@ -4,6 +4,7 @@
 // the end `done` is sent and the words are taken every 150 ms until the
 // stream says it has ended. An error, a closed stream or a failed send ends
 // it as failed, and the caller sends the recording instead.
+import type { CommandAnswer } from '../../bridge';
 import type { Invoke } from '../shell';
 import { base64Of } from '../../notebook/pages/bytes';
 
@@ -93,7 +94,7 @@ export class ListenStream {
     if (session === null) return this.fail();
     try {
       const answer = await this.options.invoke('account_live_listen_open', { session });
-      const fields = isObject(answer) ? answer : {};
+      const fields: Partial<CommandAnswer<'account_live_listen_open'>> = isObject(answer) ? answer : {};
       if (fields.ok === true && typeof fields.stream === 'string') {
         this.stream = fields.stream;
         if (this.closed) this.closeOpened();

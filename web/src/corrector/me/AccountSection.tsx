@@ -2,6 +2,7 @@
 // (or what this device knows when the service cannot be reached), the address
 // entered with, and leaving, removing from this device or deleting the account.
 import { useEffect, useState } from 'react';
+import type { ServiceAnswer } from '../../bridge';
 import { Dialog } from '../../frame/Dialog';
 import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
@@ -18,7 +19,7 @@ const MS_PER_SECOND = 1000;
 // Leaving the account: the sign-in screen follows from the status handed back.
 export async function signOut(shell: Pick<CorrectorShell, 'invoke' | 'takeAccountStatus'>): Promise<void> {
   const answer = await answerOf(shell.invoke('account_sign_out'));
-  if (refusalOf(answer) === null) shell.takeAccountStatus(readAccountStatus((answer as { status?: unknown }).status));
+  if (refusalOf(answer) === null) shell.takeAccountStatus(readAccountStatus(answer?.status));
 }
 
 type Asking = { kind: 'saveFirst' | 'remove'; row: KnownAccountRow } | { kind: 'delete' } | null;
@@ -48,13 +49,13 @@ export function AccountSection() {
 
   if (!account.signedIn) return null;
 
-  const statusFrom = (answer: unknown) => {
+  const statusFrom = (answer: ServiceAnswer<'status'> | null) => {
     const refusal = refusalOf(answer);
     if (refusal !== null) {
       setMessage(refusal.text);
       return;
     }
-    shell.takeAccountStatus(readAccountStatus((answer as { status?: unknown }).status));
+    shell.takeAccountStatus(readAccountStatus(answer?.status));
   };
 
   const askRemove = async () => {

@@ -31,7 +31,7 @@ export function LanguageChoice({
     if (locale === current) return;
     if (signedIn) {
       const answer = await answerOf(invoke('account_locale', { locale }));
-      if ((answer as { ok?: unknown } | null)?.ok !== true) {
+      if (answer?.ok !== true) {
         setFailed(locale);
         return;
       }

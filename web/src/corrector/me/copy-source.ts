@@ -3,7 +3,7 @@
 // The restore place holds no fields, so the source waits here until the
 // screen takes it.
 import { useEffect, useRef } from 'react';
-import { listenCopyOpened, type Unlisten } from '../../bridge';
+import { listenCopyOpened, type CommandAnswer, type Unlisten } from '../../bridge';
 import type { Invoke } from '../shell';
 import type { Destination } from '../place';
 
@@ -18,9 +18,9 @@ export function setCopyToRestore(source: CopySource | null): void {
 export const copyToRestore = (): CopySource | null => waiting;
 
 // An answer of `copy_opened`: {id, name}, both texts, or nothing.
-export function openedCopyOf(answer: unknown): CopySource | null {
+export function openedCopyOf(answer: CommandAnswer<'copy_opened'>): CopySource | null {
   if (typeof answer !== 'object' || answer === null) return null;
-  const { id, name } = answer as Record<string, unknown>;
+  const { id, name } = answer;
   return typeof id === 'string' && id !== '' && typeof name === 'string' ? { kind: 'opened', id, name } : null;
 }
 

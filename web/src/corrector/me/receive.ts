@@ -14,7 +14,7 @@ export async function sendCopyFile(file: Blob, invoke: Invoke, onPercent: (perce
   for (const chunk of copyChunks(file.size)) {
     const bytes = await fileBytes(file.slice(chunk.offset, chunk.offset + chunk.length));
     const answer = await invoke('copy_receive', { id, offset: chunk.offset, bytes: base64Of(bytes) });
-    const fields = typeof answer === 'object' && answer !== null ? (answer as Record<string, unknown>) : {};
+    const fields = answer ?? {};
     if (fields.ok === false) return { refused: 'broken' };
     if (fields.ok !== true || typeof fields.id !== 'string' || fields.id === '') throw new ReceiveFailed('copy_receive');
     id = fields.id;

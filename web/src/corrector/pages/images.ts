@@ -2,6 +2,7 @@
 // An asset id always names the same bytes, so each is read once for the life
 // of the page; a failed read is forgotten so that it can be tried again.
 import { useEffect, useState } from 'react';
+import type { CommandAnswer } from '../../bridge';
 import { bytesOfBase64 } from '../../notebook/pages/bytes';
 import { useShell, type Invoke } from '../shell';
 import { previewable } from './preparation';
@@ -44,7 +45,7 @@ async function readAsset(invoke: Invoke, notebookId: string, assetId: string, mi
   let declared = mime || '';
   for (;;) {
     const answer = await invoke('read_page_asset', { notebookId, assetId, offset });
-    const reply = isObject(answer) ? answer : {};
+    const reply: Partial<CommandAnswer<'read_page_asset'>> = isObject(answer) ? answer : {};
     const asset = isObject(reply.asset) ? reply.asset : {};
     if (asset.leftOut === true) return { url: null, leftOut: true };
     if (!declared && typeof asset.mime === 'string') declared = asset.mime;

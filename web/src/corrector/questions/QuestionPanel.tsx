@@ -56,9 +56,9 @@ export function QuestionPanel(props: QuestionPanelProps) {
     setWaiting(true);
     setRefusal(null);
     // A failed call is no connection.
-    const answer = (await answerOf(invoke('account_lesson_ask', { contexto: props.context(pergunta), lugar }))) ?? { refused: 'offline' };
+    const answer = (await answerOf(invoke('account_lesson_ask', { contexto: props.context(pergunta), lugar }))) ?? { ok: false, refused: 'offline' };
     setWaiting(false);
-    const fields = typeof answer === 'object' && answer !== null ? (answer as Record<string, unknown>) : {};
+    const fields = answer;
     if (fields.ok !== true || typeof fields.resposta !== 'string') {
       setRefusal(questionRefusal(fields.ok === true ? null : fields.refused));
       return;

@@ -31,8 +31,8 @@ export function SpeakButton({ invoke, onSaid, ownVoicePlaying, record = startRec
   const heard = async (audio: Blob, kind: string) => {
     recording.current = null;
     setHearing('writing');
-    const answer = (await answerOf(base64Of(audio).then((base64) => invoke('account_heard', { audio: base64, kind })))) ?? { refused: 'offline' };
-    const fields = typeof answer === 'object' && answer !== null ? (answer as Record<string, unknown>) : {};
+    const answer = (await answerOf(base64Of(audio).then((base64) => invoke('account_heard', { audio: base64, kind })))) ?? { ok: false, refused: 'offline' };
+    const fields = answer;
     if (fields.ok === true) {
       const said = typeof fields.said === 'string' ? fields.said.trim() : '';
       if (said !== '') onSaid(said);

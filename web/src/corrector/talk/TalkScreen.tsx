@@ -3,6 +3,7 @@
 // build, where it was written from) and none of the pages; without an
 // account the screen gives the address to write to instead.
 import { useEffect, useState } from 'react';
+import type { ServiceAnswer } from '../../bridge';
 import words from '../../texts/corrector-words';
 import { RefusalNote } from '../account/RefusalNote';
 import { Button } from '../../ui/button';
@@ -20,8 +21,7 @@ export const deviceLine = () => `Kelvra ${KELVRA_VERSION} · ${words.deviceWords
 // The account's number as it is read out: two groups of three.
 export const groupedNumber = (number: string) => `${number.slice(0, 3)} ${number.slice(3)}`;
 
-function refusalText(answer: unknown): string | null {
-  const fields = typeof answer === 'object' && answer !== null ? (answer as Record<string, unknown>) : {};
+function refusalText(fields: ServiceAnswer): string | null {
   if (fields.ok === true) return null;
   const t = words.talkWords.refusals;
   switch (fields.refused) {
@@ -85,7 +85,7 @@ export function TalkScreen() {
     setRefusal(null);
     const answer = await answerOf(invoke('account_help_message', { text, from, device: deviceLine() }));
     setSending(false);
-    const refused = refusalText(answer === null ? { refused: 'offline' } : answer);
+    const refused = refusalText(answer ?? { ok: false, refused: 'offline' });
     // A message that did not go stays in its field.
     if (refused !== null) setRefusal(refused);
     else setSent(true);

@@ -19,7 +19,8 @@ import { FormulaWorkspace } from '../../workspaces/logic/FormulaWorkspace';
 import { LogicWorkspace } from '../../workspaces/logic/LogicWorkspace';
 import { useNotebook } from '../notebook-context';
 import { sendSelection, useDocumentItems } from './items';
-import { AddMathematics } from './new-items';
+import { StudyContext } from '../../workspace-parts/study';
+import { AddMathematics, StudyEditor } from './new-items';
 import { ScalarWorkspace } from './ScalarWorkspace';
 import { barCommands, barGroups, barKey, selectWorkspace, type BarEntry, type WorkspaceChoice } from './select';
 import { readMathDocument, type ItemSummary, type MathDocumentView } from './types';
@@ -128,16 +129,18 @@ export function DocumentStage() {
   const choice = selectWorkspace(document, items);
   const shownFailure = failure ?? listFailure;
   return (
-    <div className="math-document">
-      {choice.kind !== 'none' ? (
-        <ItemBar document={document} items={items} current={barKey(choice)} onFailure={setFailure} />
-      ) : null}
-      {shownFailure ? (
-        <p role="alert" className="foundation-error">
-          {shownFailure}
-        </p>
-      ) : null}
-      {workspaceOf(choice.kind, choice, { document, items })}
-    </div>
+    <StudyContext.Provider value={StudyEditor}>
+      <div className="math-document">
+        {choice.kind !== 'none' ? (
+          <ItemBar document={document} items={items} current={barKey(choice)} onFailure={setFailure} />
+        ) : null}
+        {shownFailure ? (
+          <p role="alert" className="foundation-error">
+            {shownFailure}
+          </p>
+        ) : null}
+        {workspaceOf(choice.kind, choice, { document, items })}
+      </div>
+    </StudyContext.Provider>
   );
 }

@@ -14,7 +14,7 @@ import { countingWords } from '../../texts/counting-words';
 import { countingTarget } from '../../workspaces/counting/value-target';
 import { probabilityWords } from '../../texts/probability-words';
 import { probabilityTarget } from '../../workspaces/probability/value-target';
-import { UseValueIn } from '../../workspaces/connected/use-value';
+import { UseValueIn } from '../../workspace-parts/use-value';
 import { companionWords, mathDocumentWords as words, mathReviewWords } from '../../texts/notebook-words';
 import { Button, cn } from '../../ui/button';
 import { useNotebook } from '../notebook-context';

@@ -4,7 +4,7 @@
 // interpretation area, which can start from the expression draft, and for
 // a construction its dialog on the stage. The menu brings that place into
 // view rather than opening an editor of its own.
-import { createContext, useContext, useState } from 'react';
+import { createContext, useContext, useMemo, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { Menu } from '../../frame/Menu';
 import { countingWords } from '../../texts/counting-words';
@@ -18,16 +18,17 @@ import { Button } from '../../ui/button';
 import { CountingEditor } from '../../workspaces/counting/CountingEditor';
 import { newCountingDraft } from '../../workspaces/counting/model';
 import { DataEditor } from '../../workspaces/data/DataEditor';
-import { newDataDraft } from '../../workspaces/data/model';
+import { newDataDraft, type DataDraft } from '../../workspaces/data/model';
 import { FunctionEditor } from '../../workspaces/functions/FunctionEditor';
 import { newDraft as newFunctionDraft } from '../../workspaces/functions/model';
 import { ConstructionEditor, emptyDraft, storedConstructionDraft } from '../../workspaces/geometry/ConstructionEditor';
 import { IntegerEditor } from '../../workspaces/integers/IntegerEditor';
 import { newIntegerDraft } from '../../workspaces/integers/model';
 import { ProbabilityEditor } from '../../workspaces/probability/ProbabilityEditor';
-import { newProbabilityDraft } from '../../workspaces/probability/model';
+import { copyDraft, empiricalDraft, newProbabilityDraft, type ProbabilityDraft } from '../../workspaces/probability/model';
 import { SequenceEditor } from '../../workspaces/sequences/SequenceEditor';
 import { newSequenceDraft } from '../../workspaces/sequences/model';
+import type { Study, StudyProps } from '../../workspace-parts/study';
 import { useNotebook } from '../notebook-context';
 import type { ItemSummary, MathDocumentView } from './types';
 
@@ -69,6 +70,34 @@ export function AreaEditor({ family, document, onDone }: { family: AreaEditorFam
     case 'function':
       return <FunctionEditor document={document} start={newFunctionDraft(NEW_FUNCTION_KEY)} onDone={onDone} />;
   }
+}
+
+// Where a study starts its editor; null when its answer reads as none.
+function studyStart(study: Study): { family: 'probability'; draft: ProbabilityDraft } | { family: 'data'; draft: DataDraft } | null {
+  switch (study.kind) {
+    case 'probabilityCopy': {
+      const made = copyDraft(study.answer, null);
+      return made ? { family: 'probability', draft: made.draft } : null;
+    }
+    case 'empiricalProbability': {
+      const draft = empiricalDraft(study.answer);
+      return draft ? { family: 'probability', draft } : null;
+    }
+    case 'trialsAsData':
+      return { family: 'data', draft: newDataDraft({ runId: study.runId }) };
+  }
+}
+
+// The editor a workspace's study opens, in its dialog: what the stage
+// provides to the workspaces as their study dialog.
+export function StudyEditor({ study, title, document, onDone }: StudyProps) {
+  const start = useMemo(() => (study ? studyStart(study) : null), [study]);
+  return (
+    <Dialog open={start !== null} onOpenChange={(open) => (open ? null : onDone())} title={title} wide>
+      {start?.family === 'probability' ? <ProbabilityEditor document={document} start={start.draft} onDone={onDone} /> : null}
+      {start?.family === 'data' ? <DataEditor document={document} start={start.draft} onDone={onDone} /> : null}
+    </Dialog>
+  );
 }
 
 // What the workspace does when the menu asks for an editor of the

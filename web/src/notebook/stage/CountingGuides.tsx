@@ -4,7 +4,7 @@
 // labels. Counting guides propose nothing to apply: a change of counting is
 // made through the captured item and its review.
 import { CountingResult } from '../../workspaces/counting/results';
-import { labelsOf, readSpecification } from '../../workspaces/counting/model';
+import { labelsOf, readSpecification } from '../../workspace-parts/choices';
 import { capturedMeaningPayload, type GuideRecord, type GuideStep, type ResolvedGuide } from './guide';
 import { ResultGuideStep } from './NumberGuides';
 

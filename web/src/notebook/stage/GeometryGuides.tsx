@@ -9,7 +9,7 @@ import { MathText } from '../../math/MathText';
 import { geometryGuideWords as words, geometryWords } from '../../texts/geometry-words';
 import { useNotebook } from '../notebook-context';
 import type { NotebookView } from '../controller/view';
-import { domainText } from '../../workspaces/functions/expressions';
+import { domainText } from '../../workspace-parts/expressions';
 import { readMathDocument } from '../document/types';
 import { isRecord, listOf, textOr } from '../service-values';
 import { anchorIsCurrent, type GuideCase, type GuideRecord, type GuideStep, type ResolvedGuide } from './guide';

@@ -4,7 +4,8 @@
 // cases by their labels. Probability guides propose nothing to apply: a
 // change of the model is made through the captured item and its review.
 import { ProbabilityResult } from '../../workspaces/probability/results';
-import { outcomeLabels, readSpecification } from '../../workspaces/probability/model';
+import { outcomeLabels } from '../../workspaces/probability/model';
+import { readSpecification } from '../../workspace-parts/probability-model';
 import { capturedMeaningPayload, type GuideRecord, type GuideStep, type ResolvedGuide } from './guide';
 import { ResultGuideStep } from './NumberGuides';
 

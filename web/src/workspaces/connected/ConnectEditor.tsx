@@ -12,7 +12,7 @@ import { canonicalKey, isRecord } from '../../notebook/service-values';
 import { itemLabel, scopeIdOf } from '../../notebook/document/select';
 import { useDocumentItems } from '../../notebook/document/items';
 import { readMathDocument, readReviewBatch, type ItemRef, type ItemSummary, type MathDocumentView } from '../../notebook/document/types';
-import { CheckList, FailureLine, useWork } from './parts';
+import { CheckList, FailureLine, useWork } from '../../workspace-parts/parts';
 import {
   GROUP_TITLE_MAX,
   LINE_MODES,

@@ -28,18 +28,16 @@ import {
   offeredOperations,
   operationArguments,
   readCatalogue,
-  readGroup,
   storedOperationDraft,
   targetChoices,
   type CatalogueOperation,
-  type ConnectedGroup,
-  type GroupContext,
   type OperationDraft,
   type ScopeRef,
   type SystemRef,
 } from './model';
+import { readGroup, type ConnectedGroup, type GroupContext } from '../../workspace-parts/group';
 import { OperationPanel } from './operations';
-import { FailureLine, useWork } from './parts';
+import { FailureLine, useWork } from '../../workspace-parts/parts';
 import { connectedResultLatex, symbolName } from './results';
 import { SystemEditor } from './SystemEditor';
 import './connected.css';

@@ -6,8 +6,9 @@ import { Button } from '../../ui/button';
 import { useNotebook } from '../../notebook/notebook-context';
 import { canonicalKey, isRecord, textOrNull } from '../../notebook/service-values';
 import type { ItemRef } from '../../notebook/document/types';
-import { CheckList, FailureLine, useWork } from './parts';
-import { equationMembers, unknownCandidates, type ConnectedGroup, type GroupSystem } from './model';
+import { CheckList, FailureLine, useWork } from '../../workspace-parts/parts';
+import type { ConnectedGroup } from '../../workspace-parts/group';
+import { equationMembers, unknownCandidates, type GroupSystem } from './model';
 
 // A system holds one to this many equations, and as many unknowns.
 export const SYSTEM_SIZE_MAX = 8;

@@ -9,8 +9,8 @@ import {
   offeredOperations,
   operationArguments,
   readCatalogue,
-  type GroupContext,
 } from './model';
+import type { GroupContext } from '../../workspace-parts/group';
 import { connectedResultLatex, rowOperationLines, verificationLine } from './results';
 
 const q = (numerator: string, denominator = '1') => ({ numerator, denominator });

@@ -11,21 +11,11 @@ import { useNotebook } from '../../notebook/notebook-context';
 import { useStoredReviewDraft } from '../../notebook/document/domain-item';
 import { canonicalKey, isRecord, textOrNull } from '../../notebook/service-values';
 import type { MathDocumentView } from '../../notebook/document/types';
-import { FailureLine, ReviewActions, ReviewConfirmation, TextField, useWork } from '../connected/parts';
-import { GroupField, useGroupChoice } from '../connected/group-choice';
-import { ChoiceEditor, ParametersEditor, PoolsEditor } from './ChoiceEditors';
-import {
-  FIELD_MAX,
-  LABEL_MAX,
-  STARTING_POINTS,
-  countingReviewRequest,
-  readParameterValue,
-  startingSpecification,
-  storedCountingDraft,
-  withSpecification,
-  type CountingDraft,
-  type CountingSpecification,
-} from './model';
+import { FailureLine, ReviewActions, ReviewConfirmation, TextField, useWork } from '../../workspace-parts/parts';
+import { GroupField, useGroupChoice } from '../../workspace-parts/group-choice';
+import { ChoiceEditor, ParametersEditor, PoolsEditor } from '../../workspace-parts/ChoiceEditors';
+import { FIELD_MAX, STARTING_POINTS, countingReviewRequest, readParameterValue, startingSpecification, storedCountingDraft, withSpecification, type CountingDraft } from './model';
+import { LABEL_MAX, type CountingSpecification } from '../../workspace-parts/choices';
 import './counting.css';
 
 export interface CountingEditorProps {

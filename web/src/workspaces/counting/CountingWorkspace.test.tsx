@@ -10,9 +10,10 @@ import { blankNotebookService, mountInNotebook, mountStage } from '../../noteboo
 import type { Invoke } from '../../bridge';
 import { readMathDocument, type ItemSummary } from '../../notebook/document/types';
 import { CountingEditor } from './CountingEditor';
-import { UseValueIn } from '../connected/use-value';
+import { UseValueIn } from '../../workspace-parts/use-value';
 import { countingTarget } from './value-target';
-import { newCountingDraft, startingSpecification, type CountingDraft, type CountingSpecification } from './model';
+import { newCountingDraft, startingSpecification, type CountingDraft } from './model';
+import { type CountingSpecification } from '../../workspace-parts/choices';
 
 const ITEM = { itemId: 'roles', versionId: 'rv-1' };
 const member = (id: string) => ({ memberId: id, poolId: 'people' });

@@ -19,37 +19,11 @@ import { useChannelResults } from '../../notebook/latest-run';
 import { isRecord, textOr } from '../../notebook/service-values';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
-import { FailureLine, GroupLink, ItemActions, LensTabBar, SourcePageAction, TextField, useWork } from '../connected/parts';
-import { ProbabilityEditor } from '../probability/ProbabilityEditor';
-import { copyDraft, type ProbabilityDraft } from '../probability/model';
+import { FailureLine, GroupLink, ItemActions, LensTabBar, SourcePageAction, TextField, useWork } from '../../workspace-parts/parts';
+import { StudyDialog, type Study } from '../../workspace-parts/study';
 import { CountingEditor } from './CountingEditor';
-import {
-  CLAIM_KINDS,
-  LENSES,
-  OUTCOME_MODES,
-  PROFILE,
-  calculationChannel,
-  choiceNodes,
-  claimRequest,
-  countArguments,
-  effectiveMode,
-  findChoice,
-  labelsOf,
-  memberName,
-  listingArguments,
-  newCountingDraft,
-  parameterValues,
-  readCountingItem,
-  readCountingView,
-  type Choice,
-  type ClaimDraft,
-  type CountingItem,
-  type CountingLens,
-  type CountingSpecification,
-  type CountingView,
-  type OperationDraft,
-  type OutcomeMode,
-} from './model';
+import { CLAIM_KINDS, LENSES, OUTCOME_MODES, PROFILE, calculationChannel, claimRequest, countArguments, effectiveMode, listingArguments, newCountingDraft, parameterValues, readCountingItem, readCountingView, type ClaimDraft, type CountingItem, type CountingLens, type CountingView, type OperationDraft, type OutcomeMode } from './model';
+import { choiceNodes, findChoice, labelsOf, memberName, type Choice, type CountingSpecification } from '../../workspace-parts/choices';
 import { CountingResult } from './results';
 import './counting.css';
 
@@ -206,7 +180,7 @@ export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
   const [kept, setKept] = useState(false);
   const [editing, setEditing] = useState(false);
   // The probability editor's start on this counting model as a space.
-  const [studied, setStudied] = useState<ProbabilityDraft | null>(null);
+  const [studied, setStudied] = useState<Study | null>(null);
   const ready = counting?.ready === true;
   const labels = labelsOf(specification);
   const node = specification ? findChoice(specification.root, view.nodeId) : null;
@@ -283,8 +257,7 @@ export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
 
   const studyAsProbability = () =>
     act(async () => {
-      const made = copyDraft(await controller.call('prepare_probability_copy', { notebookId, item: ref }), null);
-      if (made) setStudied(made.draft);
+      setStudied({ kind: 'probabilityCopy', answer: await controller.call('prepare_probability_copy', { notebookId, item: ref }) });
     });
 
   const onClaim = () => {
@@ -488,9 +461,7 @@ export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
               />
             ) : null}
           </Dialog>
-          <Dialog open={studied !== null} onOpenChange={(open) => (open ? null : setStudied(null))} title={words.studyAsProbability} wide>
-            {studied ? <ProbabilityEditor document={document} start={studied} onDone={() => setStudied(null)} /> : null}
-          </Dialog>
+          <StudyDialog study={studied} title={words.studyAsProbability} document={document} onDone={() => setStudied(null)} />
         </>
       ) : null}
     </article>

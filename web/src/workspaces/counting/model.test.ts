@@ -1,29 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import {
-  STARTING_POINTS,
-  choiceNodes,
-  claimRequest,
-  countingReviewRequest,
-  effectiveMode,
-  labelsOf,
-  newMemberLabel,
-  withPools,
-  listingArguments,
-  newCountingDraft,
-  outcomeText,
-  parameterValues,
-  readClaimDraft,
-  readCountingView,
-  readOperationDraft,
-  rowCount,
-  startingSpecification,
-  withSpecification,
-  type Choice,
-  type Draw,
-  type CountingSpecification,
-  type InputBinding,
-  type OutcomeMode,
-} from './model';
+import { STARTING_POINTS, claimRequest, countingReviewRequest, effectiveMode, listingArguments, newCountingDraft, parameterValues, readClaimDraft, readCountingView, readOperationDraft, rowCount, startingSpecification, withSpecification, type InputBinding, type OutcomeMode } from './model';
+import { choiceNodes, labelsOf, newMemberLabel, withPools, outcomeText, type Choice, type Draw, type CountingSpecification } from '../../workspace-parts/choices';
 
 const ids = () => {
   let n = 0;

@@ -5,24 +5,12 @@
 import { isRecord, listOf, textOr } from '../../notebook/service-values';
 import { countingWords as words } from '../../texts/counting-words';
 import { Button } from '../../ui/button';
-import { outcomeText } from './model';
-
-// Selecting a part of a result names it by its JSON pointer.
-export type SelectPart = ((resultPath: string) => void) | null;
+import { outcomeText } from '../../workspace-parts/choices';
+import { PartButton, type SelectPart } from '../../workspace-parts/parts';
 
 interface Shown {
   labels: ReadonlyMap<string, string>;
   onSelect?: SelectPart;
-}
-
-// Names a part of a result for a question; the probability results use it too.
-export function PartButton({ onSelect, path }: { onSelect?: SelectPart; path: string }) {
-  if (!onSelect) return null;
-  return (
-    <Button size="sm" variant="ghost" onClick={() => onSelect(path)}>
-      {words.selectPart}
-    </Button>
-  );
 }
 
 const diagnosticOf = (value: unknown): string | null => (isRecord(value) && typeof value.message === 'string' ? value.message : null);

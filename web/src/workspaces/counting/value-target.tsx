@@ -2,7 +2,7 @@
 // a local parameter of a counting item, through the counting editor opened
 // on that item.
 import { countingWords as words } from '../../texts/counting-words';
-import type { ValueTarget } from '../connected/use-value';
+import type { ValueTarget } from '../../workspace-parts/use-value';
 import { CountingEditor } from './CountingEditor';
 import { KIND, newCountingDraft, readCountingItem, type CountingItem } from './model';
 

@@ -12,7 +12,7 @@ import { useNotebook } from '../../notebook/notebook-context';
 import { useStoredReviewDraft } from '../../notebook/document/domain-item';
 import { canonicalKey, isRecord } from '../../notebook/service-values';
 import type { MathDocumentView } from '../../notebook/document/types';
-import { FailureLine, ReviewConfirmation, TextField, useWork } from '../connected/parts';
+import { FailureLine, ReviewConfirmation, TextField, useWork } from '../../workspace-parts/parts';
 import {
   COLUMN_KINDS,
   ORIGIN_KINDS,

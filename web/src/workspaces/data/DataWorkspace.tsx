@@ -17,14 +17,13 @@ import { useChannelResults } from '../../notebook/latest-run';
 import { isRecord } from '../../notebook/service-values';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
-import { FailureLine, ItemActions, LensTabBar, TextField, useWork } from '../connected/parts';
+import { FailureLine, ItemActions, LensTabBar, TextField, useWork } from '../../workspace-parts/parts';
 import { useAskAbout } from '../../notebook/companion/ask';
 import { itemContext, selectionContext } from '../../notebook/companion/question';
 import { companionWords } from '../../texts/notebook-words';
 import { canonicalKey } from '../../notebook/service-values';
 import { operationSelection } from '../../notebook/document/domain-item';
-import { ProbabilityEditor } from '../probability/ProbabilityEditor';
-import { empiricalDraft, type ProbabilityDraft } from '../probability/model';
+import { StudyDialog, type Study } from '../../workspace-parts/study';
 import { DataEditor } from './DataEditor';
 import { ModelLens } from './ModelLens';
 import { comparisonArguments, modelArgument, selectedPart, type ModelChoice } from './comparison';
@@ -167,7 +166,7 @@ export function DataWorkspace({ document, item }: DataWorkspaceProps) {
   const [kept, setKept] = useState(false);
   const [editor, setEditor] = useState<'meaning' | 'append' | null>(null);
   const [original, setOriginal] = useState(false);
-  const [empirical, setEmpirical] = useState<ProbabilityDraft | null>(null);
+  const [empirical, setEmpirical] = useState<Study | null>(null);
   const askAbout = useAskAbout(controller);
   const ready = specification !== null && contextId !== null;
   // A membership names the rows of the dataset version it was selected in.
@@ -328,8 +327,7 @@ export function DataWorkspace({ document, item }: DataWorkspaceProps) {
         columnId: view.columnId,
         recipe: recipeArguments(view.recipe),
       });
-      const draft = empiricalDraft(answer);
-      if (draft) setEmpirical(draft);
+      setEmpirical({ kind: 'empiricalProbability', answer });
     });
 
   const histogram = () => {
@@ -592,9 +590,7 @@ export function DataWorkspace({ document, item }: DataWorkspaceProps) {
           />
         ) : null}
       </Dialog>
-      <Dialog open={empirical !== null} onOpenChange={(open) => (open ? null : setEmpirical(null))} title={words.makeEmpiricalModel} wide>
-        {empirical ? <ProbabilityEditor document={document} start={empirical} onDone={() => setEmpirical(null)} /> : null}
-      </Dialog>
+      <StudyDialog study={empirical} title={words.makeEmpiricalModel} document={document} onDone={() => setEmpirical(null)} />
       <Dialog open={original} onOpenChange={setOriginal} title={words.openOriginal} wide>
         {original ? <OriginalViewer assetId={data?.assetIds[0] ?? null} /> : null}
       </Dialog>

@@ -12,7 +12,8 @@ import { useDomainItem } from '../../notebook/document/domain-item';
 import { useLatestRead } from '../../notebook/latest-read';
 import { isRecord } from '../../notebook/service-values';
 import type { ItemSummary, MathDocumentView } from '../../notebook/document/types';
-import { PAGE_ROWS, PROFILE as PROBABILITY_PROFILE, readProbabilityItem, type ProbabilitySpecification } from '../probability/model';
+import { PROBABILITY_PROFILE } from '../../notebook/document/profiles';
+import { PAGE_ROWS, readProbabilityItem, type ProbabilitySpecification } from '../../workspace-parts/probability-model';
 import {
   MODEL_KINDS,
   kindFits,

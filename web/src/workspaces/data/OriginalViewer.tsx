@@ -6,7 +6,7 @@ import { dataWords as words } from '../../texts/data-words';
 import { Button } from '../../ui/button';
 import { useNotebook } from '../../notebook/notebook-context';
 import { isRecord, listOf } from '../../notebook/service-values';
-import { FailureLine } from '../connected/parts';
+import { FailureLine } from '../../workspace-parts/parts';
 import { CHUNK_BYTES } from './model';
 
 interface Window {

@@ -10,7 +10,7 @@ import { Button } from '../../ui/button';
 import { useNotebook } from '../../notebook/notebook-context';
 import { isRecord, listOf, textOr } from '../../notebook/service-values';
 import type { ItemRef } from '../../notebook/document/types';
-import { TextField } from '../connected/parts';
+import { TextField } from '../../workspace-parts/parts';
 import { ROWS_PAGE, cellValueText, pastedCells, readRows, type CellChoice, type CellPatch, type DataSpecification, type PreviewRow, type Sort } from './model';
 
 const json = (value: unknown) => JSON.stringify(value ?? null);

@@ -10,8 +10,8 @@ import { useNotebook } from '../../notebook/notebook-context';
 import { canonicalKey } from '../../notebook/service-values';
 import { scopeIdOf } from '../../notebook/document/select';
 import type { ItemRef, MathDocumentView } from '../../notebook/document/types';
-import { FailureLine, ReviewActions, useWork } from '../connected/parts';
-import { domainLatex, domainText } from './expressions';
+import { FailureLine, ReviewActions, useWork } from '../../workspace-parts/parts';
+import { domainLatex, domainText } from '../../workspace-parts/expressions';
 import {
   FIELD_MAX,
   PIECES_MAX,

@@ -20,8 +20,8 @@ import { isRecord } from '../../notebook/service-values';
 import { GraphView } from '../../notebook/stage/GraphView';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
-import { FailureLine, LensTabBar } from '../connected/parts';
-import { domainLatex, domainText, exprLatex } from './expressions';
+import { FailureLine, LensTabBar } from '../../workspace-parts/parts';
+import { domainLatex, domainText, exprLatex } from '../../workspace-parts/expressions';
 import { codeOf } from '../../notebook/controller/mutation-queue';
 import { FunctionEditor } from './FunctionEditor';
 import {

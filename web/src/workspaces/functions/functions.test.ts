@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { studiesAsFunction, studyDraft } from '../../notebook/document/ScalarWorkspace';
-import { domainLatex, domainText, exprLatex, exprText } from './expressions';
+import { domainLatex, domainText, exprLatex, exprText } from '../../workspace-parts/expressions';
 import {
   DEFAULT_TABLE_ROWS,
   draftFromSpecification,

@@ -7,8 +7,8 @@
 import { isRecord } from '../../notebook/service-values';
 import type { ItemRef } from '../../notebook/document/types';
 import { functionsWords as words } from '../../texts/functions-words';
-import { DEFAULT_BOUNDS, givenValues } from '../geometry/model';
-import { domainLatex, domainText, exprText, nameOf } from './expressions';
+import { DEFAULT_BOUNDS, givenValues } from '../../workspace-parts/plane';
+import { domainLatex, domainText, exprText, nameOf } from '../../workspace-parts/expressions';
 
 export const PIECES_MAX = 16;
 export const TABLE_ROWS_MAX = 32;

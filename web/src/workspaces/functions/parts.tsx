@@ -3,7 +3,7 @@
 // reason.
 import { MathText } from '../../math/MathText';
 import { functionsWords as words } from '../../texts/functions-words';
-import { domainLatex } from './expressions';
+import { domainLatex } from '../../workspace-parts/expressions';
 import type { Decision, FunctionAnalysis } from './model';
 
 function DecisionLine({ label, decision }: { label: string; decision: Decision | null }) {

@@ -3,7 +3,7 @@
 // whole, since the service replaces a stored member whole.
 import type { NotebookController } from '../../notebook/controller/controller';
 import { isRecord } from '../../notebook/service-values';
-import { draftFits } from '../geometry/model';
+import { draftFits } from '../../workspace-parts/plane';
 
 export function geometryViewState(controller: NotebookController, notebookId: string): Record<string, unknown> {
   const document = controller.viewOf(notebookId)?.mathDocument as Record<string, unknown> | null | undefined;

@@ -12,13 +12,13 @@ import type { NotebookController } from '../../notebook/controller/controller';
 import { useNotebook } from '../../notebook/notebook-context';
 import { isRecord, listOf, textOr } from '../../notebook/service-values';
 import type { ItemSummary, MathDocumentView } from '../../notebook/document/types';
-import { FailureLine } from '../connected/parts';
+import { FailureLine } from '../../workspace-parts/parts';
+import { draftFits } from '../../workspace-parts/plane';
 import {
   BRANCHES,
   CONSTRUCTOR_FIELDS,
   CONSTRUCTOR_KINDS,
   constructionRequest,
-  draftFits,
   type ConstructionDraft,
   type ObjectDraft,
 } from './model';

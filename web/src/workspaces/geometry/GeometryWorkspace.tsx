@@ -20,13 +20,12 @@ import { geometryObjectContext } from '../../notebook/companion/question';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
 import { isRecord, listOf, textOr } from '../../notebook/service-values';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
-import { FailureLine, useWork } from '../connected/parts';
+import { FailureLine, useWork } from '../../workspace-parts/parts';
+import { DEFAULT_BOUNDS, draftFits } from '../../workspace-parts/plane';
 import { ConstructionDrawing } from './ConstructionDrawing';
 import { ConstructionEditor, storedConstructionDraft } from './ConstructionEditor';
 import {
-  DEFAULT_BOUNDS,
   currentConstructionRef,
-  draftFits,
   draftOfConstruction,
   pointValues,
   readConstruction,

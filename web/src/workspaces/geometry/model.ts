@@ -4,17 +4,13 @@
 import { geometryWords as words } from '../../texts/geometry-words';
 import { isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
 import type { Grouped, MathDocumentView } from '../../notebook/document/types';
-import { exprText } from '../functions/expressions';
+import { exprText } from '../../workspace-parts/expressions';
+import { givenValues, type Checked } from '../../workspace-parts/plane';
 
 export interface ConstructionRef {
   constructionId: string;
   versionId: string;
 }
-
-// The default plot window: x from −6 to 6, y from −4 to 4.
-export const DEFAULT_BOUNDS: readonly [number, number, number, number] = [-6, 6, -4, 4];
-// Each view draft is kept within this many bytes of JSON text.
-export const VIEW_DRAFT_BYTES = 32_768;
 
 // What each field of a constructor holds: another object of the
 // construction (named by its label in the editor, by its id in the
@@ -70,8 +66,6 @@ export interface ConstructionDraft {
   givens: string;
 }
 
-export type Checked<T> = { ok: true; value: T } | { ok: false; error: string };
-
 // The whole real line, the domain a parameter admits unless told otherwise.
 export const REAL_LINE = { intervals: [{ lower: null, upper: null, lowerClosed: false, upperClosed: false }], excludedPoints: [], periodicExclusions: [] };
 
@@ -119,25 +113,6 @@ export function constructionRequest(draft: ConstructionDraft): Checked<Record<st
   if (!givens.ok) return givens;
   if (givens.value.length > 0) request.givenValues = givens.value;
   return { ok: true, value: request };
-}
-
-// "name = exact value" lines, blank lines skipped.
-export function givenValues(text: string): Checked<{ name: string; value: string }[]> {
-  const values: { name: string; value: string }[] = [];
-  for (const line of text.split('\n')) {
-    if (line.trim() === '') continue;
-    const at = line.indexOf('=');
-    const name = at < 0 ? '' : line.slice(0, at).trim();
-    const value = at < 0 ? '' : line.slice(at + 1).trim();
-    if (name === '' || value === '') return { ok: false, error: words.givenShape(line.trim()) };
-    values.push({ name, value });
-  }
-  return { ok: true, value: values };
-}
-
-// Whether a view draft may be stored: at most 32 KiB of JSON text.
-export function draftFits(draft: unknown): boolean {
-  return new TextEncoder().encode(JSON.stringify(draft)).length <= VIEW_DRAFT_BYTES;
 }
 
 // ---- Reading a stored construction ------------------------------------------

@@ -8,7 +8,7 @@ import { Button } from '../../ui/button';
 import { useNotebook } from '../../notebook/notebook-context';
 import { showNewProof } from '../../notebook/document/items';
 import type { MathDocumentView } from '../../notebook/document/types';
-import { FailureLine, useWork } from '../connected/parts';
+import { FailureLine, useWork } from '../../workspace-parts/parts';
 import { premiseTexts, signatureOf, type SymbolDraft } from './model';
 import { readDeclarations } from './signature-draft';
 import './logic.css';

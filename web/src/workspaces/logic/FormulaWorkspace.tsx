@@ -10,7 +10,7 @@ import { itemContext } from '../../notebook/companion/question';
 import { showNewProof } from '../../notebook/document/items';
 import type { ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { isRecord, listOf, textOr } from '../../notebook/service-values';
-import { CheckList, FailureLine, useWork } from '../connected/parts';
+import { CheckList, FailureLine, useWork } from '../../workspace-parts/parts';
 import { TruthTable, useRuns } from './LogicWorkspace';
 import { refusalOf, ruleName, searchSentence, truthSentence } from './model';
 import { useProfileRules } from './profile';

@@ -12,7 +12,7 @@ import { batchIsStale } from '../../notebook/document/review';
 import { mathReviewWords } from '../../texts/notebook-words';
 import { MathText } from '../../math/MathText';
 import { canonicalKey, isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
-import { FailureLine, useWork } from '../connected/parts';
+import { FailureLine, useWork } from '../../workspace-parts/parts';
 import { SignatureFields, newSymbol } from './ArgumentEditor';
 import { defaultRoles, signatureOf, type SymbolDraft } from './model';
 import { readDeclarations } from './signature-draft';

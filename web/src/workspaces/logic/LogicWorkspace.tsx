@@ -15,7 +15,7 @@ import { logicProofContext, logicStepContext } from '../../notebook/companion/qu
 import { proofIdOf } from '../../notebook/document/select';
 import { readMathDocument, type MathDocumentView } from '../../notebook/document/types';
 import { isRecord, textOr } from '../../notebook/service-values';
-import { FailureLine, useWork } from '../connected/parts';
+import { FailureLine, useWork } from '../../workspace-parts/parts';
 import {
   LENSES,
   answerForVersion,

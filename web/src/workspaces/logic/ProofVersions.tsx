@@ -8,7 +8,7 @@ import { logicPartsWords as words, logicWords } from '../../texts/logic-words';
 import { Button } from '../../ui/button';
 import { useNotebook } from '../../notebook/notebook-context';
 import { textOr } from '../../notebook/service-values';
-import { FailureLine } from '../connected/parts';
+import { FailureLine } from '../../workspace-parts/parts';
 import { checkOf, formulaOf, lineNumbers, readProof, ruleName, verdicts, type ProofBlock, type ProofRead } from './model';
 
 // "Check of this version" with the check's outcome, for a check that names

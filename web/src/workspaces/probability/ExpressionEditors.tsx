@@ -6,11 +6,11 @@
 import { canonicalKey } from '../../notebook/service-values';
 import { probabilityWords as words } from '../../texts/probability-words';
 import { Button } from '../../ui/button';
-import { CheckList, SelectField } from '../connected/parts';
-import { MemberField, NumberRefField } from '../counting/fields';
-import { PredicateEditor } from '../counting/PredicateEditor';
-import { arrangementOf, memberOptions } from '../counting/predicates';
-import type { CountingSpecification } from '../counting/model';
+import { CheckList, SelectField } from '../../workspace-parts/parts';
+import { MemberField, NumberRefField } from '../../workspace-parts/choice-fields';
+import { PredicateEditor } from '../../workspace-parts/PredicateEditor';
+import { arrangementOf, memberOptions } from '../../workspace-parts/predicates';
+import type { CountingSpecification } from '../../workspace-parts/choices';
 import {
   EVENT_TERMS_MAX,
   EVENT_TERMS_MIN,
@@ -31,7 +31,8 @@ import {
   type PathTarget,
   type VariableExpr,
 } from './expressions';
-import { atomOutcome, outcomeLabels, outcomeText, type ProbabilitySpecification } from './model';
+import { outcomeLabels, outcomeText } from './model';
+import { atomOutcome, type ProbabilitySpecification } from '../../workspace-parts/probability-model';
 import './probability.css';
 
 // The part of the counting construction a path leads to, among `targets`.

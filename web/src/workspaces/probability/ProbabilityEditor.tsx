@@ -14,42 +14,14 @@ import { useStoredReviewDraft } from '../../notebook/document/domain-item';
 import { canonicalKey, isRecord, listOf } from '../../notebook/service-values';
 import type { MathDocumentView } from '../../notebook/document/types';
 import { countingWords } from '../../texts/counting-words';
-import { FailureLine, ReviewActions, ReviewConfirmation, TextField, useWork } from '../connected/parts';
-import { GroupField, useGroupChoice, type GroupChoice } from '../connected/group-choice';
-import { ChoiceEditor, ParametersEditor, PoolsEditor } from '../counting/ChoiceEditors';
+import { FailureLine, ReviewActions, ReviewConfirmation, TextField, useWork } from '../../workspace-parts/parts';
+import { GroupField, useGroupChoice, type GroupChoice } from '../../workspace-parts/group-choice';
+import { ChoiceEditor, ParametersEditor, PoolsEditor } from '../../workspace-parts/ChoiceEditors';
 import { newUuid } from '../../bridge/ids';
 import { EventExprEditor, VariableDefinitionEditor } from './ExpressionEditors';
 import { withCountingSpace } from './expressions';
-import {
-  FIELD_MAX,
-  LABEL_MAX,
-  LAW_KINDS,
-  STARTING_POINTS,
-  declaredInputs,
-  lawOfKind,
-  lawOverOutcomes,
-  outcomeLabels,
-  outcomeText,
-  probabilityReviewRequest,
-  readReview,
-  storedProbabilityDraft,
-  tableOutcomes,
-  tableReviewSpecification,
-  valueTableOver,
-  wireText,
-  withAtoms,
-  withParameters,
-  withSpecification,
-  withStartingPoint,
-  type Atom,
-  type InputBinding,
-  type LawKind,
-  type ProbabilityDraft,
-  type ProbabilityEvent,
-  type ProbabilityReview,
-  type ProbabilitySpecification,
-  type Variable,
-} from './model';
+import { FIELD_MAX, LABEL_MAX, STARTING_POINTS, declaredInputs, lawOfKind, lawOverOutcomes, outcomeLabels, outcomeText, probabilityReviewRequest, readReview, storedProbabilityDraft, tableOutcomes, tableReviewSpecification, valueTableOver, wireText, withAtoms, withParameters, withSpecification, withStartingPoint, type ProbabilityDraft, type ProbabilityReview } from './model';
+import { LAW_KINDS, type Atom, type InputBinding, type LawKind, type ProbabilityEvent, type ProbabilitySpecification, type Variable } from '../../workspace-parts/probability-model';
 import './probability.css';
 
 export interface ProbabilityEditorProps {

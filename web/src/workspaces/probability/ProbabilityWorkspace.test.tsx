@@ -5,8 +5,9 @@ import { recordingService, type RecordedCall } from '../../notebook/testing/reco
 import { blankNotebookService, mountInNotebook, mountStage } from '../../notebook/testing/workspace-page';
 import { ProbabilityEditor } from './ProbabilityEditor';
 import { ConvergenceCurve } from './TrialsLens';
-import { localBindings, newProbabilityDraft, type ProbabilityDraft, type ProbabilitySpecification } from './model';
-import type { CountingSpecification } from '../counting/model';
+import { localBindings, newProbabilityDraft, type ProbabilityDraft } from './model';
+import { type ProbabilitySpecification } from '../../workspace-parts/probability-model';
+import type { CountingSpecification } from '../../workspace-parts/choices';
 import { isRecord } from '../../notebook/service-values';
 
 const ITEM = { itemId: 'w', versionId: 'wv-1' };

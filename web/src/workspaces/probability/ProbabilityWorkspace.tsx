@@ -21,39 +21,11 @@ import { useChannelResults } from '../../notebook/latest-run';
 import { isRecord, textOr } from '../../notebook/service-values';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
-import { FailureLine, GroupLink, ItemActions, LensTabBar, SourcePageAction, TextField, useWork } from '../connected/parts';
-import { DataEditor } from '../data/DataEditor';
-import { newDataDraft, type DataDraft } from '../data/model';
+import { FailureLine, GroupLink, ItemActions, LensTabBar, SourcePageAction, TextField, useWork } from '../../workspace-parts/parts';
+import { StudyDialog, type Study } from '../../workspace-parts/study';
 import { ProbabilityEditor } from './ProbabilityEditor';
-import {
-  CLAIM_KINDS,
-  LENSES,
-  PROFILE,
-  RERUN_LENSES,
-  SPACE_MODES,
-  calculationChannel,
-  claimArguments,
-  copyDraft,
-  declaredInputs,
-  distributionArguments,
-  eventArguments,
-  inputValues,
-  newProbabilityDraft,
-  outcomeLabels,
-  readProbabilityItem,
-  readProbabilityView,
-  relationArguments,
-  spaceArguments,
-  wireText,
-  type ClaimDraft,
-  type CopyMode,
-  type ProbabilityDraft,
-  type ProbabilityItem,
-  type ProbabilityLens,
-  type ProbabilitySpecification,
-  type ProbabilityView,
-  type SpaceMode,
-} from './model';
+import { CLAIM_KINDS, LENSES, PROFILE, RERUN_LENSES, SPACE_MODES, calculationChannel, claimArguments, copyDraft, declaredInputs, distributionArguments, eventArguments, inputValues, newProbabilityDraft, outcomeLabels, readProbabilityView, relationArguments, spaceArguments, wireText, type ClaimDraft, type CopyMode, type ProbabilityDraft, type ProbabilityLens, type ProbabilityView, type SpaceMode } from './model';
+import { readProbabilityItem, type ProbabilityItem, type ProbabilitySpecification } from '../../workspace-parts/probability-model';
 import { ProbabilityResult } from './results';
 import { TrialsLens } from './TrialsLens';
 import { runTarget, type TrialRunRecord } from './trials';
@@ -261,7 +233,7 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
   const [kept, setKept] = useState(false);
   const [editing, setEditing] = useState<{ start: ProbabilityDraft; note: string | null } | null>(null);
   // The data editor's start on a saved run's trials.
-  const [studied, setStudied] = useState<DataDraft | null>(null);
+  const [studied, setStudied] = useState<Study | null>(null);
   const ready = probability?.ready === true;
   const labels = outcomeLabels(specification);
   const contextId = probability?.contextId ?? null;
@@ -581,7 +553,7 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
                 busy={busy}
                 onView={setView}
                 onKeep={keepRun}
-                onStudy={(trial) => setStudied(newDataDraft({ runId: trial.id }))}
+                onStudy={(trial) => setStudied({ kind: 'trialsAsData', runId: trial.id })}
               />
             ) : null}
             {view.lens === 'connections' ? (
@@ -622,9 +594,7 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
       <Dialog open={editing !== null} onOpenChange={(open) => (open ? null : setEditing(null))} title={words.editProbability} wide>
         {editing ? <ProbabilityEditor document={document} start={editing.start} note={editing.note} onDone={() => setEditing(null)} /> : null}
       </Dialog>
-      <Dialog open={studied !== null} onOpenChange={(open) => (open ? null : setStudied(null))} title={dataWords.newData} wide>
-        {studied ? <DataEditor document={document} start={studied} onDone={() => setStudied(null)} /> : null}
-      </Dialog>
+      <StudyDialog study={studied} title={dataWords.newData} document={document} onDone={() => setStudied(null)} />
     </article>
   );
 }

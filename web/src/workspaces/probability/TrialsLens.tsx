@@ -11,9 +11,10 @@ import { useNotebook } from '../../notebook/notebook-context';
 import type { NotebookController } from '../../notebook/controller/controller';
 import type { ItemRef } from '../../notebook/document/types';
 import { isRecord, listOf } from '../../notebook/service-values';
-import { FailureLine } from '../connected/parts';
+import { FailureLine } from '../../workspace-parts/parts';
 import { afterPaint } from '../../frame/hooks';
-import { outcomeLabels, outcomeText, type ProbabilitySpecification } from './model';
+import { outcomeLabels, outcomeText } from './model';
+import { type ProbabilitySpecification } from '../../workspace-parts/probability-model';
 import {
   RUN_POLL_MS,
   continueRecipe,

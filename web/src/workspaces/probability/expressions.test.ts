@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { literal, type Choice, type CountingSpecification } from '../counting/model';
+import { literal, type Choice, type CountingSpecification } from '../../workspace-parts/choices';
 import {
   arrangementTargets,
   eventOfKind,
@@ -16,7 +16,8 @@ import {
   type EventExpr,
   type VariableExpr,
 } from './expressions';
-import { declaredInputs, startingPoint, withParameters, type ProbabilitySpecification } from './model';
+import { declaredInputs, startingPoint, withParameters } from './model';
+import { type ProbabilitySpecification } from '../../workspace-parts/probability-model';
 
 const ids = () => {
   let n = 0;

@@ -5,9 +5,10 @@
 // sum, which follow the members of the part they sum over.
 import { newUuid } from '../../bridge/ids';
 import { canonicalKey, isRecord } from '../../notebook/service-values';
-import type { Choice, CountingSpecification } from '../counting/model';
-import { arrangementOf, firstMember, memberOptions, predicateOfKind, readPredicate, readSizeRef, type Predicate } from '../counting/predicates';
-import { valueTableOver, type LawEntry, type ProbabilitySpecification } from './model';
+import type { Choice, CountingSpecification } from '../../workspace-parts/choices';
+import { arrangementOf, firstMember, memberOptions, predicateOfKind, readPredicate, readSizeRef, type Predicate } from '../../workspace-parts/predicates';
+import { valueTableOver } from './model';
+import { type LawEntry, type ProbabilitySpecification } from '../../workspace-parts/probability-model';
 
 export type PathStep = { kind: 'productPart'; partId: string } | { kind: 'alternative'; alternativeId: string };
 export type ScalarRef = { kind: 'literal'; value: string } | { kind: 'parameter'; parameterId: string };

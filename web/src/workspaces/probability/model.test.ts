@@ -1,15 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import {
-  copyDraft,
-  declaredInputs,
-  localBindings,
-  newProbabilityDraft,
-  startingPoint,
-  tableOutcomes,
-  withAtoms,
-  withSpecification,
-  type ProbabilitySpecification,
-} from './model';
+import { copyDraft, declaredInputs, localBindings, newProbabilityDraft, startingPoint, tableOutcomes, withAtoms, withSpecification } from './model';
+import { type ProbabilitySpecification } from '../../workspace-parts/probability-model';
 import { continueRecipe, convergenceSeries, freshRecipe, newSeed, readRun, replayRecipe, toggleMeasurement, trialCount, workLimitReach, type Measurement } from './trials';
 
 const UNSAFE = 'This trial index exceeds the exact range supported by these controls. The saved run remains available.';

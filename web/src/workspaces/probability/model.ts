@@ -7,20 +7,24 @@
 import { newUuid } from '../../bridge/ids';
 import { isItemRef, type ItemRef } from '../../notebook/document/types';
 import { PROBABILITY_PROFILE as PROFILE } from '../../notebook/document/profiles';
-import { readInputValue, readInvestigationItem, type InputValue, type InvestigationItem } from '../../notebook/document/domain-item';
+import { readInputValue, type InputValue } from '../../notebook/document/domain-item';
 import { isRational, rationalText } from '../../notebook/rational';
 import { isRecord, listOf, oneOf, textOr, textOrNull } from '../../notebook/service-values';
 import { probabilityWords as words } from '../../texts/probability-words';
 import {
-  labelsOf,
-  outcomeText as countingOutcomeText,
-  readBindingParts,
-  readSpecification as readCountingSpecification,
-  trimmedOrNull,
-  type Binding,
-  type CountingSpecification,
-  type Parameter,
-} from '../counting/model';
+  PAGE_ROWS,
+  atomOutcome,
+  readBinding,
+  readEntries,
+  readSpecification,
+  type Atom,
+  type InputBinding,
+  type Law,
+  type LawKind,
+  type ProbabilitySpecification,
+  type Space,
+} from '../../workspace-parts/probability-model';
+import { labelsOf, outcomeText as countingOutcomeText, trimmedOrNull, type Parameter } from '../../workspace-parts/choices';
 
 export { PROFILE };
 export const KIND = 'probabilityInvestigation';
@@ -28,101 +32,9 @@ export const FIELD_MAX = 1024;
 export const LABEL_MAX = 128;
 // The view state keeps at most this many calculations to run again.
 export const CALCULATIONS_MAX = 4;
-// Every paged probability operation asks for this many rows.
-export const PAGE_ROWS = 64;
 // The review's law preview lists at most this many outcomes; a table of
 // outcomes is taken from one complete preview.
 export const TABLE_OUTCOMES_MAX = 256;
-
-// ---- The specification --------------------------------------------------------
-
-export interface Atom {
-  id: string;
-  label: string;
-}
-
-export type Space = { kind: 'atoms'; outcomes: Atom[] } | { kind: 'counting'; specification: CountingSpecification };
-
-export interface LawEntry {
-  outcome: unknown;
-  inputId: string;
-}
-
-export type Law = { kind: 'uniform' } | { kind: 'probabilities'; entries: LawEntry[] } | { kind: 'relativeWeights'; entries: LawEntry[] };
-export type LawKind = Law['kind'];
-export const LAW_KINDS: readonly LawKind[] = ['uniform', 'probabilities', 'relativeWeights'];
-
-export interface ProbabilityEvent {
-  id: string;
-  name: string;
-  expression: unknown;
-}
-
-export interface Variable {
-  id: string;
-  name: string;
-  definition: unknown;
-}
-
-export interface ProbabilitySpecification {
-  kind: 'probabilityInvestigation';
-  name: string;
-  experiment: string;
-  parameters: Parameter[];
-  space: Space;
-  law: Law | null;
-  events: ProbabilityEvent[];
-  variables: Variable[];
-}
-
-export const atomOutcome = (id: string) => ({ kind: 'atom', id });
-
-const readEntries = (value: unknown): LawEntry[] =>
-  listOf<unknown>(value)
-    .filter(isRecord)
-    .map((entry) => ({ outcome: entry.outcome, inputId: textOr(entry.inputId) }));
-
-function readLaw(value: unknown): Law | null {
-  if (!isRecord(value)) return null;
-  if (value.kind === 'uniform') return { kind: 'uniform' };
-  if (value.kind === 'probabilities' || value.kind === 'relativeWeights') return { kind: value.kind, entries: readEntries(value.entries) };
-  return null;
-}
-
-function readSpace(value: unknown): Space | null {
-  if (!isRecord(value)) return null;
-  if (value.kind === 'atoms') {
-    return { kind: 'atoms', outcomes: listOf<unknown>(value.outcomes).filter(isRecord).map((atom) => ({ id: textOr(atom.id), label: textOr(atom.label) })) };
-  }
-  if (value.kind === 'counting') {
-    const specification = readCountingSpecification(value.specification);
-    return specification ? { kind: 'counting', specification } : null;
-  }
-  return null;
-}
-
-// The specification as the service wrote it; null when its space does not
-// read as one.
-export function readSpecification(value: unknown): ProbabilitySpecification | null {
-  if (!isRecord(value)) return null;
-  const space = readSpace(value.space);
-  if (!space) return null;
-  const named = (entry: Record<string, unknown>) => ({ id: textOr(entry.id), name: textOr(entry.name) });
-  return {
-    kind: 'probabilityInvestigation',
-    name: textOr(value.name),
-    experiment: textOr(value.experiment),
-    parameters: listOf<unknown>(value.parameters).filter(isRecord).map(named),
-    space,
-    law: readLaw(value.law),
-    events: listOf<unknown>(value.events)
-      .filter(isRecord)
-      .map((entry) => ({ ...named(entry), expression: entry.expression })),
-    variables: listOf<unknown>(value.variables)
-      .filter(isRecord)
-      .map((entry) => ({ ...named(entry), definition: entry.definition })),
-  };
-}
 
 // ---- Outcomes as the student named them ------------------------------------------
 
@@ -232,18 +144,6 @@ export function declaredInputs(specification: ProbabilitySpecification): Declare
     }
   }
   return inputs;
-}
-
-export interface InputBinding {
-  inputId: string;
-  binding: Binding;
-  sources: unknown[];
-  copiedFrom?: unknown;
-}
-
-export function readBinding(value: unknown): InputBinding | null {
-  const parts = readBindingParts(value);
-  return parts && isRecord(value) && typeof value.inputId === 'string' ? { inputId: value.inputId, ...parts } : null;
 }
 
 const readBindings = (value: unknown): InputBinding[] => listOf<unknown>(value).map(readBinding).filter((entry): entry is InputBinding => entry !== null);
@@ -489,11 +389,6 @@ export function empiricalDraft(answer: unknown): ProbabilityDraft | null {
 }
 
 // ---- The item -----------------------------------------------------------------------------
-
-export type ProbabilityItem = InvestigationItem<ProbabilitySpecification, InputBinding>;
-
-// The answer of `read_math_item` for a probability item; null when it names no item.
-export const readProbabilityItem = (value: unknown): ProbabilityItem | null => readInvestigationItem(value, readSpecification, readBinding);
 
 // The values "Apply values" sends: each local input's field trimmed, an
 // empty field as null. Linked inputs are edited in their group.

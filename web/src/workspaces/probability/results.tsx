@@ -6,7 +6,7 @@
 import { isRecord, listOf, textOr } from '../../notebook/service-values';
 import { probabilityWords as words } from '../../texts/probability-words';
 import { Button } from '../../ui/button';
-import { PartButton, type SelectPart } from '../counting/results';
+import { PartButton, type SelectPart } from '../../workspace-parts/parts';
 import { outcomeText, wireText } from './model';
 
 interface Shown {

@@ -8,7 +8,7 @@ import { isItemRef, type ItemRef } from '../../notebook/document/types';
 import { isRational, rationalToNumber, rationalText } from '../../notebook/rational';
 import { isRecord, listOf, textOr, textOrNull } from '../../notebook/service-values';
 import { probabilityWords as words } from '../../texts/probability-words';
-import type { ProbabilitySpecification } from './model';
+import type { ProbabilitySpecification } from '../../workspace-parts/probability-model';
 
 export const TRIALS_DEFAULT = 1000;
 export const TRIALS_MAX = 100_000;

@@ -2,9 +2,10 @@
 // of a local input of a probability item, through the probability editor
 // opened on that item.
 import { probabilityWords as words } from '../../texts/probability-words';
-import type { ValueTarget } from '../connected/use-value';
+import type { ValueTarget } from '../../workspace-parts/use-value';
 import { ProbabilityEditor } from './ProbabilityEditor';
-import { KIND, declaredInputs, newProbabilityDraft, readProbabilityItem, type ProbabilityItem } from './model';
+import { KIND, declaredInputs, newProbabilityDraft } from './model';
+import { readProbabilityItem, type ProbabilityItem } from '../../workspace-parts/probability-model';
 
 export const probabilityTarget: ValueTarget<ProbabilityItem> = {
   kind: KIND,

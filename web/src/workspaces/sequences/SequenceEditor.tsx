@@ -11,8 +11,8 @@ import { useNotebook } from '../../notebook/notebook-context';
 import { useStoredReviewDraft } from '../../notebook/document/domain-item';
 import { canonicalKey, isRecord, textOrNull } from '../../notebook/service-values';
 import type { MathDocumentView } from '../../notebook/document/types';
-import { FailureLine, ReviewActions, ReviewConfirmation, TextField, useWork } from '../connected/parts';
-import { GroupField, useGroupChoice } from '../connected/group-choice';
+import { FailureLine, ReviewActions, ReviewConfirmation, TextField, useWork } from '../../workspace-parts/parts';
+import { GroupField, useGroupChoice } from '../../workspace-parts/group-choice';
 import {
   FIELD_MAX,
   FORMS,

@@ -2,16 +2,16 @@
 // pools and the tree of choices an outcome is made by. The counting editor
 // edits a counting specification with them, and the probability editor a
 // sample space that is a counting construction.
-import { Button } from '../../ui/button';
-import { countingWords as words } from '../../texts/counting-words';
-import { newUuid } from '../../bridge/ids';
-import { SelectField, TextField } from '../connected/parts';
-import type { GroupChoice } from '../connected/group-choice';
-import { NumberRefField } from './fields';
+import { Button } from '../ui/button';
+import { countingWords as words } from '../texts/counting-words';
+import { newUuid } from '../bridge/ids';
+import { SelectField, TextField } from './parts';
+import type { GroupChoice } from './group-choice';
+import { NumberRefField } from './choice-fields';
 import { PredicateEditor } from './PredicateEditor';
 import { arrangementOf } from './predicates';
-import { LABEL_MAX, literal, newMemberLabel, withPools, type Binding, type Choice, type CountingSpecification, type Parameter, type Part, type Pool } from './model';
-import './counting.css';
+import { LABEL_MAX, literal, newMemberLabel, withPools, type Binding, type Choice, type CountingSpecification, type Parameter, type Part, type Pool } from './choices';
+import './choices.css';
 
 function DrawFields({
   choice,

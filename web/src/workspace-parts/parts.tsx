@@ -3,10 +3,11 @@
 // field and a labelled choice, the lens tabs and the review foot of an
 // editor.
 import { useState, type ReactNode } from 'react';
-import { useNotebook } from '../../notebook/notebook-context';
-import { readPagesState, sourcePageId } from '../../notebook/pages/use-source-pages';
-import { errorText } from '../../texts/errors';
-import { Button, cn } from '../../ui/button';
+import { useNotebook } from '../notebook/notebook-context';
+import { readPagesState, sourcePageId } from '../notebook/pages/use-source-pages';
+import { countingWords } from '../texts/counting-words';
+import { errorText } from '../texts/errors';
+import { Button, cn } from '../ui/button';
 
 export function useWork() {
   const [busy, setBusy] = useState(false);
@@ -298,5 +299,18 @@ export function ReviewConfirmation({
     </label>
   ) : (
     <p className="muted">{changed}</p>
+  );
+}
+
+// Selecting a part of a result names it by its JSON pointer.
+export type SelectPart = ((resultPath: string) => void) | null;
+
+// Names a part of a result for a question.
+export function PartButton({ onSelect, path }: { onSelect?: SelectPart; path: string }) {
+  if (!onSelect) return null;
+  return (
+    <Button size="sm" variant="ghost" onClick={() => onSelect(path)}>
+      {countingWords.selectPart}
+    </Button>
   );
 }

@@ -1,11 +1,11 @@
 // The small fields the counting structure is edited with: a number given
 // as written or by one of the parameters, and a member of an arrangement.
-import { canonicalKey, isRecord } from '../../notebook/service-values';
-import { countingWords as words } from '../../texts/counting-words';
-import { SelectField, TextField } from '../connected/parts';
-import { literal, type Parameter, type SizeRef } from './model';
+import { canonicalKey, isRecord } from '../notebook/service-values';
+import { countingWords as words } from '../texts/counting-words';
+import { SelectField, TextField } from './parts';
+import { literal, type Parameter, type SizeRef } from './choices';
 import type { MemberOptions } from './predicates';
-import './counting.css';
+import './choices.css';
 
 // A number that is written or one of the parameters: a size or length of
 // the counting structure, an occurrence bound, a value an event compares

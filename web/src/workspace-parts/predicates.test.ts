@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { literal, type Choice, type CountingSpecification, type Draw } from './model';
+import { literal, type Choice, type CountingSpecification, type Draw } from './choices';
 import { arrangementOf, memberOptions, offeredPredicateKinds, positionLabels, predicateOfKind, readPredicate, type Predicate } from './predicates';
 
 const ann = { memberId: 'ann', poolId: 'people' };

@@ -1,8 +1,8 @@
 // The service's expression trees and domains written out, both as typed
 // notation (to edit them again) and as LaTeX (to show them). The function
 // and geometry workspaces both write them, so they stand apart from either.
-import { functionLatex } from '../../notation/latex';
-import { isRecord } from '../../notebook/service-values';
+import { functionLatex } from '../notation/latex';
+import { isRecord } from '../notebook/service-values';
 
 type Style = 'typed' | 'latex';
 

@@ -4,11 +4,11 @@
 // that item with the value as its source, and its review copies the value
 // through the operation that produced it.
 import { useState, type ReactNode } from 'react';
-import { useNotebook } from '../../notebook/notebook-context';
-import { useLatestRead } from '../../notebook/latest-read';
-import type { InvestigationItem } from '../../notebook/document/domain-item';
-import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
-import { Button } from '../../ui/button';
+import { useNotebook } from '../notebook/notebook-context';
+import { useLatestRead } from '../notebook/latest-read';
+import type { InvestigationItem } from '../notebook/document/domain-item';
+import type { ItemRef, ItemSummary, MathDocumentView } from '../notebook/document/types';
+import { Button } from '../ui/button';
 import { FailureLine } from './parts';
 
 // Where the value comes from: the operation of another item and the path

@@ -1,11 +1,11 @@
 // The shared group an editor's inputs may draw on: the document's groups
 // to choose from, the chosen one named at the version the document lists
 // now, and its scalar symbols, read with `read_algebra_scope`.
-import { useNotebook } from '../../notebook/notebook-context';
-import { useLatestRead } from '../../notebook/latest-read';
-import { scopeIdOf } from '../../notebook/document/select';
-import type { ContextSymbol, Grouped, MathDocumentView } from '../../notebook/document/types';
-import { readGroup } from './model';
+import { useNotebook } from '../notebook/notebook-context';
+import { useLatestRead } from '../notebook/latest-read';
+import { scopeIdOf } from '../notebook/document/select';
+import type { ContextSymbol, Grouped, MathDocumentView } from '../notebook/document/types';
+import { readGroup } from './group';
 
 export interface GroupChoice {
   groups: Grouped[];

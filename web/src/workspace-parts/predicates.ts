@@ -4,9 +4,9 @@
 // positions an arrangement offers to choose from, and the condition each
 // kind starts as. Members are the JSON values the engine identifies them
 // by: a named pool's member, a numbered pool's index, a multiset's type.
-import { canonicalKey, isRecord } from '../../notebook/service-values';
-import { countingWords as words } from '../../texts/counting-words';
-import { literal, memberName, type Choice, type CountingSpecification, type Draw, type SizeRef } from './model';
+import { canonicalKey, isRecord } from '../notebook/service-values';
+import { countingWords as words } from '../texts/counting-words';
+import { literal, memberName, type Choice, type CountingSpecification, type Draw, type SizeRef } from './choices';
 
 export const PREDICATE_KINDS = ['occurrences', 'positionIs', 'all', 'any', 'not'] as const;
 export type PredicateKind = (typeof PREDICATE_KINDS)[number];

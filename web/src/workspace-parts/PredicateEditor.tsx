@@ -3,11 +3,11 @@
 // A constrained choice of the counting editor and a probability event on a
 // counting space both edit their condition here. `where` names the fields
 // after what the condition belongs to.
-import { countingWords as words } from '../../texts/counting-words';
-import { Button } from '../../ui/button';
-import { SelectField } from '../connected/parts';
-import { MemberField, NumberRefField } from './fields';
-import type { CountingSpecification } from './model';
+import { countingWords as words } from '../texts/counting-words';
+import { Button } from '../ui/button';
+import { SelectField } from './parts';
+import { MemberField, NumberRefField } from './choice-fields';
+import type { CountingSpecification } from './choices';
 import {
   CONDITION_TERMS_MAX,
   CONDITION_TERMS_MIN,
@@ -20,7 +20,7 @@ import {
   type Arrangement,
   type Predicate,
 } from './predicates';
-import './counting.css';
+import './choices.css';
 
 export interface PredicateEditorProps {
   where: string;
