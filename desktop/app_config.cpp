@@ -1,5 +1,7 @@
 #include "desktop/app_config.h"
 
+#include <nlohmann/json.hpp>
+
 #include "desktop/version.h"
 
 // The build settings arrive as compile definitions of this file alone.

@@ -7,7 +7,7 @@
 // and the update signing key are build settings (CMake cache entries), so a
 // test or private build can change them without touching the code.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string_view>
 
 namespace kelvra::desktop {

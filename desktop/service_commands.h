@@ -7,7 +7,7 @@
 // shell's dispatch starts one wrapper task per call.
 
 #include <expected>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -5,7 +5,7 @@
 // group as the guide's anchor. A checked case is never applied as an edit:
 // the family asks the person to review counting changes in the notebook.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 #include "app/service/command_runner.h"

@@ -6,7 +6,7 @@
 // edit: the family asks the person to review probability changes in the
 // notebook.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 #include "app/service/command_runner.h"

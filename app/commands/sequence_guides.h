@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/service/command_runner.h"
 #include "app/store/notebook_opening.h"

@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/service/command_runner.h"
 #include "core/data/cells.h"

@@ -5,7 +5,7 @@
 // `require_text_field` of the argument readers; minting record ids is
 // `new_uuid_text` of the store.)
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/store/math_document_state.h"

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"

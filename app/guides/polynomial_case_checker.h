@@ -8,7 +8,7 @@
 // is a card with the status "failed"; a primitive that cannot run is an
 // error, which makes its step unavailable.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <span>
 #include <string>

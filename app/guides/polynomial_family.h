@@ -9,7 +9,7 @@
 // writes its c, domain and argument into the current mathematics, once the
 // case's analysis is seen to still hold.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <span>
 #include <string>
 #include <vector>

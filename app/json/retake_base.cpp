@@ -1,5 +1,7 @@
 #include "app/json/retake_base.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kelvra::app {
 
 const std::string* retake_base_version_id(const nlohmann::json& payload) {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace kelvra::app::retake_base_test {
 namespace {
 

@@ -21,7 +21,7 @@
 #include <optional>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/json/page_marking_json.h"
 #include "app/marking/marker_records.h"

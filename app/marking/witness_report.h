@@ -5,7 +5,7 @@
 // two sides of each line evaluate there. The premise side is the earlier
 // line ("above"), the conclusion side the judged line ("here").
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/marking/marker_records.h"
 #include "app/run_time/run_time.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include <boost/asio/thread_pool.hpp>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/account/account_state.h"
 #include "app/errors.h"

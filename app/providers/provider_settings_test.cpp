@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/temp_folder.h"
 #include "core/json/format.h"
 

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include <boost/asio/any_io_executor.hpp>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/providers/provider_failure.h"
 #include "app/providers/provider_http_client.h"

@@ -20,7 +20,7 @@
 #include <stop_token>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/account/account_state.h"
 #include "app/errors.h"

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json/format.h"
 
 namespace kelvra::app::tutor_chat_body_test {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace kelvra::app {
 

@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/account/account_files.h"
 #include "app/account/account_state.h"

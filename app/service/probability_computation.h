@@ -7,7 +7,7 @@
 // blocking worker once a permit is free, and an equal earlier reply over the
 // same inputs is answered from the service's cache unless it was partial.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/service/domain_computations.h"

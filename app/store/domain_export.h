@@ -6,7 +6,7 @@
 // records, the page markings and every view state, each table under its own
 // key as an array of its rows' stored JSON.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string_view>
 
 #include "app/errors.h"

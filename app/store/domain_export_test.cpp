@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/notebook_fixture.h"
 
 namespace kelvra::app::domain_export_test {

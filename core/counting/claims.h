@@ -7,7 +7,7 @@
 // (count), or that a list of outcomes is a sample of the node's outcomes or
 // all of them (outcome list).
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/budget.h"
 #include "core/errors.h"

@@ -5,7 +5,7 @@
 // constrained choice went; a size that cannot be given becomes a status
 // answer rather than a failure.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/budget.h"
 #include "core/errors.h"

@@ -5,7 +5,7 @@
 // arguments and the budget in; one JSON answer or a failure out. The
 // specification is checked and resolved for this call only; nothing is kept.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string_view>
 
 #include "core/budget.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "core/counting/limits.h"
 #include "core/integers/integer_text.h"
 

@@ -5,7 +5,7 @@
 // page covered and the node's total. A constrained node is paged over its
 // base ranks through a bounded scan.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/budget.h"
 #include "core/errors.h"

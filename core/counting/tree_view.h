@@ -5,7 +5,7 @@
 // of complete outcomes through it. A constrained node explores its base, and
 // its completions are unavailable without a traversal.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/budget.h"
 #include "core/errors.h"

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/budget.h"
 #include "core/data/analysis.h"

@@ -5,7 +5,7 @@
 // analysis, and only an object is a recipe (a positional array is not).
 // Written with all six keys, an absent one as null.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/data/recipe.h"
 #include "core/errors.h"

@@ -9,7 +9,7 @@
 // witness. An approximate measurement in the body or a bound value leaves
 // every property undecided.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 

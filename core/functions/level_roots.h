@@ -9,7 +9,7 @@
 // bodies with an admitted shape through the inversion of their outer
 // function (level_roots_shape.h).
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/budget.h"
 #include "core/errors.h"

@@ -8,7 +8,7 @@
 // functions_exact_roots, has already checked the window, substituted the
 // bindings and evaluated the level.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string_view>
 
 #include "core/budget.h"

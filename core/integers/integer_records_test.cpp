@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json/format.h"
 
 namespace kelvra::core::integer_records_test {

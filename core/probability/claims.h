@@ -7,7 +7,7 @@
 // is "established", "refuted", or "unavailable" when that calculation could
 // not be completed exactly.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/budget.h"
 #include "core/errors.h"

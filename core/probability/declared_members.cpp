@@ -1,5 +1,7 @@
 #include "core/probability/declared_members.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kelvra::core {
 
 void keep_declared_members(nlohmann::json& object, const std::set<std::string, std::less<>>& declared) {

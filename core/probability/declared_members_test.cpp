@@ -1,6 +1,7 @@
 #include "core/probability/declared_members.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace kelvra::core::declared_members_test {
 namespace {

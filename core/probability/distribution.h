@@ -6,7 +6,7 @@
 // groups of an ordered counting draw, each with its conditional
 // probability.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/budget.h"
 #include "core/errors.h"

@@ -1,5 +1,7 @@
 #include "core/probability/errors.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kelvra::core {
 
 MathError invalid_probability_error(std::string_view message) {

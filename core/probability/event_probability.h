@@ -6,7 +6,7 @@
 // overlap). An answer that needs a scan of the outcomes and stops at a
 // limit still answers, "partial", with what the scan reached.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/budget.h"
 #include "core/errors.h"

@@ -5,7 +5,7 @@
 // probability under the condition; beside them the size of the space, of
 // the law's support and the law's normalization.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/budget.h"
 #include "core/errors.h"

@@ -5,7 +5,7 @@
 // an outcome begins with its prefix and meets the condition ("mass") and
 // the probability of taking it once the node's own prefix is reached.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/budget.h"
 #include "core/errors.h"

@@ -7,7 +7,7 @@
 // model or input changed since the run, another recipe, another sampler
 // version) is refused whole.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/budget.h"
 #include "core/errors.h"

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json/format.h"
 
 namespace kelvra::core::probability_values_test {

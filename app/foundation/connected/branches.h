@@ -4,7 +4,7 @@
 // own copies of the members and the context, optional case conditions, and
 // optionally one case of an established operation result adopted into it.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/math_document_json.h"

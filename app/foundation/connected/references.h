@@ -6,7 +6,7 @@
 // a connected item's interpretation. Nothing here writes: every lookup
 // answers a record borrowed from the loaded document, or the refusal.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string_view>
 #include <vector>
 

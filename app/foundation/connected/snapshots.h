@@ -13,7 +13,7 @@
 // null), inputs, items, request {item, scope, system}, scope,
 // sourceRevisionId, system (or null), and, for a case only, values.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/store/math_document_state.h"

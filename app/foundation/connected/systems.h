@@ -6,7 +6,7 @@
 // Nothing here writes; a new system version is answered for the caller to
 // store.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/connected_json.h"

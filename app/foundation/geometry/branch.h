@@ -8,7 +8,7 @@
 // The groups are branched by the connected-algebra group command; the
 // constructions and items are copied here.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/foundation/geometry/document_edit.h"

@@ -8,7 +8,7 @@
 // inputs always give the same text: it is the inputs half of the operation
 // cache's key and the `inputs` of every operation answer.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/store/math_document_state.h"

@@ -6,7 +6,7 @@
 // person sees as a function's or construction's connections, and the check
 // that refuses a document whose dependencies form a cycle.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/store/math_document_state.h"

@@ -5,7 +5,7 @@
 // prepared against the current document, and the construction it names is
 // still the one that document lists.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/geometry_json.h"

@@ -5,7 +5,7 @@
 // values (numerically for a function, on nominal copies for a construction)
 // and marked approximate wherever it is shown.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <utility>
 #include <vector>

@@ -3,7 +3,7 @@
 // The construction version or group version a request or a record refers
 // to, and the function a record stands on.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/geometry_json.h"

@@ -3,7 +3,7 @@
 // The view window of a plot and the function curves of a construction
 // sampled over it.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/geometry_json.h"

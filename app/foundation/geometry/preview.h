@@ -7,7 +7,7 @@
 // from it is probed at the construction's current input (and plotted when
 // more than that input moved).
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/store/math_document_state.h"

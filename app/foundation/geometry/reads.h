@@ -5,7 +5,7 @@
 // curves to draw, the inputs it was computed from, and whether the current
 // document still lists it.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/store/math_document_state.h"

@@ -4,7 +4,7 @@
 // ("R", "[0, inf)", "R\{0}") or as the structured record the system writes,
 // answered in normal form: validated, its intervals sorted and merged.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "core/budget.h"

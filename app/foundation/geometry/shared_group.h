@@ -6,7 +6,7 @@
 // the review bound its inputs, a group it changed or made is recorded in the
 // edit and listed by the next document.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/foundation/geometry/document_edit.h"

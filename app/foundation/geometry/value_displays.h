@@ -8,7 +8,7 @@
 // Every numerical failure becomes null: a number is only ever a rendering,
 // never a result.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <vector>
 
 #include "app/errors.h"

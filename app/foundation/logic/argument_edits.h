@@ -6,7 +6,7 @@
 // premise, the goal, a plain formula, text kept without a formal reading, or
 // nothing.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/math_document_json.h"

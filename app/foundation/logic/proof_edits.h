@@ -8,7 +8,7 @@
 // what only its old version used out of the document, moves to the end of
 // the document's proofs and is selected.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/math_document_json.h"

@@ -6,7 +6,7 @@
 // conclusion is shown by values where the two differ or by a solution one
 // has and the other lacks.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/foundation/operations/operation_record.h"

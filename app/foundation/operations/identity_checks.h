@@ -9,7 +9,7 @@
 // exact counterexample; anything else is said to be unsettled.
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/foundation/operations/operation_record.h"

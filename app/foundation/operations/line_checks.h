@@ -6,7 +6,7 @@
 // equations in x and y as one graph ("graph"). Everything is decided by exact
 // arithmetic on the read items; a wrong relation is shown by a point.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/foundation/operations/operation_record.h"

@@ -6,7 +6,7 @@
 // line that should have been written. A drawn curve ("curva" and its points)
 // is judged against the item's own graph first.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/foundation/operations/operation_record.h"

@@ -4,7 +4,7 @@
 // the line written next?", answered as a registered operation, with the
 // chain marked where a student's own line leaves it.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/foundation/operations/operation_record.h"

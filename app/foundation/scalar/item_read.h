@@ -4,7 +4,7 @@
 // read: its workspace, or with recorded assumptions the solution for its
 // target under them, or why it is unavailable.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 

@@ -6,7 +6,7 @@
 // views the front end may offer. It never fails: every problem is reported
 // inside the answer.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/json/math_document_json.h"
 
