@@ -5,12 +5,14 @@
 #include <utility>
 #include <variant>
 
+#include "app/json/marking_json.h"
 #include "app/marking/axis_stage.h"
 #include "app/marking/cases_and_roots.h"
 #include "app/marking/check_lines.h"
 #include "app/marking/derivative_pass.h"
 #include "app/marking/drawn_curves.h"
 #include "app/marking/judging_state.h"
+#include "app/marking/marker_road.h"
 #include "app/marking/long_division.h"
 #include "app/marking/lost_roots.h"
 #include "app/marking/point_lines.h"
@@ -277,12 +279,14 @@ void take_preparation(JudgingState& state, WorkingPreparation prepared) {
   state.inequality_after = std::move(prepared.inequality_after);
 }
 
-Task<Result<JudgingState>> open_scratch_working(ServiceHandle service, const core::Notation& notation) {
+Task<Result<JudgingState>> open_scratch_working(ServiceHandle service, const core::Notation& notation,
+                                                bool full_road) {
   MarkerContext context{.premises = {},
                         .statement_in_force = std::nullopt,
                         .scratch_state = nullptr,
                         .service = std::move(service),
                         .notation = notation};
+  context.full_road = full_road;
   nlohmann::json create{{"commandId", new_uuid_text()}, {"title", kScratchNotebookTitle}, {"notation", notation.id}};
   auto created = co_await call_scratch_command(context, "create_notebook", std::move(create));
   if (!created) co_return std::unexpected(std::move(created.error()));
@@ -332,8 +336,9 @@ Task<Result<JudgedWorking>> judge_from_start(ServiceHandle service, const core::
                                              const std::vector<WrittenLine>& lines, WorkingPreparation prepared,
                                              const std::optional<std::string>& answer,
                                              const std::vector<std::string>& facts,
-                                             const std::vector<PageSentence>& sentences, PrefixJudging* prefixes) {
-  auto opened = co_await open_scratch_working(std::move(service), notation);
+                                             const std::vector<PageSentence>& sentences, PrefixJudging* prefixes,
+                                             bool full_road) {
+  auto opened = co_await open_scratch_working(std::move(service), notation, full_road);
   if (!opened) co_return std::unexpected(std::move(opened.error()));
   JudgingState& state = *opened;
   prepare_sentences(state, sentences);
@@ -349,6 +354,35 @@ Task<Result<JudgedWorking>> judge_from_start(ServiceHandle service, const core::
   co_return co_await finish_working(state);
 }
 
+// What the two roads are held to: the marking as it is sent, or the failure.
+std::string judged_text(const Result<JudgedWorking>& judged) {
+  if (!judged) return "failed " + judged.error().code + ": " + judged.error().message;
+  return wire_write_marker_answer_value(judged->marking).dump();
+}
+
+// The working judged on the full road, in a scratch notebook of its own,
+// when both roads are asked for; none otherwise.
+Task<std::optional<Result<JudgedWorking>>> judge_on_full_road(ServiceHandle service, const core::Notation& notation,
+                                                              const std::vector<WrittenLine>& lines,
+                                                              const WorkingPreparation& prepared,
+                                                              const std::optional<std::string>& answer,
+                                                              const std::vector<std::string>& facts,
+                                                              const std::vector<PageSentence>& sentences) {
+  if (marker_road() != MarkerRoad::both) co_return std::nullopt;
+  co_return co_await judge_from_start(std::move(service), notation, lines, prepared, answer, facts, sentences, nullptr,
+                                      true);
+}
+
+// The fast road's judging, unless the full road's differs from it.
+Result<JudgedWorking> held_to_full_road(Result<JudgedWorking> fast, const std::optional<Result<JudgedWorking>>& full) {
+  if (!full) return fast;
+  const std::string full_text = judged_text(*full);
+  const std::string fast_text = judged_text(fast);
+  if (full_text == fast_text) return fast;
+  return std::unexpected(new_app_error(std::string(kMarkerRoadsDifferCode),
+                                       "The full road gave " + full_text + " and the fast road " + fast_text));
+}
+
 }  // namespace
 
 WorkingPreparation prepare_working(const std::vector<WrittenLine>& lines, const core::Notation& notation) {
@@ -359,8 +393,10 @@ Task<Result<JudgedWorking>> judge_working(ServiceHandle service, const core::Not
                                           const std::vector<WrittenLine>& lines, std::optional<std::string> answer,
                                           std::vector<std::string> facts, std::vector<PageSentence> sentences) {
   WorkingPreparation prepared = prepare_from(lines, text_without_and_sign(answer), notation);
-  co_return co_await judge_from_start(std::move(service), notation, lines, std::move(prepared), answer, facts,
-                                      sentences, nullptr);
+  auto full = co_await judge_on_full_road(service, notation, lines, prepared, answer, facts, sentences);
+  auto fast = co_await judge_from_start(std::move(service), notation, lines, std::move(prepared), answer, facts,
+                                        sentences, nullptr, marker_road() == MarkerRoad::full);
+  co_return held_to_full_road(std::move(fast), full);
 }
 
 bool prefix_carries_on(const JudgedPrefix& prefix, const std::vector<WrittenLine>& lines,
@@ -396,23 +432,25 @@ bool prefix_carries_on(const JudgedPrefix& prefix, const std::vector<WrittenLine
 Task<Result<JudgedWorking>> judge_working_in_prefixes(ServiceHandle service, const core::Notation& notation,
                                                       const std::vector<WrittenLine>& lines,
                                                       WorkingPreparation prepared, PrefixJudging& prefixes) {
-  if (prefixes.from) {
-    JudgingState state = std::move(prefixes.from->state);
-    prefixes.from.reset();
-    state.context.service = std::move(service);
-    state.statements.clear();
-    take_preparation(state, std::move(prepared));
-    if (auto walked = co_await walk_lines(state, lines, &prefixes); !walked) {
-      co_return std::unexpected(std::move(walked.error()));
-    }
-    co_return co_await finish_working(state);
-  }
   // Named, so nothing the judging reads is a temporary across its awaits.
   const std::optional<std::string> no_answer;
   const std::vector<std::string> no_facts;
   const std::vector<PageSentence> no_sentences;
-  co_return co_await judge_from_start(std::move(service), notation, lines, std::move(prepared), no_answer, no_facts,
-                                      no_sentences, &prefixes);
+  auto full = co_await judge_on_full_road(service, notation, lines, prepared, no_answer, no_facts, no_sentences);
+  if (prefixes.from) {
+    JudgingState state = std::move(prefixes.from->state);
+    prefixes.from.reset();
+    state.context.service = std::move(service);
+    state.context.full_road = marker_road() == MarkerRoad::full;
+    state.statements.clear();
+    take_preparation(state, std::move(prepared));
+    auto walked = co_await walk_lines(state, lines, &prefixes);
+    if (!walked) co_return held_to_full_road(std::unexpected(std::move(walked.error())), full);
+    co_return held_to_full_road(co_await finish_working(state), full);
+  }
+  auto fast = co_await judge_from_start(std::move(service), notation, lines, std::move(prepared), no_answer, no_facts,
+                                        no_sentences, &prefixes, marker_road() == MarkerRoad::full);
+  co_return held_to_full_road(std::move(fast), full);
 }
 
 }  // namespace kelvra::app

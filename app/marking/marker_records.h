@@ -137,6 +137,8 @@ struct MarkerContext {
   // of rewriting a relation, and such a line rewrites none: no slip is
   // looked for.
   bool says_no_solution = false;
+  // Every question asked as a notebook command of the scratch notebook.
+  bool full_road = false;
 };
 
 // The thread of the nearest earlier line reached back through joined lines:
