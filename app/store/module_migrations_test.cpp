@@ -12,6 +12,7 @@
 
 #include "app/store/notebook_creation.h"
 #include "app/store/notebook_store.h"
+#include "app/testing/notebook_fixture.h"
 #include "app/testing/temp_folder.h"
 
 namespace kelvra::app::module_migrations_test {
@@ -244,8 +245,9 @@ TEST_F(ModuleMigrationsTest, PageStoreRecoversInterruptedExtractionWorkOnEveryOp
 // refers to another table's row leads a key or an index, so that no
 // deletion reads a table whole.
 TEST_F(ModuleMigrationsTest, EveryReferringColumnLeadsAnIndexFromVersionEighteen) {
-  StoreConnection connection = open_store(3);
-  ASSERT_TRUE(run_module_migrations(connection));
+  TempFolder opened_folder;
+  NotebookStore store = testing::open_test_store(opened_folder);
+  StoreConnection& connection = store.connection;
   auto query = store_prepare(
       connection,
       "SELECT t.name||'.'||f.\"from\" FROM sqlite_master t,pragma_foreign_key_list(t.name) f "

@@ -703,8 +703,9 @@ Result<json> store_list_page_markings(StoreConnection& connection, const PageMar
   auto built = list_page_markings(connection, range);
   if (!built) return std::unexpected(std::move(built.error()));
   // One tree stands for the kept answer and for the entries a later list
-  // may take; the caller gets its own copy.
-  auto list = std::make_shared<json>(std::move(built->list));
+  // may take: a copy, whose nodes lie together and are quicker to copy again
+  // than those of the tree read row by row, which is the caller's.
+  auto list = std::make_shared<json>(built->list);
   store_keep_read(connection,
                   {"notebooks", "page_collections", "page_collection_heads", "page_derivatives", "page_markings",
                    "page_marking_heads", "page_marking_summaries"},
@@ -713,11 +714,10 @@ Result<json> store_list_page_markings(StoreConnection& connection, const PageMar
   for (const auto& source : built->sources) {
     if (source) bytes += source->notebook_id.size() + source->updated_at.size() + source->facts.size();
   }
-  json answer = *list;
   store_keep_derived(connection, {}, std::string(kListedPagesKey),
                      std::make_shared<const ListedPages>(ListedPages{std::move(list), std::move(built->sources)}),
                      bytes);
-  return answer;
+  return std::move(built->list);
 }
 
 Result<void> store_fill_page_marking_summaries(StoreConnection& connection) {
