@@ -1,5 +1,7 @@
 // The corrector's page list and its "Today" screen over many marked pages:
-// `list_page_markings` on the store connection, and the commands Today sends
+// `list_page_markings` on the store connection (the answer kept from the run
+// before, and the list read afresh after one page changed between runs),
+// and the commands Today sends
 // when it loads (three listings at once beside the account, reader, copy and
 // update questions) through the IPC wrapper of the running service. Goals at
 // 2,000 pages: the list within 20 ms, Today's load within 60 ms. At the end
