@@ -1,5 +1,7 @@
 // The corrector's page list and its "Today" screen over many marked pages:
-// `list_page_markings` on the store connection, and the commands Today sends
+// `list_page_markings` on the store connection (the answer kept from the run
+// before, and the list read afresh after one page changed between runs),
+// and the commands Today sends
 // when it loads (three listings at once beside the account, reader, copy and
 // update questions) through the IPC wrapper of the running service. Goals at
 // 2,000 pages: the list within 20 ms, Today's load within 60 ms. At the end
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/service/notebook_service.h"
@@ -41,11 +44,16 @@ std::map<std::string, std::map<int, double>>& figures() {
   return kept;
 }
 
-template <typename Run>
-void timed(benchmark::State& state, const std::string& name, Run&& run) {
+// `between` runs before each timed run, outside the time.
+template <typename Run, typename Between>
+void timed(benchmark::State& state, const std::string& name, Run&& run, Between&& between) {
   double total = 0;
   std::int64_t runs = 0;
   for (auto _ : state) {
+    if (!between(runs)) {
+      state.SkipWithError((name + ": the change between runs failed").c_str());
+      return;
+    }
     const auto start = std::chrono::steady_clock::now();
     if (!run()) {
       state.SkipWithError((name + " failed").c_str());
@@ -55,6 +63,21 @@ void timed(benchmark::State& state, const std::string& name, Run&& run) {
     ++runs;
   }
   if (runs > 0) figures()[name][static_cast<int>(state.range(0))] = total / static_cast<double>(runs);
+}
+
+template <typename Run>
+void timed(benchmark::State& state, const std::string& name, Run&& run) {
+  timed(state, name, std::forward<Run>(run), [](std::int64_t) { return true; });
+}
+
+// A page marked again between two listings, as a student does between two
+// visits to the list: its notebook moves to the top, so the list kept from
+// the run before no longer stands and every run reads it afresh.
+bool touch_one_notebook(StoreConnection& connection, const std::vector<std::string>& ids, std::int64_t run) {
+  const std::string& id = ids[static_cast<std::size_t>(run * 97) % ids.size()];
+  return store_execute(connection, "UPDATE notebooks SET updated_at=?1 WHERE id=?2",
+                       {bench::fill_time(static_cast<int>(ids.size() + run)), id})
+      .has_value();
 }
 
 void BM_list_page_markings(benchmark::State& state) {
@@ -71,6 +94,25 @@ void BM_list_page_markings(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_list_page_markings)->Arg(kListedPages / 10)->Arg(kListedPages)->Unit(benchmark::kMillisecond);
+
+void BM_list_page_markings_fresh(benchmark::State& state) {
+  const int pages = static_cast<int>(state.range(0));
+  testing::TempFolder folder;
+  NotebookStore store = testing::open_test_store(folder);
+  const std::vector<std::string> ids = bench::fill_marked_notebooks(store.connection, pages);
+  if (ids.size() != static_cast<std::size_t>(pages)) {
+    state.SkipWithError("the store was not filled");
+    return;
+  }
+  timed(
+      state, "list_page_markings, fresh",
+      [&] {
+        auto list = store_list_page_markings(store.connection);
+        return list && list->size() == static_cast<std::size_t>(pages);
+      },
+      [&](std::int64_t run) { return touch_one_notebook(store.connection, ids, run); });
+}
+BENCHMARK(BM_list_page_markings_fresh)->Arg(kListedPages / 10)->Arg(kListedPages)->Unit(benchmark::kMillisecond);
 
 void BM_today_load(benchmark::State& state) {
   const int pages = static_cast<int>(state.range(0));
@@ -123,6 +165,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   kelvra::app::report("list_page_markings", kelvra::app::kListGoalMs);
+  kelvra::app::report("list_page_markings, fresh", kelvra::app::kListGoalMs);
   kelvra::app::report("Today's load", kelvra::app::kTodayGoalMs);
   return 0;
 }

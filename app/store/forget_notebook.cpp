@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -66,6 +68,43 @@ Result<std::optional<std::string>> reference_condition(StoreConnection& connecti
            sql_quote_identifier(key->parent_table) + " WHERE " + parent_step->second + ")";
   }
   return std::optional<std::string>();
+}
+
+// The plan is read from nothing but the schema: the tables of the main
+// database, each found by its name as SQLite finds it (the temporary
+// database first, then the main one). So a plan worked out once stands for
+// every store whose two schemas read the same, and is worked out again as
+// soon as either changes. The schemas are read as JSON, which tells any two
+// of them apart.
+constexpr std::string_view kSchemaText =
+    "SELECT (SELECT json_group_array(json_array(type,name,tbl_name,sql)) FROM "
+    "(SELECT type,name,tbl_name,sql FROM main.sqlite_master ORDER BY rowid)),"
+    "(SELECT json_group_array(json_array(type,name,tbl_name,sql)) FROM "
+    "(SELECT type,name,tbl_name,sql FROM temp.sqlite_master ORDER BY rowid))";
+
+// The plans of the last few schemas seen, shared by every connection.
+constexpr std::size_t kKeptPlans = 8;
+using DeletionPlan = std::vector<NotebookDeletionStep>;
+
+Result<std::shared_ptr<const DeletionPlan>> current_deletion_plan(StoreConnection& connection) {
+  auto schema = map_store_result(store_query_row<std::string, std::string>(connection, kSchemaText));
+  if (!schema) return std::unexpected(std::move(schema.error()));
+  std::string key = std::move(std::get<0>(*schema));
+  key.append(1, '\0').append(std::get<1>(*schema));
+
+  static std::mutex kept_mutex;
+  static std::map<std::string, std::shared_ptr<const DeletionPlan>, std::less<>> kept;
+  {
+    const std::lock_guard lock(kept_mutex);
+    if (const auto found = kept.find(key); found != kept.end()) return found->second;
+  }
+  auto plan = store_plan_notebook_deletion(connection);
+  if (!plan) return std::unexpected(std::move(plan.error()));
+  auto shared = std::make_shared<const DeletionPlan>(std::move(*plan));
+  const std::lock_guard lock(kept_mutex);
+  if (kept.size() >= kKeptPlans) kept.clear();
+  kept.insert_or_assign(std::move(key), shared);
+  return shared;
 }
 
 // SQLite reads a number given to secure_delete as a truth value, so its
@@ -147,14 +186,14 @@ Result<nlohmann::json> store_forget_notebook(StoreConnection& connection, const 
   if (!busy) return std::unexpected(std::move(busy.error()));
   if (*busy) return std::unexpected(new_app_error("page_busy", "This page is being read."));
 
-  auto plan = store_plan_notebook_deletion(connection);
+  auto plan = current_deletion_plan(connection);
   if (!plan) return std::unexpected(std::move(plan.error()));
   auto secure_delete = map_store_result(store_query_value<std::int64_t>(connection, "PRAGMA secure_delete"));
   if (!secure_delete) return std::unexpected(std::move(secure_delete.error()));
   // Setting the pragma answers its new value as a row.
   if (auto on = query_mapped(connection, "PRAGMA secure_delete=ON"); !on) return std::unexpected(std::move(on.error()));
 
-  auto deleted = store_delete_notebook_rows(connection, *plan, *notebook_id);
+  auto deleted = store_delete_notebook_rows(connection, **plan, *notebook_id);
   auto restored = query_mapped(connection, "PRAGMA secure_delete=" + secure_delete_setting(*secure_delete));
   if (!restored) return std::unexpected(std::move(restored.error()));
   if (!deleted) return std::unexpected(std::move(deleted.error()));

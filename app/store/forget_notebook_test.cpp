@@ -111,6 +111,25 @@ TEST(ForgetNotebookTest, PlanReachesTablesThroughTheSchema) {
   EXPECT_EQ(store_plan_notebook_deletion(fixture.connection).value(), expected);
 }
 
+// The plan of a schema is worked out once; a table made after a deletion
+// is still cleared by the next one, and one dropped is no longer looked for.
+TEST(ForgetNotebookTest, EachDeletionFollowsTheSchemaAsItStandsThen) {
+  Fixture fixture;
+  add_fixture_notebook(fixture.connection, "C");
+  must(store_forget_notebook(fixture.connection, {{"notebookId", "A"}}).has_value());
+  must(store_execute_batch(fixture.connection,
+                           "CREATE TABLE later(id TEXT PRIMARY KEY,notebook_id TEXT NOT NULL REFERENCES notebooks(id));"
+                           "INSERT INTO later VALUES('l-B','B'),('l-C','C');")
+           .has_value());
+  must(store_forget_notebook(fixture.connection, {{"notebookId", "B"}}).has_value());
+  auto left = store_query_column<std::string>(store_prepare(fixture.connection, "SELECT id FROM later").value());
+  EXPECT_EQ(left.value(), std::vector<std::string>{"l-C"});
+
+  must(store_execute_batch(fixture.connection, "DROP TABLE later;").has_value());
+  EXPECT_EQ(store_forget_notebook(fixture.connection, {{"notebookId", "C"}}).value(), json({{"deleted", "C"}}));
+  EXPECT_EQ(fixture.contents().at("notebooks"), std::vector<std::string>{});
+}
+
 TEST(ForgetNotebookTest, ForgetsEveryReachableRowOfTheNotebookAndNothingElse) {
   Fixture fixture;
   EXPECT_EQ(store_forget_notebook(fixture.connection, {{"notebookId", "A"}}).value(), json({{"deleted", "A"}}));

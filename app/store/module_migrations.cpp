@@ -200,6 +200,32 @@ constexpr std::string_view kPageListSchema =
     "CREATE INDEX source_pages_book ON source_pages(notebook_id);\n"
     "CREATE INDEX notebooks_listed ON notebooks(updated_at DESC,id);\n";
 
+// An index on every column that refers to another table's row and had none
+// (its key or the first column of an index). With foreign keys on, removing
+// a row looks for the rows that still refer to it: without an index each of
+// these tables was read whole for every row a deleted notebook had in the
+// table it refers to. "IF NOT EXISTS", as in the base schema: a store whose
+// version was set back keeps the indexes it has.
+constexpr std::string_view kReferenceIndexSchema =
+    "CREATE INDEX IF NOT EXISTS candidates_source_ref ON candidates(source_id);\n"
+    "CREATE INDEX IF NOT EXISTS current_drafts_draft_ref ON current_drafts(draft_id);\n"
+    "CREATE INDEX IF NOT EXISTS current_questions_draft_ref ON current_questions(draft_id);\n"
+    "CREATE INDEX IF NOT EXISTS messages_math_ref ON messages(math_id);\n"
+    "CREATE INDEX IF NOT EXISTS notebooks_math_ref ON notebooks(current_math_id);\n"
+    "CREATE INDEX IF NOT EXISTS notebooks_source_ref ON notebooks(current_source_id);\n"
+    "CREATE INDEX IF NOT EXISTS page_collection_heads_ref ON page_collection_heads(collection_id);\n"
+    "CREATE INDEX IF NOT EXISTS page_derivatives_asset_ref ON page_derivatives(asset_id);\n"
+    "CREATE INDEX IF NOT EXISTS page_extraction_attempts_job_ref ON page_extraction_attempts(job_id);\n"
+    "CREATE INDEX IF NOT EXISTS page_imports_asset_ref ON page_imports(asset_id);\n"
+    "CREATE INDEX IF NOT EXISTS page_marking_heads_ref ON page_marking_heads(marking_id);\n"
+    "CREATE INDEX IF NOT EXISTS page_marking_summaries_ref ON page_marking_summaries(marking_id);\n"
+    "CREATE INDEX IF NOT EXISTS page_reading_heads_ref ON page_reading_heads(reading_id);\n"
+    "CREATE INDEX IF NOT EXISTS page_reading_versions_page_ref ON page_reading_versions(page_version_id);\n"
+    "CREATE INDEX IF NOT EXISTS page_review_heads_ref ON page_review_heads(state_id);\n"
+    "CREATE INDEX IF NOT EXISTS page_versions_page_ref ON page_versions(page_id);\n"
+    "CREATE INDEX IF NOT EXISTS requests_math_ref ON requests(math_id);\n"
+    "CREATE INDEX IF NOT EXISTS requests_source_ref ON requests(source_id);\n";
+
 constexpr std::string_view kNotationColumnExists =
     "SELECT EXISTS(SELECT 1 FROM pragma_table_info('notebooks') WHERE name='notation')";
 constexpr std::string_view kAddNotationColumn = "ALTER TABLE notebooks ADD COLUMN notation TEXT NOT NULL DEFAULT 'pt';";
@@ -219,6 +245,7 @@ constexpr std::uint32_t kDataVersion = 14;
 constexpr std::uint32_t kPageMarkingVersion = 15;
 constexpr std::uint32_t kNotationVersion = 16;
 constexpr std::uint32_t kPageListVersion = 17;
+constexpr std::uint32_t kReferenceIndexVersion = 18;
 
 std::unexpected<AppError> storage_failure(StoreError error) {
   return std::unexpected(storage_error_to_app_error(std::move(error)));
@@ -394,13 +421,17 @@ Result<void> store_migrate_page_list(StoreConnection& connection) {
   return set_version_and_commit(std::move(*transaction), kPageListVersion);
 }
 
+Result<void> store_migrate_reference_indexes(StoreConnection& connection) {
+  return run_schema_step(connection, kReferenceIndexVersion, kReferenceIndexSchema);
+}
+
 Result<void> run_module_migrations(StoreConnection& connection) {
   using Step = Result<void> (*)(StoreConnection&);
-  static constexpr std::array<Step, 14> kSteps = {
+  static constexpr std::array<Step, 15> kSteps = {
       store_migrate_page_tables,        store_migrate_guide_tables,    migrate_math_documents, store_migrate_logic_tables,
       store_migrate_algebra_tables,    store_migrate_geometry_tables, store_migrate_sequence_tables,      store_migrate_integer_tables,
       store_migrate_counting_tables,   store_migrate_probability_tables, store_migrate_data_tables,       store_migrate_page_markings,
-      store_migrate_notation_column,    store_migrate_page_list,
+      store_migrate_notation_column,    store_migrate_page_list,       store_migrate_reference_indexes,
   };
   for (Step step : kSteps) {
     auto done = step(connection);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Schema steps 4 to 17 of the notebook database: the tables of the page store,
+// Schema steps 4 to 18 of the notebook database: the tables of the page store,
 // guides, the math document and the study modules, and what the page list
 // and deleting a notebook read by index. Each step reads the schema
 // version itself, runs in its own immediate transaction and ends by setting
@@ -14,7 +14,7 @@
 
 namespace kelvra::app {
 
-// Steps 4 to 17 in order; the first failure ends the run, and the steps
+// Steps 4 to 18 in order; the first failure ends the run, and the steps
 // committed before it stay.
 Result<void> run_module_migrations(StoreConnection& connection);
 
@@ -34,6 +34,9 @@ Result<void> store_migrate_notation_column(StoreConnection& connection);        
 // 17: the page list's facts table, filled from every page's current marking,
 // and the notebook_id indexes.
 Result<void> store_migrate_page_list(StoreConnection& connection);
+// 18: an index on every column that refers to another table's row and had
+// none, which deleting a notebook's rows reads through its foreign keys.
+Result<void> store_migrate_reference_indexes(StoreConnection& connection);
 
 // Gives a notebook without a page collection head its first, empty page
 // collection and page review state with their heads (ordinal 0). Runs inside

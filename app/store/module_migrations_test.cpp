@@ -12,6 +12,7 @@
 
 #include "app/store/notebook_creation.h"
 #include "app/store/notebook_store.h"
+#include "app/testing/notebook_fixture.h"
 #include "app/testing/temp_folder.h"
 
 namespace kelvra::app::module_migrations_test {
@@ -19,7 +20,7 @@ namespace {
 
 using testing::TempFolder;
 
-// What steps 4 to 17 add to sqlite_master, sorted.
+// What steps 4 to 18 add to sqlite_master, sorted.
 const std::set<std::string> kModuleNames = {
     "algebra_scope_versions", "algebra_scopes_book", "algebra_system_versions", "algebra_systems_book",
     "algebra_view_state", "counting_contexts", "counting_contexts_book", "counting_view_state", "data_asset_chunks",
@@ -41,7 +42,12 @@ const std::set<std::string> kModuleNames = {
     "math_contexts_book", "math_documents_book", "math_evidence_book", "math_input_origins_book",
     "math_review_batches_book", "page_collections_book", "page_extraction_attempts_book",
     "page_extraction_jobs_book", "page_imports_book", "page_markings_book", "page_review_state_book",
-    "question_contexts_book", "source_pages_book", "notebooks_listed",
+    "question_contexts_book", "source_pages_book", "notebooks_listed", "candidates_source_ref",
+    "current_drafts_draft_ref", "current_questions_draft_ref", "messages_math_ref", "notebooks_math_ref",
+    "notebooks_source_ref", "page_collection_heads_ref", "page_derivatives_asset_ref",
+    "page_extraction_attempts_job_ref", "page_imports_asset_ref", "page_marking_heads_ref",
+    "page_marking_summaries_ref", "page_reading_heads_ref", "page_reading_versions_page_ref",
+    "page_review_heads_ref", "page_versions_page_ref", "requests_math_ref", "requests_source_ref",
 };
 
 class ModuleMigrationsTest : public ::testing::Test {
@@ -233,6 +239,32 @@ TEST_F(ModuleMigrationsTest, PageStoreRecoversInterruptedExtractionWorkOnEveryOp
   // Imports survive a restart untouched.
   EXPECT_EQ(count(connection, "SELECT count(*) FROM page_imports WHERE status='receiving' AND publication_token='token'"),
             1);
+}
+
+// Removing a row looks for the rows that refer to it: every column that
+// refers to another table's row leads a key or an index, so that no
+// deletion reads a table whole.
+TEST_F(ModuleMigrationsTest, EveryReferringColumnLeadsAnIndexFromVersionEighteen) {
+  TempFolder opened_folder;
+  NotebookStore store = testing::open_test_store(opened_folder);
+  StoreConnection& connection = store.connection;
+  auto query = store_prepare(
+      connection,
+      "SELECT t.name||'.'||f.\"from\" FROM sqlite_master t,pragma_foreign_key_list(t.name) f "
+      "WHERE t.type='table' AND NOT EXISTS(SELECT 1 FROM pragma_index_list(t.name) l,pragma_index_info(l.name) i "
+      "WHERE i.seqno=0 AND i.name=f.\"from\") AND NOT EXISTS(SELECT 1 FROM pragma_table_info(t.name) c "
+      "WHERE c.pk=1 AND c.name=f.\"from\") ORDER BY 1");
+  EXPECT_EQ(store_query_column<std::string>(query.value()).value(), std::vector<std::string>{});
+
+  // A store at 17 gets them with the step to 18, and a second run changes
+  // nothing.
+  must(store_execute_batch(connection, "DROP INDEX page_marking_heads_ref; PRAGMA user_version=17;"));
+  ASSERT_TRUE(store_migrate_reference_indexes(connection));
+  EXPECT_EQ(version(connection), 18u);
+  EXPECT_TRUE(schema_names(connection).contains("page_marking_heads_ref"));
+  const auto first = snapshot(connection);
+  ASSERT_TRUE(store_migrate_reference_indexes(connection));
+  EXPECT_EQ(snapshot(connection), first);
 }
 
 TEST_F(ModuleMigrationsTest, AStoreAtVersionTenRunsOnlyTheLaterSteps) {

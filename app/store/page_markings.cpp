@@ -1,6 +1,12 @@
 #include "app/store/page_markings.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 #include <span>
 #include <tuple>
 #include <utility>
@@ -234,7 +240,7 @@ json listed_page(json facts, const std::string& notebook_id, const std::string& 
 // to the head, else read from the marking itself (a row missing or left
 // behind by an older program that moved the head without it).
 Result<json> current_marking_facts(StoreConnection& connection, const std::string& notebook_id,
-                                   const std::string& marking_id, const std::optional<std::string>& kept) {
+                                   const std::string& marking_id, std::optional<std::string_view> kept) {
   if (kept) {
     auto facts = parse_stored_json(*kept);
     if (facts && facts->is_object()) return std::move(*facts);
@@ -242,6 +248,15 @@ Result<json> current_marking_facts(StoreConnection& connection, const std::strin
   auto marking = store_read_record_json(connection, kMarkingsTable, notebook_id, marking_id);
   if (!marking) return std::unexpected(std::move(marking.error()));
   return marking_facts(*marking);
+}
+
+// The facts a kept row holds, when it holds an object; none (the marking is
+// to be read instead) otherwise.
+std::optional<json> parse_kept_facts(std::optional<std::string_view> kept) {
+  if (!kept) return std::nullopt;
+  auto facts = parse_stored_json(*kept);
+  if (facts && facts->is_object()) return std::move(*facts);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -533,27 +548,95 @@ Result<json> photographed_page_summary(StoreConnection& connection, const std::s
   json facts = unmarked_facts();
   if (*head) {
     const auto& [marking_id, kept] = **head;
-    auto read = current_marking_facts(connection, notebook_id, marking_id, kept);
+    auto read = current_marking_facts(connection, notebook_id, marking_id,
+                                      kept ? std::optional<std::string_view>(*kept) : std::nullopt);
     if (!read) return std::unexpected(std::move(read.error()));
     facts = std::move(*read);
   }
   return listed_page(std::move(facts), notebook_id, updated_at, first.page_version_id, std::move(*thumbnail));
 }
 
-Result<json> list_page_markings(StoreConnection& connection, const PageMarkingListRange& range) {
+// What a listed entry of a written page was made from, when it was made
+// from its kept facts alone: then the entry is a function of these three
+// texts, and a later list whose row reads the same takes the entry as it is
+// instead of reading the facts again.
+struct ListedSource {
+  std::string notebook_id;
+  std::string updated_at;
+  std::string facts;
+};
+
+// The last list read on a connection, with the source of each entry (none
+// for an entry that read anything else). It outlives the list's kept answer,
+// which goes with the first change to a row it was read from: a list read
+// after one page changed takes every other entry from here.
+struct ListedPages {
+  std::shared_ptr<json> list;
+  std::vector<std::optional<ListedSource>> sources;
+};
+
+constexpr std::string_view kListedPagesKey = "page marking list entries";
+
+// The entries of the last list, by notebook, ready to be taken: moved out
+// when nothing else holds that list any more, else copied.
+class EarlierEntries {
+ public:
+  explicit EarlierEntries(StoreConnection& connection) {
+    auto kept = store_find_derived_as<ListedPages>(connection, kListedPagesKey);
+    if (kept == nullptr || kept->list == nullptr || !kept->list->is_array() ||
+        kept->list->size() != kept->sources.size()) {
+      return;
+    }
+    earlier_ = kept;
+    // Held by this record alone (the kept answer is gone), its entries are
+    // moved out; the record is emptied first, so that a list failing half-way
+    // leaves none of them to a later one.
+    sole_ = earlier_->list.use_count() == 1;
+    if (sole_) store_keep_derived(connection, {}, std::string(kListedPagesKey), std::make_shared<const ListedPages>());
+    for (std::size_t i = 0; i < earlier_->sources.size(); ++i) {
+      if (earlier_->sources[i]) by_notebook_.emplace(earlier_->sources[i]->notebook_id, i);
+    }
+  }
+
+  // The earlier entry made from exactly these texts, or none.
+  std::optional<json> take(std::string_view notebook_id, std::string_view updated_at, std::string_view facts) {
+    const auto found = by_notebook_.find(notebook_id);
+    if (found == by_notebook_.end()) return std::nullopt;
+    const ListedSource& source = *earlier_->sources[found->second];
+    if (source.updated_at != updated_at || source.facts != facts) return std::nullopt;
+    json& entry = (*earlier_->list)[found->second];
+    by_notebook_.erase(found);
+    if (sole_) return std::move(entry);
+    return entry;
+  }
+
+ private:
+  std::shared_ptr<const ListedPages> earlier_;
+  bool sole_ = false;
+  std::unordered_map<std::string_view, std::size_t> by_notebook_;
+};
+
+struct BuiltList {
+  json list;
+  std::vector<std::optional<ListedSource>> sources;
+};
+
+Result<BuiltList> list_page_markings(StoreConnection& connection, const PageMarkingListRange& range) {
   auto notebooks = store_prepare(connection, kListedNotebooks);
   if (!notebooks) return std::unexpected(storage_error_to_app_error(std::move(notebooks.error())));
 
-  json summaries = json::array();
+  EarlierEntries earlier(connection);
+  BuiltList built{json::array(), {}};
+  json& summaries = built.list;
   std::uint64_t listed = 0;
   std::optional<AppError> failure;
   auto list = [&](std::span<const std::string_view> row) -> Result<void> {
-    const std::string notebook_id(row[kListedId]);
-    const std::string updated_at(row[kListedUpdatedAt]);
+    const std::string_view notebook_id_text = row[kListedId];
+    const std::string_view updated_at_text = row[kListedUpdatedAt];
     std::optional<PageCollection> collection;
     if (row[kListedNoActivePage] != "1") {
       auto read = row[kListedHasCollection] == "1" ? parse_page_collection(row[kListedCollection])
-                                                   : store_read_page_collection(connection, notebook_id);
+                                                   : store_read_page_collection(connection, std::string(notebook_id_text));
       if (!read) return std::unexpected(std::move(read.error()));
       collection = std::move(*read);
     }
@@ -561,17 +644,39 @@ Result<json> list_page_markings(StoreConnection& connection, const PageMarkingLi
     // its written page stand for it, and only once it is marked.
     if (!collection || collection->entries.empty()) {
       if (row[kListedWrittenMarked] != "1" || listed++ < range.offset) return {};
-      std::optional<std::string> kept;
-      if (row[kListedWrittenKept] == "1") kept.emplace(row[kListedWrittenFacts]);
-      auto facts = current_marking_facts(connection, notebook_id, std::string(row[kListedWrittenHead]), kept);
-      if (!facts) return std::unexpected(std::move(facts.error()));
-      summaries.push_back(listed_page(std::move(*facts), notebook_id, updated_at, nullptr, nullptr));
+      std::optional<std::string_view> kept;
+      if (row[kListedWrittenKept] == "1") kept = row[kListedWrittenFacts];
+      if (kept) {
+        if (auto entry = earlier.take(notebook_id_text, updated_at_text, *kept)) {
+          summaries.push_back(std::move(*entry));
+          built.sources.push_back(ListedSource{std::string(notebook_id_text), std::string(updated_at_text),
+                                               std::string(*kept)});
+          return {};
+        }
+      }
+      const std::string notebook_id(notebook_id_text);
+      auto facts = parse_kept_facts(kept);
+      const bool from_kept = facts.has_value();
+      if (!facts) {
+        auto read = current_marking_facts(connection, notebook_id, std::string(row[kListedWrittenHead]), std::nullopt);
+        if (!read) return std::unexpected(std::move(read.error()));
+        facts = std::move(*read);
+      }
+      summaries.push_back(listed_page(std::move(*facts), notebook_id, std::string(updated_at_text), nullptr, nullptr));
+      if (from_kept) {
+        built.sources.push_back(
+            ListedSource{notebook_id, std::string(updated_at_text), std::string(*kept)});
+      } else {
+        built.sources.emplace_back();
+      }
       return {};
     }
     if (listed++ < range.offset) return {};
-    auto summary = photographed_page_summary(connection, notebook_id, updated_at, collection->entries.front());
+    auto summary = photographed_page_summary(connection, std::string(notebook_id_text), std::string(updated_at_text),
+                                             collection->entries.front());
     if (!summary) return std::unexpected(std::move(summary.error()));
     summaries.push_back(std::move(*summary));
+    built.sources.emplace_back();
     return {};
   };
   auto visited = store_visit_text_rows(*notebooks, {}, [&](std::span<const std::string_view> row) {
@@ -583,7 +688,7 @@ Result<json> list_page_markings(StoreConnection& connection, const PageMarkingLi
   });
   if (!visited) return std::unexpected(storage_error_to_app_error(std::move(visited.error())));
   if (failure) return std::unexpected(std::move(*failure));
-  return summaries;
+  return built;
 }
 
 }  // namespace
@@ -593,11 +698,26 @@ Result<json> store_list_page_markings(StoreConnection& connection, const PageMar
   // loads; the answer stands until a row it was read from changes.
   std::string key = std::to_string(range.offset).append(1, '/');
   if (range.limit) key.append(std::to_string(*range.limit));
-  return store_read_kept<json>(connection,
-                               {"notebooks", "page_collections", "page_collection_heads", "page_derivatives",
-                                "page_markings", "page_marking_heads", "page_marking_summaries"},
-                               store_kept_key("page marking list", key),
-                               [&] { return list_page_markings(connection, range); });
+  key = store_kept_key("page marking list", key);
+  if (auto kept = store_find_unchanged_as<json>(connection, key)) return *kept;
+  auto built = list_page_markings(connection, range);
+  if (!built) return std::unexpected(std::move(built.error()));
+  // One tree stands for the kept answer and for the entries a later list
+  // may take: a copy, whose nodes lie together and are quicker to copy again
+  // than those of the tree read row by row, which is the caller's.
+  auto list = std::make_shared<json>(built->list);
+  store_keep_read(connection,
+                  {"notebooks", "page_collections", "page_collection_heads", "page_derivatives", "page_markings",
+                   "page_marking_heads", "page_marking_summaries"},
+                  std::move(key), std::shared_ptr<const json>(list));
+  std::size_t bytes = 0;
+  for (const auto& source : built->sources) {
+    if (source) bytes += source->notebook_id.size() + source->updated_at.size() + source->facts.size();
+  }
+  store_keep_derived(connection, {}, std::string(kListedPagesKey),
+                     std::make_shared<const ListedPages>(ListedPages{std::move(list), std::move(built->sources)}),
+                     bytes);
+  return std::move(built->list);
 }
 
 Result<void> store_fill_page_marking_summaries(StoreConnection& connection) {
