@@ -593,7 +593,7 @@ export function ScalarWorkspace({
             ref={panel}
             onScroll={(event) => {
               const top = Math.min(SCROLL_TOP_MAX, Math.max(0, Math.round(event.currentTarget.scrollTop)));
-              controller.editItemView(notebookId, item.itemId, { scrollTop: top });
+              controller.editView(notebookId, 'working', item.itemId, { scrollTop: top });
             }}
           >
             {!detail.item.meaning ? (
