@@ -13,6 +13,7 @@ import { SheetHand } from '../sheet/SheetHand';
 import { SheetPhoto } from '../sheet/SheetPhoto';
 import { currentNotation } from '../../notation';
 import { HINT_OFFER_IDLE_MS, SHEET_WAYS, hint_offered, type SheetWay } from '../sheet/sheet-model';
+import { useHintOffer } from '../sheet/use-hint-offer';
 import { KeyRow } from '../write/KeyPad';
 import { SHEET_SIGNS, TYPED_LINE_LIMIT, chunkOfFace } from '../write/keyboard';
 import { useShell } from '../shell';
@@ -196,8 +197,6 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   const [judged, setJudged] = useState<JudgedLine[]>([]);
   const [typed, setTyped] = useState('');
   const [way, setWay] = useState<SheetWay>('keyboard');
-  const [declined, setDeclined] = useState(false);
-  const [idle, setIdle] = useState(false);
   const [kelvraLines, setKelvraLines] = useState<ReadonlySet<number>>(new Set());
 
   const voiceState = useVoiceState();
@@ -237,12 +236,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   }, [linesKey, sheet, given.join('\n'), expected]);
 
   // A wait without a new line offers a hint.
-  useEffect(() => {
-    setIdle(false);
-    if (!sheet || solved) return;
-    const timer = setTimeout(() => setIdle(true), HINT_OFFER_IDLE_MS);
-    return () => clearTimeout(timer);
-  }, [linesKey, sheet, solved]);
+  const { idle, declined, decline } = useHintOffer(linesKey, sheet && !solved);
 
   // Every step given is a line of Kelvra's; the rest are the student's.
   const ownCount = sheet ? Math.max(0, lines.length - working.passos_dados) : (progress.respostas ?? []).length;
@@ -482,7 +476,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
               <button type="button" className="cx-lesson-chip" onClick={askHint}>
                 {s.giveHint}
               </button>
-              <button type="button" className="cx-lesson-chip" onClick={() => setDeclined(true)}>
+              <button type="button" className="cx-lesson-chip" onClick={decline}>
                 {s.notNow}
               </button>
             </div>
