@@ -24,6 +24,8 @@ import { condition_holds } from './build';
 import { is_voiced, useLesson } from './lesson-context';
 import { given_lines, judge_lines, lines_reach, LINE_MARKS, photographed_lines, type JudgedLine } from './line-judge';
 import { BlockView, PartsView } from './BlockView';
+import { BetAsk } from './BetAsk';
+import { Hints } from './Hints';
 import type { ItemBlock, LessonBlock, Part, SolutionLine } from './model';
 import {
   add_lesson_question,
@@ -123,33 +125,6 @@ function SolutionView({ lines, discussion, prefix, voiced }: { lines: SolutionLi
   );
 }
 
-function Hints({ hints, seen, onAnother, prefix }: { hints: Part[][]; seen: number; onAnother(): void; prefix: string | null }) {
-  const w = words.lessonWords;
-  const { listen, voice } = useLesson();
-  const [shown, setShown] = useState(Math.max(0, seen - 1));
-  useEffect(() => setShown(Math.max(0, seen - 1)), [seen]);
-  if (seen === 0 || hints.length === 0) return null;
-  const id = prefix === null ? null : `${prefix}.p${shown + 1}`;
-  return (
-    <div className="cx-lesson-hint" data-hint={shown + 1}>
-      <p className="cx-lesson-hint-head">{w.hintOf(shown + 1, hints.length)}</p>
-      <p>
-        <PartsView parts={hints[shown]} />
-      </p>
-      {id !== null && is_voiced(voice, id) ? (
-        <button type="button" className="cx-link" onClick={() => listen(id)}>
-          {w.listenTo}
-        </button>
-      ) : null}
-      {seen < hints.length ? (
-        <button type="button" className="cx-lesson-chip" onClick={onAnother}>
-          {w.anotherHint}
-        </button>
-      ) : null}
-    </div>
-  );
-}
-
 export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   const w = words.lessonWords;
   const s = words.sheetWords;
@@ -190,7 +165,6 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   // ---- transient card state ----
   const [answer, setAnswer] = useState('');
   const [said, setSaid] = useState<string | null>(null);
-  const [bet, setBet] = useState('');
   const [chosen, setChosen] = useState<Record<string, string>>({});
   const [helpOpen, setHelpOpen] = useState<'working' | 'question' | null>(null);
   const [solutionShown, setSolutionShown] = useState(false);
@@ -382,16 +356,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
       {item.figura && shown.variant === null ? <DataFigure kind={item.figura.kind} campos={item.figura.campos} /> : null}
 
       {item.aposta === true && shown.variant === null && progress.aposta === undefined ? (
-        <div className="cx-lesson-bet">
-          <p>{w.betAsk}</p>
-          <input className="cx-text-field" value={bet} onChange={(event) => setBet(event.target.value)} aria-label={w.betAsk} />
-          <button type="button" className="cx-lesson-chip" disabled={bet.trim() === ''} onClick={() => change({ aposta: bet.trim() })}>
-            {w.bet}
-          </button>
-          <button type="button" className="cx-lesson-chip" onClick={() => change({ aposta: null })}>
-            {w.noIdea}
-          </button>
-        </div>
+        <BetAsk onBet={(aposta) => change({ aposta })} />
       ) : item.constroi !== undefined && shown.variant === null ? (
         <div className="cx-lesson-build">
           {[...item.constroi.variaveis].filter((letter) => /\p{L}/u.test(letter)).map((letter) => (
