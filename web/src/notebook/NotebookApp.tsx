@@ -18,12 +18,12 @@ import type { CaptureEntry } from './pages/CaptureDialog';
 import { useRouteHistory, type ExampleEntry, type Lens, type Route } from './routes';
 import { NotebookProvider } from './notebook-context';
 import { useNotebookController } from './use-notebook-controller';
+import { RenameDialog } from './RenameDialog';
 import { Workspace, type WorkspaceHandle } from './Workspace';
 import './notebook.css';
 
 // A confirmation stays this long.
 export const TOAST_MS = 4500;
-export const NOTEBOOK_TITLE_MAX = 200;
 
 const EDITABLE = 'input, textarea, select, [contenteditable=""], [contenteditable="true"], [role="dialog"]';
 
@@ -35,70 +35,6 @@ function focusPageStart(): void {
     if (!target.hasAttribute('tabindex')) target.setAttribute('tabindex', '-1');
     target.focus({ preventScroll: true });
   });
-}
-
-function RenameDialog({
-  open,
-  title,
-  onOpenChange,
-  onSave,
-  onExport,
-}: {
-  open: boolean;
-  title: string;
-  onOpenChange: (open: boolean) => void;
-  onSave: (title: string) => Promise<boolean>;
-  onExport: () => void;
-}) {
-  const [name, setName] = useState(title);
-  const [saving, setSaving] = useState(false);
-  useEffect(() => {
-    if (open) setName(title);
-  }, [open, title]);
-  const trimmed = name.trim();
-  const save = async () => {
-    if (trimmed === '' || saving) return;
-    setSaving(true);
-    try {
-      if (await onSave(trimmed)) onOpenChange(false);
-    } finally {
-      setSaving(false);
-    }
-  };
-  return (
-    <Dialog
-      open={open}
-      onOpenChange={onOpenChange}
-      title={words.renameTitle}
-      description={words.renameDescription}
-      footer={
-        <>
-          <Button variant="ghost" onClick={onExport}>
-            {words.exportThisNotebook}
-          </Button>
-          <Button variant="ghost" onClick={() => onOpenChange(false)}>
-            {words.keepExploring}
-          </Button>
-          <Button type="submit" form="rename-form" disabled={trimmed === '' || saving}>
-            {words.saveName}
-          </Button>
-        </>
-      }
-    >
-      <form
-        id="rename-form"
-        onSubmit={(event) => {
-          event.preventDefault();
-          void save();
-        }}
-      >
-        <label className="field">
-          <span>{words.nameYourInvestigation}</span>
-          <input type="text" maxLength={NOTEBOOK_TITLE_MAX} value={name} onChange={(event) => setName(event.target.value)} />
-        </label>
-      </form>
-    </Dialog>
-  );
 }
 
 // The notebook's mathematics, written by the program in the source notation,

@@ -7,16 +7,16 @@ import words from '../../texts/corrector-words';
 import { Markup } from '../library/markup';
 import { Button } from '../../ui/button';
 import { SampleLabel } from '../library/shelf';
-import { useShell } from '../shell';
 import { BackBar } from '../shell/BackBar';
 import { useMedia } from '../shell/viewport';
 import { MapCanvas, INITIAL_VIEW, centred_on } from './MapCanvas';
 import { CoursesLevel, IdeasLevel, TopicsLevel } from './MapLevels';
 import { OwnLinkSheet } from './OwnLinkSheet';
 import { SearchField, SearchResults } from './SearchResults';
-import { DEFAULT_IDEA, links_in_course_order, load_idea, use_idea, use_map, use_search_index, visit, type View } from './map';
+import { links_in_course_order, load_idea, use_search_index, visit, type View } from './map';
 import { course_colour, type Idea, type MapSummary } from './model';
-import { links_touching, use_own_links } from './own-links';
+import { links_touching } from './own-links';
+import { useMapState, type MapState } from './map-state';
 import './ideas.css';
 
 export type MapLevel = 'courses' | 'topics' | 'ideas';
@@ -30,23 +30,6 @@ export function count_line(summary: MapSummary, own: number): string {
   const line = `${w.ideasCount(summary.ideias)}${w.in}${w.coursesCount(courses)}${w.with}${w.linksCount(summary.ligacoes)}.`;
   return own > 0 ? `${line}${w.yours(own)}` : line;
 }
-
-function useMapState() {
-  const shell = useShell();
-  const start = (shell.place as { ideia?: string }).ideia ?? DEFAULT_IDEA;
-  const [path, setPath] = useState<string[]>([start]);
-  const centre = path[path.length - 1];
-  const idea = use_idea(centre);
-  const map = use_map();
-  const own = use_own_links();
-  const [query, setQuery] = useState('');
-  const [sheet, setSheet] = useState(false);
-  const [notice, setNotice] = useState<string | null>(null);
-  const courseTitle = (course: string) => map?.resumo.cursos.find((one) => one.id === course)?.titulo ?? course;
-  return { shell, start, path, setPath, centre, idea, map, own, query, setQuery, sheet, setSheet, notice, setNotice, courseTitle };
-}
-
-type MapState = ReturnType<typeof useMapState>;
 
 function SheetAndNotice({ state }: { state: MapState }) {
   const { idea, sheet, setSheet, notice, setNotice } = state;

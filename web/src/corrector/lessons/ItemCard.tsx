@@ -13,6 +13,7 @@ import { SheetHand } from '../sheet/SheetHand';
 import { SheetPhoto } from '../sheet/SheetPhoto';
 import { currentNotation } from '../../notation';
 import { HINT_OFFER_IDLE_MS, SHEET_WAYS, hint_offered, type SheetWay } from '../sheet/sheet-model';
+import { useHintOffer } from '../sheet/use-hint-offer';
 import { KeyRow } from '../write/KeyPad';
 import { SHEET_SIGNS, TYPED_LINE_LIMIT, chunkOfFace } from '../write/keyboard';
 import { useShell } from '../shell';
@@ -23,6 +24,8 @@ import { condition_holds } from './build';
 import { is_voiced, useLesson } from './lesson-context';
 import { given_lines, judge_lines, lines_reach, LINE_MARKS, photographed_lines, type JudgedLine } from './line-judge';
 import { BlockView, PartsView } from './BlockView';
+import { BetAsk } from './BetAsk';
+import { Hints } from './Hints';
 import type { ItemBlock, LessonBlock, Part, SolutionLine } from './model';
 import {
   add_lesson_question,
@@ -122,33 +125,6 @@ function SolutionView({ lines, discussion, prefix, voiced }: { lines: SolutionLi
   );
 }
 
-function Hints({ hints, seen, onAnother, prefix }: { hints: Part[][]; seen: number; onAnother(): void; prefix: string | null }) {
-  const w = words.lessonWords;
-  const { listen, voice } = useLesson();
-  const [shown, setShown] = useState(Math.max(0, seen - 1));
-  useEffect(() => setShown(Math.max(0, seen - 1)), [seen]);
-  if (seen === 0 || hints.length === 0) return null;
-  const id = prefix === null ? null : `${prefix}.p${shown + 1}`;
-  return (
-    <div className="cx-lesson-hint" data-hint={shown + 1}>
-      <p className="cx-lesson-hint-head">{w.hintOf(shown + 1, hints.length)}</p>
-      <p>
-        <PartsView parts={hints[shown]} />
-      </p>
-      {id !== null && is_voiced(voice, id) ? (
-        <button type="button" className="cx-link" onClick={() => listen(id)}>
-          {w.listenTo}
-        </button>
-      ) : null}
-      {seen < hints.length ? (
-        <button type="button" className="cx-lesson-chip" onClick={onAnother}>
-          {w.anotherHint}
-        </button>
-      ) : null}
-    </div>
-  );
-}
-
 export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   const w = words.lessonWords;
   const s = words.sheetWords;
@@ -189,15 +165,12 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   // ---- transient card state ----
   const [answer, setAnswer] = useState('');
   const [said, setSaid] = useState<string | null>(null);
-  const [bet, setBet] = useState('');
   const [chosen, setChosen] = useState<Record<string, string>>({});
   const [helpOpen, setHelpOpen] = useState<'working' | 'question' | null>(null);
   const [solutionShown, setSolutionShown] = useState(false);
   const [judged, setJudged] = useState<JudgedLine[]>([]);
   const [typed, setTyped] = useState('');
   const [way, setWay] = useState<SheetWay>('keyboard');
-  const [declined, setDeclined] = useState(false);
-  const [idle, setIdle] = useState(false);
   const [kelvraLines, setKelvraLines] = useState<ReadonlySet<number>>(new Set());
 
   const voiceState = useVoiceState();
@@ -237,12 +210,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   }, [linesKey, sheet, given.join('\n'), expected]);
 
   // A wait without a new line offers a hint.
-  useEffect(() => {
-    setIdle(false);
-    if (!sheet || solved) return;
-    const timer = setTimeout(() => setIdle(true), HINT_OFFER_IDLE_MS);
-    return () => clearTimeout(timer);
-  }, [linesKey, sheet, solved]);
+  const { idle, declined, decline } = useHintOffer(linesKey, sheet && !solved);
 
   // Every step given is a line of Kelvra's; the rest are the student's.
   const ownCount = sheet ? Math.max(0, lines.length - working.passos_dados) : (progress.respostas ?? []).length;
@@ -388,16 +356,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
       {item.figura && shown.variant === null ? <DataFigure kind={item.figura.kind} campos={item.figura.campos} /> : null}
 
       {item.aposta === true && shown.variant === null && progress.aposta === undefined ? (
-        <div className="cx-lesson-bet">
-          <p>{w.betAsk}</p>
-          <input className="cx-text-field" value={bet} onChange={(event) => setBet(event.target.value)} aria-label={w.betAsk} />
-          <button type="button" className="cx-lesson-chip" disabled={bet.trim() === ''} onClick={() => change({ aposta: bet.trim() })}>
-            {w.bet}
-          </button>
-          <button type="button" className="cx-lesson-chip" onClick={() => change({ aposta: null })}>
-            {w.noIdea}
-          </button>
-        </div>
+        <BetAsk onBet={(aposta) => change({ aposta })} />
       ) : item.constroi !== undefined && shown.variant === null ? (
         <div className="cx-lesson-build">
           {[...item.constroi.variaveis].filter((letter) => /\p{L}/u.test(letter)).map((letter) => (
@@ -482,7 +441,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
               <button type="button" className="cx-lesson-chip" onClick={askHint}>
                 {s.giveHint}
               </button>
-              <button type="button" className="cx-lesson-chip" onClick={() => setDeclined(true)}>
+              <button type="button" className="cx-lesson-chip" onClick={decline}>
                 {s.notNow}
               </button>
             </div>

@@ -5,7 +5,8 @@ import type { Recording, RecorderEvents } from '../questions/recorder';
 import { SpeechPackets } from '../questions/packets';
 import { buttonNamed, click, mountScreen, settle, textOf, type MountedScreen } from '../testing/mount-screen';
 import { scriptedCommands, type Reply } from '../testing/scripted-commands';
-import { DESK_KEEP_AFTER_MS, LiveScreen, PRELOAD_AFTER_MS, SPEAKS_FIRST_TICK_MS } from './LiveScreen';
+import { DESK_KEEP_AFTER_MS, LiveScreen, SPEAKS_FIRST_TICK_MS } from './LiveScreen';
+import { PRELOAD_AFTER_MS } from './use-loaded-tabs';
 import type { VoiceAudio, VoicePlayer } from './voice-queue';
 
 const SIGNED_IN: AccountStatus = { service: true, signedIn: true, account: 'u1', contact: 'ana@x.pt', shown: 'Ana', locale: 'en-US' };

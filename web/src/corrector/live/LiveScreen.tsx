@@ -3,9 +3,9 @@
 // thing said; typed turns and heard speech go to the service, her answers
 // come back written (typeset here) and, with the microphone on, spoken part
 // by part. The desk is kept with the account.
-import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import words from '../../texts/corrector-words';
-import { KEYS, LIVE_SHARE, readLiveDraft, readLivePhone, readLiveShare, readVoice, writeLiveDraft, writeLocalValue } from '../../storage/disk';
+import { LIVE_SHARE, readLiveDraft, writeLiveDraft } from '../../storage/disk';
 import { Button, cn } from '../../ui/button';
 import { answerOf } from '../account/refusals';
 import { base64Of as recordingBase64, canRecord, startRecording, type Recording, type RecorderEvents } from '../questions/recorder';
@@ -22,13 +22,10 @@ import {
   activateTab,
   closeTab,
   deskToKeep,
-  loadedTabs,
   moveTab,
-  nextToPreload,
   openTab,
   placeTab,
   readDesk,
-  recentWith,
   scrollTab,
   type Desk,
   type DeskLayout,
@@ -43,8 +40,11 @@ import { PastTalks } from './PastTalks';
 import { SpeaksFirst } from './speaks-first';
 import { EMPTY_TAB_STATE, readBlock, readPointed, readRows, type TabState } from './tab-states';
 import { TurnView } from './TurnView';
-import { SAID_MAX_CHARACTERS, liveRefusal, placeOfCard, readSessions, turnsOfAnswer, type Card, type PastSession, type Turn } from './turns';
-import { VoiceQueue, browserVoicePlayer, type VoicePlayer } from './voice-queue';
+import { SAID_MAX_CHARACTERS, liveRefusal, record, placeOfCard, readSessions, turnsOfAnswer, type Card, type PastSession, type Turn } from './turns';
+import { type VoicePlayer } from './voice-queue';
+import { useLiveVoice } from './use-live-voice';
+import { useLoadedTabs } from './use-loaded-tabs';
+import { useWindowShare } from './use-window-share';
 import './live.css';
 
 // The desk is kept this long after its last change.
@@ -53,21 +53,14 @@ export const DESK_KEEP_AFTER_MS = 800;
 export const ONE_SIDE_MAX_WIDTH = 760;
 // The microphone's question is pointed out when it has waited this long.
 export const PERMISSION_HINT_AFTER_MS = 2500;
-// Once every loaded tab has drawn, the next one is loaded after this pause.
-export const PRELOAD_AFTER_MS = 600;
 // How long the desk waits for a tab to finish before closing it (the tab
 // itself waits 1.2 s), and to settle before a turn is sent.
 export const FINISH_GIVE_UP_MS = 1500;
 export const SETTLE_GIVE_UP_MS = 4500;
 // How often the desk asks whether Kelvra should take the word.
 export const SPEAKS_FIRST_TICK_MS = 1000;
-// One press of an arrow key moves the divider by this share of the width.
-export const SHARE_KEY_STEP = 0.02;
 
 type Microphone = 'off' | 'asking' | 'waiting' | 'on' | 'refused' | 'lost' | 'unavailable';
-
-const record = (value: unknown): Record<string, unknown> =>
-  typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : {};
 
 export interface LiveScreenProps {
   // The platform's recorder and audio; a test hands in its own.
@@ -117,15 +110,10 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   const [desk, setDesk] = useState<Desk | null>(null);
   const deskRef = useRef<Desk>(EMPTY_DESK);
   deskRef.current = desk ?? EMPTY_DESK;
-  const [recent, setRecent] = useState<string[]>([]);
   const frames = useRef(new Map<string, HTMLIFrameElement>());
   const firstDesk = useRef<Desk | null>(null);
   // What each tab reported, and the tabs that have drawn.
   const tabStates = useRef(new Map<string, TabState>());
-  const [drawn, setDrawn] = useState<ReadonlySet<string>>(() => new Set());
-  const drawnRef = useRef(drawn);
-  drawnRef.current = drawn;
-  const [preloaded, setPreloaded] = useState<string | null>(null);
   const speaksFirst = useRef(new SpeaksFirst());
   // Desk requests waiting for a tab's answer ("finished", "settled").
   const waiters = useRef(new Map<string, Array<{ type: string; done(): void }>>());
@@ -183,10 +171,6 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   }, [desk, keepDesk]);
   useEffect(() => keepDesk, [keepDesk]);
 
-  useEffect(() => {
-    if (desk?.active) setRecent((list) => (list[0] === desk.active ? list : recentWith(list, desk.active)));
-  }, [desk?.active]);
-
   const change = useCallback((next: (desk: Desk) => Desk) => setDesk((current) => (current === null ? current : next(current))), []);
 
   // A book passage the reader handed over opens in a reader tab, reusing one
@@ -204,24 +188,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
     take();
     return subscribe_handed_place(take);
   }, [deskRead]);
-  const kept = useMemo(() => loadedTabs(desk ?? EMPTY_DESK, recent), [desk, recent]);
-  const loaded = useMemo(() => {
-    if (preloaded === null || kept.has(preloaded) || !desk?.tabs.some((tab) => tab.id === preloaded)) return kept;
-    return new Set([...kept, preloaded]);
-  }, [kept, preloaded, desk]);
-  // A tab that is let go draws again when it comes back.
-  useEffect(() => {
-    setDrawn((set) => ([...set].every((id) => loaded.has(id)) ? set : new Set([...set].filter((id) => loaded.has(id)))));
-  }, [loaded]);
-  // Once every kept tab has drawn, the next one is loaded a moment later.
-  useEffect(() => {
-    if (desk === null || [...loaded].some((id) => !drawn.has(id))) return undefined;
-    // One tab ahead at a time: the next after those kept, not one after another.
-    const next = nextToPreload(desk, kept);
-    if (next === null || next === preloaded) return undefined;
-    const timer = setTimeout(() => setPreloaded(next), PRELOAD_AFTER_MS);
-    return () => clearTimeout(timer);
-  }, [desk, kept, loaded, drawn, preloaded]);
+  const { loaded, drawn, setDrawn, drawnRef } = useLoadedTabs(desk);
 
   // The tabs' messages: only from this page's origin, a tab on the desk and
   // that tab's own frame.
@@ -243,48 +210,11 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   }, []);
 
   // ---- How the window is shared -------------------------------------------
-  const [phoneSide, setPhoneSide] = useState<DeskLayout>(readLivePhone);
-  const [share, setShare] = useState(readLiveShare);
+  const { phoneSide, choosePhoneSide, share, holder, onDividerDown, onDividerMove, onDividerKey, onDividerUp } = useWindowShare();
   const side = oneSide ? phoneSide : (desk?.layout ?? 'both');
   const chooseSide = (layout: DeskLayout) => {
-    if (oneSide) {
-      setPhoneSide(layout);
-      writeLocalValue(KEYS.livePhone, layout);
-    } else change((current) => (current.layout === layout ? current : { ...current, layout }));
-  };
-  const holder = useRef<HTMLDivElement>(null);
-  const dragging = useRef(false);
-  const shareAt = (clientX: number) => {
-    const box = holder.current?.getBoundingClientRect();
-    if (!box || box.width <= 0) return share;
-    return Math.min(LIVE_SHARE.max, Math.max(LIVE_SHARE.min, (box.right - clientX) / box.width));
-  };
-  const onDividerDown = (event: PointerEvent<HTMLDivElement>) => {
-    dragging.current = true;
-    event.currentTarget.setPointerCapture?.(event.pointerId);
-  };
-  const onDividerMove = (event: PointerEvent<HTMLDivElement>) => {
-    if (dragging.current) setShare(shareAt(event.clientX));
-  };
-  const keepShare = (next: number) => {
-    const bounded = Math.min(LIVE_SHARE.max, Math.max(LIVE_SHARE.min, next));
-    setShare(bounded);
-    writeLocalValue(KEYS.liveShare, String(bounded));
-  };
-  // The divider stands between the desk (left) and her side (right): moving
-  // it left gives her more of the window.
-  const onDividerKey = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.key === 'ArrowLeft') keepShare(share + SHARE_KEY_STEP);
-    else if (event.key === 'ArrowRight') keepShare(share - SHARE_KEY_STEP);
-    else if (event.key === 'Home') keepShare(LIVE_SHARE.max);
-    else if (event.key === 'End') keepShare(LIVE_SHARE.min);
-    else return;
-    event.preventDefault();
-  };
-  const onDividerUp = (event: PointerEvent<HTMLDivElement>) => {
-    if (!dragging.current) return;
-    dragging.current = false;
-    keepShare(shareAt(event.clientX));
+    if (oneSide) choosePhoneSide(layout);
+    else change((current) => (current.layout === layout ? current : { ...current, layout }));
   };
 
   // ---- The session ---------------------------------------------------------
@@ -327,23 +257,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   }, [invoke]);
 
   // ---- Her voice -------------------------------------------------------------
-  const [speaking, setSpeaking] = useState(false);
-  const [player] = useState(() => givenPlayer ?? browserVoicePlayer());
-  const speakingTurn = useRef<{ session: string; turn: string } | null>(null);
-  const [voice] = useState(
-    () =>
-      new VoiceQueue({
-        player,
-        onSpeaking: (on) => alive.current && setSpeaking(on),
-        fetchPart: async (part) => {
-          const speaking = speakingTurn.current;
-          if (speaking === null) return null;
-          const answer = record(await invoke('account_live_voice', { ...speaking, part, voice: readVoice() }));
-          if (answer.ok !== true || typeof answer.audio !== 'string' || answer.audio === '') return null;
-          return { audio: answer.audio, kind: typeof answer.kind === 'string' && answer.kind !== '' ? answer.kind : 'audio/mpeg' };
-        },
-      }),
-  );
+  const { speaking, voice, speakingTurn } = useLiveVoice(givenPlayer, invoke, alive);
 
   // ---- The microphone --------------------------------------------------------
   const [microphone, setMicrophone] = useState<Microphone>(recordable ? 'off' : 'unavailable');

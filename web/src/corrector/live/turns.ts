@@ -31,6 +31,10 @@ export interface Turn {
   cards: Card[];
 }
 
+// The fields of a service answer; none when it is not an object.
+export const record = (value: unknown): Record<string, unknown> =>
+  typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : {};
+
 const isObject = (value: unknown): value is Record<string, unknown> =>
   typeof value === 'object' && value !== null && !Array.isArray(value);
 

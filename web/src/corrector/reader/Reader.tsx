@@ -3,16 +3,14 @@
 // student asked; the voice reads voiced chapters aloud.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import words from '../../texts/corrector-words';
-import { BOOK_PANEL_DEFAULTS, KEYS, readLiveBookView, writeLocal } from '../../storage/disk';
+import { KEYS, readLiveBookView, writeLocal } from '../../storage/disk';
 import type { Block, BookRecord, ChapterRecord, ToolPreset } from '../library/model';
 import type { ReaderPlace } from '../place';
 import { useShell } from '../shell';
 import { set_place } from './book-actions';
 import { useBookState, type ReadingRequest } from './book-state';
 import { build_chapter_index } from './chapter-index';
-import { ChapterText, ReaderSheet, article_numbers, openExampleSheet, chapter_sections, type OpenNote, type OpenSheet, type ReaderText, type SpokenPlace } from './ChapterText';
-import type { SheetTarget } from '../sheet/sheet-model';
-import type { SheetWay } from '../sheet/Sheet';
+import { ChapterText, ReaderSheet, article_numbers, openExampleSheet, chapter_sections, type OpenNote, type ReaderText, type SpokenPlace } from './ChapterText';
 import { FigureAsk } from '../sheet/FigureAsk';
 import type { FigureQuestion } from '../figures/FigureBlock';
 import { hand_to_live } from './live-handoff';
@@ -28,28 +26,21 @@ import {
   use_chapter,
   useVoiceState,
 } from './neighbours';
-import { read_panels, store_panels, type BookPanels, type PanelName } from './panels';
 import { AuthorLinks } from '../library/shelf';
 import { ColumnBorder, ContentsPanel, MarginPanel, contents_items, item_at, margin_items } from './ReaderPanels';
 import { ReachPicker, RequestSheet } from './RequestSheet';
 import type { ContentsLink } from './tables';
 import { ToolsPanel, type ToolOpening } from '../tools/ToolsPanel';
+import { useCurrentBlock } from './use-current-block';
+import { useDrawnSections } from './use-drawn-sections';
+import { useOpenSheet } from './use-open-sheet';
+import { useReaderPanels } from './use-reader-panels';
 import './reader.css';
 
 // The place is stored once the current block has stood this long.
 export const PLACE_STORED_AFTER_MS = 800;
-// The band in which the current block is looked for: from 10 % below the top
-// to 60 % above the bottom of the text.
-export const CURRENT_BAND = '-10% 0px -60% 0px';
 // Formulas are typeset this many sections either side of the current one.
 export const SECTIONS_TYPESET_AROUND = 2;
-// Sections drawn either side of the opening one at first, then added on
-// each side every few milliseconds.
-export const SECTIONS_DRAWN_FIRST = 4;
-export const SECTIONS_DRAWN_EACH_TIME = 6;
-export const SECTIONS_DRAWN_EVERY_MS = 30;
-// The class of the sections the text is drawn in.
-const SECTION_CLASS = 'rd-section';
 // What a desk may point at.
 export const DESK_BLOCK_ID = /^[\w.-]{1,80}$/;
 
@@ -66,20 +57,6 @@ export default function Reader() {
   if (place && books && !book) return <div className="cx-screen rd-screen" />;
   if (!place || !book || !chapter) return <div className="cx-screen rd-screen" aria-busy="true" />;
   return <ReaderView key={`${book.id}/${chapter.ficheiro}`} book={book} chapter={chapter} place={place} />;
-}
-
-// An id as it stands inside a quoted attribute selector.
-const quoted = (id: string) => id.replace(/["\\]/g, '\\$&');
-
-function elementOf(root: HTMLElement | null, chapter: ChapterRecord, ordem: Map<string, number>, blockId: string): HTMLElement | null {
-  if (!root) return null;
-  // A block drawn inside another (an aside, a covered range) is found at the
-  // nearest block before it that is drawn.
-  for (let at = ordem.get(blockId) ?? -1; at >= 0; at -= 1) {
-    const element = root.querySelector<HTMLElement>(`[data-block="${quoted(chapter.blocos[at].id)}"]`);
-    if (element) return element;
-  }
-  return null;
 }
 
 function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: ChapterRecord; place: ReaderPlace }) {
@@ -113,30 +90,15 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
 
   // ---- Panels and text-only mode -------------------------------------------
   // A desk tab starts as text only and keeps no layout of its own.
-  const [panels, setPanels] = useState<BookPanels>(() => (inDesk ? { ...structuredClone(BOOK_PANEL_DEFAULTS), limpo: true } : read_panels(book.id)));
-  const [narrowClean, setNarrowClean] = useState(inDesk);
-  const limpo = shell.wide ? panels.limpo : narrowClean;
-  const changePanels = (change: (panels: BookPanels) => BookPanels, store = true) => {
-    setPanels((current) => {
-      const next = change(current);
-      if (store && !inDesk) store_panels(book.id, next);
-      return next;
-    });
-  };
-  const setClean = (on: boolean) => (shell.wide ? changePanels((current) => ({ ...current, limpo: on })) : setNarrowClean(on));
-  const toggle = (name: 'indice' | 'margem') => changePanels((current) => ({ ...current, [name]: !current[name], limpo: false }));
+  const { panels, limpo, changePanels, setClean, toggle, setWidth } = useReaderPanels(book.id, inDesk, shell.wide);
   // The tools' toggle, like every toggle of the wide bar, leaves text-only mode.
   const toggleTools = () => {
     setTool((open) => (open === null ? { preset: null } : null));
     if (shell.wide && limpo) setClean(false);
   };
-  const setWidth = (name: PanelName, width: number, store: boolean) =>
-    changePanels((current) => ({ ...current, larguras: { ...current.larguras, [name]: width } }), store);
 
   // ---- Transient state -------------------------------------------------------
   const [sheetFor, setSheetFor] = useState<string | null>(null);
-  const [openSheet, setOpenSheet] = useState<OpenSheet | null>(null);
-  const [sheetNote, setSheetNote] = useState(false);
   const [figureAsk, setFigureAsk] = useState<{ block: string; figure: FigureQuestion } | null>(null);
   const [reachFor, setReachFor] = useState<string | null>(null);
   const [openNote, setOpenNote] = useState<OpenNote | null>(null);
@@ -150,80 +112,9 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
 
   // ---- Current block and place -----------------------------------------------
   const scroller = useRef<HTMLDivElement>(null);
-  const [current, setCurrent] = useState<string | null>(place.bloco ?? chapter.blocos[0]?.id ?? null);
+  const current = useCurrentBlock(scroller, index, shell.wide, place.bloco ?? chapter.blocos[0]?.id ?? null);
   const currentPosition = current === null ? 0 : (index.ordem.get(current) ?? 0);
   const currentSection = current === null ? 0 : (sectionOf.get(current) ?? 0);
-
-  useEffect(() => {
-    const root = scroller.current;
-    if (!root || typeof IntersectionObserver === 'undefined' || typeof MutationObserver === 'undefined') return undefined;
-    // The one observer watches the text's sections, and the blocks of those
-    // that stand in the band: a long chapter has thousands of blocks, and
-    // the browser works out where every watched element stands at each
-    // frame of a scroll.
-    const visible = new Set<string>();
-    const inBand = new Set<Element>();
-    const blocksOf = (section: Element) => section.querySelectorAll<HTMLElement>('[data-block]');
-    const seen = new IntersectionObserver(
-      (entries) => {
-        for (const one of entries) {
-          const target = one.target as HTMLElement;
-          if (target.classList.contains(SECTION_CLASS)) {
-            if (one.isIntersecting) {
-              inBand.add(target);
-              blocksOf(target).forEach((element) => seen.observe(element));
-            } else {
-              inBand.delete(target);
-              blocksOf(target).forEach((element) => {
-                seen.unobserve(element);
-                visible.delete(element.dataset.block!);
-              });
-            }
-            continue;
-          }
-          const id = target.dataset.block;
-          if (id === undefined) continue;
-          if (one.isIntersecting) visible.add(id);
-          else visible.delete(id);
-        }
-        let best: string | null = null;
-        for (const id of visible) {
-          if (best === null || (index.ordem.get(id) ?? 0) < (index.ordem.get(best) ?? 0)) best = id;
-        }
-        if (best !== null) setCurrent(best);
-      },
-      { root, rootMargin: CURRENT_BAND },
-    );
-    // What is drawn since (sections added, a range opened, an aside
-    // unfolded) is watched as it comes: a new section, and new blocks of a
-    // section in the band (a section that comes into the band has its
-    // blocks watched then).
-    const watch = (node: Node) => {
-      if (!(node instanceof HTMLElement)) return;
-      if (node.classList.contains(SECTION_CLASS)) {
-        seen.observe(node);
-        return;
-      }
-      const section = node.closest(`.${SECTION_CLASS}`);
-      if (section === null) {
-        node.querySelectorAll(`.${SECTION_CLASS}`).forEach((element) => seen.observe(element));
-        return;
-      }
-      if (!inBand.has(section)) return;
-      if (node.dataset.block !== undefined) seen.observe(node);
-      node.querySelectorAll('[data-block]').forEach((element) => seen.observe(element));
-    };
-    watch(root);
-    const drawn = new MutationObserver((records) => {
-      for (const record of records) record.addedNodes.forEach(watch);
-    });
-    drawn.observe(root, { childList: true, subtree: true });
-    return () => {
-      drawn.disconnect();
-      seen.disconnect();
-    };
-    // A change of layout draws the text in another column.
-  }, [index, shell.wide]);
 
   const reports = shell.tabReports ?? null;
   useEffect(() => {
@@ -239,42 +130,7 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   // A long chapter is drawn first around where it opens, then outwards a
   // few sections at a time, so the first screen comes at once.
   const opening = place.bloco !== undefined ? (sectionOf.get(place.bloco) ?? 0) : 0;
-  const [drawnFrom, setDrawnFrom] = useState(() => Math.max(0, opening - SECTIONS_DRAWN_FIRST));
-  const [drawnTo, setDrawnTo] = useState(() => Math.min(sections.length - 1, opening + SECTIONS_DRAWN_FIRST));
-  const allDrawn = drawnFrom === 0 && drawnTo === sections.length - 1;
-  useEffect(() => {
-    if (allDrawn) return undefined;
-    const timer = setTimeout(() => {
-      setDrawnFrom((from) => Math.max(0, from - SECTIONS_DRAWN_EACH_TIME));
-      setDrawnTo((to) => Math.min(sections.length - 1, to + SECTIONS_DRAWN_EACH_TIME));
-    }, SECTIONS_DRAWN_EVERY_MS);
-    return () => clearTimeout(timer);
-  }, [allDrawn, drawnFrom, drawnTo, sections.length]);
-  const pendingScroll = useRef<{ block: string; where: ScrollLogicalPosition } | null>(null);
-  // Read by the scroll below, which stays one function while sections are added.
-  const drawnRange = useRef({ from: drawnFrom, to: drawnTo });
-  drawnRange.current = { from: drawnFrom, to: drawnTo };
-
-  const scrollTo = useCallback(
-    (blockId: string, where: ScrollLogicalPosition = 'start') => {
-      const section = sectionOf.get(blockId) ?? 0;
-      if (section < drawnRange.current.from || section > drawnRange.current.to) {
-        // Everything is drawn first; the scroll follows once it is.
-        pendingScroll.current = { block: blockId, where };
-        setDrawnFrom(0);
-        setDrawnTo(sections.length - 1);
-        return;
-      }
-      elementOf(scroller.current, chapter, index.ordem, blockId)?.scrollIntoView?.({ block: where });
-    },
-    [chapter, index, sectionOf, sections.length],
-  );
-  useLayoutEffect(() => {
-    const pending = pendingScroll.current;
-    if (pending === null || !allDrawn) return;
-    pendingScroll.current = null;
-    elementOf(scroller.current, chapter, index.ordem, pending.block)?.scrollIntoView?.({ block: pending.where });
-  }, [allDrawn, chapter, index]);
+  const { drawnFrom, drawnTo, scrollTo } = useDrawnSections(scroller, chapter, index, sectionOf, sections.length, opening);
 
   // Opening at a block: at once, and again once the page has settled.
   useLayoutEffect(() => {
@@ -338,20 +194,7 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   };
   const liveShown = !inDesk && shell.account.signedIn;
 
-  // A sheet opened in the wide layout turns its panel on.
-  const openTarget = useCallback(
-    (target: SheetTarget, under?: string, way?: SheetWay) => {
-      setOpenSheet((now) => ({ target, under: under ?? now?.under ?? '', ...(way ? { way } : {}) }));
-      setSheetNote(false);
-      if (shell.wide) changePanels((current) => (current.folha && !current.limpo ? current : { ...current, folha: true, limpo: false }));
-    },
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [shell.wide],
-  );
-  const toggleSheet = () => {
-    if (openSheet === null) setSheetNote((shown) => !shown);
-    changePanels((current) => ({ ...current, folha: !current.folha, limpo: false }));
-  };
+  const { openSheet, openTarget, sheetNote, setSheetNote, toggleSheet } = useOpenSheet(shell.wide, changePanels);
 
   const text: ReaderText = useMemo(
     () => ({

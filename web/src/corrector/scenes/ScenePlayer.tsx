@@ -5,11 +5,13 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import words from '../../texts/corrector-words';
 import { MathText } from '../../math/MathText';
-import { readTrialVolume, readVoice } from '../../storage/disk';
+import { readTrialVolume } from '../../storage/disk';
 import type { Invoke } from '../../bridge/command-map';
 import type { SayPart, SceneDef, SceneLanguage, SceneLayout, Rect, SceneMoment, SceneShot, SceneState, SceneTexts, SceneVoices } from './model';
 import { clip_url, unlock_audio, voice_set } from './voice';
-import { clock_text, lay_out, layout_mode, layout_of, moment_at, moment_starts, moment_state, total_length, VOICE_LEAD, type LayoutMode, type TimedMoment } from './timeline';
+import { useChosenVoice } from './use-chosen-voice';
+import { useHostLayout } from './use-host-layout';
+import { clock_text, lay_out, layout_of, moment_at, moment_starts, moment_state, total_length, VOICE_LEAD, type TimedMoment } from './timeline';
 
 export const SPEEDS = [0.75, 1, 1.5] as const;
 
@@ -91,18 +93,13 @@ export function ScenePlayer(props: ScenePlayerProps) {
   const host = useRef<HTMLDivElement>(null);
   const canvas = useRef<HTMLCanvasElement>(null);
   const audio = useRef<HTMLAudioElement | null>(null);
-  const [width, setWidth] = useState(640);
-  const [mode, setMode] = useState<LayoutMode>('roomy');
+  // The layout follows the host's width.
+  const { width, mode } = useHostLayout(host);
   const layout = useMemo(() => (mode === 'phone' ? layout_of(360, 420) : layout_of(640, 400)), [mode]);
   const [voiceOn, setVoiceOn] = useState(true);
   const [speed, setSpeed] = useState<number>(1);
   // A voice chosen in another window re-voices this player.
-  const [voice, setVoice] = useState(readVoice);
-  useEffect(() => {
-    const changed = () => setVoice(readVoice());
-    window.addEventListener('storage', changed);
-    return () => window.removeEventListener('storage', changed);
-  }, []);
+  const voice = useChosenVoice();
   const clips = useMemo(() => voice_set(voices, language, voice), [voices, language, voice]);
   const timeline = useMemo(() => lay_out(def.moments(layout), clips), [def, layout, clips]);
   const starts = useMemo(() => moment_starts(def.initial, timeline), [def, timeline]);
@@ -128,19 +125,6 @@ export function ScenePlayer(props: ScenePlayerProps) {
   useEffect(() => {
     if (props.play !== undefined) setPlaying(props.play);
   }, [props.play]);
-
-  // The layout follows the host's width.
-  useEffect(() => {
-    const element = host.current;
-    if (!element || typeof ResizeObserver === 'undefined') return;
-    const observer = new ResizeObserver(([entry]) => {
-      const measured = Math.round(entry.contentRect.width);
-      setWidth(measured);
-      setMode((was) => layout_mode(measured, was));
-    });
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
 
   // Hidden, the scene pauses.
   useEffect(() => {

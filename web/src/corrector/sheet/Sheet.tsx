@@ -23,21 +23,17 @@ import {
   is_check_line,
   made_target,
   mark_sheet,
-  next_line,
   sheet_solved,
   solution_value,
-  read_move,
   SHEET_WAYS,
-  to_engine,
-  type Move,
   type SheetWay,
   type SheetMarking,
   type SheetTarget,
-  type WorkedLine,
 } from './sheet-model';
 import { kelvra_says, move_text } from './sheet-words';
-import { book_work_or_null } from './book-work';
 import { photographed_lines } from '../lessons/line-judge';
+import { useHintOffer } from './use-hint-offer';
+import { useNextStep } from './use-next-step';
 import './sheet.css';
 
 export type { SheetWay };
@@ -68,12 +64,8 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
   const [draft, setDraft] = useState('');
   const [why, setWhy] = useState<number | null>(null);
   const [given, setGiven] = useState<number[]>([]);
-  const [next, setNext] = useState<WorkedLine | null>(null);
-  const [hintMove, setHintMove] = useState<Move | null>(null);
   const [hintsSeen, setHintsSeen] = useState(0);
   const [wrongs, setWrongs] = useState(0);
-  const [idle, setIdle] = useState(false);
-  const [declined, setDeclined] = useState(false);
   const [seed, setSeed] = useState(1);
   const [liking, setLiking] = useState(false);
   const [way, setWay] = useState<SheetWay>(initialWay);
@@ -110,41 +102,10 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
   const solved = marking !== null && sheet_solved(lines, marking.marks);
 
   // The next step, from the last right or given line.
-  const from = useMemo(() => {
-    if (marking === null) return null;
-    for (let at = lines.length - 1; at >= 0; at -= 1) {
-      const verdict = marking.marks[at]?.verdict;
-      if (at === 0 || verdict === 'ok' || verdict === 'given') return at;
-    }
-    return 0;
-  }, [marking, lines]);
-  useEffect(() => {
-    setNext(null);
-    setHintMove(null);
-    if (from === null || solved) return undefined;
-    let live = true;
-    const line = to_engine(lines[from], shown);
-    void next_line(invoke, line).then(async (found) => {
-      if (!live || found === null) return;
-      setNext(found);
-      const annotated = await book_work_or_null(invoke, 'annotate', { lines: [line, found.text] });
-      const moves = annotated && Array.isArray(annotated.moves) ? annotated.moves : [];
-      if (live) setHintMove(read_move(moves[moves.length - 1]));
-    });
-    return () => {
-      live = false;
-    };
-    // The lines are read through their key.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [from, solved, linesKey, invoke, shown]);
+  const { from, next, hintMove } = useNextStep(invoke, lines, linesKey, marking, solved, shown);
 
   // 25 s without a new line while unsolved offers a hint.
-  useEffect(() => {
-    setIdle(false);
-    if (solved) return undefined;
-    const timer = setTimeout(() => setIdle(true), HINT_OFFER_IDLE_MS);
-    return () => clearTimeout(timer);
-  }, [linesKey, solved]);
+  const { idle, declined, decline } = useHintOffer(linesKey, !solved);
 
   const add = (text: string) => {
     const line = text.trim();
@@ -181,7 +142,7 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
   };
   const showHint = () => {
     setHintsSeen((seen) => Math.min(2, seen + 1));
-    setDeclined(true);
+    decline();
   };
   const anotherLike = async () => {
     setLiking(true);
@@ -264,7 +225,7 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
           <button type="button" className="rd-chip" onClick={showHint}>
             {w.giveHint}
           </button>
-          <button type="button" className="rd-chip" onClick={() => setDeclined(true)}>
+          <button type="button" className="rd-chip" onClick={() => decline()}>
             {w.notNow}
           </button>
         </div>

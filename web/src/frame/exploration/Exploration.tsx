@@ -1,7 +1,7 @@
 // The visual exploration: a scripted walk through a living notebook around
 // p(x) = x² + 2x + c, with a structure studio, discoveries and a journal.
 // It needs no back end; what the visitor makes stays in local storage.
-import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent, type PointerEvent } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent } from 'react';
 import { MathText } from '../../math/MathText';
 import { latexToPlain } from '../../notation';
 import { readLocal, writeLocal } from '../../storage/guarded';
@@ -20,9 +20,7 @@ import {
   NOTES_KEY,
   PATTERN_NOTE,
   PROOF_LAST_STEP,
-  PROOF_STEP_MS,
   REPLY_DELAY_MS,
-  STATUS_MS,
   SWEEP,
   TABLE_SIZE,
   exportJournal,
@@ -32,7 +30,6 @@ import {
   investigationFromEntry,
   journalEntries,
   newId,
-  openArchiveFromStorage,
   readNotes,
   rootsText,
   roundC,
@@ -47,6 +44,10 @@ import {
   type JournalEntry,
   type ReplyAction,
 } from './investigation';
+import { InkPad } from './InkPad';
+import { useOpenedArchive } from './use-opened-archive';
+import { useProofPlay } from './use-proof-play';
+import { useStatusLine } from './use-status-line';
 import '../../notebook/notebook.css';
 import './exploration.css';
 
@@ -55,15 +56,6 @@ type DialogName = 'capture' | 'interpret' | 'compare' | 'proof' | 'meaning' | 's
 const LENSES: ExplorationLens[] = ['graph', 'forms', 'roots', 'geometry', 'connections'];
 const FILTERS = ['All ideas', 'Patterns', 'Structures', 'Questions'] as const;
 const SUGGESTIONS = ['Give me a hint', 'Why do the roots disappear?', 'Show another perspective'];
-// The built-in sample handwriting: x² + 2x + c, drawn as paths.
-const SAMPLE_INK = [
-  'M20 60 L44 92 M44 60 L20 92',
-  'M50 52 q6 -10 12 0 q0 6 -12 14 h14',
-  'M82 76 h20 M92 66 v20',
-  'M118 62 q10 -8 14 2 q0 8 -14 20 h16 M140 60 L160 92 M160 60 L140 92',
-  'M176 76 h20 M186 66 v20',
-  'M226 66 q-12 -6 -16 8 q2 14 16 6',
-];
 const TOUR: [FramePage, string][] = [
   ['desk', 'Next: bring your work'],
   ['workspace', 'Next: explore the lenses'],
@@ -98,99 +90,41 @@ function FamilyGraph({ c, domain, small = false }: { c: number; domain: 'real' |
   );
 }
 
-function InkPad({
-  ink,
-  sample,
-  onStroke,
-}: {
-  ink: string[];
-  sample: boolean;
-  onStroke: (path: string) => void;
-}) {
-  const [drawing, setDrawing] = useState<string | null>(null);
-  const svg = useRef<SVGSVGElement | null>(null);
-  const point = (event: PointerEvent<SVGSVGElement>) => {
-    const box = svg.current!.getBoundingClientRect();
-    return `${Math.round(((event.clientX - box.left) / box.width) * 300)} ${Math.round(((event.clientY - box.top) / box.height) * 200)}`;
-  };
-  return (
-    <svg
-      ref={svg}
-      viewBox="0 0 300 200"
-      className="ink-pad"
-      role="img"
-      aria-label={words.inkPad}
-      onPointerDown={(event) => {
-        if (event.button !== 0) return;
-        event.currentTarget.setPointerCapture?.(event.pointerId);
-        setDrawing(`M${point(event)}`);
-      }}
-      onPointerMove={(event) => drawing && setDrawing(`${drawing} L${point(event)}`)}
-      onPointerUp={() => {
-        if (drawing) onStroke(drawing);
-        setDrawing(null);
-      }}
-    >
-      {sample ? SAMPLE_INK.map((path, index) => <path key={`s${index}`} d={path} className="ink-sample" />) : null}
-      {ink.map((path, index) => (
-        <path key={index} d={path} className="ink-stroke" />
-      ))}
-      {drawing ? <path d={drawing} className="ink-stroke" /> : null}
-    </svg>
-  );
-}
-
 export interface ExplorationProps {
   initialPage?: FramePage;
   onExitExploration?: () => void;
 }
 
 export function Exploration({ initialPage = 'desk', onExitExploration }: ExplorationProps) {
-  const [opened] = useState(openArchiveFromStorage);
-  const [archive, setArchive] = useState(opened.archive);
-  const [blocked] = useState(opened.blocked);
+  const { archive, setArchive, blocked, unreadable } = useOpenedArchive();
   const [notes, setNotes] = useState(() => readNotes(readLocal(NOTES_KEY)));
   const history = usePageHistory(initialPage);
   const layout = useWorkspaceLayout();
   const { colorMode, toggleColorMode } = useColorMode();
   const [dialog, setDialog] = useState<DialogName | null>(null);
-  const [status, setStatus] = useState<string | null>(null);
-  const [storageShown, setStorageShown] = useState(false);
+  const { status, storageShown, showStatus, showStorage, storageWritten } = useStatusLine();
   const [tour, setTour] = useState<number | null>(null);
   const [replyPending, setReplyPending] = useState(false);
   const [sweeping, setSweeping] = useState(false);
   const [search, setSearch] = useState('');
   const [saveName, setSaveName] = useState('');
   const [typed, setTyped] = useState('');
-  const [playing, setPlaying] = useState(false);
   const open = useRef(archive.current);
   open.current = archive.current;
   const investigation = archive.current;
   const stageExpression = `p(x) = x^2 + 2x + ${investigation.c < 0 ? `(${investigation.c})` : investigation.c}`;
   const page = history.page;
 
-  const showStatus = useCallback((text: string) => setStatus(text), []);
-  const showStorage = useCallback(() => {
-    setStorageShown(true);
-    setStatus(words.storageUnavailable);
-  }, []);
-
   // Every change of the open investigation is written; a failure keeps it
   // open and says so once, until a save succeeds again.
   useEffect(() => {
     if (blocked) return;
     if (writeArchive(archive)) {
-      setStorageShown(false);
+      storageWritten();
     } else if (!storageShown) {
       showStorage();
     }
   }, [archive, blocked]);
-
-  useEffect(() => {
-    if (!status || storageShown) return;
-    const timer = setTimeout(() => setStatus(null), STATUS_MS);
-    return () => clearTimeout(timer);
-  }, [status, storageShown]);
 
   useEffect(() => {
     document.title = page === 'desk' ? words.deskDocumentTitle : `${page === 'workspace' ? investigation.title : capitalised(page)} · Kelvra`;
@@ -242,18 +176,7 @@ export function Exploration({ initialPage = 'desk', onExitExploration }: Explora
   useEffect(() => setSweeping(false), [investigation.id]);
 
   // The proof plays one step at a time until its last step.
-  useEffect(() => {
-    if (!playing || dialog !== 'proof') return;
-    if (investigation.proofStep >= PROOF_LAST_STEP) {
-      setPlaying(false);
-      return;
-    }
-    const timer = setTimeout(() => update({ proofStep: investigation.proofStep + 1 }), PROOF_STEP_MS);
-    return () => clearTimeout(timer);
-  }, [playing, dialog, investigation.proofStep, update]);
-  useEffect(() => {
-    if (dialog !== 'proof') setPlaying(false);
-  }, [dialog]);
+  const [playing, setPlaying] = useProofPlay(dialog === 'proof', investigation.proofStep, update);
 
   const navigate = useCallback(
     (target: FramePage) => {
@@ -369,7 +292,7 @@ export function Exploration({ initialPage = 'desk', onExitExploration }: Explora
     const text = exportJournal(entries, archive, {
       ink: readLocal(LEGACY_INK_KEY),
       notes: readLocal(NOTES_KEY),
-      unreadableArchive: opened.unreadable,
+      unreadableArchive: unreadable,
     });
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([text], { type: 'application/json' }));

@@ -244,16 +244,16 @@ describe('view patches', () => {
   type Pair = [string, (controller: NotebookController) => void, (controller: NotebookController) => unknown, string, Record<string, unknown>];
   const patch = { lens: 'model' };
   it.each<Pair>([
-    ['an item’s working view', (c) => c.editItemView('n1', 'i1', patch), (c) => c.pendingItemView('n1', 'i1'), 'set_math_view', { itemId: 'i1', lens: 'model' }],
-    ['a working draft', (c) => c.editWorkingDraft('n1', 'i1', { workingDraft: 'x = 2' }), (c) => c.workingDraft('n1', 'i1'), 'set_math_view', { itemId: 'i1', workingDraft: 'x = 2' }],
-    ['an argument’s view', (c) => c.editLogicView('n1', 'p1', patch), (c) => c.pendingLogicView('n1', 'p1'), 'set_logic_view', { proofId: 'p1' }],
-    ['the geometry view', (c) => c.editGeometryView('n1', patch), (c) => c.pendingGeometryView('n1'), 'set_geometry_view', {}],
-    ['a data item’s view', (c) => c.editDataView('n1', 'i1', patch), (c) => c.pendingDataView('n1', 'i1'), 'set_data_view', { itemId: 'i1' }],
-    ['the data editor’s draft', (c) => c.editDataView('n1', null, patch), (c) => c.pendingDataView('n1', null), 'set_data_view', {}],
-    ['a probability item’s view', (c) => c.editProbabilityView('n1', 'i1', patch), (c) => c.pendingProbabilityView('n1', 'i1'), 'set_probability_view', { itemId: 'i1' }],
-    ['a counting item’s view', (c) => c.editCountingView('n1', 'i1', patch), (c) => c.pendingCountingView('n1', 'i1'), 'set_counting_view', { itemId: 'i1' }],
-    ['a Numbers item’s view', (c) => c.editIntegerView('n1', 'i1', patch), (c) => c.pendingIntegerView('n1', 'i1'), 'set_integer_view', { itemId: 'i1' }],
-    ['a sequence’s view', (c) => c.editSequenceView('n1', 'i1', patch), (c) => c.pendingSequenceView('n1', 'i1'), 'set_sequence_view', { itemId: 'i1' }],
+    ['an item’s working view', (c) => c.editView('n1', 'working', 'i1', patch), (c) => c.pendingView('n1', 'working', 'i1'), 'set_math_view', { itemId: 'i1', lens: 'model' }],
+    ['a working draft', (c) => c.editView('n1', 'working', 'i1', { workingDraft: 'x = 2' }), (c) => c.pendingView('n1', 'working', 'i1'), 'set_math_view', { itemId: 'i1', workingDraft: 'x = 2' }],
+    ['an argument’s view', (c) => c.editView('n1', 'logic', 'p1', patch), (c) => c.pendingView('n1', 'logic', 'p1'), 'set_logic_view', { proofId: 'p1' }],
+    ['the geometry view', (c) => c.editView('n1', 'geometry', null, patch), (c) => c.pendingView('n1', 'geometry', null), 'set_geometry_view', {}],
+    ['a data item’s view', (c) => c.editView('n1', 'data', 'i1', patch), (c) => c.pendingView('n1', 'data', 'i1'), 'set_data_view', { itemId: 'i1' }],
+    ['the data editor’s draft', (c) => c.editView('n1', 'data', null, patch), (c) => c.pendingView('n1', 'data', null), 'set_data_view', {}],
+    ['a probability item’s view', (c) => c.editView('n1', 'probability', 'i1', patch), (c) => c.pendingView('n1', 'probability', 'i1'), 'set_probability_view', { itemId: 'i1' }],
+    ['a counting item’s view', (c) => c.editView('n1', 'counting', 'i1', patch), (c) => c.pendingView('n1', 'counting', 'i1'), 'set_counting_view', { itemId: 'i1' }],
+    ['a Numbers item’s view', (c) => c.editView('n1', 'integer', 'i1', patch), (c) => c.pendingView('n1', 'integer', 'i1'), 'set_integer_view', { itemId: 'i1' }],
+    ['a sequence’s view', (c) => c.editView('n1', 'sequence', 'i1', patch), (c) => c.pendingView('n1', 'sequence', 'i1'), 'set_sequence_view', { itemId: 'i1' }],
   ])('waits with %s and sends it with its own command', async (_, edit, pending, command, sent) => {
     const service = fakeService();
     const controller = await openedController(service);

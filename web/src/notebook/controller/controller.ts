@@ -106,7 +106,8 @@ interface DraftSave {
 
 interface PendingPatch {
   notebookId: string;
-  area: string;
+  area: ViewAreaName;
+  itemId: string | null;
   patch: Record<string, unknown>;
   version: number;
   timer: ReturnType<typeof setTimeout> | null;
@@ -193,30 +194,50 @@ interface FilledFromView {
   save_page_review_state: { patch: Record<string, unknown> };
 }
 
-// The command that sends a view patch of an area, and the item key it names.
-const PATCH_COMMANDS: Record<string, [ViewEditName, string | null]> = {
-  working: ['set_math_view', 'itemId'],
-  logic: ['set_logic_view', 'proofId'],
-  algebra: ['set_algebra_view', null],
-  geometry: ['set_geometry_view', null],
-  sequence: ['set_sequence_view', 'itemId'],
-  data: ['set_data_view', 'itemId'],
-  probability: ['set_probability_view', 'itemId'],
-  counting: ['set_counting_view', 'itemId'],
-  integer: ['set_integer_view', 'itemId'],
-};
+// A view area: the command that sends its patches and the key that names its
+// item (none where the area has no items), how long a patch waits for the
+// next one, where its generation comes from (the stored view state's member
+// of the math document, a count kept here, or none sent), and how a patch is
+// laid over the one waiting and the stored state before the two are merged.
+interface ViewArea {
+  command: ViewEditName;
+  itemKey: string | null;
+  delay: number;
+  generation: { stored: string } | 'counted' | null;
+  layOver?: (patch: Record<string, unknown>, pending: Record<string, unknown> | null, document: Record<string, unknown> | null) => Record<string, unknown>;
+}
 
-// The patch area of a domain's item, or of its editor without one.
-const domainArea = (domain: string, itemId: string | null) => (itemId === null ? domain : `${domain}:${itemId}`);
+// The algebra view. The service replaces a stored draft whole, so a change
+// to the operation draft is laid over the pending and stored one.
+function layOperationDraft(patch: Record<string, unknown>, pending: Record<string, unknown> | null, document: Record<string, unknown> | null) {
+  if (!isRecord(patch.operationDraft)) return patch;
+  const waiting = pending?.operationDraft;
+  const connected = isRecord(document?.connected) ? document.connected : null;
+  const state = isRecord(connected?.viewState) ? connected.viewState : null;
+  const stored = isRecord(state?.operationDraft) ? state.operationDraft : {};
+  return { ...patch, operationDraft: { ...stored, ...(isRecord(waiting) ? waiting : {}), ...patch.operationDraft } };
+}
 
-// Domain areas whose generation follows the stored view state.
-const STORED_GENERATION: Record<string, string> = {
-  data: 'data',
-  probability: 'probability',
-  counting: 'counting',
-  integer: 'integers',
-  sequence: 'sequences',
-};
+// Every view area. A domain area with an item id holds that item's view;
+// without one, the domain editor's review draft. The working area is an
+// item's working view, with the working draft (the next statement and its
+// relation); it waits a little longer because it follows typing.
+const VIEW_AREAS = {
+  working: { command: 'set_math_view', itemKey: 'itemId', delay: WORKING_PATCH_DELAY_MS, generation: null },
+  logic: { command: 'set_logic_view', itemKey: 'proofId', delay: VIEW_PATCH_DELAY_MS, generation: 'counted' },
+  algebra: { command: 'set_algebra_view', itemKey: null, delay: VIEW_PATCH_DELAY_MS, generation: 'counted', layOver: layOperationDraft },
+  geometry: { command: 'set_geometry_view', itemKey: null, delay: VIEW_PATCH_DELAY_MS, generation: 'counted' },
+  sequence: { command: 'set_sequence_view', itemKey: 'itemId', delay: VIEW_PATCH_DELAY_MS, generation: { stored: 'sequences' } },
+  data: { command: 'set_data_view', itemKey: 'itemId', delay: VIEW_PATCH_DELAY_MS, generation: { stored: 'data' } },
+  probability: { command: 'set_probability_view', itemKey: 'itemId', delay: VIEW_PATCH_DELAY_MS, generation: { stored: 'probability' } },
+  counting: { command: 'set_counting_view', itemKey: 'itemId', delay: VIEW_PATCH_DELAY_MS, generation: { stored: 'counting' } },
+  integer: { command: 'set_integer_view', itemKey: 'itemId', delay: VIEW_PATCH_DELAY_MS, generation: { stored: 'integers' } },
+} satisfies Record<string, ViewArea>;
+
+export type ViewAreaName = keyof typeof VIEW_AREAS;
+
+const patchKey = (notebookId: string, area: ViewAreaName, itemId: string | null) =>
+  itemId === null ? `${notebookId}:${area}` : `${notebookId}:${area}:${itemId}`;
 
 export interface ControllerOptions {
   invoke: Invoke;
@@ -683,78 +704,43 @@ export class NotebookController {
 
   // ---- View patches ------------------------------------------------------
 
-  editView(notebookId: string | null, area: string, patch: Record<string, unknown>): void {
+  // Lays a patch of an area's view (of its item, or of the area itself when
+  // `itemId` is null) over the one waiting, and sends it after the area's
+  // delay.
+  editView(notebookId: string | null, area: ViewAreaName, itemId: string | null, patch: Record<string, unknown>): void {
     if (!notebookId) return;
-    const key = `${notebookId}:${area}`;
+    const row: ViewArea = VIEW_AREAS[area];
+    const key = patchKey(notebookId, area, itemId);
     const pending = this.patches.get(key);
-    const merged = { ...(pending?.patch ?? {}), ...patch };
-    if (isRecord(pending?.patch.itemView) && isRecord(patch.itemView)) {
-      merged.itemView = { ...pending.patch.itemView, ...patch.itemView };
+    const document = (this.views.get(notebookId)?.mathDocument ?? null) as Record<string, unknown> | null;
+    const laid = row.layOver ? row.layOver(patch, pending?.patch ?? null, document) : patch;
+    const merged = { ...(pending?.patch ?? {}), ...laid };
+    if (isRecord(pending?.patch.itemView) && isRecord(laid.itemView)) {
+      merged.itemView = { ...pending.patch.itemView, ...laid.itemView };
     }
     if (pending?.timer) clearTimeout(pending.timer);
     this.noteInput();
-    const delay = area.startsWith('working:') ? WORKING_PATCH_DELAY_MS : VIEW_PATCH_DELAY_MS;
-    const entry: PendingPatch = { notebookId, area, patch: merged, version: (pending?.version ?? 0) + 1, timer: null };
-    entry.timer = setTimeout(() => void this.sendPatch(key).catch(() => {}), delay);
+    const entry: PendingPatch = { notebookId, area, itemId, patch: merged, version: (pending?.version ?? 0) + 1, timer: null };
+    entry.timer = setTimeout(() => void this.sendPatch(key).catch(() => {}), row.delay);
     this.patches.set(key, entry);
     this.emit();
   }
 
-  // The algebra view state. The service replaces a stored draft whole, so a
-  // change to the operation draft is laid over the pending and stored one.
-  editAlgebraView(notebookId: string | null, patch: Record<string, unknown>): void {
-    if (!notebookId) return;
-    const next = { ...patch };
-    if (isRecord(patch.operationDraft)) {
-      const pending = this.pendingAlgebraView(notebookId)?.operationDraft;
-      const document = this.views.get(notebookId)?.mathDocument as Record<string, unknown> | null | undefined;
-      const connected = isRecord(document?.connected) ? document.connected : null;
-      const state = isRecord(connected?.viewState) ? connected.viewState : null;
-      const stored = isRecord(state?.operationDraft) ? state.operationDraft : {};
-      next.operationDraft = { ...stored, ...(isRecord(pending) ? pending : {}), ...patch.operationDraft };
-    }
-    this.editView(notebookId, 'algebra', next);
+  // The patch of an area's view that waits to be sent, if any.
+  pendingView(notebookId: string | null, area: ViewAreaName, itemId: string | null): Record<string, unknown> | null {
+    return notebookId ? (this.patches.get(patchKey(notebookId, area, itemId))?.patch ?? null) : null;
   }
 
-  pendingView(notebookId: string | null, area: string): Record<string, unknown> | null {
-    return notebookId ? (this.patches.get(`${notebookId}:${area}`)?.patch ?? null) : null;
-  }
-
-  // Each area's own pair over `editView`/`pendingView`. A domain area with
-  // an item id holds that item's view; without one, the domain editor's
-  // review draft.
-  editItemView = (notebookId: string | null, itemId: string, patch: Record<string, unknown>) => this.editView(notebookId, `working:${itemId}`, patch);
-  pendingItemView = (notebookId: string | null, itemId: string) => this.pendingView(notebookId, `working:${itemId}`);
-  // The working draft (the next statement and its relation) travels with
-  // the item's working view.
-  editWorkingDraft = (notebookId: string | null, itemId: string, patch: { workingDraft?: string; workingRelation?: string }) => this.editItemView(notebookId, itemId, patch);
-  workingDraft = (notebookId: string | null, itemId: string) => this.pendingItemView(notebookId, itemId);
-  editLogicView = (notebookId: string | null, proofId: string | null, patch: Record<string, unknown>) => this.editView(notebookId, domainArea('logic', proofId), patch);
-  pendingLogicView = (notebookId: string | null, proofId: string | null) => this.pendingView(notebookId, domainArea('logic', proofId));
-  pendingAlgebraView = (notebookId: string | null) => this.pendingView(notebookId, 'algebra');
-  editGeometryView = (notebookId: string | null, patch: Record<string, unknown>) => this.editView(notebookId, 'geometry', patch);
-  pendingGeometryView = (notebookId: string | null) => this.pendingView(notebookId, 'geometry');
-  editDataView = (notebookId: string | null, itemId: string | null, patch: Record<string, unknown>) => this.editView(notebookId, domainArea('data', itemId), patch);
-  pendingDataView = (notebookId: string | null, itemId: string | null) => this.pendingView(notebookId, domainArea('data', itemId));
-  editProbabilityView = (notebookId: string | null, itemId: string | null, patch: Record<string, unknown>) => this.editView(notebookId, domainArea('probability', itemId), patch);
-  pendingProbabilityView = (notebookId: string | null, itemId: string | null) => this.pendingView(notebookId, domainArea('probability', itemId));
-  editCountingView = (notebookId: string | null, itemId: string | null, patch: Record<string, unknown>) => this.editView(notebookId, domainArea('counting', itemId), patch);
-  pendingCountingView = (notebookId: string | null, itemId: string | null) => this.pendingView(notebookId, domainArea('counting', itemId));
-  editIntegerView = (notebookId: string | null, itemId: string | null, patch: Record<string, unknown>) => this.editView(notebookId, domainArea('integer', itemId), patch);
-  pendingIntegerView = (notebookId: string | null, itemId: string | null) => this.pendingView(notebookId, domainArea('integer', itemId));
-  editSequenceView = (notebookId: string | null, itemId: string | null, patch: Record<string, unknown>) => this.editView(notebookId, domainArea('sequence', itemId), patch);
-  pendingSequenceView = (notebookId: string | null, itemId: string | null) => this.pendingView(notebookId, domainArea('sequence', itemId));
-
-  private patchGeneration(entry: PendingPatch, kind: string): number {
+  private patchGeneration(entry: PendingPatch): number {
     const now = this.now();
-    const domain = STORED_GENERATION[kind];
-    if (domain) {
+    const source: ViewArea['generation'] = VIEW_AREAS[entry.area].generation;
+    if (source !== null && source !== 'counted') {
       const document = this.views.get(entry.notebookId)?.mathDocument as Record<string, unknown> | null;
-      const state = isRecord(document?.[domain]) ? (document[domain] as Record<string, unknown>).viewState : null;
+      const state = isRecord(document?.[source.stored]) ? (document[source.stored] as Record<string, unknown>).viewState : null;
       const stored = isRecord(state) && typeof state.generation === 'number' ? state.generation : 0;
       return Math.max(now, stored + 1);
     }
-    const key = `${entry.notebookId}:${kind}`;
+    const key = `${entry.notebookId}:${entry.area}`;
     const generation = Math.max(now, (this.patchGenerations.get(key) ?? 0) + 1);
     this.patchGenerations.set(key, generation);
     return generation;
@@ -765,14 +751,12 @@ export class NotebookController {
     if (!entry) return;
     if (entry.timer) clearTimeout(entry.timer);
     entry.timer = null;
-    const [kind, itemId = null] = entry.area.split(/:(.*)/s);
-    const [command, itemKey] = PATCH_COMMANDS[kind] ?? [];
-    if (!command) return;
+    const row: ViewArea = VIEW_AREAS[entry.area];
     const payload: Record<string, unknown> = { ...entry.patch };
-    if (itemKey && itemId !== null) payload[itemKey] = itemId;
-    if (kind !== 'working') payload.generation = this.patchGeneration(entry, kind);
+    if (row.itemKey && entry.itemId !== null) payload[row.itemKey] = entry.itemId;
+    if (row.generation !== null) payload.generation = this.patchGeneration(entry);
     const version = entry.version;
-    await this.mutateFor(entry.notebookId, command, payload);
+    await this.mutateFor(entry.notebookId, row.command, payload);
     if (this.patches.get(key)?.version === version) this.patches.delete(key);
   }
 

@@ -19,26 +19,23 @@ import { companionWords, mathDocumentWords as words, mathReviewWords } from '../
 import { Button, cn } from '../../ui/button';
 import { useNotebook } from '../notebook-context';
 import type { MathResult } from '../controller/view';
-import { isRational, rationalLatex, rationalText, type Rational } from '../rational';
 import { GraphView } from '../stage/GraphView';
 import { RootsLens } from '../stage/lenses';
 import { curveValue, type Curve } from '../stage/graph';
 import { useAskAbout } from '../companion/ask';
 import { itemContext } from '../companion/question';
-import { editItem, readGivenValues, setMathContext } from './commands';
-import { DomainField, TargetField } from './fields';
-import { targetCandidates } from './review';
+import { editItem, setMathContext } from './commands';
 import { exactRootLatex } from './solutions';
 import { keepCheckedSolutions } from './working';
+import { ContextPanel, type CarriedInto } from './ContextPanel';
 import { WorkingLens } from './WorkingLens';
 import { useItemDetail } from './item-detail';
-import { meaningKind, type ItemContext, type ItemDetail, type ItemRef, type ItemSummary, type MathDocumentView } from './types';
+import { meaningKind, type ItemDetail, type ItemRef, type ItemSummary, type MathDocumentView } from './types';
 
 export type ItemLens = 'graph' | 'difference' | 'forms' | 'solutions' | 'working';
 const LENSES: ItemLens[] = ['graph', 'difference', 'forms', 'solutions', 'working'];
 // The service keeps scroll positions up to this many pixels.
 export const SCROLL_TOP_MAX = 10_000_000;
-export const VALUE_INPUT_MAX = 256;
 
 // The editor's fields for an item studied as a function.
 export function studyDraft(itemId: string, text: string) {
@@ -247,137 +244,6 @@ function SolutionsLens({
 // where its exact value lies in the answer.
 const EVALUATION_OPERATION = { id: 'evaluate', version: 1 };
 const EVALUATION_PATH = '/result/exact';
-
-// The investigations an evaluation's value can be carried on into: counting
-// takes an integer, probability any exact number.
-type CarriedInto = 'counting' | 'probability';
-
-function ContextPanel({
-  detail,
-  context,
-  onChange,
-  busy,
-  onFailure,
-  onStudyNumbers,
-  onUseIn,
-}: {
-  detail: ItemDetail;
-  context: ItemContext;
-  onChange: (changes: Record<string, unknown>) => Promise<unknown>;
-  busy: boolean;
-  onFailure: (text: string | null) => void;
-  // Carries an integer value of the evaluation on into the Numbers editor.
-  onStudyNumbers: (value: string) => void;
-  // Carries an exact value on into a local input of an investigation item.
-  onUseIn: (into: CarriedInto, value: string) => void;
-}) {
-  const target = context.symbols.find((symbol) => symbol.id === context.targetSymbolId) ?? null;
-  const candidates = targetCandidates(meaningKind(detail.item.meaning), context.symbols);
-  const scalars = context.symbols.filter((symbol) => symbol.role === 'scalar' && symbol.id !== context.targetSymbolId);
-  const initialFields = () =>
-    Object.fromEntries(
-      scalars.map((symbol) => {
-        const given = context.givenValues.find((entry) => entry.symbolId === symbol.id);
-        return [symbol.id, given ? rationalText(given.value) : ''];
-      }),
-    );
-  const [fields, setFields] = useState<Record<string, string>>(initialFields);
-  const [evaluationField, setEvaluationField] = useState(context.evaluationArgument ? rationalText(context.evaluationArgument.value) : '');
-  const evaluation = detail.capability.result?.evaluation ?? null;
-
-  const apply = () => {
-    const read = readGivenValues(context, fields, evaluationField);
-    if (!read.ok) {
-      onFailure(read.error);
-      return;
-    }
-    void onChange({ givenValues: read.givenValues, evaluationArgument: read.evaluationArgument });
-  };
-
-  return (
-    <section className="item-context">
-      <div className="item-context-choices">
-        <DomainField value={context.domain} disabled={busy} onChange={(domain) => void onChange({ domain })} />
-        <TargetField
-          symbols={candidates}
-          value={context.targetSymbolId}
-          disabled={busy}
-          onChange={(targetSymbolId) =>
-            void onChange({ targetSymbolId, givenValues: context.givenValues.filter((entry) => entry.symbolId !== targetSymbolId) })
-          }
-        />
-      </div>
-      <form
-        className="item-values"
-        onSubmit={(event) => {
-          event.preventDefault();
-          apply();
-        }}
-      >
-        {scalars.map((symbol) => (
-          <label key={symbol.id} className="field">
-            <span>{words.givenSymbol(symbol.name)}</span>
-            <input
-              type="text"
-              maxLength={VALUE_INPUT_MAX}
-              placeholder={words.unset}
-              value={fields[symbol.id] ?? ''}
-              onChange={(event) => setFields({ ...fields, [symbol.id]: event.target.value })}
-            />
-          </label>
-        ))}
-        {target ? (
-          <label className="field">
-            <span>{words.evaluateAt(target.name)}</span>
-            <input
-              type="text"
-              maxLength={VALUE_INPUT_MAX}
-              placeholder={words.optionalExactValue}
-              value={evaluationField}
-              onChange={(event) => setEvaluationField(event.target.value)}
-            />
-          </label>
-        ) : null}
-        <Button type="submit" size="sm" variant="outline" disabled={busy}>
-          {words.applyValues}
-        </Button>
-      </form>
-      {target && context.evaluationArgument && evaluation ? (
-        <p className="item-evaluation">
-          <MathText text={`${target.name} = ${rationalLatex(context.evaluationArgument.value)} \\mapsto ${rationalLatex(evaluation as Rational)}`} />
-          {isRational(evaluation) && evaluation.denominator === '1' ? (
-            <>
-              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onStudyNumbers(evaluation.numerator)}>
-                {integersWords.studyAsNumbers}
-              </Button>
-              <Button size="sm" variant="ghost" disabled={busy} onClick={() => onUseIn('counting', evaluation.numerator)}>
-                {countingWords.useValue.heading}
-              </Button>
-            </>
-          ) : null}
-          {isRational(evaluation) ? (
-            <Button size="sm" variant="ghost" disabled={busy} onClick={() => onUseIn('probability', rationalText(evaluation))}>
-              {probabilityWords.useValue.heading}
-            </Button>
-          ) : null}
-        </p>
-      ) : null}
-      {detail.assumptions.length > 0 ? (
-        <div className="item-assumptions">
-          <p className="nb-eyebrow">{words.assumptions}</p>
-          <ul>
-            {detail.assumptions.map((assumption) => (
-              <li key={assumption.id}>{assumption.authoredText}</li>
-            ))}
-          </ul>
-          <Button size="sm" variant="ghost" disabled={busy} onClick={() => void onChange({ assumptions: [] })}>
-            {words.removeAssumptions}
-          </Button>
-        </div>
-      ) : null}
-    </section>
-  );
-}
 
 function sourceKindLabel(kind: string | undefined): string {
   return words.sourceKinds[kind === 'page' || kind === 'ink' ? kind : 'typed'];
@@ -593,7 +459,7 @@ export function ScalarWorkspace({
             ref={panel}
             onScroll={(event) => {
               const top = Math.min(SCROLL_TOP_MAX, Math.max(0, Math.round(event.currentTarget.scrollTop)));
-              controller.editItemView(notebookId, item.itemId, { scrollTop: top });
+              controller.editView(notebookId, 'working', item.itemId, { scrollTop: top });
             }}
           >
             {!detail.item.meaning ? (

@@ -82,7 +82,7 @@ export function WorkingLens({
 }) {
   const { controller, notebookId } = useNotebook();
   // What the student chose last: the change not yet sent over the stored view.
-  const saved = { ...(document.selectedItemId === item.itemId ? document.itemView : null), ...controller.pendingItemView(notebookId, item.itemId) };
+  const saved = { ...(document.selectedItemId === item.itemId ? document.itemView : null), ...controller.pendingView(notebookId, 'working', item.itemId) };
   const ref: ItemRef = { itemId: item.itemId, versionId: item.versionId };
   const premise = currentPremise(saved.workingPremise, document.document.items, ref);
   const [text, setText] = useState(typeof saved.workingDraft === 'string' ? saved.workingDraft : '');
@@ -100,7 +100,7 @@ export function WorkingLens({
   const [checks, setChecks] = useState<Record<string, unknown[]>>({});
   const [shown, setShown] = useState<Set<string>>(new Set());
 
-  const patch = (changes: Record<string, unknown>) => controller.editItemView(notebookId, item.itemId, changes);
+  const patch = (changes: Record<string, unknown>) => controller.editView(notebookId, 'working', item.itemId, changes);
 
   // Items a step continued from are not in the item list: they are named by
   // the statement that concluded them.
@@ -125,7 +125,7 @@ export function WorkingLens({
         true,
       );
       setText('');
-      controller.editWorkingDraft(notebookId, item.itemId, { workingDraft: '' });
+      controller.editView(notebookId, 'working', item.itemId, { workingDraft: '' });
     });
   };
 
@@ -189,7 +189,7 @@ export function WorkingLens({
             value={text}
             onChange={(event) => {
               setText(event.target.value);
-              controller.editWorkingDraft(notebookId, item.itemId, { workingDraft: event.target.value });
+              controller.editView(notebookId, 'working', item.itemId, { workingDraft: event.target.value });
             }}
           />
         </label>
@@ -200,7 +200,7 @@ export function WorkingLens({
           value={relation}
           onChange={(chosen) => {
             setRelation(chosen);
-            controller.editWorkingDraft(notebookId, item.itemId, { workingRelation: chosen });
+            controller.editView(notebookId, 'working', item.itemId, { workingRelation: chosen });
           }}
         />
         <NamedChoice

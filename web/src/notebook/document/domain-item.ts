@@ -20,7 +20,7 @@ export function useDomainItem<T>(
 }
 
 // The item's view as stored, with what waits to be sent over it: the
-// domain's pending patch of the item (`pendingDataView` and its kin).
+// domain's pending patch of the item (`pendingView` of the domain's area).
 export function domainItemView(state: DomainViewState, itemId: string, pending: Record<string, unknown> | null): Record<string, unknown> {
   const waiting = pending?.itemView;
   return { ...(state.items[itemId] ?? {}), ...(isRecord(waiting) ? waiting : {}) };

@@ -3,16 +3,16 @@
 import { useEffect, useMemo, useState } from 'react';
 import type { CommandAnswer, ViewEditName, ViewPatch } from '../../bridge';
 import { errorText } from '../../texts/errors';
-import type { NotebookController } from '../controller/controller';
+import type { NotebookController, ViewAreaName } from '../controller/controller';
 import { barCommands, proofIdOf } from './select';
 import { readMathDocument, type ItemSummary, type MathDocumentView } from './types';
 
-// How each selection command is written as a view patch.
-const VIEW_EDITS: Record<string, (controller: NotebookController, notebookId: string, patch: ViewPatch) => void> = {
-  set_geometry_view: (controller, notebookId, patch) => controller.editGeometryView(notebookId, patch),
-  set_algebra_view: (controller, notebookId, patch) => controller.editAlgebraView(notebookId, patch),
-  set_logic_view: (controller, notebookId, patch) => controller.editLogicView(notebookId, null, patch),
-  set_data_view: (controller, notebookId, patch) => controller.editDataView(notebookId, null, patch),
+// The view area each selection command is written to as a view patch.
+const VIEW_EDITS: Record<string, ViewAreaName> = {
+  set_geometry_view: 'geometry',
+  set_algebra_view: 'algebra',
+  set_logic_view: 'logic',
+  set_data_view: 'data',
 };
 
 // The document's items from `cursor` on, page by page.
@@ -67,9 +67,9 @@ export function useDocumentItems(controller: NotebookController, notebookId: str
 export async function sendSelection(controller: NotebookController, notebookId: string, commands: [ViewEditName, ViewPatch][]) {
   await controller.flushDrafts(notebookId);
   for (const [command, payload] of commands) {
-    const edit = VIEW_EDITS[command];
-    if (edit) {
-      edit(controller, notebookId, payload);
+    const area = VIEW_EDITS[command];
+    if (area) {
+      controller.editView(notebookId, area, null, payload);
       await controller.flushDrafts(notebookId);
     } else {
       await controller.mutateFor(notebookId, command, payload, true);

@@ -156,7 +156,7 @@ describe('the connected workspace', () => {
     const { service, page, controller } = await open({ scopeId: 'g', systemId: 's', itemId: null });
     enter(labelled(page, 'Given x'), '2');
     // What is typed is kept for this context version until it is applied.
-    expect(controller.pendingAlgebraView('n1')?.operationDraft).toMatchObject({ givens: { 'c-1': { 'g:a': '3', 'g:x': '2', 'g:y': '' } } });
+    expect(controller.pendingView('n1', 'algebra', null)?.operationDraft).toMatchObject({ givens: { 'c-1': { 'g:a': '3', 'g:x': '2', 'g:y': '' } } });
     await click(page, 'Apply values');
     await until('the context change', () => service.calls('set_algebra_context').length === 1);
     expect(service.calls('set_algebra_context')[0].payload).toEqual({

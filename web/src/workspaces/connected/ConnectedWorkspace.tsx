@@ -254,7 +254,7 @@ export function ConnectedWorkspace({
     const stored = storedOperationDraft(controller.viewOf(notebookId)?.mathDocument).targetSymbolId;
     return initialTarget(group.context.symbols, member, stored ?? group.context.targetSymbolId);
   }, [group, member, controller, notebookId]);
-  const pending = controller.pendingAlgebraView(notebookId)?.operationDraft;
+  const pending = controller.pendingView(notebookId, 'algebra', null)?.operationDraft;
   const draft: OperationDraft = {
     ...storedOperationDraft(controller.viewOf(notebookId)?.mathDocument),
     ...(isRecord(pending) ? (pending as OperationDraft) : {}),
@@ -429,7 +429,7 @@ export function ConnectedWorkspace({
               targets={targetChoices(symbols, member)}
               busy={calculating}
               answer={shownAnswer?.value ?? null}
-              onDraft={(change) => controller.editAlgebraView(notebookId, { operationDraft: change })}
+              onDraft={(change) => controller.editView(notebookId, 'algebra', null, { operationDraft: change })}
               onCalculate={onCalculate}
               onKeep={keep}
             />
@@ -439,7 +439,7 @@ export function ConnectedWorkspace({
             group={group}
             busy={busy}
             typed={isRecord(draft.givens) ? draft.givens[group.context.id] : undefined}
-            onTyped={(fields) => controller.editAlgebraView(notebookId, { operationDraft: { givens: { [group.context.id]: fields } } })}
+            onTyped={(fields) => controller.editView(notebookId, 'algebra', null, { operationDraft: { givens: { [group.context.id]: fields } } })}
             onChange={changeContext}
             onFailure={setFailure}
           />

@@ -77,7 +77,7 @@ function EditorBody({ document, start, onDone, stored }: CountingEditorProps & {
     setShownDraft(next);
     setReview(null);
     setConfirmed(false);
-    controller.editCountingView(notebookId, null, { reviewDraft: next });
+    controller.editView(notebookId, 'counting', null, { reviewDraft: next });
   };
   const setSpecification = (specification: CountingSpecification) => setDraft(withSpecification(draft, specification));
   const { specification } = draft;
@@ -101,7 +101,7 @@ function EditorBody({ document, start, onDone, stored }: CountingEditorProps & {
         { ...request, baseDocumentId: review.baseDocumentId, baseDraftId: review.baseDraftId, mappingConfirmed: true, distinctLabelsConfirmed: true },
         true,
       );
-      controller.editCountingView(notebookId, null, { reviewDraft: null });
+      controller.editView(notebookId, 'counting', null, { reviewDraft: null });
       onDone();
     });
 

@@ -171,9 +171,9 @@ export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
   const read = useDomainItem(controller, notebookId, item, baseDocumentId, readCountingItem);
   const counting = read?.value ?? null;
   const specification = counting?.specification ?? null;
-  const stored = domainItemView(document.counting, item.itemId, controller.pendingCountingView(notebookId, item.itemId));
+  const stored = domainItemView(document.counting, item.itemId, controller.pendingView(notebookId, 'counting', item.itemId));
   const view = readCountingView(stored, specification);
-  const setView = (patch: Record<string, unknown>) => controller.editCountingView(notebookId, item.itemId, { itemView: patch });
+  const setView = (patch: Record<string, unknown>) => controller.editView(notebookId, 'counting', item.itemId, { itemView: patch });
   const results = useChannelResults(controller, notebookId, PROFILE, versionId);
   const askAbout = useAskAbout(controller);
   const { busy, failure, setFailure, work: act } = useWork();

@@ -198,7 +198,7 @@ function EditorBody({ document, start, destination = null, replaceContextId = nu
 
   const keep = (next: DataDraft) => {
     setShownDraft(next);
-    controller.editDataView(notebookId, null, { reviewDraft: next });
+    controller.editView(notebookId, 'data', null, { reviewDraft: next });
   };
   const setDraft = (next: DataDraft) => {
     edits.current += 1;
@@ -347,7 +347,7 @@ function EditorBody({ document, start, destination = null, replaceContextId = nu
           true,
         );
       }
-      controller.editDataView(notebookId, null, { reviewDraft: null });
+      controller.editView(notebookId, 'data', null, { reviewDraft: null });
       onDone();
     });
 

@@ -158,9 +158,9 @@ export function DataWorkspace({ document, item }: DataWorkspaceProps) {
   const data = read?.value ?? null;
   const specification = data?.specification ?? null;
   const contextId = data?.contextId ?? null;
-  const stored = domainItemView(document.data, item.itemId, controller.pendingDataView(notebookId, item.itemId));
+  const stored = domainItemView(document.data, item.itemId, controller.pendingView(notebookId, 'data', item.itemId));
   const view = readDataView(stored, specification);
-  const setView = (patch: Record<string, unknown>) => controller.editDataView(notebookId, item.itemId, { itemView: patch });
+  const setView = (patch: Record<string, unknown>) => controller.editView(notebookId, 'data', item.itemId, { itemView: patch });
   const results = useChannelResults(controller, notebookId, PROFILE, versionId);
   const { busy, failure, setFailure, work } = useWork();
   const [kept, setKept] = useState(false);

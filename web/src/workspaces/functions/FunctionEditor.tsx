@@ -97,7 +97,7 @@ export function FunctionEditor({ document, start, sourceItem = null, replaceItem
       if (!built.ok || !current) return;
       await controller.flushDrafts(notebookId);
       await controller.mutateFor(notebookId, 'accept_function_specification', { baseDocumentId, mappingConfirmed: true, ...built.request }, true);
-      controller.editGeometryView(notebookId, { functionDraft: null });
+      controller.editView(notebookId, 'geometry', null, { functionDraft: null });
       setReview(null);
       onDone();
     });

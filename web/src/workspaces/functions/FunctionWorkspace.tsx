@@ -297,7 +297,7 @@ export function FunctionWorkspace({ document, item }: FunctionWorkspaceProps) {
     if (ready && lastEvaluation.current) void calculate(lastEvaluation.current);
   }, [ready, calculate]);
 
-  const chooseLens = (next: Lens) => controller.editGeometryView(notebookId, { lens: next });
+  const chooseLens = (next: Lens) => controller.editView(notebookId, 'geometry', null, { lens: next });
   const setDraft = (change: Partial<OperationDraft>) => keepViewMember(controller, notebookId, 'operationDraft', { ...draft, ...change });
 
   const onCalculate = () => {
@@ -457,7 +457,7 @@ export function FunctionWorkspace({ document, item }: FunctionWorkspaceProps) {
             ) : null}
             {lens === 'graph' && ready ? (
               <section className="function-graph">
-                <BoundsFields bounds={bounds} onDraw={(next) => (next.join(',') === boundsKey ? void drawPlot(next) : controller.editGeometryView(notebookId, { bounds: next }))} />
+                <BoundsFields bounds={bounds} onDraw={(next) => (next.join(',') === boundsKey ? void drawPlot(next) : controller.editView(notebookId, 'geometry', null, { bounds: next }))} />
                 <FailureLine text={shownPlot?.failure ?? null} />
                 {shownPlot?.value ? (
                   <>

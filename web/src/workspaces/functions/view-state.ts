@@ -9,13 +9,13 @@ export function geometryViewState(controller: NotebookController, notebookId: st
   const document = controller.viewOf(notebookId)?.mathDocument as Record<string, unknown> | null | undefined;
   const geometry = isRecord(document?.geometry) ? document.geometry : null;
   const stored = isRecord(geometry?.viewState) ? geometry.viewState : {};
-  return { ...stored, ...(controller.pendingGeometryView(notebookId) ?? {}) };
+  return { ...stored, ...(controller.pendingView(notebookId, 'geometry', null) ?? {}) };
 }
 
 // Keeps one member of the view state; answers false when it is too large to
 // keep, and then sends nothing.
 export function keepViewMember(controller: NotebookController, notebookId: string, member: string, value: unknown): boolean {
   if (!draftFits(value)) return false;
-  controller.editGeometryView(notebookId, { [member]: value });
+  controller.editView(notebookId, 'geometry', null, { [member]: value });
   return true;
 }

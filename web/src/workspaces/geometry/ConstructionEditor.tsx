@@ -40,7 +40,7 @@ export const newObject = (kind = 'freePoint'): ObjectDraft => ({ id: newUuid(), 
 // The stored (or pending) `constructionDraft` of the notebook's geometry
 // view, when it is a draft of the construction asked for (null: a new one).
 export function storedConstructionDraft(controller: NotebookController, notebookId: string, constructionId: string | null): ConstructionDraft | null {
-  const pending = controller.pendingGeometryView(notebookId);
+  const pending = controller.pendingView(notebookId, 'geometry', null);
   const document = controller.viewOf(notebookId)?.mathDocument as Record<string, unknown> | null | undefined;
   const geometry = isRecord(document?.geometry) ? document.geometry : null;
   const state = isRecord(geometry?.viewState) ? geometry.viewState : null;
@@ -157,7 +157,7 @@ export function ConstructionEditor({ document, items, initial, onDone }: Constru
   const setDraft = (next: ConstructionDraft) => {
     setShownDraft(next);
     if (draftFits(next)) {
-      controller.editGeometryView(notebookId, { constructionDraft: next });
+      controller.editView(notebookId, 'geometry', null, { constructionDraft: next });
       setFailure(null);
     } else setFailure(words.draftTooLarge);
   };
@@ -194,7 +194,7 @@ export function ConstructionEditor({ document, items, initial, onDone }: Constru
     if (!request.ok || !reviewed) return;
     void run(async () => {
       await controller.mutateFor(notebookId, 'accept_geometry_construction', { baseDocumentId, mappingConfirmed: true, ...request.value }, true);
-      controller.editGeometryView(notebookId, { constructionDraft: null });
+      controller.editView(notebookId, 'geometry', null, { constructionDraft: null });
       await controller.flushDrafts(notebookId);
       onDone();
     });

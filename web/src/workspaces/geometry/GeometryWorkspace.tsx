@@ -54,7 +54,7 @@ function geometryView(controller: NotebookController, notebookId: string): Recor
   const document = controller.viewOf(notebookId)?.mathDocument as Record<string, unknown> | null | undefined;
   const geometry = isRecord(document?.geometry) ? document.geometry : null;
   const state = isRecord(geometry?.viewState) ? geometry.viewState : {};
-  return { ...state, ...(controller.pendingGeometryView(notebookId) ?? {}) };
+  return { ...state, ...(controller.pendingView(notebookId, 'geometry', null) ?? {}) };
 }
 
 function useConstruction(controller: NotebookController, notebookId: string, ref: ConstructionRef | null, bounds: readonly number[]) {
@@ -294,7 +294,7 @@ export function GeometryWorkspace({ document, items, constructionId }: GeometryW
   };
 
   const select = (objectId: string) => {
-    controller.editGeometryView(notebookId, { selection: { constructionId, objectId } });
+    controller.editView(notebookId, 'geometry', null, { selection: { constructionId, objectId } });
   };
 
   const ask = (objectId: string) => {
@@ -391,7 +391,7 @@ export function GeometryWorkspace({ document, items, constructionId }: GeometryW
                 size="sm"
                 variant={entry === lens ? 'secondary' : 'ghost'}
                 aria-selected={entry === lens}
-                onClick={() => controller.editGeometryView(notebookId, { lens: entry })}
+                onClick={() => controller.editView(notebookId, 'geometry', null, { lens: entry })}
               >
                 {words.lenses[entry]}
               </Button>
@@ -456,14 +456,14 @@ export function GeometryWorkspace({ document, items, constructionId }: GeometryW
                 busy={busy}
                 onTyped={(values) => {
                   const inputDraft = { versionId: construction.ref.versionId, values };
-                  if (draftFits(inputDraft)) controller.editGeometryView(notebookId, { inputDraft });
+                  if (draftFits(inputDraft)) controller.editView(notebookId, 'geometry', null, { inputDraft });
                   else setFailure(words.draftTooLarge);
                 }}
                 onApply={(values) =>
                   void work(async () => {
                     await controller.flushDrafts(notebookId);
                     await controller.mutateFor(notebookId, 'set_geometry_inputs', { baseDocumentId, constructionRef: construction.ref, values }, true);
-                    controller.editGeometryView(notebookId, { inputDraft: null });
+                    controller.editView(notebookId, 'geometry', null, { inputDraft: null });
                   })
                 }
               />

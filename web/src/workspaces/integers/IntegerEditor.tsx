@@ -77,7 +77,7 @@ function EditorBody({ document, start, declaredIds, onDone, stored }: IntegerEdi
   const setDraft = (next: IntegerDraft) => {
     setShownDraft(next);
     setConfirmed(false);
-    controller.editIntegerView(notebookId, null, { reviewDraft: next });
+    controller.editView(notebookId, 'integer', null, { reviewDraft: next });
   };
   const setRow = (index: number, change: Partial<InputRow>) =>
     setDraft({ ...draft, inputs: draft.inputs.map((row, at) => (at === index ? { ...row, ...change } : row)) });
@@ -100,7 +100,7 @@ function EditorBody({ document, start, declaredIds, onDone, stored }: IntegerEdi
         { ...request, baseDocumentId: review.baseDocumentId, baseDraftId: review.baseDraftId, mappingConfirmed: true },
         true,
       );
-      controller.editIntegerView(notebookId, null, { reviewDraft: null });
+      controller.editView(notebookId, 'integer', null, { reviewDraft: null });
       onDone();
     });
 

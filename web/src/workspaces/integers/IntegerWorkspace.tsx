@@ -208,9 +208,9 @@ export function IntegerWorkspace({ document, item }: IntegerWorkspaceProps) {
   const ref: ItemRef = { itemId: item.itemId, versionId };
   const read = useDomainItem(controller, notebookId, item, baseDocumentId, readIntegerItem);
   const integer = read?.value ?? null;
-  const stored = domainItemView(document.integers, item.itemId, controller.pendingIntegerView(notebookId, item.itemId));
+  const stored = domainItemView(document.integers, item.itemId, controller.pendingView(notebookId, 'integer', item.itemId));
   const view = readIntegerView(stored, integer?.inputs ?? []);
-  const setView = (patch: Record<string, unknown>) => controller.editIntegerView(notebookId, item.itemId, { itemView: patch });
+  const setView = (patch: Record<string, unknown>) => controller.editView(notebookId, 'integer', item.itemId, { itemView: patch });
   const results = useChannelResults(controller, notebookId, PROFILE, versionId);
   const askAbout = useAskAbout(controller);
   const { busy, failure, setFailure, work: act } = useWork();

@@ -50,9 +50,7 @@ describe('the argument editor', () => {
       },
       viewOf: () => ({ mathDocument }),
       flushDrafts: async () => {},
-      editGeometryView: (_notebookId: string, patch: unknown) => void edits.push(['geometry', patch]),
-      editAlgebraView: (_notebookId: string, patch: unknown) => void edits.push(['algebra', patch]),
-      editLogicView: (_notebookId: string, _proofId: string | null, patch: unknown) => void edits.push(['logic', patch]),
+      editView: (_notebookId: string, area: string, _itemId: string | null, patch: unknown) => void edits.push([area, patch]),
     } as unknown as NotebookController;
     let done = false;
     const page = await mount(

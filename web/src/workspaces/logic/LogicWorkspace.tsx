@@ -74,7 +74,7 @@ function proofView(controller: NotebookController, notebookId: string, proofId: 
   const state = isRecord(logic?.viewState) ? logic.viewState : {};
   const proofs = isRecord(state.proofs) ? state.proofs : {};
   const stored = isRecord(proofs[proofId]) ? proofs[proofId] : {};
-  return { ...stored, ...(controller.pendingLogicView(notebookId, proofId) ?? {}) };
+  return { ...stored, ...(controller.pendingView(notebookId, 'logic', proofId) ?? {}) };
 }
 
 // The newest read of the proof, with the version it was read at: it stays
@@ -521,7 +521,7 @@ export function LogicWorkspace({ document, proofId }: LogicWorkspaceProps) {
   const storedProofs = proof && isRecord(proof.viewState.proofs) ? proof.viewState.proofs : {};
   const storedBlock = isRecord(storedProofs[proofId]) ? textOr(storedProofs[proofId].blockId) : '';
   const blockId = proof ? currentBlockId(proof.root, textOr(view.blockId) || null, storedBlock || null) : '';
-  const editView = (patch: Record<string, unknown>) => controller.editLogicView(notebookId, proofId, patch);
+  const editView = (patch: Record<string, unknown>) => controller.editView(notebookId, 'logic', proofId, patch);
   const setDraft = (next: LineDraft) => {
     setDraftState(next);
     editView({ draft: next });

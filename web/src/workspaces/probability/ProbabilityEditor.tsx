@@ -308,7 +308,7 @@ function EditorBody({ document, start, note, onDone, stored }: ProbabilityEditor
     setShownDraft(next);
     setReview(null);
     setConfirmed(false);
-    controller.editProbabilityView(notebookId, null, { reviewDraft: next });
+    controller.editView(notebookId, 'probability', null, { reviewDraft: next });
   };
   const setSpecification = (specification: ProbabilitySpecification) => setDraft(withSpecification(draft, specification));
   const { specification } = draft;
@@ -352,7 +352,7 @@ function EditorBody({ document, start, note, onDone, stored }: ProbabilityEditor
         { ...request, baseDocumentId: review.baseDocumentId, baseDraftId: review.baseDraftId, mappingConfirmed: true, distinctLabelsConfirmed: true },
         true,
       );
-      controller.editProbabilityView(notebookId, null, { reviewDraft: null });
+      controller.editView(notebookId, 'probability', null, { reviewDraft: null });
       onDone();
     });
 

@@ -224,9 +224,9 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
   const read = useDomainItem(controller, notebookId, item, baseDocumentId, readProbabilityItem);
   const probability = read?.value ?? null;
   const specification = probability?.specification ?? null;
-  const stored = domainItemView(document.probability, item.itemId, controller.pendingProbabilityView(notebookId, item.itemId));
+  const stored = domainItemView(document.probability, item.itemId, controller.pendingView(notebookId, 'probability', item.itemId));
   const view = readProbabilityView(stored, specification);
-  const setView = (patch: Record<string, unknown>) => controller.editProbabilityView(notebookId, item.itemId, { itemView: patch });
+  const setView = (patch: Record<string, unknown>) => controller.editView(notebookId, 'probability', item.itemId, { itemView: patch });
   const results = useChannelResults(controller, notebookId, PROFILE, versionId);
   const askAbout = useAskAbout(controller);
   const { busy, failure, setFailure, work: act } = useWork();

@@ -81,7 +81,7 @@ function EditorBody({ document, start, onDone, stored }: SequenceEditorProps & {
   const setDraft = (next: SequenceDraft) => {
     setShownDraft(next);
     setConfirmed(false);
-    controller.editSequenceView(notebookId, null, { reviewDraft: next });
+    controller.editView(notebookId, 'sequence', null, { reviewDraft: next });
   };
   const setParameter = (index: number, change: Partial<ParameterRow>) =>
     setDraft({ ...draft, parameters: draft.parameters.map((row, at) => (at === index ? { ...row, ...change } : row)) });
@@ -108,7 +108,7 @@ function EditorBody({ document, start, onDone, stored }: SequenceEditorProps & {
         { ...built.value, baseDocumentId: review.baseDocumentId, baseDraftId: review.baseDraftId, mappingConfirmed: true },
         true,
       );
-      controller.editSequenceView(notebookId, null, { reviewDraft: null });
+      controller.editView(notebookId, 'sequence', null, { reviewDraft: null });
       onDone();
     });
 

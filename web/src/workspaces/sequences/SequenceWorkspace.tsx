@@ -118,9 +118,9 @@ export function SequenceWorkspace({ document, item }: SequenceWorkspaceProps) {
   const ref: ItemRef = { itemId: item.itemId, versionId };
   const read = useDomainItem(controller, notebookId, item, baseDocumentId, readSequenceItem);
   const sequence = read?.value ?? null;
-  const stored = domainItemView(document.sequences, item.itemId, controller.pendingSequenceView(notebookId, item.itemId));
+  const stored = domainItemView(document.sequences, item.itemId, controller.pendingView(notebookId, 'sequence', item.itemId));
   const view = readSequenceView(stored, sequence?.first ?? 0);
-  const setView = (patch: Record<string, unknown>) => controller.editSequenceView(notebookId, item.itemId, { itemView: patch });
+  const setView = (patch: Record<string, unknown>) => controller.editView(notebookId, 'sequence', item.itemId, { itemView: patch });
   const results = useChannelResults(controller, notebookId, PROFILE, versionId);
   const askAbout = useAskAbout(controller);
   const { busy, failure, setFailure, work: act } = useWork();

@@ -34,9 +34,9 @@ import {
 } from './sheet';
 import { AxesGrid, axesFor } from './AxesGrid';
 import { drawingAsked, exerciseOfLink } from '../../practice/choice';
-import { penStyle, rememberedPen } from './pen';
 import { HandSurface } from './HandSurface';
 import { PenTools } from './PenTools';
+import { usePenTools } from './use-pen-tools';
 import { UnlightButton, unlightOnEscape, useLitLine } from '../../live/LitLine';
 import './hand.css';
 import { LostRootNote, lostRootOf } from '../LostRootNote';
@@ -91,8 +91,7 @@ export function RuledSheet({ page, onSaved, rewrite = null }: RuledSheetProps) {
   props.current = { page, onSaved };
   const [problem, setProblem] = useState<{ row: number; text: string } | null>(null);
   const [reading, setReading] = useState(false);
-  const [pen, setPen] = useState(() => penStyle(rememberedPen()));
-  const [tool, setTool] = useState<'pen' | 'eraser'>('pen');
+  const { pen, setPen, tool, setTool } = usePenTools();
   const [penSeen, setPenSeen] = useState(false);
   const [typing, setTyping] = useState<{ row: number; text: string } | null>(null);
   const history = useRef<SheetRow[][]>([]);
