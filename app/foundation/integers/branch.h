@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/json/item_request.h"
 #include "app/foundation/seeding.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
@@ -35,7 +36,7 @@ using IntegerDocumentEdit = MathDocumentEdit;
 // unavailable.", "The branch binding is unavailable."; then "The branch
 // exceeds the 100-item limit.". For a linked item the group command's change
 // replaces `edit` whole, its document the working document.
-Result<void> branch_integer_item(const MathDocumentState& workspace, const nlohmann::json& payload,
+Result<void> branch_integer_item(const MathDocumentState& workspace, const ItemRequest& payload,
                                  IntegerDocumentEdit& edit);
 
 }  // namespace kelvra::app

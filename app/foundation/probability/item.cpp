@@ -58,7 +58,7 @@ Result<const ProbabilityContext*> find_item_probability_context(const MathDocume
 }
 
 Result<nlohmann::json> load_probability_item_context(const MathDocumentState& workspace,
-                                                     const nlohmann::json& request) {
+                                                     const ItemRequest& request) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = find_item_probability_context(workspace, **item);

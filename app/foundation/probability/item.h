@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/json/item_request.h"
 #include "app/json/math_document_json.h"
 #include "app/json/probability_context_json.h"
 #include "app/store/math_document_state.h"
@@ -59,7 +60,7 @@ Result<const ProbabilityContext*> find_item_probability_context(const MathDocume
 // (invalid_request "The group context is unavailable.") and the first
 // member that does not resolve.
 Result<nlohmann::json> load_probability_item_context(const MathDocumentState& workspace,
-                                                     const nlohmann::json& request);
+                                                     const ItemRequest& request);
 
 // A workspace rebuilt from a captured context alone, so a guide case or a
 // comparison with data computes as it was captured: the one `context`, the
