@@ -6,7 +6,7 @@
 // an answer and read back into a workspace of its own. Nothing here writes:
 // every function reads the workspace and answers a value or the refusal.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/item_request.h"

@@ -4,7 +4,7 @@
 // rather than a stored record: where the value of one reviewed cell came
 // from.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/item_request.h"

@@ -7,7 +7,7 @@
 // answer carries the specification, its input values, ready local bindings
 // for them and where the model came from.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/item_request.h"
