@@ -275,7 +275,8 @@ TEST_F(ProbabilityGuideCases, RefusesValuesBeyondTheCapturedLocalInputsEventsAnd
     SCOPED_TRACE(row.name);
     EXPECT_EQ(refusal(row.values), row.error);
   }
-  EXPECT_EQ(anchor.snapshot, must(load_probability_item_context(probs.workspace(), read_item_request(probs.request("w")))));
+  EXPECT_EQ(anchor.snapshot,
+            must(load_probability_item_context(probs.workspace(), read_item_request(probs.request("w")))));
 
   // The 33rd computation of a check is refused whatever the case says.
   computation.work_count = 32;

@@ -22,11 +22,19 @@ struct Case {
 TEST(ItemRequest, ReadsEachMemberAsItsRoadJudgesIt) {
   const ItemRef ref{"i", "v"};
   const std::vector<Case> cases = {
-      {"every member", {{"item", {{"itemId", "i"}, {"versionId", "v"}, {"extra", 1}}}, {"contextVersionId", "c"},
-                        {"operation", "op"}, {"offset", 3}},
-       ref, "c", "op"},
+      {"every member",
+       {{"item", {{"itemId", "i"}, {"versionId", "v"}, {"extra", 1}}},
+        {"contextVersionId", "c"},
+        {"operation", "op"},
+        {"offset", 3}},
+       ref,
+       "c",
+       "op"},
       {"nothing given", json::object(), std::nullopt, std::nullopt, std::nullopt},
-      {"item with a number id", {{"item", {{"itemId", 1}, {"versionId", "v"}}}}, std::nullopt, std::nullopt,
+      {"item with a number id",
+       {{"item", {{"itemId", 1}, {"versionId", "v"}}}},
+       std::nullopt,
+       std::nullopt,
        std::nullopt},
       {"item without a version", {{"item", {{"itemId", "i"}}}}, std::nullopt, std::nullopt, std::nullopt},
       {"item as the array of its fields", {{"item", {"i", "v"}}}, std::nullopt, std::nullopt, std::nullopt},

@@ -42,8 +42,8 @@ Task<CommandAnswer> read_data_rows_arm(ServiceHandle service, std::string, json 
 
 Task<CommandAnswer> read_data_item_arm(ServiceHandle service, std::string, json args) {
   co_return co_await read_investigation_item(std::move(service), std::move(args),
-                                               read_item_request_then<read_data_item_view>,
-                                             "Choose a Data item.", load_data_request);
+                                             read_item_request_then<read_data_item_view>, "Choose a Data item.",
+                                             load_data_request);
 }
 
 }  // namespace kelvra::app

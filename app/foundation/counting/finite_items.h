@@ -164,8 +164,8 @@ Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& worksp
     }
   }
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  return check_response_size(write_linked_operation_answer(request.arguments(), std::move(*inputs), std::move(*operation),
-                                                           family.profile(), std::move(*result)),
+  return check_response_size(write_linked_operation_answer(request.arguments(), std::move(*inputs),
+                                                           std::move(*operation), family.profile(), std::move(*result)),
                              family.limit_message);
 }
 

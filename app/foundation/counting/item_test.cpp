@@ -114,20 +114,27 @@ TEST(CountingItem, CapturedContextHoldsTheGroupOnlyWhenLinked) {
   EXPECT_EQ(alone->at("members"), json::array());
 
   // The lookups' refusals, in order.
-  EXPECT_EQ(refusal_text(load_counting_item_context(notebook.workspace(), read_item_request(CountingItemsBuilder::request("x"))).error()),
+  EXPECT_EQ(refusal_text(
+                load_counting_item_context(notebook.workspace(), read_item_request(CountingItemsBuilder::request("x")))
+                    .error()),
             "stale_item: This item version is absent from the selected document.");
   notebook.workspace().contexts.clear();
-  EXPECT_EQ(refusal_text(load_counting_item_context(notebook.workspace(), read_item_request(CountingItemsBuilder::request("c"))).error()),
+  EXPECT_EQ(refusal_text(
+                load_counting_item_context(notebook.workspace(), read_item_request(CountingItemsBuilder::request("c")))
+                    .error()),
             "invalid_request: The group context is unavailable.");
   notebook.workspace().counting_contexts.clear();
-  EXPECT_EQ(refusal_text(load_counting_item_context(notebook.workspace(), read_item_request(CountingItemsBuilder::request("c"))).error()),
+  EXPECT_EQ(refusal_text(
+                load_counting_item_context(notebook.workspace(), read_item_request(CountingItemsBuilder::request("c")))
+                    .error()),
             "invalid_request: The recorded Counting context is unavailable.");
 }
 
 TEST(CountingItem, GuideContextHoldsOnlyTheCapturedParts) {
   CountingItemsBuilder notebook;
   notebook.counting("c", choose_group_specification(), {{"k", "@e"}});
-  auto captured = load_counting_item_context(notebook.workspace(), read_item_request(CountingItemsBuilder::request("c")));
+  auto captured =
+      load_counting_item_context(notebook.workspace(), read_item_request(CountingItemsBuilder::request("c")));
   ASSERT_TRUE(captured) << captured.error().message;
   // A member repeating the item stays, the item last.
   (*captured)["members"].push_back((*captured)["item"]);

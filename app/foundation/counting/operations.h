@@ -14,9 +14,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
-#include "app/json/item_request.h"
 #include "app/foundation/counting/finite_items.h"
 #include "app/json/counting_json.h"
+#include "app/json/item_request.h"
 #include "app/json/math_document_json.h"
 #include "app/store/math_document_state.h"
 #include "core/budget.h"

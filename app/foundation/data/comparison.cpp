@@ -389,8 +389,8 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const I
 
   auto rows = view_captured_rows(workspace, **context);
   if (!rows) return std::unexpected(std::move(rows.error()));
-  auto observed =
-      comparison_observed_side(*specification, *rows, **column, request.arguments(), model, model_side->distribution, budget);
+  auto observed = comparison_observed_side(*specification, *rows, **column, request.arguments(), model,
+                                           model_side->distribution, budget);
   if (!observed) return std::unexpected(std::move(observed.error()));
   auto compared = comparison_rows(model_side->distribution, *observed);
   if (!compared) return std::unexpected(std::move(compared.error()));
@@ -400,7 +400,8 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const I
 
   const bool same_data = (*model_context)->copied_from &&
                          data_is_estimated_from_same_data(**context, **column, request, *(*model_context)->copied_from);
-  const std::uint64_t offset = core::json_as_unsigned(core::json_member_or_null(request.arguments(), "offset")).value_or(0);
+  const std::uint64_t offset =
+      core::json_as_unsigned(core::json_member_or_null(request.arguments(), "offset")).value_or(0);
   json bins = json::array();
   for (std::uint64_t index = offset; index < compared->size() && bins.size() < kModelComparisonBinWindow; ++index) {
     bins.push_back(std::move((*compared)[index]));

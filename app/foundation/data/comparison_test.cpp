@@ -378,11 +378,14 @@ TEST(DataModelComparison, EstimatedFromTheSameDataOnlyForTheSameVersionColumnAnd
     return copied;
   };
   EXPECT_TRUE(data_is_estimated_from_same_data(context, column, read_item_request(request), same));
-  EXPECT_FALSE(data_is_estimated_from_same_data(context, column, read_item_request(request), changed("/kind", "typed")));
+  EXPECT_FALSE(
+      data_is_estimated_from_same_data(context, column, read_item_request(request), changed("/kind", "typed")));
   EXPECT_FALSE(data_is_estimated_from_same_data(context, column, read_item_request(request),
                                                 changed("/captured/context/datasetVersionId", "v0")));
-  EXPECT_FALSE(data_is_estimated_from_same_data(context, column, read_item_request(request), changed("/source/columnId", "lost")));
-  EXPECT_FALSE(data_is_estimated_from_same_data(context, column, read_item_request(request), changed("/source/recipe", json::object())));
+  EXPECT_FALSE(data_is_estimated_from_same_data(context, column, read_item_request(request),
+                                                changed("/source/columnId", "lost")));
+  EXPECT_FALSE(data_is_estimated_from_same_data(context, column, read_item_request(request),
+                                                changed("/source/recipe", json::object())));
   EXPECT_FALSE(data_is_estimated_from_same_data(context, column, read_item_request(json::object()), same));
   json unrecorded = same;
   unrecorded["source"].erase("recipe");
@@ -552,7 +555,8 @@ TEST(DataModelComparisonOperation, AnswersWithTheModelsCapturedContext) {
   EXPECT_EQ(answer->at("operation"), "data_model_comparison");
   EXPECT_EQ(answer->at("result"), *compare(notebook, request));
   json expected_inputs = *build_captured_data_context(notebook.state, read_item_request(request));
-  expected_inputs["model"] = *load_probability_item_context(notebook.state, read_item_request({{"item", ProbabilityItemsBuilder::ref("w")}}));
+  expected_inputs["model"] =
+      *load_probability_item_context(notebook.state, read_item_request({{"item", ProbabilityItemsBuilder::ref("w")}}));
   EXPECT_EQ(answer->at("inputs"), expected_inputs);
 
   json claimed = DataDocumentBuilder::request("d", "check_data_claim");

@@ -76,7 +76,8 @@ TEST(EmpiricalModel, ANumericColumnGivesOutcomesWeightsAndAVariable) {
                                             {"contextId", "d-context"},
                                             {"columnId", "roll"},
                                             {"recipe", nullptr}}));
-  EXPECT_EQ(answer->at("estimatedFrom"), *build_captured_data_context(notebook.state, read_item_request(empirical_request("roll"))));
+  EXPECT_EQ(answer->at("estimatedFrom"),
+            *build_captured_data_context(notebook.state, read_item_request(empirical_request("roll"))));
 }
 
 TEST(EmpiricalModel, CategoriesAndTruthValuesAreLabelledAndKeepTheirEmptyBins) {

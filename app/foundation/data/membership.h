@@ -12,8 +12,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
-#include "app/json/item_request.h"
 #include "app/json/data_json.h"
+#include "app/json/item_request.h"
 #include "app/store/math_document_state.h"
 #include "core/budget.h"
 

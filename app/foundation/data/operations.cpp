@@ -98,7 +98,8 @@ Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, co
   nlohmann::json inputs = write_captured_data_context(workspace, **item, **context, **version);
   if (model_comparison) {
     const nlohmann::json& model_item = core::json_member_or_null(core::json_member_or_null(arguments, "model"), "item");
-    auto model_inputs = load_probability_item_context(workspace, read_item_request(core::json_object_of("item", model_item)));
+    auto model_inputs =
+        load_probability_item_context(workspace, read_item_request(core::json_object_of("item", model_item)));
     if (!model_inputs) return std::unexpected(std::move(model_inputs.error()));
     inputs["model"] = std::move(*model_inputs);
   }

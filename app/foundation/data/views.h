@@ -11,8 +11,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
-#include "app/json/item_request.h"
 #include "app/json/data_json.h"
+#include "app/json/item_request.h"
 #include "app/json/math_document_json.h"
 #include "app/store/math_document_state.h"
 
@@ -30,8 +30,7 @@ nlohmann::json write_captured_data_context(const MathDocumentState& workspace, c
 // The captured context of the request's item: {context, dataset, documentId
 // (null without a current document), item, profile, sourceRevisionId}. The
 // rows are not read, nor the specification.
-Result<nlohmann::json> build_captured_data_context(const MathDocumentState& workspace,
-                                                   const ItemRequest& request);
+Result<nlohmann::json> build_captured_data_context(const MathDocumentState& workspace, const ItemRequest& request);
 
 // The answer of reading a data item: {capability (the seven views "data",
 // "distribution", "groups", "relationships", "model", "working",

@@ -52,8 +52,10 @@ TEST(DataViews, CapturedContextNamesTheItemsRecordsAndTheirSource) {
   ASSERT_TRUE(later) << later.error().message;
   EXPECT_EQ(later->at("item").at("id"), "d@2");
   const std::string reader = "invalid_request: This Data family needs a compatible reader.";
-  EXPECT_EQ(data_refusal(read_data_item_view(notebook.state, read_item_request(data_family_two_request(request)))), reader);
-  EXPECT_EQ(data_refusal(build_data_guide_kernel(notebook.state, read_item_request(data_family_two_request(request)))), reader);
+  EXPECT_EQ(data_refusal(read_data_item_view(notebook.state, read_item_request(data_family_two_request(request)))),
+            reader);
+  EXPECT_EQ(data_refusal(build_data_guide_kernel(notebook.state, read_item_request(data_family_two_request(request)))),
+            reader);
 
   notebook.state.document.reset();
   auto without_document = build_captured_data_context(notebook.state, read_item_request(request));

@@ -66,8 +66,8 @@ Result<void> append_integer_working_step(const MathDocumentState& workspace, con
   return append_linked_working_step(
       workspace, payload, read_item_request_then<run_integer_operation, MathDocumentState, core::ComputationBudget&>,
       find_integer_item_context,
-      [](json stamped) { return check_response_size(std::move(stamped), kIntegerResultLimitMessage); },
-      "integerResult", &Step::integer, edit.document, edit.change);
+      [](json stamped) { return check_response_size(std::move(stamped), kIntegerResultLimitMessage); }, "integerResult",
+      &Step::integer, edit.document, edit.change);
 }
 
 }  // namespace

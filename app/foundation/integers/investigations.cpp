@@ -152,9 +152,10 @@ Result<nlohmann::json> run_integer_operation(const MathDocumentState& workspace,
   }
   auto inputs = load_integer_item_context(workspace, request);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  return check_response_size(write_linked_operation_answer(request.arguments(), std::move(*inputs), std::move(*operation),
-                                                           integer_profile_value(), std::move(*result)),
-                             kIntegerResultLimitMessage);
+  return check_response_size(
+      write_linked_operation_answer(request.arguments(), std::move(*inputs), std::move(*operation),
+                                    integer_profile_value(), std::move(*result)),
+      kIntegerResultLimitMessage);
 }
 
 std::string integer_inputs_latex(const IntegerSpecification& specification, const IntegerContext& context) {

@@ -14,8 +14,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
-#include "app/json/item_request.h"
 #include "app/json/integers_json.h"
+#include "app/json/item_request.h"
 #include "app/json/math_document_json.h"
 #include "app/store/math_document_state.h"
 #include "core/budget.h"

@@ -54,7 +54,8 @@ TEST(IntegerItemState, AnswersALinkedItemInFull) {
   ASSERT_TRUE(specification);
   EXPECT_EQ((*state)["specification"], wire_write_integer_specification_value(*specification));
   EXPECT_EQ((*state)["notation"], integer_inputs_latex(*specification, notebook.integer_context("n")));
-  EXPECT_EQ((*state)["inputs"], *load_integer_item_context(notebook.workspace(), read_item_request(integer_state_request())));
+  EXPECT_EQ((*state)["inputs"],
+            *load_integer_item_context(notebook.workspace(), read_item_request(integer_state_request())));
 
   notebook.workspace().document->items.clear();
   auto unlisted = integer_state_of(notebook);

@@ -62,8 +62,8 @@ Result<nlohmann::json> probability_source_copy(const MathDocumentState& workspac
   auto mode = require_text_field(request.arguments(), "mode");
   if (!mode) return std::unexpected(invalid_request_error("Missing mode."));
   // Each copy names its outcomes, events and variables afresh.
-  auto copy = core::derive_probability_copy(*specification, *values, *mode, core::json_member_or_null(request.arguments(), "given"),
-                                            new_uuid_text(), budget);
+  auto copy = core::derive_probability_copy(
+      *specification, *values, *mode, core::json_member_or_null(request.arguments(), "given"), new_uuid_text(), budget);
   if (!copy) return std::unexpected(math_error_to_app_error(copy.error()));
   return std::move(*copy);
 }

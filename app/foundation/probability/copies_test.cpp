@@ -93,7 +93,9 @@ TEST(ProbabilityCopy, RefusesAfterTheSourceIsFoundValid) {
        "stale_item: This item version is absent from the selected document."},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(testing::probability_refusal(build_probability_copy(notebook.workspace(), read_item_request(c.request))), c.refusal) << c.label;
+    EXPECT_EQ(testing::probability_refusal(build_probability_copy(notebook.workspace(), read_item_request(c.request))),
+              c.refusal)
+        << c.label;
   }
 }
 

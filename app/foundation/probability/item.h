@@ -59,8 +59,7 @@ Result<const ProbabilityContext*> find_item_probability_context(const MathDocume
 // refusals first, then the group's, its missing math context
 // (invalid_request "The group context is unavailable.") and the first
 // member that does not resolve.
-Result<nlohmann::json> load_probability_item_context(const MathDocumentState& workspace,
-                                                     const ItemRequest& request);
+Result<nlohmann::json> load_probability_item_context(const MathDocumentState& workspace, const ItemRequest& request);
 
 // A workspace rebuilt from a captured context alone, so a guide case or a
 // comparison with data computes as it was captured: the one `context`, the

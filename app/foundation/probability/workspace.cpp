@@ -80,9 +80,9 @@ Result<nlohmann::json> probability_selection_question_context(const MathDocument
     return write_linked_selection_context(workspace, request.arguments(), *state, selection, kind);
   }
 
-  auto run = find_selected_probability_run(workspace, request.arguments(),
-                                           core::json_member_or_null(core::json_member_or_null(*state, "context"), "id"),
-                                           *selection);
+  auto run = find_selected_probability_run(
+      workspace, request.arguments(), core::json_member_or_null(core::json_member_or_null(*state, "context"), "id"),
+      *selection);
   if (!run) return std::unexpected(std::move(run.error()));
   auto model_results = probability_model_results(workspace, request.arguments(), **run);
   if (!model_results) return std::unexpected(std::move(model_results.error()));

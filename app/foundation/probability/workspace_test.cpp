@@ -91,7 +91,8 @@ TEST(ProbabilityWorkspace, AQuestionSeesTheSelectedRunInputOrResult) {
   runs.push_back(older);
 
   const auto ask = [&](std::optional<json> selection) {
-    return probability_selection_question_context(notebook.workspace(), read_item_request(item_request("w")), selection);
+    return probability_selection_question_context(notebook.workspace(), read_item_request(item_request("w")),
+                                                  selection);
   };
   auto plain = ask(std::nullopt);
   ASSERT_TRUE(plain) << plain.error().message;

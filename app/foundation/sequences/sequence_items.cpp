@@ -104,18 +104,20 @@ Result<nlohmann::json> run_sequence_operation(const MathDocumentState& workspace
   if (!values) return std::unexpected(std::move(values.error()));
   auto operation = require_item_operation(request);
   if (!operation) return std::unexpected(std::move(operation.error()));
-  auto result = *operation == kCheckSequenceFormulaOperation
-                    ? core::sequences_check_formula(*specification, *values, request.arguments(), budget)
-                    : core::sequences_evaluate_operation(*specification, *values, *operation, request.arguments(), budget);
+  auto result =
+      *operation == kCheckSequenceFormulaOperation
+          ? core::sequences_check_formula(*specification, *values, request.arguments(), budget)
+          : core::sequences_evaluate_operation(*specification, *values, *operation, request.arguments(), budget);
   if (!result) return std::unexpected(math_error_to_app_error(result.error()));
   if (auto checked = core::check_computation_budget(budget, 0); !checked) {
     return std::unexpected(math_error_to_app_error(checked.error()));
   }
   auto inputs = load_sequence_item_context(workspace, request);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  return check_response_size(write_linked_operation_answer(request.arguments(), std::move(*inputs), std::move(*operation),
-                                                           sequence_profile_value(), std::move(*result)),
-                             kSequenceResultLimitMessage);
+  return check_response_size(
+      write_linked_operation_answer(request.arguments(), std::move(*inputs), std::move(*operation),
+                                    sequence_profile_value(), std::move(*result)),
+      kSequenceResultLimitMessage);
 }
 
 }  // namespace kelvra::app

@@ -102,8 +102,7 @@ Result<nlohmann::json> read_sequence_item_state(const MathDocumentState& workspa
   return state;
 }
 
-Result<nlohmann::json> read_sequence_selection_context(const MathDocumentState& workspace,
-                                                       const ItemRequest& request,
+Result<nlohmann::json> read_sequence_selection_context(const MathDocumentState& workspace, const ItemRequest& request,
                                                        const std::optional<nlohmann::json>& selection) {
   auto state = read_sequence_item_state(workspace, request);
   if (!state) return state;

@@ -44,8 +44,7 @@ Result<nlohmann::json> read_sequence_item_state(const MathDocumentState& workspa
 // "unavailable"} when it is refused. A prefix starts at the definition's
 // first index. invalid_request "Choose a sequence term, range or prefix." for
 // any other kind; the state's refusals pass through.
-Result<nlohmann::json> read_sequence_selection_context(const MathDocumentState& workspace,
-                                                       const ItemRequest& request,
+Result<nlohmann::json> read_sequence_selection_context(const MathDocumentState& workspace, const ItemRequest& request,
                                                        const std::optional<nlohmann::json>& selection);
 
 }  // namespace kelvra::app
