@@ -17,7 +17,7 @@ constexpr InvestigationGuideCapture kCountingGuideCapture{
     .other_selection_message = "Choose a selection from this counting version.",
     .is_item = &store_is_counting_item,
     .load = &store_load_counting_item_review,
-    .capture = &load_counting_item_context};
+    .capture = &read_item_request_then<load_counting_item_context>};
 
 }  // namespace
 

@@ -54,7 +54,8 @@ constexpr std::array kFamilyRoutes{
     // A data command reads the staged upload it names, so it is applied on
     // the whole review input; a probability model estimated from data is
     // proposed again from the captured column.
-    FamilyRoute{DocumentFamily::data, nullptr, nullptr, run_data_operation, review_data_item, build_empirical_model},
+    FamilyRoute{DocumentFamily::data, nullptr, nullptr, read_item_request_then<run_data_operation>, review_data_item,
+                read_item_request_then<build_empirical_model>},
     FamilyRoute{DocumentFamily::scalar, apply_scalar_document_command, nullptr},
     FamilyRoute{DocumentFamily::connected, apply_connected_group_route, nullptr},
     // Function items, constructions and their objects name a group by its
@@ -65,18 +66,18 @@ constexpr std::array kFamilyRoutes{
     // every scalar change of their group; other families copy values out of
     // their operations.
     FamilyRoute{DocumentFamily::integers, integers_apply_item_command, follow_integer_group_change,
-                run_integer_operation},
+                read_item_request_then<run_integer_operation>},
     // A sequence item's parameters may take the letters of one group version.
     FamilyRoute{DocumentFamily::sequences, sequences_apply_item_command, follow_sequence_group_change,
-                run_sequence_operation},
+                read_item_request_then<run_sequence_operation>},
     // A counting item's parameters may take the symbols of one group
     // version; its links are checked after the sequence and integer ones.
     FamilyRoute{DocumentFamily::counting, apply_counting_command, check_counting_shared_links,
-                run_counting_operation},
+                read_item_request_then<run_counting_operation>},
     // A probability item's inputs may take the symbols of one group version;
     // its links are checked after the counting ones.
     FamilyRoute{DocumentFamily::probability, apply_probability_command, check_probability_shared_links,
-                run_probability_operation},
+                read_item_request_then<run_probability_operation>},
 };
 
 }  // namespace

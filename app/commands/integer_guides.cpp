@@ -17,7 +17,7 @@ constexpr InvestigationGuideCapture kIntegerGuideCapture{
     .other_selection_message = "Choose a selection from this integer version.",
     .is_item = &store_is_integer_item,
     .load = &store_load_integer_item_review,
-    .capture = &load_integer_item_context};
+    .capture = &read_item_request_then<load_integer_item_context>};
 
 }  // namespace
 

@@ -124,28 +124,32 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
       *service, [&](NotebookStore& store) { return store_is_probability_item(store.connection, args); });
   if (!probability) co_return std::unexpected(std::move(probability.error()));
   if (*probability) {
-    co_return co_await read_investigation_item(std::move(service), std::move(args), probability_item_workspace,
+    co_return co_await read_investigation_item(std::move(service), std::move(args),
+                                               read_item_request_then<probability_item_workspace>,
                                                "Choose a recorded Probability item.", load_probability_request);
   }
   auto counting = with_store_reading(
       *service, [&](NotebookStore& store) { return store_is_counting_item(store.connection, args); });
   if (!counting) co_return std::unexpected(std::move(counting.error()));
   if (*counting) {
-    co_return co_await read_investigation_item(std::move(service), std::move(args), counting_item_workspace,
+    co_return co_await read_investigation_item(std::move(service), std::move(args),
+                                               read_item_request_then<counting_item_workspace>,
                                                "Choose a recorded Counting item.");
   }
   auto integer =
       with_store_reading(*service, [&](NotebookStore& store) { return store_is_integer_item(store.connection, args); });
   if (!integer) co_return std::unexpected(std::move(integer.error()));
   if (*integer) {
-    co_return co_await read_investigation_item(std::move(service), std::move(args), read_integer_item_state,
+    co_return co_await read_investigation_item(std::move(service), std::move(args),
+                                               read_item_request_then<read_integer_item_state>,
                                                "Choose a recorded Numbers item.");
   }
   auto sequence = with_store_reading(
       *service, [&](NotebookStore& store) { return store_is_sequence_item(store.connection, args); });
   if (!sequence) co_return std::unexpected(std::move(sequence.error()));
   if (*sequence) {
-    co_return co_await read_investigation_item(std::move(service), std::move(args), read_sequence_item_state,
+    co_return co_await read_investigation_item(std::move(service), std::move(args),
+                                               read_item_request_then<read_sequence_item_state>,
                                                "Choose a recorded sequence.");
   }
   // A function item is read as the functions workspace reads it.

@@ -17,7 +17,7 @@ constexpr InvestigationGuideCapture kProbabilityGuideCapture{
     .other_selection_message = "Choose a selection from this probability version.",
     .is_item = &store_is_probability_item,
     .load = &store_load_probability_item_review,
-    .capture = &load_probability_item_context};
+    .capture = &read_item_request_then<load_probability_item_context>};
 
 }  // namespace
 

@@ -17,7 +17,7 @@ constexpr InvestigationGuideCapture kSequenceGuideCapture{
     .other_selection_message = "Choose a selection from this sequence version.",
     .is_item = &store_is_sequence_item,
     .load = &store_load_sequence_item_review,
-    .capture = &load_sequence_item_context};
+    .capture = &read_item_request_then<load_sequence_item_context>};
 
 }  // namespace
 

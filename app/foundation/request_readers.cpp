@@ -3,18 +3,13 @@
 #include <string>
 #include <string_view>
 
-#include "core/json/member.h"
-
 namespace kelvra::app {
 
-Result<const Item*> find_document_item(const MathDocumentState& state, const nlohmann::json& payload) {
-  const nlohmann::json* ref = core::json_member(payload, "item");
-  const std::string* version_id = ref != nullptr ? core::json_text_member(*ref, "versionId") : nullptr;
-  const std::string* item_id = ref != nullptr ? core::json_text_member(*ref, "itemId") : nullptr;
+Result<const Item*> find_document_item(const MathDocumentState& state, const ItemRequest& request) {
   const Item* match = nullptr;
-  if (version_id != nullptr && item_id != nullptr) {
+  if (request.item) {
     for (const Item& item : state.items) {
-      if (item.id == *version_id && item.item_id == *item_id) {
+      if (item.id == request.item->version_id && item.item_id == request.item->item_id) {
         match = &item;
         break;
       }
@@ -23,13 +18,15 @@ Result<const Item*> find_document_item(const MathDocumentState& state, const nlo
   if (match == nullptr) {
     return std::unexpected(new_app_error("stale_item", "This item version is absent from the selected document."));
   }
-  if (const nlohmann::json* context = core::json_member(payload, "contextVersionId"); context != nullptr) {
-    const std::string named = context->is_string() ? context->get<std::string>() : std::string();
-    if (!match->context_version_id || *match->context_version_id != named) {
-      return std::unexpected(new_app_error("stale_context", "Use this item's recorded context."));
-    }
+  if (request.context_version_id &&
+      (!match->context_version_id || *match->context_version_id != *request.context_version_id)) {
+    return std::unexpected(new_app_error("stale_context", "Use this item's recorded context."));
   }
   return match;
+}
+
+Result<const Item*> find_document_item(const MathDocumentState& state, const nlohmann::json& payload) {
+  return find_document_item(state, read_item_request(payload));
 }
 
 Result<const Context*> find_item_context(const MathDocumentState& state, const Item& item) {

@@ -8,14 +8,17 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/item_request.h"
 #include "app/store/math_document_state.h"
 
 namespace kelvra::app {
 
-// The item version that the payload's "item" ({itemId, versionId}) names,
-// as a reference into the state. stale_item when no version matches; when
-// the payload has "contextVersionId" (whatever its value) it must equal the
+// The item version that the request's item names, as a reference into the
+// state. stale_item when no version matches; when the request names a
+// context version (whatever "contextVersionId" held) it must equal the
 // version's context version id, else stale_context.
+Result<const Item*> find_document_item(const MathDocumentState& state, const ItemRequest& request);
+// The same for arguments not yet read.
 Result<const Item*> find_document_item(const MathDocumentState& state, const nlohmann::json& payload);
 
 // The context version of an item version; invalid_request "The mathematical

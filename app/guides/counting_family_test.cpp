@@ -125,7 +125,8 @@ class CountingGuideCases : public ::testing::Test {
   CountingGuideCases() {
     counts.counting("c", roles_and_word(), {{"k", "3"}, {"n", ""}, {"s", "@e"}});
     anchor.profile = ProfileId{"finite-counting-v1", 1};
-    anchor.snapshot = must(load_counting_item_context(counts.workspace(), counts.request("c", "counting_count")));
+    anchor.snapshot =
+        must(load_counting_item_context(counts.workspace(), read_item_request(counts.request("c", "counting_count"))));
   }
 
   GuideCase bind(std::string id, json values) {
@@ -270,7 +271,8 @@ TEST_F(CountingGuideCases, SixteenInputsFitOneCase) {
     sixteen[id] = std::to_string(index);
   }
   counts.counting("m", many, bindings, false);
-  anchor.snapshot = must(load_counting_item_context(counts.workspace(), counts.request("m", "counting_count")));
+  anchor.snapshot =
+      must(load_counting_item_context(counts.workspace(), read_item_request(counts.request("m", "counting_count"))));
   const GuideCase bound = bind("c2", {{"inputs", sixteen}});
   EXPECT_EQ(binding_of(bound, "p15"), (json{{"kind", "local"}, {"value", "15"}}));
   EXPECT_EQ(bound.snapshot["values"]["p15"], (json{{"status", "exact"}, {"value", "15"}}));

@@ -79,7 +79,7 @@ class IntegerGuideCases : public ::testing::Test {
   IntegerGuideCases() {
     numbers.integer("n", {{"x", "12"}, {"y", "18"}, {"w", ""}, {"z", "@c"}});
     anchor.profile = ProfileId{"integer-number-theory-v1", 1};
-    anchor.snapshot = must(load_integer_item_context(numbers.workspace(), numbers.request("n", "")));
+    anchor.snapshot = must(load_integer_item_context(numbers.workspace(), read_item_request(numbers.request("n", ""))));
   }
 
   GuideCase bind(std::string id, json values) {
@@ -177,7 +177,7 @@ TEST_F(IntegerGuideCases, SixteenInputsFitOneCase) {
     sixteen["m:i" + std::to_string(index)] = std::to_string(index);
   }
   numbers.integer("m", inputs, false);
-  anchor.snapshot = must(load_integer_item_context(numbers.workspace(), numbers.request("m", "")));
+  anchor.snapshot = must(load_integer_item_context(numbers.workspace(), read_item_request(numbers.request("m", ""))));
   const GuideCase bound = bind("case2", {{"inputs", sixteen}});
   EXPECT_EQ(binding_of(bound, "m:i15"), (json{{"kind", "local"}, {"value", "15"}}));
 }

@@ -117,7 +117,7 @@ class ProbabilityGuideCases : public ::testing::Test {
     probs.probability("w", testing::weighted_outcomes_specification(),
                       {{"wA", "1"}, {"wB", "2"}, {"wC", "3"}, {"sA", "@c"}, {"sB", "2"}, {"sC", "3"}, {"stale", "5"}});
     anchor.profile = ProfileId{"finite-probability-v1", 1};
-    anchor.snapshot = must(load_probability_item_context(probs.workspace(), probs.request("w")));
+    anchor.snapshot = must(load_probability_item_context(probs.workspace(), read_item_request(probs.request("w"))));
   }
 
   GuideCase bind(std::string id, json values) {
@@ -275,7 +275,8 @@ TEST_F(ProbabilityGuideCases, RefusesValuesBeyondTheCapturedLocalInputsEventsAnd
     SCOPED_TRACE(row.name);
     EXPECT_EQ(refusal(row.values), row.error);
   }
-  EXPECT_EQ(anchor.snapshot, must(load_probability_item_context(probs.workspace(), probs.request("w"))));
+  EXPECT_EQ(anchor.snapshot,
+            must(load_probability_item_context(probs.workspace(), read_item_request(probs.request("w")))));
 
   // The 33rd computation of a check is refused whatever the case says.
   computation.work_count = 32;
@@ -287,7 +288,7 @@ TEST_F(ProbabilityGuideCases, AUniformCaptureTakesNoWeightedLaw) {
   json uniform = testing::weighted_outcomes_specification();
   uniform["law"] = {{"kind", "uniform"}};
   probs.probability("u", uniform, {{"sA", "1"}, {"sB", "2"}, {"sC", "3"}}, false);
-  anchor.snapshot = must(load_probability_item_context(probs.workspace(), probs.request("u")));
+  anchor.snapshot = must(load_probability_item_context(probs.workspace(), read_item_request(probs.request("u"))));
   EXPECT_EQ(refusal({{"law", {{"kind", "relativeWeights"}, {"entries", cells("A", "B", "C")}}}}),
             format_error("A guide can reuse the captured weight cells; create new cells through Review."));
   EXPECT_EQ(bind("c2", {{"law", {{"kind", "uniform"}}}}).snapshot["values"]["sC"],

@@ -76,7 +76,8 @@ class SequenceGuideCases : public ::testing::Test {
                       {"definition", {{"kind", "explicit"}, {"body", times_index}}}},
                      {{"k", "2"}});
     anchor.profile = ProfileId{"rational-sequences-v1", 1};
-    anchor.snapshot = must(load_sequence_item_context(numbers.workspace(), numbers.request("s", "")));
+    anchor.snapshot =
+        must(load_sequence_item_context(numbers.workspace(), read_item_request(numbers.request("s", ""))));
   }
 
   GuideCase bind(std::string id) {

@@ -4,12 +4,16 @@
 
 namespace kelvra::app {
 
+AppError missing_argument_error(std::string_view key) {
+  return new_app_error_with_message("invalid_request", "Missing " + std::string(key) + ".");
+}
+
 Result<std::string> require_text_field(const nlohmann::json& value, std::string_view key) {
   if (value.is_object()) {
     const auto found = value.find(key);
     if (found != value.end() && found->is_string()) return found->get<std::string>();
   }
-  return std::unexpected(new_app_error_with_message("invalid_request", "Missing " + std::string(key) + "."));
+  return std::unexpected(missing_argument_error(key));
 }
 
 }  // namespace kelvra::app

@@ -12,6 +12,9 @@
 
 namespace kelvra::app {
 
+// invalid_request "Missing <key>.", the refusal of a required argument.
+AppError missing_argument_error(std::string_view key);
+
 // The text member `key` of an object, or invalid_request "Missing <key>."
 // when the value is not an object or the member is absent or not text.
 Result<std::string> require_text_field(const nlohmann::json& value, std::string_view key);

@@ -21,16 +21,10 @@
 #include <vector>
 
 #include "app/json/ink_json.h"
+#include "app/json/item_ref.h"
 #include "core/json/codec.h"
 
 namespace kelvra::app {
-
-struct ItemRef {
-  std::string item_id;
-  std::string version_id;
-
-  friend bool operator==(const ItemRef&, const ItemRef&) = default;
-};
 
 struct ProofRef {
   std::string proof_id;

@@ -11,8 +11,8 @@ namespace {
 
 constexpr InvestigationDomain kCountingDomain{
     .profile = kFiniteCountingProfileId,
-    .context = load_counting_item_context,
-    .operation = run_counting_operation,
+    .context = read_item_request_then<load_counting_item_context>,
+    .operation = read_item_request_then<run_counting_operation>,
     .recompute_partial = true,
 };
 

@@ -10,8 +10,8 @@ namespace {
 
 constexpr InvestigationDomain kIntegerDomain{
     .profile = kIntegerNumberTheoryProfileId,
-    .context = load_integer_item_context,
-    .operation = run_integer_operation,
+    .context = read_item_request_then<load_integer_item_context>,
+    .operation = read_item_request_then<run_integer_operation>,
     .recompute_partial = true,
 };
 

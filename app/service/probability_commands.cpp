@@ -14,7 +14,8 @@ Task<CommandAnswer> review_probability_arm(ServiceHandle service, std::string, n
 }
 
 Task<CommandAnswer> prepare_probability_copy_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return co_await run_investigation_review(std::move(service), std::move(args), build_probability_copy);
+  co_return co_await run_investigation_review(std::move(service), std::move(args),
+                                              read_item_request_then<build_probability_copy>);
 }
 
 Task<CommandAnswer> read_probability_view_arm(ServiceHandle service, std::string, nlohmann::json args) {

@@ -68,7 +68,7 @@ void add_kept_probability_inputs(StoreConnection& connection, InvestigationReque
   std::string key = store_kept_key("probabilityInputs", identity);
   auto kept = store_find_derived_as<InvestigationInputs>(connection, key);
   if (kept == nullptr) {
-    auto captured = load_probability_item_context(state, loaded.request);
+    auto captured = load_probability_item_context(state, read_item_request(loaded.request));
     if (!captured) return;
     auto inputs = investigation_inputs_of(std::move(*captured));
     if (!inputs) return;
@@ -91,11 +91,11 @@ Result<InvestigationRequest> load_probability_operation_request(StoreConnection&
 
 constexpr InvestigationDomain kProbabilityDomain{
     .profile = kFiniteProbabilityProfileId,
-    .context = load_probability_item_context,
-    .operation = run_probability_operation,
+    .context = read_item_request_then<load_probability_item_context>,
+    .operation = read_item_request_then<run_probability_operation>,
     .recompute_partial = true,
     .load = load_probability_operation_request,
-    .operation_on_inputs = run_probability_operation_on_inputs,
+    .operation_on_inputs = read_item_request_then<run_probability_operation_on_inputs>,
 };
 
 }  // namespace

@@ -102,7 +102,7 @@ Result<json> check_probability_law_for_trials(const MathDocumentState& state, co
       core::json_member_or_null(core::json_member_or_null(payload, "recipe"), "given"), "item",
       core::json_member_or_null(payload, "item"), "operation", "probability_law");
   core::ComputationBudget budget = core::start_computation_budget();
-  auto reply = run_probability_operation(state, request, budget);
+  auto reply = run_probability_operation(state, read_item_request(request), budget);
   if (!reply) return reply;
   const json& result = core::json_member_or_null(*reply, "result");
   const std::string* status = core::json_text_member(result, "status");

@@ -73,7 +73,8 @@ Result<void> branch_counting(const MathDocumentState& state, const json& payload
 Result<void> append_counting_working_step(const MathDocumentState& state, const json& payload,
                                           CountingDocumentEdit& edit) {
   return append_linked_working_step(
-      state, payload, run_counting_operation, find_item_counting_context,
+      state, payload, read_item_request_then<run_counting_operation, MathDocumentState, core::ComputationBudget&>,
+      find_item_counting_context,
       [](json stamped) { return check_response_size(std::move(stamped), kCountingResultLimitMessage); },
       "countingResult", &Step::counting, edit.document, edit.change);
 }

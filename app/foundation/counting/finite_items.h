@@ -20,7 +20,7 @@
 #include "app/foundation/geometry/request_inputs.h"
 #include "app/foundation/glue.h"
 #include "app/foundation/request_readers.h"
-#include "app/json/command_arguments.h"
+#include "app/json/item_request.h"
 #include "app/json/math_document_json.h"
 #include "app/store/math_document_state.h"
 #include "core/budget.h"
@@ -38,7 +38,7 @@ struct FiniteItemFamily {
   // Input id -> its value record; fails only for a context of another
   // profile.
   Result<nlohmann::json> (*evaluate_inputs)(const MathDocumentState&, const FamilyContext&, core::ComputationBudget&);
-  Result<nlohmann::json> (*load_captured_context)(const MathDocumentState&, const nlohmann::json& request);
+  Result<nlohmann::json> (*load_captured_context)(const MathDocumentState&, const ItemRequest& request);
   nlohmann::json (*write_context)(const FamilyContext&);
   nlohmann::json (*write_specification)(const Specification&);
   nlohmann::json (*available_views)();
@@ -46,7 +46,7 @@ struct FiniteItemFamily {
   // The fingerprint of the view a request pages through, given the
   // context as write_context writes it.
   Result<std::string> (*fingerprint)(const Item&, const nlohmann::json& written_context, std::string_view operation,
-                                     const nlohmann::json& request);
+                                     const ItemRequest& request);
   core::MathOutcome<nlohmann::json> (*evaluate)(const Specification&, const nlohmann::json& values,
                                                 std::string_view operation, const nlohmann::json& arguments,
                                                 core::ComputationBudget&);
@@ -62,7 +62,7 @@ struct FiniteItemFamily {
 // reduced state of write_unreadable_linked_item_state. The item and context
 // lookups' and the captured context's refusals fail the call.
 template <typename FamilyContext, typename Specification>
-Result<nlohmann::json> write_finite_item_workspace(const MathDocumentState& workspace, const nlohmann::json& request,
+Result<nlohmann::json> write_finite_item_workspace(const MathDocumentState& workspace, const ItemRequest& request,
                                                    const FiniteItemFamily<FamilyContext, Specification>& family) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
@@ -111,7 +111,7 @@ Result<nlohmann::json> write_finite_item_workspace(const MathDocumentState& work
 // bytes. `captured`, when given, is the request's captured context as
 // `load_captured_context` answered it, made already by the caller.
 template <typename FamilyContext, typename Specification>
-Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& workspace, const nlohmann::json& request,
+Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& workspace, const ItemRequest& request,
                                                  core::ComputationBudget& budget,
                                                  const FiniteItemFamily<FamilyContext, Specification>& family,
                                                  std::optional<nlohmann::json> captured = std::nullopt) {
@@ -126,10 +126,10 @@ Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& worksp
   if (!context) return std::unexpected(std::move(context.error()));
   auto values = family.evaluate_inputs(workspace, **context, budget);
   if (!values) return std::unexpected(std::move(values.error()));
-  if (auto named = check_requested_context_id(request, (*context)->id); !named) {
+  if (auto named = check_requested_context_id(request.arguments(), (*context)->id); !named) {
     return std::unexpected(std::move(named.error()));
   }
-  auto operation = require_text_field(request, "operation");
+  auto operation = require_item_operation(request);
   if (!operation) return std::unexpected(std::move(operation.error()));
   // The captured context holds the written context the fingerprint reads:
   // it is made once, here, and its refusal still comes after the engine's.
@@ -145,8 +145,8 @@ Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& worksp
                                         *operation, request);
   if (!fingerprint) return std::unexpected(std::move(fingerprint.error()));
 
-  nlohmann::json arguments = request;
-  if (const nlohmann::json& cursor = core::json_member_or_null(request, "cursor"); !cursor.is_null()) {
+  nlohmann::json arguments = request.arguments();
+  if (const nlohmann::json& cursor = core::json_member_or_null(request.arguments(), "cursor"); !cursor.is_null()) {
     const std::string* bound = core::json_text_member(cursor, "fingerprint");
     if (bound == nullptr || *bound != *fingerprint) {
       return std::unexpected(invalid_request_error(family.other_view_message));
@@ -164,8 +164,8 @@ Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& worksp
     }
   }
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  return check_response_size(write_linked_operation_answer(request, std::move(*inputs), std::move(*operation),
-                                                           family.profile(), std::move(*result)),
+  return check_response_size(write_linked_operation_answer(request.arguments(), std::move(*inputs),
+                                                           std::move(*operation), family.profile(), std::move(*result)),
                              family.limit_message);
 }
 

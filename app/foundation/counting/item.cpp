@@ -44,7 +44,7 @@ Result<const CountingContext*> find_item_counting_context(const MathDocumentStat
   return std::unexpected(invalid_request_error("The recorded Counting context is unavailable."));
 }
 
-Result<nlohmann::json> load_counting_item_context(const MathDocumentState& workspace, const nlohmann::json& request) {
+Result<nlohmann::json> load_counting_item_context(const MathDocumentState& workspace, const ItemRequest& request) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = find_item_counting_context(workspace, **item);

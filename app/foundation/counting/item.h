@@ -6,10 +6,11 @@
 // an answer and read back into a workspace of its own. Nothing here writes:
 // every function reads the workspace and answers a value or the refusal.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/counting_json.h"
+#include "app/json/item_request.h"
 #include "app/json/math_document_json.h"
 #include "app/store/math_document_state.h"
 #include "core/counting/specification.h"
@@ -49,7 +50,7 @@ Result<const CountingContext*> find_item_counting_context(const MathDocumentStat
 // (invalid_request "The group context is unavailable.") and the first member
 // that does not resolve. An item marked for its removed group names no
 // group, so its captured context needs none loaded.
-Result<nlohmann::json> load_counting_item_context(const MathDocumentState& workspace, const nlohmann::json& request);
+Result<nlohmann::json> load_counting_item_context(const MathDocumentState& workspace, const ItemRequest& request);
 
 // A workspace rebuilt from a captured context alone, for a guide to compute
 // in as it was captured: the one `context`, the `members` then the `item`

@@ -92,7 +92,7 @@ TEST(CountingItem, CapturedContextHoldsTheGroupOnlyWhenLinked) {
   notebook.counting("c", choose_group_specification(), {{"k", "@e"}});
   notebook.counting("u", choose_group_specification(), {{"k", "3"}}, false);
 
-  auto linked = load_counting_item_context(notebook.workspace(), CountingItemsBuilder::request("c"));
+  auto linked = load_counting_item_context(notebook.workspace(), read_item_request(CountingItemsBuilder::request("c")));
   ASSERT_TRUE(linked) << linked.error().message;
   EXPECT_EQ(linked->at("profile"), (json{{"id", "finite-counting-v1"}, {"version", 1}}));
   EXPECT_EQ(linked->at("documentId"), "document-1");
@@ -107,27 +107,34 @@ TEST(CountingItem, CapturedContextHoldsTheGroupOnlyWhenLinked) {
   EXPECT_EQ(members.front(), "m1@1");
   EXPECT_EQ(members.back(), "m16@1");
 
-  auto alone = load_counting_item_context(notebook.workspace(), CountingItemsBuilder::request("u"));
+  auto alone = load_counting_item_context(notebook.workspace(), read_item_request(CountingItemsBuilder::request("u")));
   ASSERT_TRUE(alone) << alone.error().message;
   EXPECT_TRUE(alone->at("scope").is_null());
   EXPECT_TRUE(alone->at("scalarContext").is_null());
   EXPECT_EQ(alone->at("members"), json::array());
 
   // The lookups' refusals, in order.
-  EXPECT_EQ(refusal_text(load_counting_item_context(notebook.workspace(), CountingItemsBuilder::request("x")).error()),
+  EXPECT_EQ(refusal_text(
+                load_counting_item_context(notebook.workspace(), read_item_request(CountingItemsBuilder::request("x")))
+                    .error()),
             "stale_item: This item version is absent from the selected document.");
   notebook.workspace().contexts.clear();
-  EXPECT_EQ(refusal_text(load_counting_item_context(notebook.workspace(), CountingItemsBuilder::request("c")).error()),
+  EXPECT_EQ(refusal_text(
+                load_counting_item_context(notebook.workspace(), read_item_request(CountingItemsBuilder::request("c")))
+                    .error()),
             "invalid_request: The group context is unavailable.");
   notebook.workspace().counting_contexts.clear();
-  EXPECT_EQ(refusal_text(load_counting_item_context(notebook.workspace(), CountingItemsBuilder::request("c")).error()),
+  EXPECT_EQ(refusal_text(
+                load_counting_item_context(notebook.workspace(), read_item_request(CountingItemsBuilder::request("c")))
+                    .error()),
             "invalid_request: The recorded Counting context is unavailable.");
 }
 
 TEST(CountingItem, GuideContextHoldsOnlyTheCapturedParts) {
   CountingItemsBuilder notebook;
   notebook.counting("c", choose_group_specification(), {{"k", "@e"}});
-  auto captured = load_counting_item_context(notebook.workspace(), CountingItemsBuilder::request("c"));
+  auto captured =
+      load_counting_item_context(notebook.workspace(), read_item_request(CountingItemsBuilder::request("c")));
   ASSERT_TRUE(captured) << captured.error().message;
   // A member repeating the item stays, the item last.
   (*captured)["members"].push_back((*captured)["item"]);

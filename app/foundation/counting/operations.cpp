@@ -17,13 +17,13 @@
 namespace kelvra::app {
 
 Result<std::string> counting_view_fingerprint(const Item& item, const nlohmann::json& written_context,
-                                              std::string_view operation, const nlohmann::json& request) {
+                                              std::string_view operation, const ItemRequest& request) {
   nlohmann::json view = nlohmann::json::object();
   view["context"] = written_context;
   view["item"] = core::write_json_value(item_ref_of_version(item));
-  view["nodeId"] = core::json_member_or_null(request, "nodeId");
+  view["nodeId"] = core::json_member_or_null(request.arguments(), "nodeId");
   view["operation"] = std::string(operation);
-  view["prefix"] = core::json_member_or_null(request, "prefix");
+  view["prefix"] = core::json_member_or_null(request.arguments(), "prefix");
   view["version"] = 1;
   if (auto nesting = require_json_nesting_limit(view); !nesting) return std::unexpected(invalid_data_error());
   return core::sha256_hex(core::print_json_value(view));
@@ -60,7 +60,7 @@ const FiniteItemFamily<CountingContext, core::CountingSpecification>& counting_i
   return family;
 }
 
-Result<nlohmann::json> run_counting_operation(const MathDocumentState& workspace, const nlohmann::json& request,
+Result<nlohmann::json> run_counting_operation(const MathDocumentState& workspace, const ItemRequest& request,
                                               core::ComputationBudget& budget) {
   return run_finite_item_operation(workspace, request, budget, counting_item_family());
 }

@@ -11,11 +11,12 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/foundation/counting/finite_items.h"
 #include "app/json/counting_json.h"
+#include "app/json/item_request.h"
 #include "app/json/math_document_json.h"
 #include "app/store/math_document_state.h"
 #include "core/budget.h"
@@ -33,7 +34,7 @@ inline constexpr std::string_view kCountingResultLimitMessage =
 // `written_context` is the context as wire_write_counting_context_value
 // writes it. invalid_data when the object cannot be written.
 Result<std::string> counting_view_fingerprint(const Item& item, const nlohmann::json& written_context,
-                                              std::string_view operation, const nlohmann::json& request);
+                                              std::string_view operation, const ItemRequest& request);
 
 // The counting items' readers, values and engine on the road of every
 // finite model.
@@ -54,7 +55,7 @@ const FiniteItemFamily<CountingContext, core::CountingSpecification>& counting_i
 // their code and message; the budget checked once more unless the result or
 // its total is partial; the captured context; result_limit past 262,144
 // bytes.
-Result<nlohmann::json> run_counting_operation(const MathDocumentState& workspace, const nlohmann::json& request,
+Result<nlohmann::json> run_counting_operation(const MathDocumentState& workspace, const ItemRequest& request,
                                               core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

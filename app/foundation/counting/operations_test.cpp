@@ -20,7 +20,7 @@ using testing::CountingItemsBuilder;
 
 Result<json> run(CountingItemsBuilder& notebook, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return run_counting_operation(notebook.workspace(), request, budget);
+  return run_counting_operation(notebook.workspace(), read_item_request(request), budget);
 }
 
 std::string refusal_of(const Result<json>& answer) {
@@ -155,12 +155,12 @@ TEST(CountingOperation, ACancelSeenAfterACompleteResultFailsTheCall) {
   auto checks = std::make_shared<int>(0);
   core::ComputationBudget counted = core::start_computation_budget();
   counted.outside_cancel_hook = [checks] { return ++*checks < 0; };
-  ASSERT_TRUE(run_counting_operation(notebook.workspace(), request, counted));
+  ASSERT_TRUE(run_counting_operation(notebook.workspace(), read_item_request(request), counted));
   ASSERT_GT(*checks, 0);
   auto seen = std::make_shared<int>(0);
   core::ComputationBudget late = core::start_computation_budget();
   late.outside_cancel_hook = [seen, last = *checks] { return ++*seen == last; };
-  EXPECT_EQ(refusal_of(run_counting_operation(notebook.workspace(), request, late)),
+  EXPECT_EQ(refusal_of(run_counting_operation(notebook.workspace(), read_item_request(request), late)),
             "canceled: The calculation was canceled.");
 }
 
@@ -174,7 +174,7 @@ TEST(CountingOperation, AGuideReRunsItInTheCapturedContextAlone) {
   auto captured = read_counting_guide_context(answer->at("inputs"));
   ASSERT_TRUE(captured) << captured.error().message;
   core::ComputationBudget budget = core::start_computation_budget();
-  auto again = run_counting_operation(*captured, request, budget);
+  auto again = run_counting_operation(*captured, read_item_request(request), budget);
   ASSERT_TRUE(again) << again.error().message;
   EXPECT_EQ(again->at("result"), answer->at("result"));
 }

@@ -55,7 +55,7 @@ Result<json> counting_grouped_model_derivation(const MathDocumentState& state, c
   if (node == nullptr || !std::holds_alternative<core::choice::Draw>(*node)) {
     return std::unexpected(invalid_request_error("Choose an unconstrained draw to forget its order."));
   }
-  auto captured = load_counting_item_context(state, request);
+  auto captured = load_counting_item_context(state, read_item_request(request));
   if (!captured) return std::unexpected(std::move(captured.error()));
   return core::json_object_of(
       "captured", std::move(*captured), "kind", "groupedModel", "mapping",

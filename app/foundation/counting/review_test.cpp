@@ -262,7 +262,8 @@ TEST(CountingReview, TheDerivationIsTheGroupedModelThenTheGuideCaseThenTheReplac
 
   const json model = {{"item", CountingItemsBuilder::ref("g")}, {"nodeId", "group"}};
   proposal["sourceModel"] = model;
-  const json captured = *load_counting_item_context(notebook.workspace(), json{{"item", model["item"]}});
+  const json captured =
+      *load_counting_item_context(notebook.workspace(), read_item_request(json{{"item", model["item"]}}));
   EXPECT_EQ(derived(proposal),
             json({{"captured", captured},
                   {"kind", "groupedModel"},

@@ -48,9 +48,9 @@ Result<json> run_copied_source_operation(const MathDocumentState& state, const I
       return run_family_operation(DocumentFamily::probability, at, request, budget);
     });
   }
-  if (item_has_family_id(source, kCountingFamilyId)) return fresh(run_counting_operation);
-  if (item_has_family_id(source, kIntegerFamilyId)) return fresh(run_integer_operation);
-  if (item_has_family_id(source, kSequenceFamilyId)) return fresh(run_sequence_operation);
+  if (item_has_family_id(source, kCountingFamilyId)) return fresh(read_item_request_then<run_counting_operation>);
+  if (item_has_family_id(source, kIntegerFamilyId)) return fresh(read_item_request_then<run_integer_operation>);
+  if (item_has_family_id(source, kSequenceFamilyId)) return fresh(read_item_request_then<run_sequence_operation>);
   if (is_scalar_family_v3(source)) return fresh(run_geometry_operation);
   if (!source.meaning || !json_family_version_is_two(*source.meaning)) {
     return run_operation_in_notation(state, arguments);

@@ -8,17 +8,18 @@
 
 namespace kelvra::app {
 
-Result<nlohmann::json> counting_item_workspace(const MathDocumentState& workspace, const nlohmann::json& request) {
+Result<nlohmann::json> counting_item_workspace(const MathDocumentState& workspace, const ItemRequest& request) {
   return write_finite_item_workspace(workspace, request, counting_item_family());
 }
 
 Result<nlohmann::json> counting_selection_question_context(const MathDocumentState& workspace,
-                                                           const nlohmann::json& request,
+                                                           const ItemRequest& request,
                                                            const std::optional<nlohmann::json>& selection) {
   auto state = counting_item_workspace(workspace, request);
   if (!state) return state;
-  return write_linked_selection_context(workspace, request, *state, selection,
-                                        {kAcceptedCountingState, "parameter", "parameterId", run_counting_operation});
+  return write_linked_selection_context(
+      workspace, request.arguments(), *state, selection,
+      {kAcceptedCountingState, "parameter", "parameterId", read_item_request_then<run_counting_operation>});
 }
 
 nlohmann::json counting_operation_argument_hints(std::string_view operation) {

@@ -21,11 +21,12 @@ using testing::CountingItemsBuilder;
 const json kExactThree = {{"status", "exact"}, {"value", "3"}};
 
 Result<json> workspace_of(CountingItemsBuilder& notebook) {
-  return counting_item_workspace(notebook.workspace(), CountingItemsBuilder::request("c"));
+  return counting_item_workspace(notebook.workspace(), read_item_request(CountingItemsBuilder::request("c")));
 }
 
 Result<json> question_of(CountingItemsBuilder& notebook, const std::optional<json>& selection) {
-  return counting_selection_question_context(notebook.workspace(), CountingItemsBuilder::request("c"), selection);
+  return counting_selection_question_context(notebook.workspace(),
+                                             read_item_request(CountingItemsBuilder::request("c")), selection);
 }
 
 std::string outcome_of(const Result<json>& answer) {
@@ -49,7 +50,8 @@ TEST(CountingWorkspace, AnswersAReadyItemInFull) {
   EXPECT_EQ(state->at("specification"), core::wire_write_counting_specification_value(specification));
   EXPECT_EQ(state->at("context"), wire_write_counting_context_value(notebook.context("c")));
   EXPECT_EQ(state->at("item"), wire_write_item_value(notebook.item("c")));
-  EXPECT_EQ(state->at("inputs"), *load_counting_item_context(notebook.workspace(), CountingItemsBuilder::request("c")));
+  EXPECT_EQ(state->at("inputs"),
+            *load_counting_item_context(notebook.workspace(), read_item_request(CountingItemsBuilder::request("c"))));
 
   notebook.workspace().document->items.clear();
   auto unlisted = workspace_of(notebook);

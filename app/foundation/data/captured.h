@@ -12,7 +12,7 @@
 #include <deque>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/data_json.h"

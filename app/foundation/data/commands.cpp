@@ -183,7 +183,7 @@ Result<void> append_data_working_step(const ItemReviewInput& input, const json& 
   auto found = find_document_item(state, payload);
   if (!found) return std::unexpected(std::move(found.error()));
   core::ComputationBudget budget = core::start_computation_budget();
-  auto answer = run_data_operation(state, payload, budget);
+  auto answer = run_data_operation(state, read_item_request(payload), budget);
   if (!answer) return std::unexpected(std::move(answer.error()));
   json evidence = linked_result_evidence(std::move(*answer), state.notebook_id).evidence;
   auto context = find_item_data_context(state, **found);

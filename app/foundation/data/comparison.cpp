@@ -344,17 +344,17 @@ bool comparison_text_is(const json& value, std::string_view wanted) {
 }  // namespace
 
 bool data_is_estimated_from_same_data(const DataContext& context, const core::data::Column& column,
-                                      const json& request, const json& copied_from) {
+                                      const ItemRequest& request, const json& copied_from) {
   const json& captured = core::json_member_or_null(core::json_member_or_null(copied_from, "captured"), "context");
   const json& source = core::json_member_or_null(copied_from, "source");
   return comparison_text_is(core::json_member_or_null(copied_from, "kind"), "estimatedFromData") &&
          comparison_text_is(core::json_member_or_null(captured, "datasetVersionId"), context.dataset_version_id) &&
          comparison_text_is(core::json_member_or_null(source, "columnId"), column.id) &&
          core::json_strictly_equal(core::json_member_or_null(source, "recipe"),
-                                   core::json_member_or_null(request, "recipe"));
+                                   core::json_member_or_null(request.arguments(), "recipe"));
 }
 
-Result<json> compare_data_with_model(const MathDocumentState& workspace, const json& request,
+Result<json> compare_data_with_model(const MathDocumentState& workspace, const ItemRequest& request,
                                      core::ComputationBudget& budget) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
@@ -362,12 +362,12 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const j
   if (!context) return std::unexpected(std::move(context.error()));
   auto specification = read_data_item_specification(**item);
   if (!specification) return std::unexpected(std::move(specification.error()));
-  auto column_id = require_text_field(request, "columnId");
+  auto column_id = require_text_field(request.arguments(), "columnId");
   if (!column_id) return std::unexpected(std::move(column_id.error()));
   auto column = core::data::find_schema_column(*specification, *column_id);
   if (!column) return std::unexpected(comparison_engine_error(column.error()));
 
-  const json& model = core::json_member_or_null(request, "model");
+  const json& model = core::json_member_or_null(request.arguments(), "model");
   auto model_item = find_document_item(workspace, core::json_object_of("item", core::json_member_or_null(model, "item")));
   if (!model_item) return std::unexpected(std::move(model_item.error()));
   auto model_context = find_item_probability_context(workspace, **model_item);
@@ -389,8 +389,8 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const j
 
   auto rows = view_captured_rows(workspace, **context);
   if (!rows) return std::unexpected(std::move(rows.error()));
-  auto observed =
-      comparison_observed_side(*specification, *rows, **column, request, model, model_side->distribution, budget);
+  auto observed = comparison_observed_side(*specification, *rows, **column, request.arguments(), model,
+                                           model_side->distribution, budget);
   if (!observed) return std::unexpected(std::move(observed.error()));
   auto compared = comparison_rows(model_side->distribution, *observed);
   if (!compared) return std::unexpected(std::move(compared.error()));
@@ -400,7 +400,8 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const j
 
   const bool same_data = (*model_context)->copied_from &&
                          data_is_estimated_from_same_data(**context, **column, request, *(*model_context)->copied_from);
-  const std::uint64_t offset = core::json_as_unsigned(core::json_member_or_null(request, "offset")).value_or(0);
+  const std::uint64_t offset =
+      core::json_as_unsigned(core::json_member_or_null(request.arguments(), "offset")).value_or(0);
   json bins = json::array();
   for (std::uint64_t index = offset; index < compared->size() && bins.size() < kModelComparisonBinWindow; ++index) {
     bins.push_back(std::move((*compared)[index]));
@@ -429,13 +430,13 @@ Result<void> sort_comparison_rows_by_value(std::vector<json>& rows) {
   return {};
 }
 
-Result<json> check_data_comparison_claim(const MathDocumentState& workspace, const json& request,
+Result<json> check_data_comparison_claim(const MathDocumentState& workspace, const ItemRequest& request,
                                          core::ComputationBudget& budget) {
-  const json& claim = core::json_member_or_null(request, "claim");
+  const json& claim = core::json_member_or_null(request.arguments(), "claim");
   json arguments = core::json_member_or_null(claim, "arguments");
   if (!arguments.is_object()) return std::unexpected(invalid_request_error("Supply comparison arguments."));
-  arguments["item"] = core::json_member_or_null(request, "item");
-  auto evidence = compare_data_with_model(workspace, arguments, budget);
+  arguments["item"] = core::json_member_or_null(request.arguments(), "item");
+  auto evidence = compare_data_with_model(workspace, read_item_request(arguments), budget);
   if (!evidence) return std::unexpected(std::move(evidence.error()));
 
   auto path = require_text_field(claim, "path");

@@ -10,9 +10,10 @@
 
 #include <cstddef>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/item_request.h"
 #include "app/store/math_document_state.h"
 
 namespace kelvra::app {
@@ -40,6 +41,6 @@ inline constexpr std::size_t kEmpiricalModelPageBins = 64;
 // value." (a bin value that is no exact number), invalid_data (a frequency
 // that is none), then the captured context lookups. Each page runs on a
 // budget of its own.
-Result<nlohmann::json> build_empirical_model(const MathDocumentState& workspace, const nlohmann::json& request);
+Result<nlohmann::json> build_empirical_model(const MathDocumentState& workspace, const ItemRequest& request);
 
 }  // namespace kelvra::app

@@ -6,7 +6,7 @@
 // dataset version and the row chunks of that version; this rebuilds from
 // the snapshot alone a workspace the data operations run on unchanged.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/store/math_document_state.h"

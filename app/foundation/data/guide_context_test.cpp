@@ -87,7 +87,8 @@ TEST(DataGuideContext, MembersThatDoNotReadAreRefused) {
 TEST(DataGuideContext, ACapturedModelJoinsItsProbabilityRecords) {
   testing::ProbabilityItemsBuilder probability;
   probability.weighted("w");
-  auto captured = load_probability_item_context(probability.workspace(), testing::ProbabilityItemsBuilder::request("w"));
+  auto captured = load_probability_item_context(probability.workspace(),
+                                                read_item_request(testing::ProbabilityItemsBuilder::request("w")));
   ASSERT_TRUE(captured) << captured.error().message;
   DataDocumentBuilder notebook;
   notebook.pets();

@@ -119,13 +119,13 @@ json data_compare_filter_term(json column_id, std::string_view op, json typed_va
                               std::move(typed_value));
 }
 
-Result<json> data_membership_recipe(const MathDocumentState& workspace, const json& request,
+Result<json> data_membership_recipe(const MathDocumentState& workspace, const ItemRequest& request,
                                     core::ComputationBudget& budget) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   auto version = find_item_dataset_version(workspace, **item);
   if (!version) return std::unexpected(std::move(version.error()));
-  const json& membership = core::json_member_or_null(request, "membership");
+  const json& membership = core::json_member_or_null(request.arguments(), "membership");
   const std::string* named_version = core::json_text_member(membership, "datasetVersionId");
   if (named_version == nullptr || *named_version != (*version)->id) {
     return std::unexpected(invalid_request_error("Select members from the current captured dataset."));
@@ -137,13 +137,13 @@ Result<json> data_membership_recipe(const MathDocumentState& workspace, const js
     return std::unexpected(invalid_request_error("Supply a captured membership analysis."));
   }
   json analysis = arguments;
-  analysis["item"] = core::json_member_or_null(request, "item");
+  analysis["item"] = core::json_member_or_null(request.arguments(), "item");
   auto operation = require_text_field(analysis, "operation");
   if (!operation) return std::unexpected(std::move(operation.error()));
   if (!is_data_membership_operation(*operation)) {
     return std::unexpected(invalid_request_error("This result has no observation membership."));
   }
-  auto answer = run_data_operation(workspace, analysis, budget);
+  auto answer = run_data_operation(workspace, read_item_request(analysis), budget);
   if (!answer) return std::unexpected(std::move(answer.error()));
   const json& result = core::json_member_or_null(*answer, "result");
   auto path = require_text_field(membership, "resultPath");

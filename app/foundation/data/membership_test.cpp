@@ -41,7 +41,7 @@ json membership_listing(const json& arguments, const std::string& path,
 
 Result<json> run_listing(const DataDocumentBuilder& notebook, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return run_data_operation(notebook.state, request, budget);
+  return run_data_operation(notebook.state, read_item_request(request), budget);
 }
 
 // The ids of the rows a membership listing lists, "d:row:" left out.
@@ -71,11 +71,13 @@ TEST(DataMembership, ListsTheRowsBehindOneElementOfEachAnalysis) {
   own_filter["recipe"] = {{"filter", numeric_term("le", "3")}};
   const DataDocumentBuilder notebook = membership_notebook();
   core::ComputationBudget budget = core::start_computation_budget();
-  const json summary_result = run_data_operation(notebook.state, [&] {
-                                json request = summary;
-                                request["item"] = DataDocumentBuilder::ref_value("d");
-                                return request;
-                              }(), budget)->at("result");
+  const json summary_result = run_data_operation(notebook.state, read_item_request([&] {
+                                                   json request = summary;
+                                                   request["item"] = DataDocumentBuilder::ref_value("d");
+                                                   return request;
+                                                 }()),
+                                                 budget)
+                                  ->at("result");
   std::vector<std::string> q1_rows;
   for (const json& id : summary_result.at("quantileEvidence").at("q1").at("rowIds")) {
     const std::string row = id.get<std::string>().substr(6);
@@ -121,19 +123,20 @@ TEST(DataMembership, BuildsTheFilterItsAnswerShows) {
 
   // A path that names the whole group list carries its absent value.
   core::ComputationBudget budget = core::start_computation_budget();
-  auto groups = data_membership_recipe(
-      notebook.state,
-      membership_listing({{"operation", "data_group_summary"},
-                          {"columnId", "x"},
-                          {"groupColumnId", "g"},
-                          {"includeMissingGroup", false}},
-                         "/groups"),
-      budget);
+  auto groups = data_membership_recipe(notebook.state,
+                                       read_item_request(membership_listing({{"operation", "data_group_summary"},
+                                                                             {"columnId", "x"},
+                                                                             {"groupColumnId", "g"},
+                                                                             {"includeMissingGroup", false}},
+                                                                            "/groups")),
+                                       budget);
   ASSERT_TRUE(groups) << groups.error().message;
   EXPECT_EQ(*groups, (json{{"filter", data_compare_filter_term("g", "eq", nullptr)}}));
-  auto point = data_membership_recipe(
-      notebook.state, membership_listing({{"operation", "data_pairs"}, {"xColumnId", "x"}, {"yColumnId", "y"}}, "/points/0"),
-      budget);
+  auto point =
+      data_membership_recipe(notebook.state,
+                             read_item_request(membership_listing(
+                                 {{"operation", "data_pairs"}, {"xColumnId", "x"}, {"yColumnId", "y"}}, "/points/0")),
+                             budget);
   ASSERT_TRUE(point) << point.error().message;
   EXPECT_EQ(*point, (json{{"filter", {{"kind", "rowIds"}, {"datasetId", "d-dataset"}, {"capturedVersionId", "d-version"},
                                       {"ids", {"d:row:0"}}}}}));
@@ -164,7 +167,8 @@ TEST(DataMembership, AComparisonRowListsTheCategoriesMappedToIt) {
   EXPECT_EQ(listed_rows(run_listing(notebook, membership_listing(comparison, "/bins/3"))),
             (std::vector<std::string>{"3"}));
   core::ComputationBudget budget = core::start_computation_budget();
-  auto unobserved = data_membership_recipe(notebook.state, membership_listing(comparison, "/bins/2"), budget);
+  auto unobserved =
+      data_membership_recipe(notebook.state, read_item_request(membership_listing(comparison, "/bins/2")), budget);
   ASSERT_TRUE(unobserved) << unobserved.error().message;
   EXPECT_EQ(*unobserved,
             (json{{"filter", {{"kind", "inCategories"}, {"columnId", "pet"}, {"categoryIds", json::array()}}}}));

@@ -38,7 +38,7 @@ bool names_captured_id(const nlohmann::json& request, std::string_view key, cons
 
 }  // namespace
 
-Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, const nlohmann::json& request,
+Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, const ItemRequest& request,
                                           core::ComputationBudget& budget) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
@@ -47,23 +47,23 @@ Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, co
   if (!context) return std::unexpected(std::move(context.error()));
   auto specification = read_data_item_specification(**item);
   if (!specification) return std::unexpected(std::move(specification.error()));
-  if (!names_captured_id(request, "contextId", (*context)->id)) {
+  if (!names_captured_id(request.arguments(), "contextId", (*context)->id)) {
     return std::unexpected(invalid_request_error("Choose the captured context."));
   }
-  if (!names_captured_id(request, "datasetVersionId", (*context)->dataset_version_id)) {
+  if (!names_captured_id(request.arguments(), "datasetVersionId", (*context)->dataset_version_id)) {
     return std::unexpected(invalid_request_error("Use the captured dataset version."));
   }
   auto rows = view_captured_rows(workspace, **context);
   if (!rows) return std::unexpected(std::move(rows.error()));
 
-  nlohmann::json arguments = request;
+  nlohmann::json arguments = request.arguments();
   const std::string* named = core::json_text_member(arguments, "operation");
   if (named != nullptr && *named == "data_rows" && core::json_member_or_null(arguments, "membership").is_object()) {
     auto recipe = data_membership_recipe(workspace, request, budget);
     if (!recipe) return std::unexpected(std::move(recipe.error()));
     arguments["recipe"] = std::move(*recipe);
   }
-  auto operation = require_text_field(arguments, "operation");
+  auto operation = require_item_operation(request);
   if (!operation) return std::unexpected(std::move(operation.error()));
   if (!core::json_strictly_equal((*context)->profile, data_profile_value())) {
     return std::unexpected(invalid_request_error("This Data context requires a compatible profile."));
@@ -84,9 +84,9 @@ Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, co
   const bool model_comparison = *operation == "data_model_comparison";
   Result<nlohmann::json> result = std::unexpected(invalid_data_error());
   if (model_comparison) {
-    result = compare_data_with_model(workspace, arguments, budget);
+    result = compare_data_with_model(workspace, read_item_request(arguments), budget);
   } else if (*operation == "check_data_claim" && is_model_comparison_claim(arguments)) {
-    result = check_data_comparison_claim(workspace, arguments, budget);
+    result = check_data_comparison_claim(workspace, read_item_request(arguments), budget);
   } else if (auto analysed = core::data::data_evaluate_operation(*specification, rows->rows, *operation, arguments,
                                                                  budget)) {
     result = std::move(*analysed);
@@ -98,7 +98,8 @@ Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, co
   nlohmann::json inputs = write_captured_data_context(workspace, **item, **context, **version);
   if (model_comparison) {
     const nlohmann::json& model_item = core::json_member_or_null(core::json_member_or_null(arguments, "model"), "item");
-    auto model_inputs = load_probability_item_context(workspace, core::json_object_of("item", model_item));
+    auto model_inputs =
+        load_probability_item_context(workspace, read_item_request(core::json_object_of("item", model_item)));
     if (!model_inputs) return std::unexpected(std::move(model_inputs.error()));
     inputs["model"] = std::move(*model_inputs);
   }

@@ -7,9 +7,10 @@
 
 #include <cstddef>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/item_request.h"
 #include "app/store/limits.h"
 #include "app/store/math_document_state.h"
 #include "core/budget.h"
@@ -39,7 +40,7 @@ inline constexpr std::size_t kDataOperationAnswerMaxBytes = kRecordMaxBytes;
 // code and message. The model's captured context (load_probability_item_context
 // of `model`.`item`) is built after the result, its refusal last but for the
 // size.
-Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, const nlohmann::json& request,
+Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, const ItemRequest& request,
                                           core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

@@ -9,9 +9,10 @@
 #include <cstddef>
 #include <optional>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/item_request.h"
 #include "app/store/math_document_state.h"
 
 namespace kelvra::app {
@@ -40,7 +41,7 @@ inline constexpr std::size_t kDataQuestionContextMaxBytes = 65536;
 // "The captured dataset context is unavailable.", the row listing, "Choose
 // a smaller aggregate or row selection for the Companion." past 64 KiB. Each run has a budget of its
 // own.
-Result<nlohmann::json> build_data_question_context(const MathDocumentState& workspace, const nlohmann::json& request,
+Result<nlohmann::json> build_data_question_context(const MathDocumentState& workspace, const ItemRequest& request,
                                                    const std::optional<nlohmann::json>& selection);
 
 }  // namespace kelvra::app

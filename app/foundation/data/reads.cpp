@@ -13,7 +13,7 @@
 
 namespace kelvra::app {
 
-Result<nlohmann::json> read_data_cell_origin(const ItemReviewInput& input, const nlohmann::json& args) {
+Result<nlohmann::json> read_data_cell_origin(const ItemReviewInput& input, const ItemRequest& args) {
   const MathDocumentState& state = input.state;
   auto item = find_document_item(state, args);
   if (!item) return std::unexpected(std::move(item.error()));
@@ -22,12 +22,12 @@ Result<nlohmann::json> read_data_cell_origin(const ItemReviewInput& input, const
   auto rows = read_captured_rows(state, **context);
   if (!rows) return std::unexpected(std::move(rows.error()));
 
-  const std::string* row_id = core::json_text_member(args, "rowId");
+  const std::string* row_id = core::json_text_member(args.arguments(), "rowId");
   const auto row = std::find_if(rows->begin(), rows->end(), [&](const core::data::Row& candidate) {
     return row_id != nullptr && candidate.id == *row_id;
   });
   if (row == rows->end()) return std::unexpected(invalid_request_error("Choose a dataset row."));
-  auto column_id = require_text_field(args, "columnId");
+  auto column_id = require_text_field(args.arguments(), "columnId");
   if (!column_id) return std::unexpected(std::move(column_id.error()));
   const auto cell = row->cells.find(*column_id);
   if (cell == row->cells.end()) return std::unexpected(invalid_request_error("Choose a reviewed column."));

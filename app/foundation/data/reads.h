@@ -4,9 +4,10 @@
 // rather than a stored record: where the value of one reviewed cell came
 // from.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/item_request.h"
 #include "app/store/item_review_store.h"
 
 namespace kelvra::app {
@@ -17,6 +18,6 @@ namespace kelvra::app {
 // data context's ("The captured dataset context is unavailable.") and the
 // captured rows'; "Choose a dataset row." (a missing or non-text `rowId`
 // matches no row); "Missing columnId."; "Choose a reviewed column.".
-Result<nlohmann::json> read_data_cell_origin(const ItemReviewInput& input, const nlohmann::json& args);
+Result<nlohmann::json> read_data_cell_origin(const ItemReviewInput& input, const ItemRequest& args);
 
 }  // namespace kelvra::app

@@ -25,8 +25,7 @@ struct CapturedDataRecords {
   const DataVersion* version;
 };
 
-Result<CapturedDataRecords> find_captured_data_records(const MathDocumentState& workspace,
-                                                       const nlohmann::json& request) {
+Result<CapturedDataRecords> find_captured_data_records(const MathDocumentState& workspace, const ItemRequest& request) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = find_item_data_context(workspace, **item);
@@ -59,14 +58,13 @@ nlohmann::json write_captured_data_context(const MathDocumentState& workspace, c
           {"sourceRevisionId", workspace.source_revision_id}};
 }
 
-Result<nlohmann::json> build_captured_data_context(const MathDocumentState& workspace,
-                                                   const nlohmann::json& request) {
+Result<nlohmann::json> build_captured_data_context(const MathDocumentState& workspace, const ItemRequest& request) {
   auto found = find_captured_data_records(workspace, request);
   if (!found) return std::unexpected(std::move(found.error()));
   return write_captured_data_context(workspace, *found->item, *found->context, *found->version);
 }
 
-Result<nlohmann::json> read_data_item_view(const MathDocumentState& workspace, const nlohmann::json& request) {
+Result<nlohmann::json> read_data_item_view(const MathDocumentState& workspace, const ItemRequest& request) {
   auto found = find_captured_data_records(workspace, request);
   if (!found) return std::unexpected(std::move(found.error()));
   auto specification = read_data_item_specification(*found->item);
@@ -94,17 +92,19 @@ nlohmann::json write_data_guide_chunks(const MathDocumentState& workspace) {
   return chunks;
 }
 
-Result<nlohmann::json> build_data_guide_kernel(const MathDocumentState& workspace, const nlohmann::json& request) {
+Result<nlohmann::json> build_data_guide_kernel(const MathDocumentState& workspace, const ItemRequest& request) {
   auto found = find_captured_data_records(workspace, request);
   if (!found) return std::unexpected(std::move(found.error()));
   nlohmann::json kernel = write_captured_data_context(workspace, *found->item, *found->context, *found->version);
 
   kernel["localChunks"] = write_data_guide_chunks(workspace);
-  const nlohmann::json* recipe = core::json_member(request, "recipe");
+  const nlohmann::json* recipe = core::json_member(request.arguments(), "recipe");
   kernel["recipe"] = recipe != nullptr ? *recipe : nlohmann::json::object();
 
-  if (const nlohmann::json* model = core::json_member(request, "model"); model != nullptr && model->is_object()) {
-    auto captured = load_probability_item_context(workspace, {{"item", core::json_member_or_null(*model, "item")}});
+  if (const nlohmann::json* model = core::json_member(request.arguments(), "model");
+      model != nullptr && model->is_object()) {
+    auto captured = load_probability_item_context(
+        workspace, read_item_request({{"item", core::json_member_or_null(*model, "item")}}));
     if (!captured) return std::unexpected(std::move(captured.error()));
     kernel["model"] = std::move(*captured);
     kernel["modelMapping"] = *model;

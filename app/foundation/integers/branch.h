@@ -9,10 +9,11 @@
 
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/foundation/seeding.h"
+#include "app/json/item_request.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
 #include "app/store/math_document_state.h"
@@ -35,7 +36,7 @@ using IntegerDocumentEdit = MathDocumentEdit;
 // unavailable.", "The branch binding is unavailable."; then "The branch
 // exceeds the 100-item limit.". For a linked item the group command's change
 // replaces `edit` whole, its document the working document.
-Result<void> branch_integer_item(const MathDocumentState& workspace, const nlohmann::json& payload,
+Result<void> branch_integer_item(const MathDocumentState& workspace, const ItemRequest& payload,
                                  IntegerDocumentEdit& edit);
 
 }  // namespace kelvra::app

@@ -64,9 +64,10 @@ Result<void> set_integer_item_values(const MathDocumentState& workspace, const j
 Result<void> append_integer_working_step(const MathDocumentState& workspace, const json& payload,
                                          IntegerDocumentEdit& edit) {
   return append_linked_working_step(
-      workspace, payload, run_integer_operation, find_integer_item_context,
-      [](json stamped) { return check_response_size(std::move(stamped), kIntegerResultLimitMessage); },
-      "integerResult", &Step::integer, edit.document, edit.change);
+      workspace, payload, read_item_request_then<run_integer_operation, MathDocumentState, core::ComputationBudget&>,
+      find_integer_item_context,
+      [](json stamped) { return check_response_size(std::move(stamped), kIntegerResultLimitMessage); }, "integerResult",
+      &Step::integer, edit.document, edit.change);
 }
 
 }  // namespace
@@ -86,7 +87,7 @@ Result<MathDocumentChange> integers_apply_item_command(std::string_view name, co
   } else if (name == "accept_integer") {
     applied = accept_integer_item(state, payload, edit);
   } else if (name == "branch_integer") {
-    applied = branch_integer_item(state, payload, edit);
+    applied = branch_integer_item(state, read_item_request(payload), edit);
   } else {
     return std::unexpected(invalid_request_error("Unknown integer edit."));
   }

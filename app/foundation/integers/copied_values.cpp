@@ -50,7 +50,8 @@ Result<json> run_copied_calculation(const MathDocumentState& workspace, const It
   core::ComputationBudget budget = core::start_computation_budget();
   if (is_scalar_family_v3(source)) return run_geometry_operation(workspace, arguments, budget);
   if (copied_source_is_connected(source)) return run_connected_operation(workspace, arguments, budget);
-  if (item_has_family_id(source, kIntegerFamilyId)) return run_integer_operation(workspace, arguments, budget);
+  if (item_has_family_id(source, kIntegerFamilyId))
+    return run_integer_operation(workspace, read_item_request(arguments), budget);
   return run_operation_in_notation(workspace, arguments);
 }
 

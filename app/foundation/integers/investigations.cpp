@@ -117,7 +117,7 @@ Result<IntegerInputValues> resolve_integer_input_values(const MathDocumentState&
   return values;
 }
 
-Result<nlohmann::json> load_integer_item_context(const MathDocumentState& workspace, const nlohmann::json& request) {
+Result<nlohmann::json> load_integer_item_context(const MathDocumentState& workspace, const ItemRequest& request) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = find_integer_item_context(workspace, **item);
@@ -126,7 +126,7 @@ Result<nlohmann::json> load_integer_item_context(const MathDocumentState& worksp
                                       (*context)->scalar_scope, integer_profile_value());
 }
 
-Result<nlohmann::json> run_integer_operation(const MathDocumentState& workspace, const nlohmann::json& request,
+Result<nlohmann::json> run_integer_operation(const MathDocumentState& workspace, const ItemRequest& request,
                                              core::ComputationBudget& budget) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
@@ -140,21 +140,22 @@ Result<nlohmann::json> run_integer_operation(const MathDocumentState& workspace,
   if (!context) return std::unexpected(std::move(context.error()));
   auto values = resolve_integer_input_values(workspace, **context, budget);
   if (!values) return std::unexpected(std::move(values.error()));
-  if (auto named = check_requested_context_id(request, (*context)->id); !named) {
+  if (auto named = check_requested_context_id(request.arguments(), (*context)->id); !named) {
     return std::unexpected(std::move(named.error()));
   }
-  auto operation = require_text_field(request, "operation");
+  auto operation = require_item_operation(request);
   if (!operation) return std::unexpected(std::move(operation.error()));
-  auto result = core::integers_dispatch_operation(*values, *operation, request, budget);
+  auto result = core::integers_dispatch_operation(*values, *operation, request.arguments(), budget);
   if (!result) return std::unexpected(math_error_to_app_error(result.error()));
   if (auto checked = core::check_computation_budget(budget, 0); !checked) {
     return std::unexpected(math_error_to_app_error(checked.error()));
   }
   auto inputs = load_integer_item_context(workspace, request);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  return check_response_size(write_linked_operation_answer(request, std::move(*inputs), std::move(*operation),
-                                                           integer_profile_value(), std::move(*result)),
-                             kIntegerResultLimitMessage);
+  return check_response_size(
+      write_linked_operation_answer(request.arguments(), std::move(*inputs), std::move(*operation),
+                                    integer_profile_value(), std::move(*result)),
+      kIntegerResultLimitMessage);
 }
 
 std::string integer_inputs_latex(const IntegerSpecification& specification, const IntegerContext& context) {

@@ -11,10 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/integers_json.h"
+#include "app/json/item_request.h"
 #include "app/json/math_document_json.h"
 #include "app/store/math_document_state.h"
 #include "core/budget.h"
@@ -74,7 +75,7 @@ Result<IntegerInputValues> resolve_integer_input_values(const MathDocumentState&
 // What a result for the request's item depends on (write_linked_inputs_snapshot
 // with the integer profile). The item lookup's and the context lookup's
 // refusals first, then the linked group's.
-Result<nlohmann::json> load_integer_item_context(const MathDocumentState& workspace, const nlohmann::json& request);
+Result<nlohmann::json> load_integer_item_context(const MathDocumentState& workspace, const ItemRequest& request);
 
 // One integer operation on the request's item, answered as {arguments (the
 // request as received), inputs (the snapshot), operation, profile, result}.
@@ -86,7 +87,7 @@ Result<nlohmann::json> load_integer_item_context(const MathDocumentState& worksp
 // failures with its code and message; the budget checked once more; the
 // snapshot; result_limit "The integer result exceeds 256 KiB. Choose a
 // smaller window." when the answer's compact text passes 262,144 bytes.
-Result<nlohmann::json> run_integer_operation(const MathDocumentState& workspace, const nlohmann::json& request,
+Result<nlohmann::json> run_integer_operation(const MathDocumentState& workspace, const ItemRequest& request,
                                              core::ComputationBudget& budget);
 
 // The inputs as one line of LaTeX: "name=value" in specification order,

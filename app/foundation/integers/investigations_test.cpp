@@ -19,7 +19,7 @@ using testing::NumberItemsBuilder;
 
 Result<nlohmann::json> run(NumberItemsBuilder& notebook, const nlohmann::json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return run_integer_operation(notebook.workspace(), request, budget);
+  return run_integer_operation(notebook.workspace(), read_item_request(request), budget);
 }
 
 nlohmann::json divisibility(const std::string& item_id) {
@@ -301,7 +301,7 @@ TEST(IntegerOperation, ACanceledBudgetIsReported) {
   notebook.integer("n", {{"x", "6"}, {"y", "12"}});
   core::ComputationBudget budget = core::start_computation_budget();
   budget.cancel_flag->store(true);
-  auto answer = run_integer_operation(notebook.workspace(), divisibility("n"), budget);
+  auto answer = run_integer_operation(notebook.workspace(), read_item_request(divisibility("n")), budget);
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error().code, "canceled");
 }

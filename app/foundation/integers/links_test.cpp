@@ -86,7 +86,7 @@ TEST(IntegerGroupLinks, ARemovedGroupIsMarkedOnceAndAMoveLaterKeepsTheMark) {
   nlohmann::json primality = {{"item", {{"itemId", "n"}, {"versionId", removal.items[0].id}}},
                               {"operation", "integer_primality"},
                               {"n", "n:t"}};
-  auto computed = run_integer_operation(notebook.workspace(), primality, budget);
+  auto computed = run_integer_operation(notebook.workspace(), read_item_request(primality), budget);
   ASSERT_TRUE(computed) << computed.error().message;
 
   MathDocumentChange again = rewriting(notebook, std::nullopt);

@@ -24,7 +24,7 @@ nlohmann::json integer_available_views() {
 
 }  // namespace
 
-Result<nlohmann::json> read_integer_item_state(const MathDocumentState& workspace, const nlohmann::json& request) {
+Result<nlohmann::json> read_integer_item_state(const MathDocumentState& workspace, const ItemRequest& request) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = find_integer_item_context(workspace, **item);
@@ -59,12 +59,13 @@ Result<nlohmann::json> read_integer_item_state(const MathDocumentState& workspac
   return state;
 }
 
-Result<nlohmann::json> read_integer_selection_context(const MathDocumentState& workspace, const nlohmann::json& request,
+Result<nlohmann::json> read_integer_selection_context(const MathDocumentState& workspace, const ItemRequest& request,
                                                       const std::optional<nlohmann::json>& selection) {
   auto state = read_integer_item_state(workspace, request);
   if (!state) return state;
-  return write_linked_selection_context(workspace, request, *state, selection,
-                                        {kAcceptedIntegersState, "input", "inputId", run_integer_operation});
+  return write_linked_selection_context(
+      workspace, request.arguments(), *state, selection,
+      {kAcceptedIntegersState, "input", "inputId", read_item_request_then<run_integer_operation>});
 }
 
 }  // namespace kelvra::app

@@ -12,9 +12,10 @@
 #include <optional>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/item_request.h"
 #include "app/store/math_document_state.h"
 
 namespace kelvra::app {
@@ -31,7 +32,7 @@ inline constexpr std::string_view kAcceptedIntegersState = "accepted-integers";
 // investigation that does not read gives only {capability {diagnostic,
 // status "unavailable"}, context, item, notation (the authored text)}. The
 // item and context lookups' and the snapshot's refusals fail the call.
-Result<nlohmann::json> read_integer_item_state(const MathDocumentState& workspace, const nlohmann::json& request);
+Result<nlohmann::json> read_integer_item_state(const MathDocumentState& workspace, const ItemRequest& request);
 
 // The question context of the request's item: {inputs, interpretationState
 // "accepted-integers", notation, specification, values} copied from the
@@ -48,7 +49,7 @@ Result<nlohmann::json> read_integer_item_state(const MathDocumentState& workspac
 // result path is too long.") names in the `result` ("Choose a value within
 // the selected result." when it names nothing); `operationResult` is then
 // the whole `result`.
-Result<nlohmann::json> read_integer_selection_context(const MathDocumentState& workspace, const nlohmann::json& request,
+Result<nlohmann::json> read_integer_selection_context(const MathDocumentState& workspace, const ItemRequest& request,
                                                       const std::optional<nlohmann::json>& selection);
 
 }  // namespace kelvra::app

@@ -23,11 +23,11 @@ using testing::NumberItemsBuilder;
 json integer_state_request() { return {{"item", {{"itemId", "n"}, {"versionId", "n@1"}}}}; }
 
 Result<json> integer_state_of(NumberItemsBuilder& notebook) {
-  return read_integer_item_state(notebook.workspace(), integer_state_request());
+  return read_integer_item_state(notebook.workspace(), read_item_request(integer_state_request()));
 }
 
 Result<json> integer_selection_of(NumberItemsBuilder& notebook, const std::optional<json>& selection) {
-  return read_integer_selection_context(notebook.workspace(), integer_state_request(), selection);
+  return read_integer_selection_context(notebook.workspace(), read_item_request(integer_state_request()), selection);
 }
 
 // x is the group's -7, y the group's 5/2, z a typed 12.
@@ -54,7 +54,8 @@ TEST(IntegerItemState, AnswersALinkedItemInFull) {
   ASSERT_TRUE(specification);
   EXPECT_EQ((*state)["specification"], wire_write_integer_specification_value(*specification));
   EXPECT_EQ((*state)["notation"], integer_inputs_latex(*specification, notebook.integer_context("n")));
-  EXPECT_EQ((*state)["inputs"], *load_integer_item_context(notebook.workspace(), integer_state_request()));
+  EXPECT_EQ((*state)["inputs"],
+            *load_integer_item_context(notebook.workspace(), read_item_request(integer_state_request())));
 
   notebook.workspace().document->items.clear();
   auto unlisted = integer_state_of(notebook);
@@ -118,7 +119,7 @@ TEST(IntegerItemState, ABlockingDiagnosticLeavesTheItemShown) {
 
   json stale = integer_state_request();
   stale["item"]["versionId"] = "n@2";
-  EXPECT_EQ(read_integer_item_state(notebook.workspace(), stale).error().code, "stale_item");
+  EXPECT_EQ(read_integer_item_state(notebook.workspace(), read_item_request(stale)).error().code, "stale_item");
   notebook.workspace().integer_contexts.clear();
   EXPECT_EQ(integer_state_of(notebook).error(),
             invalid_request_error("This integer's recorded context is unavailable."));
@@ -184,7 +185,7 @@ TEST(IntegerSelectionContext, SelectsAValueInARerunOperation) {
     json request = c.arguments;
     request["item"] = integer_state_request()["item"];
     core::ComputationBudget budget = core::start_computation_budget();
-    const json result = (*run_integer_operation(notebook.workspace(), request, budget))["result"];
+    const json result = (*run_integer_operation(notebook.workspace(), read_item_request(request), budget))["result"];
     EXPECT_EQ((*context)["operationResult"], result) << c.label;
     EXPECT_EQ((*context)["selectedResult"], c.expected.is_null() ? result : c.expected) << c.label;
     EXPECT_EQ((*context)["selection"], selection) << c.label;
@@ -239,7 +240,7 @@ TEST(CapturedIntegerContext, RebuildsTheWorkspaceTheSnapshotNames) {
   division["a"] = "n:x";
   division["b"] = "n:z";
   core::ComputationBudget budget = core::start_computation_budget();
-  auto original = run_integer_operation(notebook.workspace(), division, budget);
+  auto original = run_integer_operation(notebook.workspace(), read_item_request(division), budget);
   ASSERT_TRUE(original) << original.error().message;
 
   auto captured = read_captured_integer_context((*original)["inputs"]);
@@ -253,10 +254,10 @@ TEST(CapturedIntegerContext, RebuildsTheWorkspaceTheSnapshotNames) {
   EXPECT_EQ(captured->source_revision_id, "revision-1");
   notebook.workspace() = MathDocumentState();
   core::ComputationBudget again = core::start_computation_budget();
-  auto rerun = run_integer_operation(*captured, division, again);
+  auto rerun = run_integer_operation(*captured, read_item_request(division), again);
   ASSERT_TRUE(rerun) << rerun.error().message;
   EXPECT_EQ((*rerun)["result"], (*original)["result"]);
-  auto state = read_integer_item_state(*captured, integer_state_request());
+  auto state = read_integer_item_state(*captured, read_item_request(integer_state_request()));
   ASSERT_TRUE(state) << state.error().message;
   EXPECT_EQ((*state)["dependenciesCurrent"], false);
   EXPECT_EQ((*state)["values"]["n:x"]["value"], "-7");

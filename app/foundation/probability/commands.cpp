@@ -122,7 +122,7 @@ Result<json> keep_probability_run(const MathDocumentState& state, const json& pa
   if (const std::string* status = core::json_text_member(*run, "status"); status != nullptr && *status == "pending") {
     return std::unexpected(invalid_request_error("Wait for the run to finish before keeping it."));
   }
-  auto captured = load_probability_item_context(state, payload);
+  auto captured = load_probability_item_context(state, read_item_request(payload));
   if (!captured) return std::unexpected(std::move(captured.error()));
   return core::json_object_of("arguments", payload, "inputs", std::move(*captured), "profile",
                               probability_profile_value(), "result",
@@ -136,7 +136,7 @@ Result<void> append_probability_working_step(const MathDocumentState& state, con
   const auto evidence = [keeps_run](const MathDocumentState& at, const json& request,
                                     core::ComputationBudget& budget) -> Result<json> {
     if (keeps_run) return keep_probability_run(at, request);
-    return run_probability_operation(at, request, budget);
+    return run_probability_operation(at, read_item_request(request), budget);
   };
   return append_linked_working_step(
       state, payload, evidence, find_item_probability_context,

@@ -305,7 +305,7 @@ TEST(ProbabilityWorkingStep, KeepsAFinishedRunOfThisModelAndContext) {
     EXPECT_EQ(evidence["result"], json({{"kind", "trials"}, {"run", *run}})) << c.label;
     EXPECT_EQ(evidence["arguments"], c.payload) << c.label;
     EXPECT_EQ(evidence["profile"], json({{"id", "finite-probability-v1"}, {"version", 1}}));
-    EXPECT_EQ(evidence["inputs"], *load_probability_item_context(notebook.workspace(), c.payload));
+    EXPECT_EQ(evidence["inputs"], *load_probability_item_context(notebook.workspace(), read_item_request(c.payload)));
     EXPECT_EQ(step.rule, json({{"id", "keep_probability_run"}, {"version", 1}}));
     EXPECT_EQ(step.conclusion, json({{"kind", "result"}, {"value", evidence["result"]}}));
     // The explanation is no text, so the step has none, but the arguments

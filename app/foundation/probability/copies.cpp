@@ -52,18 +52,18 @@ Result<nlohmann::json> counting_source_copy(const MathDocumentState& workspace, 
 }
 
 Result<nlohmann::json> probability_source_copy(const MathDocumentState& workspace, const Item& item,
-                                               const nlohmann::json& request, core::ComputationBudget& budget) {
+                                               const ItemRequest& request, core::ComputationBudget& budget) {
   auto specification = read_probability_item_specification(item);
   if (!specification) return std::unexpected(std::move(specification.error()));
   auto context = find_item_probability_context(workspace, item);
   if (!context) return std::unexpected(std::move(context.error()));
   auto values = evaluate_probability_inputs(workspace, **context, budget);
   if (!values) return std::unexpected(std::move(values.error()));
-  auto mode = require_text_field(request, "mode");
+  auto mode = require_text_field(request.arguments(), "mode");
   if (!mode) return std::unexpected(invalid_request_error("Missing mode."));
   // Each copy names its outcomes, events and variables afresh.
-  auto copy = core::derive_probability_copy(*specification, *values, *mode, core::json_member_or_null(request, "given"),
-                                            new_uuid_text(), budget);
+  auto copy = core::derive_probability_copy(
+      *specification, *values, *mode, core::json_member_or_null(request.arguments(), "given"), new_uuid_text(), budget);
   if (!copy) return std::unexpected(math_error_to_app_error(copy.error()));
   return std::move(*copy);
 }
@@ -81,7 +81,7 @@ nlohmann::json copied_value_bindings(const nlohmann::json& values) {
 
 }  // namespace
 
-Result<nlohmann::json> build_probability_copy(const MathDocumentState& workspace, const nlohmann::json& request) {
+Result<nlohmann::json> build_probability_copy(const MathDocumentState& workspace, const ItemRequest& request) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   core::ComputationBudget budget = core::start_computation_budget();
@@ -91,10 +91,10 @@ Result<nlohmann::json> build_probability_copy(const MathDocumentState& workspace
   const nlohmann::json& values = core::json_member_or_null(*copy, "values");
   if (!values.is_object()) return std::unexpected(invalid_request_error("Missing copied values."));
   (*copy)["bindings"] = copied_value_bindings(values);
-  (*copy)["sourceModel"] = {{"given", core::json_member_or_null(request, "given")},
+  (*copy)["sourceModel"] = {{"given", core::json_member_or_null(request.arguments(), "given")},
                             {"item", core::write_json_value(item_ref_of_version(**item))},
                             {"mapping", core::json_member_or_null(*copy, "mapping")},
-                            {"mode", core::json_member_or_null(request, "mode")}};
+                            {"mode", core::json_member_or_null(request.arguments(), "mode")}};
   return copy;
 }
 

@@ -7,9 +7,10 @@
 // answer carries the specification, its input values, ready local bindings
 // for them and where the model came from.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/item_request.h"
 #include "app/store/math_document_state.h"
 
 namespace kelvra::app {
@@ -26,6 +27,6 @@ namespace kelvra::app {
 // probability reader's refusals, the item of any other family refused by
 // the probability reader; invalid_request "Missing mode."; the copy
 // engine's failures; invalid_request "Missing copied values.".
-Result<nlohmann::json> build_probability_copy(const MathDocumentState& workspace, const nlohmann::json& request);
+Result<nlohmann::json> build_probability_copy(const MathDocumentState& workspace, const ItemRequest& request);
 
 }  // namespace kelvra::app

@@ -26,7 +26,7 @@ json copy_request(const std::string& item_id, json mode, json given) {
 TEST(ProbabilityCopy, ACountingItemIsWrappedWithNoLawYet) {
   ProbabilityItemsBuilder notebook;
   notebook.counting_item("c", testing::choose_from_numbers_specification(), {{"n", "5"}, {"k", ""}});
-  auto copy = build_probability_copy(notebook.workspace(), copy_request("c", nullptr, nullptr));
+  auto copy = build_probability_copy(notebook.workspace(), read_item_request(copy_request("c", nullptr, nullptr)));
   ASSERT_TRUE(copy) << copy.error().message;
   const json& specification = copy->at("specification");
   EXPECT_EQ(specification.at("kind"), "probabilityInvestigation");
@@ -49,9 +49,9 @@ TEST(ProbabilityCopy, AProbabilityItemGivesTheEnginesCopyWithFreshIdentities) {
   ProbabilityItemsBuilder notebook;
   notebook.weighted("w");
   const json request = copy_request("w", "conditioned", "notC");
-  auto first = build_probability_copy(notebook.workspace(), request);
+  auto first = build_probability_copy(notebook.workspace(), read_item_request(request));
   ASSERT_TRUE(first) << first.error().message;
-  auto second = build_probability_copy(notebook.workspace(), request);
+  auto second = build_probability_copy(notebook.workspace(), read_item_request(request));
   ASSERT_TRUE(second) << second.error().message;
   EXPECT_EQ(first->at("specification").at("space").at("outcomes").size(), 2u);
   EXPECT_EQ(first->at("sourceModel").at("mode"), "conditioned");
@@ -93,7 +93,9 @@ TEST(ProbabilityCopy, RefusesAfterTheSourceIsFoundValid) {
        "stale_item: This item version is absent from the selected document."},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(testing::probability_refusal(build_probability_copy(notebook.workspace(), c.request)), c.refusal) << c.label;
+    EXPECT_EQ(testing::probability_refusal(build_probability_copy(notebook.workspace(), read_item_request(c.request))),
+              c.refusal)
+        << c.label;
   }
 }
 

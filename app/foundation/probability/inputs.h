@@ -5,7 +5,7 @@
 // hold one. An input without a usable value answers why inside the result,
 // so the engine refuses only the operations that need it.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/probability_context_json.h"

@@ -57,8 +57,7 @@ Result<const ProbabilityContext*> find_item_probability_context(const MathDocume
   return std::unexpected(invalid_request_error("The recorded Probability context is unavailable."));
 }
 
-Result<nlohmann::json> load_probability_item_context(const MathDocumentState& workspace,
-                                                     const nlohmann::json& request) {
+Result<nlohmann::json> load_probability_item_context(const MathDocumentState& workspace, const ItemRequest& request) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = find_item_probability_context(workspace, **item);

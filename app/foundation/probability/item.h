@@ -9,9 +9,10 @@
 
 #include <memory>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/item_request.h"
 #include "app/json/math_document_json.h"
 #include "app/json/probability_context_json.h"
 #include "app/store/math_document_state.h"
@@ -58,8 +59,7 @@ Result<const ProbabilityContext*> find_item_probability_context(const MathDocume
 // refusals first, then the group's, its missing math context
 // (invalid_request "The group context is unavailable.") and the first
 // member that does not resolve.
-Result<nlohmann::json> load_probability_item_context(const MathDocumentState& workspace,
-                                                     const nlohmann::json& request);
+Result<nlohmann::json> load_probability_item_context(const MathDocumentState& workspace, const ItemRequest& request);
 
 // A workspace rebuilt from a captured context alone, so a guide case or a
 // comparison with data computes as it was captured: the one `context`, the

@@ -88,7 +88,8 @@ TEST(ProbabilityItem, CapturedContextIsReadBackIntoAStateOfItsOwn) {
   notebook.probability("w", weighted_outcomes_specification(), {{"wA", "@c"}, {"wB", "2"}, {"wC", "3"}});
   notebook.weighted("u", false);
 
-  auto linked = load_probability_item_context(notebook.workspace(), ProbabilityItemsBuilder::request("w"));
+  auto linked =
+      load_probability_item_context(notebook.workspace(), read_item_request(ProbabilityItemsBuilder::request("w")));
   ASSERT_TRUE(linked) << linked.error().message;
   EXPECT_EQ(linked->at("profile"), (json{{"id", "finite-probability-v1"}, {"version", 1}}));
   // The context as the stored record writes it: no copiedFrom, a null
@@ -99,7 +100,8 @@ TEST(ProbabilityItem, CapturedContextIsReadBackIntoAStateOfItsOwn) {
   EXPECT_EQ(linked->at("scope").at("id"), "S@1");
   EXPECT_EQ(linked->at("members").size(), 16u);
 
-  auto alone = load_probability_item_context(notebook.workspace(), ProbabilityItemsBuilder::request("u"));
+  auto alone =
+      load_probability_item_context(notebook.workspace(), read_item_request(ProbabilityItemsBuilder::request("u")));
   ASSERT_TRUE(alone) << alone.error().message;
   EXPECT_TRUE(alone->at("scope").is_null());
   EXPECT_EQ(alone->at("members"), json::array());

@@ -32,9 +32,9 @@ class Sha256TextSink final : public core::JsonTextSink {
 
 }  // namespace
 
-Result<std::string> probability_view_fingerprint(const nlohmann::json& written_context, const nlohmann::json& request) {
+Result<std::string> probability_view_fingerprint(const nlohmann::json& written_context, const ItemRequest& request) {
   // Paging members move within one view; every other member names it.
-  nlohmann::json paged = request;
+  nlohmann::json paged = request.arguments();
   if (paged.is_object()) {
     for (const char* member : {"requestId", "cursor", "offset"}) paged.erase(member);
   }
@@ -73,7 +73,7 @@ const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification>& prob
       // The view is the context and the request; the item and operation are
       // members of the request.
       .fingerprint = [](const Item&, const nlohmann::json& written_context, std::string_view,
-                        const nlohmann::json& request) { return probability_view_fingerprint(written_context, request); },
+                        const ItemRequest& request) { return probability_view_fingerprint(written_context, request); },
       // The specification comes from read_probability_item_specification,
       // which checked it.
       .evaluate = core::probability_evaluate_checked_operation,
@@ -83,13 +83,13 @@ const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification>& prob
   return family;
 }
 
-Result<nlohmann::json> run_probability_operation(const MathDocumentState& workspace, const nlohmann::json& request,
+Result<nlohmann::json> run_probability_operation(const MathDocumentState& workspace, const ItemRequest& request,
                                                  core::ComputationBudget& budget) {
   return run_finite_item_operation(workspace, request, budget, probability_item_family());
 }
 
 Result<nlohmann::json> run_probability_operation_on_inputs(const MathDocumentState& workspace,
-                                                           const nlohmann::json& request, nlohmann::json inputs,
+                                                           const ItemRequest& request, nlohmann::json inputs,
                                                            core::ComputationBudget& budget) {
   return run_finite_item_operation(workspace, request, budget, probability_item_family(), std::move(inputs));
 }

@@ -10,10 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/foundation/counting/finite_items.h"
+#include "app/json/item_request.h"
 #include "app/json/probability_context_json.h"
 #include "app/store/math_document_state.h"
 #include "core/budget.h"
@@ -30,7 +31,7 @@ inline constexpr std::string_view kProbabilityResultLimitMessage =
 // `written_context` being the context as
 // wire_write_probability_context_value writes it. invalid_data when the
 // object cannot be written.
-Result<std::string> probability_view_fingerprint(const nlohmann::json& written_context, const nlohmann::json& request);
+Result<std::string> probability_view_fingerprint(const nlohmann::json& written_context, const ItemRequest& request);
 
 // The probability items' readers, values and engine on the road of every
 // finite model.
@@ -51,12 +52,12 @@ const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification>& prob
 // view."); the engine's failures with their code and message; the budget
 // checked once more unless the result or its total is partial; the
 // captured context; result_limit past 262,144 bytes.
-Result<nlohmann::json> run_probability_operation(const MathDocumentState& workspace, const nlohmann::json& request,
+Result<nlohmann::json> run_probability_operation(const MathDocumentState& workspace, const ItemRequest& request,
                                                  core::ComputationBudget& budget);
 // The same operation given the request's captured context, as
 // load_probability_item_context answered it, which the answer then holds.
 Result<nlohmann::json> run_probability_operation_on_inputs(const MathDocumentState& workspace,
-                                                           const nlohmann::json& request, nlohmann::json inputs,
+                                                           const ItemRequest& request, nlohmann::json inputs,
                                                            core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

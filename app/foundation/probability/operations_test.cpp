@@ -21,7 +21,7 @@ using testing::ProbabilityItemsBuilder;
 
 Result<json> run_probability(ProbabilityItemsBuilder& notebook, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return run_probability_operation(notebook.workspace(), request, budget);
+  return run_probability_operation(notebook.workspace(), read_item_request(request), budget);
 }
 
 // The law of "Weighted outcomes", one outcome a page.
@@ -153,12 +153,12 @@ TEST(ProbabilityOperation, ACancelAfterTheEngineFailsACompleteResultAndKeepsAPar
     core::ComputationBudget counted = core::start_computation_budget();
     counted.candidates = candidates_used;
     counted.outside_cancel_hook = [checks] { return ++*checks < 0; };
-    EXPECT_TRUE(run_probability_operation(notebook.workspace(), request, counted));
+    EXPECT_TRUE(run_probability_operation(notebook.workspace(), read_item_request(request), counted));
     auto seen = std::make_shared<int>(0);
     core::ComputationBudget late = core::start_computation_budget();
     late.candidates = candidates_used;
     late.outside_cancel_hook = [seen, last = *checks] { return ++*seen == last; };
-    return run_probability_operation(notebook.workspace(), request, late);
+    return run_probability_operation(notebook.workspace(), read_item_request(request), late);
   };
   EXPECT_EQ(testing::probability_refusal(cancelled_at_the_end(0)), "canceled: The calculation was canceled.");
   // Two candidates left: the scan stops after two outcomes.
@@ -176,7 +176,7 @@ TEST(ProbabilityOperation, AGuideReRunsItInTheCapturedContextAlone) {
   auto captured = read_captured_probability_context(answer->at("inputs"));
   ASSERT_TRUE(captured) << captured.error().message;
   core::ComputationBudget budget = core::start_computation_budget();
-  auto again = run_probability_operation(*captured, law_page(), budget);
+  auto again = run_probability_operation(*captured, read_item_request(law_page()), budget);
   ASSERT_TRUE(again) << again.error().message;
   EXPECT_EQ(again->at("result"), answer->at("result"));
 }

@@ -52,8 +52,8 @@ Result<json> probability_copied_model_derivation(const MathDocumentState& state,
   auto item = find_document_item(state, json{{"item", core::json_member_or_null(source_model, "item")}});
   if (!item) return std::unexpected(std::move(item.error()));
   const json request = {{"item", core::write_json_value(item_ref_of_version(**item))}};
-  auto captured = is_counting_investigation(**item) ? load_counting_item_context(state, request)
-                                                    : load_probability_item_context(state, request);
+  auto captured = is_counting_investigation(**item) ? load_counting_item_context(state, read_item_request(request))
+                                                    : load_probability_item_context(state, read_item_request(request));
   if (!captured) return std::unexpected(std::move(captured.error()));
   return core::json_object_of("captured", std::move(*captured), "kind", "copiedModel", "source", source_model);
 }

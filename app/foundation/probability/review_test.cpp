@@ -231,8 +231,9 @@ TEST(ProbabilityReview, TheDerivationIsTheCopiedModelThenThePendingOneThenTheRep
     const json model = {{"item", ProbabilityItemsBuilder::ref(source)}, {"mapping", nullptr}};
     proposal["sourceModel"] = model;
     const json request = {{"item", model["item"]}};
-    const json captured = std::string_view(source) == "r" ? *load_counting_item_context(notebook.workspace(), request)
-                                                          : *load_probability_item_context(notebook.workspace(), request);
+    const json captured = std::string_view(source) == "r"
+                              ? *load_counting_item_context(notebook.workspace(), read_item_request(request))
+                              : *load_probability_item_context(notebook.workspace(), read_item_request(request));
     const json copied = derived(proposal);
     EXPECT_EQ(copied, json({{"captured", captured}, {"kind", "copiedModel"}, {"source", model}})) << source;
     EXPECT_EQ(copied["captured"]["profile"]["id"],

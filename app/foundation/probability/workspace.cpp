@@ -55,7 +55,7 @@ Result<nlohmann::json> probability_model_results(const MathDocumentState& worksp
       operation["variableId"] = core::json_member_or_null(measurement, "id");
       operation["count"] = 0;
     }
-    auto answer = run_probability_operation(workspace, operation, budget);
+    auto answer = run_probability_operation(workspace, read_item_request(operation), budget);
     if (!answer) return std::unexpected(std::move(answer.error()));
     results.push_back(std::move(*answer));
   }
@@ -64,28 +64,29 @@ Result<nlohmann::json> probability_model_results(const MathDocumentState& worksp
 
 }  // namespace
 
-Result<nlohmann::json> probability_item_workspace(const MathDocumentState& workspace, const nlohmann::json& request) {
+Result<nlohmann::json> probability_item_workspace(const MathDocumentState& workspace, const ItemRequest& request) {
   return write_finite_item_workspace(workspace, request, probability_item_family());
 }
 
 Result<nlohmann::json> probability_selection_question_context(const MathDocumentState& workspace,
-                                                              const nlohmann::json& request,
+                                                              const ItemRequest& request,
                                                               const std::optional<nlohmann::json>& selection) {
   auto state = probability_item_workspace(workspace, request);
   if (!state) return state;
-  const LinkedSelectionKind kind{kAcceptedProbabilityState, "input", "inputId", run_probability_operation};
+  const LinkedSelectionKind kind{kAcceptedProbabilityState, "input", "inputId",
+                                 read_item_request_then<run_probability_operation>};
   const std::string* selected_kind = selection ? core::json_text_member(*selection, "kind") : nullptr;
   if (selected_kind == nullptr || *selected_kind != "trial") {
-    return write_linked_selection_context(workspace, request, *state, selection, kind);
+    return write_linked_selection_context(workspace, request.arguments(), *state, selection, kind);
   }
 
-  auto run = find_selected_probability_run(workspace, request,
-                                           core::json_member_or_null(core::json_member_or_null(*state, "context"), "id"),
-                                           *selection);
+  auto run = find_selected_probability_run(
+      workspace, request.arguments(), core::json_member_or_null(core::json_member_or_null(*state, "context"), "id"),
+      *selection);
   if (!run) return std::unexpected(std::move(run.error()));
-  auto model_results = probability_model_results(workspace, request, **run);
+  auto model_results = probability_model_results(workspace, request.arguments(), **run);
   if (!model_results) return std::unexpected(std::move(model_results.error()));
-  auto question = write_linked_selection_context(workspace, request, *state, std::nullopt, kind);
+  auto question = write_linked_selection_context(workspace, request.arguments(), *state, std::nullopt, kind);
   if (!question) return question;
   (*question)["modelResults"] = std::move(*model_results);
   (*question)["selectedRun"] = **run;

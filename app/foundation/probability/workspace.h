@@ -12,9 +12,10 @@
 #include <optional>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/item_request.h"
 #include "app/store/math_document_state.h"
 
 namespace kelvra::app {
@@ -33,7 +34,7 @@ inline constexpr std::string_view kAcceptedProbabilityState = "accepted-probabil
 // status "unavailable"}, context, item, notation (the authored text)}. The
 // item and context lookups' and the captured context's refusals fail the
 // call.
-Result<nlohmann::json> probability_item_workspace(const MathDocumentState& workspace, const nlohmann::json& request);
+Result<nlohmann::json> probability_item_workspace(const MathDocumentState& workspace, const ItemRequest& request);
 
 // The question context of the request's item: {inputs, interpretationState
 // "accepted-probability", notation, specification, values} copied from the
@@ -48,7 +49,7 @@ Result<nlohmann::json> probability_item_workspace(const MathDocumentState& works
 // `resultPath` (a JSON Pointer) names in the result, with `operationResult`
 // the whole result.
 Result<nlohmann::json> probability_selection_question_context(const MathDocumentState& workspace,
-                                                              const nlohmann::json& request,
+                                                              const ItemRequest& request,
                                                               const std::optional<nlohmann::json>& selection);
 
 // Argument name -> a few words, for one operation name matched whole, byte

@@ -29,7 +29,7 @@ TEST(ProbabilityWorkspace, ShowsTheItemWithItsValuesAndWhatBlocksIt) {
   });
   notebook.context("other").profile = json{{"id", "finite-probability-v1"}, {"version", 2}};
 
-  auto ready = probability_item_workspace(notebook.workspace(), item_request("w"));
+  auto ready = probability_item_workspace(notebook.workspace(), read_item_request(item_request("w")));
   ASSERT_TRUE(ready) << ready.error().message;
   EXPECT_EQ(ready->at("capability"),
             (json{{"availableViews", {"model", "space", "events", "distribution", "trials", "working", "connections"}},
@@ -41,20 +41,20 @@ TEST(ProbabilityWorkspace, ShowsTheItemWithItsValuesAndWhatBlocksIt) {
   EXPECT_EQ(ready->at("inputs").at("item").at("id"), "w@1");
   EXPECT_TRUE(ready->at("dependenciesCurrent"));
 
-  auto lost = probability_item_workspace(notebook.workspace(), item_request("lost"));
+  auto lost = probability_item_workspace(notebook.workspace(), read_item_request(item_request("lost")));
   ASSERT_TRUE(lost) << lost.error().message;
   EXPECT_EQ(lost->at("capability").at("status"), "unavailable");
   EXPECT_EQ(lost->at("capability").at("diagnostic").at("code"), "missing_dependency");
   EXPECT_EQ(lost->at("values").size(), 6u);
 
-  auto other = probability_item_workspace(notebook.workspace(), item_request("other"));
+  auto other = probability_item_workspace(notebook.workspace(), read_item_request(item_request("other")));
   ASSERT_TRUE(other) << other.error().message;
   EXPECT_EQ(other->at("values"), json::object());
   EXPECT_EQ(other->at("capability").at("diagnostic").at("message"),
             "This probability profile needs a compatible reader.");
   EXPECT_TRUE(other->contains("specification"));
 
-  auto unread = probability_item_workspace(notebook.workspace(), item_request("unread"));
+  auto unread = probability_item_workspace(notebook.workspace(), read_item_request(item_request("unread")));
   ASSERT_TRUE(unread) << unread.error().message;
   EXPECT_EQ(unread->at("capability"),
             (json{{"diagnostic", {{"code", "invalid_data"}, {"message", "The notebook command or stored record is invalid."}}},
@@ -65,7 +65,7 @@ TEST(ProbabilityWorkspace, ShowsTheItemWithItsValuesAndWhatBlocksIt) {
   // Without a current document the version is shown, marked as not
   // current.
   notebook.workspace().document.reset();
-  auto alone = probability_item_workspace(notebook.workspace(), item_request("w"));
+  auto alone = probability_item_workspace(notebook.workspace(), read_item_request(item_request("w")));
   ASSERT_TRUE(alone) << alone.error().message;
   EXPECT_FALSE(alone->at("dependenciesCurrent"));
 }
@@ -91,7 +91,8 @@ TEST(ProbabilityWorkspace, AQuestionSeesTheSelectedRunInputOrResult) {
   runs.push_back(older);
 
   const auto ask = [&](std::optional<json> selection) {
-    return probability_selection_question_context(notebook.workspace(), item_request("w"), selection);
+    return probability_selection_question_context(notebook.workspace(), read_item_request(item_request("w")),
+                                                  selection);
   };
   auto plain = ask(std::nullopt);
   ASSERT_TRUE(plain) << plain.error().message;

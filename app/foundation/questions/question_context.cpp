@@ -67,11 +67,12 @@ struct InvestigationFacts {
   Facts (*build)(const MathDocumentState&, const nlohmann::json& request, const std::optional<nlohmann::json>&);
 };
 constexpr InvestigationFacts kInvestigationFacts[] = {
-    {question_records::InvestigationFamily::integers, read_integer_selection_context},
-    {question_records::InvestigationFamily::sequences, read_sequence_selection_context},
-    {question_records::InvestigationFamily::probability, probability_selection_question_context},
-    {question_records::InvestigationFamily::counting, counting_selection_question_context},
-    {question_records::InvestigationFamily::data, build_data_question_context},
+    {question_records::InvestigationFamily::integers, read_item_request_then<read_integer_selection_context>},
+    {question_records::InvestigationFamily::sequences, read_item_request_then<read_sequence_selection_context>},
+    {question_records::InvestigationFamily::probability,
+     read_item_request_then<probability_selection_question_context>},
+    {question_records::InvestigationFamily::counting, read_item_request_then<counting_selection_question_context>},
+    {question_records::InvestigationFamily::data, read_item_request_then<build_data_question_context>},
 };
 
 // The facts of records that name something of the notebook: every kind but

@@ -4,7 +4,7 @@
 // snapshot it kept, so a captured result is worked on exactly as it was
 // even after the notebook has moved on.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/store/math_document_state.h"

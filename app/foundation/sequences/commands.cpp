@@ -257,7 +257,7 @@ Result<void> append_sequence_working_step(SequenceEdit& edit) {
   auto found = find_document_item(edit.state, edit.payload);
   if (!found) return std::unexpected(std::move(found.error()));
   core::ComputationBudget budget = core::start_computation_budget();
-  auto answered = run_sequence_operation(edit.state, edit.payload, budget);
+  auto answered = run_sequence_operation(edit.state, read_item_request(edit.payload), budget);
   if (!answered) return std::unexpected(std::move(answered.error()));
   LinkedResultEvidence kept = linked_result_evidence(std::move(*answered), edit.state.notebook_id);
   if (auto measured = check_response_size(std::move(kept.stamped), kSequenceResultLimitMessage); !measured) {

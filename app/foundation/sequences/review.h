@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/sequences_json.h"

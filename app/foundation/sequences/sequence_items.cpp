@@ -82,7 +82,7 @@ Result<core::ParameterValues> resolve_sequence_parameter_values(const MathDocume
   return values;
 }
 
-Result<nlohmann::json> load_sequence_item_context(const MathDocumentState& workspace, const nlohmann::json& request) {
+Result<nlohmann::json> load_sequence_item_context(const MathDocumentState& workspace, const ItemRequest& request) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = find_sequence_item_context(workspace, **item);
@@ -91,7 +91,7 @@ Result<nlohmann::json> load_sequence_item_context(const MathDocumentState& works
                                       (*context)->scalar_scope, sequence_profile_value());
 }
 
-Result<nlohmann::json> run_sequence_operation(const MathDocumentState& workspace, const nlohmann::json& request,
+Result<nlohmann::json> run_sequence_operation(const MathDocumentState& workspace, const ItemRequest& request,
                                               core::ComputationBudget& budget) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
@@ -102,20 +102,22 @@ Result<nlohmann::json> run_sequence_operation(const MathDocumentState& workspace
   if (!context) return std::unexpected(std::move(context.error()));
   auto values = resolve_sequence_parameter_values(workspace, **context, budget);
   if (!values) return std::unexpected(std::move(values.error()));
-  auto operation = require_text_field(request, "operation");
+  auto operation = require_item_operation(request);
   if (!operation) return std::unexpected(std::move(operation.error()));
-  auto result = *operation == kCheckSequenceFormulaOperation
-                    ? core::sequences_check_formula(*specification, *values, request, budget)
-                    : core::sequences_evaluate_operation(*specification, *values, *operation, request, budget);
+  auto result =
+      *operation == kCheckSequenceFormulaOperation
+          ? core::sequences_check_formula(*specification, *values, request.arguments(), budget)
+          : core::sequences_evaluate_operation(*specification, *values, *operation, request.arguments(), budget);
   if (!result) return std::unexpected(math_error_to_app_error(result.error()));
   if (auto checked = core::check_computation_budget(budget, 0); !checked) {
     return std::unexpected(math_error_to_app_error(checked.error()));
   }
   auto inputs = load_sequence_item_context(workspace, request);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  return check_response_size(write_linked_operation_answer(request, std::move(*inputs), std::move(*operation),
-                                                           sequence_profile_value(), std::move(*result)),
-                             kSequenceResultLimitMessage);
+  return check_response_size(
+      write_linked_operation_answer(request.arguments(), std::move(*inputs), std::move(*operation),
+                                    sequence_profile_value(), std::move(*result)),
+      kSequenceResultLimitMessage);
 }
 
 }  // namespace kelvra::app

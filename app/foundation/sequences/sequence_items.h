@@ -9,9 +9,10 @@
 
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/item_request.h"
 #include "app/json/math_document_json.h"
 #include "app/json/sequences_json.h"
 #include "app/store/math_document_state.h"
@@ -54,7 +55,7 @@ Result<core::ParameterValues> resolve_sequence_parameter_values(const MathDocume
 // What a result for the request's item depends on (write_linked_inputs_snapshot
 // with the sequence profile). The item lookup's and the context lookup's
 // refusals first, then the linked group's.
-Result<nlohmann::json> load_sequence_item_context(const MathDocumentState& workspace, const nlohmann::json& request);
+Result<nlohmann::json> load_sequence_item_context(const MathDocumentState& workspace, const ItemRequest& request);
 
 // One sequence operation on the request's item, answered as {arguments (the
 // request as received), inputs (the snapshot), operation, profile, result}.
@@ -67,7 +68,7 @@ Result<nlohmann::json> load_sequence_item_context(const MathDocumentState& works
 // bytes.
 inline constexpr std::string_view kSequenceResultLimitMessage =
     "The sequence result exceeds 256 KiB. Choose a smaller window.";
-Result<nlohmann::json> run_sequence_operation(const MathDocumentState& workspace, const nlohmann::json& request,
+Result<nlohmann::json> run_sequence_operation(const MathDocumentState& workspace, const ItemRequest& request,
                                               core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

@@ -20,7 +20,7 @@ using testing::NumberItemsBuilder;
 
 Result<json> run(NumberItemsBuilder& notebook, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return run_sequence_operation(notebook.workspace(), request, budget);
+  return run_sequence_operation(notebook.workspace(), read_item_request(request), budget);
 }
 
 json term_request(std::int64_t index) {
@@ -197,7 +197,7 @@ TEST(SequenceOperation, RefusalsComeInOrder) {
     notebook.sequence("s", testing::multiple_of_index_specification(), {{"k", "2"}});
     core::ComputationBudget budget = core::start_computation_budget();
     budget.cancel_flag->store(true);
-    auto canceled = run_sequence_operation(notebook.workspace(), term_request(1), budget);
+    auto canceled = run_sequence_operation(notebook.workspace(), read_item_request(term_request(1)), budget);
     ASSERT_FALSE(canceled);
     EXPECT_EQ(canceled.error(), new_app_error("canceled", "The calculation was canceled."));
   }

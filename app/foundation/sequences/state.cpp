@@ -54,7 +54,7 @@ std::optional<nlohmann::json> sequence_selection_request(const nlohmann::json& i
 
 }  // namespace
 
-Result<nlohmann::json> read_sequence_item_state(const MathDocumentState& workspace, const nlohmann::json& request) {
+Result<nlohmann::json> read_sequence_item_state(const MathDocumentState& workspace, const ItemRequest& request) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = find_sequence_item_context(workspace, **item);
@@ -102,8 +102,7 @@ Result<nlohmann::json> read_sequence_item_state(const MathDocumentState& workspa
   return state;
 }
 
-Result<nlohmann::json> read_sequence_selection_context(const MathDocumentState& workspace,
-                                                       const nlohmann::json& request,
+Result<nlohmann::json> read_sequence_selection_context(const MathDocumentState& workspace, const ItemRequest& request,
                                                        const std::optional<nlohmann::json>& selection) {
   auto state = read_sequence_item_state(workspace, request);
   if (!state) return state;
@@ -114,12 +113,12 @@ Result<nlohmann::json> read_sequence_selection_context(const MathDocumentState& 
   }
   if (!selection) return answer;
 
-  const auto operation = sequence_selection_request(core::json_member_or_null(request, "item"), *selection,
+  const auto operation = sequence_selection_request(core::json_member_or_null(request.arguments(), "item"), *selection,
                                                     core::json_member_or_null(*state, "specification"));
   if (!operation) return std::unexpected(invalid_request_error("Choose a sequence term, range or prefix."));
   answer["selection"] = *selection;
   core::ComputationBudget budget = core::start_computation_budget();
-  auto ran = run_sequence_operation(workspace, *operation, budget);
+  auto ran = run_sequence_operation(workspace, read_item_request(*operation), budget);
   answer["selectedResult"] =
       ran ? core::json_member_or_null(*ran, "result")
           : core::json_object_of("status", "unavailable", "diagnostic", wire_write_app_error_value(ran.error()));

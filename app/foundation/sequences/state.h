@@ -12,9 +12,10 @@
 #include <optional>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/item_request.h"
 #include "app/store/math_document_state.h"
 
 namespace kelvra::app {
@@ -32,7 +33,7 @@ inline constexpr std::string_view kAcceptedSequenceState = "accepted-sequence";
 // read gives only {capability {diagnostic, status "unavailable"}, context,
 // item, notation (the authored text)}. The item and context lookups' and the
 // snapshot's refusals fail the call.
-Result<nlohmann::json> read_sequence_item_state(const MathDocumentState& workspace, const nlohmann::json& request);
+Result<nlohmann::json> read_sequence_item_state(const MathDocumentState& workspace, const ItemRequest& request);
 
 // The question context of the request's item: {inputs, interpretationState
 // "accepted-sequence", notation, specification, totality, values} copied from
@@ -43,8 +44,7 @@ Result<nlohmann::json> read_sequence_item_state(const MathDocumentState& workspa
 // "unavailable"} when it is refused. A prefix starts at the definition's
 // first index. invalid_request "Choose a sequence term, range or prefix." for
 // any other kind; the state's refusals pass through.
-Result<nlohmann::json> read_sequence_selection_context(const MathDocumentState& workspace,
-                                                       const nlohmann::json& request,
+Result<nlohmann::json> read_sequence_selection_context(const MathDocumentState& workspace, const ItemRequest& request,
                                                        const std::optional<nlohmann::json>& selection);
 
 }  // namespace kelvra::app

@@ -41,7 +41,7 @@ json sequence_rational(const char* numerator, const char* denominator) {
 }
 
 Result<json> sequence_state_of(NumberItemsBuilder& notebook) {
-  return read_sequence_item_state(notebook.workspace(), sequence_state_request());
+  return read_sequence_item_state(notebook.workspace(), read_item_request(sequence_state_request()));
 }
 
 TEST(SequenceItemState, AnswersALinkedItemInFull) {
@@ -59,7 +59,8 @@ TEST(SequenceItemState, AnswersALinkedItemInFull) {
   EXPECT_EQ((*state)["item"], wire_write_item_value(notebook.item("s")));
   EXPECT_EQ((*state)["context"], wire_write_sequence_context_value(notebook.sequence_context("s")));
   EXPECT_EQ((*state)["specification"], sequence_linear_in_index(1));
-  EXPECT_EQ((*state)["inputs"], *load_sequence_item_context(notebook.workspace(), sequence_state_request()));
+  EXPECT_EQ((*state)["inputs"],
+            *load_sequence_item_context(notebook.workspace(), read_item_request(sequence_state_request())));
   EXPECT_EQ((*state)["inputs"]["members"].size(), 16U);
   EXPECT_TRUE((*state)["notation"].is_string() && !(*state)["notation"].get<std::string>().empty());
 
@@ -149,11 +150,14 @@ TEST(SequenceItemState, LookupFailuresFailTheCall) {
   notebook.sequence("s", sequence_linear_in_index(1), {{"k", "2"}, {"h", "0"}});
   json stale = sequence_state_request();
   stale["item"]["versionId"] = "s@2";
-  EXPECT_EQ(read_sequence_item_state(notebook.workspace(), stale).error().code, "stale_item");
+  EXPECT_EQ(read_sequence_item_state(notebook.workspace(), read_item_request(stale)).error().code, "stale_item");
   json other_context = sequence_state_request();
   other_context["contextVersionId"] = "other";
-  EXPECT_EQ(read_sequence_item_state(notebook.workspace(), other_context).error().code, "stale_context");
-  EXPECT_EQ(read_sequence_selection_context(notebook.workspace(), stale, json{{"kind", "term"}}).error().code,
+  EXPECT_EQ(read_sequence_item_state(notebook.workspace(), read_item_request(other_context)).error().code,
+            "stale_context");
+  EXPECT_EQ(read_sequence_selection_context(notebook.workspace(), read_item_request(stale), json{{"kind", "term"}})
+                .error()
+                .code,
             "stale_item");
   notebook.workspace().sequence_contexts.clear();
   EXPECT_EQ(sequence_state_of(notebook).error(),
@@ -165,7 +169,8 @@ TEST(SequenceSelectionContext, CopiesTheStateAndComputesTheSelectedPart) {
   notebook.sequence("s", sequence_linear_in_index(1), {{"k", "@a"}, {"h", "@b"}});
   auto state = sequence_state_of(notebook);
   ASSERT_TRUE(state);
-  auto plain = read_sequence_selection_context(notebook.workspace(), sequence_state_request(), std::nullopt);
+  auto plain =
+      read_sequence_selection_context(notebook.workspace(), read_item_request(sequence_state_request()), std::nullopt);
   ASSERT_TRUE(plain) << plain.error().message;
   EXPECT_EQ(*plain, json({{"inputs", (*state)["inputs"]},
                           {"interpretationState", "accepted-sequence"},
@@ -189,7 +194,8 @@ TEST(SequenceSelectionContext, CopiesTheStateAndComputesTheSelectedPart) {
   for (const auto& c : cases) {
     NumberItemsBuilder numbers;
     numbers.sequence("s", sequence_linear_in_index(c.first), {{"k", "@a"}, {"h", "@b"}});
-    auto context = read_sequence_selection_context(numbers.workspace(), sequence_state_request(), c.selection);
+    auto context =
+        read_sequence_selection_context(numbers.workspace(), read_item_request(sequence_state_request()), c.selection);
     ASSERT_TRUE(context) << c.label << ": " << context.error().message;
     EXPECT_EQ((*context)["selection"], c.selection) << c.label;
     const json& result = (*context)["selectedResult"];
@@ -202,7 +208,8 @@ TEST(SequenceSelectionContext, AFailingSelectionIsAnsweredInside) {
   NumberItemsBuilder notebook;
   notebook.sequence("s", sequence_linear_in_index(1), {{"k", "@a"}, {"h", "@b"}});
   const json no_index = {{"kind", "term"}};
-  auto context = read_sequence_selection_context(notebook.workspace(), sequence_state_request(), no_index);
+  auto context =
+      read_sequence_selection_context(notebook.workspace(), read_item_request(sequence_state_request()), no_index);
   ASSERT_TRUE(context) << context.error().message;
   EXPECT_EQ((*context)["selection"], no_index);
   EXPECT_EQ((*context)["selectedResult"]["status"], "unavailable");
@@ -211,7 +218,7 @@ TEST(SequenceSelectionContext, AFailingSelectionIsAnsweredInside) {
   // An unreadable definition: the copied keys are null and the selection is
   // refused inside, with the definition's refusal.
   (*notebook.item("s").meaning)["family"]["version"] = 2;
-  auto unreadable = read_sequence_selection_context(notebook.workspace(), sequence_state_request(),
+  auto unreadable = read_sequence_selection_context(notebook.workspace(), read_item_request(sequence_state_request()),
                                                     json{{"kind", "prefix"}, {"count", 2}});
   ASSERT_TRUE(unreadable) << unreadable.error().message;
   EXPECT_TRUE((*unreadable)["specification"].is_null());
@@ -223,8 +230,10 @@ TEST(SequenceSelectionContext, AFailingSelectionIsAnsweredInside) {
   const AppError refused = new_app_error("invalid_request", "Choose a sequence term, range or prefix.");
   for (const json& selection : {json{{"kind", "window"}}, json{{"kind", 1}}, json{{"index", 1}}, json("term"),
                                 json(nullptr)}) {
-    EXPECT_EQ(read_sequence_selection_context(notebook.workspace(), sequence_state_request(), selection).error(),
-              refused)
+    EXPECT_EQ(
+        read_sequence_selection_context(notebook.workspace(), read_item_request(sequence_state_request()), selection)
+            .error(),
+        refused)
         << selection.dump();
   }
 }
@@ -235,7 +244,7 @@ TEST(CapturedSequenceContext, RebuildsTheWorkspaceTheSnapshotNames) {
   json term = NumberItemsBuilder::request("s", "sequence_term");
   term["index"] = 4;
   core::ComputationBudget budget = core::start_computation_budget();
-  auto original = run_sequence_operation(notebook.workspace(), term, budget);
+  auto original = run_sequence_operation(notebook.workspace(), read_item_request(term), budget);
   ASSERT_TRUE(original) << original.error().message;
 
   auto captured = read_captured_sequence_context((*original)["inputs"]);
@@ -252,10 +261,10 @@ TEST(CapturedSequenceContext, RebuildsTheWorkspaceTheSnapshotNames) {
   // notebook moved on.
   notebook.workspace() = MathDocumentState();
   core::ComputationBudget again = core::start_computation_budget();
-  auto rerun = run_sequence_operation(*captured, term, again);
+  auto rerun = run_sequence_operation(*captured, read_item_request(term), again);
   ASSERT_TRUE(rerun) << rerun.error().message;
   EXPECT_EQ((*rerun)["result"], (*original)["result"]);
-  auto state = read_sequence_item_state(*captured, sequence_state_request());
+  auto state = read_sequence_item_state(*captured, read_item_request(sequence_state_request()));
   ASSERT_TRUE(state) << state.error().message;
   EXPECT_EQ((*state)["dependenciesCurrent"], false);
 
