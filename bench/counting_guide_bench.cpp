@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/json/item_request.h"
 #include "app/foundation/counting/item.h"
 #include "app/guides/guide_family.h"
 #include "app/testing/counting_items.h"
@@ -46,7 +47,7 @@ core::CountingSpecification twenty_people() {
 }
 
 GuideAnchor counting_anchor(testing::CountingItemsBuilder& counts) {
-  auto snapshot = load_counting_item_context(counts.workspace(), counts.request("c", "counting_count"));
+  auto snapshot = load_counting_item_context(counts.workspace(), read_item_request(counts.request("c", "counting_count")));
   if (!snapshot) std::abort();
   GuideAnchor anchor;
   anchor.profile = ProfileId{"finite-counting-v1", 1};

@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/item_request.h"
 #include "app/foundation/counting/item.h"
 #include "app/foundation/counting/operations.h"
 #include "app/foundation/counting/parameters.h"
@@ -171,7 +172,7 @@ void BM_counting_outcomes_foundation_share_32_group_members__goal_2ms(benchmark:
 
     start = Clock::now();
     core::ComputationBudget budget = core::start_computation_budget();
-    auto answer = run_counting_operation(loaded->state, loaded->request, budget);
+    auto answer = run_counting_operation(loaded->state, read_item_request(loaded->request), budget);
     const double operation = seconds_since(start);
     if (!answer) return state.SkipWithError(answer.error().message.c_str());
     if (!holds_the_page(*answer)) return state.SkipWithError("the page lost rows");

@@ -31,6 +31,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/item_request.h"
 #include "app/foundation/data/operations.h"
 #include "app/foundation/data/versions.h"
 #include "app/foundation/probability/item.h"
@@ -165,7 +166,7 @@ void BM_data_model_comparison_foundation_10000_rows_200_values__goal_25ms(benchm
   for (auto _ : state) {
     core::ComputationBudget budget = core::start_computation_budget();
     const auto start = ComparisonBenchClock::now();
-    auto answer = run_data_operation(notebook.state, request, budget);
+    auto answer = run_data_operation(notebook.state, read_item_request(request), budget);
     const double took = comparison_bench_seconds_since(start);
     if (!answer) return state.SkipWithError(answer.error().message.c_str());
     if (answer->at("result").at("totalBins") != kComparisonBenchValues) {

@@ -31,6 +31,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/item_request.h"
 #include "app/foundation/family_routes.h"
 #include "app/foundation/integers/investigations.h"
 #include "app/foundation/router.h"
@@ -167,8 +168,8 @@ void run_operation_through_the_service(benchmark::State& state, NumberNotebook& 
   }
 }
 
-using ItemOperation = Result<json> (*)(const MathDocumentState&, const json&, core::ComputationBudget&);
-using ItemSnapshot = Result<json> (*)(const MathDocumentState&, const json&);
+using ItemOperation = Result<json> (*)(const MathDocumentState&, const ItemRequest&, core::ComputationBudget&);
+using ItemSnapshot = Result<json> (*)(const MathDocumentState&, const ItemRequest&);
 using AnswerCheck = bool (*)(const json&);
 
 bool holds_the_window(const json& answer) { return result_rows(answer) == kWindowRows; }
@@ -188,13 +189,13 @@ void split_operation(benchmark::State& state, NumberNotebook& notebook, const js
 
     start = Clock::now();
     core::ComputationBudget budget = core::start_computation_budget();
-    auto answer = operation(loaded->state, loaded->request, budget);
+    auto answer = operation(loaded->state, read_item_request(loaded->request), budget);
     const double computed = seconds_since(start);
     if (!answer) return state.SkipWithError(answer.error().message.c_str());
     if (!check(*answer)) return state.SkipWithError("the answer is not the one measured");
 
     start = Clock::now();
-    auto inputs = snapshot(loaded->state, loaded->request);
+    auto inputs = snapshot(loaded->state, read_item_request(loaded->request));
     const double snapshotted = seconds_since(start);
     if (!inputs) return state.SkipWithError(inputs.error().message.c_str());
 
@@ -406,7 +407,7 @@ void BM_read_sequence_item_scanning_4096_terms_split(benchmark::State& state) {
   const json request = {{"notebookId", notebook.id}, {"itemId", "t"}, {"versionId", "t@1"}};
   split_operation(
       state, notebook, request,
-      [](const MathDocumentState& workspace, const json& read, core::ComputationBudget&) {
+      [](const MathDocumentState& workspace, const ItemRequest& read, core::ComputationBudget&) {
         return read_sequence_item_state(workspace, read);
       },
       load_sequence_item_context, scanned_every_term);

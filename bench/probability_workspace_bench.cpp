@@ -42,6 +42,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/item_request.h"
 #include "app/foundation/connected/linked_inputs.h"
 #include "app/foundation/geometry/request_inputs.h"
 #include "app/foundation/probability/inputs.h"
@@ -202,7 +203,7 @@ void BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms(benchmark::Sta
   // The engine's answer, computed once: only what the foundation adds to
   // it is timed.
   core::ComputationBudget engine_budget = core::start_computation_budget();
-  auto answer = run_probability_operation(workspace, request, engine_budget);
+  auto answer = run_probability_operation(workspace, read_item_request(request), engine_budget);
   if (!answer) return state.SkipWithError(answer.error().message.c_str());
   const json result = answer->at("result");
   const ProbabilityContext& context = notebook.context("w");
@@ -213,11 +214,11 @@ void BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms(benchmark::Sta
     core::ComputationBudget budget = core::start_computation_budget();
     auto values = evaluate_probability_inputs(workspace, context, budget);
     const auto valued = Clock::now();
-    auto inputs = load_probability_item_context(workspace, request);
+    auto inputs = load_probability_item_context(workspace, read_item_request(request));
     const auto captured = Clock::now();
     if (!inputs) return state.SkipWithError("the item's own part failed");
     // The operation prints the context written for the captured context.
-    auto fingerprint = probability_view_fingerprint(inputs->at("context"), request);
+    auto fingerprint = probability_view_fingerprint(inputs->at("context"), read_item_request(request));
     const auto printed = Clock::now();
     if (!values || !fingerprint) return state.SkipWithError("the item's own part failed");
     json copied = result;

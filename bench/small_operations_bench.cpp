@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/item_request.h"
 #include "app/foundation/counting/operations.h"
 #include "app/foundation/data/operations.h"
 #include "app/foundation/data/versions.h"
@@ -53,7 +54,7 @@ constexpr std::size_t kSummaryValues = 200;
 constexpr const char* kFortyDigitsA = "3141592653589793238462643383279502884197";
 constexpr const char* kFortyDigitsB = "2718281828459045235360287471352662497757";
 
-using ItemOperation = Result<json> (*)(const MathDocumentState&, const json&, core::ComputationBudget&);
+using ItemOperation = Result<json> (*)(const MathDocumentState&, const ItemRequest&, core::ComputationBudget&);
 
 // One notebook of the service and the request a student's window sends on
 // it.
@@ -161,7 +162,7 @@ void time_operation(benchmark::State& state, void (*make)(OperationNotebook&), I
     if (!loaded) return state.SkipWithError(loaded.error().message.c_str());
     start = Clock::now();
     core::ComputationBudget budget = core::start_computation_budget();
-    auto direct = operation(loaded->state, loaded->request, budget);
+    auto direct = operation(loaded->state, read_item_request(loaded->request), budget);
     const double computed = seconds_since(start);
     if (!direct) return state.SkipWithError(direct.error().message.c_str());
     start = Clock::now();

@@ -134,7 +134,7 @@ asio::awaitable<void> hold(Stream& stream, Mailbox& mailbox) {
 
 // Sends a streamed body as it is written, until it ends or the client
 // goes. The server's one thread runs this and every wake-up, so a wake
-// posted while nothing waits finds the written pieces at the next take.
+// posted between a take that found nothing and the wait cancels the wait.
 template <typename Stream>
 asio::awaitable<void> pump(Stream& stream, FakeBodyStream& body, Mailbox& mailbox) {
   auto executor = co_await asio::this_coro::executor;
@@ -166,6 +166,9 @@ asio::awaitable<void> pump(Stream& stream, FakeBodyStream& body, Mailbox& mailbo
       }
     }
     if (taken.ended) co_return;
+    // A piece written while the last ones were being sent found no wait to
+    // cancel: look again before waiting, or it would wait for the next one.
+    if (!taken.quiet && !taken.pieces.empty()) continue;
     const bool idles = !taken.quiet && body.idle_every().count() > 0;
     if (idles) {
       timer->expires_after(body.idle_every());
