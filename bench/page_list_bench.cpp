@@ -6,7 +6,8 @@
 // update questions) through the IPC wrapper of the running service. Goals at
 // 2,000 pages: the list within 20 ms, Today's load within 60 ms. At the end
 // each figure is printed beside its goal with the ratio between 200 and
-// 2,000 pages, which a listing that grows with the pages keeps near 10.
+// 2,000 pages, which a listing that grows with the pages keeps near 10, and
+// the figure at 10,000 pages beside five times the goal.
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +33,10 @@ namespace {
 constexpr double kListGoalMs = 20;
 constexpr double kTodayGoalMs = 60;
 constexpr int kListedPages = 2000;
+// A school year several times over: its figures may be at most 5 times the
+// goals at 2,000.
+constexpr int kLargeListPages = 10'000;
+constexpr double kLargeListGoalFactor = 5;
 
 // What Today asks for as it loads, in the order the window sends it.
 const std::vector<std::string> kTodayCommands = {"account_status",     "provider_status",    "list_page_markings",
@@ -93,7 +98,7 @@ void BM_list_page_markings(benchmark::State& state) {
     return list && list->size() == static_cast<std::size_t>(pages);
   });
 }
-BENCHMARK(BM_list_page_markings)->Arg(kListedPages / 10)->Arg(kListedPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_list_page_markings)->Arg(kListedPages / 10)->Arg(kListedPages)->Arg(kLargeListPages)->Unit(benchmark::kMillisecond);
 
 void BM_list_page_markings_fresh(benchmark::State& state) {
   const int pages = static_cast<int>(state.range(0));
@@ -112,7 +117,7 @@ void BM_list_page_markings_fresh(benchmark::State& state) {
       },
       [&](std::int64_t run) { return touch_one_notebook(store.connection, ids, run); });
 }
-BENCHMARK(BM_list_page_markings_fresh)->Arg(kListedPages / 10)->Arg(kListedPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_list_page_markings_fresh)->Arg(kListedPages / 10)->Arg(kListedPages)->Arg(kLargeListPages)->Unit(benchmark::kMillisecond);
 
 void BM_today_load(benchmark::State& state) {
   const int pages = static_cast<int>(state.range(0));
@@ -145,7 +150,7 @@ void BM_today_load(benchmark::State& state) {
   });
   if (auto guard = desktop::lock_notebook_runtime(*slot)) (*guard)->service.reset();
 }
-BENCHMARK(BM_today_load)->Arg(kListedPages / 10)->Arg(kListedPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_today_load)->Arg(kListedPages / 10)->Arg(kListedPages)->Arg(kLargeListPages)->Unit(benchmark::kMillisecond);
 
 void report(const std::string& name, double goal_ms) {
   const auto& sizes = figures()[name];
@@ -155,6 +160,11 @@ void report(const std::string& name, double goal_ms) {
   std::printf("%s: %.1f ms at %d pages (goal %.0f ms, %s), %.1f ms at %d pages; %.1f times for %d times the pages\n",
               name.c_str(), large->second, kListedPages, goal_ms, large->second <= goal_ms ? "met" : "missed",
               small->second, kListedPages / 10, large->second / small->second, 10);
+  if (const auto largest = sizes.find(kLargeListPages); largest != sizes.end()) {
+    const double bound = goal_ms * kLargeListGoalFactor;
+    std::printf("%s: %.1f ms at %d pages (bound %.0f ms, %s)\n", name.c_str(), largest->second, kLargeListPages, bound,
+                largest->second <= bound ? "met" : "missed");
+  }
 }
 
 }  // namespace
