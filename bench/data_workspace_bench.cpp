@@ -76,30 +76,7 @@ double data_bench_seconds_since(DataBenchClock::time_point start) {
 struct DataBenchNotebook {
   DataBenchNotebook() {
     id = test.create_notebook();
-    MathDocumentChange change;
-    auto records = write_dataset_version(id, bench::table_specification(), bench::table_rows(), nullptr, change,
-                                         false, {});
-    if (!records) {
-      id.clear();
-      return;
-    }
-    Item item;
-    item.id = "d@1";
-    item.notebook_id = id;
-    item.item_id = "d";
-    item.authored_text = bench::table_specification().name;
-    item.meaning = json{{"family", testing::data_investigation_family()},
-                        {"payload", core::wire_write_data_specification_value(bench::table_specification())}};
-    item.context_version_id = records->context.id;
-    Document document;
-    document.id = "doc";
-    document.notebook_id = id;
-    document.items.push_back(ItemRef{"d", "d@1"});
-    change.items.push_back(std::move(item));
-    change.document = std::move(document);
-    change.data_records.versions.push_back(records->version);
-    change.data_records.contexts.push_back(records->context);
-    if (!testing::save_math_change_in(*test.service, id, change)) id.clear();
+    if (!testing::store_data_table(*test.service, id, bench::table_specification(), bench::table_rows())) id.clear();
   }
 
   json on_item(json args) const {

@@ -25,18 +25,13 @@
 #include "app/json/item_request.h"
 #include "app/foundation/counting/operations.h"
 #include "app/foundation/data/operations.h"
-#include "app/foundation/data/versions.h"
 #include "app/foundation/integers/investigations.h"
-#include "app/store/document_change.h"
-#include "app/store/domains/data.h"
 #include "app/testing/counting_items.h"
-#include "app/testing/data_documents.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/stored_data_documents.h"
 #include "bench/data_table_rows.h"
 #include "bench/percentiles.h"
 #include "bench/workspace_notebook.h"
-#include "core/data/data_json.h"
 
 namespace kelvra::app {
 namespace {
@@ -86,29 +81,10 @@ void data_notebook(OperationNotebook& notebook) {
   notebook.id = notebook.test.create_notebook();
   const std::vector<core::data::Row> rows(bench::table_rows().begin(),
                                           bench::table_rows().begin() + kSummaryValues);
-  MathDocumentChange change;
-  auto records = write_dataset_version(notebook.id, bench::table_specification(), rows, nullptr, change, false, {});
-  if (!records) {
+  if (!testing::store_data_table(*notebook.test.service, notebook.id, bench::table_specification(), rows)) {
     notebook.id.clear();
     return;
   }
-  Item item;
-  item.id = "d@1";
-  item.notebook_id = notebook.id;
-  item.item_id = "d";
-  item.authored_text = bench::table_specification().name;
-  item.meaning = json{{"family", testing::data_investigation_family()},
-                      {"payload", core::wire_write_data_specification_value(bench::table_specification())}};
-  item.context_version_id = records->context.id;
-  Document document;
-  document.id = "doc";
-  document.notebook_id = notebook.id;
-  document.items.push_back(ItemRef{"d", "d@1"});
-  change.items.push_back(std::move(item));
-  change.document = std::move(document);
-  change.data_records.versions.push_back(records->version);
-  change.data_records.contexts.push_back(records->context);
-  if (!testing::save_math_change_in(*notebook.test.service, notebook.id, change)) notebook.id.clear();
   notebook.request = {{"item", {{"itemId", "d"}, {"versionId", "d@1"}}},
                       {"profile", "finite-data-v1"},
                       {"operation", "data_summary"},
