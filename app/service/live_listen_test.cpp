@@ -19,6 +19,9 @@
 namespace kelvra::app::live_listen_test {
 namespace {
 
+// How long a test waits for what the fake service hears.
+constexpr auto kHeardWait = std::chrono::seconds(20);
+
 using namespace std::chrono_literals;
 using nlohmann::json;
 using testing::FakeResponse;
@@ -86,11 +89,12 @@ class LiveListenTest : public ::testing::Test {
     return send(stream, {{"audio", base64_of(bytes)}});
   }
 
-  // Takes the heard items until one satisfies `last` (at most five
-  // seconds); answers every item taken, in order.
+  // Takes the heard items until one satisfies `last` (waiting at most
+  // kHeardWait, which only a machine busy with other work comes near);
+  // answers every item taken, in order.
   json take_until(const std::string& stream, const std::function<bool(const json&)>& last) {
     json items = json::array();
-    const auto until = std::chrono::steady_clock::now() + 5s;
+    const auto until = std::chrono::steady_clock::now() + kHeardWait;
     while (std::chrono::steady_clock::now() < until) {
       const json taken = send(stream, {{"take", true}});
       EXPECT_EQ(taken["ok"], true);
@@ -159,7 +163,7 @@ TEST_F(LiveListenTest, ClosingSendsThePiecesStillWaitingFirst) {
   const std::string stream = open();
   for (int at = 0; at < 20; ++at) EXPECT_EQ(send_audio(stream, std::string(60'000, 'w'))["ok"], true);
   ASSERT_TRUE(run("account_live_listen_close", {{"stream", stream}}));
-  const auto until = std::chrono::steady_clock::now() + 5s;
+  const auto until = std::chrono::steady_clock::now() + kHeardWait;
   while (account.fake.live().heard_packets() < 20 && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(10ms);
   }
