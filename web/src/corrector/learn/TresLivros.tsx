@@ -14,9 +14,12 @@ import { useShell } from '../shell';
 import type { ChapterRecord } from '../library/model';
 import { FIRST_BOOK, PROPOSITION, PROPOSITION_BOOKS, isPropositionBook, proof_text, type PropositionBook, type PropositionSource } from './propositions';
 import { B, C, FRAME, START_A, clamp_apex, triangle_angles, whole_degrees, type Point } from './triangle-angles';
+import { swatch } from '../figures/drawings/common';
 import './learn.css';
 
-export const ANGLE_COLOURS = { A: '#e3b21f', B: '#2f5d8a', C: '#c8432f' } as const;
+// The figures' palette, so the wedges and the vertex A that is dragged keep
+// their contrast with the paper in both schemes.
+export const ANGLE_COLOURS = { A: swatch('amarelo').stroke, B: swatch('azul').stroke, C: swatch('vermelho').stroke } as const;
 const IDEA = 'as-nocoes-comuns';
 const SCENE = 'os-angulos-do-triangulo';
 const CORNER_RADIUS = 28;

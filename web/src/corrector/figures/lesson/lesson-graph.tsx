@@ -14,9 +14,6 @@ const WIDTH = 320;
 const HEIGHT = 210;
 const PLOT = { left: 36, right: 312, top: 10, bottom: 188 };
 const COLOURS = ['azul', 'laranja', 'verde'];
-// The caption is typeset by KaTeX, which takes a colour only as a value, not
-// as one of the theme's tokens.
-const CAPTION_COLOURS: Record<string, string> = { azul: '#2f6fd0', laranja: '#e07b1a', verde: '#2f8f46' };
 // Beyond a range of this many π the π labels go every other one.
 const DENSE_PI_RANGE = 4 * Math.PI;
 // With more values than this, a few far values do not set the range.
@@ -188,7 +185,10 @@ export const lesson_graph: LessonKind = (campos, words) => {
         />,
       ),
     );
-    captions.push(`\\textcolor{${CAPTION_COLOURS[name]}}{y = ${typedToLatex(functions[f].text)}}`);
+    // KaTeX takes a colour only as a value, so each function's caption
+    // carries a class that gives it its curve's text token, readable in
+    // both schemes.
+    captions.push(`\\htmlClass{cx-caption-${name}}{y = ${typedToLatex(functions[f].text)}}`);
   });
   return [
     {

@@ -368,7 +368,7 @@ describe('the lesson graph', () => {
   });
 
   it('writes each function in its colour in the caption', () => {
-    expect(captions('grafico', { funcao: 'sen(x), 2x + 1' })).toEqual(['$\\textcolor{#2f6fd0}{y = \\operatorname{sen}(x)},\\quad \\textcolor{#e07b1a}{y = 2x + 1}$']);
+    expect(captions('grafico', { funcao: 'sen(x), 2x + 1' })).toEqual(['$\\htmlClass{cx-caption-azul}{y = \\operatorname{sen}(x)},\\quad \\htmlClass{cx-caption-laranja}{y = 2x + 1}$']);
   });
 });
 
