@@ -331,7 +331,8 @@ export async function openLatestNotebook(page) {
 // or "release") and browser page and reports it; answers when it is done.
 // The walk gets {page, folders, address, restart}: `address` is the running
 // program's; `restart()` kills the program, starts it again on the same
-// folders and answers the new address. On a failure the typeset LaTeX and
+// folders and answers the new address (what fails on the page left open on
+// the killed program, until it navigates, is not counted). On a failure the typeset LaTeX and
 // the alerts of the page are printed (and a screenshot taken to the path in
 // KELVRA_E2E_SHOT).
 //
@@ -356,11 +357,23 @@ export function runWalk(name, prefix, identity, walk, options = {}) {
     const failures = [];
     const page = await browser.newPage({ viewport: { width: 1440, height: 960 } });
     try {
-      page.on('pageerror', (error) => failures.push(`page error: ${error.message}`));
+      let programGone = false;
+      page.on('pageerror', (error) => {
+        if (!programGone) failures.push(`page error: ${error.message}`);
+        else console.log(`after the program stopped: ${error.message}`);
+      });
+      page.on('framenavigated', (frame) => {
+        if (frame === page.mainFrame()) programGone = false;
+      });
       page.setDefaultTimeout(STEP_TIMEOUT_MS);
       await markAskedReloads(page);
       if (!options.firstStart) await introAlreadySeen(page);
       const restart = async () => {
+        // On the desktop the window closes with its program. Here the page
+        // stays open on the killed program until the walk opens the new one,
+        // and may go on asking for a screen it loads later: what fails there
+        // fails where no student's window can, so it is not counted.
+        programGone = true;
         await stopProgram(program.child);
         program = folders.start();
         return program.address;
