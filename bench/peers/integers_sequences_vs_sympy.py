@@ -10,9 +10,12 @@ the median of --repeats runs with SymPy's cache cleared before each:
   candidates and answers "partial" where SymPy splits it by other means, and
   SymPy's primality is a probable-prime test where Kelvra's is a proof by
   trials: both are reported, each row says what differs;
-- Euclid: `gcdex` on the largest consecutive Fibonacci numbers within 256
-  bits, and on 64 random 256-bit pairs (Python's generator, seed 256: the
-  pairs differ from the benchmark's but are of the same size);
+- Euclid: the rows Kelvra answers (each row's numbers and LaTeX as text,
+  then the gcd and Bezout's coefficients) written in SymPy's integers, and
+  beside it `gcdex`, which writes no rows, on the largest consecutive
+  Fibonacci numbers within 256 bits and on 64 random 256-bit pairs
+  (Python's generator, seed 256: the pairs differ from the benchmark's but
+  are of the same size);
 - divisors: `divisors` of 30^12 (all 2,197; Kelvra answers a window of 256);
 - the window: `rsolve` of a_n = a_{n-1} - a_{n-2} (a_0 = 1, a_1 = 2), then
   the terms walked in Rationals, the 256 rows from index 3,800 with their
@@ -61,9 +64,32 @@ def random_pairs():
 PAIRS = random_pairs()
 
 
-def euclid_random():
+def euclid_rows(a, b):
+    """Euclid's rows as Kelvra answers them, in SymPy's integers: each row's
+    dividend, divisor, quotient and remainder, the two coefficients so far
+    (times the inputs' signs) and the row's LaTeX, then the gcd and Bezout's
+    coefficients."""
+    a, b = sympy.Integer(a), sympy.Integer(b)
+    sign_a, sign_b = sympy.sign(a), sympy.sign(b)
+    swapped = abs(a) < abs(b)
+    r0, r1 = (abs(b), abs(a)) if swapped else (abs(a), abs(b))
+    s_prev, s_cur, t_prev, t_cur = sympy.Integer(1), sympy.Integer(0), sympy.Integer(0), sympy.Integer(1)
+    rows = []
+    while r1 != 0:
+        q, r = divmod(r0, r1)
+        s_new, t_new = s_prev - q * s_cur, t_prev - q * t_cur
+        u, v = (t_new, s_new) if swapped else (s_new, t_new)
+        rows.append({"a": str(r0), "b": str(r1), "q": str(q), "r": str(r), "u": str(u * sign_a),
+                     "v": str(v * sign_b), "latex": f"{r0}={q}\\cdot {r1}+{r}"})
+        r0, r1 = r1, r
+        s_prev, s_cur, t_prev, t_cur = s_cur, s_new, t_cur, t_new
+    x, y = (t_prev, s_prev) if swapped else (s_prev, t_prev)
+    return {"gcd": str(r0), "u": str(x * sign_a), "v": str(y * sign_b), "rows": rows}
+
+
+def euclid_random(job):
     for a, b in PAIRS:
-        sympy.gcdex(sympy.Integer(a), sympy.Integer(b))
+        job(a, b)
 
 
 def sympy_window():
@@ -98,10 +124,14 @@ CASES = [
      lambda: sympy.isprime(PRIME_ABOVE_2_40 * PRIME_BELOW_2_40), "a probable-prime test against trial division"),
     ("primality, largest prime below 4e10", "bench_integers_bench", "BM_primality_largest_prime_below_4e10",
      lambda: sympy.isprime(LARGEST_PRIME_BELOW_4E10), "a probable-prime test against a trial-division proof"),
+    ("Euclid with its rows, Fibonacci pair near 2^255", "bench_integers_bench", "BM_euclid_fibonacci_256_bits",
+     lambda: euclid_rows(*fibonacci_pair()), ""),
+    ("Euclid with its rows, one random 256-bit pair", "bench_integers_bench", "BM_euclid_random_256_bits",
+     euclid_rows, ""),
     ("Euclid, Fibonacci pair near 2^255", "bench_integers_bench", "BM_euclid_fibonacci_256_bits",
-     lambda: sympy.gcdex(*map(sympy.Integer, fibonacci_pair())), "Kelvra also writes the 368 rows"),
+     lambda: sympy.gcdex(*map(sympy.Integer, fibonacci_pair())), "SymPy's gcdex writes no rows, Kelvra its 368"),
     ("Euclid, one random 256-bit pair", "bench_integers_bench", "BM_euclid_random_256_bits",
-     None, "Kelvra also writes every row"),
+     lambda a, b: sympy.gcdex(sympy.Integer(a), sympy.Integer(b)), "SymPy's gcdex writes no rows"),
     ("divisors of 30^12 (Kelvra: 256 rows)", "bench_integers_bench", "BM_divisors_of_30_pow_12_window_256",
      lambda: sympy.divisors(30 ** 12), "all 2,197 against a window of 256"),
 ]
@@ -141,8 +171,8 @@ def main():
         ours.update({name: entry["milliseconds"] for name, entry in medians.items()})
     print(f"{'case':<58}{'Kelvra ms':>11}{'SymPy ms':>11}{'ratio':>9}")
     for label, _, name, job, differs in cases:
-        if job is None:  # one pair of the pool, timed as the pool over its size
-            theirs = cas_milliseconds(euclid_random, arguments.repeats) / len(PAIRS)
+        if name == "BM_euclid_random_256_bits":  # one pair of the pool: the pool over its size
+            theirs = cas_milliseconds(lambda: euclid_random(job), arguments.repeats) / len(PAIRS)
         else:
             theirs = cas_milliseconds(job, arguments.repeats)
         mark = f"  ({differs})" if differs else ""
