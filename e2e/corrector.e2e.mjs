@@ -66,6 +66,9 @@ function commandsSentBy(page) {
   return names;
 }
 
+// Waits until a text holding `text` has been shown since the shown texts
+// were last forgotten. The live region says one thing at a time, and the
+// next announcement may replace a mark before a look at the region finds it.
 async function expectShown(page, text) {
   await until(`"${text}" shown`, async () => (await shownAt(page, text)) !== null || 'never shown');
 }
@@ -153,8 +156,9 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await focusOn(page, 'the menu button', 'BUTTON More options');
 
     step('"×" takes line 2 off the page, and "Undo" puts it back');
+    await forgetShownTexts(page);
     await page.getByRole('button', { name: 'Take line 2 off the page' }).click();
-    await page.getByRole('status').filter({ hasText: 'Line 2 is off the page.' }).waitFor();
+    await expectShown(page, 'Line 2 is off the page.');
     await page.getByLabel('Line 2 · writing').waitFor();
     await page.getByRole('button', { name: 'Undo', exact: true }).click();
     await page.getByLabel('Line 3 · writing').waitFor();
@@ -252,9 +256,10 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     step('"x = 2 or x = 3" after the two cases: "It is right." while typed, "Right" once kept');
     await newTypedPage(page);
     for (const [at, line] of SPLIT_LINES.entries()) await typeLine(page, line, at + 2);
+    await forgetShownTexts(page);
     await page.keyboard.type('x = 2 or x = 3');
     await expectTex('the joining word set apart', page.getByLabel('Line 3 · writing'), 'x = 2 \\text{ or } x = 3');
-    await page.getByRole('status').filter({ hasText: 'It is right.' }).waitFor();
+    await expectShown(page, 'It is right.');
     await page.keyboard.press('Enter');
     await page.getByLabel('Line 4 · writing').waitFor();
     await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-right', { hasText: 'Right' }).waitFor();
@@ -262,11 +267,12 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     step('"x ∈ {2, 3}" after the two cases, "∈" from its key: "It is right." while typed, "Right" once kept');
     await newTypedPage(page);
     for (const [at, line] of SPLIT_LINES.entries()) await typeLine(page, line, at + 2);
+    await forgetShownTexts(page);
     await page.keyboard.type('x');
     await page.getByRole('group', { name: 'Signs' }).getByRole('button', { name: '∈', exact: true }).click();
     await page.keyboard.type('{2, 3}');
     await expectTex('the ∈ typed', page.getByLabel('Line 3 · writing'), 'x \\in \\{2 ,\\; 3\\}');
-    await page.getByRole('status').filter({ hasText: 'It is right.' }).waitFor();
+    await expectShown(page, 'It is right.');
     await page.keyboard.press('Enter');
     await page.getByLabel('Line 4 · writing').waitFor();
     await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-right', { hasText: 'Right' }).waitFor();
@@ -277,14 +283,13 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     step('a system on one line: "x = 2, y = 1" is right while typed and once kept; "x = 1, y = 2" is wrong');
     await newTypedPage(page);
     await typeLine(page, '2x + y = 5, x - y = 1', 2);
+    await forgetShownTexts(page);
     await page.keyboard.type('x = 1, y = 2');
-    await until('the swapped pair marked wrong while typed', async () => {
-      const said = await page.getByRole('status').allInnerTexts();
-      return said.some((text) => text.startsWith('Line 2: You swapped the coordinates')) || JSON.stringify(said);
-    });
+    await expectShown(page, 'Line 2: You swapped the coordinates');
     for (let left = 'x = 1, y = 2'.length; left > 0; left -= 1) await page.keyboard.press('Backspace');
+    await forgetShownTexts(page);
     await page.keyboard.type('x = 2, y = 1');
-    await page.getByRole('status').filter({ hasText: 'It is right.' }).waitFor();
+    await expectShown(page, 'It is right.');
     await page.keyboard.press('Enter');
     await page.getByLabel('Line 3 · writing').waitFor();
     await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-right', { hasText: 'Right' }).waitFor();
@@ -293,8 +298,9 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await newTypedPage(page);
     for (const [at, line] of SPLIT_LINES.entries()) await typeLine(page, line, at + 2);
     const lostNote = page.locator('.cx-exercise-note', { hasText: 'x = 3 was lost.' });
+    await forgetShownTexts(page);
     await page.keyboard.type('x = 2');
-    await page.getByRole('status').filter({ hasText: 'It is right.' }).waitFor();
+    await expectShown(page, 'It is right.');
     await lostNote.waitFor();
     await page.keyboard.press('Enter');
     await page.getByLabel('Line 4 · writing').waitFor();
@@ -402,8 +408,9 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     };
     await slipAgain();
     await openPractice(MULTIPLYING.first);
+    await forgetShownTexts(page);
     await page.keyboard.type(MULTIPLYING.first.lines[0]);
-    await page.getByRole('status').filter({ hasText: 'It is right.' }).waitFor();
+    await expectShown(page, 'It is right.');
     await page.keyboard.press('Enter');
     await page.getByLabel('Line 2 · writing').waitFor();
     for (const [at, line] of MULTIPLYING.first.lines.slice(1).entries()) await typeLine(page, line, at + 3);
@@ -413,8 +420,9 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
 
     await slipAgain();
     await openPractice(MULTIPLYING.second);
+    await forgetShownTexts(page);
     await page.keyboard.type(MULTIPLYING.second.lines[0]);
-    await page.getByRole('status').filter({ hasText: SLIP_NAMED }).waitFor();
+    await expectShown(page, SLIP_NAMED);
     await page.keyboard.press('Enter');
     await page.getByLabel('Line 2 · writing').waitFor();
     await page.locator('.cx-sheet-line').first().getByRole('button', { name: 'Wrong' }).waitFor();
