@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "app/foundation/integers/identity.h"
-#include "app/foundation/sequences/identity.h"
+#include "app/identity/integers.h"
+#include "app/identity/sequences.h"
 #include "app/store/view_common.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"

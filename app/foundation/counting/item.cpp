@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/counting/identity.h"
 #include "app/foundation/request_readers.h"
+#include "app/identity/counting.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_common.h"
 #include "core/counting/checks.h"

@@ -2,8 +2,8 @@
 
 #include "app/foundation/connected/linked_group_checks.h"
 #include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/counting/identity.h"
 #include "app/foundation/counting/item.h"
+#include "app/identity/counting.h"
 
 namespace kelvra::app {
 

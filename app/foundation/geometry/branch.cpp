@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "app/foundation/connected/group_commands.h"
-#include "app/foundation/connected/identity.h"
 #include "app/foundation/connected/references.h"
 #include "app/foundation/geometry/captured_inputs.h"
 #include "app/foundation/geometry/captured_review_input.h"
-#include "app/foundation/geometry/identity.h"
 #include "app/foundation/geometry/items.h"
 #include "app/foundation/geometry/lookups.h"
 #include "app/foundation/geometry/object_items.h"
@@ -20,6 +18,8 @@
 #include "app/foundation/geometry/request_inputs.h"
 #include "app/foundation/geometry/value_expressions.h"
 #include "app/foundation/glue.h"
+#include "app/identity/connected.h"
+#include "app/identity/geometry.h"
 #include "app/json/geometry_items.h"
 #include "app/store/ids.h"
 #include "core/algebra/scalar_family.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/foundation/geometry/function_definitions.h"
-#include "app/foundation/geometry/identity.h"
 #include "app/foundation/geometry/object_items.h"
 #include "app/foundation/geometry/scalar_bindings.h"
+#include "app/identity/geometry.h"
 #include "core/wire/plot_sampling_json.h"
 
 namespace kelvra::app {

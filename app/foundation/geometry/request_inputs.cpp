@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/geometry/identity.h"
 #include "app/foundation/geometry/value_expressions.h"
+#include "app/identity/geometry.h"
 #include "core/functions/exact_eval.h"
 #include "core/functions/function_builders.h"
 #include "core/functions/function_expr_json.h"

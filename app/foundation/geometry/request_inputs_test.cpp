@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/geometry/identity.h"
+#include "app/identity/geometry.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/testing/exact_values.h"
 #include "core/functions/testing/read_values.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include "app/foundation/geometry/identity.h"
+#include "app/identity/geometry.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/function_reader.h"
 #include "core/json/parse.h"

@@ -2,8 +2,8 @@
 
 #include "app/foundation/connected/linked_group_checks.h"
 #include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/integers/identity.h"
 #include "app/foundation/integers/investigations.h"
+#include "app/identity/integers.h"
 
 namespace kelvra::app {
 

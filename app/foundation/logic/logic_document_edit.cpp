@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "app/foundation/logic/argument_edits.h"
-#include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/proof_edits.h"
-#include "app/store/domains/logic_proof_records.h"
 #include "app/foundation/seeding.h"
+#include "app/identity/logic.h"
+#include "app/store/domains/logic_proof_records.h"
 #include "app/store/ids.h"
 #include "app/store/limits.h"
 #include "app/store/record_readers.h"

@@ -7,7 +7,7 @@
 
 #include "app/foundation/glue.h"
 #include "app/foundation/scalar/context_inputs.h"
-#include "app/foundation/scalar/identity.h"
+#include "app/identity/scalar.h"
 #include "app/json/errors_json.h"
 #include "core/json/member.h"
 #include "core/parser/item_reader.h"

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/probability/identity.h"
 #include "app/foundation/request_readers.h"
+#include "app/identity/probability.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_common.h"
 #include "core/json/member.h"

@@ -2,8 +2,8 @@
 
 #include "app/foundation/connected/linked_group_checks.h"
 #include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/probability/identity.h"
 #include "app/foundation/probability/item.h"
+#include "app/identity/probability.h"
 
 namespace kelvra::app {
 

@@ -2,8 +2,8 @@
 
 #include "app/foundation/connected/linked_group_checks.h"
 #include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/sequences/identity.h"
 #include "app/foundation/sequences/sequence_items.h"
+#include "app/identity/sequences.h"
 
 namespace kelvra::app {
 

@@ -8,7 +8,7 @@
 #include "app/foundation/geometry/request_inputs.h"
 #include "app/foundation/geometry/scalar_bindings.h"
 #include "app/foundation/request_readers.h"
-#include "app/foundation/sequences/identity.h"
+#include "app/identity/sequences.h"
 #include "app/json/command_arguments.h"
 #include "core/json/member.h"
 #include "core/sequences/sequence_claims.h"

@@ -5,7 +5,7 @@
 // bounds starts. The engine's own limits (objects per construction,
 // dependency depth, the size of a coordinate expression) stand beside the
 // engine; those of a shared group are connected algebra's
-// (app/foundation/connected/identity.h), and those of every document and
+// (app/identity/connected.h), and those of every document and
 // record stand in app/store/limits.h. Includes nothing of the program, so
 // the records, the stores and every floor above name these from here.
 
