@@ -17,14 +17,7 @@
 #include "app/foundation/scalar/item_read.h"
 #include "app/foundation/segmentation_answer.h"
 #include "app/foundation/sequences/state.h"
-#include "app/identity/connected.h"
-#include "app/identity/counting.h"
-#include "app/identity/data.h"
-#include "app/identity/geometry.h"
-#include "app/identity/integers.h"
 #include "app/identity/logic.h"
-#include "app/identity/probability.h"
-#include "app/identity/sequences.h"
 #include "app/service/algebra_commands.h"
 #include "app/service/computation.h"
 #include "app/service/data_computation.h"
@@ -214,12 +207,11 @@ Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, n
   auto loaded = with_store_reading(
       *service, [&](NotebookStore& store) { return store_load_operation_state(store.connection, args); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
-  // A logic item runs in the logic computation; every other item takes the
-  // registered operations, whose checks refuse what they cannot read.
+  // An item whose family runs in its own domain runs in that domain's
+  // computation; every other item takes the registered operations, whose
+  // checks refuse what they cannot read.
   auto item = find_document_item(**loaded, args);
   if (!item) co_return std::unexpected(std::move(item.error()));
-  // Logic, data, probability, counting, integer and sequence items run in
-  // their domains' computations.
   const DomainComputationMember* member = item_domain_computation(**item);
   if (member != nullptr) co_return co_await run_domain_computation(std::move(service), *member, std::move(args));
   auto run = [state = std::move(*loaded), args = std::move(args)]() -> CommandAnswer {
