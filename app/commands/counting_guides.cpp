@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/commands/investigation_guides.h"
-#include "app/foundation/counting/item.h"
+#include "app/finite_items/counting_item.h"
 #include "app/identity/counting.h"
 #include "app/store/domains/counting.h"
 

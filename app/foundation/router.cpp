@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "app/foundation/logic/logic_document_edit.h"
 #include "app/foundation/request_readers.h"
 #include "app/identity/counting.h"
 #include "app/identity/data.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/probability/inputs.h"
-#include "app/foundation/probability/item.h"
+#include "app/finite_items/probability_inputs.h"
+#include "app/finite_items/probability_item.h"
 #include "app/foundation/probability/operations.h"
 #include "app/foundation/probability/workspace.h"
 #include "app/guides/captured_case_inputs.h"

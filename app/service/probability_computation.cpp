@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "app/foundation/probability/item.h"
+#include "app/finite_items/probability_item.h"
 #include "app/foundation/probability/operations.h"
 #include "app/identity/probability.h"
 #include "app/service/investigation_computation.h"

@@ -100,13 +100,6 @@ Result<void> dispatch_logic_command(std::string_view name, const MathDocumentSta
 
 }  // namespace
 
-bool is_logic_document_command(std::string_view name, const nlohmann::json& payload) {
-  if (name.ends_with("logic_proof")) return true;
-  if (name != "set_math_context" && name != "accept_math_items") return false;
-  const std::string* family = core::json_text_member(payload, "family");
-  return family != nullptr && *family == kLogicFamilyId;
-}
-
 Result<MathDocumentChange> edit_logic_document(std::string_view name, const nlohmann::json& arguments,
                                                MathDocumentState input) {
   const json& request = core::json_member_or_null(arguments, "payload");

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "app/foundation/glue.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/logic/profile.h"
 #include "app/identity/logic.h"
 #include "app/json/command_arguments.h"
