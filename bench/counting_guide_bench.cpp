@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/json/item_request.h"
-#include "app/foundation/counting/item.h"
+#include "app/finite_items/counting_item.h"
 #include "app/guides/guide_family.h"
+#include "app/json/item_request.h"
 #include "app/testing/counting_items.h"
 #include "bench/percentiles.h"
 #include "core/counting/specification_json.h"

@@ -25,11 +25,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/json/item_request.h"
-#include "app/foundation/counting/item.h"
+#include "app/finite_items/counting_item.h"
+#include "app/finite_items/counting_parameters.h"
 #include "app/foundation/counting/operations.h"
-#include "app/foundation/counting/parameters.h"
 #include "app/foundation/request_readers.h"
+#include "app/json/item_request.h"
 #include "app/store/notebook_store.h"
 #include "app/testing/counting_items.h"
 #include "app/testing/service_fixture.h"

@@ -31,16 +31,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/json/item_request.h"
+#include "app/finite_items/probability_item.h"
 #include "app/foundation/data/operations.h"
 #include "app/foundation/data/versions.h"
-#include "app/foundation/probability/item.h"
+#include "app/json/item_request.h"
 #include "app/store/document_change.h"
 #include "app/store/notebook_store.h"
 #include "app/testing/data_documents.h"
-#include "app/testing/stored_data_documents.h"
 #include "app/testing/probability_items.h"
 #include "app/testing/service_fixture.h"
+#include "app/testing/stored_data_documents.h"
 #include "bench/data_table_t.h"
 #include "bench/percentiles.h"
 #include "core/data/cells.h"

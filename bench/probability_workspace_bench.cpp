@@ -42,12 +42,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/json/item_request.h"
-#include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/geometry/request_inputs.h"
-#include "app/foundation/probability/inputs.h"
-#include "app/foundation/probability/item.h"
+#include "app/exact_inputs/request_inputs.h"
+#include "app/finite_items/probability_inputs.h"
+#include "app/finite_items/probability_item.h"
 #include "app/foundation/probability/operations.h"
+#include "app/group_links/linked_inputs.h"
+#include "app/json/item_request.h"
 #include "app/testing/probability_items.h"
 #include "app/testing/probability_trial_runs.h"
 #include "app/testing/service_fixture.h"

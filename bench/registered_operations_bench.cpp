@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "app/foundation/operations/registered_operations.h"
+#include "app/operations/registered_operations.h"
 #include "app/store/view_common.h"
 #include "app/testing/operation_documents.h"
 #include "app/testing/service_fixture.h"

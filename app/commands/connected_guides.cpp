@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "app/foundation/connected/group_commands.h"
-#include "app/foundation/connected/identity.h"
 #include "app/foundation/connected/snapshots.h"
-#include "app/json/command_arguments.h"
 #include "app/guides/guide_family.h"
 #include "app/guides/guide_finders.h"
+#include "app/identity/connected.h"
+#include "app/json/command_arguments.h"
 #include "app/json/guide_json.h"
 #include "app/service/computation.h"
 #include "app/store/command_applier.h"

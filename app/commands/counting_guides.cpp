@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "app/commands/investigation_guides.h"
-#include "app/foundation/counting/identity.h"
-#include "app/foundation/counting/item.h"
+#include "app/finite_items/counting_item.h"
+#include "app/identity/counting.h"
 #include "app/store/domains/counting.h"
 
 namespace kelvra::app {

@@ -10,9 +10,9 @@
 
 #include "app/commands/investigation_guides.h"
 #include "app/foundation/data/captured.h"
-#include "app/foundation/data/identity.h"
 #include "app/foundation/data/views.h"
 #include "app/guides/guide_finders.h"
+#include "app/identity/data.h"
 #include "app/json/command_arguments.h"
 #include "app/json/guide_json.h"
 #include "app/service/computation.h"

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "app/foundation/connected/connected_runner.h"
 #include "app/foundation/connected/group_commands.h"
 #include "app/foundation/counting/commands.h"
 #include "app/foundation/counting/links.h"
@@ -10,6 +11,7 @@
 #include "app/foundation/family_routes.h"
 #include "app/foundation/geometry/commands.h"
 #include "app/foundation/geometry/links.h"
+#include "app/foundation/geometry/operations.h"
 #include "app/foundation/integers/commands.h"
 #include "app/foundation/integers/investigations.h"
 #include "app/foundation/integers/links.h"
@@ -57,10 +59,14 @@ constexpr std::array kFamilyRoutes{
     FamilyRoute{DocumentFamily::data, nullptr, nullptr, read_item_request_then<run_data_operation>, review_data_item,
                 read_item_request_then<build_empirical_model>},
     FamilyRoute{DocumentFamily::scalar, apply_scalar_document_command, nullptr},
-    FamilyRoute{DocumentFamily::connected, apply_connected_group_route, nullptr},
+    // Other families copy values out of a group's operations, and branch an
+    // item's group through its commands.
+    FamilyRoute{DocumentFamily::connected, apply_connected_group_route, nullptr, run_connected_operation},
     // Function items, constructions and their objects name a group by its
-    // version, so they follow every scalar change of their group.
-    FamilyRoute{DocumentFamily::functions_geometry, apply_functions_geometry_route, review_geometry_item},
+    // version, so they follow every scalar change of their group; other
+    // families copy values out of their operations.
+    FamilyRoute{DocumentFamily::functions_geometry, apply_functions_geometry_route, review_geometry_item,
+                run_geometry_operation},
     FamilyRoute{DocumentFamily::logic, apply_logic_route, nullptr},
     // Integer items read linked inputs from a group version, so they follow
     // every scalar change of their group; other families copy values out of

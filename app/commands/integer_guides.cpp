@@ -4,7 +4,7 @@
 
 #include "app/commands/investigation_guides.h"
 #include "app/foundation/integers/investigations.h"
-#include "app/foundation/integers/identity.h"
+#include "app/identity/integers.h"
 #include "app/store/domains/integers.h"
 
 namespace kelvra::app {

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <utility>
 
-#include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_document_edit.h"
 #include "app/guides/guide_family.h"
+#include "app/identity/logic.h"
 #include "app/json/guide_json.h"
 #include "app/json/logic_json.h"
 #include "app/json/question_context_json.h"

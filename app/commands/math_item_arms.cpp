@@ -6,25 +6,18 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/connected/identity.h"
-#include "app/foundation/counting/identity.h"
 #include "app/foundation/counting/workspace.h"
-#include "app/foundation/data/identity.h"
-#include "app/foundation/geometry/identity.h"
 #include "app/foundation/integers/state.h"
-#include "app/foundation/integers/identity.h"
-#include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/reads.h"
-#include "app/foundation/operations/registered_operations.h"
-#include "app/foundation/probability/identity.h"
 #include "app/foundation/probability/workspace.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/router.h"
 #include "app/foundation/scalar/item_read.h"
 #include "app/foundation/segmentation_answer.h"
-#include "app/foundation/sequences/identity.h"
 #include "app/foundation/sequences/state.h"
+#include "app/identity/logic.h"
+#include "app/operations/registered_operations.h"
 #include "app/service/algebra_commands.h"
 #include "app/service/computation.h"
 #include "app/service/data_computation.h"
@@ -214,12 +207,11 @@ Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, n
   auto loaded = with_store_reading(
       *service, [&](NotebookStore& store) { return store_load_operation_state(store.connection, args); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
-  // A logic item runs in the logic computation; every other item takes the
-  // registered operations, whose checks refuse what they cannot read.
+  // An item whose family runs in its own domain runs in that domain's
+  // computation; every other item takes the registered operations, whose
+  // checks refuse what they cannot read.
   auto item = find_document_item(**loaded, args);
   if (!item) co_return std::unexpected(std::move(item.error()));
-  // Logic, data, probability, counting, integer and sequence items run in
-  // their domains' computations.
   const DomainComputationMember* member = item_domain_computation(**item);
   if (member != nullptr) co_return co_await run_domain_computation(std::move(service), *member, std::move(args));
   auto run = [state = std::move(*loaded), args = std::move(args)]() -> CommandAnswer {

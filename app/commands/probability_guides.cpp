@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "app/commands/investigation_guides.h"
-#include "app/foundation/probability/identity.h"
-#include "app/foundation/probability/item.h"
+#include "app/finite_items/probability_item.h"
+#include "app/identity/probability.h"
 #include "app/store/domains/probability.h"
 
 namespace kelvra::app {

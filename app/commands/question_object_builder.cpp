@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/questions/question_context.h"
+#include "app/questions/question_context.h"
 #include "app/store/question_context_store.h"
 
 namespace kelvra::app {

@@ -7,14 +7,14 @@
 #include <string_view>
 #include <utility>
 
-#include "app/foundation/glue.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/router.h"
-#include "app/foundation/scalar/evaluation.h"
-#include "app/foundation/scalar/identity.h"
+#include "app/identity/scalar.h"
 #include "app/json/guide_json.h"
 #include "app/json/math_json.h"
 #include "app/json/question_context_json.h"
+#include "app/scalar_items/evaluation.h"
 #include "app/service/computation.h"
 #include "app/store/command_applier.h"
 #include "app/store/item_review_store.h"

@@ -4,7 +4,7 @@
 
 #include "app/commands/investigation_guides.h"
 #include "app/foundation/sequences/sequence_items.h"
-#include "app/foundation/sequences/identity.h"
+#include "app/identity/sequences.h"
 #include "app/store/domains/sequences.h"
 
 namespace kelvra::app {

@@ -1,8 +1,19 @@
 #include "app/foundation/family_routes.h"
 
 #include <algorithm>
+#include <string>
+
+#include "app/identity/logic.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
+
+bool is_logic_document_command(std::string_view name, const nlohmann::json& payload) {
+  if (name.ends_with("logic_proof")) return true;
+  if (name != "set_math_context" && name != "accept_math_items") return false;
+  const std::string* family = core::json_text_member(payload, "family");
+  return family != nullptr && *family == kLogicFamilyId;
+}
 
 Result<MathDocumentChange> apply_family_command(DocumentFamily family, std::string_view name,
                                                 const nlohmann::json& arguments, const MathDocumentState& state) {

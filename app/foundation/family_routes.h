@@ -1,12 +1,14 @@
 #pragma once
 
 // The families of the math document and the one table that says how each
-// applies its commands. Some families are built on others (connected groups
-// on the scalar items, functions and constructions on the groups), so their
-// foundations stand above the router and above the families that hand
-// commands to them. The table is filled where the command table is, above
-// every foundation: the router and a family handing a command on read it,
-// and no foundation includes one above its own.
+// applies its commands and runs its operations. Some families are built on
+// others (connected groups on the scalar items, functions and constructions
+// on the groups), but the domains' foundations stand apart, above the router:
+// what one needs to run in another (a command handed on, an operation whose
+// value is copied, a group's branch) goes through this table. The table is
+// filled where the command table is, above every foundation: the router and
+// a family handing a command on read it, and no foundation includes
+// another's.
 
 #include <span>
 #include <string_view>
@@ -93,6 +95,11 @@ Result<MathDocumentChange> apply_family_review_command(DocumentFamily family, st
 // family has no row or its row runs none.
 Result<nlohmann::json> run_family_operation(DocumentFamily family, const MathDocumentState& state,
                                             const nlohmann::json& request, core::ComputationBudget& budget);
+
+// Whether the logic family serves the command (its edit, not the scalar
+// family's): every name ending in "logic_proof", and set_math_context and
+// accept_math_items whose payload's `family` is the text "logic-v1".
+bool is_logic_document_command(std::string_view name, const nlohmann::json& payload);
 
 // The model estimated by the family's route; family_unavailable when the
 // family has no row or its row estimates none.

@@ -2,6 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "core/json/codec.h"
 
 namespace kelvra::app {
 
@@ -36,6 +39,12 @@ Result<const Context*> find_item_context(const MathDocumentState& state, const I
     }
   }
   return std::unexpected(new_app_error("invalid_request", "The mathematical context is unavailable."));
+}
+
+Result<ScopeRef> read_scope_ref_value(const nlohmann::json& value) {
+  auto group = core::read_json_value<ScopeRef>(value);
+  if (!group) return std::unexpected(invalid_data_error());
+  return std::move(*group);
 }
 
 }  // namespace kelvra::app

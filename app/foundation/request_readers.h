@@ -1,6 +1,7 @@
 #pragma once
 
-// Item lookups every family applier of math-document commands shares. Their
+// Item lookups and request readers every family applier of math-document
+// commands shares. Their
 // refusals reach the user unchanged. (Reading a required text argument is
 // `require_text_field` of the argument readers; minting record ids is
 // `new_uuid_text` of the store.)
@@ -9,6 +10,7 @@
 
 #include "app/errors.h"
 #include "app/json/item_request.h"
+#include "app/json/question_context_json.h"
 #include "app/store/math_document_state.h"
 
 namespace kelvra::app {
@@ -24,5 +26,9 @@ Result<const Item*> find_document_item(const MathDocumentState& state, const nlo
 // The context version of an item version; invalid_request "The mathematical
 // context is unavailable." when it has none or the state lacks it.
 Result<const Context*> find_item_context(const MathDocumentState& state, const Item& item);
+
+// A request's group reference {scopeId, versionId}; invalid_data when it
+// does not read as one.
+Result<ScopeRef> read_scope_ref_value(const nlohmann::json& value);
 
 }  // namespace kelvra::app

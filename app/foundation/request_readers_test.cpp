@@ -84,5 +84,16 @@ TEST(FindItemContext, FindsTheRecordedContextVersion) {
   }
 }
 
+TEST(ReadScopeRefValue, ReadsTheReferenceOrRefusesAsInvalidData) {
+  auto read = read_scope_ref_value(json{{"scopeId", "s"}, {"versionId", "v"}});
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read, (ScopeRef{"s", "v"}));
+  for (const json& bad : {json{{"scopeId", "s"}}, json("s"), json{{"scopeId", "s"}, {"versionId", 3}}}) {
+    auto refused = read_scope_ref_value(bad);
+    ASSERT_FALSE(refused) << bad;
+    EXPECT_EQ(refused.error(), invalid_data_error());
+  }
+}
+
 }  // namespace
 }  // namespace kelvra::app::request_readers_test

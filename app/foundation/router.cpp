@@ -5,14 +5,13 @@
 #include <string>
 #include <utility>
 
-#include "app/foundation/counting/identity.h"
-#include "app/foundation/data/identity.h"
-#include "app/foundation/geometry/identity.h"
-#include "app/foundation/integers/identity.h"
-#include "app/foundation/logic/logic_document_edit.h"
-#include "app/foundation/probability/identity.h"
 #include "app/foundation/request_readers.h"
-#include "app/foundation/sequences/identity.h"
+#include "app/identity/counting.h"
+#include "app/identity/data.h"
+#include "app/identity/geometry.h"
+#include "app/identity/integers.h"
+#include "app/identity/probability.h"
+#include "app/identity/sequences.h"
 #include "app/json/geometry_items.h"
 #include "core/json/member.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "app/foundation/glue.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
-#include "app/foundation/scalar/context_inputs.h"
+#include "app/scalar_items/context_inputs.h"
 #include "app/store/ids.h"
 #include "app/store/limits.h"
 #include "app/store/receipts.h"

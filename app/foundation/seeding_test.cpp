@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/glue.h"
-#include "app/foundation/scalar/context_inputs.h"
+#include "app/foundation/item_refs.h"
+#include "app/scalar_items/context_inputs.h"
 #include "core/parser/item_reader.h"
 #include "core/rational.h"
 

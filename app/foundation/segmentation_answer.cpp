@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/foundation/scalar/review_helpers.h"
+#include "app/scalar_items/review_helpers.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

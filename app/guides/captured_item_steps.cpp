@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "app/foundation/glue.h"
-#include "app/foundation/operations/registered_operations.h"
+#include "app/foundation/item_refs.h"
+#include "app/operations/registered_operations.h"
 #include "app/store/view_common.h"
 #include "core/budget.h"
 #include "core/json/codec.h"

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "app/foundation/connected/connected_runner.h"
-#include "app/foundation/connected/identity.h"
-#include "app/foundation/connected/references.h"
 #include "app/foundation/connected/snapshots.h"
-#include "app/foundation/operations/registered_operations.h"
+#include "app/group_links/references.h"
+#include "app/identity/connected.h"
+#include "app/operations/registered_operations.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

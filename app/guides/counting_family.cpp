@@ -8,14 +8,14 @@
 #include <string_view>
 #include <utility>
 
+#include "app/finite_items/counting_item.h"
+#include "app/finite_items/counting_parameters.h"
 #include "app/foundation/counting/choice_lookups.h"
-#include "app/foundation/counting/identity.h"
-#include "app/foundation/counting/item.h"
 #include "app/foundation/counting/operations.h"
-#include "app/foundation/counting/parameters.h"
 #include "app/foundation/counting/workspace.h"
 #include "app/guides/captured_case_inputs.h"
 #include "app/guides/captured_item_steps.h"
+#include "app/identity/counting.h"
 #include "app/json/counting_json.h"
 #include "app/store/ids.h"
 #include "core/counting/checks.h"

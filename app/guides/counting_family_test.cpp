@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/counting/item.h"
+#include "app/finite_items/counting_item.h"
 #include "app/foundation/counting/workspace.h"
 #include "app/testing/counting_items.h"
 #include "app/testing/guide_steps.h"

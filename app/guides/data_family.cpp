@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "app/foundation/data/guide_context.h"
-#include "app/foundation/data/identity.h"
 #include "app/foundation/data/operations.h"
 #include "app/guides/captured_item_steps.h"
+#include "app/identity/data.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

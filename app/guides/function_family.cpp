@@ -8,9 +8,9 @@
 
 #include "app/foundation/geometry/captured_review_input.h"
 #include "app/foundation/geometry/guided_cases.h"
-#include "app/foundation/geometry/identity.h"
 #include "app/foundation/geometry/operations.h"
-#include "app/foundation/operations/registered_operations.h"
+#include "app/identity/geometry.h"
+#include "app/operations/registered_operations.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

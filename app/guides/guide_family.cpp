@@ -4,15 +4,6 @@
 #include <string_view>
 #include <utility>
 
-#include "app/foundation/connected/identity.h"
-#include "app/foundation/counting/identity.h"
-#include "app/foundation/data/identity.h"
-#include "app/foundation/geometry/identity.h"
-#include "app/foundation/integers/identity.h"
-#include "app/foundation/logic/identity.h"
-#include "app/foundation/probability/identity.h"
-#include "app/foundation/scalar/identity.h"
-#include "app/foundation/sequences/identity.h"
 #include "app/guides/connected_family.h"
 #include "app/guides/counting_family.h"
 #include "app/guides/data_family.h"
@@ -23,6 +14,15 @@
 #include "app/guides/probability_family.h"
 #include "app/guides/scalar_family.h"
 #include "app/guides/sequence_family.h"
+#include "app/identity/connected.h"
+#include "app/identity/counting.h"
+#include "app/identity/data.h"
+#include "app/identity/geometry.h"
+#include "app/identity/integers.h"
+#include "app/identity/logic.h"
+#include "app/identity/probability.h"
+#include "app/identity/scalar.h"
+#include "app/identity/sequences.h"
 #include "app/math/identity.h"
 #include "core/json/format.h"
 

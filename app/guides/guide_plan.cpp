@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/data/identity.h"
+#include "app/identity/data.h"
 #include "app/store/domains/logic_proof_records.h"
 #include "app/store/limits.h"
 #include "core/json/member.h"

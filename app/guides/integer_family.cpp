@@ -5,11 +5,11 @@
 #include <string_view>
 #include <utility>
 
-#include "app/foundation/integers/identity.h"
-#include "app/foundation/integers/investigations.h"
 #include "app/foundation/integers/captured_inputs.h"
+#include "app/foundation/integers/investigations.h"
 #include "app/guides/captured_case_inputs.h"
 #include "app/guides/captured_item_steps.h"
+#include "app/identity/integers.h"
 #include "app/json/integers_json.h"
 #include "core/integers/integer_text.h"
 #include "core/json/member.h"

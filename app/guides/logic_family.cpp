@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/profile.h"
-#include "app/store/domains/logic_proof_records.h"
 #include "app/foundation/logic/review_helpers.h"
+#include "app/identity/logic.h"
+#include "app/store/domains/logic_proof_records.h"
 #include "app/store/record_readers.h"
 #include "core/json/member.h"
 #include "core/logic/countermodel_search.h"

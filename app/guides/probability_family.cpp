@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/probability/identity.h"
-#include "app/foundation/probability/inputs.h"
-#include "app/foundation/probability/item.h"
+#include "app/finite_items/probability_inputs.h"
+#include "app/finite_items/probability_item.h"
 #include "app/foundation/probability/operations.h"
 #include "app/foundation/probability/workspace.h"
 #include "app/guides/captured_case_inputs.h"
 #include "app/guides/captured_item_steps.h"
+#include "app/identity/probability.h"
 #include "app/json/probability_context_json.h"
 #include "app/store/ids.h"
 #include "app/store/record_readers.h"

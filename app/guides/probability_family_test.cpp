@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/probability/item.h"
+#include "app/finite_items/probability_item.h"
 #include "app/foundation/probability/workspace.h"
 #include "app/testing/guide_steps.h"
 #include "app/testing/must.h"

@@ -7,15 +7,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/algebra/item_meaning.h"
-#include "app/foundation/glue.h"
-#include "app/foundation/operations/registered_operations.h"
-#include "app/foundation/scalar/context_inputs.h"
-#include "app/foundation/scalar/identity.h"
-#include "app/foundation/scalar/profile.h"
-#include "app/foundation/scalar/workspace.h"
+#include "app/foundation/item_refs.h"
+#include "app/identity/scalar.h"
 #include "app/json/errors_json.h"
 #include "app/json/math_document_json.h"
+#include "app/operations/registered_operations.h"
+#include "app/scalar_items/context_inputs.h"
+#include "app/scalar_items/item_meaning.h"
+#include "app/scalar_items/profile.h"
+#include "app/scalar_items/workspace.h"
 #include "app/store/math_document_state.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"

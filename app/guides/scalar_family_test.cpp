@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/foundation/scalar/profile.h"
 #include "app/guides/guide_plan.h"
+#include "app/scalar_items/profile.h"
 #include "app/testing/must.h"
 #include "app/testing/scalar_guide_anchor.h"
 #include "core/json/format.h"

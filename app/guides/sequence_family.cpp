@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "app/foundation/sequences/captured_inputs.h"
-#include "app/foundation/sequences/identity.h"
 #include "app/foundation/sequences/sequence_items.h"
 #include "app/guides/captured_item_steps.h"
+#include "app/identity/sequences.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/foundation/geometry/identity.h"
+#include "app/identity/geometry.h"
 #include "core/algebra/scalar_family.h"
 #include "core/json/member.h"
 #include "core/wire/function_spec_json.h"

@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
-#include "app/foundation/operations/operation_record.h"
-#include "app/foundation/operations/statement_agreement.h"
 #include "app/marking/witness_report.h"
+#include "app/operations/operation_record.h"
+#include "app/operations/statement_agreement.h"
 #include "app/reading/written_lines.h"
 #include "core/algebra/item_evaluation.h"
 #include "core/expression/plain_text.h"

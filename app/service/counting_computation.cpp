@@ -1,8 +1,8 @@
 #include "app/service/counting_computation.h"
 
-#include "app/foundation/counting/identity.h"
-#include "app/foundation/counting/item.h"
+#include "app/finite_items/counting_item.h"
 #include "app/foundation/counting/operations.h"
+#include "app/identity/counting.h"
 #include "app/service/investigation_computation.h"
 
 namespace kelvra::app {

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "app/foundation/data/identity.h"
 #include "app/foundation/data/operations.h"
 #include "app/foundation/data/views.h"
+#include "app/identity/data.h"
 #include "app/service/investigation_computation.h"
 #include "app/store/domains/data.h"
 

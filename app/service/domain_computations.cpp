@@ -4,14 +4,14 @@
 #include <string>
 #include <utility>
 
-#include "app/foundation/connected/identity.h"
-#include "app/foundation/counting/identity.h"
-#include "app/foundation/data/identity.h"
-#include "app/foundation/geometry/identity.h"
-#include "app/foundation/integers/identity.h"
-#include "app/foundation/logic/identity.h"
-#include "app/foundation/probability/identity.h"
-#include "app/foundation/sequences/identity.h"
+#include "app/identity/connected.h"
+#include "app/identity/counting.h"
+#include "app/identity/data.h"
+#include "app/identity/geometry.h"
+#include "app/identity/integers.h"
+#include "app/identity/logic.h"
+#include "app/identity/probability.h"
+#include "app/identity/sequences.h"
 #include "app/json/command_arguments.h"
 #include "app/service/connected_computation.h"
 #include "app/service/counting_computation.h"
@@ -29,27 +29,45 @@ namespace kelvra::app {
 
 namespace {
 
-// Domains by the id their requests name them with (`profile`), and by the
-// family of the item a run names when it names no profile (`item_family`,
-// empty for a domain whose items are not run by their family); a domain
-// whose computation is not built has no member, and its requests are
-// refused as a family without a reader. The one table a new domain adds its
-// row to.
+// How a run_math_operation request names a domain when its `profile` does
+// not: by the arguments only that domain's operations carry.
+bool names_construction(const nlohmann::json& args) { return core::json_member(args, "constructionRef") != nullptr; }
+
+bool names_group_or_system(const nlohmann::json& args) {
+  auto given = [&](std::string_view key) {
+    const nlohmann::json* value = core::json_member(args, key);
+    return value != nullptr && !value->is_null();
+  };
+  return given("scope") || given("system");
+}
+
+bool names_proof(const nlohmann::json& args) { return core::json_member(args, "proofRef") != nullptr; }
+
+// The one table that picks the computation of a run_math_operation request,
+// and the one a new domain adds its row to. A domain is found by the id its
+// requests name it with (`profile`, when `by_profile`), then by the
+// arguments it alone takes (`by_arguments`, asked in the table's order once
+// no row's profile was named), then by the family of the item the run names
+// (`item_family`, empty for a domain whose items are not run by their
+// family). A domain whose computation is not built has no member, and its
+// requests are refused as a family without a reader.
 struct DomainComputationRow {
   std::string_view profile;
   const DomainComputationMember* member;
+  bool by_profile;
+  bool (*by_arguments)(const nlohmann::json& args);
   std::string_view item_family;
 };
 
 constexpr DomainComputationRow kDomainComputations[] = {
-    {kFiniteProbabilityProfileId, &kProbabilityOperationMember, kProbabilityFamilyId},
-    {kFiniteDataProfileId, &kDataOperationMember, kDataFamilyId},
-    {kFiniteCountingProfileId, &kCountingOperationMember, kCountingFamilyId},
-    {kIntegerNumberTheoryProfileId, &kIntegerOperationMember, kIntegerFamilyId},
-    {kRationalSequencesProfileId, &kSequenceOperationMember, kSequenceFamilyId},
-    {kFunctionsGeometryProfileId, &kGeometryOperationMember, {}},
-    {kConnectedAlgebraProfileId, &kConnectedOperationMember, {}},
-    {kLogicFamilyId, &kLogicOperationMember, kLogicFamilyId},
+    {kFiniteProbabilityProfileId, &kProbabilityOperationMember, true, nullptr, kProbabilityFamilyId},
+    {kFiniteDataProfileId, &kDataOperationMember, true, nullptr, kDataFamilyId},
+    {kFiniteCountingProfileId, &kCountingOperationMember, true, nullptr, kCountingFamilyId},
+    {kIntegerNumberTheoryProfileId, &kIntegerOperationMember, true, nullptr, kIntegerFamilyId},
+    {kRationalSequencesProfileId, &kSequenceOperationMember, true, nullptr, kSequenceFamilyId},
+    {kFunctionsGeometryProfileId, &kGeometryOperationMember, true, names_construction, {}},
+    {kConnectedAlgebraProfileId, &kConnectedOperationMember, false, names_group_or_system, {}},
+    {kLogicFamilyId, &kLogicOperationMember, false, names_proof, kLogicFamilyId},
 };
 
 // The request's key, "<notebookId>:<requestId>", both of them texts.
@@ -127,19 +145,12 @@ const DomainComputationMember* find_domain_computation(std::string_view profile)
 std::optional<std::string_view> requested_domain(const nlohmann::json& args) {
   if (const std::string* profile = core::json_text_member(args, "profile")) {
     for (const DomainComputationRow& row : kDomainComputations) {
-      // Connected algebra and logic are named by their arguments below.
-      if (row.profile == *profile && row.profile != kConnectedAlgebraProfileId && row.profile != kLogicFamilyId) {
-        return row.profile;
-      }
+      if (row.by_profile && row.profile == *profile) return row.profile;
     }
   }
-  if (core::json_member(args, "constructionRef") != nullptr) return kFunctionsGeometryProfileId;
-  auto given = [&](std::string_view key) {
-    const nlohmann::json* value = core::json_member(args, key);
-    return value != nullptr && !value->is_null();
-  };
-  if (given("scope") || given("system")) return kConnectedAlgebraProfileId;
-  if (core::json_member(args, "proofRef") != nullptr) return kLogicFamilyId;
+  for (const DomainComputationRow& row : kDomainComputations) {
+    if (row.by_arguments != nullptr && row.by_arguments(args)) return row.profile;
+  }
   return std::nullopt;
 }
 

@@ -113,21 +113,21 @@ class ComputationRegistration {
   core::CancelFlag flag_;
 };
 
-// The member of a domain by its profile id (the family id, for logic); none
-// for a domain whose computation this build does not have, and for any
-// other text.
+// The three lookups of the one domain computation table
+// (domain_computations.cpp), through which run_math_operation picks its
+// computation. The member of a domain by its profile id (the family id, for
+// logic); none for a domain whose computation this build does not have, and
+// for any other text.
 const DomainComputationMember* find_domain_computation(std::string_view profile);
 
 // The profile of the domain computation a run_math_operation request names
-// by its arguments: a named profile of an investigation domain or of
-// geometry, then `constructionRef` (geometry), a given `scope` or `system`
-// (connected algebra), `proofRef` (logic, keyed by its family); none when
-// the item decides.
+// by its arguments: a `profile` its domain is named by, else the arguments
+// that domain alone takes (`constructionRef`, a given `scope` or `system`,
+// `proofRef`); none when the item decides.
 std::optional<std::string_view> requested_domain(const nlohmann::json& args);
 
-// The computation of an item whose family runs in its own domain (logic,
-// data, probability, counting, integer and sequence items); none for the
-// others, which take the registered operations.
+// The computation of an item whose family runs in its own domain; none for
+// the others, which take the registered operations.
 const DomainComputationMember* item_domain_computation(const Item& item);
 
 // The frame above with the given member, which outlives the request.

@@ -1,7 +1,7 @@
 #include "app/service/integer_computation.h"
 
-#include "app/foundation/integers/identity.h"
 #include "app/foundation/integers/investigations.h"
+#include "app/identity/integers.h"
 #include "app/service/investigation_computation.h"
 
 namespace kelvra::app {

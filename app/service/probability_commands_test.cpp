@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "app/foundation/probability/item.h"
+#include "app/finite_items/probability_item.h"
 #include "app/service/probability_computation.h"
 #include "app/testing/operation_documents.h"
 #include "app/testing/probability_items.h"

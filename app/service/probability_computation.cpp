@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "app/foundation/probability/identity.h"
-#include "app/foundation/probability/item.h"
+#include "app/finite_items/probability_item.h"
 #include "app/foundation/probability/operations.h"
+#include "app/identity/probability.h"
 #include "app/service/investigation_computation.h"
 #include "app/store/sql.h"
 #include "core/json/format.h"

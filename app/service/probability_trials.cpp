@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
-#include "app/foundation/probability/inputs.h"
-#include "app/foundation/probability/item.h"
+#include "app/finite_items/probability_inputs.h"
+#include "app/finite_items/probability_item.h"
 #include "app/foundation/probability/operations.h"
 #include "app/foundation/request_readers.h"
 #include "app/json/command_arguments.h"

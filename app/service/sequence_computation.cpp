@@ -1,7 +1,7 @@
 #include "app/service/sequence_computation.h"
 
-#include "app/foundation/sequences/identity.h"
 #include "app/foundation/sequences/sequence_items.h"
+#include "app/identity/sequences.h"
 #include "app/service/investigation_computation.h"
 
 namespace kelvra::app {

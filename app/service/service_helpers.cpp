@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/foundation/logic/identity.h"
+#include "app/identity/logic.h"
 #include "app/store/domains/logic_proof_records.h"
 #include "app/store/math_document_store.h"
 #include "core/json/codec.h"

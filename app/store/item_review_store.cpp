@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/counting/identity.h"
-#include "app/foundation/data/identity.h"
-#include "app/foundation/integers/identity.h"
-#include "app/foundation/probability/identity.h"
-#include "app/foundation/sequences/identity.h"
+#include "app/identity/counting.h"
+#include "app/identity/data.h"
+#include "app/identity/integers.h"
+#include "app/identity/probability.h"
+#include "app/identity/sequences.h"
 #include "app/store/domains/connected.h"
 #include "app/store/domains/counting.h"
 #include "app/store/domains/data.h"
@@ -24,13 +24,13 @@
 #include "app/store/math_document_store.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
-#include "core/text/text_memo.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "app/store/review_batches.h"
 #include "app/store/view_common.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
+#include "core/text/text_memo.h"
 
 namespace kelvra::app {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/foundation/probability/identity.h"
+#include "app/identity/probability.h"
 #include "app/store/drafts.h"
 #include "app/store/math_document_store.h"
 #include "app/store/notebook_state.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/foundation/counting/identity.h"
-#include "app/foundation/probability/identity.h"
+#include "app/identity/counting.h"
+#include "app/identity/probability.h"
 #include "app/json/integers_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/data/identity.h"
-#include "app/foundation/geometry/identity.h"
+#include "app/identity/data.h"
+#include "app/identity/geometry.h"
 #include "app/store/item_grounding.h"
 #include "app/store/math_document_store.h"
 #include "app/store/receipts.h"

@@ -4,7 +4,7 @@
 // holds: a passage of a page, an item, a working step or a domain record.
 // The records named by the question are read and checked against it;
 // nothing is written. The object the tutor is given is built from them one
-// floor up (app/foundation/questions/question_context.h), after the read returns and
+// floor up (app/questions/question_context.h), after the read returns and
 // so outside the store lock.
 
 #include <optional>
@@ -125,7 +125,7 @@ std::optional<SavedStepResult> saved_step_result(const Step& step);
 
 // The object of a question built from its records: none for None, the
 // object itself for Answered, else the object of
-// app/foundation/questions/question_context.h. Its builders stand above the
+// app/questions/question_context.h. Its builders stand above the
 // store, so it is defined on the command floor
 // (app/commands/question_object_builder.cpp); store code that checks a
 // question inside its own transaction builds through it.

@@ -18,7 +18,7 @@
 #include <vector>
 #include <utility>
 
-#include "app/foundation/connected/references.h"
+#include "app/group_links/references.h"
 #include "app/store/math_document_state.h"
 #include "core/meaning.h"
 #include "core/parser/item_reader.h"

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/counting/item.h"
+#include "app/finite_items/counting_item.h"
 #include "app/json/counting_json.h"
 #include "app/testing/number_items.h"
 #include "core/counting/specification.h"

@@ -21,11 +21,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/counting/identity.h"
 #include "app/foundation/geometry/commands.h"
-#include "app/foundation/integers/identity.h"
-#include "app/foundation/probability/identity.h"
-#include "app/foundation/sequences/identity.h"
+#include "app/identity/counting.h"
+#include "app/identity/integers.h"
+#include "app/identity/probability.h"
+#include "app/identity/sequences.h"
 #include "app/json/counting_json.h"
 #include "app/json/integers_json.h"
 #include "app/json/probability_context_json.h"

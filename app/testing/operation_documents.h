@@ -14,9 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/glue.h"
-#include "app/foundation/operations/registered_operations.h"
+#include "app/foundation/item_refs.h"
 #include "app/json/errors_json.h"
+#include "app/operations/registered_operations.h"
 #include "app/store/math_document_state.h"
 #include "app/testing/scalar_items.h"
 #include "core/rational.h"

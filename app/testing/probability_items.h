@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
-#include "app/foundation/probability/item.h"
+#include "app/finite_items/probability_item.h"
 #include "app/json/probability_context_json.h"
 #include "app/testing/counting_items.h"
 

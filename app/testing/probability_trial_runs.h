@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/probability/identity.h"
+#include "app/identity/probability.h"
 #include "app/json/math_document_json.h"
 #include "app/service/notebook_service.h"
 #include "app/store/domains/probability.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/foundation/scalar/context_inputs.h"
 #include "app/json/math_document_json.h"
+#include "app/scalar_items/context_inputs.h"
 #include "core/parser/item_reader.h"
 #include "core/rational.h"
 

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "app/foundation/connected/connected_helpers.h"
-#include "app/foundation/connected/references.h"
+#include "app/group_links/references.h"
 #include "core/algebra/both_sides.h"
 #include "core/algebra/case_filter.h"
 #include "core/algebra/identity.h"

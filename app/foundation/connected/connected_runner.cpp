@@ -7,8 +7,8 @@
 #include <variant>
 
 #include "app/foundation/connected/connected_operations.h"
-#include "app/foundation/connected/references.h"
 #include "app/foundation/connected/resolution.h"
+#include "app/group_links/references.h"
 #include "app/json/command_arguments.h"
 #include "app/json/errors_json.h"
 #include "app/store/limits.h"

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/foundation/connected/identity.h"
-#include "app/foundation/connected/references.h"
+#include "app/group_links/references.h"
+#include "app/identity/connected.h"
 #include "app/json/command_arguments.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/foundation/glue.h"
+#include "app/foundation/item_refs.h"
 #include "app/testing/connected_groups.h"
 
 namespace kelvra::app::connected_group_commands_test {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-#include "app/foundation/connected/references.h"
+#include "app/group_links/references.h"
 #include "app/json/command_arguments.h"
 #include "core/expr.h"
 #include "core/json/codec.h"

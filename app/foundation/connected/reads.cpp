@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/foundation/connected/group_graph.h"
-#include "app/foundation/connected/identity.h"
-#include "app/foundation/connected/references.h"
+#include "app/group_links/references.h"
+#include "app/identity/connected.h"
 #include "app/json/connected_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/record_readers.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-#include "app/foundation/connected/references.h"
+#include "app/group_links/references.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/rewrite.h"

@@ -8,7 +8,7 @@
 
 #include "app/foundation/connected/connected_runner.h"
 #include "app/foundation/connected/group_commands.h"
-#include "app/foundation/connected/references.h"
+#include "app/group_links/references.h"
 #include "app/json/command_arguments.h"
 #include "app/json/connected_json.h"
 #include "core/json/codec.h"

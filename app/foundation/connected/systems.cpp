@@ -5,8 +5,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/foundation/connected/references.h"
-#include "app/foundation/scalar/review_helpers.h"
+#include "app/group_links/references.h"
+#include "app/scalar_items/review_helpers.h"
 #include "app/store/ids.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"

@@ -8,16 +8,16 @@
 #include <variant>
 #include <vector>
 
-#include "app/foundation/connected/linked_commands.h"
-#include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/counting/item.h"
+#include "app/copied_values/sources.h"
+#include "app/exact_inputs/request_inputs.h"
+#include "app/finite_items/counting_item.h"
 #include "app/foundation/counting/operations.h"
 #include "app/foundation/counting/review.h"
-#include "app/foundation/counting/sources.h"
-#include "app/foundation/geometry/request_inputs.h"
-#include "app/foundation/glue.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/seeding.h"
+#include "app/group_links/linked_commands.h"
+#include "app/group_links/linked_inputs.h"
 #include "app/store/ids.h"
 #include "app/store/limits.h"
 #include "core/budget.h"

@@ -1,9 +1,9 @@
 #include "app/foundation/counting/links.h"
 
-#include "app/foundation/connected/linked_group_checks.h"
-#include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/counting/identity.h"
-#include "app/foundation/counting/item.h"
+#include "app/finite_items/counting_item.h"
+#include "app/group_links/linked_group_checks.h"
+#include "app/group_links/linked_inputs.h"
+#include "app/identity/counting.h"
 
 namespace kelvra::app {
 

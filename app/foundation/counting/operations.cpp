@@ -3,10 +3,10 @@
 #include <memory>
 #include <utility>
 
-#include "app/foundation/counting/item.h"
-#include "app/foundation/counting/parameters.h"
-#include "app/foundation/geometry/value_expressions.h"
-#include "app/foundation/glue.h"
+#include "app/exact_inputs/value_expressions.h"
+#include "app/finite_items/counting_item.h"
+#include "app/finite_items/counting_parameters.h"
+#include "app/foundation/item_refs.h"
 #include "core/counting/entry.h"
 #include "core/counting/specification_json.h"
 #include "core/json/codec.h"

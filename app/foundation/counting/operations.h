@@ -14,7 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
-#include "app/foundation/counting/finite_items.h"
+#include "app/finite_items/finite_items.h"
 #include "app/json/counting_json.h"
 #include "app/json/item_request.h"
 #include "app/json/math_document_json.h"

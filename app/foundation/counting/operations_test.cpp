@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/counting/item.h"
+#include "app/finite_items/counting_item.h"
 #include "app/testing/counting_items.h"
 #include "app/testing/number_items.h"
 

@@ -7,13 +7,13 @@
 #include <variant>
 #include <vector>
 
-#include "app/foundation/connected/linked_review.h"
+#include "app/copied_values/sources.h"
+#include "app/finite_items/counting_item.h"
+#include "app/finite_items/counting_parameters.h"
 #include "app/foundation/counting/choice_lookups.h"
-#include "app/foundation/counting/item.h"
-#include "app/foundation/counting/parameters.h"
-#include "app/foundation/counting/sources.h"
-#include "app/foundation/glue.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
+#include "app/group_links/linked_review.h"
 #include "app/json/command_arguments.h"
 #include "app/store/ids.h"
 #include "core/budget.h"

@@ -13,7 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
-#include "app/foundation/connected/linked_review.h"
+#include "app/group_links/linked_review.h"
 #include "app/json/counting_json.h"
 #include "app/store/math_document_state.h"
 #include "core/counting/specification.h"

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/counting/finite_items.h"
+#include "app/finite_items/finite_items.h"
 #include "app/foundation/counting/operations.h"
+#include "app/group_links/linked_inputs.h"
 
 namespace kelvra::app {
 

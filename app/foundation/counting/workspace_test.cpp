@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/counting/item.h"
+#include "app/finite_items/counting_item.h"
 #include "app/json/errors_json.h"
 #include "app/testing/counting_items.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/data/identity.h"
 #include "app/foundation/data/versions.h"
+#include "app/identity/data.h"
 #include "app/store/view_common.h"
 #include "core/data/data_json.h"
 #include "core/data/specification.h"

@@ -6,7 +6,6 @@
 #include <variant>
 #include <vector>
 
-#include "app/foundation/connected/linked_inputs.h"
 #include "app/foundation/data/accept.h"
 #include "app/foundation/data/append.h"
 #include "app/foundation/data/captured.h"
@@ -14,9 +13,10 @@
 #include "app/foundation/data/operations.h"
 #include "app/foundation/data/row_edits.h"
 #include "app/foundation/data/versions.h"
-#include "app/foundation/glue.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/seeding.h"
+#include "app/group_links/linked_inputs.h"
 #include "app/store/ids.h"
 #include "app/store/limits.h"
 #include "core/budget.h"

@@ -9,9 +9,9 @@
 #include <utility>
 #include <variant>
 
+#include "app/finite_items/probability_inputs.h"
+#include "app/finite_items/probability_item.h"
 #include "app/foundation/data/captured.h"
-#include "app/foundation/probability/inputs.h"
-#include "app/foundation/probability/item.h"
 #include "app/foundation/request_readers.h"
 #include "app/json/command_arguments.h"
 #include "core/data/analysis.h"

@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/finite_items/probability_item.h"
 #include "app/foundation/data/operations.h"
 #include "app/foundation/data/views.h"
-#include "app/foundation/probability/item.h"
 #include "app/testing/data_documents.h"
 #include "app/testing/probability_items.h"
 #include "core/data/testing/data_fixtures.h"

@@ -9,7 +9,7 @@
 #include "app/foundation/data/lookups.h"
 #include "app/foundation/data/operations.h"
 #include "app/foundation/data/views.h"
-#include "app/foundation/glue.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
 #include "app/json/command_arguments.h"
 #include "app/json/integers_json.h"

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/probability/item.h"
+#include "app/finite_items/probability_item.h"
+#include "app/group_links/linked_inputs.h"
 #include "app/store/record_readers.h"
 #include "core/data/data_json.h"
 #include "core/json/member.h"

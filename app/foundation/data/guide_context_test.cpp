@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/foundation/probability/item.h"
+#include "app/finite_items/probability_item.h"
 #include "app/testing/data_documents.h"
 #include "app/testing/probability_items.h"
 

@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/finite_items/probability_item.h"
 #include "app/foundation/data/captured.h"
 #include "app/foundation/data/comparison.h"
 #include "app/foundation/data/membership.h"
 #include "app/foundation/data/versions.h"
 #include "app/foundation/data/views.h"
-#include "app/foundation/probability/item.h"
 #include "app/foundation/request_readers.h"
 #include "app/json/command_arguments.h"
 #include "core/data/analysis.h"

@@ -8,7 +8,7 @@
 #include "app/foundation/data/membership.h"
 #include "app/foundation/data/operations.h"
 #include "app/foundation/data/views.h"
-#include "app/foundation/glue.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
 #include "core/budget.h"
 #include "core/json/codec.h"

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "app/foundation/probability/inputs.h"
-#include "app/foundation/probability/item.h"
+#include "app/finite_items/probability_inputs.h"
+#include "app/finite_items/probability_item.h"
 #include "app/foundation/request_readers.h"
 #include "app/json/command_arguments.h"
 #include "core/budget.h"

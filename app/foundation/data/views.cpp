@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "app/finite_items/probability_item.h"
 #include "app/foundation/data/captured.h"
 #include "app/foundation/data/versions.h"
-#include "app/foundation/probability/item.h"
 #include "app/foundation/request_readers.h"
 #include "app/json/math_document_json.h"
 #include "core/budget.h"

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/finite_items/probability_item.h"
 #include "app/foundation/data/captured.h"
-#include "app/foundation/probability/item.h"
 #include "app/testing/data_documents.h"
 #include "app/testing/probability_items.h"
 #include "core/data/data_json.h"

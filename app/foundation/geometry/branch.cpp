@@ -7,19 +7,19 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/connected/group_commands.h"
-#include "app/foundation/connected/identity.h"
-#include "app/foundation/connected/references.h"
+#include "app/exact_inputs/request_inputs.h"
+#include "app/exact_inputs/value_expressions.h"
+#include "app/foundation/family_routes.h"
 #include "app/foundation/geometry/captured_inputs.h"
 #include "app/foundation/geometry/captured_review_input.h"
-#include "app/foundation/geometry/identity.h"
-#include "app/foundation/geometry/items.h"
 #include "app/foundation/geometry/lookups.h"
-#include "app/foundation/geometry/object_items.h"
 #include "app/foundation/geometry/overlay.h"
-#include "app/foundation/geometry/request_inputs.h"
-#include "app/foundation/geometry/value_expressions.h"
-#include "app/foundation/glue.h"
+#include "app/foundation/item_refs.h"
+#include "app/function_items/items.h"
+#include "app/function_items/object_items.h"
+#include "app/group_links/references.h"
+#include "app/identity/connected.h"
+#include "app/identity/geometry.h"
 #include "app/json/geometry_items.h"
 #include "app/store/ids.h"
 #include "core/algebra/scalar_family.h"
@@ -122,7 +122,7 @@ Result<void> branch_group(const MathDocumentState& input, const MathDocumentStat
        {{"scope", core::write_json_value(ScopeRef{group.scope_id, group.id})},
         {"baseDocumentId", working.document ? json(working.document->id) : json(nullptr)},
         {"title", group.title + std::string(kBranchTitleSuffix)}}}};
-  auto answered = apply_algebra_group_command(working, "branch_algebra_scope", arguments);
+  auto answered = apply_family_command(DocumentFamily::connected, "branch_algebra_scope", arguments, working);
   if (!answered) return std::unexpected(std::move(answered.error()));
   if (answered->scopes.empty()) return std::unexpected(branch_group_unavailable());
   const Scope& branched = answered->scopes.back();

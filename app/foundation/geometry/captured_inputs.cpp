@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/connected/references.h"
-#include "app/foundation/geometry/items.h"
-#include "app/foundation/geometry/request_inputs.h"
-#include "app/foundation/geometry/value_expressions.h"
+#include "app/exact_inputs/request_inputs.h"
+#include "app/exact_inputs/value_expressions.h"
 #include "app/foundation/request_readers.h"
+#include "app/function_items/items.h"
+#include "app/group_links/references.h"
 #include "app/json/connected_json.h"
 #include "app/json/geometry_items.h"
 #include "app/json/geometry_json.h"

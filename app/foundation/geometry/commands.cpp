@@ -4,26 +4,26 @@
 #include <utility>
 #include <variant>
 
-#include "app/foundation/connected/references.h"
+#include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/geometry/branch.h"
 #include "app/foundation/geometry/connection_graph.h"
 #include "app/foundation/geometry/construction_review.h"
-#include "app/foundation/geometry/function_review.h"
-#include "app/foundation/geometry/identity.h"
-#include "app/foundation/geometry/items.h"
 #include "app/foundation/geometry/document_edit.h"
+#include "app/foundation/geometry/function_review.h"
 #include "app/foundation/geometry/links.h"
 #include "app/foundation/geometry/lookups.h"
-#include "app/foundation/geometry/object_items.h"
 #include "app/foundation/geometry/operations.h"
 #include "app/foundation/geometry/overlay.h"
-#include "app/foundation/geometry/request_inputs.h"
 #include "app/foundation/seeding.h"
+#include "app/function_items/items.h"
+#include "app/function_items/object_items.h"
+#include "app/group_links/references.h"
+#include "app/identity/geometry.h"
 #include "app/store/ids.h"
 #include "app/store/limits.h"
+#include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/wire/geometry_json.h"
-#include "core/json/codec.h"
 
 namespace kelvra::app {
 

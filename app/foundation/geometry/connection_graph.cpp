@@ -6,9 +6,9 @@
 #include <variant>
 #include <vector>
 
-#include "app/foundation/connected/references.h"
 #include "app/foundation/geometry/definition_cycles.h"
-#include "app/foundation/geometry/object_items.h"
+#include "app/function_items/object_items.h"
+#include "app/group_links/references.h"
 #include "app/json/geometry_items.h"
 #include "core/geometry/construction_check.h"
 #include "core/geometry/constructor_lists.h"

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "app/foundation/geometry/items.h"
-#include "app/foundation/geometry/request_inputs.h"
+#include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/seeding.h"
+#include "app/function_items/items.h"
 #include "app/store/ids.h"
 #include "core/json/member.h"
 

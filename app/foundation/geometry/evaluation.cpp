@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "app/foundation/geometry/object_items.h"
 #include "app/foundation/geometry/value_displays.h"
+#include "app/function_items/object_items.h"
 #include "app/json/errors_json.h"
 #include "core/functions/declared_functions.h"
 #include "core/functions/function_expr_json.h"
@@ -14,8 +14,8 @@
 #include "core/geometry/construction_check.h"
 #include "core/geometry/constructor_lists.h"
 #include "core/json/codec.h"
-#include "core/wire/geometry_json.h"
 #include "core/numeric.h"
+#include "core/wire/geometry_json.h"
 
 namespace kelvra::app {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/glue.h"
+#include "app/foundation/item_refs.h"
 #include "app/testing/geometry_reviews.h"
 #include "core/functions/function_builders.h"
 #include "core/functions/function_expr_json.h"

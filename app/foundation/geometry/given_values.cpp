@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/connected/identity.h"
-#include "app/foundation/geometry/identity.h"
-#include "app/foundation/geometry/request_inputs.h"
-#include "app/foundation/scalar/review_helpers.h"
+#include "app/exact_inputs/request_inputs.h"
+#include "app/identity/connected.h"
+#include "app/identity/geometry.h"
+#include "app/scalar_items/review_helpers.h"
 #include "core/expr.h"
 #include "core/functions/function_expr_json.h"
 #include "core/json/member.h"

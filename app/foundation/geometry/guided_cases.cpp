@@ -6,7 +6,7 @@
 #include "app/foundation/geometry/captured_review_input.h"
 #include "app/foundation/geometry/commands.h"
 #include "app/foundation/geometry/overlay.h"
-#include "app/foundation/glue.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
 #include "app/json/command_arguments.h"
 #include "app/json/geometry_items.h"

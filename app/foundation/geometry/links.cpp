@@ -7,11 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/connected/group_workspace.h"
-#include "app/foundation/connected/references.h"
-#include "app/foundation/geometry/items.h"
 #include "app/foundation/geometry/overlay.h"
 #include "app/foundation/request_readers.h"
+#include "app/function_items/items.h"
+#include "app/group_links/group_workspace.h"
+#include "app/group_links/references.h"
 #include "app/json/geometry_items.h"
 #include "app/json/geometry_json.h"
 #include "app/store/ids.h"

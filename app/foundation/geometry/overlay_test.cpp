@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/foundation/connected/references.h"
+#include "app/group_links/references.h"
 #include "app/testing/connected_groups.h"
 
 namespace kelvra::app::geometry_overlay_test {

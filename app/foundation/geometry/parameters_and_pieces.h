@@ -12,8 +12,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/exact_inputs/value_expressions.h"
 #include "app/foundation/geometry/definition_cycles.h"
-#include "app/foundation/geometry/value_expressions.h"
 #include "app/json/geometry_json.h"
 #include "core/budget.h"
 #include "core/functions/function_expr.h"

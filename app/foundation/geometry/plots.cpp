@@ -5,10 +5,10 @@
 #include <variant>
 #include <vector>
 
-#include "app/foundation/geometry/function_definitions.h"
-#include "app/foundation/geometry/identity.h"
-#include "app/foundation/geometry/object_items.h"
-#include "app/foundation/geometry/scalar_bindings.h"
+#include "app/function_items/function_definitions.h"
+#include "app/function_items/object_items.h"
+#include "app/group_links/scalar_bindings.h"
+#include "app/identity/geometry.h"
 #include "core/wire/plot_sampling_json.h"
 
 namespace kelvra::app {

@@ -4,17 +4,17 @@
 #include <string>
 #include <utility>
 
+#include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/geometry/commands.h"
 #include "app/foundation/geometry/evaluation.h"
-#include "app/foundation/geometry/function_definitions.h"
-#include "app/foundation/geometry/items.h"
-#include "app/foundation/geometry/object_items.h"
 #include "app/foundation/geometry/overlay.h"
 #include "app/foundation/geometry/plots.h"
-#include "app/foundation/geometry/request_inputs.h"
-#include "app/foundation/geometry/scalar_bindings.h"
 #include "app/foundation/geometry/value_displays.h"
 #include "app/foundation/request_readers.h"
+#include "app/function_items/function_definitions.h"
+#include "app/function_items/items.h"
+#include "app/function_items/object_items.h"
+#include "app/group_links/scalar_bindings.h"
 #include "app/json/geometry_items.h"
 #include "core/functions/view_sampling.h"
 #include "core/json/member.h"

@@ -4,17 +4,17 @@
 #include <utility>
 #include <vector>
 
+#include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/geometry/captured_inputs.h"
 #include "app/foundation/geometry/connection_graph.h"
 #include "app/foundation/geometry/evaluation.h"
-#include "app/foundation/geometry/function_definitions.h"
-#include "app/foundation/geometry/items.h"
-#include "app/foundation/geometry/object_items.h"
 #include "app/foundation/geometry/plots.h"
-#include "app/foundation/geometry/request_inputs.h"
-#include "app/foundation/geometry/scalar_bindings.h"
 #include "app/foundation/geometry/value_displays.h"
 #include "app/foundation/request_readers.h"
+#include "app/function_items/function_definitions.h"
+#include "app/function_items/items.h"
+#include "app/function_items/object_items.h"
+#include "app/group_links/scalar_bindings.h"
 #include "app/json/errors_json.h"
 #include "app/json/geometry_items.h"
 #include "app/json/math_document_json.h"

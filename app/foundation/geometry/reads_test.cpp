@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/geometry/captured_inputs.h"
-#include "app/foundation/geometry/identity.h"
-#include "app/foundation/geometry/request_inputs.h"
+#include "app/identity/geometry.h"
 #include "app/testing/geometry_documents.h"
 #include "app/testing/geometry_store_notebook.h"
 #include "app/testing/must.h"

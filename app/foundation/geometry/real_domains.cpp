@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/foundation/geometry/value_expressions.h"
+#include "app/exact_inputs/value_expressions.h"
 #include "core/functions/domain_sets.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/real_domain.h"

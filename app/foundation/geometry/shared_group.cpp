@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "app/foundation/connected/group_workspace.h"
-#include "app/foundation/connected/identity.h"
-#include "app/foundation/connected/references.h"
-#include "app/foundation/geometry/identity.h"
-#include "app/foundation/geometry/items.h"
-#include "app/foundation/geometry/request_inputs.h"
+#include "app/exact_inputs/request_inputs.h"
+#include "app/function_items/items.h"
+#include "app/group_links/group_workspace.h"
+#include "app/group_links/references.h"
+#include "app/identity/connected.h"
+#include "app/identity/geometry.h"
 #include "app/store/ids.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"

@@ -1,7 +1,7 @@
 #include "app/foundation/integers/branch.h"
 
-#include "app/foundation/connected/linked_commands.h"
 #include "app/foundation/integers/investigations.h"
+#include "app/group_links/linked_commands.h"
 
 namespace kelvra::app {
 

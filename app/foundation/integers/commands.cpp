@@ -5,16 +5,16 @@
 #include <variant>
 #include <vector>
 
-#include "app/foundation/connected/linked_commands.h"
-#include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/geometry/request_inputs.h"
-#include "app/foundation/glue.h"
+#include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/integers/branch.h"
 #include "app/foundation/integers/investigations.h"
 #include "app/foundation/integers/review.h"
 #include "app/foundation/integers/sources.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/seeding.h"
+#include "app/group_links/linked_commands.h"
+#include "app/group_links/linked_inputs.h"
 #include "app/store/ids.h"
 #include "app/store/limits.h"
 #include "core/json/member.h"

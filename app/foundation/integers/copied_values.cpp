@@ -2,21 +2,19 @@
 
 #include <utility>
 
-#include "app/foundation/connected/connected_runner.h"
 #include "app/foundation/family_routes.h"
-#include "app/foundation/geometry/operations.h"
-#include "app/foundation/glue.h"
-#include "app/foundation/counting/identity.h"
-#include "app/foundation/data/identity.h"
-#include "app/foundation/integers/identity.h"
 #include "app/foundation/integers/investigations.h"
-#include "app/foundation/operations/registered_operations.h"
-#include "app/foundation/probability/identity.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
-#include "app/foundation/sequences/identity.h"
+#include "app/identity/counting.h"
+#include "app/identity/data.h"
+#include "app/identity/integers.h"
+#include "app/identity/probability.h"
+#include "app/identity/sequences.h"
 #include "app/json/command_arguments.h"
 #include "app/json/connected_json.h"
 #include "app/json/geometry_items.h"
+#include "app/operations/registered_operations.h"
 #include "app/store/view_common.h"
 #include "core/integers/integer_text.h"
 #include "core/json/codec.h"
@@ -36,8 +34,8 @@ bool copied_source_is_connected(const Item& item) {
 }
 
 // The calculation's answer, by the first runner whose test the source
-// passes. Families standing on this one's floor or above hand their runner
-// over through the family routes.
+// passes. The other families hand their runners over through the family
+// routes, so that no domain's foundation includes another's.
 Result<json> run_copied_calculation(const MathDocumentState& workspace, const Item& source, const json& arguments) {
   const auto by_route = [&](DocumentFamily family) {
     core::ComputationBudget budget = core::start_computation_budget();
@@ -47,9 +45,9 @@ Result<json> run_copied_calculation(const MathDocumentState& workspace, const It
   if (item_has_family_id(source, kProbabilityFamilyId)) return by_route(DocumentFamily::probability);
   if (item_has_family_id(source, kCountingFamilyId)) return by_route(DocumentFamily::counting);
   if (item_has_family_id(source, kSequenceFamilyId)) return by_route(DocumentFamily::sequences);
+  if (is_scalar_family_v3(source)) return by_route(DocumentFamily::functions_geometry);
+  if (copied_source_is_connected(source)) return by_route(DocumentFamily::connected);
   core::ComputationBudget budget = core::start_computation_budget();
-  if (is_scalar_family_v3(source)) return run_geometry_operation(workspace, arguments, budget);
-  if (copied_source_is_connected(source)) return run_connected_operation(workspace, arguments, budget);
   if (item_has_family_id(source, kIntegerFamilyId))
     return run_integer_operation(workspace, read_item_request(arguments), budget);
   return run_operation_in_notation(workspace, arguments);

@@ -5,11 +5,11 @@
 #include <utility>
 #include <variant>
 
-#include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/geometry/request_inputs.h"
-#include "app/foundation/geometry/scalar_bindings.h"
-#include "app/foundation/integers/identity.h"
+#include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/request_readers.h"
+#include "app/group_links/linked_inputs.h"
+#include "app/group_links/scalar_bindings.h"
+#include "app/identity/integers.h"
 #include "app/json/command_arguments.h"
 #include "core/integers/integer_dispatcher.h"
 #include "core/integers/integer_text.h"

@@ -1,9 +1,9 @@
 #include "app/foundation/integers/links.h"
 
-#include "app/foundation/connected/linked_group_checks.h"
-#include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/integers/identity.h"
 #include "app/foundation/integers/investigations.h"
+#include "app/group_links/linked_group_checks.h"
+#include "app/group_links/linked_inputs.h"
+#include "app/identity/integers.h"
 
 namespace kelvra::app {
 

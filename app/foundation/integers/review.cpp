@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/connected/references.h"
-#include "app/foundation/glue.h"
 #include "app/foundation/integers/copied_values.h"
 #include "app/foundation/integers/investigations.h"
 #include "app/foundation/integers/sources.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
+#include "app/group_links/references.h"
 #include "app/json/command_arguments.h"
 #include "app/store/ids.h"
 #include "core/json/member.h"

@@ -3,10 +3,10 @@
 #include <string>
 #include <utility>
 
-#include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/glue.h"
 #include "app/foundation/integers/investigations.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
+#include "app/group_links/linked_inputs.h"
 #include "app/json/errors_json.h"
 #include "app/json/integers_json.h"
 #include "app/json/math_document_json.h"

@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "app/foundation/logic/argument_edits.h"
-#include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/proof_edits.h"
-#include "app/store/domains/logic_proof_records.h"
 #include "app/foundation/seeding.h"
+#include "app/identity/logic.h"
+#include "app/store/domains/logic_proof_records.h"
 #include "app/store/ids.h"
 #include "app/store/limits.h"
 #include "app/store/record_readers.h"
@@ -99,13 +99,6 @@ Result<void> dispatch_logic_command(std::string_view name, const MathDocumentSta
 }
 
 }  // namespace
-
-bool is_logic_document_command(std::string_view name, const nlohmann::json& payload) {
-  if (name.ends_with("logic_proof")) return true;
-  if (name != "set_math_context" && name != "accept_math_items") return false;
-  const std::string* family = core::json_text_member(payload, "family");
-  return family != nullptr && *family == kLogicFamilyId;
-}
 
 Result<MathDocumentChange> edit_logic_document(std::string_view name, const nlohmann::json& arguments,
                                                MathDocumentState input) {

@@ -17,11 +17,6 @@
 
 namespace kelvra::app {
 
-// Whether this edit serves the command: every name ending in "logic_proof",
-// and set_math_context and accept_math_items whose payload's `family` is the
-// text "logic-v1".
-bool is_logic_document_command(std::string_view name, const nlohmann::json& payload);
-
 // The change one command makes, or its refusal. The arguments are the
 // command envelope: only its `payload` (null when absent) is read. Every
 // command is checked against the current document first (stale_document

@@ -8,14 +8,14 @@
 #include <utility>
 #include <variant>
 
-#include "app/foundation/logic/identity.h"
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/proof_edit_actions.h"
 #include "app/foundation/logic/proof_line_edits.h"
 #include "app/foundation/logic/proof_lines.h"
-#include "app/store/domains/logic_proof_records.h"
 #include "app/foundation/logic/review_helpers.h"
+#include "app/identity/logic.h"
+#include "app/store/domains/logic_proof_records.h"
 #include "app/store/ids.h"
 #include "core/json/member.h"
 #include "core/logic/formula_checks.h"

@@ -8,16 +8,16 @@
 #include <variant>
 #include <vector>
 
-#include "app/foundation/connected/linked_commands.h"
-#include "app/foundation/geometry/request_inputs.h"
-#include "app/foundation/glue.h"
-#include "app/foundation/probability/inputs.h"
-#include "app/foundation/probability/item.h"
+#include "app/exact_inputs/request_inputs.h"
+#include "app/finite_items/probability_inputs.h"
+#include "app/finite_items/probability_item.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/probability/operations.h"
 #include "app/foundation/probability/review.h"
 #include "app/foundation/probability/sources.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/seeding.h"
+#include "app/group_links/linked_commands.h"
 #include "app/store/ids.h"
 #include "app/store/limits.h"
 #include "core/budget.h"

@@ -3,13 +3,13 @@
 #include <string>
 #include <utility>
 
-#include "app/foundation/counting/identity.h"
-#include "app/foundation/counting/item.h"
-#include "app/foundation/counting/parameters.h"
-#include "app/foundation/glue.h"
-#include "app/foundation/probability/inputs.h"
-#include "app/foundation/probability/item.h"
+#include "app/finite_items/counting_item.h"
+#include "app/finite_items/counting_parameters.h"
+#include "app/finite_items/probability_inputs.h"
+#include "app/finite_items/probability_item.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
+#include "app/identity/counting.h"
 #include "app/json/command_arguments.h"
 #include "app/store/ids.h"
 #include "app/store/view_common.h"

@@ -1,9 +1,9 @@
 #include "app/foundation/probability/links.h"
 
-#include "app/foundation/connected/linked_group_checks.h"
-#include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/probability/identity.h"
-#include "app/foundation/probability/item.h"
+#include "app/finite_items/probability_item.h"
+#include "app/group_links/linked_group_checks.h"
+#include "app/group_links/linked_inputs.h"
+#include "app/identity/probability.h"
 
 namespace kelvra::app {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "app/foundation/probability/inputs.h"
-#include "app/foundation/probability/item.h"
+#include "app/finite_items/probability_inputs.h"
+#include "app/finite_items/probability_item.h"
 #include "core/json/format.h"
 #include "core/json/parse.h"
 #include "core/probability/entry.h"

@@ -13,7 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
-#include "app/foundation/counting/finite_items.h"
+#include "app/finite_items/finite_items.h"
 #include "app/json/item_request.h"
 #include "app/json/probability_context_json.h"
 #include "app/store/math_document_state.h"

@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/connected/linked_review.h"
-#include "app/foundation/counting/item.h"
+#include "app/finite_items/counting_item.h"
+#include "app/finite_items/probability_inputs.h"
+#include "app/finite_items/probability_item.h"
 #include "app/foundation/family_routes.h"
-#include "app/foundation/probability/inputs.h"
-#include "app/foundation/probability/item.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/probability/sources.h"
-#include "app/foundation/glue.h"
 #include "app/foundation/request_readers.h"
+#include "app/group_links/linked_review.h"
 #include "core/budget.h"
 #include "core/json/codec.h"
 #include "core/json/format.h"

@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/counting/item.h"
-#include "app/foundation/probability/item.h"
+#include "app/finite_items/counting_item.h"
+#include "app/finite_items/probability_item.h"
 #include "app/testing/probability_items.h"
 #include "core/json/format.h"
 

@@ -3,9 +3,9 @@
 #include <string_view>
 #include <utility>
 
-#include "app/foundation/connected/linked_review.h"
-#include "app/foundation/counting/sources.h"
+#include "app/copied_values/sources.h"
 #include "app/foundation/item_sources.h"
+#include "app/group_links/linked_review.h"
 #include "core/probability/values.h"
 #include "core/rational.h"
 #include "core/value_json/rational_json.h"

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/probability/item.h"
+#include "app/finite_items/probability_item.h"
 #include "app/testing/probability_items.h"
 
 namespace kelvra::app {

@@ -7,15 +7,14 @@
 #include <variant>
 #include <vector>
 
-#include "app/foundation/algebra/item_meaning.h"
 #include "app/foundation/family_routes.h"
-#include "app/foundation/glue.h"
-#include "app/foundation/logic/logic_document_edit.h"
-#include "app/foundation/operations/registered_operations.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
-#include "app/foundation/scalar/context_inputs.h"
-#include "app/foundation/scalar/review_helpers.h"
 #include "app/foundation/seeding.h"
+#include "app/operations/registered_operations.h"
+#include "app/scalar_items/context_inputs.h"
+#include "app/scalar_items/item_meaning.h"
+#include "app/scalar_items/review_helpers.h"
 #include "app/store/ids.h"
 #include "app/store/limits.h"
 #include "app/store/receipts.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/glue.h"
+#include "app/foundation/item_refs.h"
 #include "app/testing/scalar_items.h"
 #include "core/json/codec.h"
 #include "core/rational.h"

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/scalar/evaluation.h"
-#include "app/foundation/scalar/workspace.h"
 #include "app/json/errors_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/math_json.h"
+#include "app/scalar_items/evaluation.h"
+#include "app/scalar_items/workspace.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/foundation/glue.h"
-#include "app/foundation/scalar/workspace.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/seeding.h"
+#include "app/scalar_items/workspace.h"
 #include "core/json/codec.h"
 #include "core/rational.h"
 #include "core/value_json/rational_json.h"

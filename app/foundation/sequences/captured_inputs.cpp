@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/foundation/connected/linked_inputs.h"
+#include "app/group_links/linked_inputs.h"
 #include "app/json/sequences_json.h"
 #include "app/store/record_readers.h"
 #include "core/json/member.h"

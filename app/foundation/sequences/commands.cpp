@@ -7,16 +7,16 @@
 #include <variant>
 #include <vector>
 
-#include "app/foundation/connected/group_commands.h"
-#include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/connected/references.h"
-#include "app/foundation/geometry/request_inputs.h"
-#include "app/foundation/glue.h"
+#include "app/exact_inputs/request_inputs.h"
+#include "app/foundation/family_routes.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/seeding.h"
 #include "app/foundation/sequences/function_conversion.h"
 #include "app/foundation/sequences/review.h"
 #include "app/foundation/sequences/sequence_items.h"
+#include "app/group_links/linked_inputs.h"
+#include "app/group_links/references.h"
 #include "app/store/ids.h"
 #include "app/store/limits.h"
 #include "core/json/codec.h"
@@ -189,7 +189,7 @@ Result<void> branch_sequence_group(SequenceEdit& edit, SequenceContext& context)
                            {{"baseDocumentId", sequence_current_document_id(edit.state)},
                             {"scope", core::write_json_value(linked)},
                             {"title", title != nullptr ? *title : std::string(kSequenceBranchTitle)}}}};
-  auto answered = apply_algebra_group_command(edit.state, "branch_algebra_scope", arguments);
+  auto answered = apply_family_command(DocumentFamily::connected, "branch_algebra_scope", arguments, edit.state);
   if (!answered) return std::unexpected(std::move(answered.error()));
   const auto branched = std::ranges::find(answered->scopes, std::optional<ScopeRef>(linked), &Scope::branch_of);
   if (branched == answered->scopes.end() || !answered->document) {

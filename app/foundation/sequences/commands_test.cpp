@@ -9,10 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/glue.h"
+#include "app/foundation/item_refs.h"
 #include "app/testing/number_items.h"
 
-namespace kelvra::app {
+namespace kelvra::app::sequence_commands_test {
 namespace {
 
 using nlohmann::json;
@@ -239,4 +239,4 @@ TEST(SequenceCommand, BranchingCopiesTheItemAndItsGroup) {
 }
 
 }  // namespace
-}  // namespace kelvra::app
+}  // namespace kelvra::app::sequence_commands_test

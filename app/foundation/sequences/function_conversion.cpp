@@ -7,8 +7,8 @@
 #include <utility>
 #include <variant>
 
-#include "app/foundation/geometry/function_definitions.h"
-#include "app/foundation/glue.h"
+#include "app/foundation/item_refs.h"
+#include "app/function_items/function_definitions.h"
 #include "app/json/geometry_items.h"
 #include "app/store/ids.h"
 #include "core/expr.h"

@@ -1,9 +1,9 @@
 #include "app/foundation/sequences/links.h"
 
-#include "app/foundation/connected/linked_group_checks.h"
-#include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/sequences/identity.h"
 #include "app/foundation/sequences/sequence_items.h"
+#include "app/group_links/linked_group_checks.h"
+#include "app/group_links/linked_inputs.h"
+#include "app/identity/sequences.h"
 
 namespace kelvra::app {
 

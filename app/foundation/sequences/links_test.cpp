@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/glue.h"
+#include "app/foundation/item_refs.h"
 #include "app/testing/number_items.h"
 
 namespace kelvra::app {

@@ -7,15 +7,15 @@
 #include <set>
 #include <utility>
 
-#include "app/foundation/connected/references.h"
-#include "app/foundation/geometry/request_inputs.h"
-#include "app/foundation/glue.h"
+#include "app/exact_inputs/request_inputs.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
-#include "app/foundation/scalar/review_helpers.h"
 #include "app/foundation/sequences/function_conversion.h"
 #include "app/foundation/sequences/sequence_items.h"
+#include "app/group_links/references.h"
 #include "app/json/command_arguments.h"
 #include "app/json/errors_json.h"
+#include "app/scalar_items/review_helpers.h"
 #include "app/store/ids.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"

@@ -4,11 +4,11 @@
 #include <utility>
 #include <variant>
 
-#include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/geometry/request_inputs.h"
-#include "app/foundation/geometry/scalar_bindings.h"
+#include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/request_readers.h"
-#include "app/foundation/sequences/identity.h"
+#include "app/group_links/linked_inputs.h"
+#include "app/group_links/scalar_bindings.h"
+#include "app/identity/sequences.h"
 #include "app/json/command_arguments.h"
 #include "core/json/member.h"
 #include "core/sequences/sequence_claims.h"

@@ -5,7 +5,7 @@
 // exact values of its parameters (typed, or a letter of a linked algebra
 // group), what a result depends on, and one operation or formula check run
 // under the answer's size limit. Nothing here writes. (Whether an item is a
-// sequence item at all is `is_sequence_family_item` of the glue.)
+// sequence item at all is `is_sequence_family_item`, app/foundation/item_families.h.)
 
 #include <string_view>
 

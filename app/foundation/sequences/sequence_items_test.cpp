@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/foundation/glue.h"
+#include "app/foundation/item_families.h"
 #include "app/testing/number_items.h"
 
 namespace kelvra::app {

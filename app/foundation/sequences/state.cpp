@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
-#include "app/foundation/connected/linked_inputs.h"
-#include "app/foundation/glue.h"
+#include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/sequences/sequence_items.h"
+#include "app/group_links/linked_inputs.h"
 #include "app/json/errors_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/sequences_json.h"

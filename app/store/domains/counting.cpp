@@ -4,12 +4,12 @@
 #include <array>
 #include <utility>
 
-#include "app/foundation/counting/identity.h"
+#include "app/identity/counting.h"
 #include "app/store/domain_record_inserts.h"
-#include "app/store/domains/linked_item_follow_up.h"
 #include "app/store/domains/geometry.h"
 #include "app/store/domains/integers.h"
 #include "app/store/domains/investigation_contexts.h"
+#include "app/store/domains/linked_item_follow_up.h"
 #include "app/store/domains/sequences.h"
 #include "app/store/ids.h"
 #include "app/store/math_document_store.h"

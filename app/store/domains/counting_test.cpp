@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/foundation/counting/identity.h"
-#include "app/foundation/integers/identity.h"
+#include "app/identity/counting.h"
+#include "app/identity/integers.h"
 #include "app/store/document_change.h"
 #include "app/store/domains/integers.h"
 #include "app/store/domains/linked_item_follow_up.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "app/foundation/data/identity.h"
+#include "app/identity/data.h"
 #include "app/json/command_arguments.h"
 #include "app/json/data_json.h"
 #include "app/store/domain_record_inserts.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/foundation/data/identity.h"
+#include "app/identity/data.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
 #include "app/store/domains/data_imports.h"

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/foundation/counting/identity.h"
-#include "app/foundation/data/identity.h"
-#include "app/foundation/integers/identity.h"
-#include "app/foundation/logic/identity.h"
-#include "app/foundation/probability/identity.h"
-#include "app/foundation/sequences/identity.h"
+#include "app/identity/counting.h"
+#include "app/identity/data.h"
+#include "app/identity/integers.h"
+#include "app/identity/logic.h"
+#include "app/identity/probability.h"
+#include "app/identity/sequences.h"
 #include "app/json/command_arguments.h"
 #include "app/json/geometry_items.h"
 #include "app/json/geometry_json.h"

@@ -1,9 +1,9 @@
 #include "app/store/domains/integers.h"
 
-#include "app/foundation/integers/identity.h"
+#include "app/identity/integers.h"
 #include "app/store/domain_record_inserts.h"
-#include "app/store/domains/linked_item_follow_up.h"
 #include "app/store/domains/investigation_contexts.h"
+#include "app/store/domains/linked_item_follow_up.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_investigation.h"
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/foundation/counting/links.h"
-#include "app/foundation/integers/identity.h"
 #include "app/foundation/integers/links.h"
 #include "app/foundation/probability/links.h"
 #include "app/foundation/sequences/links.h"
-#include "app/foundation/sequences/identity.h"
+#include "app/identity/integers.h"
+#include "app/identity/sequences.h"
 #include "app/store/document_change.h"
 #include "app/store/domains/counting.h"
 #include "app/store/domains/integers.h"

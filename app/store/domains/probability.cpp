@@ -6,15 +6,15 @@
 #include <optional>
 #include <utility>
 
-#include "app/foundation/probability/identity.h"
+#include "app/identity/probability.h"
 #include "app/json/command_arguments.h"
 #include "app/json/question_context_json.h"
 #include "app/store/domain_record_inserts.h"
-#include "app/store/domains/linked_item_follow_up.h"
 #include "app/store/domains/counting.h"
 #include "app/store/domains/geometry.h"
 #include "app/store/domains/integers.h"
 #include "app/store/domains/investigation_contexts.h"
+#include "app/store/domains/linked_item_follow_up.h"
 #include "app/store/domains/sequences.h"
 #include "app/store/notebook_state.h"
 #include "app/store/receipts.h"

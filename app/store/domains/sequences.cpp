@@ -1,9 +1,9 @@
 #include "app/store/domains/sequences.h"
 
-#include "app/foundation/sequences/identity.h"
+#include "app/identity/sequences.h"
 #include "app/store/domain_record_inserts.h"
-#include "app/store/domains/linked_item_follow_up.h"
 #include "app/store/domains/investigation_contexts.h"
+#include "app/store/domains/linked_item_follow_up.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_investigation.h"
 

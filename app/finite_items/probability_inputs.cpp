@@ -1,0 +1,74 @@
+#include "app/finite_items/probability_inputs.h"
+
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "app/finite_items/probability_item.h"
+#include "app/group_links/linked_inputs.h"
+#include "app/group_links/scalar_bindings.h"
+#include "core/json/member.h"
+#include "core/probability/values.h"
+
+namespace kelvra::app {
+
+namespace {
+
+core::MathOutcome<core::BoundedRational> probability_input_missing(std::string message) {
+  return std::unexpected(core::MathError{"missing_input", std::move(message)});
+}
+
+// A linked input's value, in the order the checks are made.
+core::MathOutcome<core::BoundedRational> linked_probability_input(
+    bool group_removed, const std::optional<Result<core::FunctionBindings>>& group, const binding::Scalar& scalar) {
+  if (group_removed) return probability_input_missing("The linked shared group was removed.");
+  if (group && !*group) return probability_input_missing(group->error().message);
+  if (!group) return probability_input_missing("The linked scope is absent.");
+  const auto entry = (*group)->find(scalar.symbol_id);
+  if (entry == (*group)->end()) return probability_input_missing("The linked value is unset.");
+  const auto* rational = std::get_if<core::function_expr::Rational>(&entry->second.variant());
+  if (rational == nullptr) {
+    return std::unexpected(
+        core::MathError{"exact_rational_required", "The linked value is not an exact rational."});
+  }
+  return rational->value;
+}
+
+// A typed input's value in its canonical text, which is all its status
+// keeps: a model's hundreds of typed values are not read into rationals only
+// to be written out again.
+core::MathOutcome<std::string> typed_probability_input(const binding::Local& local) {
+  if (!local.value) return std::unexpected(core::MathError{"missing_input", "This input has no value."});
+  return core::probability_canonical_value_text(*local.value);
+}
+
+}  // namespace
+
+Result<nlohmann::json> evaluate_probability_inputs(const MathDocumentState& workspace,
+                                                   const ProbabilityContext& context,
+                                                   core::ComputationBudget& budget) {
+  if (!core::json_strictly_equal(context.profile, probability_profile_value())) {
+    return std::unexpected(invalid_request_error("This probability profile needs a compatible reader."));
+  }
+  // One evaluation of the group serves every linked input.
+  std::optional<Result<core::FunctionBindings>> group;
+  if (context.scalar_scope) group = resolve_scalar_binding_by_symbol_id(workspace, *context.scalar_scope, budget);
+  const bool group_removed = context_marked_group_removed(workspace, context.id);
+  nlohmann::json statuses = nlohmann::json::object();
+  for (const InputBinding& binding : context.bindings) {
+    statuses[binding.input_id] = std::visit(
+        [&](const auto& bound) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(bound)>, binding::Local>) {
+            return core::write_canonical_input_status(typed_probability_input(bound));
+          } else {
+            return core::write_input_status(linked_probability_input(group_removed, group, bound));
+          }
+        },
+        static_cast<const std::variant<binding::Local, binding::Scalar>&>(binding.binding));
+  }
+  return statuses;
+}
+
+}  // namespace kelvra::app

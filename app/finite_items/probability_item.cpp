@@ -1,0 +1,78 @@
+#include "app/finite_items/probability_item.h"
+
+#include <utility>
+
+#include "app/foundation/request_readers.h"
+#include "app/group_links/linked_inputs.h"
+#include "app/identity/probability.h"
+#include "app/store/record_readers.h"
+#include "app/store/view_common.h"
+#include "core/json/member.h"
+#include "core/probability/check.h"
+#include "core/probability/specification_json.h"
+
+namespace kelvra::app {
+
+nlohmann::json probability_family_value() { return {{"id", kProbabilityFamilyId}, {"version", 1}}; }
+
+nlohmann::json probability_profile_value() { return {{"id", kFiniteProbabilityProfileId}, {"version", 1}}; }
+
+bool is_probability_investigation(const Item& item) { return item_has_family_id(item, kProbabilityFamilyId); }
+
+Result<core::ProbabilitySpecification> read_probability_item_specification(const Item& item) {
+  if (!item.meaning) return std::unexpected(invalid_request_error("Review the meaning of this Probability item."));
+  if (!core::json_strictly_equal(core::json_member_or_null(*item.meaning, "family"), probability_family_value())) {
+    return std::unexpected(new_app_error("family_unavailable", "This probability needs a compatible family reader."));
+  }
+  auto specification =
+      core::wire_read_probability_specification_value(core::json_member_or_null(*item.meaning, "payload"));
+  if (!specification) return std::unexpected(invalid_data_error());
+  if (auto valid = core::validate_probability_specification(*specification); !valid) {
+    return std::unexpected(math_error_to_app_error(valid.error()));
+  }
+  return std::move(*specification);
+}
+
+Result<std::shared_ptr<const core::ProbabilitySpecification>> find_probability_item_specification(
+    const MathDocumentState& workspace, const Item& item) {
+  if (const auto kept = workspace.probability_specifications.find(item.id);
+      kept != workspace.probability_specifications.end()) {
+    return kept->second;
+  }
+  auto specification = read_probability_item_specification(item);
+  if (!specification) return std::unexpected(std::move(specification.error()));
+  return std::make_shared<const core::ProbabilitySpecification>(std::move(*specification));
+}
+
+Result<const ProbabilityContext*> find_item_probability_context(const MathDocumentState& workspace,
+                                                                const Item& item) {
+  if (item.context_version_id) {
+    for (const ProbabilityContext& context : workspace.probability_contexts) {
+      if (context.id == *item.context_version_id && context.notebook_id == item.notebook_id &&
+          context.scope_id == item.scope_id) {
+        return &context;
+      }
+    }
+  }
+  return std::unexpected(invalid_request_error("The recorded Probability context is unavailable."));
+}
+
+Result<nlohmann::json> load_probability_item_context(const MathDocumentState& workspace, const ItemRequest& request) {
+  auto item = find_document_item(workspace, request);
+  if (!item) return std::unexpected(std::move(item.error()));
+  auto context = find_item_probability_context(workspace, **item);
+  if (!context) return std::unexpected(std::move(context.error()));
+  return write_linked_inputs_snapshot(workspace, **item, wire_write_probability_context_value(**context),
+                                      (*context)->scalar_scope, probability_profile_value());
+}
+
+Result<MathDocumentState> read_captured_probability_context(const nlohmann::json& captured) {
+  auto workspace = read_linked_inputs_snapshot(captured);
+  if (!workspace) return workspace;
+  auto context = parse_record_value<ProbabilityContext>(core::json_member_or_null(captured, "context"));
+  if (!context) return std::unexpected(std::move(context.error()));
+  workspace->probability_contexts.push_back(std::move(*context));
+  return workspace;
+}
+
+}  // namespace kelvra::app

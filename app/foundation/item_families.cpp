@@ -1,0 +1,33 @@
+#include "app/foundation/item_families.h"
+
+#include <string_view>
+
+#include "app/identity/integers.h"
+#include "app/identity/sequences.h"
+#include "app/store/view_common.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+bool found_item_has_family(const Result<const Item*>& lookup, std::string_view family_id) {
+  return lookup && *lookup != nullptr && item_has_family_id(**lookup, family_id);
+}
+
+}  // namespace
+
+bool is_integer_family_item(Result<const Item*> lookup) {
+  return found_item_has_family(lookup, kIntegerFamilyId);
+}
+
+bool is_sequence_family_item(Result<const Item*> lookup) {
+  return found_item_has_family(lookup, kSequenceFamilyId);
+}
+
+bool json_family_version_is_two(const nlohmann::json& meaning) {
+  const nlohmann::json& version = core::json_member_or_null(core::json_member_or_null(meaning, "family"), "version");
+  return version.is_number_integer() && version == 2;
+}
+
+}  // namespace kelvra::app

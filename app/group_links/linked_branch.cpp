@@ -1,0 +1,59 @@
+#include "app/group_links/linked_branch.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "app/foundation/family_routes.h"
+#include "app/group_links/references.h"
+#include "core/json/codec.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+Result<LinkedGroupBranch> branch_linked_group(const MathDocumentState& workspace, const nlohmann::json& payload,
+                                              const ScopeRef& linked, std::string_view default_title,
+                                              const std::vector<ValueBinding*>& bindings) {
+  using nlohmann::json;
+  const std::string* title = core::json_text_member(payload, "title");
+  const json command = {
+      {"payload",
+       core::json_object_of("baseDocumentId", workspace.document ? json(workspace.document->id) : json(nullptr),
+                            "scope", core::write_json_value(linked), "title",
+                            title != nullptr ? *title : std::string(default_title))}};
+  auto branched = apply_family_command(DocumentFamily::connected, "branch_algebra_scope", command, workspace);
+  if (!branched) return std::unexpected(std::move(branched.error()));
+  const auto branch = std::ranges::find(branched->scopes, std::optional<ScopeRef>(linked), &Scope::branch_of);
+  if (branch == branched->scopes.end() || !branched->document) {
+    return std::unexpected(invalid_request_error("The shared group branch was not created."));
+  }
+  auto group = resolve_algebra_group_ref(workspace, json{{"scope", core::write_json_value(linked)}});
+  if (!group) return std::unexpected(std::move(group.error()));
+  auto original = find_algebra_group_context(workspace, **group);
+  if (!original) return std::unexpected(std::move(original.error()));
+  const auto renamed = std::ranges::find(branched->contexts, branch->context_version_id, &Context::id);
+  if (renamed == branched->contexts.end()) {
+    return std::unexpected(invalid_request_error("The branched context is unavailable."));
+  }
+
+  for (ValueBinding* bound : bindings) {
+    auto* scalar = std::get_if<binding::Scalar>(bound);
+    if (scalar == nullptr) continue;
+    const auto& symbols = (*original)->symbols;
+    const auto symbol = std::ranges::find(symbols, scalar->symbol_id, &ContextSymbol::id);
+    if (symbol == symbols.end()) return std::unexpected(invalid_request_error("The original binding is unavailable."));
+    const auto same_name = std::ranges::find(renamed->symbols, symbol->name, &ContextSymbol::name);
+    if (same_name == renamed->symbols.end()) {
+      return std::unexpected(invalid_request_error("The branch binding is unavailable."));
+    }
+    scalar->symbol_id = same_name->id;
+  }
+  ScopeRef scope{branch->scope_id, branch->id};
+  Document document = std::move(*branched->document);
+  branched->document.reset();
+  return LinkedGroupBranch{std::move(*branched), std::move(document), std::move(scope)};
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,241 @@
+#include "app/group_links/linked_inputs.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/group_links/references.h"
+#include "app/json/connected_json.h"
+#include "app/json/errors_json.h"
+#include "app/store/limits.h"
+#include "app/store/record_readers.h"
+#include "core/json/codec.h"
+#include "core/json/json_pointer.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+bool item_marked_group_removed(const Item& item) {
+  return item.interpretation_diagnostic && item.interpretation_diagnostic->code == kRemovedGroupDiagnosticCode;
+}
+
+bool context_marked_group_removed(const MathDocumentState& workspace, std::string_view context_id) {
+  return std::ranges::any_of(workspace.items, [&](const Item& item) {
+    return item.context_version_id == context_id && item_marked_group_removed(item);
+  });
+}
+
+Result<nlohmann::json> write_linked_inputs_snapshot(const MathDocumentState& workspace, const Item& item,
+                                                    nlohmann::json context,
+                                                    const std::optional<ScopeRef>& linked_group,
+                                                    nlohmann::json profile) {
+  nlohmann::json members = nlohmann::json::array();
+  nlohmann::json scalar_context;
+  nlohmann::json scope;
+  if (linked_group && !item_marked_group_removed(item)) {
+    auto group = resolve_algebra_group_ref(workspace, nlohmann::json{{"scope", core::write_json_value(*linked_group)}});
+    if (!group) return std::unexpected(std::move(group.error()));
+    auto group_context = find_algebra_group_context(workspace, **group);
+    if (!group_context) return std::unexpected(std::move(group_context.error()));
+    for (const ItemRef& member : (*group)->members) {
+      auto found = find_algebra_group_member(workspace, **group, member);
+      if (!found) return std::unexpected(std::move(found.error()));
+      members.push_back(wire_write_item_value(**found));
+    }
+    scalar_context = wire_write_context_value(**group_context);
+    scope = wire_write_scope_value(**group);
+  }
+  nlohmann::json snapshot = nlohmann::json::object();
+  snapshot["context"] = std::move(context);
+  snapshot["documentId"] = workspace.document ? nlohmann::json(workspace.document->id) : nlohmann::json();
+  snapshot["item"] = wire_write_item_value(item);
+  snapshot["members"] = std::move(members);
+  snapshot["profile"] = std::move(profile);
+  snapshot["scalarContext"] = std::move(scalar_context);
+  snapshot["scope"] = std::move(scope);
+  snapshot["sourceRevisionId"] = workspace.source_revision_id;
+  return snapshot;
+}
+
+nlohmann::json write_unreadable_linked_item_state(const Item& item, nlohmann::json context, const AppError& failure) {
+  return core::json_object_of(
+      "capability", core::json_object_of("diagnostic", wire_write_app_error_value(failure), "status", "unavailable"),
+      "context", std::move(context), "item", wire_write_item_value(item), "notation", item.authored_text);
+}
+
+nlohmann::json write_linked_item_capability(const std::optional<AppError>& blocking, nlohmann::json available_views) {
+  return core::json_object_of("availableViews", std::move(available_views), "diagnostic",
+                              blocking ? wire_write_app_error_value(*blocking) : nlohmann::json(), "status",
+                              blocking ? "unavailable" : "ready");
+}
+
+MathDocumentState captured_snapshot_workspace(const std::string& notebook_id, const nlohmann::json& snapshot) {
+  const std::string* source_revision_id = core::json_text_member(snapshot, "sourceRevisionId");
+  MathDocumentState workspace;
+  workspace.notebook_id = notebook_id;
+  workspace.current_draft.id = "captured";
+  workspace.current_draft.notebook_id = notebook_id;
+  workspace.notation = "pt";
+  workspace.source_revision_id = source_revision_id != nullptr ? *source_revision_id : std::string();
+  return workspace;
+}
+
+Result<MathDocumentState> read_linked_inputs_snapshot(const nlohmann::json& snapshot) {
+  auto item = parse_record_value<Item>(core::json_member_or_null(snapshot, "item"));
+  if (!item) return std::unexpected(std::move(item.error()));
+  const nlohmann::json& members = core::json_member_or_null(snapshot, "members");
+  if (!members.is_array()) return std::unexpected(invalid_data_error());
+  auto member_items = parse_record_value<std::vector<Item>>(members);
+  if (!member_items) return std::unexpected(std::move(member_items.error()));
+  MathDocumentState workspace = captured_snapshot_workspace(item->notebook_id, snapshot);
+  if (const nlohmann::json& scope = core::json_member_or_null(snapshot, "scope"); !scope.is_null()) {
+    auto group = parse_record_value<Scope>(scope);
+    if (!group) return std::unexpected(std::move(group.error()));
+    workspace.scopes.push_back(std::move(*group));
+  }
+  if (const nlohmann::json& context = core::json_member_or_null(snapshot, "scalarContext"); !context.is_null()) {
+    auto scalar_context = parse_record_value<Context>(context);
+    if (!scalar_context) return std::unexpected(std::move(scalar_context.error()));
+    workspace.contexts.push_back(std::move(*scalar_context));
+  }
+  workspace.items.reserve(member_items->size() + 1);
+  for (Item& member : *member_items) workspace.items.push_back(std::move(member));
+  workspace.items.push_back(std::move(*item));
+  return workspace;
+}
+
+namespace {
+
+// The value entry of one selected value, copied from the state's values.
+Result<nlohmann::json> select_linked_value(const nlohmann::json& state, const nlohmann::json& selection,
+                                           std::string_view value_key) {
+  const std::string* value_id = core::json_text_member(selection, value_key);
+  if (value_id == nullptr) return std::unexpected(invalid_request_error("Choose an input."));
+  const nlohmann::json* entry = core::json_member(core::json_member_or_null(state, "values"), *value_id);
+  if (entry == nullptr) return std::unexpected(invalid_request_error("Choose an input of this item."));
+  return *entry;
+}
+
+// {operationResult, selectedResult} of an operation selection, run again on
+// the request's item.
+Result<nlohmann::json> select_linked_operation_value(const MathDocumentState& workspace, const nlohmann::json& request,
+                                                     const nlohmann::json& selection, LinkedOperationRunner run) {
+  const nlohmann::json& arguments = core::json_member_or_null(selection, "arguments");
+  if (!arguments.is_object()) return std::unexpected(invalid_request_error("Supply the selected operation arguments."));
+  for (const char* target : {"item", "notebookId", "profile", "contextId"}) {
+    if (arguments.contains(target)) {
+      return std::unexpected(invalid_request_error("A selection cannot replace its captured target."));
+    }
+  }
+  nlohmann::json operation = arguments;
+  operation["item"] = core::json_member_or_null(request, "item");
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto answer = run(workspace, operation, budget);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  const std::string* path = core::json_text_member(selection, "resultPath");
+  if (path != nullptr && path->size() > kSelectedResultPathMaxBytes) {
+    return std::unexpected(invalid_request_error("The selected result path is too long."));
+  }
+  nlohmann::json& result = (*answer)["result"];
+  const nlohmann::json* found = core::json_pointer_find(result, path != nullptr ? *path : std::string());
+  if (found == nullptr) return std::unexpected(invalid_request_error("Choose a value within the selected result."));
+  nlohmann::json selected = *found;
+  return core::json_object_of("operationResult", std::move(result), "selectedResult", std::move(selected));
+}
+
+}  // namespace
+
+Result<nlohmann::json> write_linked_selection_context(const MathDocumentState& workspace,
+                                                      const nlohmann::json& request, const nlohmann::json& state,
+                                                      const std::optional<nlohmann::json>& selection,
+                                                      const LinkedSelectionKind& kind) {
+  nlohmann::json answer = nlohmann::json::object();
+  answer["interpretationState"] = kind.interpretation_state;
+  for (const char* key : {"inputs", "notation", "specification", "values"}) {
+    answer[key] = core::json_member_or_null(state, key);
+  }
+  if (!selection) return answer;
+
+  const std::string* selected_kind = core::json_text_member(*selection, "kind");
+  if (selected_kind != nullptr && *selected_kind == kind.value_kind) {
+    auto selected = select_linked_value(state, *selection, kind.value_key);
+    if (!selected) return std::unexpected(std::move(selected.error()));
+    answer["selectedResult"] = std::move(*selected);
+  } else {
+    auto selected = select_linked_operation_value(workspace, request, *selection, kind.run);
+    if (!selected) return std::unexpected(std::move(selected.error()));
+    answer["operationResult"] = std::move((*selected)["operationResult"]);
+    answer["selectedResult"] = std::move((*selected)["selectedResult"]);
+  }
+  answer["selection"] = *selection;
+  return answer;
+}
+
+Result<void> check_requested_context_id(const nlohmann::json& request, std::string_view context_id) {
+  if (const nlohmann::json* named = core::json_member(request, "contextId");
+      named != nullptr && !(named->is_string() && named->get_ref<const std::string&>() == context_id)) {
+    return std::unexpected(invalid_request_error("The requested context differs from this immutable item."));
+  }
+  return {};
+}
+
+nlohmann::json write_linked_operation_answer(const nlohmann::json& request, nlohmann::json inputs,
+                                             std::string operation, nlohmann::json profile, nlohmann::json result) {
+  nlohmann::json answer = nlohmann::json::object();
+  answer["arguments"] = request;
+  answer["inputs"] = std::move(inputs);
+  answer["operation"] = std::move(operation);
+  answer["profile"] = std::move(profile);
+  answer["result"] = std::move(result);
+  return answer;
+}
+
+bool linked_result_is_partial(const nlohmann::json& result) {
+  const std::string* status = core::json_text_member(result, "status");
+  const std::string* total = core::json_text_member(core::json_member_or_null(result, "total"), "status");
+  return (status != nullptr && *status == "partial") || (total != nullptr && *total == "partial");
+}
+
+Result<void> add_branched_item(Item item, const std::string& context_id, const std::string& scope_id,
+                               Document& document, MathDocumentChange& change) {
+  item.parent_version_id = item.id;
+  item.id = new_uuid_text();
+  item.item_id = new_uuid_text();
+  item.scope_id = scope_id;
+  item.context_version_id = context_id;
+  item.created_at.clear();
+  document.items.push_back(ItemRef{item.item_id, item.id});
+  if (document.items.size() > kDocumentItemsMax) {
+    return std::unexpected(invalid_request_error("The branch exceeds the 100-item limit."));
+  }
+  change.selected_item_id = item.item_id;
+  change.items.push_back(std::move(item));
+  return {};
+}
+
+LinkedResultEvidence linked_result_evidence(nlohmann::json answer, const std::string& notebook_id) {
+  answer["id"] = new_uuid_text();
+  answer["notebookId"] = notebook_id;
+  nlohmann::json stamped = answer;
+  stamped["createdAt"] = std::string(kStampedTimeBytes, '0');
+  return LinkedResultEvidence{std::move(answer), std::move(stamped)};
+}
+
+Step linked_result_step(const nlohmann::json& payload, const Item& item, const std::string& context_id,
+                        const nlohmann::json& evidence, std::string relation) {
+  const std::string* notebook_id = core::json_text_member(evidence, "notebookId");
+  const std::string* evidence_id = core::json_text_member(evidence, "id");
+  Step step;
+  step.id = new_uuid_text();
+  step.notebook_id = notebook_id != nullptr ? *notebook_id : std::string();
+  step.premises = {ItemRef{item.item_id, item.id}};
+  step.conclusion = core::json_object_of("kind", "result", "value", core::json_member_or_null(evidence, "result"));
+  step.context_version_id = context_id;
+  step.relation = std::move(relation);
+  step.rule = core::json_object_of("id", core::json_member_or_null(payload, "operation"), "version", 1);
+  if (const std::string* explanation = core::json_text_member(payload, "explanation")) step.explanation = *explanation;
+  if (evidence_id != nullptr) step.evidence_ids = {*evidence_id};
+  return step;
+}
+
+}  // namespace kelvra::app

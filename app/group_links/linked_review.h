@@ -1,0 +1,250 @@
+#pragma once
+
+// The checks every family of items linked to a shared algebra group makes
+// alike when it reviews a proposed item: the version it replaces with that
+// version's context, the group it names, its bindings (each typed, or bound
+// to a symbol of the group, its sources and copy record only ever the
+// reviewed original's), the value copied into one of them, and the new
+// context version accepting it would record. Nothing is written.
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/foundation/item_refs.h"
+#include "app/foundation/request_readers.h"
+#include "app/group_links/references.h"
+#include "app/json/integers_json.h"
+#include "app/json/math_document_json.h"
+#include "app/json/question_context_json.h"
+#include "app/store/ids.h"
+#include "app/store/limits.h"
+#include "app/store/math_document_state.h"
+#include "core/errors.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+// The first binding whose identity (`identity`: the input's or the
+// parameter's id member) is `id`, or null.
+template <typename Binding>
+const Binding* find_binding_by_id(std::string_view id, const std::vector<Binding>& bindings,
+                                  std::string Binding::*identity) {
+  const auto found = std::ranges::find(bindings, id, identity);
+  return found == bindings.end() ? nullptr : &*found;
+}
+
+// Largest context version a review records, measured as its stored text.
+inline constexpr std::size_t kReviewedContextMaxBytes = kRecordMaxBytes;
+
+// A payload member that counts: present and not null; else null.
+const nlohmann::json* reviewed_member(const nlohmann::json& payload, std::string_view key);
+
+// The version a review replaces, with its recorded context.
+template <typename FamilyContext>
+struct ReviewedReplacement {
+  const Item* item = nullptr;
+  const FamilyContext* context = nullptr;
+};
+
+// The payload's `replaceItem`, when it counts: the version it names (the
+// lookup's refusals), which must be of the family and listed by the current
+// document (`not_current` otherwise), with its recorded context (the
+// finder's refusal). None without one.
+template <typename FamilyContext, typename IsFamily, typename FindContext>
+Result<std::optional<ReviewedReplacement<FamilyContext>>> read_reviewed_replacement(
+    const MathDocumentState& state, const nlohmann::json& payload, IsFamily is_family, FindContext find_context,
+    std::string_view not_current) {
+  using Replacement = ReviewedReplacement<FamilyContext>;
+  const nlohmann::json* replace = reviewed_member(payload, "replaceItem");
+  if (replace == nullptr) return std::optional<Replacement>{};
+  auto item = find_document_item(state, nlohmann::json{{"item", *replace}});
+  if (!item) return std::unexpected(std::move(item.error()));
+  if (!is_family(**item) || !state.document || !refs_contain(**item, state.document->items)) {
+    return std::unexpected(invalid_request_error(not_current));
+  }
+  Result<const FamilyContext*> context = find_context(state, **item);
+  if (!context) return std::unexpected(std::move(context.error()));
+  return std::optional<Replacement>(Replacement{*item, *context});
+}
+
+// The payload's `scopeRef`, when it counts: invalid_data unless it reads as
+// a group reference, "Select a current shared group." unless the current
+// document lists exactly that version.
+Result<std::optional<ScopeRef>> read_reviewed_shared_group(const MathDocumentState& state,
+                                                           const nlohmann::json& payload);
+
+// The payload's `bindings`, each read by `read`: none when the key is
+// absent; invalid_data for a value that is no array (null included) or an
+// element that does not read.
+template <typename Binding, typename Read>
+Result<std::vector<Binding>> read_reviewed_bindings(const nlohmann::json& payload, Read read) {
+  const nlohmann::json* listed = core::json_member(payload, "bindings");
+  if (listed == nullptr) return std::vector<Binding>{};
+  if (!listed->is_array()) return std::unexpected(invalid_data_error());
+  std::vector<Binding> bindings;
+  bindings.reserve(listed->size());
+  for (const nlohmann::json& element : *listed) {
+    auto bound = read(element);
+    if (!bound) return std::unexpected(invalid_data_error());
+    bindings.push_back(std::move(*bound));
+  }
+  return bindings;
+}
+
+// Checks one binding, in array order, and gives a typed value its canonical
+// text (`canonical`: text to the engine's canonical text or its error). The
+// identity must be declared (`is_declared`) and not repeat one of `earlier`:
+// "Choose declared parameter identities.". A source or a copy record is
+// never typed in: it must be that of `original` (the replaced context's
+// binding of the same identity; null when there is none or nothing is
+// replaced), unchanged: "Source references are captured through the
+// reviewed original.", "Copy a value through its captured operation.". A
+// symbol needs the group (`group`, the payload's `scopeRef`): "Select a
+// shared group for this binding.", the group's lookups, "Choose a symbol of
+// this shared group.". Then the canonical reader's error.
+template <typename Binding, typename IsDeclared, typename Canonical>
+Result<void> check_reviewed_binding(const MathDocumentState& state, const nlohmann::json& payload,
+                                    IsDeclared is_declared, std::string Binding::*identity,
+                                    const Binding* original, const std::optional<ScopeRef>& group,
+                                    const std::vector<Binding>& earlier, Canonical canonical, Binding& bound) {
+  const std::string& id = bound.*identity;
+  if (!is_declared(id) || find_binding_by_id(id, earlier, identity) != nullptr) {
+    return std::unexpected(invalid_request_error("Choose declared parameter identities."));
+  }
+  if (!bound.sources.empty() &&
+      (original == nullptr || !std::ranges::equal(bound.sources, original->sources, core::json_strictly_equal))) {
+    return std::unexpected(invalid_request_error("Source references are captured through the reviewed original."));
+  }
+  if (bound.copied_from && (original == nullptr || !original->copied_from ||
+                            !core::json_strictly_equal(*bound.copied_from, *original->copied_from))) {
+    return std::unexpected(invalid_request_error("Copy a value through its captured operation."));
+  }
+  if (const auto* scalar = std::get_if<binding::Scalar>(&bound.binding)) {
+    if (!group) return std::unexpected(invalid_request_error("Select a shared group for this binding."));
+    // Each binding resolves the group anew; nothing is kept between them.
+    auto scope = resolve_algebra_group_ref(state, nlohmann::json{{"scope", core::json_member_or_null(payload, "scopeRef")}});
+    if (!scope) return std::unexpected(std::move(scope.error()));
+    auto context = find_algebra_group_context(state, **scope);
+    if (!context) return std::unexpected(std::move(context.error()));
+    if (std::ranges::find((*context)->symbols, scalar->symbol_id, &ContextSymbol::id) == (*context)->symbols.end()) {
+      return std::unexpected(invalid_request_error("Choose a symbol of this shared group."));
+    }
+    return {};
+  }
+  auto& local = std::get<binding::Local>(bound.binding);
+  if (!local.value) return {};
+  core::MathOutcome<std::string> text = canonical(*local.value);
+  if (!text) return std::unexpected(math_error_to_app_error(text.error()));
+  local.value = std::move(*text);
+  return {};
+}
+
+// The payload's bindings checked for a specification that declares
+// `declared_count` identities (`is_declared`): read (read_reviewed_bindings),
+// one for each ("Supply exactly one binding for each parameter."), then each
+// in array order (check_reviewed_binding) against the binding of the same
+// identity in `replaced` (the replaced context's bindings; null when nothing
+// is replaced).
+template <typename Binding, typename Read, typename IsDeclared, typename Canonical>
+Result<std::vector<Binding>> review_linked_bindings(const MathDocumentState& state, const nlohmann::json& payload,
+                                                    Read read, std::size_t declared_count, IsDeclared is_declared,
+                                                    std::string Binding::*identity,
+                                                    const std::vector<Binding>* replaced,
+                                                    const std::optional<ScopeRef>& group, Canonical canonical) {
+  auto sent = read_reviewed_bindings<Binding>(payload, read);
+  if (!sent) return std::unexpected(std::move(sent.error()));
+  if (sent->size() != declared_count) {
+    return std::unexpected(invalid_request_error("Supply exactly one binding for each parameter."));
+  }
+  std::vector<Binding> bindings;
+  bindings.reserve(sent->size());
+  for (Binding& bound : *sent) {
+    const Binding* original = replaced != nullptr ? find_binding_by_id(bound.*identity, *replaced, identity) : nullptr;
+    if (auto checked =
+            check_reviewed_binding(state, payload, is_declared, identity, original, group, bindings, canonical, bound);
+        !checked) {
+      return std::unexpected(std::move(checked.error()));
+    }
+    bindings.push_back(std::move(bound));
+  }
+  return bindings;
+}
+
+// A typed input value: none for null or the empty text; `canonical`'s text
+// (or its error, code and message kept) for any other text; invalid_request
+// `not_text` for every other JSON value.
+template <typename Canonical>
+Result<std::optional<std::string>> read_typed_input_text(const nlohmann::json& value, std::string_view not_text,
+                                                         Canonical canonical) {
+  if (value.is_null()) return std::optional<std::string>{};
+  if (!value.is_string()) return std::unexpected(invalid_request_error(not_text));
+  const std::string& text = value.get_ref<const std::string&>();
+  if (text.empty()) return std::optional<std::string>{};
+  core::MathOutcome<std::string> read = canonical(text);
+  if (!read) return std::unexpected(math_error_to_app_error(read.error()));
+  return std::optional<std::string>(std::move(*read));
+}
+
+// The copied `value` lands on the first binding whose identity is the text
+// member `receiving_key` of the `sourceValue`, which becomes a typed binding
+// of that value without sources, its copy record {source: the sourceValue as
+// sent, value}. "Choose the receiving parameter." when there is none.
+template <typename Binding>
+Result<void> receive_reviewed_copied_value(std::string value, const nlohmann::json& source_value,
+                                           std::string_view receiving_key, std::string Binding::*identity,
+                                           std::vector<Binding>& bindings) {
+  const std::string* receiving = core::json_text_member(source_value, receiving_key);
+  const auto bound = receiving == nullptr ? bindings.end() : std::ranges::find(bindings, *receiving, identity);
+  if (bound == bindings.end()) return std::unexpected(invalid_request_error("Choose the receiving parameter."));
+  bound->copied_from = core::json_object_of("source", source_value, "value", value);
+  bound->binding = binding::Local{std::move(value)};
+  bound->sources.clear();
+  return {};
+}
+
+// The new context version a reviewed proposal records: a fresh id, the
+// state's notebook, the replaced context's scope and that context as its
+// parent (else a fresh scope and no parent), the profile, the group, the
+// bindings and the derivation. Measured as its stored text (`write`):
+// invalid_data when it does not write, `too_large` past
+// kReviewedContextMaxBytes.
+template <typename FamilyContext, typename Binding, typename Write>
+Result<FamilyContext> build_reviewed_context(const MathDocumentState& state, const FamilyContext* replaced,
+                                             nlohmann::json profile, std::optional<ScopeRef> group,
+                                             std::vector<Binding> bindings, std::optional<nlohmann::json> derivation,
+                                             Write write, std::string_view too_large) {
+  FamilyContext context;
+  context.copied_from = std::move(derivation);
+  context.id = new_uuid_text();
+  context.notebook_id = state.notebook_id;
+  if (replaced != nullptr) {
+    context.scope_id = replaced->scope_id;
+    context.parent_id = replaced->id;
+  } else {
+    context.scope_id = new_uuid_text();
+  }
+  context.profile = std::move(profile);
+  context.scalar_scope = std::move(group);
+  context.bindings = std::move(bindings);
+  auto stored = write(context);
+  if (!stored) return std::unexpected(invalid_data_error());
+  if (stored->size() > kReviewedContextMaxBytes) return std::unexpected(invalid_request_error(too_large));
+  return context;
+}
+
+// The current document's id as a review answers it (null without one),
+// after the check of the review command's `baseDocumentId`: when present
+// (null included) it must be that value, else stale_document "Review the
+// current notebook.".
+Result<nlohmann::json> check_reviewed_base_document(const MathDocumentState& state, const nlohmann::json& args);
+
+}  // namespace kelvra::app

@@ -1,0 +1,106 @@
+#include "app/group_links/references.h"
+
+#include <utility>
+
+#include "core/errors.h"
+#include "core/json/codec.h"
+#include "core/json/member.h"
+#include "core/json/parse.h"
+#include "core/value_json/meaning_json.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// The member when it is present and not null.
+const nlohmann::json* present_member(const nlohmann::json& request, std::string_view key) {
+  const nlohmann::json* member = core::json_member(request, key);
+  return member != nullptr && !member->is_null() ? member : nullptr;
+}
+
+}  // namespace
+
+nlohmann::json load_connected_profile() {
+  auto parsed = core::parse_json_value(connected_algebra_profile_text());
+  if (!parsed) {
+    core::broken_invariant("the checked-in connected algebra profile", parsed.error().message);
+  }
+  return std::move(*parsed);
+}
+
+Result<const Scope*> resolve_algebra_group_ref(const MathDocumentState& workspace, const nlohmann::json& request) {
+  ScopeRef reference;
+  if (const nlohmann::json* scope = present_member(request, "scope")) {
+    auto read = core::read_json_value<ScopeRef>(*scope);
+    if (!read) return std::unexpected(invalid_data_error());
+    reference = std::move(*read);
+  } else if (const nlohmann::json* system = present_member(request, "system")) {
+    auto read = core::read_json_value<SystemRef>(*system);
+    if (!read) return std::unexpected(invalid_data_error());
+    const System* found = find_ref_pair(workspace.systems, *read);
+    if (found == nullptr) return std::unexpected(invalid_request_error("Select an existing system version."));
+    reference = found->scope;
+  } else {
+    return std::unexpected(invalid_request_error("Choose the exact algebra group version."));
+  }
+  for (const Scope& group : workspace.scopes) {
+    if (group.scope_id == reference.scope_id && group.id == reference.version_id) return &group;
+  }
+  return std::unexpected(invalid_request_error("This algebra group version is unavailable."));
+}
+
+Result<const Context*> find_algebra_group_context(const MathDocumentState& workspace, const Scope& group) {
+  for (const Context& context : workspace.contexts) {
+    if (context.id == group.context_version_id && context.scope_id == group.scope_id) return &context;
+  }
+  return std::unexpected(invalid_request_error("The group context is unavailable."));
+}
+
+Result<const Item*> find_algebra_group_member(const MathDocumentState& workspace, const Scope& group,
+                                              const ItemRef& member) {
+  bool listed = false;
+  for (const ItemRef& listed_member : group.members) {
+    if (listed_member == member) {
+      listed = true;
+      break;
+    }
+  }
+  if (!listed) return std::unexpected(invalid_request_error("Choose a member of this exact group version."));
+  for (const Item& item : workspace.items) {
+    if (item.item_id == member.item_id && item.id == member.version_id && item.scope_id == group.scope_id) {
+      return &item;
+    }
+  }
+  return std::unexpected(invalid_request_error("The recorded member is unavailable."));
+}
+
+Result<core::Meaning> read_connected_item_meaning(const Item& item) {
+  if (!item.meaning) return std::unexpected(invalid_request_error("Interpret this item before connecting it."));
+  const nlohmann::json& family = core::json_member_or_null(*item.meaning, "family");
+  if (!core::json_strictly_equal(family, connected_meaning_family())) {
+    return std::unexpected(invalid_request_error("Choose a connected algebra item."));
+  }
+  auto read = core::wire_read_meaning_value(core::json_member_or_null(*item.meaning, "payload"));
+  if (!read) return std::unexpected(invalid_data_error());
+  return std::move(*read);
+}
+
+nlohmann::json write_connected_item_meaning(const core::Meaning& meaning) {
+  return core::json_object_of("family", connected_meaning_family(), "payload", core::wire_write_meaning_value(meaning));
+}
+
+const System* find_ref_pair(const std::vector<System>& systems, const SystemRef& reference) {
+  for (const System& system : systems) {
+    if (system.system_id == reference.system_id && system.id == reference.version_id) return &system;
+  }
+  return nullptr;
+}
+
+bool list_contains_name(const std::vector<ScopeBinding>& bindings, std::string_view symbol_id) {
+  for (const ScopeBinding& binding : bindings) {
+    if (binding.symbol_id == symbol_id) return true;
+  }
+  return false;
+}
+
+}  // namespace kelvra::app

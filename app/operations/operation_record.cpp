@@ -1,0 +1,106 @@
+#include "app/operations/operation_record.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "app/foundation/item_refs.h"
+#include "app/identity/scalar.h"
+#include "app/json/errors_json.h"
+#include "app/scalar_items/context_inputs.h"
+#include "core/json/member.h"
+#include "core/parser/item_reader.h"
+#include "core/polynomial_lines/polynomial_analysis.h"
+#include "core/value_json/rational_json.h"
+#include "core/weigh.h"
+
+namespace kelvra::app {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kSoftEvaluationCodes = {
+    "real_value",           "needs_context",        "root_unavailable",    "degree_unavailable",
+    "variable_denominator", "relation_unavailable", "absolute_unavailable"};
+
+nlohmann::json versioned_id(std::string_view id) { return core::json_object_of("id", id, "version", 1); }
+
+// The side's polynomial at the candidate, null when the side has no analysis.
+Result<nlohmann::json> side_value_at(const std::optional<core::MathResult>& side,
+                                     const core::BoundedRational& candidate) {
+  if (!side) return nlohmann::json(nullptr);
+  auto value = core::polynomial_evaluate_at(side->coefficients, candidate);
+  if (!value) return std::unexpected(math_error_to_app_error(value.error()));
+  return core::wire_write_rational_value(*value);
+}
+
+}  // namespace
+
+bool is_soft_evaluation_failure(const AppError& error) {
+  return std::find(kSoftEvaluationCodes.begin(), kSoftEvaluationCodes.end(), error.code) != kSoftEvaluationCodes.end();
+}
+
+OperationRecord new_operation_record(const Item& item, const Context& context, std::string_view operation_id) {
+  nlohmann::json inputs(nlohmann::json::value_t::array);
+  inputs.push_back(core::write_json_value(item_ref_of_version(item)));
+  return core::json_object_of("checkerVersion", 1, "claim", operation_id, "contextVersionId", context.id, "inputs",
+                              std::move(inputs), "operation", versioned_id(operation_id), "outcome", "unavailable",
+                              "prerequisites", nlohmann::json::array(), "profile",
+                              versioned_id(kScalarAlgebraProfileId), "result", nullptr);
+}
+
+void set_established_answer(OperationRecord& record, std::string claim, std::string method, nlohmann::json result) {
+  record["outcome"] = "established";
+  record["claim"] = std::move(claim);
+  record["method"] = std::move(method);
+  record["result"] = std::move(result);
+}
+
+void set_operation_diagnostic(OperationRecord& record, std::string_view code, std::string_view message) {
+  record["diagnostic"] = nlohmann::json{{"code", code}, {"message", message}};
+}
+
+void set_operation_error_diagnostic(OperationRecord& record, const AppError& error) {
+  record["diagnostic"] = wire_write_app_error_value(error);
+}
+
+nlohmann::json given_values_map_to_json(const core::ScalarContext& values) {
+  nlohmann::json listed = nlohmann::json::array();
+  for (const auto& [id, value] : values) {
+    listed.push_back(core::json_object_of("symbolId", id, "value", core::wire_write_rational_value(value)));
+  }
+  return listed;
+}
+
+Result<nlohmann::json> build_form_result(std::string_view scope_id, std::string_view text_read,
+                                         std::string_view text_shown) {
+  auto reading = core::read_scalar_item(text_read, scope_id);
+  if (!reading) return std::unexpected(math_error_to_app_error(reading.error()));
+  return nlohmann::json{
+      {"kind", "expression"},
+      {"meaning", scalar_context_meaning_value(reading->item)},
+      {"notation", text_shown},
+  };
+}
+
+Result<nlohmann::json> build_substitution_record(const ScalarEvaluation& evaluation,
+                                                 const core::BoundedRational& candidate, std::uint64_t& counter) {
+  if (auto charged = core::charge_work(counter, kSubstitutionRecordCharge); !charged) {
+    return std::unexpected(math_error_to_app_error(charged.error()));
+  }
+  auto residual = core::polynomial_evaluate_at(evaluation.result.coefficients, candidate);
+  if (!residual) return std::unexpected(math_error_to_app_error(residual.error()));
+  auto left = side_value_at(evaluation.left, candidate);
+  if (!left) return std::unexpected(std::move(left.error()));
+  auto right = side_value_at(evaluation.right, candidate);
+  if (!right) return std::unexpected(std::move(right.error()));
+  return nlohmann::json{
+      {"argument", core::wire_write_rational_value(candidate)},
+      {"left", std::move(*left)},
+      {"residual", core::wire_write_rational_value(*residual)},
+      {"right", std::move(*right)},
+      {"targetSymbolId", evaluation.target_symbol_id},
+  };
+}
+
+}  // namespace kelvra::app

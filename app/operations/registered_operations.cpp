@@ -1,0 +1,292 @@
+#include "app/operations/registered_operations.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "app/foundation/request_readers.h"
+#include "app/json/math_document_json.h"
+#include "app/json/math_json.h"
+#include "app/operations/both_sides_operations.h"
+#include "app/operations/identity_checks.h"
+#include "app/operations/line_checks.h"
+#include "app/operations/slip_finding.h"
+#include "app/operations/small_steps_operation.h"
+#include "app/scalar_items/evaluation.h"
+#include "app/scalar_items/item_meaning.h"
+#include "app/scalar_items/profile.h"
+#include "app/store/receipts.h"
+#include "core/json/member.h"
+#include "core/latex.h"
+#include "core/value_json/rational_json.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// The working checker runs these; the profile does not list them.
+constexpr std::array<std::string_view, 3> kCheckerOperationIds = {"find_slip", "name_step", "small_steps"};
+
+constexpr std::string_view kUnknownOperationMessage = "Choose a registered mathematical operation and version.";
+
+template <std::size_t N>
+bool operation_id_among(const std::array<std::string_view, N>& ids, std::string_view id) {
+  for (std::string_view known : ids) {
+    if (known == id) return true;
+  }
+  return false;
+}
+
+bool operation_version_is_one(const nlohmann::json& operation) {
+  if (!operation.is_object()) return false;
+  const auto found = operation.find("version");
+  if (found == operation.end()) return false;
+  if (found->is_number_unsigned()) return found->get<std::uint64_t>() == 1;
+  if (found->is_number_integer()) return found->get<std::int64_t>() == 1;
+  return false;
+}
+
+// The request's `arguments`; absent reads as null.
+const nlohmann::json& operation_arguments(const nlohmann::json& request) {
+  return core::json_member_or_null(request, "arguments");
+}
+
+// A member of the request's `arguments`; absent (or no arguments) is null.
+const nlohmann::json& operation_argument(const nlohmann::json& request, std::string_view key) {
+  return core::json_member_or_null(operation_arguments(request), key);
+}
+
+// The profile is compiled in, so its catalogue is read once.
+const nlohmann::json& registered_operation_catalogue() {
+  static const nlohmann::json catalogue = scalar_algebra_profile()["operations"];
+  return catalogue;
+}
+
+Result<OperationRecord> run_solve_operation(const Item& item, const ScalarEvaluation& evaluation,
+                                            OperationRecord record) {
+  auto is_equation = scalar_meaning_is_equation(item);
+  if (!is_equation) return std::unexpected(std::move(is_equation.error()));
+  if (!*is_equation) return std::unexpected(invalid_request_error("Solve requires an equation."));
+  set_established_answer(record, "Complete solution set", "exactArithmetic", evaluation.exact_solutions);
+  record["originalSideChecks"] = evaluation.verification;
+  return record;
+}
+
+Result<OperationRecord> run_form_operation(const Item& item, const ScalarEvaluation& evaluation,
+                                           std::string_view operation_id, OperationRecord record) {
+  const core::Forms& forms = evaluation.result.forms;
+  std::string shown = forms.expanded;
+  std::string claim = "Expanded polynomial";
+  if (operation_id != "expand") {
+    const std::optional<std::string>& form = operation_id == "factor" ? forms.factored : forms.completed_square;
+    if (!form) {
+      set_operation_diagnostic(record, "form_unavailable", "This form is unavailable for the selected item and domain.");
+      return record;
+    }
+    shown = *form;
+    claim = "Equivalent form in the recorded domain";
+  }
+  auto result = build_form_result(item.scope_id, forms.expanded, shown);
+  if (!result) return std::unexpected(std::move(result.error()));
+  (*result)["form"] = operation_id;
+  set_established_answer(record, std::move(claim), "polynomialIdentity", std::move(*result));
+  return record;
+}
+
+Result<OperationRecord> run_simplify_sides_operation(const Item& item, const ScalarEvaluation& evaluation,
+                                                     OperationRecord record) {
+  auto is_equation = scalar_meaning_is_equation(item);
+  if (!is_equation) return std::unexpected(std::move(is_equation.error()));
+  if (!*is_equation) {
+    return std::unexpected(invalid_request_error("Simplify sides requires an equation."));
+  }
+  if (!evaluation.left || !evaluation.right) {
+    set_operation_diagnostic(record, "degree_unavailable", "One original side exceeds the current polynomial view.");
+    return record;
+  }
+  set_established_answer(
+      record, "Equivalent equation with simplified sides", "polynomialIdentity",
+      nlohmann::json{{"kind", "statement"},
+                     {"notation", evaluation.left->forms.expanded + " = " + evaluation.right->forms.expanded}});
+  return record;
+}
+
+OperationRecord run_evaluate_operation(const ScalarEvaluation& evaluation, OperationRecord record) {
+  if (!evaluation.evaluation) {
+    record["outcome"] = "prerequisiteMissing";
+    set_operation_diagnostic(record, "needs_context", "Supply an evaluation argument.");
+    return record;
+  }
+  set_established_answer(record, "Exact value at the supplied argument", "exactArithmetic",
+                         nlohmann::json{{"kind", "scalar"}, {"exact", core::wire_write_rational_value(*evaluation.evaluation)}});
+  return record;
+}
+
+Result<OperationRecord> run_check_value_operation(const nlohmann::json& request, const ScalarEvaluation& evaluation,
+                                                  std::uint64_t& counter, OperationRecord record) {
+  auto candidate = core::wire_read_rational_struct_value(operation_argument(request, "value"));
+  if (!candidate) return std::unexpected(invalid_data_error());
+  auto substitution = build_substitution_record(evaluation, *candidate, counter);
+  if (!substitution) return std::unexpected(std::move(substitution.error()));
+  const bool zero = (*substitution)["residual"]["numerator"] == "0";
+  set_established_answer(record, "The candidate satisfies the equation or is a zero of the expression",
+                         "exactArithmetic", std::move(*substitution));
+  record["outcome"] = zero ? "established" : "refuted";
+  return record;
+}
+
+Result<OperationRecord> run_compare_operation(const MathDocumentState& state, const nlohmann::json& request,
+                                              const Item& item, const Context& context,
+                                              const ScalarEvaluation& evaluation, std::uint64_t& counter,
+                                              OperationRecord record) {
+  auto other = find_document_item(state, nlohmann::json{{"item", operation_argument(request, "otherItem")}});
+  if (!other) return std::unexpected(std::move(other.error()));
+  if ((*other)->context_version_id != item.context_version_id) {
+    return std::unexpected(invalid_request_error("Comparison requires the same recorded context."));
+  }
+  auto second = prepare_scalar_evaluation(**other, context, counter);
+  if (!second) return std::unexpected(std::move(second.error()));
+  set_established_answer(record, "Comparison in the same context", "exactArithmetic",
+                         nlohmann::json{{"first", wire_write_equation_solution_value(evaluation)},
+                                        {"second", wire_write_equation_solution_value(*second)}});
+  return record;
+}
+
+Result<OperationRecord> run_explain_operation(const Item& item, const Context& context, OperationRecord record) {
+  auto meaning = read_scalar_item_meaning(item);
+  if (!meaning) return std::unexpected(std::move(meaning.error()));
+  set_established_answer(record, "Recorded meaning and context", "structuralInspection",
+                         nlohmann::json{{"context", wire_write_context_value(context)},
+                                        {"item", wire_write_item_value(item)},
+                                        {"notation", core::scalar_item_to_latex(*meaning)}});
+  return record;
+}
+
+Result<void> stop_when_canceled(const OperationCancelCheck& canceled) {
+  if (canceled && canceled()) return std::unexpected(new_app_error("canceled", "The calculation was canceled."));
+  return {};
+}
+
+}  // namespace
+
+bool catalogue_has_operation_id(const nlohmann::json& operations, std::string_view id) {
+  if (!operations.is_array()) return false;
+  for (const nlohmann::json& operation : operations) {
+    if (!operation.is_object()) continue;
+    const auto found = operation.find("id");
+    if (found != operation.end() && found->is_string() && found->get_ref<const std::string&>() == id) return true;
+  }
+  return false;
+}
+
+Result<OperationRecord> run_registered_operation(const MathDocumentState& state, const nlohmann::json& request,
+                                                 const core::Notation& notation, const OperationCancelCheck& canceled) {
+  if (auto going_on = stop_when_canceled(canceled); !going_on) return std::unexpected(std::move(going_on.error()));
+  auto found = find_document_item(state, request);
+  if (!found) return std::unexpected(std::move(found.error()));
+  const Item& item = **found;
+  auto found_context = find_item_context(state, item);
+  if (!found_context) return std::unexpected(std::move(found_context.error()));
+  const Context& context = **found_context;
+
+  const auto operation_member = request.is_object() ? request.find("operation") : request.end();
+  const nlohmann::json operation = operation_member != request.end() ? *operation_member : nlohmann::json(nullptr);
+  auto id_text = require_text_field(operation, "id");
+  if (!id_text) return std::unexpected(std::move(id_text.error()));
+  const std::string& id = *id_text;
+  if (!operation_version_is_one(operation)) return std::unexpected(invalid_request_error(kUnknownOperationMessage));
+  if (!operation_id_among(kCheckerOperationIds, id) &&
+      !catalogue_has_operation_id(registered_operation_catalogue(), id)) {
+    return std::unexpected(invalid_request_error(kUnknownOperationMessage));
+  }
+
+  OperationRecord record = new_operation_record(item, context, id);
+  if (id == "small_steps") {
+    auto written = small_steps_operation(item, context, operation_arguments(request), record, notation);
+    if (!written) return std::unexpected(std::move(written.error()));
+    return record;
+  }
+  if (id == "explain") return run_explain_operation(item, context, std::move(record));
+
+  std::uint64_t counter = 0;
+  auto shared = share_constrained_scalar_evaluation(item, context, state.items, counter);
+  if (auto going_on = stop_when_canceled(canceled); !going_on) return std::unexpected(std::move(going_on.error()));
+  if (!shared) {
+    set_operation_error_diagnostic(record, shared.error());
+    if (!is_soft_evaluation_failure(shared.error())) return record;
+    if (id == "check_identity") {
+      auto decided = check_identity_without_evaluation(item, context, operation_arguments(request), record, notation);
+      if (!decided) return std::unexpected(std::move(decided.error()));
+    } else if (id == "find_slip") {
+      auto slip = find_slip_without_evaluation(item, context, operation_arguments(request), record, notation);
+      if (!slip) return std::unexpected(std::move(slip.error()));
+    }
+    return record;
+  }
+  const ScalarEvaluation* evaluation = shared->get();
+
+  if (id == "solve") return run_solve_operation(item, *evaluation, std::move(record));
+  if (id == "expand" || id == "factor" || id == "complete_square") {
+    return run_form_operation(item, *evaluation, id, std::move(record));
+  }
+  if (id == "simplify_sides") return run_simplify_sides_operation(item, *evaluation, std::move(record));
+  if (id == "evaluate") return run_evaluate_operation(*evaluation, std::move(record));
+  if (id == "check_value") return run_check_value_operation(request, *evaluation, counter, std::move(record));
+  if (id == "compare") {
+    return run_compare_operation(state, request, item, context, *evaluation, counter, std::move(record));
+  }
+  if (id == "add_both_sides" || id == "multiply_both_sides") {
+    auto statement = run_both_sides_operation(item, context, *evaluation, id, operation_arguments(request), counter);
+    // A both-sides failure belongs to the mathematics, so it is answered.
+    if (!statement) {
+      set_operation_error_diagnostic(record, statement.error());
+      return record;
+    }
+    set_established_answer(record, "Equivalent equation after applying the same operation to both sides",
+                           "ruleApplication", std::move(*statement));
+    return record;
+  }
+  if (id == "name_step") {
+    auto named = run_name_step(item, context, operation_arguments(request), record);
+    if (!named) return std::unexpected(std::move(named.error()));
+    return record;
+  }
+  if (id == "check_identity") {
+    auto checked =
+        check_identity_operation(item, context, *evaluation, operation_arguments(request), record, counter, notation);
+    if (!checked) return std::unexpected(std::move(checked.error()));
+    return record;
+  }
+  // find_slip
+  auto slip = run_find_slip(item, context, *evaluation, operation_arguments(request), record, notation);
+  if (!slip) return std::unexpected(std::move(slip.error()));
+  return record;
+}
+
+Result<OperationRecord> run_operation_in_notation(const MathDocumentState& state, const nlohmann::json& request) {
+  const core::Notation& notation =
+      core::lookup_notation(state.notation.empty() ? std::nullopt : std::optional<std::string_view>(state.notation));
+  auto record = run_registered_operation(state, request, notation);
+  if (record) localise_notation_members(*record, notation);
+  return record;
+}
+
+void localise_notation_members(nlohmann::json& value, const core::Notation& notation) {
+  if (value.is_array()) {
+    for (nlohmann::json& element : value) localise_notation_members(element, notation);
+    return;
+  }
+  if (!value.is_object()) return;
+  for (auto member = value.begin(); member != value.end(); ++member) {
+    if (member.key() == "notation" && member->is_string()) {
+      *member = core::render_in_notation(notation, member->get_ref<const std::string&>());
+    } else {
+      localise_notation_members(*member, notation);
+    }
+  }
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,46 @@
+#pragma once
+
+// One registered operation run on one version of a scalar item in its
+// recorded context: the catalogue check, the item's evaluation, the handler,
+// and the rewriting of the record's shown texts into the notebook's notation.
+// A run reads the document state and the request and changes neither, so
+// runs may go on side by side.
+
+#include <functional>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "app/errors.h"
+#include "app/operations/operation_record.h"
+#include "app/store/math_document_state.h"
+#include "core/notation.h"
+
+namespace kelvra::app {
+
+// True when some element of the catalogue `operations` has a text member
+// "id" equal to `id`; the element's version is not looked at.
+bool catalogue_has_operation_id(const nlohmann::json& operations, std::string_view id);
+
+// Answers true once whoever asked for a run no longer wants its answer.
+using OperationCancelCheck = std::function<bool()>;
+
+// The run of the request {item, contextVersionId?, operation {id, version},
+// arguments?} on the state. Refusals of the request are errors; failures of
+// the mathematics come back inside the record. `notation` is handed to the
+// handlers that write texts; the record returned is not yet localised.
+// `canceled`, when given, is asked before the run starts its work and again
+// once the item's evaluation is charged: a run asked to stop answers
+// "canceled" and computes nothing further.
+Result<OperationRecord> run_registered_operation(const MathDocumentState& state, const nlohmann::json& request,
+                                                 const core::Notation& notation,
+                                                 const OperationCancelCheck& canceled = {});
+
+// The run in the document's notation, the record localised on success.
+Result<OperationRecord> run_operation_in_notation(const MathDocumentState& state, const nlohmann::json& request);
+
+// Rewrites in place every string member named "notation", at any depth, for
+// the row; everything else is left as it is.
+void localise_notation_members(nlohmann::json& value, const core::Notation& notation);
+
+}  // namespace kelvra::app

@@ -1,0 +1,54 @@
+#include "app/operations/small_steps_operation.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "app/scalar_items/item_meaning.h"
+#include "core/parser/item_reader.h"
+#include "core/steps/step_namer.h"
+#include "core/steps/student_departure.h"
+#include "core/wire/steps_json.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// The line in the text member `member`, its letters read under `prefix`;
+// none when the member is absent or no text. A text that does not read is
+// the reader's error: a line the student cannot have meant is no answer.
+Result<std::optional<core::ScalarItem>> read_line_argument(const nlohmann::json& arguments, std::string_view prefix,
+                                                           std::string_view member) {
+  const auto found = arguments.find(member);
+  if (found == arguments.end() || !found->is_string()) return std::nullopt;
+  auto reading = core::read_scalar_item(found->get_ref<const std::string&>(), prefix);
+  if (!reading) return std::unexpected(math_error_to_app_error(reading.error()));
+  return std::optional<core::ScalarItem>(std::move(reading->item));
+}
+
+}  // namespace
+
+Result<void> small_steps_operation(const Item& item, const Context& context, const nlohmann::json& arguments,
+                                   OperationRecord& record, const core::Notation& notation) {
+  const auto conclusion_member = arguments.is_object() ? arguments.find("conclusion") : arguments.end();
+  if (conclusion_member == arguments.end() || !conclusion_member->is_string()) {
+    return std::unexpected(invalid_request_error("Record the line to reach."));
+  }
+  auto conclusion = read_line_argument(arguments, item.scope_id, "conclusion");
+  if (!conclusion) return std::unexpected(std::move(conclusion.error()));
+  auto previous = read_scalar_item_meaning(item);
+  if (!previous) return std::unexpected(std::move(previous.error()));
+  auto student = read_line_argument(arguments, item.scope_id, "student");
+  if (!student) return std::unexpected(std::move(student.error()));
+  set_established_answer(record, "The small steps to a line", "formComparison", nullptr);
+
+  std::optional<core::SmallSteps> steps =
+      core::name_small_steps(*previous, **conclusion, context.target_symbol_id.value_or(std::string()), notation);
+  // Only a chain the student's line leaves at a named small step answers.
+  if (*student && steps && !core::locate_student_departure(*steps, **conclusion, **student)) steps.reset();
+  if (steps) record["result"] = core::wire_write_small_steps_value(*steps);
+  return {};
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,306 @@
+#include "app/scalar_items/evaluation.h"
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "app/scalar_items/item_meaning.h"
+#include "app/store/receipts.h"
+#include "core/algebra/scalar_solve.h"
+#include "core/conditions.h"
+#include "core/json/member.h"
+#include "core/text/text_memo.h"
+#include "core/value_json/rational_json.h"
+
+namespace kelvra::app {
+
+namespace {
+
+ScalarEvaluation evaluation_of(core::ScalarSolution solution) {
+  ScalarEvaluation evaluation;
+  evaluation.target_symbol_id = std::move(solution.target_id);
+  evaluation.target_name = std::move(solution.target_name);
+  evaluation.notation = std::move(solution.item_latex);
+  evaluation.result = std::move(solution.analysis);
+  evaluation.left = std::move(solution.left_analysis);
+  evaluation.right = std::move(solution.right_analysis);
+  evaluation.evaluation = std::move(solution.value_at_point);
+  evaluation.exact_solutions = std::move(solution.solutions);
+  evaluation.verification = std::move(solution.check_lines);
+  return evaluation;
+}
+
+// Whether an assumption holds under the given values; each check costs one
+// unit of the run's expansion counter besides what deciding it costs.
+core::MathOutcome<core::ConditionOutcome> scalar_check_assumption(const core::ScalarItem& assumption,
+                                                                  const core::ScalarContext& values,
+                                                                  std::uint64_t& counter) {
+  if (auto charged = core::charge_work(counter, 1); !charged) return std::unexpected(std::move(charged.error()));
+  return core::scalar_decide_condition(assumption, values, counter);
+}
+
+// A prepared evaluation, shared by every question that uses it, and the work
+// its preparation was charged.
+struct PreparedEvaluation {
+  std::shared_ptr<const ScalarEvaluation> evaluation;
+  std::uint64_t work = 0;
+};
+
+// Prepared evaluations by what they were prepared from. Looking one up
+// hashes and compares the item's meaning and the context's parts in place,
+// so a hit costs no copy of them.
+class PreparedEvaluationMemo {
+ public:
+  // Computed once per question and handed to both `find` and `keep`.
+  static std::size_t hash_of(const nlohmann::json* meaning, const Context& context) {
+    std::size_t hash = 0;
+    if (meaning != nullptr) mix_json(hash, *meaning);
+    for (const nlohmann::json& value : context.given_values) mix_json(hash, value);
+    if (context.evaluation_argument) {
+      mix_json(hash, *context.evaluation_argument);
+    } else {
+      mix(hash, 1);
+    }
+    mix(hash, context.target_symbol_id ? std::hash<std::string>{}(*context.target_symbol_id) : 2);
+    mix(hash, static_cast<std::size_t>(context.domain));
+    return hash;
+  }
+
+  // `meaning` is null for an item without one.
+  std::optional<PreparedEvaluation> find(const nlohmann::json* meaning, const Context& context, std::size_t hash) {
+    const std::lock_guard lock(mutex_);
+    const auto [first, last] = kept_.equal_range(hash);
+    for (auto entry = first; entry != last; ++entry) {
+      if (entry->second.key.matches(meaning, context)) return entry->second.prepared;
+    }
+    return std::nullopt;
+  }
+
+  void keep(const nlohmann::json* meaning, const Context& context, std::size_t hash, PreparedEvaluation prepared) {
+    Entry entry{Key::of(meaning, context), std::move(prepared)};
+    const std::lock_guard lock(mutex_);
+    if (kept_.size() >= core::kTextMemoSize) kept_.clear();
+    kept_.emplace(hash, std::move(entry));
+  }
+
+ private:
+  struct Key {
+    std::optional<nlohmann::json> meaning;
+    std::vector<nlohmann::json> given_values;
+    std::optional<nlohmann::json> evaluation_argument;
+    std::optional<std::string> target_symbol_id;
+    core::Domain domain = core::Domain::Real;
+
+    static Key of(const nlohmann::json* meaning, const Context& context) {
+      return Key{meaning != nullptr ? std::optional<nlohmann::json>(*meaning) : std::nullopt, context.given_values,
+                 context.evaluation_argument, context.target_symbol_id, context.domain};
+    }
+    bool matches(const nlohmann::json* other, const Context& context) const {
+      const bool same_meaning = other != nullptr ? meaning && *meaning == *other : !meaning;
+      return domain == context.domain && target_symbol_id == context.target_symbol_id && same_meaning &&
+             given_values == context.given_values && evaluation_argument == context.evaluation_argument;
+    }
+  };
+  struct Entry {
+    Key key;
+    PreparedEvaluation prepared;
+  };
+
+  static void mix(std::size_t& hash, std::size_t part) {
+    hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+  }
+
+  // A number hashed by its value whatever its kind, as 2 and 2.0 compare
+  // equal.
+  static std::size_t number_hash(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) return std::hash<std::uint64_t>{}(value.get<std::uint64_t>());
+    if (value.is_number_integer()) return std::hash<std::int64_t>{}(value.get<std::int64_t>());
+    const double number = value.get<double>();
+    constexpr double kIntegralLimit = 9.0e18;
+    if (std::trunc(number) == number && std::abs(number) < kIntegralLimit) {
+      return std::hash<std::int64_t>{}(static_cast<std::int64_t>(number));
+    }
+    return std::hash<double>{}(number);
+  }
+
+  // A hash of a value's keys, texts, numbers and shape, alike for values
+  // that compare equal. The library's own hash builds a text for every
+  // member it walks, which cost more than the rest of a kept evaluation's
+  // lookup.
+  static void mix_json(std::size_t& hash, const nlohmann::json& value) {
+    if (value.is_number()) {
+      mix(hash, number_hash(value));
+      return;
+    }
+    mix(hash, static_cast<std::size_t>(value.type()));
+    if (value.is_object()) {
+      for (auto member = value.begin(); member != value.end(); ++member) {
+        mix(hash, std::hash<std::string_view>{}(member.key()));
+        mix_json(hash, member.value());
+      }
+    } else if (value.is_array()) {
+      for (const nlohmann::json& element : value) mix_json(hash, element);
+    } else if (value.is_string()) {
+      mix(hash, std::hash<std::string_view>{}(value.get_ref<const std::string&>()));
+    } else if (value.is_boolean()) {
+      mix(hash, value.get<bool>() ? 1 : 0);
+    }
+  }
+
+  std::mutex mutex_;
+  std::unordered_multimap<std::size_t, Entry> kept_;
+};
+
+// The preparation proper, after the refusals that need no computation.
+Result<ScalarEvaluation> solve_in_context(const nlohmann::json* meaning, const Context& context,
+                                          std::uint64_t& counter);
+
+Result<std::shared_ptr<const ScalarEvaluation>> share_evaluation_of(const Item& item, const nlohmann::json* meaning,
+                                                                   const Context& context, std::uint64_t& counter) {
+  if (item.interpretation_diagnostic && item.interpretation_diagnostic->code == "source_review_required") {
+    return std::unexpected(*item.interpretation_diagnostic);
+  }
+  if (!context.assumptions.empty()) {
+    return std::unexpected(new_app_error("constraint_unavailable",
+                                         "Constraint-aware solving requires a later profile; the assumptions remain "
+                                         "attached."));
+  }
+  // The preparation is a pure function of the meaning and the context's
+  // values, domain and target, and the working checker prepares the same
+  // item in the same context for every question it asks. A prepared
+  // evaluation is kept with the work it cost, and that work is charged to
+  // the run each time it is used, so the run's limit falls as it would.
+  static PreparedEvaluationMemo memo;
+  const std::size_t hash = PreparedEvaluationMemo::hash_of(meaning, context);
+  std::optional<PreparedEvaluation> prepared = memo.find(meaning, context, hash);
+  if (!prepared) {
+    std::uint64_t work = 0;
+    auto evaluation = solve_in_context(meaning, context, work);
+    if (!evaluation) return std::unexpected(std::move(evaluation.error()));
+    prepared = PreparedEvaluation{std::make_shared<const ScalarEvaluation>(std::move(*evaluation)), work};
+    memo.keep(meaning, context, hash, *prepared);
+  }
+  if (auto charged = core::charge_work(counter, prepared->work); !charged) {
+    return std::unexpected(math_error_to_app_error(charged.error()));
+  }
+  return std::move(prepared->evaluation);
+}
+
+}  // namespace
+
+Result<std::vector<std::pair<std::string, core::BoundedRational>>> read_given_value_pairs(
+    const std::vector<nlohmann::json>& entries) {
+  std::vector<std::pair<std::string, core::BoundedRational>> pairs;
+  for (const nlohmann::json& entry : entries) {
+    auto symbol_id = require_text_field(entry, "symbolId");
+    if (!symbol_id) return std::unexpected(std::move(symbol_id.error()));
+    // The reader's own wording names JSON internals the student never sees.
+    const nlohmann::json* value = core::json_member(entry, "value");
+    if (value == nullptr) return std::unexpected(invalid_data_error());
+    auto exact = core::wire_read_rational_struct_value(*value);
+    if (!exact) return std::unexpected(invalid_data_error());
+    pairs.emplace_back(std::move(*symbol_id), std::move(*exact));
+  }
+  return pairs;
+}
+
+Result<core::ScalarContext> read_given_values(const std::vector<nlohmann::json>& given_values) {
+  auto pairs = read_given_value_pairs(given_values);
+  if (!pairs) return std::unexpected(std::move(pairs.error()));
+  core::ScalarContext values;
+  for (auto& [symbol_id, value] : *pairs) values.insert_or_assign(std::move(symbol_id), std::move(value));
+  return values;
+}
+
+Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const Context& context,
+                                                                        std::uint64_t& counter) {
+  return share_evaluation_of(item, item.meaning ? &*item.meaning : nullptr, context, counter);
+}
+
+Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const nlohmann::json& meaning,
+                                                                        const Context& context,
+                                                                        std::uint64_t& counter) {
+  return share_evaluation_of(item, &meaning, context, counter);
+}
+
+Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Context& context, std::uint64_t& counter) {
+  auto shared = share_scalar_evaluation(item, context, counter);
+  if (!shared) return std::unexpected(std::move(shared.error()));
+  return **shared;
+}
+
+namespace {
+
+Result<ScalarEvaluation> solve_in_context(const nlohmann::json* meaning_value, const Context& context,
+                                          std::uint64_t& counter) {
+  auto values = read_given_values(context.given_values);
+  if (!values) return std::unexpected(std::move(values.error()));
+  std::optional<core::BoundedRational> argument;
+  if (context.evaluation_argument) {
+    const nlohmann::json* value = core::json_member(*context.evaluation_argument, "value");
+    if (value == nullptr) return std::unexpected(invalid_data_error());
+    auto exact = core::wire_read_rational_struct_value(*value);
+    if (!exact) return std::unexpected(invalid_data_error());
+    argument = std::move(*exact);
+  }
+  auto meaning = read_scalar_meaning(meaning_value);
+  if (!meaning) return std::unexpected(std::move(meaning.error()));
+  auto solved = core::scalar_solve_equation(*meaning, context.target_symbol_id.value_or(std::string()), *values,
+                                            context.domain, argument, counter);
+  if (!solved) return std::unexpected(math_error_to_app_error(solved.error()));
+  return evaluation_of(std::move(*solved));
+}
+
+}  // namespace
+
+Result<std::shared_ptr<const ScalarEvaluation>> share_constrained_scalar_evaluation(const Item& item,
+                                                                                    const Context& context,
+                                                                                    const StateItems& items,
+                                                                                    std::uint64_t& counter) {
+  auto values = read_given_values(context.given_values);
+  if (!values) return std::unexpected(std::move(values.error()));
+  for (const ItemRef& ref : context.assumptions) {
+    const Item* assumed = nullptr;
+    for (const Item& candidate : items) {
+      if (candidate.item_id == ref.item_id && candidate.id == ref.version_id && candidate.scope_id == item.scope_id) {
+        assumed = &candidate;
+        break;
+      }
+    }
+    if (assumed == nullptr) {
+      return std::unexpected(new_app_error("constraint_unavailable", "The recorded assumption is unavailable."));
+    }
+    auto meaning = read_scalar_item_meaning(*assumed);
+    if (!meaning) return std::unexpected(std::move(meaning.error()));
+    auto holds = scalar_check_assumption(*meaning, *values, counter);
+    if (!holds) return std::unexpected(math_error_to_app_error(holds.error()));
+    if (*holds == core::ConditionOutcome::kFalse) {
+      return std::unexpected(
+          new_app_error("inconsistent_context", "A supplied assumption is false under the recorded values."));
+    }
+    if (*holds == core::ConditionOutcome::kUndecided) {
+      return std::unexpected(new_app_error("constraint_unavailable",
+                                           "Constraint-aware solving is unavailable for this symbolic assumption."));
+    }
+  }
+  if (context.assumptions.empty()) return share_scalar_evaluation(item, context, counter);
+  Context unconstrained = context;
+  unconstrained.assumptions.clear();
+  return share_scalar_evaluation(item, unconstrained, counter);
+}
+
+Result<ScalarEvaluation> prepare_constrained_scalar_evaluation(const Item& item, const Context& context,
+                                                               const StateItems& items, std::uint64_t& counter) {
+  auto shared = share_constrained_scalar_evaluation(item, context, items, counter);
+  if (!shared) return std::unexpected(std::move(shared.error()));
+  return **shared;
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,173 @@
+#include "app/scalar_items/review_helpers.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "app/json/errors_json.h"
+#include "app/json/guide_json.h"
+#include "app/scalar_items/context_inputs.h"
+#include "app/scalar_items/workspace.h"
+#include "app/store/receipts.h"
+#include "core/json/member.h"
+#include "core/latex.h"
+#include "core/parser/item_reader.h"
+#include "core/value_json/meaning_json.h"
+#include "core/value_json/rational_json.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// The operations that only make sense on an equation.
+constexpr std::array<std::string_view, 4> kReviewEquationOperations = {"solve", "simplify_sides", "add_both_sides",
+                                                                       "multiply_both_sides"};
+
+// What stops the operation `id`, or nothing when it can run.
+std::optional<AppError> review_operation_refusal(std::string_view id, const Result<ScalarEvaluation>& analysis,
+                                                 bool is_equation, const Item& item, const Context* context) {
+  const std::optional<AppError> as_analysis = analysis ? std::nullopt : std::optional<AppError>(analysis.error());
+  if (std::ranges::find(kReviewEquationOperations, id) != kReviewEquationOperations.end()) {
+    if (!is_equation) return new_app_error("equation_required", "This operation requires an equation.");
+    return as_analysis;
+  }
+  if (id == "factor") {
+    if (!analysis) return as_analysis;
+    if (!analysis->result.forms.factored) {
+      return new_app_error("form_unavailable", "This factor form is unavailable in the selected domain.");
+    }
+    return std::nullopt;
+  }
+  if (id == "complete_square") {
+    if (!analysis) return as_analysis;
+    if (analysis->result.degree != std::optional<std::uint8_t>(2)) {
+      return new_app_error("quadratic_required", "Completing the square requires a quadratic.");
+    }
+    return std::nullopt;
+  }
+  if (id == "explain" && item.meaning) return std::nullopt;
+  if (id == "evaluate" && context != nullptr && !context->evaluation_argument) {
+    return new_app_error("needs_context", "Supply an evaluation argument.");
+  }
+  return as_analysis;
+}
+
+nlohmann::json review_member_copy(const nlohmann::json& value, std::string_view key) {
+  const nlohmann::json* member = core::json_member(value, key);
+  return member != nullptr ? *member : nlohmann::json(nullptr);
+}
+
+bool review_names_symbol(const nlohmann::json& value, std::string_view id) {
+  const std::string* symbol_id = core::json_text_member(value, "symbolId");
+  return symbol_id != nullptr && *symbol_id == id;
+}
+
+}  // namespace
+
+std::string_view readiness_status_of_code(std::string_view code) {
+  if (code == "syntax_limit" || code == "computation_limit") return "limitExceeded";
+  if (code == "needs_context") return "needsContext";
+  return "unavailable";
+}
+
+nlohmann::json review_proposed_scalar_item(std::size_t position, const nlohmann::json& proposal,
+                                           const nlohmann::json& choice, std::string_view notebook_id) {
+  auto context_inputs = merge_context_inputs(proposal, choice);
+
+  const std::string* text_found = context_inputs ? core::json_text_member(*context_inputs, "text") : nullptr;
+  // A previous context of no usable shape leaves no context object; the
+  // line is still named by the text the student sees.
+  if (text_found == nullptr && !context_inputs) text_found = core::json_text_member(choice, "text");
+  if (text_found == nullptr) text_found = core::json_text_member(proposal, "text");
+  const std::string text = text_found != nullptr ? *text_found : std::string();
+  const std::string* scope_found = core::json_text_member(proposal, "scopeId");
+  const std::string scope = scope_found != nullptr ? *scope_found : std::string();
+
+  nlohmann::json row = nlohmann::json::object();
+  row["index"] = position;
+  row["text"] = text;
+  row["sources"] = review_member_copy(proposal, "sources");
+  row["replaceItem"] = review_member_copy(proposal, "replaceItem");
+  const auto diagnostic_row = [&](const AppError& error) {
+    row["meaning"] = nullptr;
+    row["diagnostic"] = wire_write_app_error_value(error);
+    return row;
+  };
+
+  if (!context_inputs) return diagnostic_row(context_inputs.error());
+  auto reading = core::read_scalar_item(text, scope);
+  if (!reading) return diagnostic_row(math_error_to_app_error(reading.error()));
+  auto context = read_context_inputs(notebook_id, scope, *reading, *context_inputs);
+  if (!context) return diagnostic_row(context.error());
+
+  Item draft;
+  draft.notebook_id = std::string(notebook_id);
+  draft.authored_text = text;
+  if (const nlohmann::json* sources = core::json_member(proposal, "sources"); sources != nullptr && sources->is_array()) {
+    draft.sources.assign(sources->begin(), sources->end());
+  }
+  draft.scope_id = scope;
+  draft.meaning = scalar_context_meaning_value(reading->item);
+
+  row["meaning"] = *draft.meaning;
+  row["notation"] = core::scalar_item_to_latex(reading->item);
+  row["context"] = wire_write_context_value(*context);
+  row["conditions"] = reading->conditions;
+  row["capability"] = scalar_item_workspace(draft, &*context);
+  return row;
+}
+
+nlohmann::json scalar_operation_readiness(const ScalarProfileOperation& operation,
+                                          const Result<ScalarEvaluation>& analysis, bool is_equation,
+                                          const Item& item, const Context* context) {
+  const std::optional<AppError> refusal = review_operation_refusal(operation.id, analysis, is_equation, item, context);
+  nlohmann::json reasons = nlohmann::json::array();
+  if (refusal) reasons.push_back(wire_write_app_error_value(*refusal));
+  return nlohmann::json{
+      // Readiness speaks of the first version of each operation, whatever
+      // the catalogue entry says.
+      {"operation", wire_write_profile_id_value(ProfileId{operation.id, 1})},
+      {"prerequisites", wire_write_text_list_value(operation.prerequisites)},
+      {"reasons", std::move(reasons)},
+      {"status", std::string(refusal ? readiness_status_of_code(refusal->code) : "ready")},
+  };
+}
+
+Result<std::vector<ItemRef>> resolve_requested_item_refs(const std::vector<std::string>& ids,
+                                                         const std::vector<ItemRef>& references) {
+  std::vector<ItemRef> resolved;
+  for (auto id = ids.begin(); id != ids.end(); ++id) {
+    if (std::find(ids.begin(), id, *id) != id) {
+      return std::unexpected(invalid_request_error("Each item occurs once."));
+    }
+    const auto found =
+        std::ranges::find_if(references, [&](const ItemRef& reference) { return reference.item_id == *id; });
+    if (found == references.end()) return std::unexpected(invalid_request_error("This item is absent."));
+    resolved.push_back(*found);
+  }
+  return resolved;
+}
+
+const Step* find_text_in_text_list(std::span<const Step> steps, std::size_t& cursor, std::string_view id) {
+  while (cursor < steps.size()) {
+    const Step& step = steps[cursor++];
+    if (step.id == id) return &step;
+  }
+  return nullptr;
+}
+
+bool contains_scalar_symbol(const std::vector<ContextSymbol>& symbols, std::string_view id) {
+  return std::ranges::any_of(symbols,
+                             [&](const ContextSymbol& symbol) { return symbol.id == id && symbol.role == "scalar"; });
+}
+
+bool json_list_has_symbol_id(const std::vector<nlohmann::json>& values, std::string_view id) {
+  return std::ranges::any_of(values, [&](const nlohmann::json& value) { return review_names_symbol(value, id); });
+}
+
+std::vector<nlohmann::json> remove_symbol_entries(std::vector<nlohmann::json> values, std::string_view id) {
+  std::erase_if(values, [&](const nlohmann::json& value) { return review_names_symbol(value, id); });
+  return values;
+}
+
+}  // namespace kelvra::app
