@@ -248,8 +248,10 @@ export default defineConfig(async (): Promise<UserConfig> => ({
     // processes; every test file still gets a fresh module graph.
     pool: 'threads',
     // The run shares the machine with the C++ tests and the walks: a test
-    // that waits for the page (at most ten seconds a wait, see
-    // src/notebook/testing/page.tsx) must not be cut off first.
-    testTimeout: 30_000,
+    // waits for the page several times (each wait up to 30 seconds, see
+    // src/notebook/testing/page.tsx), and the first test of a file also
+    // pays for the modules its screens load, so on a loaded machine the
+    // whole test gets four waits' time before it is cut off.
+    testTimeout: 120_000,
   },
 }));
