@@ -287,6 +287,7 @@ Task<Result<JudgingState>> open_scratch_working(ServiceHandle service, const cor
                         .service = std::move(service),
                         .notation = notation};
   context.full_road = full_road;
+  take_scratch_road(context);
   nlohmann::json create{{"commandId", new_uuid_text()}, {"title", kScratchNotebookTitle}, {"notation", notation.id}};
   auto created = co_await call_scratch_command(context, "create_notebook", std::move(create));
   if (!created) co_return std::unexpected(std::move(created.error()));
@@ -442,6 +443,7 @@ Task<Result<JudgedWorking>> judge_working_in_prefixes(ServiceHandle service, con
     prefixes.from.reset();
     state.context.service = std::move(service);
     state.context.full_road = marker_road() == MarkerRoad::full;
+    take_scratch_road(state.context);
     state.statements.clear();
     take_preparation(state, std::move(prepared));
     auto walked = co_await walk_lines(state, lines, &prefixes);

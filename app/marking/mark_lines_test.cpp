@@ -5,12 +5,14 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/json/marking_json.h"
 #include "app/marking/marker_frame.h"
+#include "app/marking/marking_memo.h"
 #include "app/service/service_entry.h"
 #include "app/testing/marked_texts.h"
 #include "app/testing/service_fixture.h"
@@ -139,6 +141,50 @@ TEST(MarkLines, WaitsForAComputationPermitInsteadOfRefusing) {
   first.reset();
   ASSERT_EQ(pending.wait_for(std::chrono::seconds(20)), std::future_status::ready);
   EXPECT_TRUE(pending.get());
+}
+
+// A scratch run that fails after it wrote to its notebook gives its
+// failure, and the next run starts from nothing: no folder, no permit held,
+// no notebook left in the store it is given, and a working marks as it did
+// before.
+TEST(MarkLines, ARunThatFailsMidwayLeavesNothingForTheNext) {
+  testing::TestService test;
+  const json lines = {line("2x + 1 = 5"), line("2x = 5 + 1"), line("x = 3")};
+  clear_marker_memos();
+  auto before = test.run("mark_lines", {{"lines", lines}, {"notation", "en"}});
+  ASSERT_TRUE(before) << before.error().message;
+
+  auto fails = [](const ServiceHandle& nested) -> Task<Result<void>> {
+    json create{{"commandId", "6f1c0c64-8f0e-4bd2-9a43-4d3c3e0c7a11"}, {"title", "x"}, {"notation", "en"}};
+    auto created = co_await run_service_command(nested, "create_notebook", std::move(create));
+    if (!created) co_return std::unexpected(std::move(created.error()));
+    co_return std::unexpected(new_app_error("computation_failed", "midway"));
+  };
+  auto failed = test.run_time.run(with_scratch_service(test.service, fails));
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message, "midway");
+  EXPECT_FALSE(scratch_folders_left(test));
+
+  std::optional<json> listed;
+  auto lists = [&listed](const ServiceHandle& nested) -> Task<Result<void>> {
+    auto answer = co_await run_service_command(nested, "list_notebooks", json::object());
+    if (!answer) co_return std::unexpected(std::move(answer.error()));
+    listed = std::move(*answer);
+    co_return Result<void>{};
+  };
+  ASSERT_TRUE(test.run_time.run(with_scratch_service(test.service, lists)));
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(*listed, json::array());
+
+  auto first = test.service->computation_permits->try_acquire();
+  auto second = test.service->computation_permits->try_acquire();
+  EXPECT_TRUE(first && second);
+  first.reset();
+  second.reset();
+  clear_marker_memos();
+  auto after = test.run("mark_lines", {{"lines", lines}, {"notation", "en"}});
+  ASSERT_TRUE(after) << after.error().message;
+  EXPECT_EQ(after->dump(), before->dump());
 }
 
 // The command hands on the one value the marking is written as: the same

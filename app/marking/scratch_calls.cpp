@@ -4,12 +4,19 @@
 #include <string_view>
 #include <utility>
 
+#include "app/service/notebook_service.h"
 #include "app/service/service_entry.h"
 #include "app/service/service_helpers.h"
 #include "app/store/ids.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
+
+void take_scratch_road(const MarkerContext& context) {
+  // No store (it was taken) leaves nothing to set: the next command fails
+  // with the slot's own error.
+  if (auto guard = lock_notebook_store(*context.service)) guard->store().answers_document_alone = !context.full_road;
+}
 
 Task<Result<nlohmann::json>> call_scratch_command(MarkerContext& context, std::string name, nlohmann::json args) {
   co_return co_await run_service_command(context.service, std::move(name), std::move(args));

@@ -30,6 +30,12 @@ struct ScratchRefreshFailed {
 };
 using ScratchChange = std::variant<ScratchApplied, ScratchRefused, ScratchRefreshFailed>;
 
+// Puts the scratch store on the context's road: on the fast road its
+// changes answer the math view's document alone, the one part of it the
+// marker reads; the full road keeps the whole view. Set once a context
+// holds its service, before its first command.
+void take_scratch_road(const MarkerContext& context);
+
 // Runs the command with `args` unchanged; the state is left alone.
 Task<Result<nlohmann::json>> call_scratch_command(MarkerContext& context, std::string name, nlohmann::json args);
 

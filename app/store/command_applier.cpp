@@ -225,15 +225,19 @@ Result<nlohmann::json> request_messages(StoreConnection& connection, const std::
 // The members of the changes object, each read fresh after the branch and
 // present only when the command touched what it names. A store that keeps
 // no history is read by the marker alone, which takes the document, the
-// review batch and the draft: nothing else is read for it.
-Result<nlohmann::json> build_changes(StoreConnection& connection, const CommandFrame& frame,
-                                     const BranchOutcome& outcome, const Selection& after, bool whole) {
+// review batch and the draft: nothing else is read for it, and when the
+// store answers the document alone, nothing else of the math view either.
+Result<nlohmann::json> build_changes(NotebookStore& store, const CommandFrame& frame,
+                                     const BranchOutcome& outcome, const Selection& after) {
+  StoreConnection& connection = store.connection;
+  const bool whole = store.keeps_history;
   const std::string& notebook_id = frame.notebook_id();
   const std::string& command = frame.command;
   nlohmann::json changes = nlohmann::json::object();
 
   if (frame.before.document_revision_id != after.document_revision_id || is_one_of(command, kMathViewKinds)) {
-    auto view = store_read_math_view(connection, notebook_id);
+    auto view = store.answers_document_alone ? store_read_math_document_view(connection, notebook_id)
+                                             : store_read_math_view(connection, notebook_id);
     if (!view) return std::unexpected(std::move(view.error()));
     changes["mathDocument"] = std::move(*view).value_or(nullptr);
   }
@@ -397,7 +401,7 @@ Result<nlohmann::json> apply_in_transaction(NotebookStore& store, CommandFrame& 
     }
   }
 
-  auto changes = build_changes(connection, frame, *outcome, *after, store.keeps_history);
+  auto changes = build_changes(store, frame, *outcome, *after);
   if (!changes) return std::unexpected(std::move(changes.error()));
   auto answer = build_answer(connection, frame, *outcome, std::move(*changes));
   if (!answer) return std::unexpected(std::move(answer.error()));

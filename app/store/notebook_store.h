@@ -84,6 +84,11 @@ struct NotebookStore {
   // Its commands then write no receipts and no undo history, and answer
   // only those parts of the changed view.
   bool keeps_history = true;
+  // Set by the marker for a scratch store whose reader takes nothing of a
+  // changed math view but its document: an answer then carries the view as
+  // {document} alone, and the item summaries and domain views nobody reads
+  // are not assembled.
+  bool answers_document_alone = false;
 };
 
 // Takes the exclusive lock of a store folder's `notebook.lock`, made when
