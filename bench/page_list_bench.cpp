@@ -109,6 +109,15 @@ void BM_list_page_markings_fresh(benchmark::State& state) {
     state.SkipWithError("the store was not filled");
     return;
   }
+  // The first list on a connection has no earlier one to take entries from
+  // and reads every entry: one run of it before the timed runs, so that each
+  // timed run is a list read after one change. Else the mean holds that one
+  // first list beside however many runs the size allows, a few at 10,000
+  // pages against dozens at 2,000.
+  if (!store_list_page_markings(store.connection)) {
+    state.SkipWithError("the first list failed");
+    return;
+  }
   timed(
       state, "list_page_markings, fresh",
       [&] {

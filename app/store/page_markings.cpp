@@ -23,6 +23,7 @@
 #include "core/json/codec.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
+#include "core/json/parse.h"
 
 namespace kelvra::app {
 
@@ -506,7 +507,6 @@ enum ListedColumn : std::size_t {
   kListedId,
   kListedUpdatedAt,
   kListedHasCollection,
-  kListedNoActivePage,
   kListedCollection,
   kListedWrittenMarked,
   kListedWrittenHead,
@@ -515,12 +515,9 @@ enum ListedColumn : std::size_t {
 };
 
 // Notebooks newest first, in the order of the `notebooks_listed` index, so
-// that SQLite reads them in place instead of sorting every row whole. Most
-// notebooks hold no photographed page: SQLite's own reading of their
-// collection's empty `entries` spares parsing the record here.
+// that SQLite reads them in place instead of sorting every row whole.
 constexpr std::string_view kListedNotebooks =
-    "SELECT n.id,n.updated_at,c.id IS NOT NULL,CASE WHEN json_valid(c.data) THEN "
-    "json_type(c.data,'$.entries')='array' AND json_array_length(c.data,'$.entries')=0 END,c.data,"
+    "SELECT n.id,n.updated_at,c.id IS NOT NULL,c.data,"
     "h.marking_id IS NOT NULL,h.marking_id,s.data IS NOT NULL,"
     "s.data FROM notebooks n "
     "LEFT JOIN page_collection_heads ch ON ch.notebook_id=n.id "
@@ -572,7 +569,9 @@ struct ListedSource {
 // after one page changed takes every other entry from here.
 struct ListedPages {
   std::shared_ptr<json> list;
-  std::vector<std::optional<ListedSource>> sources;
+  // Moved out, like the entries of `list`, by the next list once that list
+  // holds the record alone.
+  mutable std::vector<std::optional<ListedSource>> sources;
 };
 
 constexpr std::string_view kListedPagesKey = "page marking list entries";
@@ -593,21 +592,28 @@ class EarlierEntries {
     // leaves none of them to a later one.
     sole_ = earlier_->list.use_count() == 1;
     if (sole_) store_keep_derived(connection, {}, std::string(kListedPagesKey), std::make_shared<const ListedPages>());
+    by_notebook_.reserve(earlier_->sources.size());
     for (std::size_t i = 0; i < earlier_->sources.size(); ++i) {
       if (earlier_->sources[i]) by_notebook_.emplace(earlier_->sources[i]->notebook_id, i);
     }
   }
 
-  // The earlier entry made from exactly these texts, or none.
-  std::optional<json> take(std::string_view notebook_id, std::string_view updated_at, std::string_view facts) {
+  std::size_t size() const { return earlier_ != nullptr ? earlier_->sources.size() : 0; }
+
+  // The earlier entry made from exactly these texts, with its source, or
+  // none.
+  std::optional<std::pair<json, ListedSource>> take(std::string_view notebook_id, std::string_view updated_at,
+                                                    std::string_view facts) {
     const auto found = by_notebook_.find(notebook_id);
     if (found == by_notebook_.end()) return std::nullopt;
-    const ListedSource& source = *earlier_->sources[found->second];
+    const std::size_t at = found->second;
+    const ListedSource& source = *earlier_->sources[at];
     if (source.updated_at != updated_at || source.facts != facts) return std::nullopt;
-    json& entry = (*earlier_->list)[found->second];
     by_notebook_.erase(found);
-    if (sole_) return std::move(entry);
-    return entry;
+    // The record's own copy is no one else's once it was emptied (sole_):
+    // its texts move on with the entry instead of being copied again.
+    if (sole_) return std::pair{std::move((*earlier_->list)[at]), std::move(*earlier_->sources[at])};
+    return std::pair{json((*earlier_->list)[at]), source};
   }
 
  private:
@@ -628,15 +634,23 @@ Result<BuiltList> list_page_markings(StoreConnection& connection, const PageMark
   EarlierEntries earlier(connection);
   BuiltList built{json::array(), {}};
   json& summaries = built.list;
+  const std::size_t expected =
+      range.limit ? static_cast<std::size_t>(std::min<std::uint64_t>(*range.limit, earlier.size())) : earlier.size();
+  summaries.get_ref<json::array_t&>().reserve(expected);
+  built.sources.reserve(expected);
   std::uint64_t listed = 0;
   std::optional<AppError> failure;
   auto list = [&](std::span<const std::string_view> row) -> Result<void> {
     const std::string_view notebook_id_text = row[kListedId];
     const std::string_view updated_at_text = row[kListedUpdatedAt];
     std::optional<PageCollection> collection;
-    if (row[kListedNoActivePage] != "1") {
-      auto read = row[kListedHasCollection] == "1" ? parse_page_collection(row[kListedCollection])
-                                                   : store_read_page_collection(connection, std::string(notebook_id_text));
+    // Most notebooks hold no photographed page: a look at their collection's
+    // empty `entries` spares reading the record whole. SQLite's JSON
+    // functions took longer than the rest of the row's reading.
+    const bool has_collection = row[kListedHasCollection] == "1";
+    if (!has_collection || !core::json_text_member_is_empty_array(row[kListedCollection], "entries")) {
+      auto read = has_collection ? parse_page_collection(row[kListedCollection])
+                                 : store_read_page_collection(connection, std::string(notebook_id_text));
       if (!read) return std::unexpected(std::move(read.error()));
       collection = std::move(*read);
     }
@@ -647,10 +661,9 @@ Result<BuiltList> list_page_markings(StoreConnection& connection, const PageMark
       std::optional<std::string_view> kept;
       if (row[kListedWrittenKept] == "1") kept = row[kListedWrittenFacts];
       if (kept) {
-        if (auto entry = earlier.take(notebook_id_text, updated_at_text, *kept)) {
-          summaries.push_back(std::move(*entry));
-          built.sources.push_back(ListedSource{std::string(notebook_id_text), std::string(updated_at_text),
-                                               std::string(*kept)});
+        if (auto taken = earlier.take(notebook_id_text, updated_at_text, *kept)) {
+          summaries.push_back(std::move(taken->first));
+          built.sources.emplace_back(std::move(taken->second));
           return {};
         }
       }

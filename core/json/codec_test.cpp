@@ -278,6 +278,31 @@ TEST(JsonParsing, GenericValuesKeepTheLaterOfARepeatedKeyAndSortKeys) {
             "[1.8446744073709552e19,-9.223372036854776e18]");
 }
 
+TEST(JsonParsing, AMemberIsAnEmptyArrayOnlyInAWellFormedObject) {
+  const struct {
+    std::string_view text;
+    bool empty;
+  } cases[] = {
+      {R"({"id":"c","entries":[]})", true},
+      {" {\"entries\" : [ ] }\n", true},
+      {R"({"entries":[1]})", false},
+      {R"({"entries":{}})", false},
+      {R"({"entries":null})", false},
+      {R"({"other":[]})", false},
+      {R"({"nested":{"entries":[]}})", false},
+      {R"([{"entries":[]}])", false},
+      {R"({"entries":[]},)", false},
+      {R"({"entries":[])", false},
+      {"\xEF\xBB\xBF{\"entries\":[]}", false},
+      {R"({"entries":[1],"entries":[]})", true},
+      {R"({"entries":[],"entries":[1]})", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(json_text_member_is_empty_array(c.text, "entries"), c.empty) << c.text;
+  }
+}
+
 // The same value, number kinds included: equality alone takes 0 and -0 (or
 // 1 and 1u) for one.
 bool same_value(const nlohmann::json& a, const nlohmann::json& b) {

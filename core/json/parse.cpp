@@ -328,14 +328,20 @@ std::optional<nlohmann::json> read_well_formed(simdjson::dom::parser& parser, st
   return value;
 }
 
+// The thread's parser for texts up to kKeptParserTextBytes; what it parsed
+// stays valid until its next parse.
+simdjson::dom::parser& kept_parser() {
+  thread_local simdjson::dom::parser kept;
+  return kept;
+}
+
 // Reads a text at the speed of a vectorised parser when it is well-formed.
 std::optional<nlohmann::json> read_well_formed(std::string_view text) {
   if (text.size() > kKeptParserTextBytes) {
     simdjson::dom::parser parser;
     return read_well_formed(parser, text);
   }
-  thread_local simdjson::dom::parser kept;
-  return read_well_formed(kept, text);
+  return read_well_formed(kept_parser(), text);
 }
 
 }  // namespace
@@ -368,6 +374,22 @@ JsonResult<nlohmann::json> parse_json_value(std::string_view text) {
   JsonDocument document = parse_json_document(text);
   if (document.syntax_error) return std::unexpected(*document.syntax_error);
   return json_value_from_node(document.root, nullptr);
+}
+
+bool json_text_member_is_empty_array(std::string_view text, std::string_view key) {
+  if (text.starts_with(kByteOrderMark) || text.size() > kKeptParserTextBytes) return false;
+  simdjson::dom::element root;
+  if (kept_parser().parse(text.data(), text.size(), true).get(root) != simdjson::SUCCESS) return false;
+  simdjson::dom::object members;
+  if (root.get_object().get(members) != simdjson::SUCCESS) return false;
+  // Of a repeated key the later value counts, as parse_json_value keeps it.
+  bool empty = false;
+  for (const simdjson::dom::key_value_pair member : members) {
+    if (member.key != key) continue;
+    simdjson::dom::array items;
+    empty = member.value.get_array().get(items) == simdjson::SUCCESS && items.size() == 0;
+  }
+  return empty;
 }
 
 JsonNode json_node_from_value(const nlohmann::json& value) {

@@ -29,6 +29,12 @@ JsonDocument parse_json_document(std::string_view text);
 // key given twice the later value kept.
 JsonResult<nlohmann::json> parse_json_value(std::string_view text);
 
+// Whether a text is well-formed and an object whose member `key` is an
+// empty array, read without building any tree: for a reader that needs only
+// that one fact of a stored record before deciding to read the record whole.
+// Answers false for anything else, a malformed text included.
+bool json_text_member_is_empty_array(std::string_view text, std::string_view key);
+
 // The reading tree of a generic value (members in its sorted key order).
 JsonNode json_node_from_value(const nlohmann::json& value);
 
