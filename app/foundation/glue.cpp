@@ -26,10 +26,6 @@ bool refs_contain(const Item& item, const std::vector<ItemRef>& references) {
   return std::ranges::find(references, item_ref_of_version(item)) != references.end();
 }
 
-bool is_integer_family_item(Result<const Item*> lookup) {
-  return found_item_has_family(lookup, kIntegerFamilyId);
-}
-
 bool is_sequence_family_item(Result<const Item*> lookup) {
   return found_item_has_family(lookup, kSequenceFamilyId);
 }
