@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/errors.h"
+#include "core/results/expected.h"
 
 namespace kelvra::app {
 
@@ -53,7 +54,7 @@ struct AppError {
 };
 
 template <typename T>
-using Result = std::expected<T, AppError>;
+using Result = core::Expected<T, AppError>;
 
 AppError new_app_error(std::string_view code, std::string_view message);
 AppError new_app_error_with_message(std::string_view code, std::string message);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/results/expected.h"
+
 namespace kelvra::core {
 
 // The error value of every exact engine. Failures travel as values: nothing
@@ -24,7 +26,7 @@ struct MathError {
 // Result of an engine operation. Deliberately not called MathResult: that name
 // belongs to the analysis record of a polynomial line.
 template <class T>
-using MathOutcome = std::expected<T, MathError>;
+using MathOutcome = Expected<T, MathError>;
 
 // The codes that core itself raises. Engines name their own sentences at the
 // place of failure; only the codes are shared.

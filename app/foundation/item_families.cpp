@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "app/identity/integers.h"
 #include "app/identity/sequences.h"
 #include "app/store/view_common.h"
 #include "core/json/member.h"
@@ -16,10 +15,6 @@ bool found_item_has_family(const Result<const Item*>& lookup, std::string_view f
 }
 
 }  // namespace
-
-bool is_integer_family_item(Result<const Item*> lookup) {
-  return found_item_has_family(lookup, kIntegerFamilyId);
-}
 
 bool is_sequence_family_item(Result<const Item*> lookup) {
   return found_item_has_family(lookup, kSequenceFamilyId);

@@ -1,7 +1,7 @@
 #pragma once
 
 // Which family an item's meaning names, for the item commands that take
-// the integer and the sequence items to their own foundations.
+// the sequence items to their own foundation.
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -11,11 +11,8 @@
 namespace kelvra::app {
 
 // True when the lookup (`find_document_item`) found an item whose meaning's
-// family id is "integer-investigation-v1", byte for byte; the family version
-// is not looked at. A failed lookup is no, and its error is dropped.
-bool is_integer_family_item(Result<const Item*> lookup);
-
-// The same test for the family id "sequence-v1".
+// family id is "sequence-v1", byte for byte; the family version is not
+// looked at. A failed lookup is no, and its error is dropped.
 bool is_sequence_family_item(Result<const Item*> lookup);
 
 // True when the `version` inside the meaning's `family` is the JSON integer

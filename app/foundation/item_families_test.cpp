@@ -25,31 +25,28 @@ TEST(FamilyItemTests, ReadOnlyTheFamilyIdOfAFoundItem) {
   struct Case {
     const char* name;
     json meaning;  // null: the item has none
-    bool integer;
     bool sequence;
   };
   const Case cases[] = {
-      {"integer family, any version", family_meaning("integer-investigation-v1"), true, false},
-      {"sequence family", family_meaning("sequence-v1"), false, true},
-      {"family without version", {{"family", {{"id", "sequence-v1"}}}}, false, true},
-      {"other letter case", family_meaning("Integer-investigation-v1"), false, false},
-      {"trailing space", family_meaning("sequence-v1 "), false, false},
-      {"other family", family_meaning("scalar-v1"), false, false},
-      {"id not text", family_meaning(1), false, false},
-      {"no family", {{"payload", json::object()}}, false, false},
-      {"family not an object", {{"family", "sequence-v1"}}, false, false},
-      {"meaning not an object", json::array({"sequence-v1"}), false, false},
-      {"no meaning", nullptr, false, false},
+      {"integer family", family_meaning("integer-investigation-v1"), false},
+      {"sequence family, any version", family_meaning("sequence-v1"), true},
+      {"family without version", {{"family", {{"id", "sequence-v1"}}}}, true},
+      {"other letter case", family_meaning("Sequence-v1"), false},
+      {"trailing space", family_meaning("sequence-v1 "), false},
+      {"other family", family_meaning("scalar-v1"), false},
+      {"id not text", family_meaning(1), false},
+      {"no family", {{"payload", json::object()}}, false},
+      {"family not an object", {{"family", "sequence-v1"}}, false},
+      {"meaning not an object", json::array({"sequence-v1"}), false},
+      {"no meaning", nullptr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Item item = family_item(c.meaning);
-    EXPECT_EQ(is_integer_family_item(&item), c.integer);
     EXPECT_EQ(is_sequence_family_item(&item), c.sequence);
   }
   // A failed lookup is no.
   const Result<const Item*> stale = std::unexpected(new_app_error("stale_item", "gone"));
-  EXPECT_FALSE(is_integer_family_item(stale));
   EXPECT_FALSE(is_sequence_family_item(stale));
 }
 

@@ -17,7 +17,6 @@ const core::JsonRecord<Batch>& json_record(core::JsonType<Batch>) {
 core::JsonResult<std::string> wire_write_batch_json(const Batch& batch) { return core::write_json_text(batch); }
 
 core::JsonResult<Batch> wire_parse_batch(std::string_view text) { return core::read_json_text<Batch>(text); }
-core::JsonResult<Batch> wire_read_batch_json(std::string_view text) { return core::read_json_text<Batch>(text); }
 core::JsonResult<ItemRef> wire_read_item_ref_json(std::string_view text) {
   return core::read_json_text<ItemRef>(text);
 }

@@ -37,7 +37,6 @@ core::JsonResult<std::string> wire_write_batch_json(const Batch& batch);
 
 // Readers of one whole stored text.
 core::JsonResult<Batch> wire_parse_batch(std::string_view text);
-core::JsonResult<Batch> wire_read_batch_json(std::string_view text);
 core::JsonResult<ItemRef> wire_read_item_ref_json(std::string_view text);
 core::JsonResult<std::vector<ItemRef>> wire_read_item_ref_list_json(std::string_view text);
 // null reads as no reference.

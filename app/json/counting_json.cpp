@@ -35,10 +35,6 @@ nlohmann::json wire_write_counting_context_value(const CountingContext& context)
   return core::write_json_value(context);
 }
 
-nlohmann::json wire_write_counting_input_binding_value(const CountingInputBinding& binding) {
-  return core::write_json_value(binding);
-}
-
 core::JsonResult<std::string> wire_write_counting_context_json(const CountingContext& context) {
   return core::write_json_text(context);
 }

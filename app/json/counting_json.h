@@ -53,7 +53,6 @@ const core::JsonRecord<CountingInputBinding>& json_record(core::JsonType<Countin
 const core::JsonRecord<CountingContext>& json_record(core::JsonType<CountingContext>);
 
 nlohmann::json wire_write_counting_context_value(const CountingContext& context);
-nlohmann::json wire_write_counting_input_binding_value(const CountingInputBinding& binding);
 
 // The stored texts; they fail only past the nesting limit.
 core::JsonResult<std::string> wire_write_counting_context_json(const CountingContext& context);

@@ -41,14 +41,8 @@ core::JsonResult<std::string> wire_write_data_context_json(const DataContext& co
 core::JsonResult<DataVersion> wire_read_data_version_json(std::string_view text) {
   return core::read_json_text<DataVersion>(text);
 }
-core::JsonResult<DataVersion> wire_read_data_version_value(const nlohmann::json& value) {
-  return core::read_json_value<DataVersion>(value);
-}
 core::JsonResult<DataContext> wire_read_data_context_json(std::string_view text) {
   return core::read_json_text<DataContext>(text);
-}
-core::JsonResult<DataContext> wire_read_data_context_value(const nlohmann::json& value) {
-  return core::read_json_value<DataContext>(value);
 }
 
 core::JsonResult<DataVersion> wire_parse_data_version(std::string_view text) {

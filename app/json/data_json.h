@@ -68,9 +68,7 @@ core::JsonResult<std::string> wire_write_data_context_json(const DataContext& co
 // declared order (eight for a version, six for a context, parentId's
 // element present even when null).
 core::JsonResult<DataVersion> wire_read_data_version_json(std::string_view text);
-core::JsonResult<DataVersion> wire_read_data_version_value(const nlohmann::json& value);
 core::JsonResult<DataContext> wire_read_data_context_json(std::string_view text);
-core::JsonResult<DataContext> wire_read_data_context_value(const nlohmann::json& value);
 
 // One whole stored text (a data_versions or data_contexts `data` column):
 // white space may surround the record, anything else after it is refused.

@@ -102,16 +102,6 @@ nlohmann::json wire_write_guide_case_value(const GuideCase& guide_case) {
 nlohmann::json wire_write_math_card_value(const MathCard& card) { return core::write_json_value(card); }
 nlohmann::json wire_write_guide_step_value(const GuideStep& step) { return core::write_json_value(step); }
 
-core::JsonResult<std::string> wire_write_profile_id_json(const ProfileId& profile) {
-  return core::write_json_text(profile);
-}
-core::JsonResult<std::string> wire_write_operation_json(const Operation& operation) {
-  return core::write_json_text(operation);
-}
-core::JsonResult<std::string> wire_write_guide_case_json(const GuideCase& guide_case) {
-  return core::write_json_text(guide_case);
-}
-core::JsonResult<std::string> wire_write_math_card_json(const MathCard& card) { return core::write_json_text(card); }
 core::JsonResult<std::string> wire_write_guide_step_json(const GuideStep& step) { return core::write_json_text(step); }
 core::JsonResult<std::string> wire_write_resolved_guide_json(const ResolvedGuide& guide) {
   return core::write_json_text(guide);

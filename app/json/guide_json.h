@@ -149,10 +149,6 @@ nlohmann::json wire_write_math_card_value(const MathCard& card);
 nlohmann::json wire_write_guide_step_value(const GuideStep& step);
 
 // Stored texts; they fail only past the nesting limit.
-core::JsonResult<std::string> wire_write_profile_id_json(const ProfileId& profile);
-core::JsonResult<std::string> wire_write_operation_json(const Operation& operation);
-core::JsonResult<std::string> wire_write_guide_case_json(const GuideCase& guide_case);
-core::JsonResult<std::string> wire_write_math_card_json(const MathCard& card);
 core::JsonResult<std::string> wire_write_guide_step_json(const GuideStep& step);
 core::JsonResult<std::string> wire_write_resolved_guide_json(const ResolvedGuide& guide);
 

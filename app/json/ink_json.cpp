@@ -141,9 +141,6 @@ nlohmann::json wire_write_recognition_status_value(RecognitionStatus status) {
 core::JsonResult<RecognitionStatus> wire_read_recognition_status_value(const nlohmann::json& value) {
   return core::read_json_value<RecognitionStatus>(value);
 }
-nlohmann::json wire_write_recognition_attempt_value(const RecognitionAttempt& attempt) {
-  return core::write_json_value(attempt);
-}
 nlohmann::json wire_write_recognition_state_value(const RecognitionState& state) {
   return core::write_json_value(state);
 }
@@ -159,16 +156,8 @@ core::JsonResult<Candidate> wire_parse_candidate(std::string_view text) {
   return core::read_json_text<Candidate>(text);
 }
 core::JsonResult<Surface> wire_read_surface_json(std::string_view text) { return core::read_json_text<Surface>(text); }
-core::JsonResult<Sample> wire_read_sample_json(std::string_view text) { return core::read_json_text<Sample>(text); }
 core::JsonResult<std::vector<Sample>> wire_read_sample_list_json(std::string_view text) {
   return core::read_json_text<std::vector<Sample>>(text);
-}
-core::JsonResult<Stroke> wire_read_stroke_json(std::string_view text) { return core::read_json_text<Stroke>(text); }
-core::JsonResult<SourceRevision> wire_read_source_revision_json(std::string_view text) {
-  return core::read_json_text<SourceRevision>(text);
-}
-core::JsonResult<Candidate> wire_read_candidate_json(std::string_view text) {
-  return core::read_json_text<Candidate>(text);
 }
 core::JsonResult<std::size_t> wire_read_stroke_field(std::string_view key) {
   return core::match_json_record_field<Stroke>(key);

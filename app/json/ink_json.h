@@ -188,7 +188,6 @@ core::JsonResult<InputOrigin> wire_read_input_origin_value(const nlohmann::json&
 core::JsonResult<InputOrigin> wire_read_input_origin_json(std::string_view text);
 nlohmann::json wire_write_recognition_status_value(RecognitionStatus status);
 core::JsonResult<RecognitionStatus> wire_read_recognition_status_value(const nlohmann::json& value);
-nlohmann::json wire_write_recognition_attempt_value(const RecognitionAttempt& attempt);
 nlohmann::json wire_write_recognition_state_value(const RecognitionState& state);
 
 // Readers of one whole stored text: the wire_parse_ entries serve the rows of
@@ -198,11 +197,7 @@ core::JsonResult<SourceRevision> wire_parse_source_revision(std::string_view tex
 core::JsonResult<StoredSource> wire_parse_stored_source(std::string_view text);
 core::JsonResult<Candidate> wire_parse_candidate(std::string_view text);
 core::JsonResult<Surface> wire_read_surface_json(std::string_view text);
-core::JsonResult<Sample> wire_read_sample_json(std::string_view text);
 core::JsonResult<std::vector<Sample>> wire_read_sample_list_json(std::string_view text);
-core::JsonResult<Stroke> wire_read_stroke_json(std::string_view text);
-core::JsonResult<SourceRevision> wire_read_source_revision_json(std::string_view text);
-core::JsonResult<Candidate> wire_read_candidate_json(std::string_view text);
 
 // The position of a stroke's key in declared order; a stroke refuses any
 // other key, with the unknown-field failure that lists its four keys.

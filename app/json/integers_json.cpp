@@ -69,14 +69,8 @@ nlohmann::json wire_write_integer_specification_value(const IntegerSpecification
   return core::write_json_value(specification);
 }
 
-nlohmann::json wire_write_named_input_value(const NamedInput& input) { return core::write_json_value(input); }
-
 core::JsonResult<std::string> wire_write_integer_context_json(const IntegerContext& context) {
   return core::write_json_text(context);
-}
-
-core::JsonResult<std::string> wire_write_input_binding_json(const InputBinding& binding) {
-  return core::write_json_text(binding);
 }
 
 core::JsonResult<std::string> wire_write_binding_json(const ValueBinding& binding) {
@@ -85,14 +79,6 @@ core::JsonResult<std::string> wire_write_binding_json(const ValueBinding& bindin
 
 core::JsonResult<IntegerContext> wire_read_integer_context_json(std::string_view text) {
   return core::read_json_text<IntegerContext>(text);
-}
-
-core::JsonResult<ValueBinding> wire_read_input_binding_binding_value(const nlohmann::json& value) {
-  return core::read_json_value<ValueBinding>(value);
-}
-
-core::JsonResult<ValueBinding> wire_read_input_binding_binding_json(std::string_view text) {
-  return core::read_json_text<ValueBinding>(text);
 }
 
 std::size_t wire_read_integer_context_field(std::string_view key) {

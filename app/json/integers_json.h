@@ -93,16 +93,12 @@ nlohmann::json wire_write_integer_context_value(const IntegerContext& context);
 nlohmann::json wire_write_input_binding_value(const InputBinding& binding);
 nlohmann::json wire_write_binding_value(const ValueBinding& binding);
 nlohmann::json wire_write_integer_specification_value(const IntegerSpecification& specification);
-nlohmann::json wire_write_named_input_value(const NamedInput& input);
 
 // The stored texts; they fail only past the nesting limit.
 core::JsonResult<std::string> wire_write_integer_context_json(const IntegerContext& context);
-core::JsonResult<std::string> wire_write_input_binding_json(const InputBinding& binding);
 core::JsonResult<std::string> wire_write_binding_json(const ValueBinding& binding);
 
 core::JsonResult<IntegerContext> wire_read_integer_context_json(std::string_view text);
-core::JsonResult<ValueBinding> wire_read_input_binding_binding_value(const nlohmann::json& value);
-core::JsonResult<ValueBinding> wire_read_input_binding_binding_json(std::string_view text);
 
 // Key positions in declared order. The context skips other keys (answering
 // the field count); an input binding refuses them with the unknown-field

@@ -97,14 +97,8 @@ core::JsonResult<Proof> wire_read_proof_json(std::string_view text) { return cor
 core::JsonResult<ProofBlock> wire_read_proof_block_json(std::string_view text) {
   return core::read_json_text<ProofBlock>(text);
 }
-core::JsonResult<ProofRef> wire_read_proof_ref_json(std::string_view text) {
-  return core::read_json_text<ProofRef>(text);
-}
 core::JsonResult<ProofEntry> wire_read_proof_entry_json(std::string_view text) {
   return core::read_json_text<ProofEntry>(text);
-}
-core::JsonResult<ProofEntry> wire_read_proof_entry_content(const core::JsonNode& content) {
-  return core::read_json_node<ProofEntry>(content, core::JsonRoad::Content);
 }
 
 core::JsonResult<std::size_t> wire_read_logic_context_field(std::string_view key) {

@@ -97,9 +97,7 @@ core::JsonResult<std::string> wire_write_proof_ref_json(const ProofRef& ref);
 core::JsonResult<LogicContext> wire_read_logic_context_json(std::string_view text);
 core::JsonResult<Proof> wire_read_proof_json(std::string_view text);
 core::JsonResult<ProofBlock> wire_read_proof_block_json(std::string_view text);
-core::JsonResult<ProofRef> wire_read_proof_ref_json(std::string_view text);
 core::JsonResult<ProofEntry> wire_read_proof_entry_json(std::string_view text);
-core::JsonResult<ProofEntry> wire_read_proof_entry_content(const core::JsonNode& content);
 
 // Key positions in declared order, or the unknown-field error listing the keys.
 core::JsonResult<std::size_t> wire_read_logic_context_field(std::string_view key);

@@ -110,10 +110,8 @@ core::JsonResult<Step> wire_parse_step(std::string_view text) { return core::rea
 core::JsonResult<Document> wire_read_document_json(std::string_view text) {
   return core::read_json_text<Document>(text);
 }
-core::JsonResult<Item> wire_read_item_json(std::string_view text) { return core::read_json_text<Item>(text); }
 core::JsonResult<Context> wire_read_context_json(std::string_view text) {
   return core::read_json_text<Context>(text);
 }
-core::JsonResult<Step> wire_read_step_json(std::string_view text) { return core::read_json_text<Step>(text); }
 
 }  // namespace kelvra::app

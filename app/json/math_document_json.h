@@ -146,8 +146,6 @@ core::JsonResult<Item> wire_parse_item(std::string_view text);
 core::JsonResult<Context> wire_parse_context(std::string_view text);
 core::JsonResult<Step> wire_parse_step(std::string_view text);
 core::JsonResult<Document> wire_read_document_json(std::string_view text);
-core::JsonResult<Item> wire_read_item_json(std::string_view text);
 core::JsonResult<Context> wire_read_context_json(std::string_view text);
-core::JsonResult<Step> wire_read_step_json(std::string_view text);
 
 }  // namespace kelvra::app

@@ -183,7 +183,6 @@ nlohmann::json wire_write_editing_head_value(const EditingHead& head) { return c
 core::JsonResult<std::string> wire_write_selection_json(const Selection& selection) {
   return core::write_json_text(selection);
 }
-nlohmann::json wire_write_redo_frame_value(const RedoFrame& frame) { return core::write_json_value(frame); }
 
 core::JsonResult<Mutation> wire_read_mutation_value(const nlohmann::json& value) {
   const nlohmann::json* payload = core::json_member(value, "payload");

@@ -186,7 +186,6 @@ nlohmann::json wire_write_redo_frame_list_value(const std::vector<RedoFrame>& fr
 core::JsonResult<std::string> wire_write_redo_frame_list_json(const std::vector<RedoFrame>& frames);
 nlohmann::json wire_write_editing_head_value(const EditingHead& head);
 core::JsonResult<std::string> wire_write_selection_json(const Selection& selection);
-nlohmann::json wire_write_redo_frame_value(const RedoFrame& frame);
 
 // The whole-text readers of the stored records are in app/json/stored_readers.h.
 core::JsonResult<Mutation> wire_read_mutation_value(const nlohmann::json& value);

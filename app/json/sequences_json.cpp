@@ -136,36 +136,12 @@ nlohmann::json wire_write_sequence_context_value(const SequenceContext& context)
   return core::write_json_value(context);
 }
 
-nlohmann::json wire_write_sequence_parameter_value(const SequenceParameter& parameter) {
-  return core::write_json_value(parameter);
-}
-
-nlohmann::json wire_write_sequence_binding_value(const SequenceBinding& binding) {
-  return core::write_json_value(binding);
-}
-
 core::JsonResult<std::string> wire_write_sequence_context_json(const SequenceContext& context) {
   return core::write_json_text(context);
 }
 
-core::JsonResult<std::string> wire_write_sequence_parameter_json(const SequenceParameter& parameter) {
-  return core::write_json_text(parameter);
-}
-
-core::JsonResult<std::string> wire_write_sequence_binding_json(const SequenceBinding& binding) {
-  return core::write_json_text(binding);
-}
-
 core::JsonResult<SequenceContext> wire_read_sequence_context_json(std::string_view text) {
   return core::read_json_text<SequenceContext>(text);
-}
-
-core::JsonResult<SequenceBinding> wire_read_symbol_binding_value(const nlohmann::json& value) {
-  return core::read_json_value<SequenceBinding>(value);
-}
-
-core::JsonResult<SequenceBinding> wire_read_symbol_binding_json(std::string_view text) {
-  return core::read_json_text<SequenceBinding>(text);
 }
 
 core::JsonResult<ViewPatch> wire_read_view_patch_value(const nlohmann::json& value) {

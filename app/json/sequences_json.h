@@ -139,17 +139,11 @@ struct JsonCodec<app::ViewBounds> {
 namespace kelvra::app {
 
 nlohmann::json wire_write_sequence_context_value(const SequenceContext& context);
-nlohmann::json wire_write_sequence_parameter_value(const SequenceParameter& parameter);
-nlohmann::json wire_write_sequence_binding_value(const SequenceBinding& binding);
 
 // The stored texts; they fail only past the nesting limit.
 core::JsonResult<std::string> wire_write_sequence_context_json(const SequenceContext& context);
-core::JsonResult<std::string> wire_write_sequence_parameter_json(const SequenceParameter& parameter);
-core::JsonResult<std::string> wire_write_sequence_binding_json(const SequenceBinding& binding);
 
 core::JsonResult<SequenceContext> wire_read_sequence_context_json(std::string_view text);
-core::JsonResult<SequenceBinding> wire_read_symbol_binding_value(const nlohmann::json& value);
-core::JsonResult<SequenceBinding> wire_read_symbol_binding_json(std::string_view text);
 core::JsonResult<ViewPatch> wire_read_view_patch_value(const nlohmann::json& value);
 
 // Key positions in declared order. The context skips other keys (answering

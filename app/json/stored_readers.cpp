@@ -21,29 +21,6 @@ core::JsonResult<MathRevision> wire_parse_math_revision(std::string_view text) {
 }
 core::JsonResult<Evaluation> wire_parse_evaluation(std::string_view text) { return read_json_text<Evaluation>(text); }
 
-core::JsonResult<DraftVersion> wire_read_draft_version_json(std::string_view text) {
-  return read_json_text<DraftVersion>(text);
-}
-core::JsonResult<QuestionDraftVersion> wire_read_question_draft_version_json(std::string_view text) {
-  return read_json_text<QuestionDraftVersion>(text);
-}
-core::JsonResult<Selection> wire_read_selection_json(std::string_view text) { return read_json_text<Selection>(text); }
-core::JsonResult<NotebookAction> wire_read_notebook_action_json(std::string_view text) {
-  return read_json_text<NotebookAction>(text);
-}
-core::JsonResult<RedoFrame> wire_read_redo_frame_json(std::string_view text) { return read_json_text<RedoFrame>(text); }
-core::JsonResult<std::vector<RedoFrame>> wire_read_redo_frame_list_json(std::string_view text) {
-  return read_json_text<std::vector<RedoFrame>>(text);
-}
-core::JsonResult<MathRevision> wire_read_math_revision_json(std::string_view text) {
-  return read_json_text<MathRevision>(text);
-}
-core::JsonResult<Evaluation> wire_read_evaluation_json(std::string_view text) {
-  return read_json_text<Evaluation>(text);
-}
 core::JsonResult<AppError> wire_read_app_error_json(std::string_view text) { return read_json_text<AppError>(text); }
-core::JsonResult<TransportDetails> wire_read_transport_details_json(std::string_view text) {
-  return read_json_text<TransportDetails>(text);
-}
 
 }  // namespace kelvra::app

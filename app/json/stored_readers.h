@@ -4,9 +4,9 @@
 // current mathematics, and for the error records kept inside other records.
 // The wire_parse_ entries serve the store's rows (draft_versions,
 // question_draft_versions, notebook_actions, the redo column of
-// editing_heads, mathematics, the evaluation column of math_results); the
-// wire_read_ ones read any text of their record. Every rule of a record lives
-// in its one declaration; these only pick the record.
+// editing_heads, mathematics, the evaluation column of math_results);
+// wire_read_app_error_json reads any text of an error record. Every rule of a
+// record lives in its one declaration; these only pick the record.
 
 #include <string_view>
 #include <vector>
@@ -26,15 +26,6 @@ core::JsonResult<std::vector<RedoFrame>> wire_parse_redo_frame_list(std::string_
 core::JsonResult<MathRevision> wire_parse_math_revision(std::string_view text);
 core::JsonResult<Evaluation> wire_parse_evaluation(std::string_view text);
 
-core::JsonResult<DraftVersion> wire_read_draft_version_json(std::string_view text);
-core::JsonResult<QuestionDraftVersion> wire_read_question_draft_version_json(std::string_view text);
-core::JsonResult<Selection> wire_read_selection_json(std::string_view text);
-core::JsonResult<NotebookAction> wire_read_notebook_action_json(std::string_view text);
-core::JsonResult<RedoFrame> wire_read_redo_frame_json(std::string_view text);
-core::JsonResult<std::vector<RedoFrame>> wire_read_redo_frame_list_json(std::string_view text);
-core::JsonResult<MathRevision> wire_read_math_revision_json(std::string_view text);
-core::JsonResult<Evaluation> wire_read_evaluation_json(std::string_view text);
 core::JsonResult<AppError> wire_read_app_error_json(std::string_view text);
-core::JsonResult<TransportDetails> wire_read_transport_details_json(std::string_view text);
 
 }  // namespace kelvra::app

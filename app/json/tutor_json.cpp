@@ -55,9 +55,6 @@ nlohmann::json wire_write_notebook_view_value(const NotebookView& view) { return
 core::JsonResult<TutorMessage> wire_parse_tutor_message(std::string_view text) {
   return core::read_json_text<TutorMessage>(text);
 }
-core::JsonResult<TutorMessage> wire_read_tutor_message_json(std::string_view text) {
-  return core::read_json_text<TutorMessage>(text);
-}
 std::size_t wire_read_tutor_message_field(std::string_view key) {
   return core::match_json_record_field<TutorMessage>(key).value_or(kTutorMessageOtherField);
 }

@@ -84,7 +84,6 @@ nlohmann::json wire_write_notebook_view_value(const NotebookView& view);
 
 // Readers of one whole stored text (a row of messages).
 core::JsonResult<TutorMessage> wire_parse_tutor_message(std::string_view text);
-core::JsonResult<TutorMessage> wire_read_tutor_message_json(std::string_view text);
 
 // The position of a message's key in declared order; any other key answers
 // the position one past the last field, and the reader skips it.

@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "app/errors.h"
+#include "core/results/expected.h"
 
 namespace kelvra::app {
 
@@ -26,7 +27,7 @@ struct ProviderFailure {
 };
 
 template <typename T>
-using ProviderResult = std::expected<T, ProviderFailure>;
+using ProviderResult = core::Expected<T, ProviderFailure>;
 
 inline ProviderFailure new_provider_failure(std::string code, std::string message) {
   return ProviderFailure{std::move(code), std::move(message), std::nullopt};
@@ -42,7 +43,7 @@ struct ProviderCanceled {
 using ProviderInterruption = std::variant<ProviderCanceled, ProviderFailure>;
 
 template <typename T>
-using ProviderOutcome = std::expected<T, ProviderInterruption>;
+using ProviderOutcome = core::Expected<T, ProviderInterruption>;
 
 inline bool is_provider_canceled(const ProviderInterruption& interruption) {
   return std::holds_alternative<ProviderCanceled>(interruption);

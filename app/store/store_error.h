@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/errors.h"
+#include "core/results/expected.h"
 
 namespace kelvra::app {
 
@@ -29,7 +30,7 @@ struct StoreError {
 };
 
 template <typename T>
-using StoreResult = std::expected<T, StoreError>;
+using StoreResult = core::Expected<T, StoreError>;
 
 StoreError sqlite_failure(int extended_code, std::string message);
 StoreError layer_failure(std::string message);

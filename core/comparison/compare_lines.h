@@ -54,10 +54,4 @@ std::optional<LineComparison> compare_lines_in_interval(const ScalarItem& previo
 // error and every outcome pass unchanged.
 MathOutcome<LineComparison> unavailable_for_known_errors(MathOutcome<LineComparison> result);
 
-// The periodic solution descriptions of an equation in one unknown; empty
-// when it has not exactly one unknown or none is found.
-inline std::vector<PeriodicDescription> solve_periodic_equation(const ScalarItem& item) {
-  return periodic_equation_solutions(item);
-}
-
 }  // namespace kelvra::core

@@ -143,20 +143,8 @@ const JsonTaggedFamily<Predicate>& json_tagged(JsonType<Predicate>) {
 nlohmann::json wire_write_counting_specification_value(const CountingSpecification& specification) {
   return write_json_value(specification);
 }
-nlohmann::json wire_write_counting_parameter_value(const CountingParameter& parameter) {
-  return write_json_value(parameter);
-}
-nlohmann::json wire_write_counting_member_value(const Member& member) { return write_json_value(member); }
-nlohmann::json wire_write_counting_pool_value(const Pool& pool) { return write_json_value(pool); }
-nlohmann::json wire_write_counting_size_ref_value(const SizeRef& size) { return write_json_value(size); }
 nlohmann::json wire_write_counting_choice_value(const Choice& choice) { return write_json_value(choice); }
 nlohmann::json wire_write_counting_part_value(const Part& part) { return write_json_value(part); }
-nlohmann::json wire_write_counting_inventory_value(const Inventory& inventory) {
-  return write_json_value(inventory);
-}
-nlohmann::json wire_write_counting_predicate_value(const Predicate& predicate) {
-  return write_json_value(predicate);
-}
 JsonResult<std::string> wire_write_counting_specification_json(const CountingSpecification& specification) {
   return write_json_text(specification);
 }
@@ -164,10 +152,6 @@ JsonResult<std::string> wire_write_counting_specification_json(const CountingSpe
 JsonResult<CountingSpecification> wire_read_counting_specification_value(const nlohmann::json& value) {
   return read_json_value<CountingSpecification>(value);
 }
-JsonResult<CountingParameter> wire_read_specification_parameter_value(const nlohmann::json& value) {
-  return read_json_value<CountingParameter>(value);
-}
-JsonResult<Pool> wire_read_counting_pool_value(const nlohmann::json& value) { return read_json_value<Pool>(value); }
 JsonResult<Choice> wire_read_counting_choice_value(const nlohmann::json& value) {
   return read_json_value<Choice>(value);
 }
@@ -175,14 +159,8 @@ JsonResult<Choice> wire_read_counting_choice_value(const nlohmann::json& value) 
 JsonResult<CountingSpecification> wire_read_counting_specification_content(const JsonNode& content) {
   return read_json_node<CountingSpecification>(content, JsonRoad::Content);
 }
-JsonResult<SizeRef> wire_read_counting_size_ref_content(const JsonNode& content) {
-  return read_json_node<SizeRef>(content, JsonRoad::Content);
-}
 JsonResult<Choice> wire_read_counting_choice_content(const JsonNode& content) {
   return read_json_node<Choice>(content, JsonRoad::Content);
-}
-JsonResult<Predicate> wire_read_counting_predicate_content(const JsonNode& content) {
-  return read_json_node<Predicate>(content, JsonRoad::Content);
 }
 
 JsonResult<std::size_t> wire_read_counting_specification_field(std::string_view key) {

@@ -45,14 +45,8 @@ const JsonTaggedFamily<Predicate>& json_tagged(JsonType<Predicate>);
 
 // The value writers never fail: every value of these types has a form.
 nlohmann::json wire_write_counting_specification_value(const CountingSpecification& specification);
-nlohmann::json wire_write_counting_parameter_value(const CountingParameter& parameter);
-nlohmann::json wire_write_counting_member_value(const Member& member);
-nlohmann::json wire_write_counting_pool_value(const Pool& pool);
-nlohmann::json wire_write_counting_size_ref_value(const SizeRef& size);
 nlohmann::json wire_write_counting_choice_value(const Choice& choice);
 nlohmann::json wire_write_counting_part_value(const Part& part);
-nlohmann::json wire_write_counting_inventory_value(const Inventory& inventory);
-nlohmann::json wire_write_counting_predicate_value(const Predicate& predicate);
 // Compact text in declared order, `kind` first in every tagged record; fails
 // only for a tree nested deeper than the readers accept.
 JsonResult<std::string> wire_write_counting_specification_json(const CountingSpecification& specification);
@@ -61,14 +55,10 @@ JsonResult<std::string> wire_write_counting_specification_json(const CountingSpe
 // tagged record are buffered content, where a tag may also be the variant's
 // position.
 JsonResult<CountingSpecification> wire_read_counting_specification_value(const nlohmann::json& value);
-JsonResult<CountingParameter> wire_read_specification_parameter_value(const nlohmann::json& value);
-JsonResult<Pool> wire_read_counting_pool_value(const nlohmann::json& value);
 JsonResult<Choice> wire_read_counting_choice_value(const nlohmann::json& value);
 // From the buffered body of an enclosing tagged record.
 JsonResult<CountingSpecification> wire_read_counting_specification_content(const JsonNode& content);
-JsonResult<SizeRef> wire_read_counting_size_ref_content(const JsonNode& content);
 JsonResult<Choice> wire_read_counting_choice_content(const JsonNode& content);
-JsonResult<Predicate> wire_read_counting_predicate_content(const JsonNode& content);
 
 // Key matchers: the key's position in declared order, or the unknown-field
 // failure listing the declared keys. Keys are compared byte for byte.

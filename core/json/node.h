@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/results/expected.h"
+
 namespace kelvra::core {
 
 enum class JsonErrorKind {
@@ -30,7 +32,7 @@ struct JsonError {
 };
 
 template <typename T>
-using JsonResult = std::expected<T, JsonError>;
+using JsonResult = Expected<T, JsonError>;
 
 // The roads by which a record reaches its reader. The rules that differ
 // between them (surplus elements, integer tags, plain enumerations) switch on

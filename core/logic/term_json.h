@@ -18,12 +18,8 @@ const JsonTaggedFamily<logic::Term>& json_tagged(JsonType<logic::Term>);
 // Value writer: a generic value, keys sorted at every level once printed.
 nlohmann::json wire_write_logic_term_value(const logic::Term& term);
 
-JsonResult<logic::Term> wire_read_term_value(const nlohmann::json& value);
-// The engines' name for the same reading; takes its own copy of the value.
+// From a generic value; takes its own copy of the value.
 JsonResult<logic::Term> wire_read_logic_term_value(nlohmann::json value);
-// A term nested in a body, read as buffered content, where the tag may also
-// be given as its position.
-JsonResult<logic::Term> wire_read_logic_term_content(const JsonNode& content);
 // The position of a term kind ("variable" 0 to "apply" 3), or the
 // unknown-variant error listing the four names.
 JsonResult<std::size_t> wire_read_term_kind(std::string_view name);

@@ -6,6 +6,7 @@
 #include "core/notation.h"
 #include "core/parser/notation_rewrites.h"
 #include "core/parser/word_lists.h"
+#include "core/results/expected.h"
 #include "core/text/unicode_classes.h"
 
 namespace kelvra::core {
@@ -108,7 +109,7 @@ const std::vector<std::u32string>& of_words_as_scalars() {
   return words;
 }
 
-using Step = std::expected<void, MathError>;
+using Step = Expected<void, MathError>;
 
 class Scanner {
  public:

@@ -150,22 +150,16 @@ JsonResult<std::string> wire_write_probability_specification_json(const Probabil
 nlohmann::json wire_write_probability_specification_value(const ProbabilitySpecification& specification) {
   return write_json_value(specification);
 }
-nlohmann::json wire_write_space_value(const Space& space) { return write_json_value(space); }
 nlohmann::json wire_write_law_value(const Law& law) { return write_json_value(law); }
 nlohmann::json wire_write_law_entry_value(const LawEntry& entry) { return write_json_value(entry); }
 nlohmann::json wire_write_path_step_value(const PathStep& step) { return write_json_value(step); }
-nlohmann::json wire_write_scalar_ref_value(const ScalarRef& scalar) { return write_json_value(scalar); }
 nlohmann::json wire_write_event_expr_value(const EventExpr& event) { return write_json_value(event); }
 nlohmann::json wire_write_variable_expr_value(const VariableExpr& variable) { return write_json_value(variable); }
-nlohmann::json wire_write_member_value_value(const MemberValue& value) { return write_json_value(value); }
 nlohmann::json wire_write_probability_event_value(const Event& event) { return write_json_value(event); }
-nlohmann::json wire_write_probability_variable_value(const Variable& variable) { return write_json_value(variable); }
 
 JsonResult<ProbabilitySpecification> wire_read_probability_specification_value(const nlohmann::json& value) {
   return read_json_value<ProbabilitySpecification>(value);
 }
-JsonResult<Event> wire_read_event_value(const nlohmann::json& value) { return read_json_value<Event>(value); }
-JsonResult<Variable> wire_read_variable_value(const nlohmann::json& value) { return read_json_value<Variable>(value); }
 JsonResult<Space> wire_read_space_value(const nlohmann::json& value) { return read_json_value<Space>(value); }
 JsonResult<Law> wire_read_law_value(const nlohmann::json& value) { return read_json_value<Law>(value); }
 JsonResult<PathStep> wire_read_path_step_value(const nlohmann::json& value) { return read_json_value<PathStep>(value); }

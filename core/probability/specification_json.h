@@ -54,23 +54,17 @@ JsonResult<std::string> wire_write_probability_specification_json(const Probabil
 
 // The value writers never fail: every value of these types has a form.
 nlohmann::json wire_write_probability_specification_value(const ProbabilitySpecification& specification);
-nlohmann::json wire_write_space_value(const Space& space);
 nlohmann::json wire_write_law_value(const Law& law);
 nlohmann::json wire_write_law_entry_value(const LawEntry& entry);
 nlohmann::json wire_write_path_step_value(const PathStep& step);
-nlohmann::json wire_write_scalar_ref_value(const ScalarRef& scalar);
 nlohmann::json wire_write_event_expr_value(const EventExpr& event);
 nlohmann::json wire_write_variable_expr_value(const VariableExpr& variable);
-nlohmann::json wire_write_member_value_value(const MemberValue& value);
 nlohmann::json wire_write_probability_event_value(const Event& event);
-nlohmann::json wire_write_probability_variable_value(const Variable& variable);
 
 // From a generic value (object or array form): a tag must be a variant's
 // name. Records nested in a tagged body are buffered content, where a tag
 // may also be the variant's position.
 JsonResult<ProbabilitySpecification> wire_read_probability_specification_value(const nlohmann::json& value);
-JsonResult<Event> wire_read_event_value(const nlohmann::json& value);
-JsonResult<Variable> wire_read_variable_value(const nlohmann::json& value);
 JsonResult<Space> wire_read_space_value(const nlohmann::json& value);
 JsonResult<Law> wire_read_law_value(const nlohmann::json& value);
 JsonResult<PathStep> wire_read_path_step_value(const nlohmann::json& value);

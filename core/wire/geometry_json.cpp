@@ -108,8 +108,6 @@ nlohmann::json wire_write_geometry_object_value(const GeometryObject& object) {
   return write_json_value(object);
 }
 
-nlohmann::json wire_write_geometry_point_value(const GeometryPoint& point) { return write_json_value(point); }
-
 nlohmann::json wire_write_geometry_value_value(const GeometryValue& value) { return write_json_value(value); }
 
 nlohmann::json wire_write_geometry_object_report_value(const GeometryObjectReport& report) {

@@ -24,7 +24,6 @@ const JsonRecord<GeometryObjectReport>& json_record(JsonType<GeometryObjectRepor
 
 nlohmann::json wire_write_geometry_constructor_value(const Constructor& constructor);
 nlohmann::json wire_write_geometry_object_value(const GeometryObject& object);
-nlohmann::json wire_write_geometry_point_value(const GeometryPoint& point);
 nlohmann::json wire_write_geometry_value_value(const GeometryValue& value);
 nlohmann::json wire_write_geometry_object_report_value(const GeometryObjectReport& report);
 

@@ -11,7 +11,6 @@ namespace {
 using namespace logic;
 
 Term variable(std::string id) { return term::Variable{std::move(id)}; }
-Term constant(std::string id) { return term::Constant{std::move(id)}; }
 
 // ∀x (P(x) → ∃y (f(x) = y ∧ ¬⊥)), touching every kind of body.
 Formula sample_formula() {
@@ -127,31 +126,7 @@ TEST(LogicJson, ReadingFormulas) {
   });
 }
 
-TEST(LogicJson, ReadingTermsAndRoles) {
-  run_cases<Term>({
-      {kAll, R"({"id":"x","kind":"variable"})", R"(={"id":"x","kind":"variable"})"},
-      {kAll, R"({"kind":"variable","id":"x"})", R"(={"id":"x","kind":"variable"})"},
-      {kAll, R"({"kind":"Variable","id":"x"})",
-       "unknown variant `Variable`, expected one of `variable`, `parameter`, `constant`, `apply`"},
-      {kAll, R"({"id":"x"})", "missing field `kind`"},
-      {kAll, R"({"kind":"apply","symbolId":"f","arguments":[{"kind":"variable","id":"x"}]})",
-       R"(={"arguments":[{"id":"x","kind":"variable"}],"kind":"apply","symbolId":"f"})"},
-      {kAll, R"({"kind":"apply","symbolId":"f"})", "missing field `arguments`"},
-      {kAll, R"({"kind":"apply","symbolId":"f","arguments":[{"kind":"constant","symbolId":"c"},{"id":"y"}]})",
-       "missing field `kind`"},
-      {kAll, R"({"kind":"parameter","id":"p","symbolId":"s"})", "unknown field `symbolId`, expected `id`"},
-      {kAll, R"("x")", R"(invalid type: string "x", expected internally tagged enum Term)"},
-      {kAll, R"([])", "missing field `kind`"},
-      {kAll, R"(["constant","c","d"])", "invalid length 2, expected 1 element in sequence"},
-      {kAll, R"(["apply","f"])", "invalid length 1, expected struct variant Term::Apply with 2 elements"},
-      {kContent, R"({"kind":4,"id":"x"})", "invalid value: integer `4`, expected variant index 0 <= i < 4"},
-  });
-  EXPECT_EQ(wire_read_logic_term_value(nlohmann::json{{"kind", "constant"}, {"symbolId", "c"}}).value(),
-            constant("c"));
-  EXPECT_EQ(wire_read_term_kind("apply").value(), 3u);
-  EXPECT_EQ(wire_read_term_kind("Apply").error().message,
-            "unknown variant `Apply`, expected one of `variable`, `parameter`, `constant`, `apply`");
-
+TEST(LogicJson, ReadingRoles) {
   EXPECT_EQ(wire_read_symbol_role_json(R"("freeVariable")").value(), Role::FreeVariable);
   EXPECT_EQ(wire_read_symbol_role_value(nlohmann::json{{"function", nullptr}}).value(), Role::Function);
   EXPECT_EQ(wire_read_symbol_role_json(R"("freevariable")").error().message,
@@ -159,76 +134,6 @@ TEST(LogicJson, ReadingTermsAndRoles) {
   EXPECT_EQ(wire_read_symbol_role_value(nlohmann::json{{"function", 1}}).error().message,
             "invalid type: integer `1`, expected unit");
   EXPECT_EQ(wire_write_symbol_role_value(Role::Constant), "constant");
-}
-
-// Two objects a and b, a constant c denoting b, P true of both, f swapping them.
-Interpretation sample_interpretation() {
-  Interpretation model;
-  model.domain = {"a", "b"};
-  model.constants = {{"c", 1}, {"a0", 0}};
-  model.variables = {};
-  model.predicates = {{"P", {{0}, {1}}}, {"E", {}}, {"R0", {{}}}};
-  model.functions = {{"f", {1, 0}}};
-  return model;
-}
-
-TEST(LogicJson, InterpretationKeyOrderAndRoundTrip) {
-  // Text: declared order, "functions" last; maps by key in both writers.
-  test_support::expect_both_writers(
-      sample_interpretation(),
-      R"({"domain":["a","b"],"constants":{"a0":0,"c":1},"variables":{},)"
-      R"("predicates":{"E":[],"P":[[0],[1]],"R0":[[]]},"functions":{"f":[1,0]}})",
-      R"({"constants":{"a0":0,"c":1},"domain":["a","b"],"functions":{"f":[1,0]},)"
-      R"("predicates":{"E":[],"P":[[0],[1]],"R0":[[]]},"variables":{}})");
-  EXPECT_EQ(print_json_value(wire_write_interpretation_value(Interpretation{})),
-            R"({"constants":{},"domain":[],"functions":{},"predicates":{},"variables":{}})");
-  EXPECT_EQ(wire_read_interpretation_value(wire_write_interpretation_value(sample_interpretation())).value(),
-            sample_interpretation());
-  test_support::sweep_json_record<Interpretation>(wire_write_interpretation_value(sample_interpretation()));
-}
-
-TEST(LogicJson, ReadingInterpretations) {
-  using test_support::kContentRoad;
-  using test_support::kEveryRoad;
-  using test_support::kTextRoad;
-  constexpr std::string_view kKeys =
-      "expected one of `domain`, `constants`, `variables`, `predicates`, `functions`";
-  test_support::run_wire_cases<Interpretation>({
-      {kEveryRoad,
-       R"({"functions":{"f":[0]},"predicates":{"P":[[0]]},"variables":{"x":0},"constants":{"c":0},"domain":["a"]})",
-       R"(={"domain":["a"],"constants":{"c":0},"variables":{"x":0},"predicates":{"P":[[0]]},"functions":{"f":[0]}})"},
-      {kEveryRoad, R"([["a"],{},{},{"P":[]},{}])",
-       R"(={"domain":["a"],"constants":{},"variables":{},"predicates":{"P":[]},"functions":{}})"},
-      // Any key besides the five is refused, before its value is looked at.
-      {kEveryRoad,
-       R"({"domain":[],"constants":{},"labels":{"kind":1},"variables":{},"predicates":{},"functions":{}})",
-       "unknown field `labels`, " + std::string(kKeys)},
-      {kEveryRoad, R"({"domain":[],"constants":{},"variables":{},"predicates":{}})", "missing field `functions`"},
-      {kEveryRoad, R"({"domain":[],"constants":{},"variables":{},"predicates":{},"functions":null})",
-       "invalid type: null, expected a map"},
-      // Object indexes are non-negative JSON integers only.
-      {kEveryRoad, R"({"domain":["a"],"constants":{"c":-1},"variables":{},"predicates":{},"functions":{}})",
-       "invalid value: integer `-1`, expected u64"},
-      {kEveryRoad, R"({"domain":["a"],"constants":{},"variables":{"x":1.0},"predicates":{},"functions":{}})",
-       "invalid type: floating point `1.0`, expected u64"},
-      {kEveryRoad, R"({"domain":["a"],"constants":{},"variables":{},"predicates":{"P":[0]},"functions":{}})",
-       "invalid type: integer `0`, expected a sequence"},
-      {kEveryRoad, R"({"domain":["a"],"constants":{},"variables":{},"predicates":{},"functions":{"f":["a"]}})",
-       R"(invalid type: string "a", expected u64)"},
-      {kTextRoad | kContentRoad,
-       R"({"domain":[],"domain":[],"constants":{},"variables":{},"predicates":{},"functions":{}})",
-       "duplicate field `domain`"},
-      {kEveryRoad, R"("model")", R"(invalid type: string "model", expected struct Interpretation)"},
-      {kEveryRoad, R"([[],{},{},{}])", "invalid length 4, expected struct Interpretation with 5 elements"},
-  });
-}
-
-TEST(LogicJson, InterpretationFieldMatcher) {
-  EXPECT_EQ(wire_read_interpretation_field("domain").value(), 0u);
-  EXPECT_EQ(wire_read_interpretation_field("functions").value(), 4u);
-  EXPECT_EQ(wire_read_interpretation_field("Functions").error().message,
-            "unknown field `Functions`, expected one of `domain`, `constants`, `variables`, `predicates`, "
-            "`functions`");
 }
 
 TEST(LogicJson, ResultValuesKeepEveryKey) {
@@ -275,7 +180,10 @@ TEST(LogicJson, ResultValuesKeepEveryKey) {
             R"({"countermodel":false,"goal":null,"kind":"logicModel","premises":[true,false]})");
   search.incomplete_size = 3;
   search.stop_reason = "countermodel";
-  search.model = sample_interpretation();
+  Interpretation model;
+  model.domain = {"a"};
+  model.predicates = {{"P", {{0}}}};
+  search.model = model;
   search.evaluation = ModelEvaluation{"logicModel", {true}, false, true};
   EXPECT_EQ(print_json_value(wire_write_model_search_value(search)["evaluation"]),
             R"({"countermodel":true,"goal":false,"kind":"logicModel","premises":[true]})");

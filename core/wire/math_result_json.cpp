@@ -75,8 +75,6 @@ JsonResult<std::string> wire_write_math_result_json(const MathResult& result) { 
 
 JsonResult<MathResult> wire_parse_math_result(std::string_view text) { return read_json_text<MathResult>(text); }
 
-JsonResult<MathResult> wire_read_math_result_json(std::string_view text) { return read_json_text<MathResult>(text); }
-
 std::size_t wire_read_math_result_field(std::string_view key) {
   // The record skips unknown keys, so the matcher always answers a position.
   return match_json_record_field<MathResult>(key).value_or(kMathResultOtherField);

@@ -36,7 +36,6 @@ JsonResult<std::string> wire_write_math_result_json(const MathResult& result);
 // text, nothing but whitespace after it. The store turns any failure into
 // its own invalid-data error.
 JsonResult<MathResult> wire_parse_math_result(std::string_view text);
-JsonResult<MathResult> wire_read_math_result_json(std::string_view text);
 
 // The position of a MathResult key in declared order; any other key gives
 // kMathResultOtherField (it is skipped, never refused).

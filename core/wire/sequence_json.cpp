@@ -54,8 +54,6 @@ const JsonRecord<SequenceSpecification>& json_record(JsonType<SequenceSpecificat
   return record;
 }
 
-nlohmann::json wire_write_sequence_expr_value(const SequenceExpr& expression) { return write_json_value(expression); }
-
 nlohmann::json wire_write_definition_value(const SequenceDefinition& definition) {
   return write_json_value(definition);
 }

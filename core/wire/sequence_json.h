@@ -29,7 +29,6 @@ const JsonTaggedFamily<SequenceDefinition>& json_tagged(JsonType<SequenceDefinit
 const JsonRecord<SequenceSpecification>& json_record(JsonType<SequenceSpecification>);
 
 // The value writers never fail: every value of these types has a form.
-nlohmann::json wire_write_sequence_expr_value(const SequenceExpr& expression);
 nlohmann::json wire_write_definition_value(const SequenceDefinition& definition);
 nlohmann::json wire_write_sequence_specification_value(const SequenceSpecification& specification);
 

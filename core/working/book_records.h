@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/results/expected.h"
 #include "core/working/line_moves.h"
 
 namespace kelvra::core {
@@ -145,6 +146,6 @@ using MoveRecipe = std::vector<LineMove>;
 enum class RefusalReason : std::uint8_t { Unread, NoRecipe, NoSingleSolution, NoneFound, NoNumber };
 
 template <typename T>
-using BookOutcome = std::expected<T, RefusalReason>;
+using BookOutcome = Expected<T, RefusalReason>;
 
 }  // namespace kelvra::core

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/results/expected.h"
+
 namespace kelvra::desktop {
 
 // The custom scheme of the application's own origin in the desktop window,
@@ -32,7 +34,7 @@ inline constexpr std::string_view kCloseRequestedEvent = "kelvra-close-requested
 // The reply to one IPC call: the answer as compact JSON text, or the value
 // the page's call is rejected with (an error object, or a plain text for the
 // refusals raised before a command body runs).
-using IpcReply = std::expected<std::string, nlohmann::json>;
+using IpcReply = core::Expected<std::string, nlohmann::json>;
 
 // The one-shot answer channel of a call. It may be called from any thread;
 // the host carries the reply to the page on its own thread. Calling it more
@@ -138,7 +140,7 @@ struct SavePlace {
 };
 
 // The place, or the text of why the place the user chose is no path.
-using SavePlaceAnswer = std::expected<SavePlace, std::string>;
+using SavePlaceAnswer = core::Expected<SavePlace, std::string>;
 // Called exactly once, on any thread; also when the loop ends first, then
 // as declined.
 using SavePlaceResponder = std::function<void(SavePlaceAnswer)>;
