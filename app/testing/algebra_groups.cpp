@@ -92,4 +92,6 @@ nlohmann::json write_pair_system(StoreConnection& connection, const std::string&
           {"operation", {{"id", "solve_system"}, {"version", 1}}}};
 }
 
+std::string AlgebraGroupRows::context(std::string id) { return context(std::move(id), {}); }
+
 }  // namespace kelvra::app::testing

@@ -33,7 +33,9 @@ class AlgebraGroupRows {
   // (":=" marks a definition).
   ItemRef item(std::string item_id, std::string_view text, std::string scope_id = "s");
 
-  std::string context(std::string id, std::vector<nlohmann::json> given_values = {}, std::string scope_id = "s");
+  std::string context(std::string id, std::vector<nlohmann::json> given_values, std::string scope_id = "s");
+  // Without given values.
+  std::string context(std::string id);
 
   // A group version of scope "s"; `bindings` pairs a symbol id with the item
   // id of the member that defines it.

@@ -67,4 +67,6 @@ std::vector<nlohmann::json> CarriedAccountTest::events_of_kind(std::string_view 
   return found;
 }
 
+CommandAnswer CarriedAccountTest::run(std::string name) { return run(std::move(name), nlohmann::json::object()); }
+
 }  // namespace kelvra::app::testing

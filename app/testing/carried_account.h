@@ -35,7 +35,9 @@ class CarriedAccountTest : public ::testing::Test {
 
   CarriedAccountTest();
 
-  CommandAnswer run(std::string name, nlohmann::json args = nlohmann::json::object());
+  CommandAnswer run(std::string name, nlohmann::json args);
+  // With the arguments an empty object.
+  CommandAnswer run(std::string name);
 
   // Signs in with a mailed code; the fake's clock moves on first, so the
   // same address may ask again at once.

@@ -47,4 +47,6 @@ nlohmann::json free_point_object(const std::string& id, nlohmann::json x, nlohma
   return geometry_object(id, {{"kind", "freePoint"}, {"x", std::move(x)}, {"y", std::move(y)}});
 }
 
+nlohmann::json GeometryReviews::request() { return request(nlohmann::json::object()); }
+
 }  // namespace kelvra::app::testing

@@ -29,7 +29,8 @@ class GeometryReviews {
   MathDocumentState& state();
 
   // What every request carries: the current document and the group S.
-  nlohmann::json request(nlohmann::json keys = nlohmann::json::object());
+  nlohmann::json request(nlohmann::json keys);
+  nlohmann::json request();
 
   Result<ReviewedConstruction> review_construction(const nlohmann::json& payload);
 

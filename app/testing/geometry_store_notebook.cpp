@@ -101,4 +101,6 @@ nlohmann::json GeometryStoreNotebook::function_item_ref() {
   return nullptr;
 }
 
+MathDocumentState GeometryStoreNotebook::load() { return load(nlohmann::json::object()); }
+
 }  // namespace kelvra::app::testing

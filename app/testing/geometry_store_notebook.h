@@ -47,7 +47,8 @@ class GeometryStoreNotebook {
 
   // The review input of a computation with these arguments, as the store
   // loads it.
-  MathDocumentState load(nlohmann::json args = nlohmann::json::object());
+  MathDocumentState load(nlohmann::json args);
+  MathDocumentState load();
 
   // The first construction and the first function item of the current
   // document, as request members.

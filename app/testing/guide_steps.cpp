@@ -45,4 +45,8 @@ void expect_guide_step_limits(const GuideFamily& family, GuideComputation& compu
   EXPECT_EQ(computation.work_count, 0u);
 }
 
+StepProposal guide_step_of(std::string rule_id, std::vector<std::string> case_ids) {
+  return guide_step_of(std::move(rule_id), std::move(case_ids), nlohmann::json::object());
+}
+
 }  // namespace kelvra::app::testing

@@ -19,8 +19,9 @@
 
 namespace kelvra::app::testing {
 
-StepProposal guide_step_of(std::string rule_id, std::vector<std::string> case_ids,
-                           nlohmann::json arguments = nlohmann::json::object());
+StepProposal guide_step_of(std::string rule_id, std::vector<std::string> case_ids, nlohmann::json arguments);
+// With the arguments an empty object.
+StepProposal guide_step_of(std::string rule_id, std::vector<std::string> case_ids);
 
 GuidePlan guide_plan_of(std::vector<StepProposal> steps);
 

@@ -102,4 +102,14 @@ std::vector<std::string> LogicNotebook::line_steps() {
   return ids;
 }
 
+CommandAnswer LogicNotebook::read_proof() { return read_proof(nullptr); }
+
+nlohmann::json LogicNotebook::request() { return request(nlohmann::json::object()); }
+
+CommandAnswer LogicNotebook::check() { return check(nullptr); }
+
+nlohmann::json LogicNotebook::create_argument(const nlohmann::json& premises, const nlohmann::json& goal) {
+  return create_argument(premises, goal, propositional_signature());
+}
+
 }  // namespace kelvra::app::testing

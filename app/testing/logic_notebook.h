@@ -45,19 +45,24 @@ struct LogicNotebook {
 
   // Makes an argument over the signature and answers its proof reference.
   nlohmann::json create_argument(const nlohmann::json& premises, const nlohmann::json& goal,
-                                 const nlohmann::json& signature = propositional_signature());
+                                 const nlohmann::json& signature);
+  // Over the propositional signature.
+  nlohmann::json create_argument(const nlohmann::json& premises, const nlohmann::json& goal);
 
   // One edit of the newest proof; answers the command's answer.
   CommandAnswer edit_proof(nlohmann::json action);
 
   // The read of the newest proof version.
-  CommandAnswer read_proof(nlohmann::json proof = nullptr);
+  CommandAnswer read_proof(nlohmann::json proof);
+  CommandAnswer read_proof();
 
   // The arguments of a tracked logic request, with fresh command and
   // request ids.
-  nlohmann::json request(nlohmann::json more = nlohmann::json::object());
+  nlohmann::json request(nlohmann::json more);
+  nlohmann::json request();
 
-  CommandAnswer check(nlohmann::json proof = nullptr);
+  CommandAnswer check(nlohmann::json proof);
+  CommandAnswer check();
 
   // The step ids of the newest proof's lines in its outermost block, in
   // proof order.

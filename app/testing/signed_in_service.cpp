@@ -55,4 +55,6 @@ nlohmann::json SignedInService::readings_of(std::string_view to) const {
   return nlohmann::json::parse(in);
 }
 
+CommandAnswer SignedInService::run(std::string name) { return run(std::move(name), nlohmann::json::object()); }
+
 }  // namespace kelvra::app::testing

@@ -36,7 +36,9 @@ class SignedInService {
  public:
   SignedInService();
 
-  CommandAnswer run(std::string name, nlohmann::json args = nlohmann::json::object());
+  CommandAnswer run(std::string name, nlohmann::json args);
+  // With the arguments an empty object.
+  CommandAnswer run(std::string name);
 
   // Signs in with a code the fake mailed to the address.
   bool sign_in(std::string_view to);

@@ -157,4 +157,8 @@ std::optional<nlohmann::json> stored_view_row(StoreConnection& connection, std::
   return std::move(*value);
 }
 
+ItemRef insert_test_item(StoreConnection& connection, std::string_view notebook_id, std::string item_id) {
+  return insert_test_item(connection, notebook_id, std::move(item_id), std::nullopt);
+}
+
 }  // namespace kelvra::app::testing

@@ -42,7 +42,9 @@ nlohmann::json family_meaning(std::string_view family_id, int version = 1);
 
 // One item version; its version id is the item id with "-v" appended.
 ItemRef insert_test_item(StoreConnection& connection, std::string_view notebook_id, std::string item_id,
-                         std::optional<nlohmann::json> meaning = std::nullopt, std::string authored_text = "x = 1");
+                         std::optional<nlohmann::json> meaning, std::string authored_text = "x = 1");
+// Without a meaning.
+ItemRef insert_test_item(StoreConnection& connection, std::string_view notebook_id, std::string item_id);
 
 void set_test_head(StoreConnection& connection, std::string_view notebook_id, std::string_view document_id);
 

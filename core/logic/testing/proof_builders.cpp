@@ -52,4 +52,10 @@ ProofInput proof_input(std::vector<Symbol> signature, std::map<std::string, Form
   return input;
 }
 
+Entry line(std::string id, Formula formula, std::string rule, std::vector<Citation> citations,
+           std::vector<Subproof> subproofs) {
+  return line(std::move(id), std::move(formula), std::move(rule), std::move(citations), std::move(subproofs),
+              nlohmann::json::object());
+}
+
 }  // namespace kelvra::core::logic::testing

@@ -20,8 +20,11 @@ Citation step_ref(std::string step_id);
 Subproof discharge(std::string block_id, std::string conclusion_step_id);
 
 // A line of rule version 1.
+Entry line(std::string id, Formula formula, std::string rule, std::vector<Citation> citations,
+           std::vector<Subproof> subproofs, nlohmann::json arguments);
+// With no arguments.
 Entry line(std::string id, Formula formula, std::string rule, std::vector<Citation> citations = {},
-           std::vector<Subproof> subproofs = {}, nlohmann::json arguments = nlohmann::json::object());
+           std::vector<Subproof> subproofs = {});
 
 Entry assumption_block(std::string id, Formula assumption, std::vector<Entry> entries);
 Entry arbitrary_block(std::string id, ProofParameter parameter, std::vector<Entry> entries);
