@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/providers/provider_http_client.h"
 #include "app/run_time/run_time.h"
 #include "app/testing/fake_http_server.h"

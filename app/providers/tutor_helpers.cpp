@@ -85,7 +85,7 @@ TutorTerminalReason tutor_terminal_reason_of(ChatFinishReason reason) {
   return TutorTerminalReason::ProtocolIncomplete;
 }
 
-void append_reversed(std::span<const nlohmann::json> items, nlohmann::json::array_t& out) {
+void append_reversed(std::span<const nlohmann::json> items, std::vector<nlohmann::json>& out) {
   out.insert(out.end(), items.rbegin(), items.rend());
 }
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/json/tutor_json.h"
 #include "app/providers/chat_stream.h"
@@ -56,6 +56,6 @@ TutorTerminalReason tutor_terminal_reason_of(ChatFinishReason reason);
 
 // Appends the items last first: a list gathered from its newest end back
 // into reading order.
-void append_reversed(std::span<const nlohmann::json> items, nlohmann::json::array_t& out);
+void append_reversed(std::span<const nlohmann::json> items, std::vector<nlohmann::json>& out);
 
 }  // namespace kelvra::app

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/connected.h"
@@ -23,88 +23,33 @@
 namespace kelvra::app::testing {
 
 // {"symbolId": "s:<letter>", "value": numerator/denominator, "sources": []}.
-inline nlohmann::json given_value(std::string_view letter, std::int64_t numerator, std::int64_t denominator = 1) {
-  return connected_given_value("s:" + std::string(letter), exact_value(numerator, denominator));
-}
+nlohmann::json given_value(std::string_view letter, std::int64_t numerator, std::int64_t denominator = 1);
 
 class AlgebraGroupRows {
  public:
-  AlgebraGroupRows(StoreConnection& connection, std::string notebook_id)
-      : connection_(connection), notebook_id_(std::move(notebook_id)) {}
+  AlgebraGroupRows(StoreConnection& connection, std::string notebook_id);
 
   // A member version read from `text` as the connected workspace reads it
   // (":=" marks a definition).
-  ItemRef item(std::string item_id, std::string_view text, std::string scope_id = "s") {
-    Item item;
-    item.id = item_id + "-v";
-    item.notebook_id = notebook_id_;
-    item.item_id = item_id;
-    item.authored_text = std::string(text);
-    item.scope_id = std::move(scope_id);
-    item.created_at = "2024-01-01T00:00:00.000Z";
-    item.meaning = connected_meaning_of(text, item.scope_id, item.item_id);
-    must(store_insert_record(connection_, "math_items", notebook_id_, item.id, item));
-    items_.push_back(ItemRef{item.item_id, item.id});
-    return items_.back();
-  }
+  ItemRef item(std::string item_id, std::string_view text, std::string scope_id = "s");
 
-  std::string context(std::string id, std::vector<nlohmann::json> given_values = {}, std::string scope_id = "s") {
-    Context context;
-    context.id = std::move(id);
-    context.notebook_id = notebook_id_;
-    context.symbols = {
-        {scope_id + ":a", "a", "scalar"}, {scope_id + ":x", "x", "scalar"}, {scope_id + ":y", "y", "scalar"}};
-    context.scope_id = std::move(scope_id);
-    context.given_values = std::move(given_values);
-    must(store_insert_record(connection_, "math_contexts", notebook_id_, context.id, context));
-    return context.id;
-  }
+  std::string context(std::string id, std::vector<nlohmann::json> given_values, std::string scope_id = "s");
+  // Without given values.
+  std::string context(std::string id);
 
   // A group version of scope "s"; `bindings` pairs a symbol id with the item
   // id of the member that defines it.
   ScopeRef group(std::string version_id, std::string context_id, std::vector<ItemRef> members,
-                 std::vector<ScopeBinding> bindings = {}, std::string scope_id = "s") {
-    Scope scope;
-    scope.id = std::move(version_id);
-    scope.scope_id = std::move(scope_id);
-    scope.notebook_id = notebook_id_;
-    scope.title = "Group";
-    scope.context_version_id = std::move(context_id);
-    scope.members = std::move(members);
-    scope.bindings = std::move(bindings);
-    scope.created_at = "2024-01-01T00:00:00.000Z";
-    must(store_save_algebra_scope(connection_, notebook_id_, scope));
-    groups_.push_back(ScopeRef{scope.scope_id, scope.id});
-    return groups_.back();
-  }
+                 std::vector<ScopeBinding> bindings = {}, std::string scope_id = "s");
 
   SystemRef system(std::string system_id, std::string version_id, ScopeRef group, std::vector<ItemRef> equations,
-                   std::vector<std::string> unknowns) {
-    System system;
-    system.id = std::move(version_id);
-    system.system_id = std::move(system_id);
-    system.notebook_id = notebook_id_;
-    system.scope = std::move(group);
-    system.equations = std::move(equations);
-    system.unknowns = std::move(unknowns);
-    system.created_at = "2024-01-01T00:00:00.000Z";
-    must(store_save_algebra_system(connection_, notebook_id_, system));
-    systems_.push_back(SystemRef{system.system_id, system.id});
-    return systems_.back();
-  }
+                   std::vector<std::string> unknowns);
 
   // Makes a document of everything written so far the notebook's current one.
-  void current_document(std::string id) {
-    Document document = test_document(notebook_id_, std::move(id), items_);
-    document.algebra_scopes = groups_;
-    document.algebra_systems = systems_;
-    insert_current_document(connection_, std::move(document));
-  }
+  void current_document(std::string id);
 
  private:
-  static void must(const Result<void>& done) {
-    if (!done) std::abort();
-  }
+  static void must(const Result<void>& done);
 
   StoreConnection& connection_;
   std::string notebook_id_;
@@ -116,17 +61,6 @@ class AlgebraGroupRows {
 // x + y = a and x - y = 1 with a = 3, saved as the system "sys" of x and y
 // in the notebook's current document; answers the solve_system request on
 // that system (without a request id).
-inline nlohmann::json write_pair_system(StoreConnection& connection, const std::string& notebook_id) {
-  AlgebraGroupRows rows(connection, notebook_id);
-  const ItemRef sum = rows.item("sum", "x + y = a");
-  const ItemRef difference = rows.item("difference", "x - y = 1");
-  const ScopeRef group = rows.group("g1", rows.context("c", {given_value("a", 3)}), {sum, difference});
-  rows.system("sys", "sys-v", group, {sum, difference}, {"s:x", "s:y"});
-  rows.current_document("doc");
-  return {{"notebookId", notebook_id},
-          {"scope", {{"scopeId", "s"}, {"versionId", "g1"}}},
-          {"system", {{"systemId", "sys"}, {"versionId", "sys-v"}}},
-          {"operation", {{"id", "solve_system"}, {"version", 1}}}};
-}
+nlohmann::json write_pair_system(StoreConnection& connection, const std::string& notebook_id);
 
 }  // namespace kelvra::app::testing

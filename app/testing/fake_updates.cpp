@@ -5,6 +5,8 @@
 #include <sstream>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/fake_json_reply.h"
 
 namespace kelvra::app::testing {

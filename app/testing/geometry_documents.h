@@ -14,7 +14,7 @@
 #include <string_view>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/json/geometry_json.h"
 #include "app/store/math_document_state.h"
@@ -28,118 +28,55 @@
 namespace kelvra::app::testing {
 
 // The family of geometry object items and that of function items, as stored.
-inline nlohmann::json plane_geometry_family() { return {{"id", "plane-geometry-v1"}, {"version", 1}}; }
-inline nlohmann::json real_function_family() { return {{"id", "scalar-v1"}, {"version", 3}}; }
+nlohmann::json plane_geometry_family();
+nlohmann::json real_function_family();
 
 // name(argument) = body on `domain` into R, the texts read as a student
 // types them.
-inline core::FunctionSpec function_spec_of(std::string name, std::string argument, std::string_view body,
-                                           std::string_view domain = "R") {
-  return core::FunctionSpec{"real", std::move(name), std::move(argument), core::testing::fx_read(body),
-                            core::testing::fx_read_domain(domain), core::testing::fx_read_domain("R")};
-}
+core::FunctionSpec function_spec_of(std::string name, std::string argument, std::string_view body,
+                                    std::string_view domain = "R");
 
 // A free point at the coordinates' texts.
-inline core::Constructor free_point(std::string_view x, std::string_view y) {
-  return core::construct::FreePoint{core::testing::fx_read(x), core::testing::fx_read(y)};
-}
+core::Constructor free_point(std::string_view x, std::string_view y);
 
 class GeometryDocumentBuilder {
  public:
-  explicit GeometryDocumentBuilder(std::string scope_id = "S") : group(std::move(scope_id)) {}
+  explicit GeometryDocumentBuilder(std::string scope_id = "S");
 
   // An empty construction version `id`@1 on the group, listed in the
   // document.
-  GeometryDocumentBuilder& construction(const std::string& id = "C") {
-    Construction construction;
-    construction.id = id + "@1";
-    construction.construction_id = id;
-    construction.notebook_id = "nb";
-    construction.title = "Construction " + id;
-    construction.scope_ref = group_ref();
-    state().constructions.push_back(std::move(construction));
-    state().document->constructions.push_back(ConstructionRef{id, id + "@1"});
-    return *this;
-  }
+  GeometryDocumentBuilder& construction(const std::string& id = "C");
 
   // An object item of the construction, appended to its members and to the
   // document's items. The payload is written as the review stores it.
   GeometryDocumentBuilder& object(const std::string& item_id, const std::string& label,
-                                  const core::Constructor& constructor, const std::string& construction_id = "C") {
-    return object(object_item(item_id, label, constructor, construction_id), construction_id);
-  }
+                                  const core::Constructor& constructor, const std::string& construction_id = "C");
   // A prepared object item version (changed from object_item), added the
   // same way.
-  GeometryDocumentBuilder& object(Item item, const std::string& construction_id = "C") {
-    const ItemRef reference{item.item_id, item.id};
-    construction_version(construction_id).members.push_back(reference);
-    state().document->items.push_back(reference);
-    state().items.push_back(std::move(item));
-    return *this;
-  }
+  GeometryDocumentBuilder& object(Item item, const std::string& construction_id = "C");
 
   // A function item on the group, listed in the document: the payload is the
   // specification's members beside `scopeRef` and `measurement`.
   GeometryDocumentBuilder& function(const std::string& item_id, const std::string& authored_text,
                                     const core::FunctionSpec& spec,
-                                    const std::optional<Measurement>& measurement = std::nullopt) {
-    Item item = function_item(item_id, authored_text, spec, measurement);
-    state().document->items.push_back(ItemRef{item.item_id, item.id});
-    state().items.push_back(std::move(item));
-    return *this;
-  }
+                                    const std::optional<Measurement>& measurement = std::nullopt);
 
   // The item versions themselves, not added anywhere.
   Item object_item(const std::string& item_id, const std::string& label, const core::Constructor& constructor,
-                   const std::string& construction_id = "C") const {
-    Item item = bare_item(item_id, label);
-    item.scope_id = construction_id;
-    item.meaning = nlohmann::json{{"family", plane_geometry_family()},
-                                  {"payload",
-                                   {{"constructionId", construction_id},
-                                    {"constructor", core::wire_write_geometry_constructor_value(constructor)},
-                                    {"functionRef", nullptr},
-                                    {"kind", "geometryObject"},
-                                    {"label", label}}}};
-    return item;
-  }
+                   const std::string& construction_id = "C") const;
   Item function_item(const std::string& item_id, const std::string& authored_text, const core::FunctionSpec& spec,
-                     const std::optional<Measurement>& measurement = std::nullopt) const {
-    Item item = bare_item(item_id, authored_text);
-    item.scope_id = group_ref().scope_id;
-    nlohmann::json payload = core::wire_write_function_spec_value(spec);
-    payload["scopeRef"] = {{"scopeId", group_ref().scope_id}, {"versionId", group_ref().version_id}};
-    payload["measurement"] = measurement ? wire_write_measurement_value(*measurement) : nlohmann::json(nullptr);
-    item.meaning = nlohmann::json{{"family", real_function_family()}, {"payload", std::move(payload)}};
-    return item;
-  }
+                     const std::optional<Measurement>& measurement = std::nullopt) const;
 
-  Construction& construction_version(const std::string& construction_id = "C") {
-    for (Construction& construction : state().constructions) {
-      if (construction.construction_id == construction_id) return construction;
-    }
-    ADD_FAILURE() << "no construction " << construction_id;
-    return state().constructions.front();
-  }
-  ScopeRef group_ref() const {
-    const Scope& scope = group.workspace.scopes.front();
-    return ScopeRef{scope.scope_id, scope.id};
-  }
-  static ItemRef ref(const std::string& item_id) { return ItemRef{item_id, item_id + "@1"}; }
+  Construction& construction_version(const std::string& construction_id = "C");
+  ScopeRef group_ref() const;
+  static ItemRef ref(const std::string& item_id);
 
-  MathDocumentState& state() { return group.workspace; }
+  MathDocumentState& state();
 
   ConnectedGroupBuilder group;
 
  private:
-  static Item bare_item(const std::string& item_id, const std::string& authored_text) {
-    Item item;
-    item.id = item_id + "@1";
-    item.notebook_id = "nb";
-    item.item_id = item_id;
-    item.authored_text = authored_text;
-    return item;
-  }
+  static Item bare_item(const std::string& item_id, const std::string& authored_text);
 };
 
 }  // namespace kelvra::app::testing

@@ -6,7 +6,7 @@
 // against the current document.
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <utility>
 
@@ -16,30 +16,20 @@
 namespace kelvra::app::testing {
 
 struct GeometryNotebook : GeometryStoreNotebook {
-  std::string query_text(const char* sql) { return test.query_text(id, sql); }
-  std::int64_t count(const char* sql) { return test.count(id, sql); }
+  std::string query_text(const char* sql);
+  std::int64_t count(const char* sql);
 
-  std::int64_t revision() { return count("SELECT revision FROM notebooks WHERE id=?1"); }
+  std::int64_t revision();
 
   // The current document as stored, null before the first.
-  nlohmann::json document() { return test.current_document(id); }
+  nlohmann::json document();
 
-  nlohmann::json document_id() {
-    const nlohmann::json current = document();
-    return current.is_object() ? current["id"] : nlohmann::json();
-  }
+  nlohmann::json document_id();
 
-  nlohmann::json review_request(nlohmann::json proposal) {
-    proposal["notebookId"] = id;
-    return proposal;
-  }
+  nlohmann::json review_request(nlohmann::json proposal);
 
   // The envelope of an edit against the current document.
-  nlohmann::json edit(nlohmann::json payload, bool confirmed = true) {
-    payload["baseDocumentId"] = document_id();
-    if (confirmed) payload["mappingConfirmed"] = true;
-    return test.edit(id, std::move(payload));
-  }
+  nlohmann::json edit(nlohmann::json payload, bool confirmed = true);
 };
 
 }  // namespace kelvra::app::testing

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/foundation/geometry/construction_review.h"
 #include "app/foundation/geometry/function_review.h"
@@ -26,53 +26,31 @@ class GeometryReviews {
  public:
   GeometryReviews() = default;
 
-  MathDocumentState& state() { return group.workspace; }
+  MathDocumentState& state();
 
   // What every request carries: the current document and the group S.
-  nlohmann::json request(nlohmann::json keys = nlohmann::json::object()) {
-    nlohmann::json payload = {{"baseDocumentId", state().document ? nlohmann::json(state().document->id) : nlohmann::json()},
-                              {"scopeRef", {{"scopeId", "S"}, {"versionId", state().document->algebra_scopes.front().version_id}}}};
-    for (auto& [key, value] : keys.items()) payload[key] = value;
-    return payload;
-  }
+  nlohmann::json request(nlohmann::json keys);
+  nlohmann::json request();
 
-  Result<ReviewedConstruction> review_construction(const nlohmann::json& payload) {
-    core::ComputationBudget budget = core::start_computation_budget();
-    return geometry_review_construction(state(), read_construction_review_request(payload), budget);
-  }
+  Result<ReviewedConstruction> review_construction(const nlohmann::json& payload);
 
-  Result<ReviewedFunctionSpecification> review_function(const nlohmann::json& payload) {
-    core::ComputationBudget budget = core::start_computation_budget();
-    return functions_review_specification(state(), read_function_specification_request(payload), budget);
-  }
+  Result<ReviewedFunctionSpecification> review_function(const nlohmann::json& payload);
 
   // The document as it is once the edit is stored.
-  void accept(const MathDocumentChange& edit) { group.workspace = overlay_proposed_records(state(), edit); }
+  void accept(const MathDocumentChange& edit);
 
   // Reviews and stores a construction; answers the stored version.
-  Construction accept_construction(const nlohmann::json& payload) {
-    ReviewedConstruction reviewed = must(review_construction(payload));
-    accept(reviewed.edit);
-    return reviewed.edit.constructions.empty() ? Construction{} : reviewed.edit.constructions.back();
-  }
+  Construction accept_construction(const nlohmann::json& payload);
 
   // Reviews and stores a function; answers its item version.
-  Item accept_function(const nlohmann::json& payload) {
-    ReviewedFunctionSpecification reviewed = must(review_function(payload));
-    accept(reviewed.edit);
-    return reviewed.edit.items.empty() ? Item{} : reviewed.edit.items.back();
-  }
+  Item accept_function(const nlohmann::json& payload);
 
   ConnectedGroupBuilder group{"S"};
 };
 
 // An object of a construction request, labelled by its id.
-inline nlohmann::json geometry_object(const std::string& id, nlohmann::json constructor) {
-  return {{"id", id}, {"label", id}, {"constructor", std::move(constructor)}};
-}
+nlohmann::json geometry_object(const std::string& id, nlohmann::json constructor);
 
-inline nlohmann::json free_point_object(const std::string& id, nlohmann::json x, nlohmann::json y) {
-  return geometry_object(id, {{"kind", "freePoint"}, {"x", std::move(x)}, {"y", std::move(y)}});
-}
+nlohmann::json free_point_object(const std::string& id, nlohmann::json x, nlohmann::json y);
 
 }  // namespace kelvra::app::testing

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/testing/fake_http_server.h"
 #include "app/testing/provider_test_settings.h"
@@ -21,30 +21,13 @@ namespace kelvra::app::testing {
 
 class GuideStartTest : public ::testing::Test {
  protected:
-  GuideStartTest() {
-    ProviderSettings settings = loopback_provider_settings(fake);
-    settings.chat_deadline = std::chrono::milliseconds(4000);
-    settings.deepseek_key = std::string("sk-guide-DISTINCT-4417");
-    test.service->providers = std::move(settings);
-    notebook = test.create_notebook();
-  }
+  GuideStartTest();
 
   // The payload's members beside a draft of `question`, as start_guide
   // takes them.
-  nlohmann::json start_args(const nlohmann::json& target, const std::string& question) {
-    auto saved = test.run("save_question_draft", test.edit(notebook, {{"text", question}}));
-    EXPECT_TRUE(saved) << (saved ? "" : saved.error().message);
-    const std::string draft = saved ? (*saved)["changes"]["questionDraft"]["id"].get<std::string>() : "";
-    nlohmann::json payload = {{"questionDraftVersionId", draft}, {"mathRevisionId", nullptr}};
-    for (const auto& [key, value] : target.items()) payload[key] = value;
-    return test.edit(notebook, payload);
-  }
+  nlohmann::json start_args(const nlohmann::json& target, const std::string& question);
 
-  nlohmann::json attempt(const std::string& guide) {
-    auto read = test.run("open_guide", {{"notebookId", notebook}, {"guideId", guide}});
-    EXPECT_TRUE(read) << (read ? "" : read.error().message);
-    return read ? *read : nlohmann::json(nullptr);
-  }
+  nlohmann::json attempt(const std::string& guide);
 
   FakeHttpServer fake;
   TestService test;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/guides/guide_family.h"
@@ -19,18 +19,11 @@
 
 namespace kelvra::app::testing {
 
-inline StepProposal guide_step_of(std::string rule_id, std::vector<std::string> case_ids,
-                                  nlohmann::json arguments = nlohmann::json::object()) {
-  return StepProposal{"step1", "Step", "Why.",
-                      Operation{std::move(rule_id), 1, std::move(case_ids), std::move(arguments)}};
-}
+StepProposal guide_step_of(std::string rule_id, std::vector<std::string> case_ids, nlohmann::json arguments);
+// With the arguments an empty object.
+StepProposal guide_step_of(std::string rule_id, std::vector<std::string> case_ids);
 
-inline GuidePlan guide_plan_of(std::vector<StepProposal> steps) {
-  GuidePlan plan;
-  plan.version = 1;
-  plan.steps = std::move(steps);
-  return plan;
-}
+GuidePlan guide_plan_of(std::vector<StepProposal> steps);
 
 // One step that stops at a refusal: the cards made before it, the step
 // "unavailable" with the refusal as its diagnostic.
@@ -42,35 +35,12 @@ struct GuideStepRefusal {
   AppError error;
 };
 
-inline void expect_guide_step_refusals(const GuideFamily& family, GuideComputation& computation,
-                                       const std::vector<GuideStepRefusal>& table) {
-  for (const GuideStepRefusal& row : table) {
-    SCOPED_TRACE(row.name);
-    const GuideStep step = family.evaluate_case(row.step, row.cases, computation, [] { return false; });
-    EXPECT_EQ(step.cards.size(), row.cards);
-    EXPECT_EQ(step.status, "unavailable");
-    EXPECT_EQ(step.diagnostic, row.error);
-  }
-}
+void expect_guide_step_refusals(const GuideFamily& family, GuideComputation& computation,
+                                const std::vector<GuideStepRefusal>& table);
 
 // `step` names one case; `cases` binds it. With 31 units spent the step's
 // case is run once and not a second time; a canceled check runs none.
-inline void expect_guide_step_limits(const GuideFamily& family, GuideComputation& computation, StepProposal step,
-                                     const std::vector<GuideCase>& cases) {
-  step.operation.case_ids.push_back(step.operation.case_ids.front());
-  computation.work_count = 31;
-  const GuideStep limited = family.evaluate_case(step, cases, computation, [] { return false; });
-  EXPECT_EQ(limited.cards.size(), 1u);
-  EXPECT_EQ(limited.status, "unavailable");
-  EXPECT_EQ(limited.diagnostic,
-            new_app_error("guide_computation_limit", "This guide exceeds the bounded computation allowance."));
-
-  computation.work_count = 0;
-  const GuideStep stopped = family.evaluate_case(step, cases, computation, [] { return true; });
-  EXPECT_TRUE(stopped.cards.empty());
-  EXPECT_EQ(stopped.status, "unavailable");
-  EXPECT_EQ(stopped.diagnostic, new_app_error("canceled", "Guide checking stopped."));
-  EXPECT_EQ(computation.work_count, 0u);
-}
+void expect_guide_step_limits(const GuideFamily& family, GuideComputation& computation, StepProposal step,
+                              const std::vector<GuideCase>& cases);
 
 }  // namespace kelvra::app::testing

@@ -6,14 +6,10 @@
 #include <set>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace kelvra::app::testing {
 
-inline std::set<std::string> review_row_keys(const nlohmann::json& row) {
-  std::set<std::string> keys;
-  for (const auto& [key, value] : row.items()) keys.insert(key);
-  return keys;
-}
+std::set<std::string> review_row_keys(const nlohmann::json& row);
 
 }  // namespace kelvra::app::testing

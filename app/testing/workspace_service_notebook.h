@@ -10,7 +10,7 @@
 #include <utility>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/testing/service_fixture.h"
 
@@ -20,29 +20,15 @@ struct WorkspaceServiceNotebook {
   TestService test;
   std::string id = test.create_notebook();
 
-  nlohmann::json document() { return test.current_document(id); }
-  nlohmann::json base() {
-    const nlohmann::json current = document();
-    return current.is_null() ? nlohmann::json() : current["id"];
-  }
-  std::int64_t count(const char* sql) { return test.count(id, sql); }
+  nlohmann::json document();
+  nlohmann::json base();
+  std::int64_t count(const char* sql);
 
   // Accepts the proposal through `command` with its mapping confirmed and
   // answers the accepted item's reference.
-  nlohmann::json accept_through(const char* command, nlohmann::json proposal) {
-    proposal["mappingConfirmed"] = true;
-    auto accepted = test.run(command, test.edit(id, std::move(proposal)));
-    EXPECT_TRUE(accepted) << accepted.error().message;
-    const nlohmann::json items = document()["items"];
-    return items.empty() ? nlohmann::json() : items.back();
-  }
+  nlohmann::json accept_through(const char* command, nlohmann::json proposal);
 
-  nlohmann::json operation(const nlohmann::json& item, const char* request_id, nlohmann::json fields) {
-    fields["notebookId"] = id;
-    fields["requestId"] = request_id;
-    fields["item"] = item;
-    return fields;
-  }
+  nlohmann::json operation(const nlohmann::json& item, const char* request_id, nlohmann::json fields);
 };
 
 }  // namespace kelvra::app::testing

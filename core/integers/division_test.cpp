@@ -6,6 +6,8 @@
 #include <tuple>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/integers/testing/integer_operations.h"
 
 namespace kelvra::core::division_test {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/integers/testing/integer_operations.h"
 
 namespace kelvra::core::integer_dispatcher_test {

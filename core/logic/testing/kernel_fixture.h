@@ -5,7 +5,7 @@
 // proof with a fresh budget.
 
 #include <map>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,52 +21,30 @@
 namespace kelvra::core::logic::testing {
 
 // Ids differ from names so that a check reading one for the other shows.
-inline std::vector<Symbol> signature() {
-  return {predicate_symbol("sA", "A", 0), predicate_symbol("sB", "B", 0), predicate_symbol("sP", "P", 1),
-          predicate_symbol("sQ", "Q", 1), predicate_symbol("sR", "R", 2), constant_symbol("sc", "c"),
-          constant_symbol("sd", "d"),     function_symbol("sf", "f", 1)};
-}
+std::vector<Symbol> signature();
 
-inline Formula A() { return atom("sA"); }
-inline Formula B() { return atom("sB"); }
-inline Formula P(Term t) { return pred("sP", {std::move(t)}); }
-inline Formula Q(Term t) { return pred("sQ", {std::move(t)}); }
-inline Formula R(Term s, Term t) { return pred("sR", {std::move(s), std::move(t)}); }
-inline Term c() { return cnst("sc"); }
-inline Term d() { return cnst("sd"); }
-inline Term f(Term t) { return apply("sf", {std::move(t)}); }
+Formula A();
+Formula B();
+Formula P(Term t);
+Formula Q(Term t);
+Formula R(Term s, Term t);
+Term c();
+Term d();
+Term f(Term t);
 
-inline ProofParameter local(std::string id, std::string name) { return {std::move(id), std::move(name)}; }
+ProofParameter local(std::string id, std::string name);
 
-inline nlohmann::json term_argument(const Term& t) { return {{"term", wire_write_logic_term_value(t)}}; }
-inline nlohmann::json forall_intro_arguments(nlohmann::json binder, nlohmann::json parameter) {
-  return {{"binderId", std::move(binder)}, {"parameterId", std::move(parameter)}};
-}
-inline nlohmann::json exists_intro_arguments(nlohmann::json binder, const Term& t) {
-  return {{"binderId", std::move(binder)}, {"term", wire_write_logic_term_value(t)}};
-}
-inline nlohmann::json exists_elim_arguments(nlohmann::json parameter) {
-  return {{"parameterId", std::move(parameter)}};
-}
-inline nlohmann::json substitute_arguments(nlohmann::json direction, nlohmann::json occurrences) {
-  return {{"direction", std::move(direction)}, {"occurrences", std::move(occurrences)}};
-}
+nlohmann::json term_argument(const Term& t);
+nlohmann::json forall_intro_arguments(nlohmann::json binder, nlohmann::json parameter);
+nlohmann::json exists_intro_arguments(nlohmann::json binder, const Term& t);
+nlohmann::json exists_elim_arguments(nlohmann::json parameter);
+nlohmann::json substitute_arguments(nlohmann::json direction, nlohmann::json occurrences);
 
 // A proof of `goal` over `signature()` whose goal line is "goal".
-inline ProofInput argument(std::map<std::string, Formula> premises, Formula goal, std::vector<Entry> entries) {
-  return proof_input(signature(), std::move(premises), std::move(goal), std::move(entries), "goal");
-}
+ProofInput argument(std::map<std::string, Formula> premises, Formula goal, std::vector<Entry> entries);
 
-inline MathOutcome<ProofCheck> check(const ProofInput& input) {
-  VisitBudget budget = start_visit_budget();
-  return logic_check_proof(input, budget);
-}
+MathOutcome<ProofCheck> check(const ProofInput& input);
 
-inline const StepCheck* verdict_of(const ProofCheck& result, std::string_view step_id) {
-  for (const StepCheck& verdict : result.lines) {
-    if (verdict.step_id == step_id) return &verdict;
-  }
-  return nullptr;
-}
+const StepCheck* verdict_of(const ProofCheck& result, std::string_view step_id);
 
 }  // namespace kelvra::core::logic::testing

@@ -4,7 +4,7 @@
 // the four kinds of block and a whole proof input.
 
 #include <map>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,49 +14,24 @@
 
 namespace kelvra::core::logic::testing {
 
-inline Citation premise_ref(std::string key) { return citation::Premise{std::move(key)}; }
-inline Citation assumption_ref(std::string block_id) { return citation::Assumption{std::move(block_id)}; }
-inline Citation step_ref(std::string step_id) { return citation::Step{std::move(step_id)}; }
-inline Subproof discharge(std::string block_id, std::string conclusion_step_id) {
-  return {std::move(block_id), std::move(conclusion_step_id)};
-}
+Citation premise_ref(std::string key);
+Citation assumption_ref(std::string block_id);
+Citation step_ref(std::string step_id);
+Subproof discharge(std::string block_id, std::string conclusion_step_id);
 
 // A line of rule version 1.
-inline Entry line(std::string id, Formula formula, std::string rule, std::vector<Citation> citations = {},
-                  std::vector<Subproof> subproofs = {}, nlohmann::json arguments = nlohmann::json::object()) {
-  Line result;
-  result.id = std::move(id);
-  result.formula = std::move(formula);
-  result.rule = std::move(rule);
-  result.rule_version = 1;
-  result.citations = std::move(citations);
-  result.subproofs = std::move(subproofs);
-  result.arguments = std::move(arguments);
-  return entry::Line{std::move(result)};
-}
+Entry line(std::string id, Formula formula, std::string rule, std::vector<Citation> citations,
+           std::vector<Subproof> subproofs, nlohmann::json arguments);
+// With no arguments.
+Entry line(std::string id, Formula formula, std::string rule, std::vector<Citation> citations = {},
+           std::vector<Subproof> subproofs = {});
 
-inline Entry assumption_block(std::string id, Formula assumption, std::vector<Entry> entries) {
-  return entry::Block{Block{std::move(id), BlockKind::Assumption, std::move(assumption), std::nullopt, std::move(entries)}};
-}
-inline Entry arbitrary_block(std::string id, ProofParameter parameter, std::vector<Entry> entries) {
-  return entry::Block{Block{std::move(id), BlockKind::Arbitrary, std::nullopt, std::move(parameter), std::move(entries)}};
-}
-inline Entry existential_block(std::string id, ProofParameter parameter, Formula assumption,
-                               std::vector<Entry> entries) {
-  return entry::Block{
-      Block{std::move(id), BlockKind::Existential, std::move(assumption), std::move(parameter), std::move(entries)}};
-}
+Entry assumption_block(std::string id, Formula assumption, std::vector<Entry> entries);
+Entry arbitrary_block(std::string id, ProofParameter parameter, std::vector<Entry> entries);
+Entry existential_block(std::string id, ProofParameter parameter, Formula assumption, std::vector<Entry> entries);
 
-inline ProofInput proof_input(std::vector<Symbol> signature, std::map<std::string, Formula> premises,
-                              std::optional<Formula> goal, std::vector<Entry> root_entries,
-                              std::optional<std::string> goal_step_id) {
-  ProofInput input;
-  input.signature = std::move(signature);
-  input.premises = std::move(premises);
-  input.goal = std::move(goal);
-  input.root = Block{"root", BlockKind::Root, std::nullopt, std::nullopt, std::move(root_entries)};
-  input.goal_step_id = std::move(goal_step_id);
-  return input;
-}
+ProofInput proof_input(std::vector<Symbol> signature, std::map<std::string, Formula> premises,
+                       std::optional<Formula> goal, std::vector<Entry> root_entries,
+                       std::optional<std::string> goal_step_id);
 
 }  // namespace kelvra::core::logic::testing

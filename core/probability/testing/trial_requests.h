@@ -9,34 +9,18 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/probability/specification.h"
 #include "core/probability/testing/model_fixtures.h"
 
 namespace kelvra::test_support {
 
-inline nlohmann::json trial_request(std::uint64_t count,
-                                    const std::vector<std::pair<std::string, std::string>>& measurements) {
-  nlohmann::json list = nlohmann::json::array();
-  for (const auto& [id, kind] : measurements) list.push_back({{"id", id}, {"kind", kind}});
-  return {{"measurements", std::move(list)},
-          {"requestedCount", count},
-          {"seed", "000102030405060708090a0b0c0d0e0f"},
-          {"startIndex", 0}};
-}
+nlohmann::json trial_request(std::uint64_t count, const std::vector<std::pair<std::string, std::string>>& measurements);
 
 // Puts the die's faces "d1" to "d6" under relative weights read from the
 // inputs "w1" to "w6", set to `weights` in turn.
-inline void weigh_trial_die(core::ProbabilitySpecification& specification, nlohmann::json& statuses,
-                            const std::vector<std::string>& weights) {
-  core::law::RelativeWeights law;
-  for (std::size_t face = 1; face <= weights.size(); ++face) {
-    const std::string number = std::to_string(face);
-    law.entries.push_back(core::LawEntry{probability_model_fixture_atom("d" + number), "w" + number});
-    statuses["w" + number] = probability_model_fixture_exact(weights[face - 1]);
-  }
-  specification.law = std::move(law);
-}
+void weigh_trial_die(core::ProbabilitySpecification& specification, nlohmann::json& statuses,
+                     const std::vector<std::string>& weights);
 
 }  // namespace kelvra::test_support

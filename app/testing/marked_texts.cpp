@@ -1,0 +1,28 @@
+#include "app/testing/marked_texts.h"
+
+#include <nlohmann/json.hpp>
+
+namespace kelvra::app::testing {
+
+nlohmann::json mark_texts(TestService& test, const std::vector<std::string_view>& texts, std::string_view notation) {
+  nlohmann::json lines = nlohmann::json::array();
+  for (const std::string_view text : texts) lines.push_back(nlohmann::json{{"text", std::string(text)}});
+  nlohmann::json args{{"lines", std::move(lines)}, {"notation", std::string(notation)}};
+  auto marked = test.run("mark_lines", std::move(args));
+  EXPECT_TRUE(marked) << marked.error().message;
+  return marked ? std::move(*marked) : nlohmann::json();
+}
+
+nlohmann::json written_lines_of(const std::vector<const char*>& texts) {
+  nlohmann::json lines = nlohmann::json::array();
+  for (const char* text : texts) {
+    if (text[0] == '+') {
+      lines.push_back(nlohmann::json{{"text", text + 1}, {"joined", true}});
+    } else {
+      lines.push_back(nlohmann::json{{"text", text}});
+    }
+  }
+  return lines;
+}
+
+}  // namespace kelvra::app::testing
