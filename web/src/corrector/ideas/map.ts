@@ -16,7 +16,7 @@ const EDITIONS: Record<'pt' | 'en', () => Promise<MapModule>> = {
 export const DEFAULT_IDEA = 'fazer-o-mesmo-aos-dois-lados';
 
 let pendingMap: Promise<MapModule> | null = null;
-let loadedMap: MapModule | null = null;
+let loadedMapModule: MapModule | null = null;
 const ideas = new Map<string, Promise<Idea | null>>();
 const readIdeas = new Map<string, Idea | null>();
 let pendingIndex: Promise<SearchRow[]> | null = null;
@@ -30,12 +30,12 @@ function changed(): void {
 }
 
 // The map module once loaded, else null.
-export const loaded_map = (): MapModule | null => loadedMap;
+export const loaded_map = (): MapModule | null => loadedMapModule;
 
 export function load_map(): Promise<MapModule> {
   if (pendingMap === null) {
     pendingMap = EDITIONS[edition()]().then((module) => {
-      loadedMap = module;
+      loadedMapModule = module;
       changed();
       return module;
     });
@@ -92,7 +92,7 @@ export function use_map(): MapModule | undefined {
   useEffect(() => {
     load_map().catch(() => {});
   }, []);
-  return loadedMap ?? undefined;
+  return loadedMapModule ?? undefined;
 }
 
 // Undefined while loading, null for an unknown idea.
@@ -131,7 +131,7 @@ export function use_tiles(keys: readonly string[]): MapTile[] {
 // Tests hand in a map module (or none) and start afresh.
 export function set_map_for_tests(module: MapModule | null): void {
   pendingMap = module ? Promise.resolve(module) : null;
-  loadedMap = module;
+  loadedMapModule = module;
   ideas.clear();
   readIdeas.clear();
   pendingIndex = null;

@@ -85,14 +85,14 @@ export function unlock_audio(audio: HTMLAudioElement): void {
   void audio.play()?.catch(() => {});
 }
 
-let sayCache: SayCache | null = null;
+let heldSayCache: SayCache | null = null;
 let sayInvoke: Invoke | null = null;
 
 // The one cache of spoken groups for every player.
 export function say_cache(invoke: Invoke): SayCache {
-  if (sayCache === null || sayInvoke !== invoke) {
+  if (heldSayCache === null || sayInvoke !== invoke) {
     sayInvoke = invoke;
-    sayCache = new SayCache((args) => invoke('account_scene_say', args));
+    heldSayCache = new SayCache((args) => invoke('account_scene_say', args));
   }
-  return sayCache;
+  return heldSayCache;
 }

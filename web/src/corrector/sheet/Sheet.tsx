@@ -144,7 +144,7 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
     setHintsSeen((seen) => Math.min(2, seen + 1));
     decline();
   };
-  const anotherLike = async () => {
+  const askAnotherLike = async () => {
     setLiking(true);
     const worked = await another_like(invoke, target.inicio, seed);
     setSeed((value) => value + 1);
@@ -256,7 +256,7 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
               {w.seeItMove}
             </button>
           ) : null}
-          <button type="button" className="rd-chip" title={w.anotherLikeLine} disabled={liking} onClick={() => void anotherLike()} data-sheet-like="">
+          <button type="button" className="rd-chip" title={w.anotherLikeLine} disabled={liking} onClick={() => void askAnotherLike()} data-sheet-like="">
             {w.anotherLike}
           </button>
         </div>

@@ -300,7 +300,7 @@ export function Pie({ campos }: { campos: Readonly<Record<string, string>> }) {
   const total = sectors.reduce((s, x) => s + x.value, 0) || 1;
   const lit = lit_names(campos.acesas);
   const point = (deg: number) => ({ x: 90 + 80 * Math.sin((deg * Math.PI) / 180), y: 90 - 80 * Math.cos((deg * Math.PI) / 180) });
-  const colourOf = (i: number) => swatch(colours[i] !== undefined ? colour_of([colours[i]], series_colour(i)) : series_colour(i)).stroke;
+  const seriesStroke = (i: number) => swatch(colours[i] !== undefined ? colour_of([colours[i]], series_colour(i)) : series_colour(i)).stroke;
   return (
     <FigureFrame
       kind="circular"
@@ -312,7 +312,7 @@ export function Pie({ campos }: { campos: Readonly<Record<string, string>> }) {
         <ul className="cx-figure-legend">
           {sectors.map((s, i) => (
             <li key={i} data-share={((s.value / total) * 100).toFixed(1)}>
-              <span style={{ display: 'inline-block', width: 10, height: 10, background: colourOf(i), marginRight: 6 }} />
+              <span style={{ display: 'inline-block', width: 10, height: 10, background: seriesStroke(i), marginRight: 6 }} />
               {s.name}
               {campos.percentagens?.trim() !== 'não' && ` ${display_number((s.value / total) * 100, 1)} %`}
             </li>
@@ -323,14 +323,14 @@ export function Pie({ campos }: { campos: Readonly<Record<string, string>> }) {
       {sectors.map((s, i) => {
         const [a, b] = moving.get(s.name) ?? angles[i];
         const dim = lit.length > 0 && !lit.includes(s.name.replace(/[-−‐]/g, '–'));
-        if (b - a >= 359.999) return <circle key={i} cx={90} cy={90} r={80} fill={colourOf(i)} opacity={dim ? DIM_OPACITY : 1} />;
+        if (b - a >= 359.999) return <circle key={i} cx={90} cy={90} r={80} fill={seriesStroke(i)} opacity={dim ? DIM_OPACITY : 1} />;
         const p1 = point(a);
         const p2 = point(b);
         return (
           <path
             key={i}
             d={`M90 90L${p1.x} ${p1.y}A80 80 0 ${b - a > 180 ? 1 : 0} 1 ${p2.x} ${p2.y}Z`}
-            fill={colourOf(i)}
+            fill={seriesStroke(i)}
             stroke={FIGURE.paper}
             opacity={dim ? DIM_OPACITY : 1}
           />
