@@ -30,8 +30,8 @@ import { browserImages, type ImagePlatform } from './pages/preparation';
 import { originOf, takePage as takePageRoad, type KeepingState, type TakingSource } from './pages/taking';
 import type { Destination, Place, PlaceCatalogue } from './place';
 import { PracticeScreen } from './practice/PracticeScreen';
-import { lessons_of_topic, topic_by_id } from './learn/topics';
-import { lesson_notices } from './learn/lesson-notices';
+import { lessonsOfTopic, topicById } from './learn/topics';
+import { lessonNotices } from './learn/lesson-notices';
 import { ShellProvider, type CorrectorShell, type Invoke, type TakenFor } from './shell';
 import { NetworkStrip, type ListenProgress } from './shell/NetworkStrip';
 import { Announcer } from './shell/announcer';
@@ -76,7 +76,7 @@ const NO_ENTRY: HeldEntry = { restore: () => {}, remove: () => Promise.resolve()
 // The content this build ships: the topics with their rules, and the
 // practice sample.
 export const CORRECTOR_CATALOGUE: PlaceCatalogue = {
-  lessonsOf: lessons_of_topic,
+  lessonsOf: lessonsOfTopic,
   practiceExercises: sampleExerciseCount,
 };
 
@@ -165,7 +165,7 @@ export default function CorrectorRoot({
     const listed = () => {
       setPages(pageIndex.pages);
       // Rules added to a topic the student worked in are news.
-      if (pageIndex.loaded && deskTab === null) notices.add(lesson_notices(pageIndex.pages, now()));
+      if (pageIndex.loaded && deskTab === null) notices.add(lessonNotices(pageIndex.pages, now()));
     };
     const stop = pageIndex.subscribe(listed);
     // The listing asked for as the store opened may have settled already.
@@ -283,7 +283,7 @@ export default function CorrectorRoot({
       if (notice.action.to === 'notebook' && navigation.current?.place.screen !== 'notebook') go_to({ screen: 'notebook' });
       if (notice.action.to === 'update') void updates.act();
       const to = notice.action.to;
-      if (typeof to === 'string' && to.startsWith(THEME_ACTION) && topic_by_id(to.slice(THEME_ACTION.length)) !== undefined) {
+      if (typeof to === 'string' && to.startsWith(THEME_ACTION) && topicById(to.slice(THEME_ACTION.length)) !== undefined) {
         go_to({ screen: 'theme', theme: to.slice(THEME_ACTION.length) });
       }
     },

@@ -4,7 +4,7 @@
 // where that place was left.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from 'react';
 import { Navigation, TabHistory, WindowHistory, type DeskTabAddress, type PlaceHistory } from '../history';
-import { read_place, type Destination, type Place, type PlaceCatalogue } from '../place';
+import { readPlace, type Destination, type Place, type PlaceCatalogue } from '../place';
 import { ScrollMemory } from './scroll-memory';
 
 export function usePlaceNavigation(
@@ -16,7 +16,7 @@ export function usePlaceNavigation(
   const [history] = useState<PlaceHistory>(
     () => givenHistory ?? (deskTab !== null ? new TabHistory(deskTab.tab, deskTab.place) : new WindowHistory()),
   );
-  const [place, setPlace] = useState<Place>(() => read_place(history.state(), catalogue));
+  const [place, setPlace] = useState<Place>(() => readPlace(history.state(), catalogue));
   // The film holds a history entry, so it waits for the navigation to exist.
   const [navigationReady, setNavigationReady] = useState(false);
   const navigation = useRef<Navigation | null>(null);
