@@ -2,13 +2,13 @@
 import { defineConfig, type Plugin, type UserConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import { readHelpContent } from './src/corrector/help/content-check';
-import { check_idea_content } from './src/corrector/ideas/content-check';
-import { check_lesson_content } from './src/corrector/lessons/content-check';
-import { check_library_content, margin_targets } from './src/corrector/library/content-check';
-import { SCENES, scenes_offered } from './src/corrector/scenes/catalogue';
-import { check_scene_content } from './src/corrector/scenes/content-check';
-import { check_topic_content } from './src/corrector/learn/content-check';
-import { topics_of_edition } from './src/corrector/learn/editions';
+import { checkIdeaContent } from './src/corrector/ideas/content-check';
+import { checkLessonContent } from './src/corrector/lessons/content-check';
+import { checkLibraryContent, marginTargets } from './src/corrector/library/content-check';
+import { SCENES, scenesOffered } from './src/corrector/scenes/catalogue';
+import { checkSceneContent } from './src/corrector/scenes/content-check';
+import { checkTopicContent } from './src/corrector/learn/content-check';
+import { topicsOfEdition } from './src/corrector/learn/editions';
 import { practiceSample } from './src/corrector/content/practice-sample';
 import englishTopicTexts from './src/content/topics/en';
 import portugueseTopics from './src/content/topics/pt';
@@ -125,8 +125,8 @@ function libraryContentCheck(): Plugin {
       const { texts, clips } = await contentFiles(LIBRARY_FOLDER, (name) => name.endsWith('.mp3'));
       const map = await contentFiles(MAP_FOLDER, () => false);
       const lessons = await contentFiles(LESSONS_FOLDER, () => false);
-      const targets = margin_targets(map.texts, lessons.texts, { pt: topics_of_edition('pt'), en: topics_of_edition('en') });
-      const faults = await check_library_content({ texts, clips, targets });
+      const targets = marginTargets(map.texts, lessons.texts, { pt: topicsOfEdition('pt'), en: topicsOfEdition('en') });
+      const faults = await checkLibraryContent({ texts, clips, targets });
       if (faults.length > 0) this.error(`the library content has faults:\n${faults.join('\n')}`);
     },
   };
@@ -141,7 +141,7 @@ function sceneContentCheck(): Plugin {
     name: 'kelvra-scene-content',
     async buildStart() {
       const { texts, clips } = await contentFiles(SCENES_FOLDER, (name) => /^[^/]+\/(cenas|scenes)\/[^/]+\.mp3$/.test(name));
-      const faults = await check_scene_content({ texts, clips }, SCENES);
+      const faults = await checkSceneContent({ texts, clips }, SCENES);
       if (faults.length > 0) this.error(`the scene content has faults:\n${faults.join('\n')}`);
     },
   };
@@ -164,9 +164,9 @@ function ideaContentCheck(): Plugin {
       for (const name of (await files.readdir(ENTRY_PICTURES_FOLDER, { recursive: true })).filter((path) => path.endsWith('.svg'))) {
         pictures[name] = await files.readFile(new URL(name, ENTRY_PICTURES_FOLDER), 'utf8');
       }
-      const scenes = { pt: scenes_offered('pt').map((scene) => scene.id), en: scenes_offered('en').map((scene) => scene.id) };
-      const lessonTargets = margin_targets(map.texts, lessons.texts, { pt: topics_of_edition('pt'), en: topics_of_edition('en') });
-      const faults = await check_idea_content({ map: map.texts, library: library.texts, lessons: lessons.texts, pictures, clips: lessons.clips, scenes, lessonTargets });
+      const scenes = { pt: scenesOffered('pt').map((scene) => scene.id), en: scenesOffered('en').map((scene) => scene.id) };
+      const lessonTargets = marginTargets(map.texts, lessons.texts, { pt: topicsOfEdition('pt'), en: topicsOfEdition('en') });
+      const faults = await checkIdeaContent({ map: map.texts, library: library.texts, lessons: lessons.texts, pictures, clips: lessons.clips, scenes, lessonTargets });
       if (faults.length > 0) this.error(`the map of ideas or the entries have faults:\n${faults.join('\n')}`);
     },
   };
@@ -178,7 +178,7 @@ function topicContentCheck(): Plugin {
   return {
     name: 'kelvra-topic-content',
     buildStart() {
-      const faults = check_topic_content({
+      const faults = checkTopicContent({
         topics: portugueseTopics,
         english: englishTopicTexts,
         exercises: new Set(practiceSample.map((exercise) => exercise.id)),
@@ -198,7 +198,7 @@ function lessonContentCheck(): Plugin {
     name: 'kelvra-lesson-content',
     async buildStart() {
       const { texts, clips } = await contentFiles(LESSONS_FOLDER, (name) => /^[^/]+\/licoes\/[^/]+\.mp3$/.test(name));
-      const faults = await check_lesson_content({ texts, clips });
+      const faults = await checkLessonContent({ texts, clips });
       if (faults.length > 0) this.error(`the lesson content has faults:\n${faults.join('\n')}`);
     },
   };

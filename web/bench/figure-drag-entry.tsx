@@ -3,9 +3,9 @@
 // evaluates and draws the panel again. Bundled and run by figure_drag.bench.mjs.
 import { renderToStaticMarkup } from 'react-dom/server';
 import { DataFigure } from '../src/corrector/figures/drawings/DataFigure';
-import { dragged_values, new_position_cache } from '../src/corrector/figures/interactive/InteractiveFigure';
+import { draggedValues, newPositionCache } from '../src/corrector/figures/interactive/InteractiveFigure';
 import { SharedFigureValues } from '../src/corrector/figures/interactive/values';
-import { evaluate_panel, parse_panel_model } from '../src/corrector/figures/language';
+import { evaluatePanel, parsePanelModel } from '../src/corrector/figures/language';
 import { percentiles, type Percentiles } from './entry-timings';
 
 const CAMPOS = {
@@ -19,13 +19,13 @@ const CAMPOS = {
 };
 
 export function run(): Record<string, Percentiles> {
-  const model = parse_panel_model('grafico', CAMPOS);
+  const model = parsePanelModel('grafico', CAMPOS);
   const store = new SharedFigureValues([model], () => true);
   const p = store.variable('p')!;
-  let evaluated = evaluate_panel('grafico', CAMPOS, model, store.shown, 0);
+  let evaluated = evaluatePanel('grafico', CAMPOS, model, store.shown, 0);
   const q = store.variable('q')!;
-  const cache = new_position_cache();
-  const otherCache = new_position_cache();
+  const cache = newPositionCache();
+  const otherCache = newPositionCache();
   const search: number[] = [];
   const general: number[] = [];
   const whole: number[] = [];
@@ -35,10 +35,10 @@ export function run(): Record<string, Percentiles> {
     const x = -3 + 6 * Math.abs(Math.sin(i / 40));
     const pointer = { x, y: x * x - 2 + 0.15 * Math.cos(i) };
     const start = performance.now();
-    const values = dragged_values('grafico', CAMPOS, store, p, pointer, evaluated.functions, cache);
+    const values = draggedValues('grafico', CAMPOS, store, p, pointer, evaluated.functions, cache);
     search.push(performance.now() - start);
     if (values !== null) store.set(values, 0);
-    evaluated = evaluate_panel('grafico', CAMPOS, model, store.shown, 0);
+    evaluated = evaluatePanel('grafico', CAMPOS, model, store.shown, 0);
     renderToStaticMarkup(<DataFigure kind="grafico" campos={evaluated.campos} handles={evaluated.handles} onMove={() => {}} onKey={() => {}} />);
     whole.push(performance.now() - start);
   }
@@ -46,9 +46,9 @@ export function run(): Record<string, Percentiles> {
   for (let i = 0; i < moves; i += 1) {
     const x = -3 + 6 * Math.abs(Math.sin(i / 40));
     const start = performance.now();
-    const values = dragged_values('grafico', CAMPOS, store, q, { x, y: x / 2 + 0.1 * Math.cos(i) }, evaluated.functions, otherCache);
+    const values = draggedValues('grafico', CAMPOS, store, q, { x, y: x / 2 + 0.1 * Math.cos(i) }, evaluated.functions, otherCache);
     if (values !== null) store.set(values, 0);
-    evaluated = evaluate_panel('grafico', CAMPOS, model, store.shown, 0);
+    evaluated = evaluatePanel('grafico', CAMPOS, model, store.shown, 0);
     renderToStaticMarkup(<DataFigure kind="grafico" campos={evaluated.campos} handles={evaluated.handles} onMove={() => {}} onKey={() => {}} />);
     general.push(performance.now() - start);
   }

@@ -1,8 +1,8 @@
 // Timings of the book figures: a five-panel figure evaluated and drawn, and
 // one graph cut. Bundled and run by figures.bench.mjs.
 import { renderToStaticMarkup } from 'react-dom/server';
-import { FigureBlock, prepare_panels, valid_panels } from '../src/corrector/figures/FigureBlock';
-import { evaluate_panel, parse_panel_model } from '../src/corrector/figures/language';
+import { FigureBlock, preparePanels, validPanels } from '../src/corrector/figures/FigureBlock';
+import { evaluatePanel, parsePanelModel } from '../src/corrector/figures/language';
 import type { Block } from '../src/corrector/library/model';
 import { timings, type Percentiles } from './entry-timings';
 
@@ -27,13 +27,13 @@ export function run(): Record<string, Percentiles> {
   renderToStaticMarkup(<FigureBlock block={FIVE} bookId="bench" />);
   const five = timings((i) => {
     const block = { ...FIVE, figura: { ...FIVE.figura!, paineis: FIVE.figura!.paineis.map((p) => ({ ...p, campos: { ...p.campos, varia: p.campos.varia?.replace('começa em 1', `começa em ${1 + (i % 10) / 10}`) ?? '' } })).map((p) => (p.campos.varia === '' ? { ...p, campos: Object.fromEntries(Object.entries(p.campos).filter(([k]) => k !== 'varia')) } : p)) } };
-    prepare_panels(valid_panels(block.figura));
+    preparePanels(validPanels(block.figura));
     renderToStaticMarkup(<FigureBlock block={block} bookId="bench" />);
   }, 60);
   const campos = { funcoes: 'y = x^3 - a*x', janela: 'x de -3 a 3, y de -5 a 5', cortes: 'funcoes 1 com y = 0.5 | rotula xy', varia: 'a de 0 a 4, passo 0,01' };
-  const model = parse_panel_model('grafico', campos);
+  const model = parsePanelModel('grafico', campos);
   const cut = timings((i) => {
-    evaluate_panel('grafico', campos, model, { a: 1 + i / 1000 }, 0);
+    evaluatePanel('grafico', campos, model, { a: 1 + i / 1000 }, 0);
   }, 200);
   return { 'five-panel figure evaluated and drawn': five, 'graph cut (evaluation with one cut)': cut };
 }

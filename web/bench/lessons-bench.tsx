@@ -6,9 +6,9 @@
 // left on `window.lessonBench` for the script to read.
 import '../src/styles/index.css';
 import '../src/corrector/corrector.css';
-import { sample_figure_blocks } from '../src/corrector/figures/lesson/samples';
+import { sampleFigureBlocks } from '../src/corrector/figures/lesson/samples';
 import { LessonScreen } from '../src/corrector/lessons/LessonScreen';
-import { set_lesson_library_for_tests } from '../src/corrector/lessons/library';
+import { setLessonLibraryForTests } from '../src/corrector/lessons/library';
 import type { LessonBlock, LessonLibrary } from '../src/corrector/lessons/model';
 import { timePaint } from './paint-timing';
 import { renderScreen } from './screen-page';
@@ -40,7 +40,7 @@ window.lessonBench = bench;
 // The text around the figures: a heading, a paragraph and a list before
 // them, a formula and a paragraph halfway; the last block is a figure.
 function long_lesson(): LessonBlock[] {
-  const figures = sample_figure_blocks('pt');
+  const figures = sampleFigureBlocks('pt');
   const half = Math.floor(figures.length / 2);
   const text = (t: string): LessonBlock => ({ tipo: 'paragrafo', partes: [{ t }, { m: 'a + b = b + a' }, { t: '.' }] });
   return [
@@ -81,7 +81,7 @@ function mountLesson(): void {
   const lastShown = () => document.querySelector('.cx-lesson-ask')?.previousElementSibling ?? null;
   // The screen stands mounted, its library holding no such lesson, until
   // the lesson is handed in.
-  set_lesson_library_for_tests({ caminhos: [], verbetes: [] });
+  setLessonLibraryForTests({ caminhos: [], verbetes: [] });
   renderScreen({ screen: 'licao', depth: 1, licao: `${COURSE}/${PATH}/${LESSON}` }, <LessonScreen />);
   const handIn = () => {
     if (document.querySelector('.cx-lesson[data-lesson=""]') === null) {
@@ -97,7 +97,7 @@ function mountLesson(): void {
         bench.figuresDrawn = [...document.querySelectorAll('.cx-lesson .cx-data-figure')].filter((figure) => figure.querySelector('svg, .cx-figure-drawing') !== null).length;
       },
     );
-    set_lesson_library_for_tests(library(blocos));
+    setLessonLibraryForTests(library(blocos));
   };
   requestAnimationFrame(() => setTimeout(handIn, 0));
 }

@@ -10,12 +10,12 @@ import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
 import '../src/styles/index.css';
 import '../src/corrector/corrector.css';
-import { set_library_for_tests } from '../src/corrector/library/catalogue';
+import { setLibraryForTests } from '../src/corrector/library/catalogue';
 import type { Block } from '../src/corrector/library/model';
 import { FigureBlock } from '../src/corrector/figures/FigureBlock';
-import { evaluate_panel, parse_panel_model } from '../src/corrector/figures/language';
-import { build_chapter_index } from '../src/corrector/reader/chapter-index';
-import { store_panels } from '../src/corrector/reader/panels';
+import { evaluatePanel, parsePanelModel } from '../src/corrector/figures/language';
+import { buildChapterIndex } from '../src/corrector/reader/chapter-index';
+import { storePanels } from '../src/corrector/reader/panels';
 import Reader from '../src/corrector/reader/Reader';
 import { BOOK_PANEL_DEFAULTS } from '../src/storage/disk';
 import { timePaint } from './paint-timing';
@@ -78,13 +78,13 @@ function mountReader(): void {
   localStorage.clear();
   const panels = address.get('panels') ?? 'both';
   if (panels !== 'both') {
-    store_panels(BOOK_ID, { ...structuredClone(BOOK_PANEL_DEFAULTS), indice: panels === 'contents', margem: panels === 'margin' });
+    storePanels(BOOK_ID, { ...structuredClone(BOOK_PANEL_DEFAULTS), indice: panels === 'contents', margem: panels === 'margin' });
   }
 
   const scrollerOf = () => document.querySelector('.rd-scroll');
   const targetOf = () => scrollerOf()?.querySelector(`[data-block="${target}"]`) ?? null;
   const shown = () => inView(targetOf()!, scrollerOf()!);
-  set_library_for_tests('pt', {
+  setLibraryForTests('pt', {
     livros: [book],
     capitulos: {
       [`${BOOK_ID}/${CHAPTER_FILE}`]: async () => {
@@ -116,7 +116,7 @@ function mountReader(): void {
     const times: number[] = [];
     for (let round = 0; round < rounds; round += 1) {
       const started = performance.now();
-      build_chapter_index(chapter);
+      buildChapterIndex(chapter);
       times.push(performance.now() - started);
     }
     return times;
@@ -225,12 +225,12 @@ function mountFigures(): void {
     return times;
   };
   const campos = { funcoes: 'y = x^3 - a*x', janela: 'x de -3 a 3, y de -5 a 5', cortes: 'funcoes 1 com y = 0.5 | rotula xy', varia: 'a de 0 a 4, passo 0,01' };
-  const model = parse_panel_model('grafico', campos);
+  const model = parsePanelModel('grafico', campos);
   bench.cutTimes = (rounds) => {
     const times: number[] = [];
     for (let round = 0; round < rounds; round += 1) {
       const started = performance.now();
-      evaluate_panel('grafico', campos, model, { a: 1 + round / 1000 }, 0);
+      evaluatePanel('grafico', campos, model, { a: 1 + round / 1000 }, 0);
       times.push(performance.now() - started);
     }
     return times;

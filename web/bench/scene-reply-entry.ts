@@ -5,8 +5,8 @@
 // another round does. Bundled and run by bench/beside_book_timings.mjs
 // (see node-timings.mjs).
 import { def } from '../src/content/scenes/balanca';
-import { check_composed, read_reply, type CheckContext } from '../src/corrector/scenes/reply';
-import { layout_of } from '../src/corrector/scenes/timeline';
+import { checkComposed, readReply, type CheckContext } from '../src/corrector/scenes/reply';
+import { layoutOf } from '../src/corrector/scenes/timeline';
 import { timings, type Percentiles } from './entry-timings';
 
 const ROUNDS = 400;
@@ -18,7 +18,7 @@ const CONTEXT: CheckContext = {
   texts: def.texts.pt!,
   language: 'pt',
   // The player's layout beside the text.
-  layout: layout_of(640, 400),
+  layout: layoutOf(640, 400),
   state: { ...def.initial, aparece: 1 },
   seconds: (say) => Math.max(2.5, say.length / 15 + 1),
 };
@@ -42,9 +42,9 @@ const REFUSED = reply([
 ]);
 
 function readAndCheck(text: string): number {
-  const read = read_reply(text);
+  const read = readReply(text);
   if (read?.kind !== 'composed') throw new Error('the reply is not a composed answer');
-  return check_composed(read, CONTEXT).failures.length;
+  return checkComposed(read, CONTEXT).failures.length;
 }
 
 export function run(): Record<string, Percentiles> {

@@ -3,9 +3,9 @@
 // seed to the first attempt that passes. Bundled and run by
 // bench/lessons_timings.mjs (see node-timings.mjs).
 import pelosProblemas from '../src/content/lessons/pt/algebra-pelos-problemas.json';
-import { lesson_key } from '../src/corrector/lessons/library';
+import { lessonKey } from '../src/corrector/lessons/library';
 import { isItemBlock, type ItemBlock, type LessonPath } from '../src/corrector/lessons/model';
-import { generate_variant, VARIANT_LEVELS } from '../src/corrector/lessons/variants';
+import { generateVariant, VARIANT_LEVELS } from '../src/corrector/lessons/variants';
 import { timings, type Percentiles } from './entry-timings';
 
 const ROUNDS = 2000;
@@ -18,7 +18,7 @@ interface Varied {
 
 function varied_items(path: LessonPath): Varied[] {
   return Object.values(path.licoes).flatMap((lesson) =>
-    lesson.blocos.filter(isItemBlock).filter((item) => item.parecido !== undefined).map((item) => ({ key: lesson_key(path, lesson.id), item })),
+    lesson.blocos.filter(isItemBlock).filter((item) => item.parecido !== undefined).map((item) => ({ key: lessonKey(path, lesson.id), item })),
   );
 }
 
@@ -28,7 +28,7 @@ export function run(): Record<string, Percentiles> {
   // The round's exercise, level and index: every round another place.
   const at = (round: number) => {
     const { key, item } = items[round % items.length];
-    return generate_variant(key, item, VARIANT_LEVELS[Math.floor(round / items.length) % VARIANT_LEVELS.length], round);
+    return generateVariant(key, item, VARIANT_LEVELS[Math.floor(round / items.length) % VARIANT_LEVELS.length], round);
   };
   let missing = 0;
   for (let round = 0; round < WARM_ROUNDS; round += 1) if (at(round) === null) missing += 1;

@@ -7,7 +7,7 @@ import type { ImagePlatform } from './pages/preparation';
 import { scriptedCommands, type Reply, type ScriptedCommands } from './testing/scripted-commands';
 import CorrectorRoot from './CorrectorRoot';
 import { copyToRestore } from './me/copy-source';
-import { all_topics } from './learn/topics';
+import { allTopics } from './learn/topics';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -446,7 +446,7 @@ describe('notices', () => {
   });
 
   it('tells of the rules of a topic a page practised, and the notice opens the topic', async () => {
-    const [topic] = all_topics();
+    const [topic] = allTopics();
     const practised = { notebookId: 'p', updatedAt: '2026-12-19T10:00:00Z', practice: { slip: 'moved-keeps-sign', exercise: topic.lessons[0].exercises[0] } };
     await mount({ width: 1200, script: { list_page_markings: [[practised]] } });
     const bell = () => container.querySelector('.cx-bell') as HTMLElement;

@@ -1,24 +1,20 @@
 // The corrector's root: asks how the store opened, holds the one current
 // place in step with the history, chooses the screen, lays out the wide
 // column and hosts what lives above every screen.
-import { Suspense, lazy, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { Suspense, lazy, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { invokeCommand, listenProgress } from '../bridge';
 import { KEYS, readIntroDue, readLearningHelp, useAppearance, writeLocalValue } from '../storage/disk';
-import { onComputer, setDeviceKind } from '../texts/device';
 import { LOCALES, currentLocale, notationOf, pageLanguage } from '../texts/locales';
 import { cn } from '../ui/button';
 import words from '../texts/corrector-words';
 import { sampleExerciseCount } from './content/practice-sample';
-import { AccountStatusWatch, NO_SERVICE, needsSignIn, type AccountStatus } from './account/account-status';
-import { followAccountValues, installAccountValues } from './account/account-values';
-import { askCopyOffer, dismissCopyOffer } from './account/copy-offer';
+import { NO_SERVICE, needsSignIn } from './account/account-status';
+import { dismissCopyOffer } from './account/copy-offer';
 import { CopyOfferScreen } from './account/CopyOfferScreen';
 import { EmailScreen } from './account/EmailScreen';
-import { answerOf } from './account/refusals';
-import { readAccountView } from './me/account-view';
 import { signOut } from './me/AccountSection';
 import { SignInScreen } from './account/SignInScreen';
-import { Navigation, TabHistory, WindowHistory, deskTabOf, type DeskTabAddress, type HeldEntry, type PlaceHistory } from './history';
+import type { DeskTabAddress, HeldEntry, PlaceHistory } from './history';
 import { HomeScreen } from './home/HomeScreen';
 import { listenCopies, useOpenedCopies, type ListenCopyOpened } from './me/copy-source';
 import { CopiedScreen, MeScreen } from './me/MeScreen';
@@ -32,13 +28,12 @@ import { PageHost } from './pages/PageHost';
 import { pageTitle } from './pages/keeping';
 import { browserImages, type ImagePlatform } from './pages/preparation';
 import { originOf, takePage as takePageRoad, type KeepingState, type TakingSource } from './pages/taking';
-import { read_place, type Destination, type Place, type PlaceCatalogue } from './place';
+import type { Destination, Place, PlaceCatalogue } from './place';
 import { PracticeScreen } from './practice/PracticeScreen';
-import { lessons_of_topic, topic_by_id } from './learn/topics';
-import { lesson_notices } from './learn/lesson-notices';
+import { lessonsOfTopic, topicById } from './learn/topics';
+import { lessonNotices } from './learn/lesson-notices';
 import { ShellProvider, type CorrectorShell, type Invoke, type TakenFor } from './shell';
 import { NetworkStrip, type ListenProgress } from './shell/NetworkStrip';
-import { ScrollMemory } from './shell/scroll-memory';
 import { Announcer } from './shell/announcer';
 import { FocusMemory, screenHeading } from './shell/screen-focus';
 import { headingText, titleFromHeading } from './shell/screen-title';
@@ -50,10 +45,15 @@ import { WriteScreen } from './write/WriteScreen';
 import { HelpScreen } from './help/HelpScreen';
 import { TalkScreen } from './talk/TalkScreen';
 import { LiveScreen } from './live/LiveScreen';
-import { deskTabEnd, useDeskTabLink } from './live/desk-tab';
+import { useDeskTabLink } from './live/desk-tab';
 import { EntryPanel } from './ideas/EntryPanel';
 import { Updates } from './updates/updates';
 import { UpdateDialogs } from './updates/UpdateViews';
+import { useAccountStatus } from './shell/use-account-status';
+import { useDeskTab } from './shell/use-desk-tab';
+import { useFocusMode } from './shell/use-focus-mode';
+import { usePlaceNavigation } from './shell/use-place-navigation';
+import { useStartup } from './shell/use-startup';
 import './corrector.css';
 
 const IntroFilm = lazy(() => import('./intro/IntroFilm'));
@@ -76,7 +76,7 @@ const NO_ENTRY: HeldEntry = { restore: () => {}, remove: () => Promise.resolve()
 // The content this build ships: the topics with their rules, and the
 // practice sample.
 export const CORRECTOR_CATALOGUE: PlaceCatalogue = {
-  lessonsOf: lessons_of_topic,
+  lessonsOf: lessonsOfTopic,
   practiceExercises: sampleExerciseCount,
 };
 
@@ -86,29 +86,6 @@ export const CORRECTOR_CATALOGUE: PlaceCatalogue = {
 const THEME_ACTION = 'theme/';
 
 const REPLACED_BY_TAKEN_PAGE: ReadonlySet<string> = new Set(['practice', 'exercise', 'discover', 'page']);
-const PHONE_PLATFORMS: ReadonlySet<string> = new Set(['ios', 'android']);
-
-// Another account's values are taken into use by starting afresh, at home.
-function reloadOnHome(): void {
-  window.history.replaceState(null, '');
-  window.location.reload();
-}
-
-interface StartAnswer {
-  status?: unknown;
-  error?: { code?: unknown; message?: unknown } | null;
-  platform?: unknown;
-  debug?: unknown;
-  startedAtMs?: unknown;
-}
-
-const record = (value: unknown): Record<string, unknown> =>
-  typeof value === 'object' && value !== null ? (value as Record<string, unknown>) : {};
-
-function blockedBy(failure: unknown): StartAnswer {
-  const { code, message } = record(failure);
-  return { status: 'blocked', error: { code: code ?? null, message: message ?? (failure instanceof Error ? failure.message : null) } };
-}
 
 export interface CorrectorRootProps {
   invoke?: Invoke;
@@ -134,21 +111,12 @@ export default function CorrectorRoot({
   deskTab: givenDeskTab,
 }: CorrectorRootProps) {
   useAppearance();
-  const [deskTab] = useState(() => (givenDeskTab !== undefined ? givenDeskTab : deskTabOf(window.location.search)));
-  const [tabEnd] = useState(() => (deskTab !== null ? deskTabEnd(deskTab.tab) : null));
+  const { deskTab, tabEnd } = useDeskTab(givenDeskTab);
   // In a desk tab every command in flight is work the desk may wait for.
   const invoke = useMemo<Invoke>(
     () => (tabEnd === null ? givenInvoke : (name, ...args) => tabEnd.reports.hold(givenInvoke(name, ...args))),
     [tabEnd, givenInvoke],
   );
-  const [history] = useState<PlaceHistory>(
-    () => givenHistory ?? (deskTab !== null ? new TabHistory(deskTab.tab, deskTab.place) : new WindowHistory()),
-  );
-  const [startup, setStartup] = useState<StartAnswer | null>(null);
-  const [retrying, setRetrying] = useState(false);
-  const [openedInSeconds, setOpenedInSeconds] = useState<number | null>(null);
-  const [platform, setPlatform] = useState({ desktop: false, phone: false });
-  const [place, setPlace] = useState<Place>(() => read_place(history.state(), catalogue));
   const [pageIndex] = useState(() => new PageIndex(() => invoke('list_page_markings', {})));
   const [notices] = useState(() => new NoticeStore(now));
   const [updates] = useState(() => new Updates({ invoke, notices, now }));
@@ -156,173 +124,39 @@ export default function CorrectorRoot({
   const [keeping, setKeeping] = useState<KeepingState | null>(null);
   const [keptInSeconds, setKeptInSeconds] = useState<number | null>(null);
   const [learningHelp, setLearningHelpState] = useState(readLearningHelp);
-  const [focusOn, setFocusOn] = useState(false);
   // A tab of the live-session desk shows no film.
   const [introShown, setIntroShown] = useState(() => deskTab === null && readIntroDue());
-  // The film holds a history entry, so it waits for the navigation to exist.
-  const [navigationReady, setNavigationReady] = useState(false);
-  // Null until the first answer: the screens wait for it, since with a
-  // service and nobody entered there are no pages to show.
-  const [account, setAccount] = useState<AccountStatus | null>(null);
-  const accountWatch = useRef<AccountStatusWatch | null>(null);
-  const [copyOffer, setCopyOffer] = useState(false);
-  const [emailNeeded, setEmailNeeded] = useState(false);
   const viewport = useViewportWidth(deskTab !== null && window.parent !== window ? window.parent : window);
   const coarsePointer = useMedia('(pointer: coarse)');
   const reducedMotion = useMedia('(prefers-reduced-motion: reduce)');
 
-  const navigation = useRef<Navigation | null>(null);
   const scroller = useRef<HTMLDivElement>(null);
-  const [scrollMemory] = useState(() => new ScrollMemory());
-  const pendingScroll = useRef<number | null>(null);
-  const ownMove = useRef(false);
-  const openedTimed = useRef(false);
-
-  const storeStatus = startStatusOf(startup);
-  const status = storeStatus === 'ready' && account === null ? 'opening' : storeStatus;
-  const signIn = account !== null && needsSignIn(account);
-  const ready = status === 'ready' && !signIn;
-  const wide = viewport >= WIDE_MIN_WIDTH;
-
-  const applyStartup = useCallback(
-    (answer: StartAnswer) => {
-      setStartup(answer);
-      // A failed start-up names no platform; the device stays as it was.
-      if (typeof answer.platform === 'string') {
-        setDeviceKind(answer.platform, Math.min(window.screen?.width ?? 0, window.screen?.height ?? 0));
-        setPlatform({ desktop: onComputer(), phone: PHONE_PLATFORMS.has(answer.platform) });
-      }
-      if (!openedTimed.current && typeof answer.startedAtMs === 'number') {
-        openedTimed.current = true;
-        setOpenedInSeconds(Math.max(0, now() - answer.startedAtMs) / 1000);
-      }
-    },
-    [now],
-  );
 
   useEffect(() => {
     document.documentElement.lang = pageLanguage();
     document.title = 'Kelvra';
   }, []);
 
-  useEffect(() => {
-    let alive = true;
-    invoke('startup_status').then(
-      (answer) => alive && applyStartup(record(answer)),
-      (failure) => alive && applyStartup(blockedBy(failure)),
-    );
-    return () => {
-      alive = false;
-    };
-  }, [invoke, applyStartup]);
-
-  // The account is asked about once the store is ready, and kept current
-  // from then on. Entering or leaving an account changes the store behind
-  // the page list.
+  const { startup, retrying, openedInSeconds, platform, retry } = useStartup(invoke, now);
+  const storeStatus = startStatusOf(startup);
   const storeReady = storeStatus === 'ready';
-  useEffect(() => {
-    if (!storeReady) return undefined;
-    // The pages are asked for beside the account, not after it: every
-    // screen but sign-in shows them.
-    pageIndex.prefetch();
-    installAccountValues(invoke);
-    let last: AccountStatus | null = null;
-    const watch = new AccountStatusWatch({
-      invoke,
-      onStatus: (next) => {
-        const changed = last === null || last.account !== next.account || last.signedIn !== next.signedIn;
-        if (last !== null && changed) pageIndex.invalidate();
-        last = next;
-        words.setPagesInAccount(next.signedIn);
-        setAccount(next);
-        if (!changed) return;
-        void followAccountValues(next, {
-          addNotice: (notice) => notices.add([notice]),
-          reload: reloadOnHome,
-          now,
-        });
-        setEmailNeeded(false);
-        if (!next.signedIn) return;
-        void answerOf(invoke('account_view')).then((view) => setEmailNeeded(readAccountView(view)?.emailNeeded === true));
-        void askCopyOffer(invoke, next, Math.floor(now() / 1000)).then(setCopyOffer);
-      },
-    });
-    accountWatch.current = watch;
-    return () => {
-      watch.stop();
-      accountWatch.current = null;
-    };
-  }, [storeReady, invoke, pageIndex, notices, now]);
+  const { account, copyOffer, setCopyOffer, emailNeeded, setEmailNeeded, takeAccountStatus, touchAccount } = useAccountStatus(
+    storeReady,
+    invoke,
+    pageIndex,
+    notices,
+    now,
+  );
+  const status = storeStatus === 'ready' && account === null ? 'opening' : storeStatus;
+  const signIn = account !== null && needsSignIn(account);
+  const ready = status === 'ready' && !signIn;
+  const wide = viewport >= WIDE_MIN_WIDTH;
 
   // Newer versions are asked about only once the store opened, and by the
   // window itself: a desk tab shares its notices and shows no column.
   useEffect(() => (storeReady && deskTab === null ? updates.watch() : undefined), [storeReady, deskTab, updates]);
 
-  const takeAccountStatus = useCallback((next: AccountStatus) => {
-    accountWatch.current?.take(next);
-    accountWatch.current?.touch();
-  }, []);
-
-  useEffect(() => {
-    const moves = new Navigation(history, { catalogue, inDeskTab: deskTab !== null });
-    navigation.current = moves;
-    setNavigationReady(true);
-    let shown = moves.place;
-    setPlace(shown);
-    const stop = moves.subscribe((next) => {
-      // A move the history reports lands where that depth was left.
-      if (!ownMove.current) pendingScroll.current = scrollMemory.moved(shown, next);
-      shown = next;
-      setPlace(next);
-    });
-    return () => {
-      stop();
-      moves.dispose();
-      navigation.current = null;
-      setNavigationReady(false);
-    };
-  }, [history, catalogue, scrollMemory, deskTab]);
-
-  useLayoutEffect(() => {
-    const top = pendingScroll.current;
-    pendingScroll.current = null;
-    if (top !== null && scroller.current) scroller.current.scrollTop = top;
-  }, [place]);
-
-  const own = useCallback((move: () => void) => {
-    ownMove.current = true;
-    try {
-      move();
-    } finally {
-      ownMove.current = false;
-    }
-  }, []);
-
-  const go_to = useCallback(
-    (destination: Destination, replace = false) => {
-      const moves = navigation.current;
-      if (!moves) return;
-      pendingScroll.current = scrollMemory.moving(moves.place, destination.screen, replace, scroller.current?.scrollTop ?? 0);
-      own(() => moves.go_to(destination, replace));
-    },
-    [own, scrollMemory],
-  );
-
-  // Moving back through the history is reported by the history; at the
-  // bottom of it the move is a replace made here.
-  const go_back = useCallback(() => {
-    const moves = navigation.current;
-    if (!moves) return;
-    if (moves.place.depth > 0) moves.go_back();
-    else own(() => moves.go_back());
-  }, [own]);
-
-  const go_home = useCallback(() => {
-    const moves = navigation.current;
-    if (!moves) return;
-    if (moves.place.depth > 0) moves.go_home();
-    else own(() => moves.go_home());
-  }, [own]);
+  const { navigation, place, navigationReady, go_to, go_back, go_home } = usePlaceNavigation(givenHistory, deskTab, catalogue, scroller);
 
   // The page list is loaded as soon as the store is ready and kept fresh
   // for the column's count and recent pages.
@@ -331,7 +165,7 @@ export default function CorrectorRoot({
     const listed = () => {
       setPages(pageIndex.pages);
       // Rules added to a topic the student worked in are news.
-      if (pageIndex.loaded && deskTab === null) notices.add(lesson_notices(pageIndex.pages, now()));
+      if (pageIndex.loaded && deskTab === null) notices.add(lessonNotices(pageIndex.pages, now()));
     };
     const stop = pageIndex.subscribe(listed);
     // The listing asked for as the store opened may have settled already.
@@ -370,18 +204,7 @@ export default function CorrectorRoot({
   useDeskTabLink(tabEnd, place, ready, go_back, scroller, pageIndex);
 
   const canFocus = focusAllowed(place, wide, coarsePointer);
-  const focus = focusOn && canFocus;
-  useEffect(() => {
-    if (!canFocus) setFocusOn(false);
-  }, [canFocus]);
-  useEffect(() => {
-    if (!focus) return undefined;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape' && !document.querySelector('[role="dialog"], [role="alertdialog"]')) setFocusOn(false);
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [focus]);
+  const { focus, setFocusOn } = useFocusMode(canFocus);
 
   // The focus follows each move, and the window's title the screen shown.
   const mainRef = useRef<HTMLElement | null>(null);
@@ -460,7 +283,7 @@ export default function CorrectorRoot({
       if (notice.action.to === 'notebook' && navigation.current?.place.screen !== 'notebook') go_to({ screen: 'notebook' });
       if (notice.action.to === 'update') void updates.act();
       const to = notice.action.to;
-      if (typeof to === 'string' && to.startsWith(THEME_ACTION) && topic_by_id(to.slice(THEME_ACTION.length)) !== undefined) {
+      if (typeof to === 'string' && to.startsWith(THEME_ACTION) && topicById(to.slice(THEME_ACTION.length)) !== undefined) {
         go_to({ screen: 'theme', theme: to.slice(THEME_ACTION.length) });
       }
     },
@@ -510,16 +333,6 @@ export default function CorrectorRoot({
     ],
   );
 
-  const retry = () => {
-    setRetrying(true);
-    invoke('retry_open_store')
-      .then((answer) => applyStartup(record(answer)))
-      .catch(() => {
-        // Nothing changes: the button can be pressed again.
-      })
-      .finally(() => setRetrying(false));
-  };
-
   // The live session needs a signed-in account, and a desk tab holds none.
   const liveOpen = account?.signedIn === true && deskTab === null && !emailNeeded;
   const shown = chooseScreen({ status, keeping: keeping !== null, wide, place, signIn, emailNeeded, copyOffer, liveOpen });
@@ -543,7 +356,7 @@ export default function CorrectorRoot({
         return (
           <EmailScreen
             invoke={invoke}
-            onConfirmed={() => (setEmailNeeded(false), accountWatch.current?.touch())}
+            onConfirmed={() => (setEmailNeeded(false), touchAccount())}
             onLeave={() => void signOut({ invoke, takeAccountStatus })}
           />
         );

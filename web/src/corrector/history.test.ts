@@ -94,7 +94,7 @@ describe('navigation', () => {
     expect(history.entries).toEqual([expected]);
   });
 
-  it('starts from the history state as read_place reads it', () => {
+  it('starts from the history state as readPlace reads it', () => {
     const navigation = new Navigation(new MemoryHistory({ screen: 'page', depth: 4 }));
     expect(navigation.place).toEqual({ screen: 'home', depth: 0 });
   });

@@ -1,7 +1,7 @@
 // The history behind the corrector's places, and the three ways screens move
 // through it: go_to, go_back and go_home.
 import { readTabHistory, writeTabHistory, type TabHistory as StoredTabHistory } from '../storage/disk';
-import { EMPTY_CATALOGUE, read_place, type Destination, type Place, type PlaceCatalogue } from './place';
+import { EMPTY_CATALOGUE, readPlace, type Destination, type Place, type PlaceCatalogue } from './place';
 
 export interface PlaceHistory {
   // The state of the current entry as stored (nothing when none was stored).
@@ -164,7 +164,7 @@ export interface NavigationOptions {
 
 // Holds the current place and keeps it in step with the history: a move made
 // here is written to the history at once, a move the history reports (back,
-// forward) is read back through read_place.
+// forward) is read back through readPlace.
 export class Navigation {
   private current: Place;
   private readonly catalogue: PlaceCatalogue;
@@ -179,18 +179,18 @@ export class Navigation {
   ) {
     this.catalogue = options.catalogue ?? EMPTY_CATALOGUE;
     this.inDeskTab = options.inDeskTab ?? false;
-    this.current = read_place(history.state(), this.catalogue);
+    this.current = readPlace(history.state(), this.catalogue);
     this.stopListening = history.listen((state) => {
       // A report made while an overlay holds an entry is the overlay's, unless
       // the move went past it (home from under an entry): then every held
       // entry is gone and the place moves too.
       const holder = [...this.holders].at(-1);
       if (!holder) {
-        this.settle(read_place(state, this.catalogue));
+        this.settle(readPlace(state, this.catalogue));
         return;
       }
       holder.report(state);
-      const place = read_place(state, this.catalogue);
+      const place = readPlace(state, this.catalogue);
       if (same_place(place, this.current)) return;
       for (const other of [...this.holders].reverse()) if (other.present()) other.report(state);
       this.settle(place);

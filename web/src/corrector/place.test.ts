@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { read_place, type PlaceCatalogue } from './place';
+import { readPlace, type PlaceCatalogue } from './place';
 
 const catalogue: PlaceCatalogue = {
   lessonsOf: (topic) => (topic === 'equations' ? ['moving-terms'] : undefined),
@@ -8,7 +8,7 @@ const catalogue: PlaceCatalogue = {
 
 const HOME = { screen: 'home', depth: 0 };
 
-describe('read_place', () => {
+describe('readPlace', () => {
   it.each([
     ['nothing', undefined, HOME],
     ['not an object', 'page', HOME],
@@ -110,7 +110,7 @@ describe('read_place', () => {
     ['an unknown screen', { screen: 'nowhere', depth: 2 }, HOME],
     ['an inherited name', { screen: 'toString', depth: 2 }, HOME],
   ])('%s', (_name, state, place) => {
-    expect(read_place(state, catalogue)).toEqual(place);
+    expect(readPlace(state, catalogue)).toEqual(place);
   });
 
   // The learning screens name a course or a topic the content has; a rule
@@ -123,6 +123,6 @@ describe('read_place', () => {
     ['a topic that is none', { screen: 'exercise', depth: 1, theme: 'optics' }, HOME],
     ['the proposition at a book id that is none', { screen: 'tres-livros', depth: 1, livro: 'x' }, { screen: 'tres-livros', depth: 1 }],
   ])('%s', (_name, state, place) => {
-    expect(read_place(state, catalogue)).toEqual(place);
+    expect(readPlace(state, catalogue)).toEqual(place);
   });
 });

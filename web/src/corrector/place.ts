@@ -422,7 +422,7 @@ function depthOf(value: unknown): number {
 
 // Reads a history state (anything at all) into a place: unknown or malformed
 // states lead home, and fields that do not hold are dropped one by one.
-export function read_place(state: unknown, catalogue: PlaceCatalogue = EMPTY_CATALOGUE): Place {
+export function readPlace(state: unknown, catalogue: PlaceCatalogue = EMPTY_CATALOGUE): Place {
   if (!isObject(state) || !isText(state.screen) || !Object.hasOwn(SCREENS, state.screen)) return HOME;
   const row = SCREENS[state.screen as Screen];
   return row.read(state, depthOf(state.depth), catalogue) ?? HOME;

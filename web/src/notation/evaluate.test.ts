@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { compile_typed, compiled_reading_count, evaluate_typed, MAX_COMPILED_READINGS } from './evaluate';
+import { compileTyped, compiledReadingCount, evaluateTyped, MAX_COMPILED_READINGS } from './evaluate';
 
 describe('typed readings as functions of x', () => {
   it.each([
@@ -25,7 +25,7 @@ describe('typed readings as functions of x', () => {
     ['2,5x', 2, 5],
     ['\\frac{x}{2}', 3, 1.5],
   ])('%s at %d is %d', (text, x, value) => {
-    expect(evaluate_typed(text, x)).toBeCloseTo(value, 9);
+    expect(evaluateTyped(text, x)).toBeCloseTo(value, 9);
   });
 
   it.each([
@@ -37,14 +37,14 @@ describe('typed readings as functions of x', () => {
     ['10^13', 0],
     ['2.5!', 0],
   ])('%s at %d has no value', (text, x) => {
-    expect(evaluate_typed(text, x)).toBeNull();
+    expect(evaluateTyped(text, x)).toBeNull();
   });
 
   it('compiles a text once and empties its cache beyond its limit', () => {
-    const first = compile_typed('x + 0.123');
-    expect(compile_typed('x + 0.123')).toBe(first);
-    for (let i = 0; i <= MAX_COMPILED_READINGS + 1; i += 1) compile_typed(`x + ${i}`);
-    expect(compiled_reading_count()).toBeLessThanOrEqual(MAX_COMPILED_READINGS + 1);
-    expect(compile_typed('x + 0.123')).not.toBe(first);
+    const first = compileTyped('x + 0.123');
+    expect(compileTyped('x + 0.123')).toBe(first);
+    for (let i = 0; i <= MAX_COMPILED_READINGS + 1; i += 1) compileTyped(`x + ${i}`);
+    expect(compiledReadingCount()).toBeLessThanOrEqual(MAX_COMPILED_READINGS + 1);
+    expect(compileTyped('x + 0.123')).not.toBe(first);
   });
 });

@@ -230,7 +230,7 @@ function guarded(node: Node): RealFunction {
 }
 
 // The compiled reading of a typed text, cached by the text.
-export function compile_typed(text: string): RealFunction | null {
+export function compileTyped(text: string): RealFunction | null {
   const known = compiled.get(text);
   if (known !== undefined || compiled.has(text)) return known ?? null;
   const node = new Reading(tokenizeTyped(text, SOURCE_ROW)).whole();
@@ -241,9 +241,9 @@ export function compile_typed(text: string): RealFunction | null {
 }
 
 // The value of a typed text at x, or nothing.
-export function evaluate_typed(text: string, x = 0): number | null {
-  const reading = compile_typed(text);
+export function evaluateTyped(text: string, x = 0): number | null {
+  const reading = compileTyped(text);
   return reading === null ? null : reading(x);
 }
 
-export const compiled_reading_count = (): number => compiled.size;
+export const compiledReadingCount = (): number => compiled.size;

@@ -1,7 +1,11 @@
-// What the function and construction workspaces share: the one geometry
-// view state they both keep (its default plot window and the bound on a
-// stored draft) and the given values typed as "name = value" lines.
+// What the function and construction workspaces share: the profile their
+// operations run under, the one geometry view state they both keep (its
+// default plot window and the bound on a stored draft) and the given values
+// typed as "name = value" lines.
 import { geometryWords as words } from '../texts/geometry-words';
+
+// The computation profile both workspaces run their operations under.
+export const PLANE_PROFILE = 'functions-geometry';
 
 // The default plot window: x from −6 to 6, y from −4 to 4.
 export const DEFAULT_BOUNDS: readonly [number, number, number, number] = [-6, 6, -4, 4];

@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import chapter from '../../content/library/pt/b28/17m.json';
 import type { Block, ChapterRecord } from '../library/model';
 import { BOOK_FIGURE_KINDS } from './drawings/DataFigure';
-import { figure_caption, FigureBlock, prepare_panels, valid_panels } from './FigureBlock';
+import { figureCaption, FigureBlock, preparePanels, validPanels } from './FigureBlock';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -35,7 +35,7 @@ describe('captions', () => {
     ['Figura 12: Uma reta. Pode mover-se: o ponto.', false, 'Uma reta. Pode mover-se: o ponto.'],
     ['Figura 3a: Sem mais.', true, 'Sem mais.'],
   ])('%j (interactive %s)', (text, interactive, caption) => {
-    expect(figure_caption(text, interactive)).toBe(caption);
+    expect(figureCaption(text, interactive)).toBe(caption);
   });
 });
 
@@ -82,7 +82,7 @@ describe('the sample chapter of figures', () => {
   });
 
   it('ignores unreadable items: a backwards range, a point without a pair, an arrow from nowhere', () => {
-    const { drawn } = prepare_panels(valid_panels(block(1).figura));
+    const { drawn } = preparePanels(validPanels(block(1).figura));
     expect(drawn[0].model.variables.map((v) => v.nome)).toEqual(['a', 'b', 'p']);
     show(block(3));
     expect(container.querySelectorAll('[aria-label^="Point "]')).toHaveLength(6);
@@ -90,13 +90,13 @@ describe('the sample chapter of figures', () => {
   });
 
   it('draws every panel of a three-panel figure small', () => {
-    const { drawn } = prepare_panels(valid_panels(block(3).figura));
+    const { drawn } = preparePanels(validPanels(block(3).figura));
     expect(drawn.map((d) => d.panel.campos.tamanho)).toEqual(['pequeno', 'pequeno', 'pequeno']);
-    expect(prepare_panels(valid_panels(block(8).figura)).drawn.map((d) => d.panel.campos.tamanho)).toEqual([undefined, undefined]);
+    expect(preparePanels(validPanels(block(8).figura)).drawn.map((d) => d.panel.campos.tamanho)).toEqual([undefined, undefined]);
   });
 
   it('fills a walk into the drawn fields of every panel from the same seed', () => {
-    const { drawn } = prepare_panels(valid_panels(block(2).figura));
+    const { drawn } = preparePanels(validPanels(block(2).figura));
     expect(drawn[0].evaluated!.campos.segmentos).toMatch(/^\(0, 0\) \(1, -?1\)/);
     expect(drawn[1].evaluated!.campos.barras.split('; ')).toHaveLength(11);
   });
@@ -114,6 +114,6 @@ describe('the sample chapter of figures', () => {
   });
 
   it('ignores panels that are not well formed', () => {
-    expect(valid_panels({ paineis: [{ kind: 'venn' } as never, { kind: 'venn', campos: { a: 1 } } as never, { kind: 'venn', campos: {} }] })).toHaveLength(1);
+    expect(validPanels({ paineis: [{ kind: 'venn' } as never, { kind: 'venn', campos: { a: 1 } } as never, { kind: 'venn', campos: {} }] })).toHaveLength(1);
   });
 });

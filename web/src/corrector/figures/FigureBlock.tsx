@@ -7,12 +7,12 @@ import type { Block, FigureDescription, FigurePanel } from '../library/model';
 import { DataFigure } from './drawings/DataFigure';
 import type { Box } from './drawings/drawing';
 import {
-  choice_options,
-  drawing_points,
-  evaluate_panel,
-  figure_variables,
-  parse_panel_model,
-  start_values,
+  choiceOptions,
+  drawingPoints,
+  evaluatePanel,
+  figureVariables,
+  parsePanelModel,
+  startValues,
   type EvaluatedPanel,
   type FigureVariable,
   type PanelModel,
@@ -35,7 +35,7 @@ export interface FigureBlockProps {
 
 // A caption without its leading "Figura", number and colon; under an
 // interactive figure also without its closing "Pode variar:" sentence.
-export function figure_caption(text: string, interactive: boolean): string {
+export function figureCaption(text: string, interactive: boolean): string {
   let caption = text.replace(/^\s*Figura\s*(?:\d+[a-z]?\s*)?:\s*/, '');
   if (interactive) {
     const at = caption.search(/(?:^|\s)Pode (?:variar|mover-se):/);
@@ -45,7 +45,7 @@ export function figure_caption(text: string, interactive: boolean): string {
 }
 
 // Only well-formed panels are drawn: a kind and fields that are all texts.
-export function valid_panels(description: FigureDescription | undefined): FigurePanel[] {
+export function validPanels(description: FigureDescription | undefined): FigurePanel[] {
   const panels = description?.paineis;
   if (!Array.isArray(panels)) return [];
   return panels.filter(
@@ -62,10 +62,10 @@ export function valid_panels(description: FigureDescription | undefined): Figure
 // The box of a drawing's points at the start values and, for each variable
 // in turn, at nine values across its range: the drawing keeps it while the
 // values move.
-export function fixed_frame(panel: FigurePanel, variables: readonly FigureVariable[], start: Record<string, number>): Box | undefined {
+export function fixedFrame(panel: FigurePanel, variables: readonly FigureVariable[], start: Record<string, number>): Box | undefined {
   const box: Box = { xmin: Infinity, xmax: -Infinity, ymin: Infinity, ymax: -Infinity };
   const take = (values: Record<string, number>) => {
-    for (const p of drawing_points(panel.campos.pontos, panel.campos.curvas, values).points.values()) {
+    for (const p of drawingPoints(panel.campos.pontos, panel.campos.curvas, values).points.values()) {
       box.xmin = Math.min(box.xmin, p.x);
       box.xmax = Math.max(box.xmax, p.x);
       box.ymin = Math.min(box.ymin, p.y);
@@ -87,20 +87,20 @@ interface DrawnPanel {
 }
 
 // Every panel of a figure at its start values and first step.
-export function prepare_panels(panels: readonly FigurePanel[]): { drawn: DrawnPanel[]; models: PanelModel[]; interactive: boolean } {
+export function preparePanels(panels: readonly FigurePanel[]): { drawn: DrawnPanel[]; models: PanelModel[]; interactive: boolean } {
   const small = panels.length >= 3;
   const sized = panels.map((p) => (small && p.campos.tamanho === undefined ? { ...p, campos: { ...p.campos, tamanho: 'pequeno' } } : p));
-  const models = sized.map((p) => parse_panel_model(p.kind, p.campos));
+  const models = sized.map((p) => parsePanelModel(p.kind, p.campos));
   const interactive = models.some((m) => m.interactive);
-  const variables = figure_variables(models);
-  const values = start_values(variables);
-  const choices = choice_options(variables);
+  const variables = figureVariables(models);
+  const values = startValues(variables);
+  const choices = choiceOptions(variables);
   const hasBraces = (p: FigurePanel) => Object.values(p.campos).some((v) => v.includes('{'));
   const drawn = sized.map((panel, i) => {
     const model = models[i];
     const evaluate = model.interactive || (interactive && hasBraces(panel));
-    const evaluated = evaluate ? evaluate_panel(panel.kind, panel.campos, model, values, 0, choices) : null;
-    const frame = model.interactive && panel.kind === 'desenho' ? fixed_frame(panel, model.variables, values) : undefined;
+    const evaluated = evaluate ? evaluatePanel(panel.kind, panel.campos, model, values, 0, choices) : null;
+    const frame = model.interactive && panel.kind === 'desenho' ? fixedFrame(panel, model.variables, values) : undefined;
     return { panel, model, evaluated, frame };
   });
   return { drawn, models, interactive };
@@ -140,8 +140,8 @@ function svg_source(svg: string): string {
 export function FigureBlock({ block, bookId, onAsk, onListen, listening }: FigureBlockProps) {
   const w = words.bookFigureWords;
   const description = block.figura;
-  const panels = useMemo(() => valid_panels(description), [description]);
-  const prepared = useMemo(() => prepare_panels(panels), [panels]);
+  const panels = useMemo(() => validPanels(description), [description]);
+  const prepared = useMemo(() => preparePanels(panels), [panels]);
   const svg = typeof description?.svg === 'string' && description.svg.trim() !== '' ? description.svg : null;
 
   if (panels.length === 0 && svg === null) {
@@ -156,7 +156,7 @@ export function FigureBlock({ block, bookId, onAsk, onListen, listening }: Figur
   }
 
   const interactive = prepared.interactive && svg === null;
-  const caption = figure_caption(block.texto, interactive);
+  const caption = figureCaption(block.texto, interactive);
   const como = typeof description?.como === 'string' ? description.como.trim() : '';
   const voiced = description?.voices !== undefined && (description.voices.eve !== undefined || description.voices.rex !== undefined);
   if (interactive) {

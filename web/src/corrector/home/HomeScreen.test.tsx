@@ -10,7 +10,7 @@ const ago = (days: number) => new Date(Date.now() - days * DAY).toISOString();
 const untaught = vi.hoisted(() => new Set<string>());
 vi.mock('../learn/topics', async (importOriginal) => {
   const real = await importOriginal<typeof import('../learn/topics')>();
-  return { ...real, rule_teaching: (slip: string) => (untaught.has(slip) ? null : real.rule_teaching(slip)) };
+  return { ...real, ruleTeaching: (slip: string) => (untaught.has(slip) ? null : real.ruleTeaching(slip)) };
 });
 
 let mounted: Mounted | null = null;

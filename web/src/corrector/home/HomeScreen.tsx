@@ -18,9 +18,9 @@ import { DropZone, PhotographButton } from './Taking';
 import { photographReaderMissing, useReaderKeys } from '../readers';
 import { LearnRuleLink } from '../learn/LearnRuleLink';
 import { NowCard } from '../learn/NowCard';
-import { next_topic, type RulePlace } from '../learn/paths';
-import { rule_teaching } from '../learn/topics';
-import { use_learning } from '../learn/use-learn';
+import { nextTopic, type RulePlace } from '../learn/paths';
+import { ruleTeaching } from '../learn/topics';
+import { useLearning } from '../learn/use-learn';
 import './home.css';
 
 // Pages with mistakes shown on the desk before the link to all of them.
@@ -95,8 +95,8 @@ function PracticeCard({ offer, desk }: { offer: PractiseOffer; desk: boolean }) 
 
 // The topic the student goes on with, once the pages say where they stand.
 function NextTopic() {
-  const { content, progress, state } = use_learning();
-  const next = progress === null ? null : next_topic(content, state, progress);
+  const { content, progress, state } = useLearning();
+  const next = progress === null ? null : nextTopic(content, state, progress);
   if (next === null || progress === null) return null;
   return <NowCard content={content} topic={next.topic} path={next.path} progress={progress} level={2} />;
 }
@@ -285,7 +285,7 @@ export function HomeScreen() {
     () =>
       shell.learningHelp && pages !== null
         ? slipsToPractise(pages, new Date(), sampleExerciseCount).flatMap((offer): PractiseOffer[] => {
-            const lesson = rule_teaching(offer.slip);
+            const lesson = ruleTeaching(offer.slip);
             return lesson === null ? [] : [{ ...offer, lesson }];
           })
         : [],

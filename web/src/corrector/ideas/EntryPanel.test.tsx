@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { scriptedCommands } from '../testing/scripted-commands';
 import { buttonNamed, click, mountScreen, type MountedScreen } from '../testing/mount-screen';
 import { EntryPanel } from './EntryPanel';
-import { entry_panel_state, open_entry, register_entries, reset_entry_panel_for_tests } from './entry-panel';
+import { entryPanelState, openEntry, registerEntries, resetEntryPanelForTests } from './entry-panel';
 import type { Entry } from './model';
 
 const entry = (id: string, titulo: string, more: Partial<Entry> = {}): Entry => ({
@@ -29,15 +29,15 @@ describe('the entry panel', () => {
   });
 
   beforeEach(async () => {
-    reset_entry_panel_for_tests();
-    register_entries(ENTRIES);
+    resetEntryPanelForTests();
+    registerEntries(ENTRIES);
     hold.mockClear();
     removed.mockClear();
     const commands = scriptedCommands();
     function Page() {
       return (
         <>
-          <button type="button" data-testid="opener" onClick={(event) => void open_entry('euclid', event.currentTarget)}>
+          <button type="button" data-testid="opener" onClick={(event) => void openEntry('euclid', event.currentTarget)}>
             Who was Euclid?
           </button>
           <EntryPanel hold={hold} invoke={commands.invoke} go_to={() => {}} />
@@ -64,7 +64,7 @@ describe('the entry panel', () => {
     await click(buttonNamed(panel() as HTMLElement, 'Alexandria'));
     expect(title()).toBe('Alexandria');
     expect(back().textContent).toBe('Back to Euclid');
-    expect(entry_panel_state().stack).toEqual(['euclid']);
+    expect(entryPanelState().stack).toEqual(['euclid']);
 
     await click(back());
     expect(title()).toBe('Euclid');
@@ -93,20 +93,20 @@ describe('the entry panel', () => {
 
   it('names each entry under See also by its title or its link, never by its id', async () => {
     const link = (id: string, nome: string) => ({ tipo: 'já a viste' as const, outra: { id, nome, curso: 'algebra', grau: 1, lugar: { x: 0, y: 0 } }, frase: '', mostra: [], porque: '' });
-    register_entries([
+    registerEntries([
       entry('ideia:dividir-por-x', 'Dividing by x', {
         tipo: 'ideia',
         ligacoes: [link('as-nocoes-comuns', 'The common notions'), link('os-numeros-com-sinal', 'Signed numbers')],
         ver_tambem: ['ideia:as-nocoes-comuns', 'euclid', 'ideia:os-numeros-com-sinal', 'ideia:nowhere-named'],
       }),
     ]);
-    await act(() => open_entry('ideia:dividir-por-x'));
+    await act(() => openEntry('ideia:dividir-por-x'));
     const names = [...panel()!.querySelectorAll('.en-see-also button')].map((button) => button.textContent);
     expect(names).toEqual(['The common notions', 'Euclid', 'Signed numbers']);
   });
 
   it('opens nothing for an entry that does not exist', async () => {
-    expect(await act(() => open_entry('nobody'))).toBe(false);
+    expect(await act(() => openEntry('nobody'))).toBe(false);
     expect(panel()).toBeNull();
     expect(hold).not.toHaveBeenCalled();
   });

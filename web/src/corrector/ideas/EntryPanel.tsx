@@ -10,29 +10,29 @@ import { BookFormula } from '../../math/MathText';
 import { ENTRY_WIDTH, KEYS, readEntryWidth, writeLocalValue } from '../../storage/disk';
 import words from '../../texts/corrector-words';
 import { Markup } from '../library/markup';
-import { stop_voice } from '../reader/voice/voice-reader';
+import { stopVoice } from '../reader/voice/voice-reader';
 import { useShell, type Invoke } from '../shell';
 import { useMedia } from '../shell/viewport';
 import type { Destination } from '../place';
 import {
-  close_entry,
-  connect_entry_panel,
-  entry_back,
-  entry_by_id,
-  entry_panel_state,
-  fold_entry,
+  closeEntry,
+  connectEntryPanel,
+  entryBack,
+  entryById,
+  entryPanelState,
+  foldEntry,
   IDEA_ENTRY_PREFIX,
-  load_entries,
-  open_entry,
-  open_idea_entry,
-  subscribe_entry_panel,
+  loadEntries,
+  openEntry,
+  openIdeaEntry,
+  subscribeEntryPanel,
   type HoldHistory,
 } from './entry-panel';
-import { entry_clips, entry_voice, set_entry_voice_fetch, use_entry_voice } from './entry-voice';
-import { entry_of_idea } from './idea-entry';
-import { loaded_map } from './map';
+import { entryClips, entryVoice, setEntryVoiceFetch, useEntryVoice } from './entry-voice';
+import { entryOfIdea } from './idea-entry';
+import { loadedMap } from './map';
 import type { Entry, EntryPicture, Sentence } from './model';
-import { book_block_label, lesson_at, reader_at, scene_at, scene_name, topic_at } from './places';
+import { bookBlockLabel, lessonAt, readerAt, sceneAt, sceneName, topicAt } from './places';
 import './ideas.css';
 
 const IdeaInEntry = lazy(() => import('./IdeaInEntry'));
@@ -45,18 +45,18 @@ export const SHEET_START_SHARE = 0.6;
 // A click on one of these is the control's, not a click outside.
 const CONTROLS = 'button, a, input, select, textarea, label, [role="button"], [role="tab"], [data-voice-panel], [data-entry-panel]';
 
-export function idea_entry(idea: Parameters<typeof entry_of_idea>[0]): Entry {
-  const summary = loaded_map()?.resumo;
+export function ideaEntry(idea: Parameters<typeof entryOfIdea>[0]): Entry {
+  const summary = loadedMap()?.resumo;
   const w = words.ideaEntryWords;
-  return entry_of_idea(idea, {
+  return entryOfIdea(idea, {
     courseTitle: (course) => summary?.cursos.find((one) => one.id === course)?.titulo ?? course,
-    sceneTitle: scene_name,
-    bookLabel: (book, block) => book_block_label(book, block, w.article),
+    sceneTitle: sceneName,
+    bookLabel: (book, block) => bookBlockLabel(book, block, w.article),
     w,
   });
 }
 
-export const picture_source = (picture: EntryPicture): string | null =>
+export const pictureSource = (picture: EntryPicture): string | null =>
   picture.svg !== undefined
     ? `data:image/svg+xml,${encodeURIComponent(picture.svg)}`
     : picture.url !== undefined && Object.hasOwn(ENTRY_PICTURES, picture.url)
@@ -64,7 +64,7 @@ export const picture_source = (picture: EntryPicture): string | null =>
       : null;
 
 function Picture({ picture, first }: { picture: EntryPicture; first: boolean }) {
-  const source = picture_source(picture);
+  const source = pictureSource(picture);
   if (source === null) return null;
   return (
     <figure className={first ? 'en-picture en-picture-first' : 'en-picture'}>
@@ -102,7 +102,7 @@ function Sentences({ sentences, reading }: { sentences: readonly Sentence[]; rea
 function see_also(entry: Entry): { id: string; title: string }[] {
   const linked = new Map((entry.ligacoes ?? []).map((link) => [`${IDEA_ENTRY_PREFIX}${link.outra.id}`, link.outra.nome]));
   return (entry.ver_tambem ?? []).flatMap((id) => {
-    const title = entry_by_id(id)?.titulo ?? linked.get(id);
+    const title = entryById(id)?.titulo ?? linked.get(id);
     return title === undefined ? [] : [{ id, title }];
   });
 }
@@ -110,20 +110,20 @@ function see_also(entry: Entry): { id: string; title: string }[] {
 function EntryContent({ entry, onLeave }: { entry: Entry; onLeave(to: Destination): void }) {
   const shell = useShell();
   const w = words.ideaEntryWords;
-  const reader = entry_voice(stop_voice);
-  const voice = use_entry_voice(reader);
+  const reader = entryVoice(stopVoice);
+  const voice = useEntryVoice(reader);
   const reading = voice.entry === entry.id ? voice.sentence : null;
-  const voiced = entry_clips(entry, 'eve').length > 0;
+  const voiced = entryClips(entry, 'eve').length > 0;
   const [first, ...others] = entry.imagens ?? [];
-  const stackOn = (id: string, opener: Element) => void open_entry(id, opener, true);
+  const stackOn = (id: string, opener: Element) => void openEntry(id, opener, true);
   const seeAlso = see_also(entry);
   useEffect(() => () => reader.stop(), [reader, entry.id]);
   const kindLine = entry.datas ? `${w.kind(entry.tipo)} · ${entry.datas}` : w.kind(entry.tipo);
   const placeTarget = (place: NonNullable<Entry['lugares']>[number]): Destination | null =>
-    'livro' in place ? reader_at(place.livro, place.bloco) : 'cena' in place ? scene_at(place.cena) : 'licao' in place ? topic_at(place.licao) : { screen: 'ideia', ideia: place.ideia };
+    'livro' in place ? readerAt(place.livro, place.bloco) : 'cena' in place ? sceneAt(place.cena) : 'licao' in place ? topicAt(place.licao) : { screen: 'ideia', ideia: place.ideia };
   const whereItAppears: { key: string; title: string; to: Destination | null }[] = [
     ...(entry.lugares ?? []).map((place, at) => ({ key: `place ${at}`, title: place.titulo, to: placeTarget(place) })),
-    ...(entry.onde ?? []).map((lesson, at) => ({ key: `lesson ${at}`, title: lesson.titulo, to: lesson_at(`${lesson.curso}/${lesson.caminho}/${lesson.licao}`) })),
+    ...(entry.onde ?? []).map((lesson, at) => ({ key: `lesson ${at}`, title: lesson.titulo, to: lessonAt(`${lesson.curso}/${lesson.caminho}/${lesson.licao}`) })),
   ];
   return (
     <div className="en-content">
@@ -159,7 +159,7 @@ function EntryContent({ entry, onLeave }: { entry: Entry; onLeave(to: Destinatio
       ))}
       {entry.ideia ? (
         <Suspense fallback={null}>
-          <IdeaInEntry part="links" idea={entry.ideia} links={entry.ligacoes ?? []} still={shell.reducedMotion} onIdea={(id, opener) => void open_idea_entry(id, opener, true)} />
+          <IdeaInEntry part="links" idea={entry.ideia} links={entry.ligacoes ?? []} still={shell.reducedMotion} onIdea={(id, opener) => void openIdeaEntry(id, opener, true)} />
         </Suspense>
       ) : null}
       {others.map((picture, at) => (
@@ -236,36 +236,36 @@ export interface EntryPanelProps {
 export function EntryPanel({ hold, invoke, go_to }: EntryPanelProps) {
   const shell = useShell();
   const w = words.ideaEntryWords;
-  const state = useSyncExternalStore(subscribe_entry_panel, entry_panel_state);
+  const state = useSyncExternalStore(subscribeEntryPanel, entryPanelState);
   const portrait = useMedia('(orientation: portrait)');
   const beside = shell.wide && !portrait;
   const [width, setWidth] = useState(readEntryWidth);
   const panel = useRef<HTMLElement | null>(null);
 
   useEffect(() => {
-    connect_entry_panel({ hold, ideaEntry: idea_entry });
-    return () => connect_entry_panel({ hold: null, ideaEntry: null });
+    connectEntryPanel({ hold, ideaEntry: ideaEntry });
+    return () => connectEntryPanel({ hold: null, ideaEntry: null });
   }, [hold]);
   // The entries come with the lesson library; the library's author links
   // need them before any entry is opened.
   useEffect(() => {
-    void load_entries();
+    void loadEntries();
   }, []);
   useEffect(() => {
-    set_entry_voice_fetch((args) => invoke('voice_clip', args));
-    return () => set_entry_voice_fetch(null);
+    setEntryVoiceFetch((args) => invoke('voice_clip', args));
+    return () => setEntryVoiceFetch(null);
   }, [invoke]);
 
   const open = state.id !== null;
   useEffect(() => {
     if (!open) return undefined;
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape' && !document.querySelector('[role="alertdialog"], .dialog-content')) void close_entry();
+      if (event.key === 'Escape' && !document.querySelector('[role="alertdialog"], .dialog-content')) void closeEntry();
     };
     const onPress = (event: PointerEvent) => {
       const target = event.target as Element | null;
       if (!target?.closest || target.closest(CONTROLS) || target.closest('[data-entry-panel]')) return;
-      void close_entry();
+      void closeEntry();
     };
     window.addEventListener('keydown', onKey);
     document.addEventListener('pointerdown', onPress);
@@ -275,22 +275,22 @@ export function EntryPanel({ hold, invoke, go_to }: EntryPanelProps) {
     };
   }, [open]);
 
-  const entry = entry_by_id(state.id);
+  const entry = entryById(state.id);
   if (!entry) return null;
-  const previous = entry_by_id(state.stack.at(-1) ?? null);
+  const previous = entryById(state.stack.at(-1) ?? null);
   // Leaving for a screen gives the panel's history entry back first.
-  const leave = (to: Destination) => void close_entry().then(() => go_to(to));
+  const leave = (to: Destination) => void closeEntry().then(() => go_to(to));
   const top = (
     <div className="en-top">
-      <button type="button" className="en-back" onClick={entry_back}>
+      <button type="button" className="en-back" onClick={entryBack}>
         {previous ? `${w.backTo}${previous.titulo}` : w.backToPage}
       </button>
       {beside ? (
-        <button type="button" className="en-fold" onClick={() => fold_entry(true)}>
+        <button type="button" className="en-fold" onClick={() => foldEntry(true)}>
           {w.fold}
         </button>
       ) : null}
-      <button type="button" className="en-close" aria-label={w.close} onClick={() => void close_entry()}>
+      <button type="button" className="en-close" aria-label={w.close} onClick={() => void closeEntry()}>
         ×
       </button>
     </div>
@@ -298,7 +298,7 @@ export function EntryPanel({ hold, invoke, go_to }: EntryPanelProps) {
   const content = <EntryContent key={entry.id} entry={entry} onLeave={leave} />;
   if (!beside) {
     return (
-      <SheetFrame onClosed={() => void close_entry()}>
+      <SheetFrame onClosed={() => void closeEntry()}>
         {top}
         {content}
       </SheetFrame>
@@ -307,7 +307,7 @@ export function EntryPanel({ hold, invoke, go_to }: EntryPanelProps) {
   if (state.folded) {
     return (
       <aside className="en-panel en-strip" data-entry-panel="">
-        <button type="button" onClick={() => fold_entry(false)} aria-label={`${w.openAgain}${entry.titulo}`}>
+        <button type="button" onClick={() => foldEntry(false)} aria-label={`${w.openAgain}${entry.titulo}`}>
           <span className="en-strip-title">{entry.titulo}</span>
         </button>
       </aside>

@@ -3,16 +3,16 @@
 // awaits further on; its neighbours and the way to the map.
 import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
-import { use_books } from '../library/catalogue';
+import { useBooks } from '../library/catalogue';
 import { Markup } from '../library/markup';
 import { SampleLabel } from '../library/shelf';
 import type { Destination } from '../place';
 import { useShell } from '../shell';
 import { BackBar } from '../shell/BackBar';
 import { IdeaFigure } from './IdeaFigure';
-import { links_in_course_order, use_idea, use_map } from './map';
+import { linksInCourseOrder, useIdea, useMap } from './map';
 import type { Idea, LinkShown } from './model';
-import { LABELLED_BOOKS, author_label, book_block_label, reader_at, scene_at, scene_name, topic_at } from './places';
+import { LABELLED_BOOKS, authorLabel, bookBlockLabel, readerAt, sceneAt, sceneName, topicAt } from './places';
 import './ideas.css';
 
 // How many of each kind of place "You are here" shows; every scene shows.
@@ -37,22 +37,22 @@ function ShownPlaces({ places }: { places: readonly LinkShown[] }) {
     <div className="id-places">
       {places.map((place, at) => {
         if ('cena' in place) {
-          const title = scene_name(place.cena);
+          const title = sceneName(place.cena);
           return title === null ? null : (
-            <PlaceButton key={at} to={scene_at(place.cena)}>
+            <PlaceButton key={at} to={sceneAt(place.cena)}>
               {`${w.seeItMove}: ${title.toLowerCase()}`}
             </PlaceButton>
           );
         }
         if ('livro' in place) {
           return (
-            <PlaceButton key={at} to={reader_at(place.livro, place.de)}>
-              {LABELLED_BOOKS.has(place.livro) ? author_label(place.livro) : w.openInBook}
+            <PlaceButton key={at} to={readerAt(place.livro, place.de)}>
+              {LABELLED_BOOKS.has(place.livro) ? authorLabel(place.livro) : w.openInBook}
             </PlaceButton>
           );
         }
         return (
-          <PlaceButton key={at} to={topic_at(place.licao)}>
+          <PlaceButton key={at} to={topicAt(place.licao)}>
             {w.learnStepByStep}
           </PlaceButton>
         );
@@ -65,7 +65,7 @@ function HereItem({ idea, courseTitle }: { idea: Idea; courseTitle: string }) {
   const w = words.ideaMapWords;
   const books = idea.vive.flatMap((home) => ('livro' in home ? [home] : []));
   const lessons = idea.vive.flatMap((home) => ('licao' in home ? [home] : []));
-  const scenes = idea.vive.flatMap((home) => ('cena' in home && scene_name(home.cena) !== null ? [home] : []));
+  const scenes = idea.vive.flatMap((home) => ('cena' in home && sceneName(home.cena) !== null ? [home] : []));
   const counts = [
     books.length > 0 ? w.bookPlaces(books.length) : null,
     lessons.length > 0 ? w.lessons(lessons.length) : null,
@@ -79,18 +79,18 @@ function HereItem({ idea, courseTitle }: { idea: Idea; courseTitle: string }) {
       {counts.length > 0 ? <p className="id-step-counts">{counts.join(' · ')}</p> : null}
       <div className="id-places">
         {books.slice(0, BOOK_PLACES_SHOWN).map((home) => (
-          <PlaceButton key={`${home.livro} ${home.bloco}`} to={reader_at(home.livro, home.bloco)}>
-            {book_block_label(home.livro, home.bloco, words.ideaEntryWords.article)}
+          <PlaceButton key={`${home.livro} ${home.bloco}`} to={readerAt(home.livro, home.bloco)}>
+            {bookBlockLabel(home.livro, home.bloco, words.ideaEntryWords.article)}
           </PlaceButton>
         ))}
         {lessons.slice(0, LESSON_PLACES_SHOWN).map((home) => (
-          <PlaceButton key={home.licao} to={topic_at(home.licao)}>
+          <PlaceButton key={home.licao} to={topicAt(home.licao)}>
             {w.learnStepByStep}
           </PlaceButton>
         ))}
         {scenes.map((home) => (
-          <PlaceButton key={home.cena} to={scene_at(home.cena)}>
-            {`${w.seeItMove}: ${(scene_name(home.cena) ?? '').toLowerCase()}`}
+          <PlaceButton key={home.cena} to={sceneAt(home.cena)}>
+            {`${w.seeItMove}: ${(sceneName(home.cena) ?? '').toLowerCase()}`}
           </PlaceButton>
         ))}
       </div>
@@ -102,10 +102,10 @@ export default function IdeaScreen() {
   const shell = useShell();
   const w = words.ideaMapWords;
   const id = (shell.place as { ideia?: string }).ideia;
-  const idea = use_idea(id);
-  const map = use_map();
+  const idea = useIdea(id);
+  const map = useMap();
   // The reader's places need the catalogue to find a block's chapter.
-  use_books();
+  useBooks();
   if (!idea || !map) return <div className="cx-screen id-screen" aria-busy="true" />;
   const courseTitle = (course: string) => map.resumo.cursos.find((one) => one.id === course)?.titulo ?? course;
   const neighbours = [...new Map(idea.ligacoes.map((link) => [link.outra.id, link.outra])).values()];
@@ -128,7 +128,7 @@ export default function IdeaScreen() {
       </section>
       <ol className="id-timeline">
         <HereItem idea={idea} courseTitle={courseTitle(idea.curso)} />
-        {links_in_course_order(idea.ligacoes).map((link, at) => (
+        {linksInCourseOrder(idea.ligacoes).map((link, at) => (
           <li key={`${link.outra.id} ${at}`} className="id-step" data-kind={link.tipo}>
             <p className="id-step-course">{courseTitle(link.outra.curso)}</p>
             <p className="id-step-kind">{w.kind(link.tipo)}</p>

@@ -4,8 +4,8 @@
 import { useRef, useState, type PointerEvent, type WheelEvent } from 'react';
 import words from '../../texts/corrector-words';
 import { Pressable } from './MapLevels';
-import { tiles_of_view, use_tiles, type View } from './map';
-import { LOOKALIKE, course_colour, type Idea, type MapPoint, type MapSummary } from './model';
+import { tilesOfView, useTiles, type View } from './map';
+import { LOOKALIKE, courseColour, type Idea, type MapPoint, type MapSummary } from './model';
 
 export const INITIAL_VIEW: View = { x: -700, y: -1300, w: 1400, h: 900 };
 export const CLOUD_RADIUS = 320;
@@ -27,7 +27,7 @@ export function zoomed(view: View, factor: number): View {
   return { x: view.x + (view.w - w) / 2, y: view.y + (view.h - h) / 2, w, h };
 }
 
-export const centred_on = (view: View, point: MapPoint): View => ({ ...view, x: point.x - view.w / 2, y: point.y - view.h / 2 });
+export const centredOn = (view: View, point: MapPoint): View => ({ ...view, x: point.x - view.w / 2, y: point.y - view.h / 2 });
 
 export interface MapCanvasProps {
   summary: MapSummary;
@@ -40,7 +40,7 @@ export interface MapCanvasProps {
 
 export function MapCanvas({ summary, view, onView, hidden, chosen, onChoose }: MapCanvasProps) {
   const w = words.ideaMapWords;
-  const tiles = use_tiles(tiles_of_view(view));
+  const tiles = useTiles(tilesOfView(view));
   const drag = useRef<{ pointer: number; x: number; y: number; view: View; moved: boolean } | null>(null);
   const svg = useRef<SVGSVGElement>(null);
   const [, setDragging] = useState(false);
@@ -89,7 +89,7 @@ export function MapCanvas({ summary, view, onView, hidden, chosen, onChoose }: M
           const { x, y } = summary.centros[course.id];
           return (
             <g key={course.id} className="id-cloud" opacity={hidden.has(course.id) ? 0.25 : 1}>
-              <circle cx={x} cy={y} r={CLOUD_RADIUS} fill={course_colour(course.id)} />
+              <circle cx={x} cy={y} r={CLOUD_RADIUS} fill={courseColour(course.id)} />
               <text x={x} y={y - CLOUD_RADIUS - 12} fontSize={nameSize * 1.2}>
                 {`${course.titulo.toUpperCase()} · ${course.n}`}
               </text>
@@ -111,7 +111,7 @@ export function MapCanvas({ summary, view, onView, hidden, chosen, onChoose }: M
           .filter((point) => !hidden.has(point.curso))
           .map((point) => (
             <Pressable key={point.id} className="id-point" label={point.nome} onPress={() => onChoose(point.id)}>
-              <circle cx={point.x} cy={point.y} r={chosen?.id === point.id ? CHOSEN_RADIUS : IDEA_RADIUS} fill={course_colour(point.curso)} />
+              <circle cx={point.x} cy={point.y} r={chosen?.id === point.id ? CHOSEN_RADIUS : IDEA_RADIUS} fill={courseColour(point.curso)} />
               {near.has(point.id) ? (
                 <text x={point.x} y={point.y - 16} fontSize={nameSize}>
                   {point.nome}
@@ -135,7 +135,7 @@ export function MapCanvas({ summary, view, onView, hidden, chosen, onChoose }: M
         aria-label={w.minimap}
       >
         {courses.map((course) => (
-          <circle key={course.id} cx={summary.centros[course.id].x} cy={summary.centros[course.id].y} r={CLOUD_RADIUS / 2} fill={course_colour(course.id)} />
+          <circle key={course.id} cx={summary.centros[course.id].x} cy={summary.centros[course.id].y} r={CLOUD_RADIUS / 2} fill={courseColour(course.id)} />
         ))}
         <rect x={view.x} y={view.y} width={view.w} height={view.h} className="id-minimap-view" />
       </svg>

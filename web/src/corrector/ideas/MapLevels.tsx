@@ -3,8 +3,8 @@
 // centre with its neighbours around it.
 import type { ReactNode } from 'react';
 import words from '../../texts/corrector-words';
-import { neighbours_of, wrap_name } from './map';
-import { LOOKALIKE, course_colour, type Idea, type MapSummary } from './model';
+import { neighboursOf, wrapName } from './map';
+import { LOOKALIKE, courseColour, type Idea, type MapSummary } from './model';
 import type { OwnLink } from './own-links';
 
 export const LEVEL_WIDTH = 340;
@@ -41,9 +41,9 @@ export function Pressable({ className, label, onPress, children }: { className: 
   );
 }
 
-export const course_radius = (n: number, largest: number) => 26 + 30 * Math.sqrt(largest > 0 ? n / largest : 0);
-export const topic_radius = (n: number, largest: number) => 30 + 16 * Math.sqrt(largest > 0 ? n / largest : 0);
-export const thread_width = (n: number) => 1 + Math.min(6, n / 4);
+export const courseRadius = (n: number, largest: number) => 26 + 30 * Math.sqrt(largest > 0 ? n / largest : 0);
+export const topicRadius = (n: number, largest: number) => 30 + 16 * Math.sqrt(largest > 0 ? n / largest : 0);
+export const threadWidth = (n: number) => 1 + Math.min(6, n / 4);
 
 export function CoursesLevel({ summary, onCourse }: { summary: MapSummary; onCourse(course: string): void }) {
   const w = words.ideaMapWords;
@@ -59,7 +59,7 @@ export function CoursesLevel({ summary, onCourse }: { summary: MapSummary; onCou
         if (!a || !b) return null;
         return (
           <g key={`${thread.a} ${thread.b}`} className="id-thread">
-            <line x1={a.x} y1={a.y} x2={b.x} y2={b.y} strokeWidth={thread_width(thread.n)} />
+            <line x1={a.x} y1={a.y} x2={b.x} y2={b.y} strokeWidth={threadWidth(thread.n)} />
             <text x={(a.x + b.x) / 2} y={(a.y + b.y) / 2}>
               {thread.n}
             </text>
@@ -76,7 +76,7 @@ export function CoursesLevel({ summary, onCourse }: { summary: MapSummary; onCou
             label={`${course.titulo} ${open ? course.n : w.soon}`}
             onPress={open ? () => onCourse(course.id) : null}
           >
-            <circle cx={x} cy={y} r={course_radius(course.n, largest)} fill={course_colour(course.id)} />
+            <circle cx={x} cy={y} r={courseRadius(course.n, largest)} fill={courseColour(course.id)} />
             <text x={x} y={y}>
               {course.titulo}
             </text>{' '}
@@ -100,7 +100,7 @@ export function TopicsLevel({ summary, course, onTopic }: { summary: MapSummary;
     <svg className="id-level" viewBox={`0 0 ${LEVEL_WIDTH} ${LEVEL_HEIGHT}`} role="group">
       {topics.map((topic, index) => (
         <Pressable key={topic.id} className="id-topic" label={topic.nome} onPress={() => onTopic(topic.id)}>
-          <circle cx={places[index].x} cy={places[index].y} r={topic_radius(topic.n, largest)} fill={course_colour(course)} />
+          <circle cx={places[index].x} cy={places[index].y} r={topicRadius(topic.n, largest)} fill={courseColour(course)} />
           <text x={places[index].x} y={places[index].y}>
             {topic.nome}
           </text>
@@ -131,7 +131,7 @@ function Lines({ lines, x, y, className }: { lines: string[]; x: number; y: numb
 }
 
 export function IdeasLevel({ idea, courseTitle, own, onNeighbour, onCentre }: IdeasLevelProps) {
-  const { shown, more } = neighbours_of(idea);
+  const { shown, more } = neighboursOf(idea);
   const place = (dx: number, dy: number) => ({ x: CENTRE.x + dx * LEVEL_WIDTH, y: CENTRE.y + dy * LEVEL_HEIGHT });
   const ownWith = new Set(own.filter((link) => link.de === idea.id || link.para === idea.id).map((link) => (link.de === idea.id ? link.para : link.de)));
   return (
@@ -160,8 +160,8 @@ export function IdeasLevel({ idea, courseTitle, own, onNeighbour, onCentre }: Id
             label={badge !== null ? `${link.outra.nome} ${badge}` : link.outra.nome}
             onPress={() => onNeighbour(link.outra.id)}
           >
-            <circle cx={x} cy={y} r={9} fill={course_colour(link.outra.curso)} />
-            <Lines lines={wrap_name(link.outra.nome, NEIGHBOUR_NAME_WIDTH)} x={x} y={y + 24} className="id-neighbour-name" />{' '}
+            <circle cx={x} cy={y} r={9} fill={courseColour(link.outra.curso)} />
+            <Lines lines={wrapName(link.outra.nome, NEIGHBOUR_NAME_WIDTH)} x={x} y={y + 24} className="id-neighbour-name" />{' '}
             {badge !== null ? (
               <text x={x + 12} y={y - 8} className="id-badge">
                 {badge}
@@ -176,11 +176,11 @@ export function IdeasLevel({ idea, courseTitle, own, onNeighbour, onCentre }: Id
         </text>
       ) : null}
       <Pressable className="id-centre" label={`${courseTitle} ${idea.nome}`} onPress={onCentre}>
-        <circle cx={CENTRE.x} cy={CENTRE.y} r={40} fill={course_colour(idea.curso)} />
+        <circle cx={CENTRE.x} cy={CENTRE.y} r={40} fill={courseColour(idea.curso)} />
         <text x={CENTRE.x} y={CENTRE.y - 18} className="id-centre-course">
           {courseTitle.toUpperCase()}
         </text>{' '}
-        <Lines lines={wrap_name(idea.nome, CENTRE_NAME_WIDTH)} x={CENTRE.x} y={CENTRE.y + 4} className="id-centre-name" />
+        <Lines lines={wrapName(idea.nome, CENTRE_NAME_WIDTH)} x={CENTRE.x} y={CENTRE.y + 4} className="id-centre-name" />
       </Pressable>
     </svg>
   );

@@ -9,13 +9,13 @@ import { Button } from '../../ui/button';
 import { SampleLabel } from '../library/shelf';
 import { BackBar } from '../shell/BackBar';
 import { useMedia } from '../shell/viewport';
-import { MapCanvas, INITIAL_VIEW, centred_on } from './MapCanvas';
+import { MapCanvas, INITIAL_VIEW, centredOn } from './MapCanvas';
 import { CoursesLevel, IdeasLevel, TopicsLevel } from './MapLevels';
 import { OwnLinkSheet } from './OwnLinkSheet';
 import { SearchField, SearchResults } from './SearchResults';
-import { links_in_course_order, load_idea, use_search_index, visit, type View } from './map';
-import { course_colour, type Idea, type MapSummary } from './model';
-import { links_touching } from './own-links';
+import { linksInCourseOrder, loadIdea, useSearchIndex, visit, type View } from './map';
+import { courseColour, type Idea, type MapSummary } from './model';
+import { linksTouching } from './own-links';
 import { useMapState, type MapState } from './map-state';
 import './ideas.css';
 
@@ -24,7 +24,7 @@ const ZOOM_OUT: Record<MapLevel, MapLevel> = { ideas: 'topics', topics: 'courses
 const ZOOM_IN: Record<MapLevel, MapLevel> = { courses: 'topics', topics: 'ideas', ideas: 'ideas' };
 
 // The line under the heading: ideas in courses, with links, and the own.
-export function count_line(summary: MapSummary, own: number): string {
+export function countLine(summary: MapSummary, own: number): string {
   const w = words.ideaMapWords;
   const courses = summary.cursos.filter((course) => course.n > 0).length;
   const line = `${w.ideasCount(summary.ideias)}${w.in}${w.coursesCount(courses)}${w.with}${w.linksCount(summary.ligacoes)}.`;
@@ -48,7 +48,7 @@ function SheetAndNotice({ state }: { state: MapState }) {
 
 function IdeaCard({ state, idea }: { state: MapState; idea: Idea }) {
   const w = words.ideaMapWords;
-  const touching = links_touching(state.own, idea.id).length;
+  const touching = linksTouching(state.own, idea.id).length;
   return (
     <>
       <button type="button" className="cx-card id-idea-card" onClick={() => state.shell.go_to({ screen: 'ideia', ideia: idea.id })}>
@@ -72,7 +72,7 @@ function NarrowMap({ state }: { state: MapState }) {
   const [mode, setMode] = useState<'map' | 'list'>('map');
   const [course, setCourse] = useState<string | null>(null);
   const [topic, setTopic] = useState<string | null>(null);
-  const index = use_search_index(level === 'topics' || mode === 'list' || query.trim() !== '');
+  const index = useSearchIndex(level === 'topics' || mode === 'list' || query.trim() !== '');
   if (!map) return <div className="cx-screen id-screen" aria-busy="true" />;
   const summary = map.resumo;
   const shownCourse = course ?? idea?.curso ?? null;
@@ -86,7 +86,7 @@ function NarrowMap({ state }: { state: MapState }) {
     <div className="cx-screen id-screen id-map-narrow">
       <BackBar />
       <h1 className="id-title">{level === 'courses' ? w.wholeMap : w.yourMap}</h1>
-      <p className="id-count">{count_line(summary, own.length)}</p>
+      <p className="id-count">{countLine(summary, own.length)}</p>
       <SearchField value={query} onChange={setQuery} />
       <div className="cx-chips" role="group">
         <button type="button" className="cx-chip" aria-pressed={course === null} onClick={() => setCourse(null)}>
@@ -128,7 +128,7 @@ function NarrowMap({ state }: { state: MapState }) {
           )
         ) : level === 'ideas' && idea ? (
           <ul className="id-list">
-            {links_in_course_order(idea.ligacoes).map((link, at) => (
+            {linksInCourseOrder(idea.ligacoes).map((link, at) => (
               <li key={`${link.outra.id} ${at}`}>
                 <button type="button" onClick={() => centreOn(link.outra.id)}>
                   <span className="id-list-kind">{w.kind(link.tipo)}</span> <span className="id-list-name">{link.outra.nome}</span>{' '}
@@ -188,12 +188,12 @@ function WideMap({ state }: { state: MapState }) {
   const [hidden, setHidden] = useState<ReadonlySet<string>>(new Set());
   const choose = (id: string) => {
     setPath((now) => visit(now, id));
-    void load_idea(id).then((chosen) => chosen && setView((now) => centred_on(now, chosen.lugar)));
+    void loadIdea(id).then((chosen) => chosen && setView((now) => centredOn(now, chosen.lugar)));
   };
   // The starting idea is centred once it is known.
   const startPlace = idea?.id === state.start ? idea.lugar : null;
   useEffect(() => {
-    if (startPlace) setView((now) => centred_on(now, startPlace));
+    if (startPlace) setView((now) => centredOn(now, startPlace));
     // Only the first idea centres the view by itself.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [startPlace !== null]);
@@ -242,7 +242,7 @@ function WideMap({ state }: { state: MapState }) {
               .map((course) => (
                 <label key={course.id}>
                   <input type="checkbox" checked={!hidden.has(course.id)} onChange={() => toggle(course.id)} />
-                  <span className="id-swatch" style={{ background: course_colour(course.id) }} /> {course.titulo} <span className="id-filter-count">{course.n}</span>
+                  <span className="id-swatch" style={{ background: courseColour(course.id) }} /> {course.titulo} <span className="id-filter-count">{course.n}</span>
                 </label>
               ))}
           </aside>
@@ -258,7 +258,7 @@ function WideMap({ state }: { state: MapState }) {
               </p>
             ) : null}
             <ul className="id-list">
-              {links_in_course_order(idea.ligacoes).map((link, at) => (
+              {linksInCourseOrder(idea.ligacoes).map((link, at) => (
                 <li key={`${link.outra.id} ${at}`}>
                   <button type="button" onClick={() => choose(link.outra.id)}>
                     <span className="id-list-kind">{w.kind(link.tipo)}</span> <span className="id-list-name">{link.outra.nome}</span>

@@ -4,10 +4,10 @@ import { useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
-import { use_search_index } from './map';
+import { useSearchIndex } from './map';
 import { RELATION_KINDS, type Idea, type RelationKind, type SearchRow } from './model';
-import { add_own_link } from './own-links';
-import { link_choices } from './search';
+import { addOwnLink } from './own-links';
+import { linkChoices } from './search';
 import { SearchField } from './SearchResults';
 
 export interface OwnLinkSheetProps {
@@ -19,14 +19,14 @@ export interface OwnLinkSheetProps {
 
 export function OwnLinkSheet({ idea, now, onClose, onNotice }: OwnLinkSheetProps) {
   const w = words.ideaMapWords;
-  const index = use_search_index();
+  const index = useSearchIndex();
   const [query, setQuery] = useState('');
   const [chosen, setChosen] = useState<SearchRow | null>(null);
   const [kind, setKind] = useState<RelationKind>(RELATION_KINDS[0]);
-  const choices = index ? link_choices(index, idea.id, query) : [];
+  const choices = index ? linkChoices(index, idea.id, query) : [];
   const add = () => {
     if (!chosen) return;
-    const outcome = add_own_link(idea, chosen, kind, now(), { ...w, kindLabel: w.kind });
+    const outcome = addOwnLink(idea, chosen, kind, now(), { ...w, kindLabel: w.kind });
     onNotice(outcome.notice);
     onClose();
   };

@@ -2,8 +2,8 @@
 // with its name (the query marked) and a snippet of what it says.
 import words from '../../texts/corrector-words';
 import { Markup } from '../library/markup';
-import { use_search_index } from './map';
-import { search_ideas, type SearchFilter } from './search';
+import { useSearchIndex } from './map';
+import { searchIdeas, type SearchFilter } from './search';
 
 // The one search field of the map and of the own-link sheet.
 export function SearchField({ value, onChange }: { value: string; onChange(value: string): void }) {
@@ -19,10 +19,10 @@ export interface SearchResultsProps {
 
 export function SearchResults({ filter, courseTitle, onIdea }: SearchResultsProps) {
   const w = words.ideaMapWords;
-  const index = use_search_index();
+  const index = useSearchIndex();
   if (!index) return <p className="id-searching" aria-busy="true">{w.searching}</p>;
   const query = filter.query.trim();
-  const { groups, count } = search_ideas(index, filter);
+  const { groups, count } = searchIdeas(index, filter);
   return (
     <section className="id-results">
       <p className="id-results-count" role="status">

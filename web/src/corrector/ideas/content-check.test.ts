@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { scenes_offered } from '../scenes/catalogue';
-import { topics_of_edition } from '../learn/editions';
-import { margin_targets } from '../library/content-check';
-import { check_idea_content, type IdeaFiles } from './content-check';
+import { scenesOffered } from '../scenes/catalogue';
+import { topicsOfEdition } from '../learn/editions';
+import { marginTargets } from '../library/content-check';
+import { checkIdeaContent, type IdeaFiles } from './content-check';
 
 const MEDIA = new URL('../../../../media/', import.meta.url);
 interface Files {
@@ -24,13 +24,13 @@ async function sample(): Promise<IdeaFiles> {
   const map = raw(import.meta.glob('../../content/map/**/*.json', { query: '?raw', import: 'default', eager: true }), '../../content/map/');
   const lessons = raw(import.meta.glob('../../content/lessons/**/*.json', { query: '?raw', import: 'default', eager: true }), '../../content/lessons/');
   return {
-    lessonTargets: margin_targets(map, lessons, { pt: topics_of_edition('pt'), en: topics_of_edition('en') }),
+    lessonTargets: marginTargets(map, lessons, { pt: topicsOfEdition('pt'), en: topicsOfEdition('en') }),
     map: raw(import.meta.glob('../../content/map/**/*.json', { query: '?raw', import: 'default', eager: true }), '../../content/map/'),
     library: raw(import.meta.glob('../../content/library/**/*.json', { query: '?raw', import: 'default', eager: true }), '../../content/library/'),
     lessons: raw(import.meta.glob('../../content/lessons/**/*.json', { query: '?raw', import: 'default', eager: true }), '../../content/lessons/'),
     pictures: raw(import.meta.glob('../../content/lessons/imagens/*.svg', { query: '?raw', import: 'default', eager: true }), '../../content/lessons/imagens/'),
     clips,
-    scenes: { pt: scenes_offered('pt').map((scene) => scene.id), en: scenes_offered('en').map((scene) => scene.id) },
+    scenes: { pt: scenesOffered('pt').map((scene) => scene.id), en: scenesOffered('en').map((scene) => scene.id) },
   };
 }
 
@@ -42,7 +42,7 @@ const edit = (files: Record<string, string>, path: string, change: (value: any) 
 
 describe('the ideas and entries content check', () => {
   it('passes the shipped content, its entry clips measured and hashed', async () => {
-    expect(await check_idea_content(await sample())).toEqual([]);
+    expect(await checkIdeaContent(await sample())).toEqual([]);
   });
 
   it('names each fault by its file', async () => {
@@ -58,7 +58,7 @@ describe('the ideas and entries content check', () => {
       entries[3].imagens[1].url = 'falta.svg';
     });
     edit(files.lessons, 'pt/verbetes.voz.json', (voices) => (voices['balanca-de-pratos'].eve[0].ms += 1));
-    expect(await check_idea_content(files)).toEqual([
+    expect(await checkIdeaContent(files)).toEqual([
       'pt/ideias/as-nocoes-comuns.json: vive: book b28 has no block "viii.99.1"',
       'pt/ideias/as-nocoes-comuns.json: vive: no scene "sem-cena"',
       'pt/ideias/as-nocoes-comuns.json: link to "nao-existe": no such idea',
@@ -79,7 +79,7 @@ describe('the ideas and entries content check', () => {
     edit(files.lessons, 'pt/verbetes.json', (entries) => {
       entries[1].onde = [{ curso: 'algebra', caminho: 'na-pratica', licao: '01-equacoes-simples', titulo: 'Equações simples' }];
     });
-    expect(await check_idea_content(files)).toEqual([
+    expect(await checkIdeaContent(files)).toEqual([
       'pt/ideias/as-nocoes-comuns.json: vive: no topic "equacoes"',
       'pt/ideias/as-nocoes-comuns.json: vive: topic "equacoes-mudar-de-membro" has no rule "dividir"',
       'pt/ideias/as-nocoes-comuns.json: vive: a lesson is "topic/lesson"',

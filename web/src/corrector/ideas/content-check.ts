@@ -5,7 +5,7 @@
 // shipped file, a see-also that leads nowhere, a clip that differs from its
 // file, a lesson place that names no topic or path lesson. Nothing here
 // touches the file system: the build hands the files in.
-import { clip_hash, mp3_playable_ms, svg_faults, type MarginTargets } from '../library/content-check';
+import { clipHash, mp3PlayableMs, svgFaults, type MarginTargets } from '../library/content-check';
 import { ENTRY_KINDS, RELATION_KINDS, TILE_SIZE } from './model';
 
 export const COURSE_COUNT = 11;
@@ -186,9 +186,9 @@ async function clipFaults(where: string, clip: unknown, clips: IdeaFiles['clips'
   // A clip absent from the media folder is allowed: the reading stops there.
   const bytes = Object.hasOwn(clips, clip.ficheiro) ? clips[clip.ficheiro] : undefined;
   if (bytes === undefined) return faults;
-  const hash = await clip_hash(bytes);
+  const hash = await clipHash(bytes);
   if (hash !== clip.hash) faults.push(`${where}: the hash is ${clip.hash}, the file's ${hash}`);
-  const ms = mp3_playable_ms(bytes);
+  const ms = mp3PlayableMs(bytes);
   if (ms !== clip.ms) faults.push(`${where}: ms is ${clip.ms}, the file plays ${String(ms)}`);
   return faults;
 }
@@ -216,7 +216,7 @@ async function entryFaults(edition: string, files: IdeaFiles, known: Known): Pro
       if (svg === null && url === null) faults.push(`${where}: a picture has a url or an svg`);
       if (url !== null && !Object.hasOwn(files.pictures, url)) faults.push(`${where}: the picture "${url}" is not shipped`);
       const drawing = svg ?? (url !== null && Object.hasOwn(files.pictures, url) ? files.pictures[url] : null);
-      for (const what of drawing === null ? [] : svg_faults(drawing)) faults.push(`${where}: the picture has ${what}`);
+      for (const what of drawing === null ? [] : svgFaults(drawing)) faults.push(`${where}: the picture has ${what}`);
     }
     for (const other of list(entry.ver_tambem)) {
       const target = String(other);
@@ -240,7 +240,7 @@ async function entryFaults(edition: string, files: IdeaFiles, known: Known): Pro
   return faults;
 }
 
-export async function check_idea_content(files: IdeaFiles): Promise<string[]> {
+export async function checkIdeaContent(files: IdeaFiles): Promise<string[]> {
   const faults: string[] = [];
   for (const edition of EDITIONS) {
     const known: Known = { books: booksOf(files.library, edition), scenes: new Set(files.scenes[edition] ?? []), lessons: files.lessonTargets?.[edition] };

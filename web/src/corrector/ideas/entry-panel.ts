@@ -2,12 +2,12 @@
 // subscribers. An entry opened over another stacks it (the back control
 // returns to it); the first opening holds a history entry so the system's
 // back closes the panel; closing gives the focus back to what opened it.
-import { load_lesson_library } from '../lessons/library';
-import { load_idea } from './map';
-import { entry_by_id, forget_entries_for_tests, register_entries } from './entries';
+import { loadLessonLibrary } from '../lessons/library';
+import { loadIdea } from './map';
+import { entryById, forgetEntriesForTests, registerEntries } from './entries';
 import type { Entry, Idea } from './model';
 
-export { entry_by_id, register_entries };
+export { entryById, registerEntries };
 
 export interface EntryPanelState {
   id: string | null;
@@ -40,42 +40,42 @@ function publish(next: EntryPanelState): void {
   for (const listener of [...listeners]) listener();
 }
 
-export function entry_panel_state(): EntryPanelState {
+export function entryPanelState(): EntryPanelState {
   return state;
 }
 
-export function subscribe_entry_panel(listener: () => void): () => void {
+export function subscribeEntryPanel(listener: () => void): () => void {
   listeners.add(listener);
   return () => listeners.delete(listener);
 }
 
 // The mounted panel says how a history entry is held and how an idea
 // becomes an entry.
-export function connect_entry_panel(options: { hold: HoldHistory | null; ideaEntry: ((idea: Idea) => Entry) | null }): void {
+export function connectEntryPanel(options: { hold: HoldHistory | null; ideaEntry: ((idea: Idea) => Entry) | null }): void {
   hold = options.hold;
   ideaEntry = options.ideaEntry;
 }
 
 // The lesson library's entries, registered once it is loaded.
-export async function load_entries(): Promise<void> {
-  const library = await load_lesson_library().catch(() => null);
-  if (library) register_entries(library.verbetes);
+export async function loadEntries(): Promise<void> {
+  const library = await loadLessonLibrary().catch(() => null);
+  if (library) registerEntries(library.verbetes);
 }
 
 async function known(id: string): Promise<boolean> {
-  if (entry_by_id(id)) return true;
+  if (entryById(id)) return true;
   if (id.startsWith(IDEA_ENTRY_PREFIX)) {
-    const idea = await load_idea(id.slice(IDEA_ENTRY_PREFIX.length));
-    if (idea && ideaEntry) register_entries([ideaEntry(idea)]);
+    const idea = await loadIdea(id.slice(IDEA_ENTRY_PREFIX.length));
+    if (idea && ideaEntry) registerEntries([ideaEntry(idea)]);
   } else {
-    await load_entries();
+    await loadEntries();
   }
-  return entry_by_id(id) !== undefined;
+  return entryById(id) !== undefined;
 }
 
 // Opens the entry when it exists; with `stack`, an open entry goes on the
 // back stack, else the new one takes its place. Answers whether it opened.
-export async function open_entry(id: string, opener: Element | null = null, stack = false): Promise<boolean> {
+export async function openEntry(id: string, opener: Element | null = null, stack = false): Promise<boolean> {
   if (!(await known(id))) return false;
   const { id: open } = state;
   if (open === id) return true;
@@ -97,20 +97,20 @@ export async function open_entry(id: string, opener: Element | null = null, stac
   return true;
 }
 
-export function open_idea_entry(ideaId: string, opener: Element | null = null, stack = false): Promise<boolean> {
-  return open_entry(`${IDEA_ENTRY_PREFIX}${ideaId}`, opener, stack);
+export function openIdeaEntry(ideaId: string, opener: Element | null = null, stack = false): Promise<boolean> {
+  return openEntry(`${IDEA_ENTRY_PREFIX}${ideaId}`, opener, stack);
 }
 
 // Back to the entry under the open one, or closed when there is none.
-export function entry_back(): void {
+export function entryBack(): void {
   const previous = state.stack.at(-1);
-  if (previous === undefined) close_entry();
+  if (previous === undefined) closeEntry();
   else publish({ ...state, id: previous, stack: state.stack.slice(0, -1) });
 }
 
 // Closes the panel and gives its history entry back; answers once the
 // history has moved, so a move made after it lands where it should.
-export function close_entry(): Promise<void> {
+export function closeEntry(): Promise<void> {
   if (state.id === null) return Promise.resolve();
   const entry = held;
   held = null;
@@ -124,13 +124,13 @@ function closed(): void {
   if (focusable?.isConnected && typeof focusable.focus === 'function') focusable.focus();
 }
 
-export function fold_entry(folded: boolean = !state.folded): void {
+export function foldEntry(folded: boolean = !state.folded): void {
   if (state.id !== null) publish({ ...state, folded });
 }
 
 // Tests start from a closed panel with no entries known.
-export function reset_entry_panel_for_tests(): void {
-  forget_entries_for_tests();
+export function resetEntryPanelForTests(): void {
+  forgetEntriesForTests();
   held = null;
   hold = null;
   ideaEntry = null;

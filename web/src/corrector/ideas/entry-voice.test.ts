@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { VoiceAudio } from '../reader/voice/voice-reader';
-import { EntryVoice, entry_clips, sentence_of_clip } from './entry-voice';
+import { EntryVoice, entryClips, sentenceOfClip } from './entry-voice';
 import type { Entry, EntryClip } from './model';
 
 const clip = (ficheiro: string, frases: [number, number][]): EntryClip => ({ ficheiro, ms: 9000, hash: 'h', frases: frases.map(([n, desde]) => ({ n, desde })) });
@@ -60,9 +60,9 @@ const ENTRY: Entry = {
 describe('the entry voice', () => {
   it('chooses the voice asked for, else Eve, else Rex', () => {
     const rex = [clip('rex/entries/a.mp3', [])];
-    expect(entry_clips({ vozes: { rex } }, 'eve')).toBe(rex);
-    expect(entry_clips(ENTRY, 'rex')).toBe(ENTRY.vozes!.eve);
-    expect(entry_clips({}, 'eve')).toEqual([]);
+    expect(entryClips({ vozes: { rex } }, 'eve')).toBe(rex);
+    expect(entryClips(ENTRY, 'rex')).toBe(ENTRY.vozes!.eve);
+    expect(entryClips({}, 'eve')).toEqual([]);
   });
 
   it.each([
@@ -71,7 +71,7 @@ describe('the entry voice', () => {
     [3000, 2],
     [8000, 2],
   ])('at %i ms reads sentence %i', (ms, sentence) => {
-    expect(sentence_of_clip(ENTRY.vozes!.eve[0], ms)).toBe(sentence);
+    expect(sentenceOfClip(ENTRY.vozes!.eve[0], ms)).toBe(sentence);
   });
 
   it('plays the clips one after another, following the sentence, after stopping the book', async () => {

@@ -5,12 +5,12 @@
 // voice but this: starting here stops the book's audio.
 import { useSyncExternalStore } from 'react';
 import { readVoice } from '../../storage/disk';
-import { ClipCache, element_audio, type ClipFetch, type VoiceAudio } from '../reader/voice/voice-reader';
+import { ClipCache, elementAudio, type ClipFetch, type VoiceAudio } from '../reader/voice/voice-reader';
 import type { Entry, EntryClip } from './model';
 
 export const ENTRY_VOICES = ['eve', 'rex'] as const;
 
-export function entry_clips(entry: Pick<Entry, 'vozes'>, voice: string): EntryClip[] {
+export function entryClips(entry: Pick<Entry, 'vozes'>, voice: string): EntryClip[] {
   const voices = entry.vozes ?? {};
   for (const name of [voice, ...ENTRY_VOICES]) {
     const clips = voices[name];
@@ -21,7 +21,7 @@ export function entry_clips(entry: Pick<Entry, 'vozes'>, voice: string): EntryCl
 
 // The sentence being read: the last of the clip's whose start is at or
 // before the time played; null before the first.
-export function sentence_of_clip(clip: Pick<EntryClip, 'frases'>, ms: number): number | null {
+export function sentenceOfClip(clip: Pick<EntryClip, 'frases'>, ms: number): number | null {
   let sentence: number | null = null;
   for (const { n, desde } of clip.frases) if (desde <= ms) sentence = n;
   return sentence;
@@ -71,7 +71,7 @@ export class EntryVoice {
 
   play(entry: Entry): void {
     this.stop();
-    const clips = entry_clips(entry, this.deps.voice());
+    const clips = entryClips(entry, this.deps.voice());
     if (clips.length === 0) return;
     this.deps.stopBook();
     this.clips = clips;
@@ -114,7 +114,7 @@ export class EntryVoice {
   private follow(run: number): void {
     if (run !== this.run) return;
     const clip = this.clips[this.at];
-    const sentence = sentence_of_clip(clip, this.audio().time);
+    const sentence = sentenceOfClip(clip, this.audio().time);
     if (sentence !== null && sentence !== this.state.sentence) this.set({ sentence });
     this.frameHandle = this.deps.frame(() => this.follow(run));
   }
@@ -141,7 +141,7 @@ export class EntryVoice {
 
 let fetchClip: ClipFetch | null = null;
 
-export function set_entry_voice_fetch(fetch: ClipFetch | null): void {
+export function setEntryVoiceFetch(fetch: ClipFetch | null): void {
   fetchClip = fetch;
 }
 
@@ -150,13 +150,13 @@ function entryAudio(): VoiceAudio {
   element.dataset.entryAudio = '';
   element.hidden = true;
   document.body.append(element);
-  return element_audio(element);
+  return elementAudio(element);
 }
 
 let voice: EntryVoice | null = null;
 
 // Made on first use, so a page that never reads an entry makes no audio.
-export function entry_voice(stopBook: () => void): EntryVoice {
+export function entryVoice(stopBook: () => void): EntryVoice {
   voice ??= new EntryVoice({
     audio: entryAudio,
     fetchClip: () => fetchClip,
@@ -170,7 +170,7 @@ export function entry_voice(stopBook: () => void): EntryVoice {
   return voice;
 }
 
-export function use_entry_voice(reader: EntryVoice): EntryVoiceState {
+export function useEntryVoice(reader: EntryVoice): EntryVoiceState {
   return useSyncExternalStore(
     (listener) => reader.subscribe(listener),
     () => reader.current,

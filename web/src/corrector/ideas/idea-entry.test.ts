@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { englishEntry } from '../../texts/corrector/ideas';
-import { entry_of_idea } from './idea-entry';
+import { entryOfIdea } from './idea-entry';
 import type { Idea } from './model';
 
 const IDEA: Idea = {
@@ -33,7 +33,7 @@ const IDEA: Idea = {
 
 describe('an idea as an entry', () => {
   it('is titled, summed up and placed from the idea, each place title once', () => {
-    const entry = entry_of_idea(IDEA, {
+    const entry = entryOfIdea(IDEA, {
       courseTitle: (course) => ({ algebra: 'Algebra' })[course] ?? course,
       sceneTitle: (scene) => (scene === 'a-balanca' ? 'The Balance' : null),
       bookLabel: (book, block) => (book === 'b28' ? `M. Quintela, art. ${block.split('.')[1]}` : 'R. Amaral'),
@@ -55,6 +55,6 @@ describe('an idea as an entry', () => {
       'Algebra · Learn step by step: Equations',
       'This idea across the courses',
     ]);
-    expect(entry_of_idea({ ...IDEA, mantem: null }, { courseTitle: String, sceneTitle: () => null, bookLabel: String, w: englishEntry }).resumo).toEqual([]);
+    expect(entryOfIdea({ ...IDEA, mantem: null }, { courseTitle: String, sceneTitle: () => null, bookLabel: String, w: englishEntry }).resumo).toEqual([]);
   });
 });

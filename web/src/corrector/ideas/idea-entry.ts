@@ -12,7 +12,7 @@ export interface IdeaEntryContext {
   w: { keeps: string; seeItMove: string; learnStepByStep: string; acrossCourses: string };
 }
 
-export function entry_of_idea(idea: Idea, context: IdeaEntryContext): Entry {
+export function entryOfIdea(idea: Idea, context: IdeaEntryContext): Entry {
   const { w } = context;
   const course = context.courseTitle(idea.curso);
   const places: EntryPlace[] = [];

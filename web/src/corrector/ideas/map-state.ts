@@ -2,17 +2,17 @@
 // starting one, the search, the own-link sheet and the notice after a link.
 import { useState } from 'react';
 import { useShell } from '../shell';
-import { DEFAULT_IDEA, use_idea, use_map } from './map';
-import { use_own_links } from './own-links';
+import { DEFAULT_IDEA, useIdea, useMap } from './map';
+import { useOwnLinks } from './own-links';
 
 export function useMapState() {
   const shell = useShell();
   const start = (shell.place as { ideia?: string }).ideia ?? DEFAULT_IDEA;
   const [path, setPath] = useState<string[]>([start]);
   const centre = path[path.length - 1];
-  const idea = use_idea(centre);
-  const map = use_map();
-  const own = use_own_links();
+  const idea = useIdea(centre);
+  const map = useMap();
+  const own = useOwnLinks();
   const [query, setQuery] = useState('');
   const [sheet, setSheet] = useState(false);
   const [notice, setNotice] = useState<string | null>(null);

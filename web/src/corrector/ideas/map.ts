@@ -16,7 +16,7 @@ const EDITIONS: Record<'pt' | 'en', () => Promise<MapModule>> = {
 export const DEFAULT_IDEA = 'fazer-o-mesmo-aos-dois-lados';
 
 let pendingMap: Promise<MapModule> | null = null;
-let loadedMap: MapModule | null = null;
+let loadedMapModule: MapModule | null = null;
 const ideas = new Map<string, Promise<Idea | null>>();
 const readIdeas = new Map<string, Idea | null>();
 let pendingIndex: Promise<SearchRow[]> | null = null;
@@ -30,12 +30,12 @@ function changed(): void {
 }
 
 // The map module once loaded, else null.
-export const loaded_map = (): MapModule | null => loadedMap;
+export const loadedMap = (): MapModule | null => loadedMapModule;
 
-export function load_map(): Promise<MapModule> {
+export function loadMap(): Promise<MapModule> {
   if (pendingMap === null) {
     pendingMap = EDITIONS[edition()]().then((module) => {
-      loadedMap = module;
+      loadedMapModule = module;
       changed();
       return module;
     });
@@ -44,10 +44,10 @@ export function load_map(): Promise<MapModule> {
 }
 
 // The idea, or null when the edition has no such idea or its module fails.
-export function load_idea(id: string): Promise<Idea | null> {
+export function loadIdea(id: string): Promise<Idea | null> {
   let load = ideas.get(id);
   if (load === undefined) {
-    load = load_map()
+    load = loadMap()
       .then((module) => (Object.hasOwn(module.ideias, id) ? module.ideias[id]() : null))
       .catch(() => null)
       .then((idea) => {
@@ -60,9 +60,9 @@ export function load_idea(id: string): Promise<Idea | null> {
   return load;
 }
 
-export function load_search_index(): Promise<SearchRow[]> {
+export function loadSearchIndex(): Promise<SearchRow[]> {
   if (pendingIndex === null) {
-    pendingIndex = load_map()
+    pendingIndex = loadMap()
       .then((module) => module.busca())
       .catch(() => [] as SearchRow[])
       .then((rows) => {
@@ -75,8 +75,8 @@ export function load_search_index(): Promise<SearchRow[]> {
 }
 
 // A missing tile, or one whose module fails, is skipped (null).
-export async function load_tile(key: string): Promise<MapTile | null> {
-  const module = await load_map();
+export async function loadTile(key: string): Promise<MapTile | null> {
+  const module = await loadMap();
   if (!Object.hasOwn(module.mosaicos, key)) return null;
   return module.mosaicos[key]().catch(() => null);
 }
@@ -87,39 +87,39 @@ const subscribe = (listener: () => void) => {
 };
 const useVersion = () => useSyncExternalStore(subscribe, () => version);
 
-export function use_map(): MapModule | undefined {
+export function useMap(): MapModule | undefined {
   useVersion();
   useEffect(() => {
-    load_map().catch(() => {});
+    loadMap().catch(() => {});
   }, []);
-  return loadedMap ?? undefined;
+  return loadedMapModule ?? undefined;
 }
 
 // Undefined while loading, null for an unknown idea.
-export function use_idea(id: string | null | undefined): Idea | null | undefined {
+export function useIdea(id: string | null | undefined): Idea | null | undefined {
   useVersion();
   useEffect(() => {
-    if (id) void load_idea(id);
+    if (id) void loadIdea(id);
   }, [id]);
   if (!id) return undefined;
   return readIdeas.has(id) ? readIdeas.get(id) : undefined;
 }
 
-export function use_search_index(enabled = true): SearchRow[] | undefined {
+export function useSearchIndex(enabled = true): SearchRow[] | undefined {
   useVersion();
   useEffect(() => {
-    if (enabled) void load_search_index();
+    if (enabled) void loadSearchIndex();
   }, [enabled]);
   return loadedIndex ?? undefined;
 }
 
-export function use_tiles(keys: readonly string[]): MapTile[] {
+export function useTiles(keys: readonly string[]): MapTile[] {
   const [tiles, setTiles] = useState<Record<string, MapTile | null>>({});
   const wanted = keys.join(' ');
   useEffect(() => {
     let live = true;
     for (const key of wanted.split(' ').filter((one) => one !== '')) {
-      void load_tile(key).then((tile) => live && setTiles((now) => (key in now ? now : { ...now, [key]: tile })));
+      void loadTile(key).then((tile) => live && setTiles((now) => (key in now ? now : { ...now, [key]: tile })));
     }
     return () => {
       live = false;
@@ -129,9 +129,9 @@ export function use_tiles(keys: readonly string[]): MapTile[] {
 }
 
 // Tests hand in a map module (or none) and start afresh.
-export function set_map_for_tests(module: MapModule | null): void {
+export function setMapForTests(module: MapModule | null): void {
   pendingMap = module ? Promise.resolve(module) : null;
-  loadedMap = module;
+  loadedMapModule = module;
   ideas.clear();
   readIdeas.clear();
   pendingIndex = null;
@@ -150,7 +150,7 @@ export interface View {
 
 // The keys of every tile touching the view: coordinates divided by the tile
 // size and rounded down, "tx_ty".
-export function tiles_of_view(view: View): string[] {
+export function tilesOfView(view: View): string[] {
   const keys: string[] = [];
   const [tx0, tx1] = [Math.floor(view.x / TILE_SIZE), Math.floor((view.x + view.w) / TILE_SIZE)];
   const [ty0, ty1] = [Math.floor(view.y / TILE_SIZE), Math.floor((view.y + view.h) / TILE_SIZE)];
@@ -189,7 +189,7 @@ export interface Neighbour {
 
 // The distinct linked ideas of the centre, the first six at their places,
 // and "+n" for those left out (null when none is).
-export function neighbours_of(idea: Pick<Idea, 'ligacoes'>): { shown: Neighbour[]; more: string | null } {
+export function neighboursOf(idea: Pick<Idea, 'ligacoes'>): { shown: Neighbour[]; more: string | null } {
   const seen = new Set<string>();
   const distinct = idea.ligacoes.filter((link) => !seen.has(link.outra.id) && seen.add(link.outra.id));
   const shown = distinct.slice(0, NEIGHBOURS_SHOWN).map((link, at) => ({
@@ -203,7 +203,7 @@ export function neighbours_of(idea: Pick<Idea, 'ligacoes'>): { shown: Neighbour[
 
 // A name in at most `lines` lines of about `width` characters, broken at
 // blanks; what does not fit ends the last line with "…".
-export function wrap_name(name: string, width: number, lines = 2): string[] {
+export function wrapName(name: string, width: number, lines = 2): string[] {
   const rows: string[] = [];
   let line = '';
   for (const word of name.split(/\s+/).filter((one) => one !== '')) {
@@ -227,7 +227,7 @@ export function visit(path: readonly string[], id: string): string[] {
 // Links ordered by the other idea's course: these first, in this order.
 export const LINK_COURSE_ORDER = ['pre-algebra', 'algebra', 'geometria', 'trigonometria', 'algebra-linear', 'logica'];
 
-export function links_in_course_order(links: readonly IdeaLink[]): IdeaLink[] {
+export function linksInCourseOrder(links: readonly IdeaLink[]): IdeaLink[] {
   const rank = (course: string) => {
     const at = LINK_COURSE_ORDER.indexOf(course);
     return at < 0 ? LINK_COURSE_ORDER.length : at;

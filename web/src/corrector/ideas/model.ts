@@ -108,7 +108,7 @@ export const COURSE_COLOURS: Record<string, string> = {
   'algebra-linear': '#7a7a7a',
 };
 export const OTHER_COURSE_COLOUR = '#777';
-export const course_colour = (course: string) => COURSE_COLOURS[course] ?? OTHER_COURSE_COLOUR;
+export const courseColour = (course: string) => COURSE_COLOURS[course] ?? OTHER_COURSE_COLOUR;
 
 // ---- Entries ----------------------------------------------------------------
 

@@ -2,7 +2,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { KEYS } from '../../storage/disk';
 import type { Idea, IdeaLink } from './model';
-import { add_own_link, read_own_links } from './own-links';
+import { addOwnLink, readOwnLinks } from './own-links';
 import { englishMap } from '../../texts/corrector/ideas';
 
 const w = { ...englishMap, kindLabel: englishMap.kind };
@@ -25,7 +25,7 @@ describe('own links', () => {
   beforeEach(() => localStorage.clear());
 
   it('stores nothing for two ideas the map does not link, and says so', () => {
-    const outcome = add_own_link(FROM, { id: 'sinal', nome: 'Signed numbers' }, 'cresce para', 1, w);
+    const outcome = addOwnLink(FROM, { id: 'sinal', nome: 'Signed numbers' }, 'cresce para', 1, w);
     expect(outcome).toEqual({
       stored: false,
       notice: 'There is nothing on the map yet that shows a link between “Doing the same to both sides” and “Signed numbers”. Kelvra keeps the links it can show.',
@@ -35,13 +35,13 @@ describe('own links', () => {
 
   it('keeps one link per pair, the later kind replacing the earlier', () => {
     const to = { id: 'comuns', nome: 'The common notions' };
-    expect(add_own_link(FROM, to, 'é a mesma ideia', 1, w).notice).toBe('Saved on your map. Kelvra sees it that way too: Equals added to equals.');
-    expect(add_own_link(FROM, to, 'cresce para', 2, w).notice).toBe('Saved on your map. For Kelvra it is “It is the same idea”: Equals added to equals.');
-    expect(read_own_links()).toEqual([{ de: 'fazer', para: 'comuns', tipo: 'cresce para', em: 2 }]);
+    expect(addOwnLink(FROM, to, 'é a mesma ideia', 1, w).notice).toBe('Saved on your map. Kelvra sees it that way too: Equals added to equals.');
+    expect(addOwnLink(FROM, to, 'cresce para', 2, w).notice).toBe('Saved on your map. For Kelvra it is “It is the same idea”: Equals added to equals.');
+    expect(readOwnLinks()).toEqual([{ de: 'fazer', para: 'comuns', tipo: 'cresce para', em: 2 }]);
   });
 
   it('reads a stored list leaving out entries of the wrong shape', () => {
     localStorage.setItem(KEYS.map, JSON.stringify([{ de: 'a', para: 'b', tipo: 'cresce para', em: 3 }, { de: 'a', para: 'c', tipo: 'nope', em: 1 }, 'x']));
-    expect(read_own_links()).toEqual([{ de: 'a', para: 'b', tipo: 'cresce para', em: 3 }]);
+    expect(readOwnLinks()).toEqual([{ de: 'a', para: 'b', tipo: 'cresce para', em: 3 }]);
   });
 });

@@ -22,7 +22,7 @@ function isOwnLink(value: unknown): value is OwnLink {
 }
 
 // The stored links; entries of the wrong shape are left out.
-export function read_own_links(): OwnLink[] {
+export function readOwnLinks(): OwnLink[] {
   return readLocalJson(KEYS.map, isList, []).filter(isOwnLink);
 }
 
@@ -36,17 +36,17 @@ function write(list: OwnLink[]): void {
   for (const listener of [...listeners]) listener();
 }
 
-export function use_own_links(): OwnLink[] {
+export function useOwnLinks(): OwnLink[] {
   return useSyncExternalStore(
     (listener) => {
       listeners.add(listener);
       return () => listeners.delete(listener);
     },
-    () => (snapshot ??= read_own_links()),
+    () => (snapshot ??= readOwnLinks()),
   );
 }
 
-export const links_touching = (links: readonly OwnLink[], id: string) => links.filter((link) => link.de === id || link.para === id);
+export const linksTouching = (links: readonly OwnLink[], id: string) => links.filter((link) => link.de === id || link.para === id);
 
 export interface OwnLinkWords {
   savedAgrees: string;
@@ -65,10 +65,10 @@ export interface OwnLinkOutcome {
 
 // Adds the link from `from` to `to` when the map links the two ideas (a
 // link for the same pair is replaced), and says what came of it.
-export function add_own_link(from: Pick<Idea, 'id' | 'nome' | 'ligacoes'>, to: { id: string; nome: string }, tipo: RelationKind, now: number, w: OwnLinkWords): OwnLinkOutcome {
+export function addOwnLink(from: Pick<Idea, 'id' | 'nome' | 'ligacoes'>, to: { id: string; nome: string }, tipo: RelationKind, now: number, w: OwnLinkWords): OwnLinkOutcome {
   const known = from.ligacoes.find((link) => link.outra.id === to.id);
   if (!known) return { stored: false, notice: `${w.nothingYet}${from.nome}${w.nothingAnd}${to.nome}${w.nothingClose}` };
-  const kept = read_own_links().filter((link) => !(link.de === from.id && link.para === to.id));
+  const kept = readOwnLinks().filter((link) => !(link.de === from.id && link.para === to.id));
   write([...kept, { de: from.id, para: to.id, tipo, em: now }]);
   const notice = known.tipo === tipo ? `${w.savedAgrees}${known.frase}` : `${w.savedDiffers}${w.kindLabel(known.tipo)}${w.differsClose}${known.frase}`;
   return { stored: true, notice };

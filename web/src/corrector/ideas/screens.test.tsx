@@ -1,19 +1,19 @@
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { KEYS } from '../../storage/disk';
-import { load_catalogue, set_library_for_tests } from '../library/catalogue';
+import { loadCatalogue, setLibraryForTests } from '../library/catalogue';
 import { scriptedCommands } from '../testing/scripted-commands';
 import { buttonNamed, click, mountScreen, settle, typeInto, type MountedScreen } from '../testing/mount-screen';
 import IdeaScreen from './IdeaScreen';
 import MapScreen from './MapScreen';
-import { load_idea, load_search_index, load_tile, set_map_for_tests } from './map';
+import { loadIdea, loadSearchIndex, loadTile, setMapForTests } from './map';
 
 let screen: MountedScreen | null = null;
 beforeEach(async () => {
   localStorage.clear();
-  set_library_for_tests('en');
-  set_map_for_tests(null);
-  await load_catalogue();
+  setLibraryForTests('en');
+  setMapForTests(null);
+  await loadCatalogue();
 });
 afterEach(() => {
   screen?.unmount();
@@ -24,7 +24,7 @@ const texts = (root: ParentNode, selector: string) => [...root.querySelectorAll(
 
 describe('the idea screen', () => {
   it('follows the idea from where the student is through its links, in course order', async () => {
-    await load_idea('fazer-o-mesmo-aos-dois-lados');
+    await loadIdea('fazer-o-mesmo-aos-dois-lados');
     screen = await mountScreen(IdeaScreen, { screen: 'ideia', depth: 1, ideia: 'fazer-o-mesmo-aos-dois-lados' }, scriptedCommands());
     await settle();
     const { container } = screen;
@@ -46,7 +46,7 @@ describe('the idea screen', () => {
   });
 
   it('stays empty and busy for an idea the edition lacks', async () => {
-    await load_idea('no-such-idea');
+    await loadIdea('no-such-idea');
     screen = await mountScreen(IdeaScreen, { screen: 'ideia', depth: 1, ideia: 'no-such-idea' }, scriptedCommands());
     await settle();
     expect(screen.container.querySelector('[aria-busy="true"]')?.textContent).toBe('');
@@ -55,7 +55,7 @@ describe('the idea screen', () => {
 
 describe('the narrow map', () => {
   it('searches, centres a found idea and keeps an own link the map can show', async () => {
-    await Promise.all([load_idea('fazer-o-mesmo-aos-dois-lados'), load_search_index()]);
+    await Promise.all([loadIdea('fazer-o-mesmo-aos-dois-lados'), loadSearchIndex()]);
     screen = await mountScreen(MapScreen, { screen: 'mapa', depth: 1 }, scriptedCommands());
     await settle();
     const { container } = screen;
@@ -64,7 +64,7 @@ describe('the narrow map', () => {
     expect(container.querySelector('.id-results-count')?.textContent).toBe('1 idea with “SIGN” in their name or in what they say');
     expect(container.querySelector('.id-result mark')?.textContent).toBe('Sign');
     await click(container.querySelector<HTMLElement>('.id-result')!);
-    await act(() => load_idea('os-numeros-com-sinal'));
+    await act(() => loadIdea('os-numeros-com-sinal'));
     expect(container.querySelector('.id-centre')?.getAttribute('aria-label')).toBe('Pre-algebra Signed numbers');
 
     await click(buttonNamed(container, 'Back to the starting idea'));
@@ -83,7 +83,7 @@ describe('the narrow map', () => {
 
 describe('the wide map', () => {
   it('centres the starting idea, draws the ideas of its tiles, zooms and filters by course', async () => {
-    await Promise.all([load_idea('fazer-o-mesmo-aos-dois-lados'), load_tile('0_-2'), load_tile('1_-2'), load_tile('0_-1'), load_tile('1_-1')]);
+    await Promise.all([loadIdea('fazer-o-mesmo-aos-dois-lados'), loadTile('0_-2'), loadTile('1_-2'), loadTile('0_-1'), loadTile('1_-1')]);
     screen = await mountScreen(MapScreen, { screen: 'mapa', depth: 1 }, scriptedCommands(), { wide: true });
     await settle();
     const { container } = screen;

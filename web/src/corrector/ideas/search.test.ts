@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { SearchRow } from './model';
-import { link_choices, search_ideas, snippet_of } from './search';
+import { linkChoices, searchIdeas, snippetOf } from './search';
 
 const row = (id: string, nome: string, diz: string, curso = 'algebra', tema: string | null = null): SearchRow => ({ id, nome, curso, tema, diz, onde: [] });
 
@@ -13,15 +13,15 @@ const INDEX = [
 
 describe('searching the ideas', () => {
   it('finds the query in the name or in what the idea says, in any case, grouped by course', () => {
-    const { groups, count } = search_ideas(INDEX, { query: 'sinal' });
+    const { groups, count } = searchIdeas(INDEX, { query: 'sinal' });
     expect(count).toBe(2);
     expect(groups.map((group) => [group.curso, group.results.map((result) => result.row.id)])).toEqual([
       ['pre-algebra', ['sinal']],
       ['algebra', ['lado']],
     ]);
     expect(groups[0].results[0].name).toEqual(['Os números com ', 'Sinal', '']);
-    expect(search_ideas(INDEX, { query: 'SINAL', course: 'algebra' }).count).toBe(1);
-    expect(search_ideas(INDEX, { query: '', topic: 'equacoes' }).count).toBe(2);
+    expect(searchIdeas(INDEX, { query: 'SINAL', course: 'algebra' }).count).toBe(1);
+    expect(searchIdeas(INDEX, { query: '', topic: 'equacoes' }).count).toBe(2);
   });
 
   it.each([
@@ -30,12 +30,12 @@ describe('searching the ideas', () => {
     ['the beginning when the name matches', row('a', 'Sinal', 'curto $x$'), 'sinal', 'curto $x$'],
     ['the text around the match without its "$"', row('a', 'A', `${'p'.repeat(40)} de $x + 3 = 7$ tira-se 3 ${'q'.repeat(60)}`), 'tira', `…${'p'.repeat(14)} de x + 3 = 7 tira-se 3 ${'q'.repeat(44)}…`],
   ])('makes the snippet: %s', (_case, given, query, snippet) => {
-    expect(snippet_of(given, query)).toBe(snippet);
+    expect(snippetOf(given, query)).toBe(snippet);
   });
 
   it('offers at most eight other ideas for an own link', () => {
     const many = Array.from({ length: 12 }, (_, at) => row(`i${at}`, `Ideia ${at}`, 'igual'));
-    expect(link_choices(many, 'i0', 'IGUAL').map((one) => one.id)).toEqual(['i1', 'i2', 'i3', 'i4', 'i5', 'i6', 'i7', 'i8']);
-    expect(link_choices(many, 'i0', '  ')).toEqual([]);
+    expect(linkChoices(many, 'i0', 'IGUAL').map((one) => one.id)).toEqual(['i1', 'i2', 'i3', 'i4', 'i5', 'i6', 'i7', 'i8']);
+    expect(linkChoices(many, 'i0', '  ')).toEqual([]);
   });
 });

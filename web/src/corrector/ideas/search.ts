@@ -44,7 +44,7 @@ function nameParts(name: string, query: string): [string, string, string] {
 // there is no query, else the text around the first match with its "$"
 // signs taken out; "…" marks a cut. A beginning that would leave a formula
 // open is cut at its last "$".
-export function snippet_of(row: Pick<SearchRow, 'nome' | 'diz'>, query: string): string {
+export function snippetOf(row: Pick<SearchRow, 'nome' | 'diz'>, query: string): string {
   const wanted = folded(query.trim());
   const { diz } = row;
   const at = wanted === '' ? -1 : folded(diz).indexOf(wanted);
@@ -63,7 +63,7 @@ export function snippet_of(row: Pick<SearchRow, 'nome' | 'diz'>, query: string):
   return `${start > 0 ? '…' : ''}${text}${end < diz.length ? '…' : ''}`;
 }
 
-export function search_ideas(index: readonly SearchRow[], filter: SearchFilter): { groups: SearchGroup[]; count: number } {
+export function searchIdeas(index: readonly SearchRow[], filter: SearchFilter): { groups: SearchGroup[]; count: number } {
   const query = folded(filter.query.trim());
   const groups: SearchGroup[] = [];
   let count = 0;
@@ -76,7 +76,7 @@ export function search_ideas(index: readonly SearchRow[], filter: SearchFilter):
       group = { curso: row.curso, results: [] };
       groups.push(group);
     }
-    group.results.push({ row, name: nameParts(row.nome, query), snippet: snippet_of(row, query) });
+    group.results.push({ row, name: nameParts(row.nome, query), snippet: snippetOf(row, query) });
     count += 1;
   }
   return { groups, count };
@@ -84,7 +84,7 @@ export function search_ideas(index: readonly SearchRow[], filter: SearchFilter):
 
 // The ideas offered for a link from `from`: every other idea whose name or
 // text holds the query, at most eight.
-export function link_choices(index: readonly SearchRow[], from: string, query: string): SearchRow[] {
+export function linkChoices(index: readonly SearchRow[], from: string, query: string): SearchRow[] {
   if (query.trim() === '') return [];
   return index.filter((row) => row.id !== from && matches(row, query)).slice(0, LINK_CHOICES);
 }

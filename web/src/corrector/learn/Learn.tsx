@@ -3,16 +3,16 @@
 // wide layout the desk that holds them.
 import { useEffect } from 'react';
 import type { Place } from '../place';
-import { remember_course } from './path-state';
+import { rememberCourse } from './path-state';
 import { useShell } from '../shell';
 import { LearnScreen } from './LearnScreen';
 import { LearnDesk } from './LearnDesk';
 import { DiscoverScreen, ExerciseScreen, StepsScreen, ThemeScreen, ThemeView } from './TopicScreens';
 import { TresLivrosScreen } from './TresLivros';
-import { topic_by_id } from './topics';
-import { chosen_path, course_shown, topics_on_path } from './paths';
-import { use_learning } from './use-learn';
-import { CourseBody, PathQuestion, close_path_question, usePathQuestion } from './LearnScreen';
+import { topicById } from './topics';
+import { chosenPath, courseShown, topicsOnPath } from './paths';
+import { useLearning } from './use-learn';
+import { CourseBody, PathQuestion, closePathQuestion, usePathQuestion } from './LearnScreen';
 
 const RULE_SCREENS = { theme: ThemeScreen, discover: DiscoverScreen, steps: StepsScreen, exercise: ExerciseScreen } as const;
 
@@ -22,16 +22,16 @@ const isRuleScreen = (screen: string): screen is RuleScreen => Object.hasOwn(RUL
 // Wide, the learn screen is the desk: the column and the topic the course
 // is at now (or its path question, or its written path and scenes).
 function WideLearn({ domain }: { domain: string | undefined }) {
-  const { content, progress, state } = use_learning();
-  const course = course_shown(content, domain, state, progress);
+  const { content, progress, state } = useLearning();
+  const course = courseShown(content, domain, state, progress);
   const question = usePathQuestion(content, course, state);
   useEffect(() => {
-    if (domain !== undefined && course === domain) remember_course(course);
+    if (domain !== undefined && course === domain) rememberCourse(course);
   }, [domain, course]);
-  useEffect(() => close_path_question, []);
+  useEffect(() => closePathQuestion, []);
   if (course === null) return <section className="cx-screen lx-learn" />;
-  const path = chosen_path(content, course, state);
-  const topics = topics_on_path(content, course, path);
+  const path = chosenPath(content, course, state);
+  const topics = topicsOnPath(content, course, path);
   const now = progress === null ? undefined : (topics.find((topic) => !progress.topicDone(topic)) ?? topics[0]);
   return (
     <LearnDesk course={course} selected={now?.id}>
@@ -52,7 +52,7 @@ export default function Learn({ place }: { place: Place }) {
   if (place.screen === 'learn') return shell.wide ? <WideLearn domain={place.domain} /> : <LearnScreen />;
   if (!isRuleScreen(place.screen)) return null;
   const Screen = RULE_SCREENS[place.screen];
-  const topic = topic_by_id((place as { theme: string }).theme);
+  const topic = topicById((place as { theme: string }).theme);
   if (!shell.wide || topic === undefined) return <Screen />;
   return (
     <LearnDesk course={topic.domain} selected={topic.id}>

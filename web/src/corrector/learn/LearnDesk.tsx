@@ -4,25 +4,25 @@
 import type { ReactNode } from 'react';
 import words from '../../texts/corrector-words';
 import { useShell } from '../shell';
-import { course_title } from './courses';
+import { courseTitle } from './courses';
 import type { LearnDomain } from './model';
-import { chosen_path, offered_courses, topics_on_path, written_path } from './paths';
+import { chosenPath, offeredCourses, topicsOnPath, writtenPath } from './paths';
 import { CourseChips, PathLead, TopicRow, WrittenPathLessons, usePathQuestion } from './LearnScreen';
-import { use_learning } from './use-learn';
+import { useLearning } from './use-learn';
 import './learn.css';
 
 export function DeskColumn({ course, selected }: { course: LearnDomain; selected?: string }) {
-  const { content, progress, state } = use_learning();
+  const { content, progress, state } = useLearning();
   const question = usePathQuestion(content, course, state);
   const shell = useShell();
-  const path = chosen_path(content, course, state);
-  const topics = topics_on_path(content, course, path);
-  const written = path !== null && topics.length === 0 ? written_path(content, course, path.id) : undefined;
+  const path = chosenPath(content, course, state);
+  const topics = topicsOnPath(content, course, path);
+  const written = path !== null && topics.length === 0 ? writtenPath(content, course, path.id) : undefined;
   return (
-    <aside className="lx-desk-column" aria-label={course_title(course)}>
+    <aside className="lx-desk-column" aria-label={courseTitle(course)}>
       <p className="cx-eyebrow">{words.learnWords.learn}</p>
-      <CourseChips offered={offered_courses(content)} course={course} />
-      <h1 className="cx-title">{course_title(course)}</h1>
+      <CourseChips offered={offeredCourses(content)} course={course} />
+      <h1 className="cx-title">{courseTitle(course)}</h1>
       <PathLead
         content={content}
         course={course}

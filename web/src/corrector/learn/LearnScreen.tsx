@@ -5,28 +5,28 @@ import { lazy, Suspense, useEffect, useSyncExternalStore, type ReactNode } from 
 import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
 import { BottomBar } from '../home/BottomBar';
-import { book_look, edition, use_books } from '../library/catalogue';
-import { scene_by_id, scene_title } from '../scenes/catalogue';
+import { bookLook, edition, useBooks } from '../library/catalogue';
+import { sceneById, sceneTitle } from '../scenes/catalogue';
 import { Cover } from '../library/Cover';
-import { lesson_key } from '../lessons/library';
+import { lessonKey } from '../lessons/library';
 import type { LessonPath } from '../lessons/model';
 import type { LearnPlace } from '../place';
 import { useShell } from '../shell';
-import { course_title } from './courses';
+import { courseTitle } from './courses';
 import type { LearnDomain, LearnPath, Topic } from './model';
-import { choose_path, mark_path_asked, remember_course, remember_lesson_place, type PathState } from './path-state';
+import { choosePath, markPathAsked, rememberCourse, rememberLessonPlace, type PathState } from './path-state';
 import {
-  chosen_path,
-  course_shown,
-  offered_courses,
-  offered_paths,
-  path_question_due,
-  topics_on_path,
-  written_path,
+  chosenPath,
+  courseShown,
+  offeredCourses,
+  offeredPaths,
+  pathQuestionDue,
+  topicsOnPath,
+  writtenPath,
   type LearnContent,
 } from './paths';
 import type { LearnProgress } from './progress';
-import { use_learning } from './use-learn';
+import { useLearning } from './use-learn';
 import { NowCard } from './NowCard';
 import './learn.css';
 
@@ -54,7 +54,7 @@ export function CourseChips({ offered, course }: { offered: readonly LearnDomain
           aria-pressed={domain === course}
           onClick={() => domain !== course && shell.go_to({ screen: 'learn', domain }, true)}
         >
-          {course_title(domain)}
+          {courseTitle(domain)}
         </button>
       ))}
     </nav>
@@ -64,17 +64,17 @@ export function CourseChips({ offered, course }: { offered: readonly LearnDomain
 function firstStep(content: LearnContent, course: LearnDomain, path: LearnPath): string {
   const topic = content.topics.find((candidate) => candidate.domain === course && candidate.path === path.id);
   if (topic) return topic.title;
-  const written = written_path(content, course, path.id);
+  const written = writtenPath(content, course, path.id);
   const first = written?.capitulos[0]?.licoes[0];
   return first !== undefined ? (written!.licoes[first]?.titulo ?? '') : '';
 }
 
 export function PathQuestion({ content, course, current, onChosen }: { content: LearnContent; course: LearnDomain; current: LearnPath | null; onChosen(): void }) {
   const w = words.learnWords;
-  const offered = offered_paths(content, course);
+  const offered = offeredPaths(content, course);
   return (
-    <section className="lx-question" aria-label={w.howToLearn(course_title(course))}>
-      <h2 className="cx-part-title">{w.howToLearn(course_title(course))}</h2>
+    <section className="lx-question" aria-label={w.howToLearn(courseTitle(course))}>
+      <h2 className="cx-part-title">{w.howToLearn(courseTitle(course))}</h2>
       <ul className="lx-path-cards">
         {offered.map((path) => (
           <li key={path.id} className="lx-path-card">
@@ -87,7 +87,7 @@ export function PathQuestion({ content, course, current, onChosen }: { content: 
             <Button
               variant={current?.id === path.id ? 'secondary' : 'default'}
               onClick={() => {
-                choose_path(course, path.id);
+                choosePath(course, path.id);
                 onChosen();
               }}
             >
@@ -118,23 +118,23 @@ const subscribeAsking = (listener: () => void) => {
 // The course's path question, shown once when due and again on "Change".
 export function usePathQuestion(content: LearnContent, course: LearnDomain | null, state: PathState) {
   const asking = useSyncExternalStore(subscribeAsking, () => askingFor);
-  const due = course !== null && path_question_due(content, course, state);
+  const due = course !== null && pathQuestionDue(content, course, state);
   useEffect(() => {
     if (course === null || !due) return;
     setAskingFor(course);
-    mark_path_asked(course);
+    markPathAsked(course);
   }, [course, due]);
-  return { asking: course !== null && asking === course, ask: () => setAskingFor(course), done: close_path_question };
+  return { asking: course !== null && asking === course, ask: () => setAskingFor(course), done: closePathQuestion };
 }
 
 // A question left unanswered is not asked again on the next visit.
-export function close_path_question(): void {
+export function closePathQuestion(): void {
   setAskingFor(null);
 }
 
 export function PathLead({ content, course, path, asking, onChange }: { content: LearnContent; course: LearnDomain; path: LearnPath | null; asking: boolean; onChange(): void }) {
   const w = words.learnWords;
-  if (asking) return <p className="cx-lead">{w.samePaths(offered_paths(content, course).length)}</p>;
+  if (asking) return <p className="cx-lead">{w.samePaths(offeredPaths(content, course).length)}</p>;
   if (path === null) return null;
   return (
     <p className="cx-lead lx-path-lead">
@@ -153,7 +153,7 @@ export function TopicRow({ topic, progress, selected }: { topic: Topic; progress
   const waiting = topic.lessons.reduce((sum, rule) => sum + progress.slipsWaiting(rule), 0);
   // The scenes of its rules, each once; a scene the catalogue lacks is not offered.
   const scenes = [...new Set(topic.lessons.flatMap((rule) => (rule.steps.scene ? [rule.steps.scene] : [])))].flatMap((id) => {
-    const entry = scene_by_id(id, edition());
+    const entry = sceneById(id, edition());
     return entry ? [entry] : [];
   });
   return (
@@ -165,7 +165,7 @@ export function TopicRow({ topic, progress, selected }: { topic: Topic; progress
       </button>
       {scenes.map((entry) => (
         <button key={entry.id} type="button" className="cx-link lx-topic-scene" onClick={() => shell.go_to({ screen: 'scene', scene: entry.id })}>
-          {scene_title(entry, edition())}
+          {sceneTitle(entry, edition())}
         </button>
       ))}
     </li>
@@ -223,8 +223,8 @@ export function WrittenPathLessons({ path, state, selected }: { path: LessonPath
                     type="button"
                     className="lx-lesson-open"
                     onClick={() => {
-                      remember_lesson_place(path.curso, path.caminho, id);
-                      shell.go_to({ screen: 'licao', licao: lesson_key(path, id) });
+                      rememberLessonPlace(path.curso, path.caminho, id);
+                      shell.go_to({ screen: 'licao', licao: lessonKey(path, id) });
                     }}
                   >
                     <span className="lx-number">{number}</span>
@@ -243,8 +243,8 @@ export function WrittenPathLessons({ path, state, selected }: { path: LessonPath
 
 function BooksOfCourse({ course }: { course: LearnDomain }) {
   const shell = useShell();
-  const books = use_books();
-  const shown = (books ?? []).filter((book) => book_look(book.id)?.course === course);
+  const books = useBooks();
+  const shown = (books ?? []).filter((book) => bookLook(book.id)?.course === course);
   if (shown.length === 0) return null;
   return (
     <section className="lx-section" aria-label={words.learnWords.booksOfCourse}>
@@ -279,13 +279,13 @@ function LibraryTabs() {
 // else its scenes with a note that the rest comes next.
 export function CourseBody({ content, course, path, progress, state }: { content: LearnContent; course: LearnDomain; path: LearnPath | null; progress: LearnProgress | null; state: PathState }) {
   const w = words.learnWords;
-  const topics = topics_on_path(content, course, path);
+  const topics = topicsOnPath(content, course, path);
   let body: ReactNode;
   if (topics.length > 0) body = progress === null ? null : <TopicSections content={content} topics={topics} path={path} progress={progress} />;
   else {
-    const written = path !== null ? written_path(content, course, path.id) : undefined;
-    const only = path === null ? offered_paths(content, course)[0] : undefined;
-    const shownPath = written ?? (only ? written_path(content, course, only.id) : undefined);
+    const written = path !== null ? writtenPath(content, course, path.id) : undefined;
+    const only = path === null ? offeredPaths(content, course)[0] : undefined;
+    const shownPath = written ?? (only ? writtenPath(content, course, only.id) : undefined);
     if (shownPath) body = (
       <>
         <WrittenPathLessons path={shownPath} state={state} />
@@ -297,7 +297,7 @@ export function CourseBody({ content, course, path, progress, state }: { content
         <section className="lx-section" aria-label={w.ideasToSee}>
           <h2 className="cx-part-title">{w.ideasToSee}</h2>
           <CourseScenes domain={course} />
-          <p className="lx-note">{w.comeNext(course_title(course))}</p>
+          <p className="lx-note">{w.comeNext(courseTitle(course))}</p>
         </section>
       );
   }
@@ -307,22 +307,22 @@ export function CourseBody({ content, course, path, progress, state }: { content
 export function LearnScreen() {
   const shell = useShell();
   const place = shell.place as LearnPlace;
-  const { content, progress, state } = use_learning();
-  const course = course_shown(content, place.domain, state, progress);
+  const { content, progress, state } = useLearning();
+  const course = courseShown(content, place.domain, state, progress);
   const question = usePathQuestion(content, course, state);
   const w = words.learnWords;
   useEffect(() => {
-    if (place.domain !== undefined && course === place.domain) remember_course(course);
+    if (place.domain !== undefined && course === place.domain) rememberCourse(course);
   }, [place.domain, course]);
-  useEffect(() => close_path_question, []);
+  useEffect(() => closePathQuestion, []);
   if (course === null) return <section className="cx-screen lx-learn" />;
-  const path = chosen_path(content, course, state);
+  const path = chosenPath(content, course, state);
   return (
     <section className="cx-screen lx-learn">
       <p className="cx-eyebrow">{w.learn}</p>
       {shell.wide ? null : <LibraryTabs />}
-      <CourseChips offered={offered_courses(content)} course={course} />
-      <h1 className="cx-title">{course_title(course)}</h1>
+      <CourseChips offered={offeredCourses(content)} course={course} />
+      <h1 className="cx-title">{courseTitle(course)}</h1>
       <PathLead content={content} course={course} path={path} asking={question.asking} onChange={question.ask} />
       {question.asking ? (
         <PathQuestion content={content} course={course} current={state.chosen[course] !== undefined ? path : null} onChosen={question.done} />

@@ -4,7 +4,7 @@
 import words from '../../texts/corrector-words';
 import { useShell } from '../shell';
 import type { LearnPath, Topic } from './model';
-import { topic_position, type LearnContent } from './paths';
+import { topicPosition, type LearnContent } from './paths';
 import type { LearnProgress } from './progress';
 import { TwoWays } from './ways';
 import './learn.css';
@@ -29,7 +29,7 @@ export function NowCard({
   const w = words.learnWords;
   const rule = progress.currentRule(topic);
   const at = topic.lessons.indexOf(rule) + 1;
-  const { position, count } = topic_position(content, topic);
+  const { position, count } = topicPosition(content, topic);
   const rests = topic.rests ? content.topics.find((other) => other.id === topic.rests) : undefined;
   const waiting = progress.slipsWaiting(rule);
   return (

@@ -13,14 +13,14 @@ import { PracticeView } from '../practice/PracticeScreen';
 import { TriangleDrawing } from '../practice/TriangleDrawing';
 import { BackBar } from '../shell/BackBar';
 import { useShell } from '../shell';
-import { course_title, path_title } from './courses';
+import { courseTitle, pathTitle } from './courses';
 import type { Paragraph, Topic, TopicLesson } from './model';
-import { remember_course, remember_topic_place, type PathState } from './path-state';
-import { chosen_path, topic_position, type LearnContent } from './paths';
-import { slips_of_rule, type LearnProgress } from './progress';
-import { rule_of, topic_by_id } from './topics';
-import { use_learning } from './use-learn';
-import { AlreadyShown, TwoWays, opens_on } from './ways';
+import { rememberCourse, rememberTopicPlace, type PathState } from './path-state';
+import { chosenPath, topicPosition, type LearnContent } from './paths';
+import { slipsOfRule, type LearnProgress } from './progress';
+import { ruleOf, topicById } from './topics';
+import { useLearning } from './use-learn';
+import { AlreadyShown, TwoWays, opensOn } from './ways';
 import './learn.css';
 
 const slipTable = () => slipWordsFor(wordTableOf(currentLocale()));
@@ -37,14 +37,14 @@ function Line({ line }: { line: string }) {
 function useTopicPlace(content: LearnContent): { topic: Topic; rule: TopicLesson; place: TopicPlace } | null {
   const shell = useShell();
   const place = shell.place as TopicPlace;
-  const topic = topic_by_id(place.theme, content.topics);
-  const rule = topic && topic.lessons.length > 0 ? rule_of(topic, place.lesson) : undefined;
+  const topic = topicById(place.theme, content.topics);
+  const rule = topic && topic.lessons.length > 0 ? ruleOf(topic, place.lesson) : undefined;
   const given = place.lesson !== undefined;
   useEffect(() => {
     if (!topic) return;
     if (topic.path !== undefined && rule !== undefined && (given || place.screen !== 'theme')) {
-      remember_topic_place(topic.domain, topic.path, topic.id, rule.id);
-    } else remember_course(topic.domain);
+      rememberTopicPlace(topic.domain, topic.path, topic.id, rule.id);
+    } else rememberCourse(topic.domain);
   }, [topic, rule, given, place.screen]);
   return topic && rule ? { topic, rule, place } : null;
 }
@@ -65,17 +65,17 @@ function SlipLine({ slip, progress }: { slip: string; progress: LearnProgress })
 export function ThemeView({ content, topic, lesson, progress, state }: { content: LearnContent; topic: Topic; lesson?: string; progress: LearnProgress | null; state: PathState }) {
   const shell = useShell();
   const w = words.learnWords;
-  const { position, count } = topic_position(content, topic);
-  const chosen = chosen_path(content, topic.domain, state);
-  const rests = topic.rests ? topic_by_id(topic.rests, content.topics) : undefined;
-  const needs = topic.needs ? topic_by_id(topic.needs, content.topics) : undefined;
+  const { position, count } = topicPosition(content, topic);
+  const chosen = chosenPath(content, topic.domain, state);
+  const rests = topic.rests ? topicById(topic.rests, content.topics) : undefined;
+  const needs = topic.needs ? topicById(topic.needs, content.topics) : undefined;
   const link = (other: Topic) => (
     <button type="button" className="cx-link" onClick={() => shell.go_to({ screen: 'theme', theme: other.id })}>
       {other.title}
     </button>
   );
-  const eyebrow = [course_title(topic.domain), ...(topic.path ? [path_title(topic.path)] : []), w.topicEyebrow(position, count)].join(' · ');
-  const open = lesson !== undefined ? rule_of(topic, lesson) : progress?.currentRule(topic) ?? topic.lessons[0];
+  const eyebrow = [courseTitle(topic.domain), ...(topic.path ? [pathTitle(topic.path)] : []), w.topicEyebrow(position, count)].join(' · ');
+  const open = lesson !== undefined ? ruleOf(topic, lesson) : progress?.currentRule(topic) ?? topic.lessons[0];
   const pages = progress?.topicPages(topic) ?? [];
   const table = slipTable();
   return (
@@ -97,11 +97,11 @@ export function ThemeView({ content, topic, lesson, progress, state }: { content
           ) : null}
         </p>
       ) : null}
-      {chosen !== null && topic.path !== undefined && topic.path !== chosen.id ? <p className="lx-note">{w.inOtherPath(path_title(topic.path))}</p> : null}
+      {chosen !== null && topic.path !== undefined && topic.path !== chosen.id ? <p className="lx-note">{w.inOtherPath(pathTitle(topic.path))}</p> : null}
       {topic.lessons.length > 1 ? (
         <section className="lx-section" aria-label={w.rulesOfTopic}>
           <h2 className="cx-part-title">{w.rulesOfTopic}</h2>
-          <p className="lx-note">{opens_on(topic) === 'descobrir' ? w.rulesLeadDiscover : w.rulesLeadSteps}</p>
+          <p className="lx-note">{opensOn(topic) === 'descobrir' ? w.rulesLeadDiscover : w.rulesLeadSteps}</p>
           <ol className="lx-rules">
             {topic.lessons.map((rule) => {
               const done = progress?.ruleDone(rule) ?? false;
@@ -132,7 +132,7 @@ export function ThemeView({ content, topic, lesson, progress, state }: { content
         <section className="lx-section" aria-label={w.howToStart}>
           <h2 className="cx-part-title">{w.howToStart}</h2>
           <div className="lx-way-cards">
-            {(opens_on(topic) === 'descobrir' ? (['discover', 'steps'] as const) : (['steps', 'discover'] as const)).map((way) => (
+            {(opensOn(topic) === 'descobrir' ? (['discover', 'steps'] as const) : (['steps', 'discover'] as const)).map((way) => (
               <button key={way} type="button" className="lx-way-card" onClick={() => shell.go_to({ screen: way, theme: topic.id, lesson: open.id })}>
                 <strong>{way === 'discover' ? w.discover : w.steps}</strong>
                 <span>{way === 'discover' ? w.discoverCard : w.stepsCard}</span>
@@ -143,7 +143,7 @@ export function ThemeView({ content, topic, lesson, progress, state }: { content
           <p className="lx-note">{w.switchHalfway}</p>
           <h2 className="cx-part-title">{w.whereWrong}</h2>
           <ul className="lx-wrong">
-            {[...new Set(topic.lessons.flatMap(slips_of_rule))].map((slip) => {
+            {[...new Set(topic.lessons.flatMap(slipsOfRule))].map((slip) => {
               const n = progress?.slipPages(slip) ?? 0;
               return (
                 <li key={slip}>
@@ -172,7 +172,7 @@ export function ThemeView({ content, topic, lesson, progress, state }: { content
 }
 
 export function ThemeScreen() {
-  const { content, progress, state } = use_learning();
+  const { content, progress, state } = useLearning();
   const found = useTopicPlace(content);
   if (found === null) return <section className="cx-screen lx-theme" />;
   return (
@@ -203,7 +203,7 @@ function Card({ children, label }: { children: ReactNode; label?: string }) {
 
 export function DiscoverScreen() {
   const shell = useShell();
-  const { content, progress } = use_learning();
+  const { content, progress } = useLearning();
   const found = useTopicPlace(content);
   const [hint, setHint] = useState(false);
   const camera = useRef<HTMLInputElement>(null);
@@ -311,7 +311,7 @@ function RuleText({ rule }: { rule: TopicLesson }) {
 
 export function StepsScreen() {
   const shell = useShell();
-  const { content, progress } = use_learning();
+  const { content, progress } = useLearning();
   const found = useTopicPlace(content);
   const w = words.learnWords;
   if (found === null) return <section className="cx-screen lx-steps" />;
@@ -387,7 +387,7 @@ function SceneCardLazy({ scene }: { scene: string }) {
 }
 
 export function ExerciseScreen() {
-  const { content, progress } = use_learning();
+  const { content, progress } = useLearning();
   const found = useTopicPlace(content);
   if (found === null) return <section className="cx-screen lx-exercise" />;
   const { topic, rule } = found;

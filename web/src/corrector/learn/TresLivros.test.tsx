@@ -1,7 +1,7 @@
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { close_entry, connect_entry_panel, entry_panel_state } from '../ideas/entry-panel';
-import { load_chapter, set_library_for_tests } from '../library/catalogue';
+import { closeEntry, connectEntryPanel, entryPanelState } from '../ideas/entry-panel';
+import { loadChapter, setLibraryForTests } from '../library/catalogue';
 import { buttonNamed, click, mountScreen, settle, textOf, type MountedScreen } from '../testing/mount-screen';
 import { scriptedCommands } from '../testing/scripted-commands';
 import { TresLivrosScreen } from './TresLivros';
@@ -9,8 +9,8 @@ import { PROPOSITION } from './propositions';
 
 let mounted: MountedScreen | null = null;
 beforeEach(() => {
-  set_library_for_tests('pt');
-  close_entry();
+  setLibraryForTests('pt');
+  closeEntry();
 });
 afterEach(() => {
   mounted?.unmount();
@@ -22,7 +22,7 @@ const angles = () => mounted!.container.querySelector('.lx-angles')!.textContent
 describe('the proposition in three books', () => {
   it('moves A with the sum staying 180°, walks the proof, and starts another book at its first step', async () => {
     // The chapters come with the library's content, loaded on demand.
-    await Promise.all([load_chapter('b44', '20'), load_chapter('b33', '02')]);
+    await Promise.all([loadChapter('b44', '20'), loadChapter('b33', '02')]);
     mounted = await mountScreen(TresLivrosScreen, { screen: 'tres-livros', depth: 1 }, scriptedCommands());
     await settle();
     const { container } = mounted;
@@ -52,10 +52,10 @@ describe('the proposition in three books', () => {
     expect(textOf(container)).toContain('Pelo vértice A conduza-se a reta paralela ao lado BC.');
 
     // The root's entry panel makes an idea's entry; here a bare one stands in.
-    connect_entry_panel({ hold: null, ideaEntry: (idea) => ({ id: `ideia:${idea.id}`, titulo: idea.nome, tipo: 'ideia' }) });
+    connectEntryPanel({ hold: null, ideaEntry: (idea) => ({ id: `ideia:${idea.id}`, titulo: idea.nome, tipo: 'ideia' }) });
     await click(buttonNamed(container, 'This idea in other places'));
     // The idea is loaded with the map's content before its entry opens.
-    await vi.waitFor(() => expect(entry_panel_state().id).toBe('ideia:as-nocoes-comuns'), { timeout: 10_000 });
+    await vi.waitFor(() => expect(entryPanelState().id).toBe('ideia:as-nocoes-comuns'), { timeout: 10_000 });
     await click(buttonNamed(container, 'Open in the book'));
     expect(mounted.moves.at(-1)?.to).toEqual({ screen: 'leitor', livro: 'b33', capitulo: '02', bloco: 's1.q13' });
   });
@@ -67,8 +67,8 @@ describe('the proposition in three books', () => {
     ['b30', 'Extend one side of the triangle: the angle outside, in yellow', 'Draw the triangle and extend its base beyond C.'],
     ['b33', 'The sum of the interior angles of a triangle is equal to two right angles.', 'Through the vertex A draw the straight line parallel to the side BC.'],
   ] as const)('shows %s in English', async (livro, statement, firstStep) => {
-    set_library_for_tests('en');
-    await load_chapter(livro, PROPOSITION[livro].file);
+    setLibraryForTests('en');
+    await loadChapter(livro, PROPOSITION[livro].file);
     mounted = await mountScreen(TresLivrosScreen, { screen: 'tres-livros', livro, depth: 1 }, scriptedCommands());
     await settle();
     const shown = textOf(mounted.container);

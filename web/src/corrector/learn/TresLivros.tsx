@@ -5,15 +5,15 @@ import { useEffect, useRef, useState, type PointerEvent } from 'react';
 import { Markup } from '../library/markup';
 import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
-import { book_title, edition, load_chapter, use_books } from '../library/catalogue';
-import { open_idea_entry } from '../ideas/entry-panel';
-import { scene_by_id } from '../scenes/catalogue';
+import { bookTitle, edition, loadChapter, useBooks } from '../library/catalogue';
+import { openIdeaEntry } from '../ideas/entry-panel';
+import { sceneById } from '../scenes/catalogue';
 import type { PropositionPlace } from '../place';
 import { BackBar } from '../shell/BackBar';
 import { useShell } from '../shell';
 import type { ChapterRecord } from '../library/model';
-import { FIRST_BOOK, PROPOSITION, PROPOSITION_BOOKS, isPropositionBook, proof_text, type PropositionBook, type PropositionSource } from './propositions';
-import { B, C, FRAME, START_A, clamp_apex, triangle_angles, whole_degrees, type Point } from './triangle-angles';
+import { FIRST_BOOK, PROPOSITION, PROPOSITION_BOOKS, isPropositionBook, proofText, type PropositionBook, type PropositionSource } from './propositions';
+import { B, C, FRAME, START_A, clampApex, triangleAngles, wholeDegrees, type Point } from './triangle-angles';
 import { swatch } from '../figures/drawings/common';
 import './learn.css';
 
@@ -31,7 +31,7 @@ function useChapter(book: PropositionBook): Loaded {
   useEffect(() => {
     let live = true;
     setLoaded({ book, value: { status: 'loading' } });
-    load_chapter(book, PROPOSITION[book].file).then(
+    loadChapter(book, PROPOSITION[book].file).then(
       (chapter) => live && setLoaded({ book, value: { status: 'ready', chapter } }),
       () => live && setLoaded({ book, value: { status: 'failed' } }),
     );
@@ -45,7 +45,7 @@ function useChapter(book: PropositionBook): Loaded {
 function blockText(loaded: Loaded, id: string): string | null {
   if (loaded.status !== 'ready') return null;
   const block = loaded.chapter.blocos.find((candidate) => candidate.id === id) as { texto?: unknown } | undefined;
-  return typeof block?.texto === 'string' ? proof_text(block.texto) : null;
+  return typeof block?.texto === 'string' ? proofText(block.texto) : null;
 }
 
 function BlockText({ loaded, id }: { loaded: Loaded; id: string }) {
@@ -94,7 +94,7 @@ function TriangleFigure({ a, onA, phase, cut, through }: { a: Point; onA(a: Poin
   const move = (event: PointerEvent) => {
     if (!dragging.current) return;
     const point = toFrame(event);
-    if (point) onA(clamp_apex(point));
+    if (point) onA(clampApex(point));
   };
   const far = { x: FRAME.width, y: B.y };
   // The parallel to AB through C, or to BC through A.
@@ -156,7 +156,7 @@ function TriangleFigure({ a, onA, phase, cut, through }: { a: Point; onA(a: Poin
           const step = KEY_STEPS[event.key];
           if (!step) return;
           event.preventDefault();
-          onA(clamp_apex({ x: a.x + step.x * KEY_STEP, y: a.y + step.y * KEY_STEP }));
+          onA(clampApex({ x: a.x + step.x * KEY_STEP, y: a.y + step.y * KEY_STEP }));
         }}
         onPointerDown={(event) => {
           dragging.current = true;
@@ -168,7 +168,7 @@ function TriangleFigure({ a, onA, phase, cut, through }: { a: Point; onA(a: Poin
 }
 
 function AngleLine({ a }: { a: Point }) {
-  const [da, db, dc] = whole_degrees(triangle_angles(a));
+  const [da, db, dc] = wholeDegrees(triangleAngles(a));
   const item = (letter: 'A' | 'B' | 'C', degrees: number) => (
     <span>
       <span className="lx-dot" style={{ background: ANGLE_COLOURS[letter] }} aria-hidden="true" />
@@ -191,7 +191,7 @@ export function TresLivrosScreen() {
   const place = shell.place as PropositionPlace;
   const book: PropositionBook = isPropositionBook(place.livro) ? place.livro : FIRST_BOOK;
   const source: PropositionSource = PROPOSITION[book];
-  const books = use_books();
+  const books = useBooks();
   const loaded = useChapter(book);
   const [a, setA] = useState<Point>(START_A);
   const [cutByHand, setCut] = useState<boolean | null>(null);
@@ -203,13 +203,13 @@ export function TresLivrosScreen() {
   const cut = cutByHand ?? current.cut === true;
   const titleOf = (id: PropositionBook) => {
     const record = books?.find((known) => known.id === id);
-    return record ? book_title(id, record) : id;
+    return record ? bookTitle(id, record) : id;
   };
   const goStep = (next: number) => {
     setStep({ book, step: next });
     setCut(null);
   };
-  const scene = scene_by_id(SCENE, edition());
+  const scene = sceneById(SCENE, edition());
   return (
     <section className="cx-screen lx-tres-livros">
       <BackBar />
@@ -263,7 +263,7 @@ export function TresLivrosScreen() {
         </div>
       </section>
       <div className="lx-actions">
-        <button type="button" className="cx-link" onClick={() => void open_idea_entry(IDEA)}>
+        <button type="button" className="cx-link" onClick={() => void openIdeaEntry(IDEA)}>
           {w.ideaElsewhere}
         </button>
         {scene ? (

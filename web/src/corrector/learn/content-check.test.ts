@@ -3,7 +3,7 @@ import englishTexts from '../../content/topics/en';
 import portugueseTopics from '../../content/topics/pt';
 import { practiceSample } from '../content/practice-sample';
 import { SCENES } from '../scenes/catalogue';
-import { check_topic_content } from './content-check';
+import { checkTopicContent } from './content-check';
 import type { Topic } from './model';
 
 const exercises = new Set(practiceSample.map((exercise) => exercise.id));
@@ -11,7 +11,7 @@ const scenes = new Set(SCENES.map((scene) => scene.id));
 
 describe('the topics check', () => {
   it('passes the topics shipped', () => {
-    expect(check_topic_content({ topics: portugueseTopics, english: englishTexts, exercises, scenes })).toEqual([]);
+    expect(checkTopicContent({ topics: portugueseTopics, english: englishTexts, exercises, scenes })).toEqual([]);
   });
 
   it('names each broken reference', () => {
@@ -24,7 +24,7 @@ describe('the topics check', () => {
     };
     const { [rule.id]: _dropped, ...otherRules } = englishTexts[good.id].rules;
     const english = { [good.id]: { ...englishTexts[good.id], rules: otherRules }, nowhere: englishTexts[good.id] };
-    const faults = check_topic_content({ topics: [broken], english, exercises, scenes });
+    const faults = checkTopicContent({ topics: [broken], english, exercises, scenes });
     expect(faults).toEqual([
       `topics/pt: topic "${good.id}" links to "nowhere", which is no topic`,
       `topics/pt: topic "${good.id}", rule "${rule.id}": "no-such-slip" is no slip code`,

@@ -16,7 +16,7 @@ export interface TopicCheckInputs {
 
 const SLIPS: ReadonlySet<string> = new Set(SLIP_CODES);
 
-export function check_topic_content({ topics, english, exercises, scenes }: TopicCheckInputs): string[] {
+export function checkTopicContent({ topics, english, exercises, scenes }: TopicCheckInputs): string[] {
   const faults: string[] = [];
   const ids = new Set(topics.map((topic) => topic.id));
   for (const topic of topics) {

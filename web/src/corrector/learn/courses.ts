@@ -32,21 +32,21 @@ export const PRODUCT_BOOK = 'Kelvra';
 
 export const opensOnOf = (pathId: string): OpensOn => (OPENS_ON_DISCOVER.has(pathId) ? 'descobrir' : 'passo');
 
-export function course_title(domain: string): string {
+export function courseTitle(domain: string): string {
   return words.libraryWords.courseTitles[domain] ?? domain;
 }
 
-export function path_title(pathId: string): string {
+export function pathTitle(pathId: string): string {
   return words.learnWords.pathTitles[pathId] ?? pathId;
 }
 
 // Every path a course may offer, whether or not content exists for it.
-export function paths_of_course(course: LearnDomain): LearnPath[] {
+export function pathsOfCourse(course: LearnDomain): LearnPath[] {
   const w = words.learnWords;
   return PATHS_OF[course].map((id) => ({
     id,
     course,
-    title: path_title(id),
+    title: pathTitle(id),
     sentence: w.pathSentences[id] ?? '',
     opensOn: opensOnOf(id),
     book: PRODUCT_BOOK,

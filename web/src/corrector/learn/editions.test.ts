@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import portugueseTopics from '../../content/topics/pt';
-import { topics_of_edition } from './editions';
+import { topicsOfEdition } from './editions';
 
 describe('the English edition of the topics', () => {
   it('keeps each rule and its exercises, drawings and checks, in English words', () => {
-    const english = topics_of_edition('en');
+    const english = topicsOfEdition('en');
     expect(english.map((topic) => topic.id)).toEqual(portugueseTopics.map((topic) => topic.id));
     const [rule] = english[0].lessons;
     const [original] = portugueseTopics[0].lessons;
@@ -19,6 +19,6 @@ describe('the English edition of the topics', () => {
   });
 
   it('leaves out a topic without English texts', () => {
-    expect(topics_of_edition('en', portugueseTopics, {})).toEqual([]);
+    expect(topicsOfEdition('en', portugueseTopics, {})).toEqual([]);
   });
 });

@@ -28,7 +28,7 @@ export function translated(topic: Topic, texts: TopicTexts): Topic | null {
   return { ...topic, title: texts.title, within: texts.within, lessons };
 }
 
-export function topics_of_edition(
+export function topicsOfEdition(
   chosen: TopicEdition,
   pt: readonly Topic[] = portugueseTopics,
   en: Readonly<Record<string, TopicTexts>> = englishTexts,

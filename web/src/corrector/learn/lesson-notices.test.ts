@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { KEYS } from '../../storage/disk';
 import { readPageSummaries } from '../home/summaries';
 import portugueseTopics from '../../content/topics/pt';
-import { lesson_notices, new_rule_notices } from './lesson-notices';
+import { lessonNotices, newRuleNotices } from './lesson-notices';
 
 const NOW = Date.parse('2026-12-20T12:00:00Z');
 const NO_LINKS = { practice: {}, lesson: {} };
@@ -16,7 +16,7 @@ beforeEach(() => localStorage.clear());
 
 describe('notices of new rules', () => {
   it('records the counts without news the first time there are no pages', () => {
-    expect(lesson_notices([], NOW)).toEqual([]);
+    expect(lessonNotices([], NOW)).toEqual([]);
     expect(JSON.parse(localStorage.getItem(KEYS.lessonsSeen)!)).toEqual({ [equations.id]: 2, [inequalities.id]: 1 });
   });
 
@@ -26,12 +26,12 @@ describe('notices of new rules', () => {
     ['a topic missing from the record', { [inequalities.id]: 0 }, []],
     ['the counts seen already', { [equations.id]: 2, [inequalities.id]: 1 }, []],
   ])('tells only of topics worked in: %s', (_name, recorded, ids) => {
-    const made = new_rule_notices(practising, portugueseTopics, recorded, NO_LINKS, NOW);
+    const made = newRuleNotices(practising, portugueseTopics, recorded, NO_LINKS, NOW);
     expect(made.map((notice) => notice.id)).toEqual(ids);
   });
 
   it('words the news and opens the topic', () => {
-    const [notice] = new_rule_notices(practising, portugueseTopics, null, NO_LINKS, NOW);
+    const [notice] = newRuleNotices(practising, portugueseTopics, null, NO_LINKS, NOW);
     expect(notice).toEqual({
       id: `lessons/${equations.id}/2`,
       kind: 'lessons',

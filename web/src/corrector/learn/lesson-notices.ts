@@ -4,8 +4,8 @@ import words from '../../texts/corrector-words';
 import { KEYS, readLocal, readLocalJson, writeLocalValue, type Notice } from '../../storage/disk';
 import type { PageSummary } from '../home/summaries';
 import type { Topic } from './model';
-import { learn_progress, stored_page_links, type PageLinks } from './progress';
-import { all_topics } from './topics';
+import { learnProgress, storedPageLinks, type PageLinks } from './progress';
+import { allTopics } from './topics';
 
 // A topic never recorded at all counts as having had one rule.
 const UNRECORDED_COUNT = 1;
@@ -15,7 +15,7 @@ const isCounts = (value: unknown): value is Counts => typeof value === 'object' 
 
 const capitalised = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);
 
-export function new_rule_notices(
+export function newRuleNotices(
   pages: readonly PageSummary[],
   topics: readonly Topic[],
   recorded: Counts | null,
@@ -24,7 +24,7 @@ export function new_rule_notices(
 ): Notice[] {
   if (recorded === null && pages.length === 0) return [];
   const w = words.learnWords;
-  const { pages: facts } = learn_progress(pages, links, new Date(now));
+  const { pages: facts } = learnProgress(pages, links, new Date(now));
   const worked = (topic: Topic) => {
     const exercises = new Set(topic.lessons.flatMap((rule) => rule.exercises));
     return facts.some(({ lesson, practice }) => lesson?.theme === topic.id || (practice !== null && exercises.has(practice.exercise)));
@@ -48,10 +48,10 @@ export function new_rule_notices(
 }
 
 // The notices due now; the current counts are recorded afterwards.
-export function lesson_notices(pages: readonly PageSummary[], now: number): Notice[] {
-  const topics = all_topics();
+export function lessonNotices(pages: readonly PageSummary[], now: number): Notice[] {
+  const topics = allTopics();
   const recorded = readLocal(KEYS.lessonsSeen) === null ? null : readLocalJson(KEYS.lessonsSeen, isCounts, {});
-  const made = new_rule_notices(pages, topics, recorded, stored_page_links(), now);
+  const made = newRuleNotices(pages, topics, recorded, storedPageLinks(), now);
   const counts = Object.fromEntries(topics.map((topic) => [topic.id, topic.lessons.length]));
   writeLocalValue(KEYS.lessonsSeen, JSON.stringify({ ...(recorded ?? {}), ...counts }));
   return made;

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it } from 'vitest';
 import { KEYS } from '../../storage/disk';
-import { EMPTY_PATH_STATE, choose_path, read_path_state, remember_lesson_place, remember_topic_place } from './path-state';
+import { EMPTY_PATH_STATE, choosePath, readPathState, rememberLessonPlace, rememberTopicPlace } from './path-state';
 
 beforeEach(() => localStorage.clear());
 
@@ -16,12 +16,12 @@ describe('the path state', () => {
     ],
   ])('reads a stored value %s', (_name, stored, state) => {
     localStorage.setItem(KEYS.paths, stored);
-    expect(read_path_state()).toEqual(state);
+    expect(readPathState()).toEqual(state);
   });
 
   it('keeps each path its place, and reads a value cleared elsewhere afresh', () => {
-    remember_topic_place('algebra', 'na-pratica', 'equacoes', 'mudar-de-membro');
-    remember_lesson_place('algebra', 'pelos-problemas', 'a-balanca');
+    rememberTopicPlace('algebra', 'na-pratica', 'equacoes', 'mudar-de-membro');
+    rememberLessonPlace('algebra', 'pelos-problemas', 'a-balanca');
     expect(JSON.parse(localStorage.getItem(KEYS.paths)!)).toEqual({
       chosen: {},
       asked: {},
@@ -29,7 +29,7 @@ describe('the path state', () => {
       places: { algebra: { 'na-pratica': { theme: 'equacoes', lesson: 'mudar-de-membro' }, 'pelos-problemas': { theme: '', lesson: 'a-balanca' } } },
     });
     localStorage.removeItem(KEYS.paths);
-    choose_path('algebra', 'pelos-problemas');
+    choosePath('algebra', 'pelos-problemas');
     expect(JSON.parse(localStorage.getItem(KEYS.paths)!)).toEqual({ ...EMPTY_PATH_STATE, chosen: { algebra: 'pelos-problemas' } });
   });
 });

@@ -46,7 +46,7 @@ function placesOf(value: unknown): PathState['places'] {
 
 // A stored value that is not an object counts as empty; fields that do not
 // hold are dropped one by one.
-export function parse_path_state(value: unknown): PathState {
+export function parsePathState(value: unknown): PathState {
   if (!isObject(value)) return EMPTY_PATH_STATE;
   const asked = isObject(value.asked)
     ? Object.fromEntries(Object.entries(value.asked).filter(([, on]) => on === true).map(([course]) => [course, true as const]))
@@ -65,10 +65,10 @@ export function parse_path_state(value: unknown): PathState {
 let parsed: { text: string | null; state: PathState } | null = null;
 const listeners = new Set<() => void>();
 
-export function read_path_state(): PathState {
+export function readPathState(): PathState {
   const text = readLocal(KEYS.paths);
   if (parsed === null || parsed.text !== text) {
-    parsed = { text, state: parse_path_state(readLocalJson(KEYS.paths, isObject, {})) };
+    parsed = { text, state: parsePathState(readLocalJson(KEYS.paths, isObject, {})) };
   }
   return parsed.state;
 }
@@ -80,35 +80,35 @@ function publish(next: PathState): void {
   for (const listener of [...listeners]) listener();
 }
 
-export function subscribe_path_state(listener: () => void): () => void {
+export function subscribePathState(listener: () => void): () => void {
   listeners.add(listener);
   return () => listeners.delete(listener);
 }
 
-export function use_path_state(): PathState {
-  return useSyncExternalStore(subscribe_path_state, read_path_state);
+export function usePathState(): PathState {
+  return useSyncExternalStore(subscribePathState, readPathState);
 }
 
-export function choose_path(course: string, pathId: string): void {
-  const state = read_path_state();
+export function choosePath(course: string, pathId: string): void {
+  const state = readPathState();
   if (state.chosen[course] === pathId) return;
   publish({ ...state, chosen: { ...state.chosen, [course]: pathId } });
 }
 
-export function mark_path_asked(course: string): void {
-  const state = read_path_state();
+export function markPathAsked(course: string): void {
+  const state = readPathState();
   if (state.asked[course]) return;
   publish({ ...state, asked: { ...state.asked, [course]: true } });
 }
 
-export function remember_course(course: string): void {
-  const state = read_path_state();
+export function rememberCourse(course: string): void {
+  const state = readPathState();
   if (state.last === course) return;
   publish({ ...state, last: course });
 }
 
 function rememberPlace(course: string, pathId: string, place: PathPlace): void {
-  const state = read_path_state();
+  const state = readPathState();
   const known = state.places[course]?.[pathId];
   if (state.last === course && known?.theme === place.theme && known.lesson === place.lesson) return;
   publish({
@@ -119,11 +119,11 @@ function rememberPlace(course: string, pathId: string, place: PathPlace): void {
 }
 
 // A topic of a path opened at a rule: its course becomes the last visited.
-export function remember_topic_place(course: string, pathId: string, theme: string, lesson: string): void {
+export function rememberTopicPlace(course: string, pathId: string, theme: string, lesson: string): void {
   rememberPlace(course, pathId, { theme, lesson });
 }
 
 // A lesson of a written path opened.
-export function remember_lesson_place(course: string, pathId: string, lesson: string): void {
+export function rememberLessonPlace(course: string, pathId: string, lesson: string): void {
   rememberPlace(course, pathId, { theme: '', lesson });
 }

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { readPageSummaries } from '../home/summaries';
 import type { Topic, TopicLesson } from './model';
-import { learn_progress } from './progress';
-import { next_rule, type LearnContent } from './paths';
+import { learnProgress } from './progress';
+import { nextRule, type LearnContent } from './paths';
 import portugueseTopics from '../../content/topics/pt';
 
 const NOW = new Date('2026-12-20T12:00:00Z');
@@ -19,7 +19,7 @@ const practised = (exercise: string, code: string, updatedAt = '2026-12-19T10:00
   slips,
 });
 
-const progressOf = (pages: unknown[]) => learn_progress(readPageSummaries(pages), NO_LINKS, NOW);
+const progressOf = (pages: unknown[]) => learnProgress(readPageSummaries(pages), NO_LINKS, NOW);
 
 describe('completion from the marked pages', () => {
   const three = rule('r', 'moved-keeps-sign', ['e1', 'e2', 'e3'], ['old1']);
@@ -45,7 +45,7 @@ describe('completion from the marked pages', () => {
 
   it('takes the practice link the device recorded when the summary lacks it', () => {
     const pages = readPageSummaries([{ notebookId: 'n', updatedAt: '2026-12-19T10:00:00Z', verdict: { code: 'clean' } }]);
-    const progress = learn_progress(pages, { practice: { n: { slip: 's', exercise: 'e1' } }, lesson: {} }, NOW);
+    const progress = learnProgress(pages, { practice: { n: { slip: 's', exercise: 'e1' } }, lesson: {} }, NOW);
     expect(progress.exerciseDone('e1')).toBe(true);
   });
 
@@ -62,8 +62,8 @@ describe('the rule after', () => {
   const [first, last] = portugueseTopics;
 
   it('goes on within the topic, then to the next topic of the path, and ends after the last', () => {
-    expect(next_rule(content, first, first.lessons[0])?.rule).toBe(first.lessons[1]);
-    expect(next_rule(content, first, first.lessons[1])).toEqual({ topic: last, rule: last.lessons[0] });
-    expect(next_rule(content, last, last.lessons[last.lessons.length - 1])).toBeNull();
+    expect(nextRule(content, first, first.lessons[0])?.rule).toBe(first.lessons[1]);
+    expect(nextRule(content, first, first.lessons[1])).toEqual({ topic: last, rule: last.lessons[0] });
+    expect(nextRule(content, last, last.lessons[last.lessons.length - 1])).toBeNull();
   });
 });

@@ -15,7 +15,7 @@ export interface PageLinks {
   lesson: Record<string, LessonPage>;
 }
 
-export const stored_page_links = (): PageLinks => ({ practice: readPracticePages(), lesson: readLessonPages() });
+export const storedPageLinks = (): PageLinks => ({ practice: readPracticePages(), lesson: readLessonPages() });
 
 export interface PageFacts {
   page: PageSummary;
@@ -42,9 +42,9 @@ export interface LearnProgress {
   topicPages(topic: Topic): PageSummary[];
 }
 
-export const slips_of_rule = (rule: TopicLesson): string[] => [rule.slip, ...(rule.also ?? []).map((also) => also.slip)];
+export const slipsOfRule = (rule: TopicLesson): string[] => [rule.slip, ...(rule.also ?? []).map((also) => also.slip)];
 
-export function learn_progress(pages: readonly PageSummary[], links: PageLinks, now: Date): LearnProgress {
+export function learnProgress(pages: readonly PageSummary[], links: PageLinks, now: Date): LearnProgress {
   const facts: PageFacts[] = pages.map((page) => ({
     page,
     practice: page.practice ?? links.practice[page.notebookId] ?? null,
@@ -71,11 +71,11 @@ export function learn_progress(pages: readonly PageSummary[], links: PageLinks, 
     currentRule: (topic) => topic.lessons.find((rule) => !ruleDone(rule)) ?? topic.lessons[0],
     triedInDiscover: (topic, rule) =>
       facts.some(({ lesson }) => lesson !== null && lesson.theme === topic.id && (lesson.lesson ?? topic.lessons[0]?.id) === rule.id),
-    slipsWaiting: (rule) => slips_of_rule(rule).reduce((sum, slip) => sum + (waiting().get(slip) ?? 0), 0),
+    slipsWaiting: (rule) => slipsOfRule(rule).reduce((sum, slip) => sum + (waiting().get(slip) ?? 0), 0),
     slipPages,
     topicPages: (topic) => {
       const exercises = new Set(topic.lessons.flatMap((rule) => [...rule.exercises, ...(rule.formerly ?? [])]));
-      const slips = new Set(topic.lessons.flatMap(slips_of_rule));
+      const slips = new Set(topic.lessons.flatMap(slipsOfRule));
       return facts
         .filter(
           ({ page, practice, lesson }) =>

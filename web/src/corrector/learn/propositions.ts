@@ -71,4 +71,4 @@ export const PROPOSITION: Record<PropositionBook, PropositionSource> = {
 export const isPropositionBook = (value: unknown): value is PropositionBook => PROPOSITION_BOOKS.includes(value as PropositionBook);
 
 // A block's text as the proof shows it, without a leading "^".
-export const proof_text = (text: string) => text.replace(/^\^/, '');
+export const proofText = (text: string) => text.replace(/^\^/, '');

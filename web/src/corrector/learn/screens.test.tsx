@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { KEYS } from '../../storage/disk';
-import { set_library_for_tests } from '../library/catalogue';
+import { setLibraryForTests } from '../library/catalogue';
 import type { LessonLibrary, LessonPath } from '../lessons/model';
 import { buttonNamed, chooseFile, click, mountScreen, settle, textOf, type MountedScreen } from '../testing/mount-screen';
 import { scriptedCommands } from '../testing/scripted-commands';
@@ -28,7 +28,7 @@ const library: LessonLibrary = {
 };
 vi.mock('../lessons/library', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../lessons/library')>()),
-  use_lesson_library: () => library,
+  useLessonLibrary: () => library,
 }));
 
 // A pre-algebra topic whose rules prevent the same slips as two algebra rules.
@@ -58,7 +58,7 @@ beforeEach(() => {
   // The scene cards draw their still on a canvas the test has not.
   vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(() => null);
   localStorage.clear();
-  set_library_for_tests('pt');
+  setLibraryForTests('pt');
 });
 afterEach(() => {
   mounted?.unmount();

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Topic, TopicLesson } from './model';
-import { rule_teaching } from './topics';
+import { ruleTeaching } from './topics';
 
 const rule = (id: string, slip: string, also: string[] = []): TopicLesson =>
   ({ id, slip, ...(also.length > 0 ? { also: also.map((one) => ({ slip: one })) } : {}) }) as TopicLesson;
@@ -19,15 +19,15 @@ describe('the rule that teaches a slip', () => {
     ['a further slip of a rule', 'one-member', 'signs', 'turning'],
     ['its own slip before another rule that names it further', 'minus-lost', 'signs', 'minus'],
   ])('is found by %s', (_case, slip, theme, lesson) => {
-    const found = rule_teaching(slip, TOPICS);
+    const found = ruleTeaching(slip, TOPICS);
     expect([found?.topic.id, found?.rule.id]).toEqual([theme, lesson]);
   });
 
   it('is none for a slip no topic teaches', () => {
-    expect(rule_teaching('root-lost', TOPICS)).toBeNull();
+    expect(ruleTeaching('root-lost', TOPICS)).toBeNull();
   });
 
   it('is found in the topics shipped', () => {
-    expect(rule_teaching('sign-not-turned')?.topic.id).toBe('inequacoes-o-sentido');
+    expect(ruleTeaching('sign-not-turned')?.topic.id).toBe('inequacoes-o-sentido');
   });
 });

@@ -2,35 +2,35 @@
 // topic; the English one shows those that have English texts, in the same
 // order, with those texts in place of the Portuguese ones.
 import { edition } from '../library/catalogue';
-import { topics_of_edition } from './editions';
+import { topicsOfEdition } from './editions';
 import type { Topic, TopicLesson } from './model';
 import type { RulePlace } from './paths';
 
 let shown: Topic[] | null = null;
 
-export function all_topics(): Topic[] {
-  if (shown === null) shown = topics_of_edition(edition());
+export function allTopics(): Topic[] {
+  if (shown === null) shown = topicsOfEdition(edition());
   return shown;
 }
 
-export function topic_by_id(id: string, topics: readonly Topic[] = all_topics()): Topic | undefined {
+export function topicById(id: string, topics: readonly Topic[] = allTopics()): Topic | undefined {
   return topics.find((topic) => topic.id === id);
 }
 
 // An unknown rule falls back to the topic's first.
-export function rule_of(topic: Topic, lessonId: string | undefined): TopicLesson {
+export function ruleOf(topic: Topic, lessonId: string | undefined): TopicLesson {
   return topic.lessons.find((lesson) => lesson.id === lessonId) ?? topic.lessons[0];
 }
 
 // The rule ids of a topic, for reading places back from the history.
-export function lessons_of_topic(id: string): readonly string[] | undefined {
-  return topic_by_id(id)?.lessons.map((lesson) => lesson.id);
+export function lessonsOfTopic(id: string): readonly string[] | undefined {
+  return topicById(id)?.lessons.map((lesson) => lesson.id);
 }
 
 // The topic and rule that teach a slip: a rule that prevents it, else one
 // that names it among its further slips; null when no topic teaches it,
 // which is what "the slip has a lesson" asks.
-export function rule_teaching(slip: string, topics: readonly Topic[] = all_topics()): RulePlace | null {
+export function ruleTeaching(slip: string, topics: readonly Topic[] = allTopics()): RulePlace | null {
   const find = (names: (rule: TopicLesson) => boolean): RulePlace | null => {
     for (const topic of topics) {
       const rule = topic.lessons.find(names);

@@ -21,7 +21,7 @@ export const A_MARGIN = 12;
 const RADIANS = Math.PI / 180;
 
 // A from the angles at B and C, above the base.
-export function apex_from_angles(b: number, c: number): Point {
+export function apexFromAngles(b: number, c: number): Point {
   const base = C.x - B.x;
   const tb = Math.tan(b * RADIANS);
   const tc = Math.tan(c * RADIANS);
@@ -29,9 +29,9 @@ export function apex_from_angles(b: number, c: number): Point {
   return { x: B.x + along, y: B.y - along * tb };
 }
 
-export const START_A = apex_from_angles(START_ANGLES.B, START_ANGLES.C);
+export const START_A = apexFromAngles(START_ANGLES.B, START_ANGLES.C);
 
-export function clamp_apex(point: Point): Point {
+export function clampApex(point: Point): Point {
   return {
     x: Math.min(FRAME.width - A_MARGIN, Math.max(A_MARGIN, point.x)),
     y: Math.min(B.y - A_MIN_HEIGHT, Math.max(A_MARGIN, point.y)),
@@ -48,13 +48,13 @@ function angleAt(vertex: Point, p: Point, q: Point): number {
 }
 
 // The exact angles, in degrees.
-export function triangle_angles(a: Point): [number, number, number] {
+export function triangleAngles(a: Point): [number, number, number] {
   return [angleAt(a, B, C), angleAt(B, a, C), angleAt(C, a, B)];
 }
 
 // Whole degrees adding up to 180: each angle rounded down, the degrees left
 // over given to the largest remainders.
-export function whole_degrees(angles: readonly [number, number, number]): [number, number, number] {
+export function wholeDegrees(angles: readonly [number, number, number]): [number, number, number] {
   const total = angles[0] + angles[1] + angles[2];
   const scaled = angles.map((angle) => (angle * HALF_TURN) / total);
   const whole = scaled.map(Math.floor);

@@ -2,24 +2,24 @@
 // (null until the page list is loaded) and the path state.
 import { useMemo } from 'react';
 import { edition } from '../library/catalogue';
-import { use_lesson_library } from '../lessons/library';
-import { scenes_offered } from '../scenes/catalogue';
+import { useLessonLibrary } from '../lessons/library';
+import { scenesOffered } from '../scenes/catalogue';
 import { usePageSummaries } from '../shell';
 import type { LearnContent } from './paths';
-import { learn_progress, stored_page_links, type LearnProgress } from './progress';
-import { all_topics } from './topics';
-import { use_path_state, type PathState } from './path-state';
+import { learnProgress, storedPageLinks, type LearnProgress } from './progress';
+import { allTopics } from './topics';
+import { usePathState, type PathState } from './path-state';
 
-export const scenes_of_domain = (domain: string) => scenes_offered(edition()).filter((entry) => entry.domain === domain).length;
+export const scenesOfDomain = (domain: string) => scenesOffered(edition()).filter((entry) => entry.domain === domain).length;
 
-export function use_learn_content(): LearnContent {
-  const library = use_lesson_library();
-  return useMemo(() => ({ topics: all_topics(), library, scenesOf: scenes_of_domain }), [library]);
+export function useLearnContent(): LearnContent {
+  const library = useLessonLibrary();
+  return useMemo(() => ({ topics: allTopics(), library, scenesOf: scenesOfDomain }), [library]);
 }
 
-export function use_learn_progress(): LearnProgress | null {
+export function useLearnProgress(): LearnProgress | null {
   const pages = usePageSummaries();
-  return useMemo(() => (pages === null ? null : learn_progress(pages, stored_page_links(), new Date())), [pages]);
+  return useMemo(() => (pages === null ? null : learnProgress(pages, storedPageLinks(), new Date())), [pages]);
 }
 
 export interface Learning {
@@ -28,6 +28,6 @@ export interface Learning {
   state: PathState;
 }
 
-export function use_learning(): Learning {
-  return { content: use_learn_content(), progress: use_learn_progress(), state: use_path_state() };
+export function useLearning(): Learning {
+  return { content: useLearnContent(), progress: useLearnProgress(), state: usePathState() };
 }

@@ -3,15 +3,15 @@
 import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
 import { useShell, type CorrectorShell } from '../shell';
-import { course_title, opensOnOf } from './courses';
+import { courseTitle, opensOnOf } from './courses';
 import type { OpensOn, Topic, TopicLesson } from './model';
-import { next_rule, rule_shown_elsewhere, type LearnContent } from './paths';
+import { nextRule, ruleShownElsewhere, type LearnContent } from './paths';
 import type { LearnProgress } from './progress';
 
-export const opens_on = (topic: Topic): OpensOn => (topic.path !== undefined ? opensOnOf(topic.path) : 'passo');
+export const opensOn = (topic: Topic): OpensOn => (topic.path !== undefined ? opensOnOf(topic.path) : 'passo');
 
 export function openRule(shell: CorrectorShell, topic: Topic, rule: TopicLesson, replace = false): void {
-  const screen = opens_on(topic) === 'descobrir' ? 'discover' : 'steps';
+  const screen = opensOn(topic) === 'descobrir' ? 'discover' : 'steps';
   shell.go_to({ screen, theme: topic.id, lesson: rule.id }, replace);
 }
 
@@ -28,19 +28,19 @@ export function TwoWays({ topic, rule }: { topic: Topic; rule: TopicLesson }) {
       {w.steps}
     </Button>
   );
-  return <div className="lx-ways">{opens_on(topic) === 'descobrir' ? [discover, steps] : [steps, discover]}</div>;
+  return <div className="lx-ways">{opensOn(topic) === 'descobrir' ? [discover, steps] : [steps, discover]}</div>;
 }
 
 export function AlreadyShown({ content, topic, rule, progress }: { content: LearnContent; topic: Topic; rule: TopicLesson; progress: LearnProgress | null }) {
   const shell = useShell();
   const w = words.learnWords;
   if (progress === null) return null;
-  const shown = rule_shown_elsewhere(content, topic, rule, progress);
+  const shown = ruleShownElsewhere(content, topic, rule, progress);
   if (shown === null) return null;
-  const next = next_rule(content, topic, rule);
+  const next = nextRule(content, topic, rule);
   return (
     <p className="lx-shown">
-      {shown.in === 'course' ? w.shownInCourse(course_title(shown.course)) : w.shownInPath}{' '}
+      {shown.in === 'course' ? w.shownInCourse(courseTitle(shown.course)) : w.shownInPath}{' '}
       {next !== null ? (
         <button type="button" className="cx-link" onClick={() => openRule(shell, next.topic, next.rule, true)}>
           {w.skipAhead}

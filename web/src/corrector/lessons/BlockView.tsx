@@ -12,8 +12,8 @@ import { DataFigure } from '../figures/drawings/DataFigure';
 import { useVoiceState } from '../reader/voice/voice-reader';
 import { useLesson } from './lesson-context';
 import type { LessonBlock, Part } from './model';
-import { parts_markup } from './sentence-ids.mjs';
-import { lesson_file } from './voice';
+import { partsMarkup } from './sentence-ids.mjs';
+import { lessonFile } from './voice';
 
 const SceneCard = lazy(() => import('../scenes/Scene').then((module) => ({ default: module.SceneCard })));
 
@@ -22,12 +22,12 @@ const SceneCard = lazy(() => import('../scenes/Scene').then((module) => ({ defau
 function useReading(sentenceId: string | null): { reading: boolean; span: [number, number] | null } {
   const { found } = useLesson();
   const voice = useVoiceState();
-  if (sentenceId === null || voice.ficheiro !== lesson_file(found.key) || voice.bloco !== sentenceId) return { reading: false, span: null };
+  if (sentenceId === null || voice.ficheiro !== lessonFile(found.key) || voice.bloco !== sentenceId) return { reading: false, span: null };
   return { reading: true, span: found.lesson.partes?.[sentenceId]?.[voice.parte] ?? null };
 }
 
 export function PartsView({ parts }: { parts: readonly Part[] | undefined }) {
-  return <MarkedTextView text={parts_markup(parts as Part[] | undefined)} />;
+  return <MarkedTextView text={partsMarkup(parts as Part[] | undefined)} />;
 }
 
 function DrawnFigure({ block }: { block: LessonBlock }) {
@@ -92,7 +92,7 @@ export function BlockView({ block, sentenceId }: { block: LessonBlock; sentenceI
     case 'paragrafo':
       return (
         <p className={`cx-lesson-paragraph${marked}`} data-sentence={sentenceId ?? undefined}>
-          <MarkedTextView text={parts_markup(block.partes as Part[])} highlight={span} />
+          <MarkedTextView text={partsMarkup(block.partes as Part[])} highlight={span} />
         </p>
       );
     case 'formula':

@@ -2,7 +2,7 @@
 // hear one and to ask for another.
 import { useEffect, useState } from 'react';
 import words from '../../texts/corrector-words';
-import { is_voiced, useLesson } from './lesson-context';
+import { isVoiced, useLesson } from './lesson-context';
 import { PartsView } from './BlockView';
 import type { Part } from './model';
 
@@ -19,7 +19,7 @@ export function Hints({ hints, seen, onAnother, prefix }: { hints: Part[][]; see
       <p>
         <PartsView parts={hints[shown]} />
       </p>
-      {id !== null && is_voiced(voice, id) ? (
+      {id !== null && isVoiced(voice, id) ? (
         <button type="button" className="cx-link" onClick={() => listen(id)}>
           {w.listenTo}
         </button>

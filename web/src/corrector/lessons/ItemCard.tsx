@@ -7,43 +7,43 @@ import { BookFormula, SegmentsText } from '../../math/MathText';
 import words from '../../texts/corrector-words';
 import { DataFigure } from '../figures/drawings/DataFigure';
 import { QuestionBox } from '../questions/QuestionBox';
-import { lesson_ask } from '../questions/lesson-ask';
-import { continue_after_stop, useVoiceState } from '../reader/voice/voice-reader';
+import { lessonAsk } from '../questions/lesson-ask';
+import { continueAfterStop, useVoiceState } from '../reader/voice/voice-reader';
 import { SheetHand } from '../sheet/SheetHand';
 import { SheetPhoto } from '../sheet/SheetPhoto';
 import { currentNotation } from '../../notation';
-import { HINT_OFFER_IDLE_MS, SHEET_WAYS, hint_offered, type SheetWay } from '../sheet/sheet-model';
+import { HINT_OFFER_IDLE_MS, SHEET_WAYS, hintOffered, type SheetWay } from '../sheet/sheet-model';
 import { useHintOffer } from '../sheet/use-hint-offer';
 import { KeyRow } from '../write/KeyPad';
 import { SHEET_SIGNS, TYPED_LINE_LIMIT, chunkOfFace } from '../write/keyboard';
 import { useShell } from '../shell';
-import { answers_match } from './answers';
-import { blocks_text, item_work, lesson_place, lesson_question_context } from './ask';
-import { statement_needs_tools } from '../tools/condition';
-import { condition_holds } from './build';
-import { is_voiced, useLesson } from './lesson-context';
-import { given_lines, judge_lines, lines_reach, LINE_MARKS, photographed_lines, type JudgedLine } from './line-judge';
+import { answersMatch } from './answers';
+import { blocksText, itemWork, lessonPlace, lessonQuestionContext } from './ask';
+import { statementNeedsTools } from '../tools/condition';
+import { conditionHolds } from './build';
+import { isVoiced, useLesson } from './lesson-context';
+import { givenLines, judgeLines, linesReach, LINE_MARKS, photographedLines, type JudgedLine } from './line-judge';
 import { BlockView, PartsView } from './BlockView';
 import { BetAsk } from './BetAsk';
 import { Hints } from './Hints';
 import type { ItemBlock, LessonBlock, Part, SolutionLine } from './model';
 import {
-  add_lesson_question,
+  addLessonQuestion,
   defaultVariants,
-  hint_seen,
-  lesson_item_progress,
-  update_lesson_item_progress,
+  hintSeen,
+  lessonItemProgress,
+  updateLessonItemProgress,
   useLessonProgress,
-  with_slip,
+  withSlip,
   defaultItemProgress,
   type ItemGroup,
   type ItemProgress,
   type ItemState,
   type ShownVariant,
 } from './progress';
-import { item_prefix, parts_markup } from './sentence-ids.mjs';
-import { generate_variant, VARIANT_LEVELS, type VariantLevel } from './variants';
-import { lesson_file } from './voice';
+import { itemPrefix, partsMarkup } from './sentence-ids.mjs';
+import { generateVariant, VARIANT_LEVELS, type VariantLevel } from './variants';
+import { lessonFile } from './voice';
 
 const PLAIN_NUMBER = /^\s*-?\d+(?:[.,]\d+)?\s*$/;
 
@@ -85,7 +85,7 @@ function SolutionView({ lines, discussion, prefix, voiced }: { lines: SolutionLi
   const w = words.lessonWords;
   const { listen, voice } = useLesson();
   const link = (id: string) =>
-    voiced && prefix !== null && is_voiced(voice, id) ? (
+    voiced && prefix !== null && isVoiced(voice, id) ? (
       <button type="button" className="cx-link" onClick={() => listen(id)}>
         {w.listenTo}
       </button>
@@ -137,16 +137,16 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   const progress: ItemProgress = stored ? { ...defaultItemProgress(), ...stored } : defaultItemProgress();
   const variants = progress.variantes ?? defaultVariants();
   const atual = variants.atual;
-  const made = useMemo(() => (atual === null ? null : generate_variant(key, item, atual.nivel, atual.n)), [key, item, atual?.nivel, atual?.n]);
+  const made = useMemo(() => (atual === null ? null : generateVariant(key, item, atual.nivel, atual.n)), [key, item, atual?.nivel, atual?.n]);
   const shown: Shown =
     atual !== null && made !== null
       ? { enunciado: made.enunciado, resposta: made.resposta, resolucao: made.resolucao, pistas: [], discussao: [], variant: atual }
       : { enunciado: item.enunciado, resposta: item.resposta, resolucao: item.resolucao, pistas: item.pistas ?? [], discussao: item.discussao ?? [], variant: null };
   const working: Working = shown.variant ?? working_of(progress);
-  const prefix = shown.variant === null ? item_prefix(found.lesson, item) : null;
+  const prefix = shown.variant === null ? itemPrefix(found.lesson, item) : null;
 
   const change = (next: Partial<Working> & { respostas?: string[]; aposta?: string | null }) =>
-    update_lesson_item_progress(key, group, item.numero, (now) => {
+    updateLessonItemProgress(key, group, item.numero, (now) => {
       const v = now.variantes ?? defaultVariants();
       if (shown.variant !== null && v.atual !== null) {
         const { respostas: _r, aposta: _a, ...rest } = next;
@@ -175,12 +175,12 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
 
   const voiceState = useVoiceState();
   const stopId = voice.sentences.find((one) => one.block === index && one.stop === true)?.id;
-  const stoppedHere = shown.variant === null && stopId !== undefined && voiceState.ficheiro === lesson_file(key) && voiceState.parouEm === stopId;
+  const stoppedHere = shown.variant === null && stopId !== undefined && voiceState.ficheiro === lessonFile(key) && voiceState.parouEm === stopId;
 
   const solved = working.estado === 'resolvido';
   const isExercise = item.tipo === 'exercicio';
   const expected = shown.resposta ?? shown.resolucao[shown.resolucao.length - 1]?.latex.split('=').pop()?.trim() ?? '';
-  const given = useMemo(() => given_lines(shown.resolucao[0]?.latex), [shown.resolucao]);
+  const given = useMemo(() => givenLines(shown.resolucao[0]?.latex), [shown.resolucao]);
   const sheet = isExercise && item.constroi === undefined;
 
   // Every change of the lines judges them again.
@@ -193,13 +193,13 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
       setJudged(given.map((text) => ({ text, read: text, verdict: 'given', slip: null, note: null })));
       return;
     }
-    void judge_lines(shell.invoke, given, lines).then((result) => {
+    void judgeLines(shell.invoke, given, lines).then((result) => {
       if (!live) return;
       setJudged(result);
       const now = fresh();
       let slips = now.deslizes;
-      for (const line of result) if (line.verdict === 'wrong' || line.verdict === 'unequal') slips = with_slip(slips, line.text);
-      const reached = now.estado !== 'resolvido' && lines_reach(result, expected, answers_match);
+      for (const line of result) if (line.verdict === 'wrong' || line.verdict === 'unequal') slips = withSlip(slips, line.text);
+      const reached = now.estado !== 'resolvido' && linesReach(result, expected, answersMatch);
       if (slips.length !== now.deslizes.length || reached) change({ deslizes: slips, ...(reached ? { estado: 'resolvido' as const } : {}) });
     });
     return () => {
@@ -218,17 +218,17 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   const hints = shown.pistas;
   // A hint asked for is shown, and read when it is voiced.
   const askHint = () => {
-    const seen = hint_seen(fresh().pistas, hints.length);
+    const seen = hintSeen(fresh().pistas, hints.length);
     change({ pistas: seen });
     const id = prefix === null ? null : `${prefix}.p${seen}`;
-    if (id !== null && seen > 0 && is_voiced(voice, id)) listen(id);
+    if (id !== null && seen > 0 && isVoiced(voice, id)) listen(id);
   };
-  const offerHint = sheet && hint_offered({ wrongs, idleMs: idle ? HINT_OFFER_IDLE_MS : 0, solved, nextKnown: working.pistas < hints.length, declined });
+  const offerHint = sheet && hintOffered({ wrongs, idleMs: idle ? HINT_OFFER_IDLE_MS : 0, solved, nextKnown: working.pistas < hints.length, declined });
 
   // The working as stored now: a line read by hand arrives after the render
   // that asked for it.
   const fresh = (): Working => {
-    const now = lesson_item_progress(key, group, item.numero);
+    const now = lessonItemProgress(key, group, item.numero);
     return shown.variant !== null ? (now.variantes?.atual ?? shown.variant) : working_of(now);
   };
   const addLine = (written: string = typed) => {
@@ -242,7 +242,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   // A photograph's lines take the place of the student's; a page that only
   // copies the given lines leaves them as they were.
   const replaceLines = (read: string[]) => {
-    const own = photographed_lines(read, given);
+    const own = photographedLines(read, given);
     if (own.length === 0) return;
     const now = fresh();
     setKelvraLines(new Set());
@@ -253,21 +253,21 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   const nextStep = () => {
     const rightLines = judged.filter((line) => line.verdict === 'right' || line.verdict === 'given' || line.verdict === 'repeated');
     const last = rightLines[rightLines.length - 1]?.read.replace(/\s+/g, '');
-    const typedSolution = shown.resolucao.map((line) => given_lines(line.latex).join('; ').replace(/\s+/g, ''));
+    const typedSolution = shown.resolucao.map((line) => givenLines(line.latex).join('; ').replace(/\s+/g, ''));
     const at = last === undefined ? 0 : typedSolution.lastIndexOf(last);
     const next = shown.resolucao[at + 1];
     if (next === undefined) return;
     setKelvraLines(new Set([...kelvraLines, lines.length]));
-    change({ linhas: [...lines, given_lines(next.latex).join('; ')], passos_dados: working.passos_dados + 1 });
+    change({ linhas: [...lines, givenLines(next.latex).join('; ')], passos_dados: working.passos_dados + 1 });
   };
 
   const check = () => {
     const text = answer.trim();
     if (text === '') return;
-    const right = answers_match(shown.resposta ?? '', text);
+    const right = answersMatch(shown.resposta ?? '', text);
     const respostas = [...(progress.respostas ?? []), text];
     if (right) change({ estado: 'resolvido', respostas });
-    else change({ estado: 'tentado', respostas, deslizes: with_slip(working.deslizes, text) });
+    else change({ estado: 'tentado', respostas, deslizes: withSlip(working.deslizes, text) });
     setSaid(right ? null : w.notYet);
   };
   const onEnter = (event: KeyboardEvent<HTMLInputElement>, act: () => void) => {
@@ -279,11 +279,11 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
 
   const checkBuild = () => {
     const letters = [...(item.constroi?.variaveis ?? '')].filter((letter) => /\p{L}/u.test(letter));
-    const outcome = condition_holds(item.constroi?.condicao ?? '', letters, chosen);
+    const outcome = conditionHolds(item.constroi?.condicao ?? '', letters, chosen);
     if (outcome === null) setSaid(w.writeANumber);
     else if (!outcome) {
       setSaid(w.conditionFails);
-      change({ estado: 'tentado', deslizes: with_slip(working.deslizes, JSON.stringify(chosen)) });
+      change({ estado: 'tentado', deslizes: withSlip(working.deslizes, JSON.stringify(chosen)) });
     } else {
       setSaid(w.conditionHolds);
       change({ estado: 'resolvido' });
@@ -296,12 +296,12 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   };
 
   const startVariant = (level: VariantLevel) =>
-    update_lesson_item_progress(key, group, item.numero, (now) => {
+    updateLessonItemProgress(key, group, item.numero, (now) => {
       const v = now.variantes ?? defaultVariants();
       const atualNext: ShownVariant = { nivel: level, n: v.feitos[level], linhas: [], estado: 'aberto', pistas: 0, passos_dados: 0, deslizes: [], viu_resolucao: false };
       return { ...now, variantes: { ...v, feitos: { ...v.feitos, [level]: v.feitos[level] + 1 }, atual: atualNext } };
     });
-  const leaveVariant = () => update_lesson_item_progress(key, group, item.numero, (now) => ({ ...now, variantes: { ...(now.variantes ?? defaultVariants()), atual: null } }));
+  const leaveVariant = () => updateLessonItemProgress(key, group, item.numero, (now) => ({ ...now, variantes: { ...(now.variantes ?? defaultVariants()), atual: null } }));
 
   useEffect(() => {
     setAnswer('');
@@ -312,20 +312,20 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
   }, [atual?.nivel, atual?.n]);
 
   const variantReady = item.parecido !== undefined && (shown.variant !== null ? solved : isExercise ? solved : working.estado !== 'aberto');
-  const offered = variantReady ? VARIANT_LEVELS.filter((level) => generate_variant(key, item, level, variants.feitos[level]) !== null) : [];
+  const offered = variantReady ? VARIANT_LEVELS.filter((level) => generateVariant(key, item, level, variants.feitos[level]) !== null) : [];
 
   const kind = item.tipo === 'problema' ? w.problem : w.exercise;
   const levelText = (level: VariantLevel) => (level === 'parecido' ? w.anotherLike : w.harder);
   const eyebrow = shown.variant === null ? `${kind}${item.numero}` : `${kind}${item.numero} · ${levelText(shown.variant.nivel)}`;
 
   const ask = (question: string) => {
-    const current = lesson_item_progress(key, group, item.numero);
-    const work = item_work(current, sheet ? judged : [], (text) => answers_match(shown.resposta ?? '', text));
-    return lesson_ask(shell.invoke, lesson_question_context(found, { group, item, progress: current, work }, current.perguntas ?? [], question), lesson_place(key, item.numero));
+    const current = lessonItemProgress(key, group, item.numero);
+    const work = itemWork(current, sheet ? judged : [], (text) => answersMatch(shown.resposta ?? '', text));
+    return lessonAsk(shell.invoke, lessonQuestionContext(found, { group, item, progress: current, work }, current.perguntas ?? [], question), lessonPlace(key, item.numero));
   };
   const prepared = (item.perguntas ?? []).map((asked, at) => {
     const id = prefix === null ? '' : `${prefix}.q${at + 1}`;
-    return { question: parts_markup(asked.pergunta), answer: parts_markup(asked.resposta), ...(id !== '' && is_voiced(voice, id) ? { onListen: () => listen(id) } : {}) };
+    return { question: partsMarkup(asked.pergunta), answer: partsMarkup(asked.resposta), ...(id !== '' && isVoiced(voice, id) ? { onListen: () => listen(id) } : {}) };
   });
 
   const betMade = typeof progress.aposta === 'string' ? progress.aposta : null;
@@ -348,7 +348,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
       {stoppedHere ? (
         <div className="cx-lesson-voice-stopped" role="status">
           <p>{w.voiceStopped}</p>
-          <button type="button" className="cx-lesson-chip" onClick={continue_after_stop}>
+          <button type="button" className="cx-lesson-chip" onClick={continueAfterStop}>
             {w.keepListening}
           </button>
         </div>
@@ -538,7 +538,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
               </button>
               <span>{w.questionAbout}</span>
             </li>
-            {statement_needs_tools(blocks_text(shown.enunciado)) ? (
+            {statementNeedsTools(blocksText(shown.enunciado)) ? (
               <li>
                 <button type="button" className="cx-link" data-help-tools="" onClick={openCalculator}>
                   {words.toolsWords.tools}
@@ -563,7 +563,7 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
           prepared={prepared}
           asked={(progress.perguntas ?? []).map(({ pergunta, resposta }) => ({ pergunta, resposta }))}
           onAnswered={({ pergunta, resposta, pedido }) =>
-            add_lesson_question(key, { group, numero: item.numero }, {
+            addLessonQuestion(key, { group, numero: item.numero }, {
               linha: null,
               pergunta,
               resposta,

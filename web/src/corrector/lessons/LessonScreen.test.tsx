@@ -4,10 +4,10 @@ import { buttonNamed, click, mountScreen, settle, textOf, typeInto, type Mounted
 import { scriptedCommands } from '../testing/scripted-commands';
 import { answerPhotographedPage, photographOn } from '../testing/photographed-page';
 import { LessonScreen } from './LessonScreen';
-import { set_lesson_library_for_tests } from './library';
+import { setLessonLibraryForTests } from './library';
 import type { LessonLibrary } from './model';
-import { forget_lesson_progress_for_tests, lesson_item_progress } from './progress';
-import { read_path_state } from '../learn/path-state';
+import { forgetLessonProgressForTests, lessonItemProgress } from './progress';
+import { readPathState } from '../learn/path-state';
 
 const KEY = 'algebra/pelos-problemas/01-a-balanca';
 const library: LessonLibrary = {
@@ -57,8 +57,8 @@ const library: LessonLibrary = {
 let mounted: MountedScreen | null = null;
 beforeEach(() => {
   localStorage.clear();
-  forget_lesson_progress_for_tests();
-  set_lesson_library_for_tests(library);
+  forgetLessonProgressForTests();
+  setLessonLibraryForTests(library);
 });
 afterEach(() => {
   mounted?.unmount();
@@ -76,7 +76,7 @@ const open = async (commands = scriptedCommands()) => {
 describe('the lesson screen', () => {
   it('makes its course the last visited and the lesson its path\'s place', async () => {
     await open();
-    const state = read_path_state();
+    const state = readPathState();
     expect(state.last).toBe('algebra');
     expect(state.places.algebra?.['pelos-problemas']).toEqual({ theme: '', lesson: '01-a-balanca' });
   });
@@ -95,7 +95,7 @@ describe('the lesson screen', () => {
     await typeInto(field(problem, 'Your answer'), '4,0');
     await click(buttonNamed(problem, 'Check'));
     expect(problem.querySelector('.cx-lesson-right')?.textContent).toBe('Right: it is 4. Apostaste 5.');
-    expect(lesson_item_progress(KEY, 'problemas', '1')).toMatchObject({ estado: 'resolvido', aposta: '5', respostas: ['3', '4,0'], deslizes: ['3'] });
+    expect(lessonItemProgress(KEY, 'problemas', '1')).toMatchObject({ estado: 'resolvido', aposta: '5', respostas: ['3', '4,0'], deslizes: ['3'] });
   });
 
   it('judges the sheet as lines are written, keeps hints within their count, and records the solved exercise', async () => {
@@ -113,7 +113,7 @@ describe('the lesson screen', () => {
       if (!hint.disabled) await click(hint);
     }
     expect(exercise.querySelector('.cx-lesson-hint-head')?.textContent).toBe('Hint 2 of 2');
-    expect(lesson_item_progress(KEY, 'exercicios', '1').pistas).toBe(2);
+    expect(lessonItemProgress(KEY, 'exercicios', '1').pistas).toBe(2);
 
     const write = async (line: string) => {
       await typeInto(field(exercise, 'Write a line'), line);
@@ -133,7 +133,7 @@ describe('the lesson screen', () => {
     ]);
     expect(textOf(exercise)).toContain('Solved.');
     expect(textOf(exercise)).toContain('In your record: 2 lines of yours, 1 slip, 2 hints.');
-    expect(lesson_item_progress(KEY, 'exercicios', '1')).toMatchObject({ estado: 'resolvido', linhas: ['2x = 8', 'x = 4'], deslizes: ['2x = 14'] });
+    expect(lessonItemProgress(KEY, 'exercicios', '1')).toMatchObject({ estado: 'resolvido', linhas: ['2x = 8', 'x = 4'], deslizes: ['2x = 14'] });
   });
 
   it('puts the lines of a photographed page in place of the written ones, less a first line equal to the given one', async () => {
@@ -149,7 +149,7 @@ describe('the lesson screen', () => {
     await photographOn(exercise);
     // Solved by the lines read, the card puts its ways away.
     for (let round = 0; round < 100 && exercise.querySelector('[data-sheet-photo]') !== null; round += 1) await settle(20);
-    expect(lesson_item_progress(KEY, 'exercicios', '1')).toMatchObject({ linhas: ['2x=8', 'x=4'], estado: 'resolvido' });
+    expect(lessonItemProgress(KEY, 'exercicios', '1')).toMatchObject({ linhas: ['2x=8', 'x=4'], estado: 'resolvido' });
     expect([...exercise.querySelectorAll('.cx-lesson-lines li')].map((li) => li.getAttribute('data-verdict'))).toEqual(['given', 'right', 'right']);
   });
 
@@ -169,7 +169,7 @@ describe('the lesson screen', () => {
     await settle();
     expect(exercise.querySelector('.cx-eyebrow')?.textContent).toBe('Exercise 1 · Another one like it');
     expect(textOf(exercise)).toContain('Solve the equation ');
-    expect(lesson_item_progress(KEY, 'exercicios', '1').variantes).toMatchObject({ feitos: { parecido: 1, dificil: 0 }, atual: { nivel: 'parecido', n: 0 } });
+    expect(lessonItemProgress(KEY, 'exercicios', '1').variantes).toMatchObject({ feitos: { parecido: 1, dificil: 0 }, atual: { nivel: 'parecido', n: 0 } });
     await click(buttonNamed(exercise, '‹ O exercício 1'));
     expect(exercise.querySelector('.cx-eyebrow')?.textContent).toBe('Exercise 1');
   });
@@ -189,7 +189,7 @@ describe('the lesson screen', () => {
     expect(sent.contexto.caminho).toEqual({ curso: 'Algebra', caminho: 'Through problems', livro: 'Kelvra', antes: [] });
     expect(sent.contexto.licao.texto).toContain('Problem 1\nHow much does a bag weigh?\nAnswer: 4');
     expect(sent.contexto.pergunta).toBe('Why 4?');
-    expect(lesson_item_progress(KEY, 'problemas', '1').perguntas).toMatchObject([{ pergunta: 'Why 4?', resposta: 'Weigh both pans.', pedido: 12 }]);
+    expect(lessonItemProgress(KEY, 'problemas', '1').perguntas).toMatchObject([{ pergunta: 'Why 4?', resposta: 'Weigh both pans.', pedido: 12 }]);
 
     await click(buttonNamed(mounted!.container, 'Next lesson: After the balance'));
     expect(mounted!.moves.at(-1)).toEqual({ to: { screen: 'licao', licao: 'algebra/pelos-problemas/02-depois' }, replace: true });
@@ -206,7 +206,7 @@ describe('the sample lessons', () => {
   it('draws every lesson of both editions with its title and its cards', async () => {
     const editions = [(await import('../../content/lessons/pt/index')).default, (await import('../../content/lessons/en/index')).default];
     for (const edition of editions) {
-      set_lesson_library_for_tests(edition);
+      setLessonLibraryForTests(edition);
       for (const path of edition.caminhos) {
         for (const lesson of Object.values(path.licoes)) {
           const key = `${path.curso}/${path.caminho}/${lesson.id}`;
@@ -254,7 +254,7 @@ describe('the lesson\'s tools', () => {
     await open();
     expect(card('problema').querySelector('[data-help-tools]')).toBeNull();
     mounted!.unmount();
-    set_lesson_library_for_tests(withStatement('Give $\\sin 20^\\circ$ to two places.'));
+    setLessonLibraryForTests(withStatement('Give $\\sin 20^\\circ$ to two places.'));
     await open();
     const item = card('problema').querySelector<HTMLElement>('[data-help-tools]')!;
     expect(item.parentElement!.textContent).toBe('ToolsCalculate, Table and Count, alongside. The line on the sheet is yours to write.');

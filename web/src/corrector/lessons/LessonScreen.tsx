@@ -7,17 +7,17 @@ import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
 import type { LessonPlace } from '../place';
 import { QuestionBox } from '../questions/QuestionBox';
-import { lesson_ask } from '../questions/lesson-ask';
+import { lessonAsk } from '../questions/lesson-ask';
 import { VoicePanel } from '../reader/voice/VoicePanel';
-import { play_chapter, play_fragment, setVoiceInvoke, useVoiceState } from '../reader/voice/voice-reader';
+import { playChapter, playFragment, setVoiceInvoke, useVoiceState } from '../reader/voice/voice-reader';
 import { useShell } from '../shell';
-import { remember_lesson_place } from '../learn/path-state';
-import { lesson_place, lesson_question_context } from './ask';
+import { rememberLessonPlace } from '../learn/path-state';
+import { lessonPlace, lessonQuestionContext } from './ask';
 import { LessonBlocks } from './LessonBlocks';
 import { LessonContext, type LessonScreenContext } from './lesson-context';
-import { lesson_of, next_lesson_key, use_lesson_library } from './library';
-import { add_lesson_question, lesson_progress, useLessonProgress } from './progress';
-import { lesson_file, lesson_voice } from './voice';
+import { lessonOf, nextLessonKey, useLessonLibrary } from './library';
+import { addLessonQuestion, lessonProgress, useLessonProgress } from './progress';
+import { lessonFile, lessonVoice } from './voice';
 import { ToolsPanel, type ToolOpening } from '../tools/ToolsPanel';
 import './lessons.css';
 
@@ -25,9 +25,9 @@ export function LessonScreen() {
   const shell = useShell();
   const { invoke } = shell;
   const key = (shell.place as LessonPlace).licao;
-  const library = use_lesson_library();
-  const found = useMemo(() => (library === undefined ? null : lesson_of(key, library)), [key, library]);
-  const voice = useMemo(() => (found === null ? null : lesson_voice(key, found.lesson)), [key, found]);
+  const library = useLessonLibrary();
+  const found = useMemo(() => (library === undefined ? null : lessonOf(key, library)), [key, library]);
+  const voice = useMemo(() => (found === null ? null : lessonVoice(key, found.lesson)), [key, found]);
   const voiceState = useVoiceState();
   const progress = useLessonProgress(key);
   const [asking, setAsking] = useState(false);
@@ -39,7 +39,7 @@ export function LessonScreen() {
   // Opening a lesson makes its course the last visited and the lesson its
   // path's place.
   useEffect(() => {
-    if (found !== null) remember_lesson_place(found.path.curso, found.path.caminho, found.lesson.id);
+    if (found !== null) rememberLessonPlace(found.path.curso, found.path.caminho, found.lesson.id);
   }, [found]);
 
   if (library === undefined) return <section className="cx-screen cx-lesson" aria-busy="true" />;
@@ -47,17 +47,17 @@ export function LessonScreen() {
 
   const w = words.lessonWords;
   const courses = words.libraryWords.courseTitles as Record<string, string>;
-  const next = next_lesson_key(key, library);
-  const nextTitle = next === null ? null : lesson_of(next, library)?.lesson.titulo ?? null;
-  const reading = voiceState.ficheiro === lesson_file(key);
+  const next = nextLessonKey(key, library);
+  const nextTitle = next === null ? null : lessonOf(next, library)?.lesson.titulo ?? null;
+  const reading = voiceState.ficheiro === lessonFile(key);
   const context: LessonScreenContext = {
     found,
     voice,
-    listen: (id) => play_fragment(voice.all, key, [id]),
+    listen: (id) => playFragment(voice.all, key, [id]),
     openScene: (id) => shell.go_to({ screen: 'scene', scene: id }),
     openCalculator: () => setTool({ preset: null }),
   };
-  const ask = (question: string) => lesson_ask(invoke, lesson_question_context(found, null, lesson_progress(key).perguntas, question), lesson_place(key));
+  const ask = (question: string) => lessonAsk(invoke, lessonQuestionContext(found, null, lessonProgress(key).perguntas, question), lessonPlace(key));
 
   return (
     <LessonContext.Provider value={context}>
@@ -82,7 +82,7 @@ export function LessonScreen() {
         <h1 className="cx-lesson-title">{found.lesson.titulo}</h1>
         <p className="cx-lesson-sample">{words.libraryWords.sample}</p>
         {voice.reading.blocos.length > 0 && !reading ? (
-          <button type="button" className="cx-lesson-chip" onClick={() => play_chapter(voice.reading, key, undefined, voice.stops)}>
+          <button type="button" className="cx-lesson-chip" onClick={() => playChapter(voice.reading, key, undefined, voice.stops)}>
             {w.listen}
           </button>
         ) : null}
@@ -95,7 +95,7 @@ export function LessonScreen() {
             <QuestionBox
               ask={ask}
               asked={progress.perguntas.map(({ pergunta, resposta }) => ({ pergunta, resposta }))}
-              onAnswered={({ pergunta, resposta, pedido }) => add_lesson_question(key, null, { linha: null, pergunta, resposta, quando: Date.now(), pedido })}
+              onAnswered={({ pergunta, resposta, pedido }) => addLessonQuestion(key, null, { linha: null, pergunta, resposta, quando: Date.now(), pedido })}
             />
           ) : null}
         </section>

@@ -2,13 +2,13 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { buttonNamed, click, mountScreen, settle, type MountedScreen } from '../testing/mount-screen';
 import { scriptedCommands } from '../testing/scripted-commands';
 import { LessonScreen } from './LessonScreen';
-import { set_lesson_library_for_tests } from './library';
+import { setLessonLibraryForTests } from './library';
 import type { VoiceRecord } from '../reader/voice/voice-reader';
 
 const played = vi.hoisted(() => [] as Array<{ record: VoiceRecord; book: string; stops?: string[] }>);
 vi.mock('../reader/voice/voice-reader', async (importOriginal) => {
   const real = await importOriginal<typeof import('../reader/voice/voice-reader')>();
-  return { ...real, play_chapter: (record: VoiceRecord, book: string, _from?: string, stops?: string[]) => void played.push({ record, book, stops }) };
+  return { ...real, playChapter: (record: VoiceRecord, book: string, _from?: string, stops?: string[]) => void played.push({ record, book, stops }) };
 });
 
 let mounted: MountedScreen | null = null;
@@ -20,7 +20,7 @@ afterEach(() => {
 describe('the voiced sample lesson', () => {
   it('reads its pseudo chapter with the stops after each item’s statement', async () => {
     const pt = (await import('../../content/lessons/pt/index')).default;
-    set_lesson_library_for_tests(pt);
+    setLessonLibraryForTests(pt);
     const key = 'algebra/desde-o-principio/01-letras-em-vez-de-numeros';
     mounted = await mountScreen(LessonScreen, { screen: 'licao', depth: 1, licao: key }, scriptedCommands());
     await settle();

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { answers_match } from './answers';
-import { MAX_TABLE_VARIABLES, same_truth_table } from './propositions';
+import { answersMatch } from './answers';
+import { MAX_TABLE_VARIABLES, sameTruthTable } from './propositions';
 
 describe('comparing an answer with the expected one', () => {
   it.each([
@@ -30,7 +30,7 @@ describe('comparing an answer with the expected one', () => {
     ['12_dias', '12', true],
     ['12_dias', '13', false],
   ])('%j against %j', (expected, given, right) => {
-    expect(answers_match(expected, given)).toBe(right);
+    expect(answersMatch(expected, given)).toBe(right);
   });
 
   it.each([
@@ -41,7 +41,7 @@ describe('comparing an answer with the expected one', () => {
     ['x = 2; y = 3', 'x = 2; x = 3', false],
     ['a = 1, b = -2', 'b = −2; a = 1', true],
   ])('the assignments %j against %j', (expected, given, right) => {
-    expect(answers_match(expected, given)).toBe(right);
+    expect(answersMatch(expected, given)).toBe(right);
   });
 
   it.each([
@@ -51,15 +51,15 @@ describe('comparing an answer with the expected one', () => {
     ['p ⇒ q', 'q ⇒ p', false],
     ['p ∧', 'p', false],
   ])('the formula %j against %j', (expected, given, right) => {
-    expect(answers_match(expected, given)).toBe(right);
+    expect(answersMatch(expected, given)).toBe(right);
   });
 
   it('draws truth tables up to twelve letters and no further', () => {
     const letters = (n: number) => Array.from({ length: n }, (_, at) => String.fromCharCode(97 + at));
     const conjunction = (n: number) => letters(n).join(' ∧ ');
     const reversed = (n: number) => letters(n).reverse().join(' ∧ ');
-    expect(same_truth_table(conjunction(MAX_TABLE_VARIABLES), reversed(MAX_TABLE_VARIABLES))).toBe(true);
-    expect(same_truth_table(conjunction(MAX_TABLE_VARIABLES), `${conjunction(MAX_TABLE_VARIABLES - 1)} ∨ l`)).toBe(false);
-    expect(same_truth_table(conjunction(MAX_TABLE_VARIABLES + 1), reversed(MAX_TABLE_VARIABLES + 1))).toBeNull();
+    expect(sameTruthTable(conjunction(MAX_TABLE_VARIABLES), reversed(MAX_TABLE_VARIABLES))).toBe(true);
+    expect(sameTruthTable(conjunction(MAX_TABLE_VARIABLES), `${conjunction(MAX_TABLE_VARIABLES - 1)} ∨ l`)).toBe(false);
+    expect(sameTruthTable(conjunction(MAX_TABLE_VARIABLES + 1), reversed(MAX_TABLE_VARIABLES + 1))).toBeNull();
   });
 });

@@ -1,8 +1,8 @@
 // Whether a typed answer says what the expected one says: the same words
 // once normalised, the same assignments, the same truth table, the same
 // value, or the whole number an answer like "3_dias" starts with.
-import { CONNECTIVES, same_truth_table } from './propositions';
-import { read_value, values_equal, type Value } from './values';
+import { CONNECTIVES, sameTruthTable } from './propositions';
+import { readValue, valuesEqual, type Value } from './values';
 
 const ARTICLE = /^(?:os|as|o|a|uma|um|the|an)\s+(?=[\p{L}\d])/u;
 const ORDINAL = /(\d)(?:º|ª|st|nd|rd|th)(?!\p{L})/gu;
@@ -15,7 +15,7 @@ const TRUTH_WORDS: Record<string, string> = {
   nao: 'no', n: 'no', no: 'no',
 };
 
-export function normalise_answer(text: string): string {
+export function normaliseAnswer(text: string): string {
   const plain = text.normalize('NFD').replace(/\p{M}/gu, '').toLowerCase().trim().replace(ARTICLE, '');
   const squeezed = plain.replace(ORDINAL, '$1').replace(/;/g, ',').replace(/\s+/g, '');
   return squeezed
@@ -33,12 +33,12 @@ const ASSIGNMENT = /^\s*(\p{L})\s*=\s*(.+?)\s*$/u;
 
 // "x = 2; y = 3" (or with commas when there is no ";"); null when any part
 // is not a letter given a value.
-export function read_assignments(text: string): Assignment[] | null {
+export function readAssignments(text: string): Assignment[] | null {
   const parts = text.split(text.includes(';') ? ';' : ',');
   const out: Assignment[] = [];
   for (const part of parts) {
     const found = ASSIGNMENT.exec(part);
-    const value = found ? read_value(found[2]) : null;
+    const value = found ? readValue(found[2]) : null;
     if (found === null || value === null) return null;
     out.push({ letter: found[1], value });
   }
@@ -56,11 +56,11 @@ function elements(text: string, open: string, close: string): string[] | null {
 
 function read_all(texts: string[] | null): Value[] | null {
   if (texts === null) return null;
-  const values = texts.map(read_value);
+  const values = texts.map(readValue);
   return values.every((value) => value !== null) ? (values as Value[]) : null;
 }
 
-const distinct = (values: Value[]) => values.filter((value, at) => values.findIndex((other) => values_equal(other, value)) === at);
+const distinct = (values: Value[]) => values.filter((value, at) => values.findIndex((other) => valuesEqual(other, value)) === at);
 
 function same_values(expected: string, given: string): boolean | null {
   const setE = read_all(elements(expected, '{', '}'));
@@ -68,32 +68,32 @@ function same_values(expected: string, given: string): boolean | null {
     const setG = read_all(elements(given, '{', '}'));
     if (setG === null) return false;
     const [a, b] = [distinct(setE), distinct(setG)];
-    return a.length === b.length && a.every((value) => b.some((other) => values_equal(value, other)));
+    return a.length === b.length && a.every((value) => b.some((other) => valuesEqual(value, other)));
   }
   const tupleE = read_all(elements(expected, '(', ')'));
   if (tupleE !== null) {
     const tupleG = read_all(elements(given, '(', ')'));
-    return tupleG !== null && tupleG.length === tupleE.length && tupleE.every((value, at) => values_equal(value, tupleG[at]));
+    return tupleG !== null && tupleG.length === tupleE.length && tupleE.every((value, at) => valuesEqual(value, tupleG[at]));
   }
-  const e = read_value(expected);
-  const g = read_value(given);
-  return e !== null && g !== null ? values_equal(e, g) : null;
+  const e = readValue(expected);
+  const g = readValue(given);
+  return e !== null && g !== null ? valuesEqual(e, g) : null;
 }
 
-export function answers_match(expected: string, given: string): boolean {
+export function answersMatch(expected: string, given: string): boolean {
   if (given.trim() === '') return false;
-  if (normalise_answer(expected) === normalise_answer(given)) return true;
-  const wanted = read_assignments(expected);
+  if (normaliseAnswer(expected) === normaliseAnswer(given)) return true;
+  const wanted = readAssignments(expected);
   if (wanted !== null && wanted.length >= 2) {
-    const got = read_assignments(given);
+    const got = readAssignments(given);
     if (got === null || got.length !== wanted.length) return false;
     return wanted.every(({ letter, value }) => {
       const same = got.filter((one) => one.letter === letter);
-      return same.length === 1 && values_equal(same[0].value, value);
+      return same.length === 1 && valuesEqual(same[0].value, value);
     });
   }
   if (CONNECTIVES.test(expected) || CONNECTIVES.test(given)) {
-    const same = same_truth_table(expected, given);
+    const same = sameTruthTable(expected, given);
     if (same !== null) return same;
   }
   if (same_values(expected, given) === true) return true;

@@ -3,9 +3,9 @@
 // exchanges, all in the record the service reads.
 import words from '../../texts/corrector-words';
 import type { Exchange, QuestionContext, WorkLine } from '../questions/context';
-import { lesson_ask_context } from '../questions/lesson-ask';
+import { lessonAskContext } from '../questions/lesson-ask';
 import type { LineVerdict, JudgedLine } from './line-judge';
-import { earlier_titles, type LessonPlaceInPath } from './library';
+import { earlierTitles, type LessonPlaceInPath } from './library';
 import { isItemBlock, type ItemBlock, type Lesson, type LessonBlock, type Part } from './model';
 import type { AskedQuestion, ItemGroup, ItemProgress } from './progress';
 
@@ -47,10 +47,10 @@ function item_text(item: ItemBlock): string {
 }
 
 // Blocks (a statement) as plain text, with their formulas in "$".
-export const blocks_text = (blocks: readonly LessonBlock[]): string => blocks.flatMap(block_text).join('\n');
+export const blocksText = (blocks: readonly LessonBlock[]): string => blocks.flatMap(block_text).join('\n');
 
 // The lesson as plain text with Markdown-like marks.
-export function lesson_text(lesson: Lesson): string {
+export function lessonText(lesson: Lesson): string {
   return [`# ${lesson.titulo}`, ...lesson.blocos.filter((block) => block.tipo !== 'titulo').flatMap(block_text)].join('\n\n');
 }
 
@@ -66,7 +66,7 @@ const WORK_MARKS: Record<LineVerdict, string> = {
 
 // The work on an item: the bet as a given line, then the answers typed or
 // the lines of the sheet with their marks.
-export function item_work(item: ItemProgress, judged: readonly JudgedLine[], rightAnswers: (answer: string) => boolean): WorkLine[] {
+export function itemWork(item: ItemProgress, judged: readonly JudgedLine[], rightAnswers: (answer: string) => boolean): WorkLine[] {
   const out: WorkLine[] = [];
   if (typeof item.aposta === 'string') out.push({ linha: 0, marca: 'dada', diz: item.aposta });
   if (judged.length > 0) {
@@ -86,18 +86,18 @@ export interface ItemAsked {
   work: WorkLine[];
 }
 
-export function lesson_question_context(found: LessonPlaceInPath, about: ItemAsked | null, conversation: readonly AskedQuestion[], question: string): QuestionContext {
+export function lessonQuestionContext(found: LessonPlaceInPath, about: ItemAsked | null, conversation: readonly AskedQuestion[], question: string): QuestionContext {
   const { path, lesson } = found;
   const courses = words.libraryWords.courseTitles as Record<string, string>;
-  return lesson_ask_context(
+  return lessonAskContext(
     {
       caminho: {
         curso: courses[path.curso] ?? path.curso,
         caminho: words.lessonWords.pathTitles[path.caminho] ?? path.caminho,
         livro: path.obra !== '' ? path.obra : path.livro,
-        antes: earlier_titles(found),
+        antes: earlierTitles(found),
       },
-      licao: { id: found.key, titulo: lesson.titulo, texto: lesson_text(lesson) },
+      licao: { id: found.key, titulo: lesson.titulo, texto: lessonText(lesson) },
       sobre:
         about === null
           ? { tipo: 'licao', numero: null, linha: null, feito: null }
@@ -119,4 +119,4 @@ export function lesson_question_context(found: LessonPlaceInPath, about: ItemAsk
   );
 }
 
-export const lesson_place = (key: string, numero?: string) => (numero === undefined ? `licao:${key}` : `licao:${key}#${numero}`);
+export const lessonPlace = (key: string, numero?: string) => (numero === undefined ? `licao:${key}` : `licao:${key}#${numero}`);

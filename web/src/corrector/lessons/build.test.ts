@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { condition_holds } from './build';
+import { conditionHolds } from './build';
 
 describe('the numbers chosen for letters', () => {
   it.each([
@@ -15,6 +15,6 @@ describe('the numbers chosen for letters', () => {
     ['a + b = 10', { a: 'sete', b: '3' }, null],
     ['a + b', { a: '1', b: '2' }, null],
   ])('%s with %j', (condition, chosen, holds) => {
-    expect(condition_holds(condition, ['a', 'b'], chosen)).toBe(holds);
+    expect(conditionHolds(condition, ['a', 'b'], chosen)).toBe(holds);
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { check_lesson_content } from './content-check';
+import { checkLessonContent } from './content-check';
 
 const path = (lesson: Record<string, unknown>, over: Record<string, unknown> = {}) =>
   JSON.stringify({
@@ -18,7 +18,7 @@ const item = { tipo: 'exercicio', numero: '1', enunciado: [para], resolucao: [{ 
 describe('the lessons content check', () => {
   it('passes a sound lesson', async () => {
     const blocks = [para, { tipo: 'doubter', slip: 'moved-keeps-sign', diz: [{ t: 'Mas…' }], resposta: [para] }, { tipo: 'scene', id: 'a-balanca' }, { ...item, parecido: 'equacao-do-primeiro-grau' }];
-    expect(await check_lesson_content({ texts: { [FILE]: path({ blocos: blocks }) }, clips: {} })).toEqual([]);
+    expect(await checkLessonContent({ texts: { [FILE]: path({ blocos: blocks }) }, clips: {} })).toEqual([]);
   });
 
   it.each([
@@ -33,12 +33,12 @@ describe('the lessons content check', () => {
     ['a lesson listed but not written', path({ blocos: [] }, { capitulos: [{ titulo: 'Um', licoes: ['01-um', '02-dois'] }] }), 'lesson "02-dois" is listed but not written'],
     ['a clip of no read sentence', path({ blocos: [para], vozes: { eve: { '01.s9.9': { ficheiro: 'eve/licoes/x.mp3', ms: 1, hash: '0', marcas: [] } } } }), 'no sentence of the lesson is read there'],
   ])('stops %s', async (_, text, fault) => {
-    const faults = await check_lesson_content({ texts: { [FILE]: text }, clips: {} });
+    const faults = await checkLessonContent({ texts: { [FILE]: text }, clips: {} });
     expect(faults.join('\n')).toContain(fault);
   });
 
   it('names a path of another edition and a file that holds another path', async () => {
-    const faults = await check_lesson_content({ texts: { 'pt/algebra-na-pratica.json': path({ blocos: [] }, { caminho: 'in-pictures' }) }, clips: {} });
+    const faults = await checkLessonContent({ texts: { 'pt/algebra-na-pratica.json': path({ blocos: [] }, { caminho: 'in-pictures' }) }, clips: {} });
     expect(faults).toEqual([
       'pt/algebra-na-pratica.json: holds algebra/in-pictures, not what its name says',
       'pt/algebra-na-pratica.json: "in-pictures" is no path of the pt edition',

@@ -5,10 +5,10 @@
 // family that does not exist, a clip that differs from its file) stops the
 // build, named by its file and lesson. Nothing here touches the file system.
 import { SLIP_CODES } from '../../texts/slips';
-import { check_data_figure } from '../figures/lesson/content-check';
-import { clipFaults, svg_faults } from '../library/content-check';
+import { checkDataFigure } from '../figures/lesson/content-check';
+import { clipFaults, svgFaults } from '../library/content-check';
 import { SCENES } from '../scenes/catalogue';
-import { lesson_sentences } from './sentence-ids.mjs';
+import { lessonSentences } from './sentence-ids.mjs';
 import { VARIANT_FAMILY_IDS } from './variant-ids';
 import type { Lesson } from './model';
 
@@ -39,7 +39,7 @@ const isList = (value: unknown): value is unknown[] => Array.isArray(value);
 const isParts = (value: unknown) =>
   isList(value) && value.every((part) => isObject(part) && (isText(part.t) || isText(part.m)));
 
-export const lesson_clip_file = (voice: string, course: string, path: string, lesson: string, sentence: string) =>
+export const lessonClipFile = (voice: string, course: string, path: string, lesson: string, sentence: string) =>
   `${voice}/${LESSON_CLIP_FOLDER}/${course}.${path}.${lesson}.${sentence}.mp3`;
 
 // What each block kind must hold, as a sentence of what is missing; null when it holds.
@@ -56,11 +56,11 @@ function blockFault(block: Json, inItem: boolean): string | null {
       return isList(block.itens) && block.itens.every(isParts) && typeof block.numerada === 'boolean' ? null : 'numerada and items of parts';
     case 'figura': {
       if (!isText(block.numero) || !isParts(block.legenda) || !isText(block.svg)) return 'a number, a caption and its svg';
-      const faults = svg_faults(block.svg);
+      const faults = svgFaults(block.svg);
       return faults.length === 0 ? null : `an svg with ${faults.join(', ')}`;
     }
     case 'figura-de-dados': {
-      const faults = check_data_figure(block);
+      const faults = checkDataFigure(block);
       return faults.length === 0 ? null : faults.join('; ');
     }
     case 'scene':
@@ -89,7 +89,7 @@ function itemFaults(where: string, item: Json): string[] {
   if (item.perguntas !== undefined && !(isList(item.perguntas) && item.perguntas.every((one) => isObject(one) && isParts(one.pergunta) && isParts(one.resposta)))) {
     faults.push(`${where}: prepared questions are {pergunta, resposta} parts`);
   }
-  if (item.figura !== undefined) faults.push(...check_data_figure(item.figura).map((fault) => `${where}: ${fault}`));
+  if (item.figura !== undefined) faults.push(...checkDataFigure(item.figura).map((fault) => `${where}: ${fault}`));
   if (item.constroi !== undefined && !(isObject(item.constroi) && isText(item.constroi.variaveis) && isText(item.constroi.condicao))) faults.push(`${where}: constroi is {variaveis, condicao}`);
   if (item.parecido !== undefined && !(VARIANT_FAMILY_IDS as readonly unknown[]).includes(item.parecido)) faults.push(`${where}: no variant family "${String(item.parecido)}"`);
   if (item.aposta !== undefined && typeof item.aposta !== 'boolean') faults.push(`${where}: aposta is true or false`);
@@ -122,7 +122,7 @@ async function lessonFaults(where: string, path: Json, lesson: Json, clips: Less
   }
   if (faults.length > 0) return faults;
   // The voice: every clip names a sentence of the lesson that is read, its file and spans where they belong.
-  const sentences = new Map(lesson_sentences(lesson as unknown as Lesson).map((one) => [one.id, one.text]));
+  const sentences = new Map(lessonSentences(lesson as unknown as Lesson).map((one) => [one.id, one.text]));
   const partes = isObject(lesson.partes) ? lesson.partes : {};
   for (const [id, spans] of Object.entries(partes)) {
     const text = sentences.get(id);
@@ -135,7 +135,7 @@ async function lessonFaults(where: string, path: Json, lesson: Json, clips: Less
     for (const [id, clip] of Object.entries(isObject(byId) ? byId : {})) {
       const at = `${where}: "${id}" (${voice})`;
       if (!sentences.get(id)) faults.push(`${at}: no sentence of the lesson is read there`);
-      const file = lesson_clip_file(voice, String(path.curso), String(path.caminho), String(lesson.id), id);
+      const file = lessonClipFile(voice, String(path.curso), String(path.caminho), String(lesson.id), id);
       if (isObject(clip) && clip.ficheiro !== file) faults.push(`${at}: the clip is ${String(clip.ficheiro)}, not ${file}`);
       faults.push(...(await clipFaults(at, clip, clips, isList(partes[id]) ? (partes[id] as unknown[]).length : null)));
     }
@@ -143,7 +143,7 @@ async function lessonFaults(where: string, path: Json, lesson: Json, clips: Less
   return faults;
 }
 
-export async function check_lesson_content({ texts, clips }: LessonFiles): Promise<string[]> {
+export async function checkLessonContent({ texts, clips }: LessonFiles): Promise<string[]> {
   const faults: string[] = [];
   for (const [file, text] of Object.entries(texts)) {
     if (VOICE_FILE.test(file) || ENTRIES_FILE.test(file)) continue;

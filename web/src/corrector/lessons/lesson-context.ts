@@ -23,4 +23,4 @@ export function useLesson(): LessonScreenContext {
 }
 
 // Whether a sentence has a clip in any voice.
-export const is_voiced = (voice: LessonVoice, id: string) => voice.all.blocos.some((block) => block.id === id);
+export const isVoiced = (voice: LessonVoice, id: string) => voice.all.blocos.some((block) => block.id === id);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { lesson_of, next_lesson_key } from './library';
+import { lessonOf, nextLessonKey } from './library';
 import type { LessonLibrary, LessonPath } from './model';
 
 const lesson = (id: string) => ({ id, titulo: id, blocos: [] });
@@ -22,15 +22,15 @@ describe('a lesson in its path', () => {
     ['algebra/pelos-problemas/02-b', { chapter: 0, number: 2, total: 4 }, 'algebra/pelos-problemas/03-c'],
     ['algebra/pelos-problemas/03-c', { chapter: 1, number: 3, total: 4 }, null],
   ])('%s', (key, place, next) => {
-    expect(lesson_of(key, library)).toMatchObject(place);
-    expect(next_lesson_key(key, library)).toBe(next);
+    expect(lessonOf(key, library)).toMatchObject(place);
+    expect(nextLessonKey(key, library)).toBe(next);
   });
 
   it.each(['algebra/pelos-problemas/09-z', 'algebra/na-pratica/01-a', 'algebra/pelos-problemas', 'algebra/pelos-problemas/01-a/x', 'algebra/pelos-problemas/toString'])(
     'finds nothing at %s',
     (key) => {
-      expect(lesson_of(key, library)).toBeNull();
-      expect(next_lesson_key(key, library)).toBeNull();
+      expect(lessonOf(key, library)).toBeNull();
+      expect(nextLessonKey(key, library)).toBeNull();
     },
   );
 });

@@ -12,7 +12,7 @@ let pending: Promise<LessonLibrary> | null = null;
 let loaded: LessonLibrary | null = null;
 const listeners = new Set<() => void>();
 
-export function load_lesson_library(): Promise<LessonLibrary> {
+export function loadLessonLibrary(): Promise<LessonLibrary> {
   if (pending === null) {
     pending = EDITIONS[edition()]().then((module) => {
       loaded = module.default;
@@ -29,15 +29,15 @@ const subscribe = (listener: () => void) => {
 };
 
 // Nothing until the library is loaded, then the library.
-export function use_lesson_library(): LessonLibrary | undefined {
+export function useLessonLibrary(): LessonLibrary | undefined {
   const library = useSyncExternalStore(subscribe, () => loaded);
   useEffect(() => {
-    load_lesson_library().catch(() => {});
+    loadLessonLibrary().catch(() => {});
   }, []);
   return library ?? undefined;
 }
 
-export function lesson_key(path: LessonPath, lessonId: string): string {
+export function lessonKey(path: LessonPath, lessonId: string): string {
   return `${path.curso}/${path.caminho}/${lessonId}`;
 }
 
@@ -53,7 +53,7 @@ export interface LessonPlaceInPath {
 }
 
 // The path's lessons in reading order: the chapters' lists joined.
-export function reading_order(path: LessonPath): string[] {
+export function readingOrder(path: LessonPath): string[] {
   return path.capitulos.flatMap((chapter) => chapter.licoes);
 }
 
@@ -63,30 +63,30 @@ function split_key(key: string): [string, string, string] | null {
 }
 
 // The lesson a key names; null for a key no path holds.
-export function lesson_of(key: string, library: LessonLibrary | undefined = loaded ?? undefined): LessonPlaceInPath | null {
+export function lessonOf(key: string, library: LessonLibrary | undefined = loaded ?? undefined): LessonPlaceInPath | null {
   const parts = split_key(key);
   if (parts === null || library === undefined) return null;
   const [course, pathId, lessonId] = parts;
   const path = library.caminhos.find((one) => one.curso === course && one.caminho === pathId);
   const lesson = path && Object.hasOwn(path.licoes, lessonId) ? path.licoes[lessonId] : undefined;
   if (path === undefined || lesson === undefined) return null;
-  const order = reading_order(path);
+  const order = readingOrder(path);
   const chapter = path.capitulos.findIndex((one) => one.licoes.includes(lessonId));
   return { key, path, lesson, chapter, number: order.indexOf(lessonId) + 1, total: order.length };
 }
 
 // The key of the lesson after this one in its path's order; null after the last.
-export function next_lesson_key(key: string, library: LessonLibrary | undefined = loaded ?? undefined): string | null {
-  const found = lesson_of(key, library);
+export function nextLessonKey(key: string, library: LessonLibrary | undefined = loaded ?? undefined): string | null {
+  const found = lessonOf(key, library);
   if (found === null) return null;
-  const order = reading_order(found.path);
+  const order = readingOrder(found.path);
   const next = order[order.indexOf(found.lesson.id) + 1];
-  return next === undefined || !Object.hasOwn(found.path.licoes, next) ? null : lesson_key(found.path, next);
+  return next === undefined || !Object.hasOwn(found.path.licoes, next) ? null : lessonKey(found.path, next);
 }
 
 // The titles of the lessons before this one in its path's order.
-export function earlier_titles(found: LessonPlaceInPath): string[] {
-  const order = reading_order(found.path);
+export function earlierTitles(found: LessonPlaceInPath): string[] {
+  const order = readingOrder(found.path);
   return order
     .slice(0, Math.max(0, found.number - 1))
     .map((id) => found.path.licoes[id]?.titulo)
@@ -94,7 +94,7 @@ export function earlier_titles(found: LessonPlaceInPath): string[] {
 }
 
 // Tests hand a library in.
-export function set_lesson_library_for_tests(library: LessonLibrary | null): void {
+export function setLessonLibraryForTests(library: LessonLibrary | null): void {
   loaded = library;
   pending = library === null ? null : Promise.resolve(library);
   for (const listener of [...listeners]) listener();

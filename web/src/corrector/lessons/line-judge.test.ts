@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { scriptedCommands } from '../testing/scripted-commands';
-import { answers_match } from './answers';
-import { judge_lines, lines_reach, photographed_lines, type JudgedLine } from './line-judge';
+import { answersMatch } from './answers';
+import { judgeLines, linesReach, photographedLines, type JudgedLine } from './line-judge';
 
 const verdicts = (lines: JudgedLine[]) => lines.map((line) => line.verdict);
 const plain = (parts: JudgedLine['reason']) => (parts ?? []).map((part) => ('text' in part ? part.text : part.math)).join('');
@@ -11,7 +11,7 @@ describe('judging the lines of a working sheet', () => {
     const commands = scriptedCommands({
       mark_lines: { lines: [{ verdict: 'given' }, { verdict: 'ok' }, { verdict: 'ok' }] },
     });
-    const judged = await judge_lines(commands.invoke, ['2x + 3 = 11'], ['2x = 8', '2x = 8', '= 8', 'x = 4']);
+    const judged = await judgeLines(commands.invoke, ['2x + 3 = 11'], ['2x = 8', '2x = 8', '= 8', 'x = 4']);
     expect(verdicts(judged)).toEqual(['given', 'right', 'repeated', 'repeated', 'right']);
     expect(judged[3].read).toBe('2x = 8');
     expect(commands.callsOf('mark_lines')[0].lines).toEqual([
@@ -24,10 +24,10 @@ describe('judging the lines of a working sheet', () => {
   it('gives the last right line the exercise\'s note when the working lost a root there', async () => {
     const lost = { kind: 'root-lost', line: 0, right: 'x=2 ∨ x=3', symbol: 'x', values: { kept: '2', lost: '3' } };
     const commands = scriptedCommands({ mark_lines: { lines: [{ verdict: 'given' }, { verdict: 'ok' }], lost } });
-    const judged = await judge_lines(commands.invoke, ['(x - 2)(x - 3) = 0'], ['x = 2']);
+    const judged = await judgeLines(commands.invoke, ['(x - 2)(x - 3) = 0'], ['x = 2']);
     expect(judged[1]).toMatchObject({ verdict: 'right', note: 'x = 3 was lost.' });
     const whole = scriptedCommands({ mark_lines: { lines: [{ verdict: 'given' }, { verdict: 'ok' }] } });
-    expect((await judge_lines(whole.invoke, ['(x - 2)(x - 3) = 0'], ['x = 2 or x = 3']))[1].note).toBeNull();
+    expect((await judgeLines(whole.invoke, ['(x - 2)(x - 3) = 0'], ['x = 2 or x = 3']))[1].note).toBeNull();
   });
 
   it('says of a wrong line what the marked page says, and a later right line comes from it', async () => {
@@ -40,7 +40,7 @@ describe('judging the lines of a working sheet', () => {
         ],
       },
     });
-    const judged = await judge_lines(commands.invoke, ['2x + 3 = 11'], ['2x = 14', 'x = 7']);
+    const judged = await judgeLines(commands.invoke, ['2x + 3 = 11'], ['2x = 14', 'x = 7']);
     expect(verdicts(judged)).toEqual(['given', 'wrong', 'carried']);
     expect(plain(judged[1].reason)).toBe("It doesn't say the same as line 1. x = 7 solves this line, but not line 1.");
     expect(judged[2].note).toBe('Right, but it comes from the mistake in line 2.');
@@ -56,7 +56,7 @@ describe('judging the lines of a working sheet', () => {
         ],
       },
     });
-    const judged = await judge_lines(commands.invoke, ['2(3x - 1) = 4x + 10'], ['6x - 1 = 4x + 10', '3 + 4 = 7', 'x = 11/2']);
+    const judged = await judgeLines(commands.invoke, ['2(3x - 1) = 4x + 10'], ['6x - 1 = 4x + 10', '3 + 4 = 7', 'x = 11/2']);
     expect(verdicts(judged)).toEqual(['given', 'wrong', 'right', 'unread']);
     expect(judged[1].slip).toBe('term-not-multiplied');
     expect(plain(judged[1].reason)).toBe('When you multiply out a bracket, multiply every term inside it by the factor in front: k(a+b)=ka+kb.');
@@ -71,13 +71,13 @@ describe('judging the lines of a working sheet', () => {
   it('leaves every line unread without a side, with an empty side, or when the marker fails', async () => {
     const commands = scriptedCommands();
     commands.fail('mark_lines', 'service_unavailable');
-    const judged = await judge_lines(commands.invoke, ['2x + 3 = 11'], ['2x 8', '2x =', 'x = 4']);
+    const judged = await judgeLines(commands.invoke, ['2x + 3 = 11'], ['2x 8', '2x =', 'x = 4']);
     expect(verdicts(judged)).toEqual(['given', 'unread', 'unread', 'unread']);
   });
 
   it('judges calculations here: chains by their values, approximations by the places written', async () => {
     const commands = scriptedCommands();
-    const judged = await judge_lines(commands.invoke, [], ['3 + 4 · 2 = 3 + 8 = 11', '7/2 = 3,5', '2 + 2 = 5', '√2 ≈ 1,41', '√2 ≈ 1,42']);
+    const judged = await judgeLines(commands.invoke, [], ['3 + 4 · 2 = 3 + 8 = 11', '7/2 = 3,5', '2 + 2 = 5', '√2 ≈ 1,41', '√2 ≈ 1,42']);
     expect(verdicts(judged)).toEqual(['right', 'right', 'unequal', 'right', 'unequal']);
     expect(judged[2].note).toBe('The two sides are not equal: 4 and 5.');
     expect(commands.callsOf('mark_lines')).toEqual([]);
@@ -85,11 +85,11 @@ describe('judging the lines of a working sheet', () => {
 
   it('sees the expected answer reached by the last right line, or by every letter of a system', () => {
     const line = (read: string, verdict: JudgedLine['verdict'] = 'right'): JudgedLine => ({ text: read, read, verdict, slip: null, note: null });
-    expect(lines_reach([line('2x + 3 = 11', 'given'), line('x = 4')], '4', answers_match)).toBe(true);
-    expect(lines_reach([line('2x + 3 = 11', 'given'), line('x = 4', 'wrong')], '4', answers_match)).toBe(false);
-    expect(lines_reach([line('3 + 8 = 11')], '11', answers_match)).toBe(true);
-    expect(lines_reach([line('x + y = 5', 'given'), line('x = 2'), line('y = 3')], 'x = 2; y = 3', answers_match)).toBe(true);
-    expect(lines_reach([line('x + y = 5', 'given'), line('x = 2')], 'x = 2; y = 3', answers_match)).toBe(false);
+    expect(linesReach([line('2x + 3 = 11', 'given'), line('x = 4')], '4', answersMatch)).toBe(true);
+    expect(linesReach([line('2x + 3 = 11', 'given'), line('x = 4', 'wrong')], '4', answersMatch)).toBe(false);
+    expect(linesReach([line('3 + 8 = 11')], '11', answersMatch)).toBe(true);
+    expect(linesReach([line('x + y = 5', 'given'), line('x = 2'), line('y = 3')], 'x = 2; y = 3', answersMatch)).toBe(true);
+    expect(linesReach([line('x + y = 5', 'given'), line('x = 2')], 'x = 2; y = 3', answersMatch)).toBe(false);
   });
 });
 
@@ -101,6 +101,6 @@ describe("a photographed page's lines on the sheet", () => {
     ["a system's first equation only", ['x+y=5', 'x=3'], ['x + y = 5', 'x - y = 1'], ['x=3']],
     ['only the given line', ['2x+3=11'], ['2x + 3 = 11'], []],
   ])('drops %s', (_case, read, given, own) => {
-    expect(photographed_lines(read, given)).toEqual(own);
+    expect(photographedLines(read, given)).toEqual(own);
   });
 });

@@ -9,7 +9,7 @@ import type { TextSegments } from '../../math/marked';
 import { checkedRows } from '../marking/checked-rows';
 import { readMark, type RootLost } from '../marking/record';
 import { readRootLost } from '../home/summaries';
-import { read_value, real_of, value_text, values_equal, type Value } from './values';
+import { readValue, realOf, valueText, valuesEqual, type Value } from './values';
 
 export type LineVerdict = 'given' | 'right' | 'wrong' | 'unequal' | 'carried' | 'unread' | 'repeated';
 
@@ -39,10 +39,10 @@ export const LINE_MARKS: Record<LineVerdict, string> = {
 const blank = (text: string) => text.replace(/\s+/g, '');
 const NAMES = /\b(?:sqrt|pi|sen|sin|cos|tg|tan|ln|log|exp)\b|π|√/g;
 // Whether a line holds a letter that names no function or constant.
-export const has_letters = (text: string) => /\p{L}/u.test(text.replace(NAMES, ''));
+export const hasLetters = (text: string) => /\p{L}/u.test(text.replace(NAMES, ''));
 
 // "= rest" reads as the left side of the line above, "=", and the rest.
-export function expand_lines(lines: readonly string[]): string[] {
+export function expandLines(lines: readonly string[]): string[] {
   const out: string[] = [];
   for (const line of lines) {
     const written = line.trim();
@@ -76,17 +76,17 @@ const places = (text: string) => /[.,](\d+)\s*$/.exec(text)?.[1].length ?? 0;
 function judge_calculation(text: string): Pick<JudgedLine, 'verdict' | 'note'> {
   const w = words.lessonWords;
   const { sides: all, relations } = sides(text);
-  const values = all.map(read_value);
+  const values = all.map(readValue);
   if (values.some((value) => value === null)) return { verdict: 'unread', note: null };
   const known = values as Value[];
   for (let at = 0; at < relations.length; at += 1) {
     const [left, right] = [known[at], known[at + 1]];
     if (relations[at] === '=') {
-      if (!values_equal(left, right)) return { verdict: 'unequal', note: w.unequalSides(value_text(left), value_text(right)) };
+      if (!valuesEqual(left, right)) return { verdict: 'unequal', note: w.unequalSides(valueText(left), valueText(right)) };
     } else {
       const digits = places(all[at + 1]);
-      const rounded = Math.round(real_of(left) * 10 ** digits) / 10 ** digits;
-      if (Math.abs(rounded - real_of(right)) > 10 ** -(digits + ROUNDING_SLACK_PLACES)) return { verdict: 'unequal', note: w.approximationOff(rounded.toFixed(digits)) };
+      const rounded = Math.round(realOf(left) * 10 ** digits) / 10 ** digits;
+      if (Math.abs(rounded - realOf(right)) > 10 ** -(digits + ROUNDING_SLACK_PLACES)) return { verdict: 'unequal', note: w.approximationOff(rounded.toFixed(digits)) };
     }
   }
   return { verdict: 'right', note: null };
@@ -94,21 +94,21 @@ function judge_calculation(text: string): Pick<JudgedLine, 'verdict' | 'note'> {
 
 // Judges every line again: the given lines stay given, a failed marker call
 // leaves the equation lines unread.
-export async function judge_lines(invoke: Invoke, given: readonly string[], own: readonly string[]): Promise<JudgedLine[]> {
+export async function judgeLines(invoke: Invoke, given: readonly string[], own: readonly string[]): Promise<JudgedLine[]> {
   const w = words.lessonWords;
   const texts = [...given, ...own];
-  const read = expand_lines(texts);
+  const read = expandLines(texts);
   const judged: JudgedLine[] = texts.map((text, at) => ({ text, read: read[at], verdict: at < given.length ? 'given' : 'unread', slip: null, note: null }));
   // The lines the marker sees, by their place in the sheet.
   const sent: number[] = [];
   for (let at = 0; at < texts.length; at += 1) {
     if (at < given.length) {
-      if (readable(read[at]) && has_letters(read[at])) sent.push(at);
+      if (readable(read[at]) && hasLetters(read[at])) sent.push(at);
       continue;
     }
     if (at > 0 && blank(read[at]) === blank(read[at - 1])) judged[at].verdict = 'repeated';
     else if (!readable(read[at])) judged[at].verdict = 'unread';
-    else if (!has_letters(read[at])) Object.assign(judged[at], judge_calculation(read[at]));
+    else if (!hasLetters(read[at])) Object.assign(judged[at], judge_calculation(read[at]));
     else sent.push(at);
   }
   if (!sent.some((at) => at >= given.length)) return judged;
@@ -155,7 +155,7 @@ export async function judge_lines(invoke: Invoke, given: readonly string[], own:
 // Whether the lines reach the expected answer: the last line judged right
 // ("x = value", or a calculation's last side) says it, or, for a system,
 // the right lines give every letter its value.
-export function lines_reach(judged: readonly JudgedLine[], expected: string, same: (expected: string, given: string) => boolean): boolean {
+export function linesReach(judged: readonly JudgedLine[], expected: string, same: (expected: string, given: string) => boolean): boolean {
   const own = judged.filter((line) => line.verdict !== 'given');
   const last = [...own].reverse().find((line) => line.verdict !== 'repeated');
   if (last === undefined || own.length === 0) return false;
@@ -167,12 +167,12 @@ export function lines_reach(judged: readonly JudgedLine[], expected: string, sam
   if (last.verdict !== 'right') return false;
   const lastSide = sides(last.read).sides.pop() ?? '';
   const expectedSide = sides(expected).sides.pop() ?? expected;
-  return same(expected, last.read) || (/^\p{L}\s*=/u.test(last.read) && same(expectedSide, lastSide)) || (!has_letters(last.read) && same(expectedSide, lastSide));
+  return same(expected, last.read) || (/^\p{L}\s*=/u.test(last.read) && same(expectedSide, lastSide)) || (!hasLetters(last.read) && same(expectedSide, lastSide));
 }
 
 // A worked solution's formula as a line the student could type: fractions
 // as quotients, products as "·", the layout commands dropped.
-export function typed_of_latex(latex: string): string {
+export function typedOfLatex(latex: string): string {
   let text = latex;
   for (let round = 0; round < 8 && /\\frac\{/.test(text); round += 1) text = text.replace(/\\frac\{([^{}]*)\}\{([^{}]*)\}/g, '($1)/($2)');
   return text
@@ -187,12 +187,12 @@ export function typed_of_latex(latex: string): string {
 
 // The lines a sheet starts from: the first line of the worked solution, or
 // for a system its equations (separated by ";" or a line break).
-export const given_lines = (first: string | undefined): string[] =>
-  first === undefined ? [] : first.split(/;|\\\\/).map(typed_of_latex).filter((line) => line !== '');
+export const givenLines = (first: string | undefined): string[] =>
+  first === undefined ? [] : first.split(/;|\\\\/).map(typedOfLatex).filter((line) => line !== '');
 
 // A photographed page's lines as the student's own: the page usually starts
 // by copying the given lines, which the sheet already shows.
-export function photographed_lines(read: readonly string[], given: readonly string[]): string[] {
+export function photographedLines(read: readonly string[], given: readonly string[]): string[] {
   let at = 0;
   while (at < given.length && at < read.length && blank(read[at]) === blank(given[at])) at += 1;
   return read.slice(at);

@@ -3,40 +3,40 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import { KEYS } from '../../storage/disk';
 import { english, portuguese } from '../../texts/corrector/lessons';
 import {
-  add_lesson_question,
-  forget_lesson_progress_for_tests,
-  hint_seen,
-  lesson_item_progress,
-  lesson_progress,
-  update_lesson_item_progress,
+  addLessonQuestion,
+  forgetLessonProgressForTests,
+  hintSeen,
+  lessonItemProgress,
+  lessonProgress,
+  updateLessonItemProgress,
 } from './progress';
 
 const KEY = 'algebra/pelos-problemas/01-a-balanca-equilibrada';
 
 beforeEach(() => {
   localStorage.clear();
-  forget_lesson_progress_for_tests();
+  forgetLessonProgressForTests();
 });
 
 describe('lesson progress', () => {
   it('reads defaults, stores every lesson under the one key, and a stored field of the wrong shape reads as its default', () => {
-    expect(lesson_item_progress(KEY, 'problemas', '1')).toEqual({ estado: 'aberto', pistas: 0, passos_dados: 0, viu_a_cena: false, deslizes: [] });
-    update_lesson_item_progress(KEY, 'problemas', '1', (item) => ({ ...item, estado: 'tentado', respostas: ['5'] }));
-    add_lesson_question(KEY, null, { linha: null, pergunta: 'Porquê?', resposta: 'Porque sim.', quando: 1, pedido: 7 });
+    expect(lessonItemProgress(KEY, 'problemas', '1')).toEqual({ estado: 'aberto', pistas: 0, passos_dados: 0, viu_a_cena: false, deslizes: [] });
+    updateLessonItemProgress(KEY, 'problemas', '1', (item) => ({ ...item, estado: 'tentado', respostas: ['5'] }));
+    addLessonQuestion(KEY, null, { linha: null, pergunta: 'Porquê?', resposta: 'Porque sim.', quando: 1, pedido: 7 });
     const stored = JSON.parse(localStorage.getItem(KEYS.progress)!);
     expect(stored[KEY].problemas['1']).toMatchObject({ estado: 'tentado', respostas: ['5'] });
     expect(stored[KEY].perguntas).toHaveLength(1);
 
     localStorage.setItem(KEYS.progress, JSON.stringify({ [KEY]: { problemas: [], perguntas: 'no' } }));
-    forget_lesson_progress_for_tests();
-    expect(lesson_progress(KEY)).toEqual({ problemas: {}, exercicios: {}, perguntas: [] });
+    forgetLessonProgressForTests();
+    expect(lessonProgress(KEY)).toEqual({ problemas: {}, exercicios: {}, perguntas: [] });
   });
 
   it('never counts a hint past the last one', () => {
     let seen = 0;
-    for (let asked = 0; asked < 5; asked += 1) seen = hint_seen(seen, 2);
+    for (let asked = 0; asked < 5; asked += 1) seen = hintSeen(seen, 2);
     expect(seen).toBe(2);
-    expect(hint_seen(0, 0)).toBe(0);
+    expect(hintSeen(0, 0)).toBe(0);
   });
 
   it.each([

@@ -86,10 +86,10 @@ function read_lesson(value: unknown): LessonProgress {
   };
 }
 
-export const lesson_progress = (key: string): LessonProgress => read_lesson(allLessons()[key]);
+export const lessonProgress = (key: string): LessonProgress => read_lesson(allLessons()[key]);
 
-export function lesson_item_progress(key: string, group: ItemGroup, numero: string): ItemProgress {
-  const stored = lesson_progress(key)[group][numero];
+export function lessonItemProgress(key: string, group: ItemGroup, numero: string): ItemProgress {
+  const stored = lessonProgress(key)[group][numero];
   return isRecord(stored) ? { ...defaultItemProgress(), ...stored } : defaultItemProgress();
 }
 
@@ -103,40 +103,40 @@ function store(key: string, lesson: LessonProgress): void {
   for (const listener of [...listeners]) listener();
 }
 
-export function update_lesson_item_progress(key: string, group: ItemGroup, numero: string, change: (item: ItemProgress) => ItemProgress): ItemProgress {
-  const next = change(lesson_item_progress(key, group, numero));
-  const lesson = lesson_progress(key);
+export function updateLessonItemProgress(key: string, group: ItemGroup, numero: string, change: (item: ItemProgress) => ItemProgress): ItemProgress {
+  const next = change(lessonItemProgress(key, group, numero));
+  const lesson = lessonProgress(key);
   store(key, { ...lesson, [group]: { ...lesson[group], [numero]: next } });
   return next;
 }
 
 // A question answered: kept with its item, or with the lesson when it is
 // about the whole lesson.
-export function add_lesson_question(key: string, about: { group: ItemGroup; numero: string } | null, asked: AskedQuestion): void {
+export function addLessonQuestion(key: string, about: { group: ItemGroup; numero: string } | null, asked: AskedQuestion): void {
   if (about === null) {
-    const lesson = lesson_progress(key);
+    const lesson = lessonProgress(key);
     store(key, { ...lesson, perguntas: [...lesson.perguntas, asked] });
     return;
   }
-  update_lesson_item_progress(key, about.group, about.numero, (item) => ({ ...item, perguntas: [...(item.perguntas ?? []), asked] }));
+  updateLessonItemProgress(key, about.group, about.numero, (item) => ({ ...item, perguntas: [...(item.perguntas ?? []), asked] }));
 }
 
 // One more hint seen, never more than there are.
-export const hint_seen = (seen: number, count: number): number => Math.min(count, seen + 1);
+export const hintSeen = (seen: number, count: number): number => Math.min(count, seen + 1);
 
 // A text added to the slips only once.
-export const with_slip = (slips: readonly string[], slip: string): string[] => (slips.includes(slip) ? [...slips] : [...slips, slip]);
+export const withSlip = (slips: readonly string[], slip: string): string[] => (slips.includes(slip) ? [...slips] : [...slips, slip]);
 
-export function subscribe_lesson_progress(listener: () => void): () => void {
+export function subscribeLessonProgress(listener: () => void): () => void {
   listeners.add(listener);
   return () => listeners.delete(listener);
 }
 
 export function useLessonProgress(key: string): LessonProgress {
-  const stored = useSyncExternalStore(subscribe_lesson_progress, allLessons);
+  const stored = useSyncExternalStore(subscribeLessonProgress, allLessons);
   return read_lesson(stored[key]);
 }
 
-export function forget_lesson_progress_for_tests(): void {
+export function forgetLessonProgressForTests(): void {
   all = null;
 }

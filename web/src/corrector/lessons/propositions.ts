@@ -99,7 +99,7 @@ function read(text: string): { formula: Formula; names: Set<string> } | null {
 
 // True or false when both read and their variables are few enough; null
 // when this comparison cannot decide.
-export function same_truth_table(a: string, b: string): boolean | null {
+export function sameTruthTable(a: string, b: string): boolean | null {
   const left = read(a);
   const right = read(b);
   if (left === null || right === null) return null;

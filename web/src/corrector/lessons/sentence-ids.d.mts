@@ -12,8 +12,8 @@ export interface LessonSentence {
   stop?: true;
 }
 
-export function lesson_short_number(id: string): string;
-export function parts_markup(parts: readonly Part[] | undefined): string;
-export function block_markup(block: LessonBlock): string;
-export function lesson_sentences(lesson: Lesson): LessonSentence[];
-export function item_prefix(lesson: Lesson, block: LessonBlock): string;
+export function lessonShortNumber(id: string): string;
+export function partsMarkup(parts: readonly Part[] | undefined): string;
+export function blockMarkup(block: LessonBlock): string;
+export function lessonSentences(lesson: Lesson): LessonSentence[];
+export function itemPrefix(lesson: Lesson, block: LessonBlock): string;

@@ -10,13 +10,13 @@ const ITEM_PREFIX = { problema: 'pr', exercicio: 'ex' };
 const MARKUP_PUNCTUATION = /[\\*$]/g;
 
 // The two digits a lesson id starts with ("01-os-inteiros" → "01").
-export function lesson_short_number(id) {
+export function lessonShortNumber(id) {
   return /^\d{2}/.exec(id)?.[0] ?? '';
 }
 
 // A run of parts as marked text: formulas between dollars, emphasis between
 // stars, the marks' own characters escaped in plain text.
-export function parts_markup(parts) {
+export function partsMarkup(parts) {
   if (!Array.isArray(parts)) return '';
   return parts
     .map((part) => {
@@ -28,18 +28,18 @@ export function parts_markup(parts) {
 }
 
 // What a readable block says, as marked text.
-export function block_markup(block) {
+export function blockMarkup(block) {
   switch (block?.tipo) {
     case 'secao':
       return typeof block.texto === 'string' ? block.texto.replace(MARKUP_PUNCTUATION, (c) => `\\${c}`) : '';
     case 'paragrafo':
-      return parts_markup(block.partes);
+      return partsMarkup(block.partes);
     case 'formula':
       return typeof block.latex === 'string' ? `$${block.latex}$` : '';
     case 'lista':
-      return (Array.isArray(block.itens) ? block.itens : []).map(parts_markup).join(' ');
+      return (Array.isArray(block.itens) ? block.itens : []).map(partsMarkup).join(' ');
     case 'doubter':
-      return parts_markup(block.diz);
+      return partsMarkup(block.diz);
     default:
       return '';
   }
@@ -56,8 +56,8 @@ const list = (value) => (Array.isArray(value) ? value : []);
 // `block` is the index of the lesson block it is (or is inside), `at` the
 // index within the item's list, `text` the marked text (empty when nothing
 // in it is read).
-export function lesson_sentences(lesson) {
-  const n = lesson_short_number(lesson.id);
+export function lessonSentences(lesson) {
+  const n = lessonShortNumber(lesson.id);
   const out = [{ id: `${n}.titulo`, kind: 'read', block: -1, at: 0, text: lesson.titulo ?? '' }];
   let section = 0;
   let within = 0;
@@ -65,10 +65,10 @@ export function lesson_sentences(lesson) {
     if (block.tipo === 'secao') {
       section += 1;
       within = 0;
-      out.push({ id: `${n}.s${section}`, kind: 'read', block: index, at: 0, text: block_markup(block) });
+      out.push({ id: `${n}.s${section}`, kind: 'read', block: index, at: 0, text: blockMarkup(block) });
     } else if (READABLE.has(block.tipo)) {
       within += 1;
-      out.push({ id: `${n}.s${section}.${within}`, kind: 'read', block: index, at: 0, text: block_markup(block) });
+      out.push({ id: `${n}.s${section}.${within}`, kind: 'read', block: index, at: 0, text: blockMarkup(block) });
     } else if (ITEM_PREFIX[block.tipo] !== undefined) {
       const prefix = `${n}.${ITEM_PREFIX[block.tipo]}-${String(block.numero ?? '').toLowerCase()}`;
       const statement = list(block.enunciado).map((inner, at) => ({
@@ -76,23 +76,23 @@ export function lesson_sentences(lesson) {
         kind: 'read',
         block: index,
         at,
-        text: block_markup(inner),
+        text: blockMarkup(inner),
       }));
       const spoken = statement.filter((one) => one.text !== '');
       if (spoken.length > 0) spoken[spoken.length - 1].stop = true;
       out.push(...statement);
       list(block.resolucao).forEach((line, at) =>
-        out.push({ id: `${prefix}.r${at + 1}`, kind: 'solution', block: index, at, text: `${parts_markup(line.porque)} $${line.latex ?? ''}$`.trim() }),
+        out.push({ id: `${prefix}.r${at + 1}`, kind: 'solution', block: index, at, text: `${partsMarkup(line.porque)} $${line.latex ?? ''}$`.trim() }),
       );
-      list(block.discussao).forEach((inner, at) => out.push({ id: `${prefix}.d${at + 1}`, kind: 'discussion', block: index, at, text: block_markup(inner) }));
-      list(block.pistas).forEach((hint, at) => out.push({ id: `${prefix}.p${at + 1}`, kind: 'hint', block: index, at, text: parts_markup(hint) }));
-      list(block.perguntas).forEach((asked, at) => out.push({ id: `${prefix}.q${at + 1}`, kind: 'answer', block: index, at, text: parts_markup(asked.resposta) }));
+      list(block.discussao).forEach((inner, at) => out.push({ id: `${prefix}.d${at + 1}`, kind: 'discussion', block: index, at, text: blockMarkup(inner) }));
+      list(block.pistas).forEach((hint, at) => out.push({ id: `${prefix}.p${at + 1}`, kind: 'hint', block: index, at, text: partsMarkup(hint) }));
+      list(block.perguntas).forEach((asked, at) => out.push({ id: `${prefix}.q${at + 1}`, kind: 'answer', block: index, at, text: partsMarkup(asked.resposta) }));
     }
   });
   return out;
 }
 
 // The prefix of an item's sentence ids ("01.pr-1.1a1").
-export function item_prefix(lesson, block) {
-  return `${lesson_short_number(lesson.id)}.${ITEM_PREFIX[block.tipo] ?? 'ex'}-${String(block.numero ?? '').toLowerCase()}`;
+export function itemPrefix(lesson, block) {
+  return `${lessonShortNumber(lesson.id)}.${ITEM_PREFIX[block.tipo] ?? 'ex'}-${String(block.numero ?? '').toLowerCase()}`;
 }

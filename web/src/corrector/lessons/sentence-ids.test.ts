@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Lesson } from './model';
-import { lesson_sentences } from './sentence-ids.mjs';
-import { lesson_voice } from './voice';
+import { lessonSentences } from './sentence-ids.mjs';
+import { lessonVoice } from './voice';
 
 const para = (text: string) => ({ tipo: 'paragrafo', partes: [{ t: text }] });
 const lesson: Lesson = {
@@ -31,7 +31,7 @@ const lesson: Lesson = {
 
 describe('the sentence ids of a lesson', () => {
   it('numbers the title, the sections, the readable blocks within each section and every part of an item', () => {
-    expect(lesson_sentences(lesson).map((one) => [one.id, one.kind])).toEqual([
+    expect(lessonSentences(lesson).map((one) => [one.id, one.kind])).toEqual([
       ['03.titulo', 'read'],
       ['03.s0.1', 'read'],
       ['03.s1', 'read'],
@@ -50,10 +50,10 @@ describe('the sentence ids of a lesson', () => {
   });
 
   it('reads the voiced run in order and stops after each item’s last statement', () => {
-    const ids = lesson_sentences(lesson).map((one) => one.id);
+    const ids = lessonSentences(lesson).map((one) => one.id);
     const clip = { ficheiro: 'x', ms: 1, hash: '0', marcas: [] as [number, number][] };
     const voiced: Lesson = { ...lesson, vozes: { eve: Object.fromEntries(ids.filter((id) => id !== '03.s2.1').map((id) => [id, clip])) } };
-    const voice = lesson_voice('algebra/desde-o-principio/03-as-letras', voiced);
+    const voice = lessonVoice('algebra/desde-o-principio/03-as-letras', voiced);
     expect(voice.reading.ficheiro).toBe('licao:algebra/desde-o-principio/03-as-letras');
     expect(voice.reading.blocos.map((block) => block.id)).toEqual(['03.titulo', '03.s0.1', '03.s1', '03.s1.1', '03.s1.2', '03.pr-1.2a.e1', '03.pr-1.2a.e2', '03.s2', '03.ex-4.e1']);
     expect(voice.stops).toEqual(['03.pr-1.2a.e2', '03.ex-4.e1']);

@@ -2,7 +2,7 @@
 // rationals where the text holds only whole numbers, decimals and the four
 // operations with whole powers; a real number where it names roots, π or a
 // function; nothing where it holds a letter that is no function's name.
-import { evaluate_typed } from '../../notation/evaluate';
+import { evaluateTyped } from '../../notation/evaluate';
 
 export interface Exact {
   n: bigint;
@@ -43,7 +43,7 @@ function power(base: Exact, exponent: Exact): Exact | null {
   return exponent.n < 0n ? exact(out.d, out.n) : out;
 }
 
-export const real_of = (value: Value): number => ('real' in value ? value.real : Number(value.exact.n) / Number(value.exact.d));
+export const realOf = (value: Value): number => ('real' in value ? value.real : Number(value.exact.n) / Number(value.exact.d));
 
 // ---- The exact reading -----------------------------------------------------
 
@@ -137,7 +137,7 @@ const NAMED = /\b(?:sqrt|pi|sen|sin|cos|tg|tan|ln|log|exp)\b|π|√/g;
 
 // A number's text read as its value: a decimal comma counts as a point when
 // the text holds no other comma.
-export function read_value(text: string): Value | null {
+export function readValue(text: string): Value | null {
   let written = text.trim().replace(/−/g, '-');
   if (written === '' || written.length > MAX_VALUE_TEXT) return null;
   if ((written.match(/,/g) ?? []).length === 1 && !written.includes('.')) written = written.replace(',', '.');
@@ -148,18 +148,18 @@ export function read_value(text: string): Value | null {
     if (value !== null) return { exact: value };
   }
   if (/\p{L}/u.test(written.replace(NAMED, ''))) return null;
-  const real = evaluate_typed(written.replace(/π/g, 'pi'));
+  const real = evaluateTyped(written.replace(/π/g, 'pi'));
   return real === null || !Number.isFinite(real) ? null : { real };
 }
 
-export function values_equal(a: Value, b: Value): boolean {
+export function valuesEqual(a: Value, b: Value): boolean {
   if ('exact' in a && 'exact' in b) return a.exact.n * b.exact.d === b.exact.n * a.exact.d;
-  const x = real_of(a);
-  const y = real_of(b);
+  const x = realOf(a);
+  const y = realOf(b);
   return Math.abs(x - y) <= RELATIVE_TOLERANCE * Math.max(1, Math.abs(x), Math.abs(y));
 }
 
-export function value_text(value: Value): string {
+export function valueText(value: Value): string {
   if ('real' in value) return String(Number(value.real.toPrecision(12)));
   return value.exact.d === 1n ? String(value.exact.n) : `${value.exact.n}/${value.exact.d}`;
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { ItemBlock } from './model';
-import { fnv1a, generate_variant, mulberry32, VARIANT_ATTEMPTS, type VariantFamily } from './variants';
+import { fnv1a, generateVariant, mulberry32, VARIANT_ATTEMPTS, type VariantFamily } from './variants';
 
 const exercise: ItemBlock = {
   tipo: 'exercicio',
@@ -25,11 +25,11 @@ describe('variants', () => {
   });
 
   it('makes the same variant at the same place, another at the next index, and a harder one with more operations', () => {
-    const first = generate_variant(KEY, exercise, 'parecido', 0);
+    const first = generateVariant(KEY, exercise, 'parecido', 0);
     expect(first).not.toBeNull();
-    expect(generate_variant(KEY, exercise, 'parecido', 0)).toEqual(first);
-    expect(generate_variant(KEY, exercise, 'parecido', 1)).not.toEqual(first);
-    const harder = generate_variant(KEY, exercise, 'dificil', 0)!;
+    expect(generateVariant(KEY, exercise, 'parecido', 0)).toEqual(first);
+    expect(generateVariant(KEY, exercise, 'parecido', 1)).not.toEqual(first);
+    const harder = generateVariant(KEY, exercise, 'dificil', 0)!;
     expect(harder.operacoes).toBeGreaterThan(2);
     const [given, , , last] = harder.resolucao;
     const x = Number(last.latex.replace('x = ', ''));
@@ -41,8 +41,8 @@ describe('variants', () => {
   it('offers none after twenty failed attempts, or for an exercise no family recognises', () => {
     let tries = 0;
     const failing: VariantFamily = { id: 'equacao-do-primeiro-grau', recognises: () => true, operations: () => 0, generate: () => (tries++, null) };
-    expect(generate_variant(KEY, exercise, 'parecido', 0, [failing])).toBeNull();
+    expect(generateVariant(KEY, exercise, 'parecido', 0, [failing])).toBeNull();
     expect(tries).toBe(VARIANT_ATTEMPTS);
-    expect(generate_variant(KEY, { ...exercise, resolucao: [{ latex: 'x^2 = 4', porque: [] }] }, 'parecido', 0)).toBeNull();
+    expect(generateVariant(KEY, { ...exercise, resolucao: [{ latex: 'x^2 = 4', porque: [] }] }, 'parecido', 0)).toBeNull();
   });
 });

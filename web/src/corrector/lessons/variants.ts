@@ -51,7 +51,7 @@ export function mulberry32(seed: number): Random {
   };
 }
 
-export const variant_seed = (key: string, numero: string, level: VariantLevel, index: number, attempt: number) =>
+export const variantSeed = (key: string, numero: string, level: VariantLevel, index: number, attempt: number) =>
   `${key}#${numero}#${level}#${index}#${attempt}`;
 
 // A variant as a card shows it.
@@ -157,24 +157,24 @@ const linearEquations: VariantFamily = {
 
 export const VARIANT_FAMILIES: readonly VariantFamily[] = [linearEquations];
 
-export const variant_family = (id: string | undefined, families: readonly VariantFamily[] = VARIANT_FAMILIES) =>
+export const variantFamily = (id: string | undefined, families: readonly VariantFamily[] = VARIANT_FAMILIES) =>
   id === undefined ? undefined : families.find((family) => family.id === id);
 
 // The variant at a place: the first of the attempts that passes (a harder
 // one with more operations than the original when it has any); null when
 // the item names no family that recognises it, or every attempt fails.
-export function generate_variant(
+export function generateVariant(
   key: string,
   item: ItemBlock,
   level: VariantLevel,
   index: number,
   families: readonly VariantFamily[] = VARIANT_FAMILIES,
 ): Variant | null {
-  const family = variant_family(item.parecido, families);
+  const family = variantFamily(item.parecido, families);
   if (family === undefined || !family.recognises(item)) return null;
   const original = family.operations(item);
   for (let attempt = 0; attempt < VARIANT_ATTEMPTS; attempt += 1) {
-    const random = mulberry32(fnv1a(variant_seed(key, item.numero, level, index, attempt)));
+    const random = mulberry32(fnv1a(variantSeed(key, item.numero, level, index, attempt)));
     const made = family.generate(item, level, random);
     if (made === null) continue;
     if (level === 'dificil' && original > 0 && made.operacoes <= original) continue;

@@ -5,10 +5,10 @@
 // only when asked, as fragments.
 import type { VoiceRecord } from '../reader/voice/voice-reader';
 import type { Lesson } from './model';
-import { lesson_sentences, type LessonSentence } from './sentence-ids.mjs';
+import { lessonSentences, type LessonSentence } from './sentence-ids.mjs';
 
 export const LESSON_FILE_PREFIX = 'licao:';
-export const lesson_file = (key: string) => `${LESSON_FILE_PREFIX}${key}`;
+export const lessonFile = (key: string) => `${LESSON_FILE_PREFIX}${key}`;
 
 export interface LessonVoice {
   // The lesson's run, read by "Listen to the lesson".
@@ -24,11 +24,11 @@ const voiced = (lesson: Lesson) => {
   return (id: string) => Object.values(clips).some((byId) => byId !== undefined && Object.hasOwn(byId, id));
 };
 
-export function lesson_voice(key: string, lesson: Lesson): LessonVoice {
-  const sentences = lesson_sentences(lesson);
+export function lessonVoice(key: string, lesson: Lesson): LessonVoice {
+  const sentences = lessonSentences(lesson);
   const has = voiced(lesson);
   const record = (chosen: LessonSentence[]): VoiceRecord => ({
-    ficheiro: lesson_file(key),
+    ficheiro: lessonFile(key),
     blocos: chosen.map((one) => ({ id: one.id, tipo: 'para', texto: one.text })) as VoiceRecord['blocos'],
     partes: lesson.partes ?? {},
     vozes: lesson.vozes ?? {},

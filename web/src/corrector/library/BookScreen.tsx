@@ -7,13 +7,13 @@ import { useBookState } from '../reader/book-state';
 import { useShell } from '../shell';
 import { BackBar } from '../shell/BackBar';
 import type { BookPlace as ScreenPlace, Destination } from '../place';
-import { book_authors_entries, book_look, book_title, edition, use_books } from './catalogue';
+import { bookAuthorsEntries, bookLook, bookTitle, edition, useBooks } from './catalogue';
 import { Cover } from './Cover';
 import { Markup } from './markup';
 import type { BookPlace, BookRecord } from './model';
-import { article_of_block, chapters_window, current_chapter_index } from './places';
+import { articleOfBlock, chaptersWindow, currentChapterIndex } from './places';
 import { AuthorLinks, laterDestination, SampleLabel, screenIsBuilt } from './shelf';
-import { stop_voice } from '../reader/voice/voice-reader';
+import { stopVoice } from '../reader/voice/voice-reader';
 import './library.css';
 
 // The three books of Proposition 32, and the chapter each needs for it.
@@ -42,15 +42,15 @@ function Chapters({ book, place }: { book: BookRecord; place: BookPlace | undefi
   const shell = useShell();
   const w = words.bookScreenWords;
   const [expanded, setExpanded] = useState(false);
-  const current = current_chapter_index(book, place);
-  const [from, to] = chapters_window(book.capitulos.length, current, expanded || shell.wide);
+  const current = currentChapterIndex(book, place);
+  const [from, to] = chaptersWindow(book.capitulos.length, current, expanded || shell.wide);
   return (
     <section className="cx-card cx-book-chapters" aria-labelledby="cx-chapters-title">
       <h2 id="cx-chapters-title" className="cx-part-title">{w.chapters}</h2>
       <ul className="cx-chapter-rows">
         {book.capitulos.slice(from, to).map((entry) => {
           const atPlace = place?.capitulo === entry.ficheiro;
-          const article = atPlace ? article_of_block(place.bloco) : null;
+          const article = atPlace ? articleOfBlock(place.bloco) : null;
           return (
             <li key={entry.ficheiro}>
               <button
@@ -82,13 +82,13 @@ function BookPage({ book, books }: { book: BookRecord; books: readonly BookRecor
   const shell = useShell();
   const state = useBookState(book.id);
   const w = words.bookScreenWords;
-  const look = book_look(book.id);
+  const look = bookLook(book.id);
   const place = state.lugar;
   const portuguese = edition() === 'pt';
   const featured = book.capitulos.find((entry) => entry.vivo || entry.id === book.vivo) ?? book.capitulos[0];
   const voiced = portuguese ? book.capitulos.find((entry) => entry.voz) : undefined;
   const listen = () => {
-    stop_voice();
+    stopVoice();
     const atPlace = book.capitulos.find((entry) => entry.ficheiro === place?.capitulo && entry.voz);
     shell.go_to({ screen: 'leitor', livro: book.id, capitulo: (atPlace ?? voiced)!.ficheiro, ouvir: true });
   };
@@ -97,9 +97,9 @@ function BookPage({ book, books }: { book: BookRecord; books: readonly BookRecor
       <BackBar />
       <Cover book={book} size="large" />
       {look ? <p className="cx-eyebrow">{words.libraryWords.courseTitles[look.course]}</p> : null}
-      <h1 className="cx-title">{book_title(book.id, book)}</h1>
+      <h1 className="cx-title">{bookTitle(book.id, book)}</h1>
       <p className="cx-book-authors">{book.autores.join(words.libraryWords.and)}</p>
-      <AuthorLinks entries={book_authors_entries(book.id)} lastWordOnly={false} />
+      <AuthorLinks entries={bookAuthorsEntries(book.id)} lastWordOnly={false} />
       {look ? (
         <p className="cx-book-edition">
           <Markup text={look.edition} />
@@ -154,7 +154,7 @@ function BookPage({ book, books }: { book: BookRecord; books: readonly BookRecor
 
 export default function BookScreen() {
   const shell = useShell();
-  const books = use_books();
+  const books = useBooks();
   const bookId = (shell.place as ScreenPlace).livro;
   const book = books?.find((known) => known.id === bookId);
   if (books === undefined) return <section className="cx-screen cx-book" aria-busy="true" />;

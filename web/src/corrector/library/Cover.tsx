@@ -1,6 +1,6 @@
 // A book's cover: its colours, its emblem, the short title and the signature.
 import words from '../../texts/corrector-words';
-import { book_look, book_title } from './catalogue';
+import { bookLook, bookTitle } from './catalogue';
 import type { BookRecord } from './model';
 import './library.css';
 
@@ -19,9 +19,9 @@ function emblemSource(svg: string, w: number, h: number, ink: string): string {
 }
 
 export function Cover({ book, size, onOpen }: { book: BookRecord; size: CoverSize; onOpen?: () => void }) {
-  const look = book_look(book.id);
+  const look = bookLook(book.id);
   if (look === undefined) return null;
-  const title = book_title(book.id, book);
+  const title = bookTitle(book.id, book);
   const long = title.split(/\s+/).some((word) => [...word].length >= LONG_WORD);
   const className = `cx-cover cx-cover-${size}${long ? ' cx-cover-long' : ''}`;
   const label = words.libraryWords.cover(title, look.signature);

@@ -5,10 +5,10 @@ import { useBookPlaces } from '../reader/book-state';
 import { useShell } from '../shell';
 import { BottomBar } from '../home/BottomBar';
 import { BOOK_LOOKS, LIBRARY_COURSES } from './book-look';
-import { book_authors_entries, book_look, book_title, use_books } from './catalogue';
+import { bookAuthorsEntries, bookLook, bookTitle, useBooks } from './catalogue';
 import { Cover } from './Cover';
 import type { BookRecord } from './model';
-import { latest_place, place_description, place_progress, type LatestPlace } from './places';
+import { latestPlace, placeDescription, placeProgress, type LatestPlace } from './places';
 import { AuthorLinks, laterDestination, SampleLabel, screenIsBuilt } from './shelf';
 import './library.css';
 
@@ -18,14 +18,14 @@ function ReadingCard({ latest }: { latest: LatestPlace }) {
   const shell = useShell();
   const w = words.libraryWords;
   const { book, place, chapter } = latest;
-  const percent = Math.round(place_progress(chapter, place.bloco) * 100);
+  const percent = Math.round(placeProgress(chapter, place.bloco) * 100);
   return (
     <section className="cx-card cx-reading-card" aria-labelledby="cx-reading-title">
       <p id="cx-reading-title" className="cx-eyebrow">{w.reading}</p>
       <Cover book={book} size="small" />
       <div className="cx-card-body">
-        <span className="cx-card-title">{book_title(book.id, book)}</span>
-        {chapter ? <span className="cx-card-line">{place_description(chapter, place.bloco, w)}</span> : null}
+        <span className="cx-card-title">{bookTitle(book.id, book)}</span>
+        {chapter ? <span className="cx-card-line">{placeDescription(chapter, place.bloco, w)}</span> : null}
         <span className="cx-reading-bar" role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={percent}>
           <span className="cx-reading-fill" style={{ width: `${percent}%` }} />
         </span>
@@ -49,8 +49,8 @@ function Shelf({ title, books }: { title: string; books: BookRecord[] }) {
         {books.map((book) => (
           <li key={book.id} className="cx-shelf-book">
             <Cover book={book} size="shelf" onOpen={() => shell.go_to({ screen: 'livro', livro: book.id })} />
-            <span className="cx-shelf-caption">{book_look(book.id)?.caption}</span>
-            <AuthorLinks entries={book_authors_entries(book.id)} lastWordOnly />
+            <span className="cx-shelf-caption">{bookLook(book.id)?.caption}</span>
+            <AuthorLinks entries={bookAuthorsEntries(book.id)} lastWordOnly />
           </li>
         ))}
       </ul>
@@ -77,11 +77,11 @@ function LibraryTabs() {
 
 export default function LibraryScreen() {
   const shell = useShell();
-  const books = use_books();
+  const books = useBooks();
   const places = useBookPlaces();
   const w = words.libraryWords;
   if (books === undefined) return <section className="cx-screen cx-library" aria-busy="true" />;
-  const latest = latest_place(books, places);
+  const latest = latestPlace(books, places);
   const shelved = [...books]
     .filter((book) => Object.hasOwn(BOOK_LOOKS, book.id))
     .sort((a, b) => SHELF_ORDER.indexOf(a.id) - SHELF_ORDER.indexOf(b.id));

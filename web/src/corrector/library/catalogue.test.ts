@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { book_look, book_title, chapter_file_of_block, edition_of_locale, load_catalogue, load_chapter, set_library_for_tests } from './catalogue';
-import { article_of_block, chapters_window, current_chapter_index, latest_place, place_description, place_progress } from './places';
+import { bookLook, bookTitle, chapterFileOfBlock, editionOfLocale, loadCatalogue, loadChapter, setLibraryForTests } from './catalogue';
+import { articleOfBlock, chaptersWindow, currentChapterIndex, latestPlace, placeDescription, placeProgress } from './places';
 import { BOOK_LOOKS } from './book-look';
 import { chapterLoaders } from '../../content/library/chapters';
 import type { BookRecord, CatalogueModule, ChapterEntry, ChapterRecord } from './model';
@@ -19,7 +19,7 @@ describe('the edition', () => {
     ['pt-BR', 'pt'],
     ['fr-FR', 'pt'],
   ])('%s reads the %s edition', (locale, chosen) => {
-    expect(edition_of_locale(locale)).toBe(chosen);
+    expect(editionOfLocale(locale)).toBe(chosen);
   });
 });
 
@@ -28,9 +28,9 @@ describe('the reading place', () => {
 
   it('is the latest; equal times keep the earlier book of the catalogue', () => {
     const at = (em: number) => ({ capitulo: '01', bloco: 'x.1', em });
-    expect(latest_place(books, { b2: at(5), b3: at(5), b1: at(4) })?.book.id).toBe('b2');
-    expect(latest_place(books, { b1: at(4), b3: at(6) })?.book.id).toBe('b3');
-    expect(latest_place(books, {})).toBeNull();
+    expect(latestPlace(books, { b2: at(5), b3: at(5), b1: at(4) })?.book.id).toBe('b2');
+    expect(latestPlace(books, { b1: at(4), b3: at(6) })?.book.id).toBe('b3');
+    expect(latestPlace(books, {})).toBeNull();
   });
 
   it.each<[string, string, [string, string] | null, number, string]>([
@@ -40,73 +40,73 @@ describe('the reading place', () => {
     ['an article past the last', 'ii.20a.1', ['1', '13'], 100, 'Chapter II, Forces · article 20a of 13'],
   ])('with %s', (_name, bloco, artigos, percent, description) => {
     const chapter = entry('02', { numero: 'II', titulo: 'Forces', artigos });
-    expect(Math.round(place_progress(chapter, bloco) * 100)).toBe(percent);
-    expect(place_description(chapter, bloco, { chapter: 'Chapter', article: 'article', of: 'of' })).toBe(description);
+    expect(Math.round(placeProgress(chapter, bloco) * 100)).toBe(percent);
+    expect(placeDescription(chapter, bloco, { chapter: 'Chapter', article: 'article', of: 'of' })).toBe(description);
   });
 
   it('reads a block id article and the chapter without a number', () => {
-    expect(['ii.12.3', 'i.3a', 'i.10.1', 'i.obs-2.4', 'i', 'viii.0.2'].map(article_of_block)).toEqual(['12', '3a', '10', null, null, null]);
-    expect(place_description(entry('r'), 'r.1.1', { chapter: 'Chapter', article: 'article', of: 'of' })).toBe('Tr');
+    expect(['ii.12.3', 'i.3a', 'i.10.1', 'i.obs-2.4', 'i', 'viii.0.2'].map(articleOfBlock)).toEqual(['12', '3a', '10', null, null, null]);
+    expect(placeDescription(entry('r'), 'r.1.1', { chapter: 'Chapter', article: 'article', of: 'of' })).toBe('Tr');
   });
 
   it('lists five chapters from two before the current one, unless all are shown', () => {
     const b = { ...book('b1', ['01', '02', '03', '04', '05', '06'].map((f) => entry(f, { vivo: f === '04' }))), vivo: '04' };
-    expect(current_chapter_index(b, undefined)).toBe(3);
-    expect(current_chapter_index(b, { capitulo: '06', bloco: '06.1', em: 1 })).toBe(5);
-    expect(current_chapter_index(b, { capitulo: 'gone', bloco: 'g.1', em: 1 })).toBe(3);
-    expect(chapters_window(6, 3, false)).toEqual([1, 6]);
-    expect(chapters_window(6, 0, false)).toEqual([0, 5]);
-    expect(chapters_window(6, 5, true)).toEqual([0, 6]);
+    expect(currentChapterIndex(b, undefined)).toBe(3);
+    expect(currentChapterIndex(b, { capitulo: '06', bloco: '06.1', em: 1 })).toBe(5);
+    expect(currentChapterIndex(b, { capitulo: 'gone', bloco: 'g.1', em: 1 })).toBe(3);
+    expect(chaptersWindow(6, 3, false)).toEqual([1, 6]);
+    expect(chaptersWindow(6, 0, false)).toEqual([0, 5]);
+    expect(chaptersWindow(6, 5, true)).toEqual([0, 6]);
   });
 });
 
 describe('the catalogue', () => {
-  beforeEach(() => set_library_for_tests('pt'));
+  beforeEach(() => setLibraryForTests('pt'));
 
   it('loads one edition once and finds the chapter of a block', async () => {
-    const first = load_catalogue();
+    const first = loadCatalogue();
     const { livros } = await first;
     expect(livros.map((b) => b.id)).toEqual(['b28', 'b44', 'b30', 'b33', 'b59']);
     expect(livros.every((b) => Object.hasOwn(BOOK_LOOKS, b.id))).toBe(true);
-    expect(chapter_file_of_block('b28', 'viii.12.3')).toBe('08');
-    expect(chapter_file_of_block('b28', 'nada.1')).toBeUndefined();
+    expect(chapterFileOfBlock('b28', 'viii.12.3')).toBe('08');
+    expect(chapterFileOfBlock('b28', 'nada.1')).toBeUndefined();
   });
 
   it('merges the chapter with its voice file and keeps every load, failures too', async () => {
     const chapter: ChapterRecord = { livro: 'b1', ficheiro: '01', id: '01', titulo: 'T', blocos: [], margem: {}, exemplos: [], referencias: [] };
     const loader = vi.fn(async () => chapter);
     const module: CatalogueModule = { livros: [book('b1')], capitulos: { 'b1/01': loader }, aprendido: {} };
-    set_library_for_tests('pt', module);
-    const loads = [load_chapter('b1', '01'), load_chapter('b1', '01')];
+    setLibraryForTests('pt', module);
+    const loads = [loadChapter('b1', '01'), loadChapter('b1', '01')];
     expect(loads[0]).toBe(loads[1]);
     await expect(loads[0]).resolves.toBe(chapter);
     expect(loader).toHaveBeenCalledTimes(1);
-    const missing = load_chapter('b1', '99');
+    const missing = loadChapter('b1', '99');
     await expect(missing).rejects.toThrow('no chapter b1/99');
-    expect(load_chapter('b1', '99')).toBe(missing);
+    expect(loadChapter('b1', '99')).toBe(missing);
   });
 
   it('loads the sample chapters of both editions', async () => {
-    const eight = await load_chapter('b28', '08');
+    const eight = await loadChapter('b28', '08');
     expect(eight.id).toBe('viii');
     expect(new Set(eight.blocos.map((b) => b.tipo)).size).toBe(12);
-    set_library_for_tests('en');
-    const { livros } = await load_catalogue();
-    for (const b of livros) await expect(load_chapter(b.id, b.capitulos[0].ficheiro)).resolves.toMatchObject({ livro: b.id });
+    setLibraryForTests('en');
+    const { livros } = await loadCatalogue();
+    for (const b of livros) await expect(loadChapter(b.id, b.capitulos[0].ficheiro)).resolves.toMatchObject({ livro: b.id });
     // The English edition lists only the chapters it has: b28's first is Portuguese only.
     expect(livros.find((b) => b.id === 'b28')!.capitulos.some((c) => c.ficheiro === '01')).toBe(false);
   });
 
   it('gives the English presentation in the English edition', () => {
     const b33 = book('b33');
-    expect(book_look('b33')?.caption).toBe('Tomás Pires e Inês Lobo, 2026');
-    expect(book_title('b33', b33)).toBe('Um curso breve de geometria');
-    expect(book_title('b99', b33)).toBe('Title b33');
-    set_library_for_tests('en');
-    expect(book_look('b33')).toMatchObject({ caption: 'Tomás Pires and Inês Lobo, 2026', signature: 'T. Pires and I. Lobo' });
-    expect(book_look('b28')?.signature).toBe('M. Quintela');
-    expect(book_title('b33', b33)).toBe('Title b33');
-    expect(book_look('b99')).toBeUndefined();
+    expect(bookLook('b33')?.caption).toBe('Tomás Pires e Inês Lobo, 2026');
+    expect(bookTitle('b33', b33)).toBe('Um curso breve de geometria');
+    expect(bookTitle('b99', b33)).toBe('Title b33');
+    setLibraryForTests('en');
+    expect(bookLook('b33')).toMatchObject({ caption: 'Tomás Pires and Inês Lobo, 2026', signature: 'T. Pires and I. Lobo' });
+    expect(bookLook('b28')?.signature).toBe('M. Quintela');
+    expect(bookTitle('b33', b33)).toBe('Title b33');
+    expect(bookLook('b99')).toBeUndefined();
   });
 });
 

@@ -4,20 +4,20 @@
 // the page's life, a failed load as much as a good one.
 import { useEffect, useState, useSyncExternalStore } from 'react';
 import { currentLocale } from '../../texts/locales';
-import { authors_of_book, entries_version, subscribe_entries } from '../ideas/entries';
+import { authorsOfBook, entriesVersion, subscribeEntries } from '../ideas/entries';
 import { BOOK_LOOKS, type BookLook } from './book-look';
 import type { BookRecord, CatalogueModule, ChapterRecord, TaughtPassage } from './model';
 
 export type Edition = 'pt' | 'en';
 
-export function edition_of_locale(locale: string): Edition {
+export function editionOfLocale(locale: string): Edition {
   return locale.toLowerCase().startsWith('en') ? 'en' : 'pt';
 }
 
 let chosenEdition: Edition | null = null;
 
 export function edition(): Edition {
-  if (chosenEdition === null) chosenEdition = edition_of_locale(currentLocale());
+  if (chosenEdition === null) chosenEdition = editionOfLocale(currentLocale());
   return chosenEdition;
 }
 
@@ -43,7 +43,7 @@ function catalogueModule(): Promise<CatalogueModule> {
   return pending;
 }
 
-export async function load_catalogue(): Promise<{ livros: BookRecord[]; aprendido: Record<string, TaughtPassage[]> }> {
+export async function loadCatalogue(): Promise<{ livros: BookRecord[]; aprendido: Record<string, TaughtPassage[]> }> {
   const { livros, aprendido } = await catalogueModule();
   return { livros, aprendido };
 }
@@ -55,9 +55,9 @@ const subscribe = (listener: () => void) => {
 
 // Nothing until the catalogue is loaded, then its books. The books' author
 // entries arrive with the entries, so their arrival shows too.
-export function use_books(): BookRecord[] | undefined {
+export function useBooks(): BookRecord[] | undefined {
   const module = useSyncExternalStore(subscribe, () => loaded);
-  useSyncExternalStore(subscribe_entries, entries_version);
+  useSyncExternalStore(subscribeEntries, entriesVersion);
   useEffect(() => {
     catalogueModule().catch(() => {});
   }, []);
@@ -66,7 +66,7 @@ export function use_books(): BookRecord[] | undefined {
 
 export const chapterKey = (bookId: string, file: string) => `${bookId}/${file}`;
 
-export function load_chapter(bookId: string, file: string): Promise<ChapterRecord> {
+export function loadChapter(bookId: string, file: string): Promise<ChapterRecord> {
   const key = chapterKey(bookId, file);
   let load = chapters.get(key);
   if (load === undefined) {
@@ -83,13 +83,13 @@ export function load_chapter(bookId: string, file: string): Promise<ChapterRecor
 }
 
 // Nothing until the chapter is loaded, and nothing when no file is given.
-export function use_chapter(bookId: string, file: string | null | undefined): ChapterRecord | undefined {
+export function useChapter(bookId: string, file: string | null | undefined): ChapterRecord | undefined {
   const key = file ? chapterKey(bookId, file) : null;
   const [, setShown] = useState<string | null>(null);
   useEffect(() => {
     if (!file) return;
     let live = true;
-    load_chapter(bookId, file).then(
+    loadChapter(bookId, file).then(
       () => live && setShown(chapterKey(bookId, file)),
       () => {},
     );
@@ -102,13 +102,13 @@ export function use_chapter(bookId: string, file: string | null | undefined): Ch
 
 // The file of the chapter a block belongs to: its id is the block id's first
 // dot-separated part.
-export function chapter_file_of_block(bookId: string, blockId: string): string | undefined {
+export function chapterFileOfBlock(bookId: string, blockId: string): string | undefined {
   const chapterId = blockId.split('.')[0];
   const book = loaded?.livros.find((known) => known.id === bookId);
   return book?.capitulos.find((entry) => entry.id === chapterId)?.ficheiro;
 }
 
-export function book_look(bookId: string): BookLook | undefined {
+export function bookLook(bookId: string): BookLook | undefined {
   const look = Object.hasOwn(BOOK_LOOKS, bookId) ? BOOK_LOOKS[bookId] : undefined;
   if (look === undefined) return undefined;
   if (edition() !== 'en') return look;
@@ -116,9 +116,9 @@ export function book_look(bookId: string): BookLook | undefined {
   return { ...look, caption, edition: note, signature: signature ?? look.signature };
 }
 
-export function book_title(bookId: string, book: BookRecord): string {
+export function bookTitle(bookId: string, book: BookRecord): string {
   if (edition() === 'en') return book.titulo;
-  return book_look(bookId)?.short ?? book.titulo;
+  return bookLook(bookId)?.short ?? book.titulo;
 }
 
 export interface AuthorEntry {
@@ -128,12 +128,12 @@ export interface AuthorEntry {
 
 // The author entries of a book: those of kind "autor" naming it, once the
 // entries are loaded.
-export function book_authors_entries(bookId: string): AuthorEntry[] {
-  return authors_of_book(bookId).map(({ id, titulo }) => ({ id, titulo }));
+export function bookAuthorsEntries(bookId: string): AuthorEntry[] {
+  return authorsOfBook(bookId).map(({ id, titulo }) => ({ id, titulo }));
 }
 
 // Tests choose the edition (and may hand in a catalogue) and start afresh.
-export function set_library_for_tests(chosen: Edition, module?: CatalogueModule): void {
+export function setLibraryForTests(chosen: Edition, module?: CatalogueModule): void {
   chosenEdition = chosen;
   chapters.clear();
   readChapters.clear();

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { topics_of_edition } from '../learn/editions';
-import { check_library_content, clip_hash, margin_targets, mp3_playable_ms, svg_faults, type MarginTargets } from './content-check';
+import { topicsOfEdition } from '../learn/editions';
+import { checkLibraryContent, clipHash, marginTargets, mp3PlayableMs, svgFaults, type MarginTargets } from './content-check';
 
 // The first frames of a LAME file as the encoder writes them: an MPEG-2
 // Layer III frame (22,050 Hz, mono) holding the Info frame and LAME tag.
@@ -35,7 +35,7 @@ async function sound() {
   const voice = {
     partes: { 'i.1': [[0, 2], [2, 3]] },
     vozes: {
-      eve: { 'i.1': { ficheiro: 'eve/b1/i.1.mp3', ms: CLIP_MS, hash: await clip_hash(CLIP), marcas: [[0, 0], [900, 1]] } },
+      eve: { 'i.1': { ficheiro: 'eve/b1/i.1.mp3', ms: CLIP_MS, hash: await clipHash(CLIP), marcas: [[0, 0], [900, 1]] } },
       // Named but not recorded: the reader says the voice did not arrive.
       rex: { 'i.1': { ficheiro: 'rex/b1/i.1.mp3', ms: 1000, hash: '0123456789abcdef', marcas: [[0, 0]] } },
     },
@@ -45,16 +45,16 @@ async function sound() {
 
 type Fixture = Awaited<ReturnType<typeof sound>>;
 const check = ({ chapter, voice, clips }: Fixture) =>
-  check_library_content({ texts: { 'pt/b1/01.json': JSON.stringify(chapter), 'pt/b1/01.voz.json': JSON.stringify(voice) }, clips });
+  checkLibraryContent({ texts: { 'pt/b1/01.json': JSON.stringify(chapter), 'pt/b1/01.voz.json': JSON.stringify(voice) }, clips });
 
 describe('the library content check', () => {
   it('reads the playable length from the LAME header', () => {
-    expect(mp3_playable_ms(CLIP)).toBe(CLIP_MS);
+    expect(mp3PlayableMs(CLIP)).toBe(CLIP_MS);
     const tagged = new Uint8Array(20 + CLIP.length);
     tagged.set([0x49, 0x44, 0x33, 4, 0, 0, 0, 0, 0, 10]);
     tagged.set(CLIP, 20);
-    expect(mp3_playable_ms(tagged)).toBe(CLIP_MS);
-    expect(mp3_playable_ms(new Uint8Array([0xff, 0xf3, 0x80, 0xc4, ...new Array(40).fill(0)]))).toBeNull();
+    expect(mp3PlayableMs(tagged)).toBe(CLIP_MS);
+    expect(mp3PlayableMs(new Uint8Array([0xff, 0xf3, 0x80, 0xc4, ...new Array(40).fill(0)]))).toBeNull();
   });
 
   it('finds nothing wrong in sound content, a clip absent from the media folder included', async () => {
@@ -86,7 +86,7 @@ describe('the library content check', () => {
       entries: new Set(['balance']),
     };
     const withMargin = (entry: Record<string, unknown>) =>
-      check_library_content({
+      checkLibraryContent({
         texts: {
           'pt/b1/01.json': JSON.stringify({ blocos: [{ id: 'i.1', tipo: 'para', texto: 'A balance.' }], margem: { 'i.1': entry } }),
           // The other edition has no targets handed in: its margins are not read.
@@ -124,7 +124,7 @@ describe('the library content check', () => {
     ['<svg><path style="fill:url(other.svg#g)"/></svg>', ['an outside reference']],
     ['<svg><use xlink:href="#a"/></svg>', []],
   ])('reads %s', (svg, faults) => {
-    expect(svg_faults(svg)).toEqual(faults);
+    expect(svgFaults(svg)).toEqual(faults);
   });
 
   it('passes the library shipped with the window', async () => {
@@ -134,8 +134,8 @@ describe('the library content check', () => {
     const map = raw(import.meta.glob('../../content/map/**/*.json', { query: '?raw', import: 'default', eager: true }), '../../content/map/');
     const lessons = raw(import.meta.glob('../../content/lessons/**/*.json', { query: '?raw', import: 'default', eager: true }), '../../content/lessons/');
     expect(Object.keys(texts)).toContain('pt/b28/08.json');
-    const targets = margin_targets(map, lessons, { pt: topics_of_edition('pt'), en: topics_of_edition('en') });
+    const targets = marginTargets(map, lessons, { pt: topicsOfEdition('pt'), en: topicsOfEdition('en') });
     expect(targets.pt.ideas.has('fazer-o-mesmo-aos-dois-lados') && targets.pt.entries.has('balanca-de-pratos')).toBe(true);
-    expect(await check_library_content({ texts, clips: {}, targets })).toEqual([]);
+    expect(await checkLibraryContent({ texts, clips: {}, targets })).toEqual([]);
   });
 });

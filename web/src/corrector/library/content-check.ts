@@ -35,7 +35,7 @@ const SVG_FAULTS: [RegExp, string][] = [
 // References that may only point inside the drawing itself ("#name").
 const REFERENCES = [/\b(?:xlink:)?href\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]*))/gi, /\bsrc\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]*))/gi, /url\(\s*(?:"([^"]*)"|'([^']*)'|([^)]*))\)/gi];
 
-export function svg_faults(svg: string): string[] {
+export function svgFaults(svg: string): string[] {
   const found = SVG_FAULTS.filter(([pattern]) => pattern.test(svg)).map(([, what]) => what);
   const outside = REFERENCES.some((pattern) =>
     [...svg.matchAll(pattern)].some((match) => !(match[1] ?? match[2] ?? match[3] ?? '').trim().startsWith('#')),
@@ -47,7 +47,7 @@ export function svg_faults(svg: string): string[] {
 // The playable length of an MP3 in milliseconds, from the Xing or Info frame
 // the encoder writes first: frames × samples per frame, less the encoder's
 // delay and padding from the LAME tag. Null when the file has no such frame.
-export function mp3_playable_ms(bytes: Uint8Array): number | null {
+export function mp3PlayableMs(bytes: Uint8Array): number | null {
   let at = 0;
   // An ID3v2 tag first: its size is four seven-bit bytes, after a ten-byte header.
   if (bytes.length >= 10 && bytes[0] === 0x49 && bytes[1] === 0x44 && bytes[2] === 0x33) {
@@ -83,7 +83,7 @@ export function mp3_playable_ms(bytes: Uint8Array): number | null {
   return Math.round(((frames * samplesPerFrame - delay - padding) * 1000) / rate);
 }
 
-export async function clip_hash(bytes: Uint8Array): Promise<string> {
+export async function clipHash(bytes: Uint8Array): Promise<string> {
   return (await sha256Hex(new Uint8Array(bytes))).slice(0, CLIP_HASH_DIGITS);
 }
 
@@ -118,7 +118,7 @@ const ENTRIES_FILE = /^(pt|en)\/verbetes\.json$/;
 // The targets of each edition, from the map's files ("pt/ideias/….json"),
 // the lesson content's files (the paths and "pt/verbetes.json") and the
 // edition's topics.
-export function margin_targets(
+export function marginTargets(
   map: Record<string, string>,
   lessons: Record<string, string>,
   topics: Record<Edition, readonly { id: string; lessons: readonly { id: string }[] }[]>,
@@ -202,9 +202,9 @@ export async function clipFaults(where: string, clip: unknown, clips: LibraryFil
   }
   const bytes = Object.hasOwn(clips, clip.ficheiro) ? clips[clip.ficheiro] : undefined;
   if (bytes === undefined) return faults;
-  const hash = await clip_hash(bytes);
+  const hash = await clipHash(bytes);
   if (hash !== clip.hash) faults.push(`${where}: the hash is ${clip.hash}, the file's ${hash}`);
-  const ms = mp3_playable_ms(bytes);
+  const ms = mp3PlayableMs(bytes);
   if (ms === null) faults.push(`${where}: ${clip.ficheiro} has no Xing or Info frame to measure`);
   else if (ms !== clip.ms) faults.push(`${where}: ms is ${clip.ms}, the file plays ${ms}`);
   return faults;
@@ -223,7 +223,7 @@ function chapterFaults(path: string, chapter: Json, order: Map<string, number>, 
     else order.set(block.id, order.size);
     const svg = isObject(block.figura) ? block.figura.svg : undefined;
     if (typeof svg === 'string') {
-      for (const what of svg_faults(svg)) faults.push(`${path}: block "${block.id}": the figure's svg has ${what}`);
+      for (const what of svgFaults(svg)) faults.push(`${path}: block "${block.id}": the figure's svg has ${what}`);
     }
   }
   const margin = isObject(chapter.margem) ? chapter.margem : {};
@@ -274,7 +274,7 @@ async function voiceFaults(path: string, voice: Json, book: string, chapter: Jso
   return faults;
 }
 
-export async function check_library_content({ texts, clips, targets }: LibraryFiles): Promise<string[]> {
+export async function checkLibraryContent({ texts, clips, targets }: LibraryFiles): Promise<string[]> {
   const faults: string[] = [];
   const orders = new Map<string, Map<string, number>>();
   const chapters = new Map<string, Json>();

@@ -22,7 +22,7 @@ function balanced(latex: string): boolean {
   return depth === 0;
 }
 
-export function formula_parts(latex: string): FormulaParts {
+export function formulaParts(latex: string): FormulaParts {
   const label = AXIOM_LABEL.exec(latex);
   const body = label ? latex.slice(0, label.index) : latex;
   const whole = { parts: [body.trim()], axiomLabelRemoved: label !== null };

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { parse_markup, plain_text } from './markup';
-import { formula_parts } from './formula';
+import { parseMarkup, plainText } from './markup';
+import { formulaParts } from './formula';
 
 const shape = (text: string) =>
-  parse_markup(text).map((s) => (s.kind === 'math' ? `$${s.latex}$` : `${s.bold ? 'B' : ''}${s.italic ? 'I' : ''}${s.text}`));
+  parseMarkup(text).map((s) => (s.kind === 'math' ? `$${s.latex}$` : `${s.bold ? 'B' : ''}${s.italic ? 'I' : ''}${s.text}`));
 
 describe('inline markup', () => {
   it.each([
@@ -17,7 +17,7 @@ describe('inline markup', () => {
 
   it('keeps the source span of every segment, escapes included', () => {
     const text = 'a \\*b\\* $x$ **c**';
-    for (const segment of parse_markup(text)) {
+    for (const segment of parseMarkup(text)) {
       const source = text.slice(segment.start, segment.end);
       if (segment.kind === 'math') expect(source).toBe(`$${segment.latex}$`);
       else expect(source.replace(/\\(.)/g, '$1')).toBe(segment.text);
@@ -29,7 +29,7 @@ describe('inline markup', () => {
     ['escaped star and dollar stay', 'custa \\$3 e \\*não\\*', 'custa $3 e *não*'],
     ['an unclosed formula', 'e $p = 6', 'e p = 6'],
   ])('plain form: %s', (_name, text, expected) => {
-    expect(plain_text(text)).toBe(expected);
+    expect(plainText(text)).toBe(expected);
   });
 });
 
@@ -42,6 +42,6 @@ describe('formula parts', () => {
     ['\\begin keeps it whole', '\\begin{aligned} a &= 1 \\qquad b \\end{aligned}', ['\\begin{aligned} a &= 1 \\qquad b \\end{aligned}'], false],
     ['a label that is not an axiom stays', 'x = 1 \\qquad \\text{(i)}', ['x = 1', '\\text{(i)}'], false],
   ])('%s', (_name, latex, parts, removed) => {
-    expect(formula_parts(latex)).toEqual({ parts, axiomLabelRemoved: removed });
+    expect(formulaParts(latex)).toEqual({ parts, axiomLabelRemoved: removed });
   });
 });

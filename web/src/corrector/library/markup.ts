@@ -9,11 +9,11 @@ export { MarkedTextView as Markup } from '../../math/MathText';
 export type { MarkedPiece as MarkupSegment };
 
 // Segments with their [start, end) spans of the source text.
-export const parse_markup = readMarkedText;
+export const parseMarkup = readMarkedText;
 
 // The text without its markup, for comparisons, quotations and headings:
 // formulas give their inside, white space runs become one blank.
-export function plain_text(text: string): string {
+export function plainText(text: string): string {
   return readMarkedText(text)
     .map((piece) => (piece.kind === 'text' ? piece.text : piece.latex))
     .join('')

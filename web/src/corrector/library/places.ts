@@ -5,7 +5,7 @@ import type { BookPlace, BookRecord, ChapterEntry } from './model';
 // A block's article: the second part of its id when that is digits and at
 // most one lower-case letter ("ii.12.3" → "12"). A 0 there marks the chapter's
 // opening before its first numbered article, so it names no article.
-export function article_of_block(blockId: string): string | null {
+export function articleOfBlock(blockId: string): string | null {
   const part = blockId.split('.')[1];
   return part !== undefined && /^\d+[a-z]?$/.test(part) && !/^0+$/.test(part) ? part : null;
 }
@@ -18,7 +18,7 @@ export interface LatestPlace {
 }
 
 // The book read last; of equal times, the earlier in the catalogue.
-export function latest_place(books: readonly BookRecord[], places: Record<string, BookPlace | undefined>): LatestPlace | null {
+export function latestPlace(books: readonly BookRecord[], places: Record<string, BookPlace | undefined>): LatestPlace | null {
   let latest: LatestPlace | null = null;
   for (const book of books) {
     const place = places[book.id];
@@ -32,8 +32,8 @@ export function latest_place(books: readonly BookRecord[], places: Record<string
 
 // How far the place's article lies through its chapter's articles, in [0, 1];
 // 0 when the block has no article or the chapter no articles.
-export function place_progress(chapter: ChapterEntry | null, blockId: string): number {
-  const article = article_of_block(blockId);
+export function placeProgress(chapter: ChapterEntry | null, blockId: string): number {
+  const article = articleOfBlock(blockId);
   if (chapter?.artigos == null || article === null) return 0;
   const [first, last] = chapter.artigos.map((text) => parseInt(text, 10));
   const at = parseInt(article, 10);
@@ -47,15 +47,15 @@ export interface PlaceWords {
   of: string;
 }
 
-export function place_description(chapter: ChapterEntry, blockId: string, w: PlaceWords): string {
+export function placeDescription(chapter: ChapterEntry, blockId: string, w: PlaceWords): string {
   const head = chapter.numero ? `${w.chapter} ${chapter.numero}, ${chapter.titulo}` : chapter.titulo;
-  const article = article_of_block(blockId);
+  const article = articleOfBlock(blockId);
   if (article === null || chapter.artigos === null) return head;
   return `${head} · ${w.article} ${article} ${w.of} ${chapter.artigos[1]}`;
 }
 
 // The chapter a book is at: the place's, else the featured one, else the first.
-export function current_chapter_index(book: BookRecord, place: BookPlace | undefined): number {
+export function currentChapterIndex(book: BookRecord, place: BookPlace | undefined): number {
   const atPlace = place ? book.capitulos.findIndex((entry) => entry.ficheiro === place.capitulo) : -1;
   if (atPlace >= 0) return atPlace;
   const featured = book.capitulos.findIndex((entry) => entry.vivo || entry.id === book.vivo);
@@ -65,7 +65,7 @@ export function current_chapter_index(book: BookRecord, place: BookPlace | undef
 // Narrow and folded, five chapters from two before the current one.
 export const CHAPTERS_SHOWN = 5;
 
-export function chapters_window(count: number, current: number, all: boolean): [number, number] {
+export function chaptersWindow(count: number, current: number, all: boolean): [number, number] {
   if (all) return [0, count];
   const start = Math.max(0, current - 2);
   return [start, Math.min(count, start + CHAPTERS_SHOWN)];

@@ -1,18 +1,18 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { act } from 'react';
 import { mountWithShell, settle, shellForTests, type Mounted } from '../testing/shell-for-tests';
-import { forget_book_states_for_tests, update_book_state } from '../reader/book-state';
-import { load_catalogue, set_library_for_tests } from './catalogue';
+import { forgetBookStatesForTests, updateBookState } from '../reader/book-state';
+import { loadCatalogue, setLibraryForTests } from './catalogue';
 import type { BookRecord, CatalogueModule, ChapterEntry } from './model';
 import LibraryScreen from './LibraryScreen';
-import { entry_panel_state, load_entries, reset_entry_panel_for_tests } from '../ideas/entry-panel';
+import { entryPanelState, loadEntries, resetEntryPanelForTests } from '../ideas/entry-panel';
 import BookScreen from './BookScreen';
 
 let mounted: Mounted | null = null;
 beforeEach(() => {
   localStorage.clear();
-  forget_book_states_for_tests();
-  set_library_for_tests('pt');
+  forgetBookStatesForTests();
+  setLibraryForTests('pt');
 });
 afterEach(() => {
   mounted?.unmount();
@@ -23,10 +23,10 @@ const texts = (root: ParentNode, selector: string) => [...root.querySelectorAll(
 const button = (root: ParentNode, text: string) => [...root.querySelectorAll('button')].find((node) => node.textContent === text);
 const click = (element: Element | undefined) => act(() => (element as HTMLElement).click());
 const place = (livro: string, capitulo: string, bloco: string, em: number) =>
-  update_book_state(livro, (state) => ({ ...state, lugar: { capitulo, bloco, em } }));
+  updateBookState(livro, (state) => ({ ...state, lugar: { capitulo, bloco, em } }));
 
 async function mount(screen: 'library' | 'book', overrides: Parameters<typeof shellForTests>[1] = {}) {
-  await load_catalogue();
+  await loadCatalogue();
   const shell = shellForTests([], overrides);
   mounted = await mountWithShell(shell, screen === 'library' ? <LibraryScreen /> : <BookScreen />);
   await settle();
@@ -45,15 +45,15 @@ describe('the library screen', () => {
   });
 
   it('links a book to its author entry once the entries are loaded, opening it in the entry panel', async () => {
-    reset_entry_panel_for_tests();
+    resetEntryPanelForTests();
     const { container } = await mount('library');
     expect(container.querySelector('.cx-author-link')).toBeNull();
-    await act(() => load_entries());
+    await act(() => loadEntries());
     const link = container.querySelector<HTMLButtonElement>('.cx-author-link')!;
     expect(link.textContent).toBe('The author');
     await click(link);
     await settle();
-    expect(entry_panel_state().id).toBe('marta-quintela');
+    expect(entryPanelState().id).toBe('marta-quintela');
   });
 
   it('resumes the latest place, the earlier book winning a tie', async () => {
@@ -129,14 +129,14 @@ describe('the book screen', () => {
     [6, false],
     [6, true],
   ])('%i chapters, wide %s: "See all" only narrow past five', async (chapters, wide) => {
-    set_library_for_tests('pt', oneBook(chapters));
+    setLibraryForTests('pt', oneBook(chapters));
     const { container } = await mount('book', { ...at('b28'), wide });
     expect(button(container, 'See all the chapters') !== undefined).toBe(!wide && chapters > 5);
     expect(container.querySelectorAll('.cx-chapter-row')).toHaveLength(wide ? chapters : 5);
   });
 
   it('has no "Listen" in the English edition', async () => {
-    set_library_for_tests('en', { ...oneBook(2), livros: [{ ...oneBook(2).livros[0], capitulos: [entry('01', true)] }] });
+    setLibraryForTests('en', { ...oneBook(2), livros: [{ ...oneBook(2).livros[0], capitulos: [entry('01', true)] }] });
     const { container } = await mount('book', at('b28'));
     expect(button(container, 'Start reading')).toBeDefined();
     expect(button(container, 'Listen to the book')).toBeUndefined();

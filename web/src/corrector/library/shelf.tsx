@@ -2,7 +2,7 @@
 // entry links, and whether a screen the library leads to is built yet.
 import words from '../../texts/corrector-words';
 import { SCREENS, type Destination } from '../place';
-import { open_entry } from '../ideas/entry-panel';
+import { openEntry } from '../ideas/entry-panel';
 import type { AuthorEntry } from './catalogue';
 
 // A screen the library points at is offered only once it has its row.
@@ -27,7 +27,7 @@ export function authorLinkText(entries: readonly AuthorEntry[], lastWordOnly: bo
 // Each link opens its entry in the entry panel.
 export function AuthorLinks({ entries, lastWordOnly }: { entries: readonly AuthorEntry[]; lastWordOnly: boolean }) {
   if (entries.length === 0) return null;
-  const open = (id: string, opener: Element) => void open_entry(id, opener);
+  const open = (id: string, opener: Element) => void openEntry(id, opener);
   if (entries.length === 1) {
     return (
       <p className="cx-author-links">

@@ -43,9 +43,9 @@ import {
 import { buildExplanation, type ExplanationPart } from './explanation';
 import { hasStepView } from './line-place';
 import { buildOpenReason, type OpenReason } from './open-reason';
-import { rule_teaching } from '../learn/topics';
+import { ruleTeaching } from '../learn/topics';
 import type { RulePlace } from '../learn/paths';
-import { missingStepSentence, ruleCardOf, rule_topic, smallStepsOf, stepCountSentence, stepLetter, type SmallSteps } from './small-steps';
+import { missingStepSentence, ruleCardOf, ruleTopic, smallStepsOf, stepCountSentence, stepLetter, type SmallSteps } from './small-steps';
 import './lines.css';
 
 export interface LineViewProps {
@@ -214,7 +214,7 @@ export function ExplanationView({ notebookId, marking, exercise, index, fromPage
   const lines = marking.exercises[exercise].lines;
   const line = lines[index];
   const practice = explanation.slip ? sampleExerciseCount(explanation.slip) : 0;
-  const lesson = explanation.slip ? rule_teaching(explanation.slip) : null;
+  const lesson = explanation.slip ? ruleTeaching(explanation.slip) : null;
   const rightKind = line.kind === 'drawn' ? 'drawing' : line.name ? 'point' : 'line';
   // A drawn row is shown on its axes, the right drawing beside it on demand.
   const drawn = line.kind === 'drawn' ? drawnOf(line.text, marking.notation) : null;
@@ -445,7 +445,7 @@ export function StepView({ notebookId, marking, exercise, index }: LineViewProps
   const to = numbers[index] ?? index + 1;
   const next = lines[index + 1];
   const opensNext = next !== undefined && hasStepView(next, w);
-  const topic = rule_topic(steps.rule);
+  const topic = ruleTopic(steps.rule);
   return (
     <NotationProvider notation={marking.notation || null}>
       <article className="cx-lv cx-lv-step">

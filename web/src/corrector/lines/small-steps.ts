@@ -4,7 +4,7 @@
 import type { LinesWords, RuleCard } from '../../texts/corrector/lines';
 import type { RulePlace } from '../learn/paths';
 import type { Topic } from '../learn/model';
-import { rule_teaching } from '../learn/topics';
+import { ruleTeaching } from '../learn/topics';
 import type { Mark } from '../marking/record';
 
 export interface StepPart {
@@ -91,7 +91,7 @@ const RULE_SLIPS: Readonly<Record<string, readonly string[]>> = {
   'both-members': ['one-member', 'sign-not-turned'],
 };
 
-export const slips_breaking = (rule: string): readonly string[] => (Object.hasOwn(RULE_SLIPS, rule) ? RULE_SLIPS[rule] : []);
+export const slipsBreaking = (rule: string): readonly string[] => (Object.hasOwn(RULE_SLIPS, rule) ? RULE_SLIPS[rule] : []);
 
 // "From line M to line N is a single step." or the count of small steps.
 export function stepCountSentence(words: LinesWords, from: number, to: number, count: number): string {
@@ -110,9 +110,9 @@ export const stepLetter = (i: number): string => String.fromCharCode(97 + (i % 2
 
 // The topic and rule to study a rule of the small steps further: the first
 // slip breaking it that a topic teaches.
-export function rule_topic(rule: string, topics?: readonly Topic[]): RulePlace | null {
-  for (const slip of slips_breaking(rule)) {
-    const found = rule_teaching(slip, topics);
+export function ruleTopic(rule: string, topics?: readonly Topic[]): RulePlace | null {
+  for (const slip of slipsBreaking(rule)) {
+    const found = ruleTeaching(slip, topics);
     if (found !== null) return found;
   }
   return null;

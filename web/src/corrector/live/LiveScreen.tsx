@@ -12,10 +12,10 @@ import { base64Of as recordingBase64, canRecord, startRecording, type Recording,
 import { usePageSummaries, useShell } from '../shell';
 import { useViewportWidth } from '../shell/viewport';
 import { NO_OFFERABLE, turnContext, type Offerable } from './context';
-import { stored_page_links } from '../learn/progress';
-import { all_topics } from '../learn/topics';
-import { use_lesson_library } from '../lessons/library';
-import { edition, use_books } from '../library/catalogue';
+import { storedPageLinks } from '../learn/progress';
+import { allTopics } from '../learn/topics';
+import { useLessonLibrary } from '../lessons/library';
+import { edition, useBooks } from '../library/catalogue';
 import { useBookPlaces } from '../reader/book-state';
 import {
   EMPTY_DESK,
@@ -33,7 +33,7 @@ import {
 } from './desk';
 import { readTabMessage, tellTab, type TabMessage } from './desk-messages';
 import { DeskView } from './DeskView';
-import { desk_with_handed, subscribe_handed_place, take_handed_place } from '../reader/live-handoff';
+import { deskWithHanded, subscribeHandedPlace, takeHandedPlace } from '../reader/live-handoff';
 import { ListenStream } from './listening';
 import { CardView, cardShownHere } from './CardView';
 import { PastTalks } from './PastTalks';
@@ -91,8 +91,8 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   const w = words.liveWords;
   const pages = usePageSummaries();
   // What Kelvra may be offered and told of, read when a turn is sent.
-  const lessons = use_lesson_library();
-  const books = use_books();
+  const lessons = useLessonLibrary();
+  const books = useBooks();
   const bookPlaces = useBookPlaces();
   const offerableRef = useRef<Omit<Offerable, 'links'>>(NO_OFFERABLE);
   offerableRef.current = {
@@ -100,7 +100,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
     lessons,
     books,
     bookPlaces,
-    topics: all_topics(),
+    topics: allTopics(),
     language: edition(),
   };
   const viewport = useViewportWidth();
@@ -179,14 +179,14 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
   useEffect(() => {
     if (!deskRead) return undefined;
     const take = () => {
-      const handed = take_handed_place();
+      const handed = takeHandedPlace();
       if (handed === null) return;
-      const { desk: next, reused } = desk_with_handed(deskRef.current, handed);
+      const { desk: next, reused } = deskWithHanded(deskRef.current, handed);
       setDesk(next);
       if (reused !== null && handed.bloco !== undefined) tellTab(frames.current.get(reused)?.contentWindow, reused, 'block', { block: handed.bloco });
     };
     take();
-    return subscribe_handed_place(take);
+    return subscribeHandedPlace(take);
   }, [deskRead]);
   const { loaded, drawn, setDrawn, drawnRef } = useLoadedTabs(desk);
 
@@ -284,7 +284,7 @@ export function LiveScreen({ recorder = startRecording, recordable = canRecord()
       const active = deskRef.current.active;
       if (active !== null && drawnRef.current.has(active)) await askTab(active, 'settle', 'settled', SETTLE_GIVE_UP_MS);
       const pointedAt = active !== null ? stateOf(active).pointed : null;
-      const turn = turnContext(said, deskRef.current, { ...offerableRef.current, links: stored_page_links() }, new Date(), {
+      const turn = turnContext(said, deskRef.current, { ...offerableRef.current, links: storedPageLinks() }, new Date(), {
         event,
         tabs: tabStates.current,
         card: shownCardRef.current?.ref,

@@ -4,14 +4,14 @@
 import type { LiveTurn } from '../../bridge/command-map';
 import words from '../../texts/corrector-words';
 import { isCleanSummary, recentSlips } from '../home/summaries';
-import { learn_progress, slips_of_rule, type PageLinks } from '../learn/progress';
+import { learnProgress, slipsOfRule, type PageLinks } from '../learn/progress';
 import type { Topic } from '../learn/model';
-import { lesson_key, reading_order } from '../lessons/library';
+import { lessonKey, readingOrder } from '../lessons/library';
 import { isItemBlock, type LessonBlock, type LessonLibrary } from '../lessons/model';
-import { book_title } from '../library/catalogue';
+import { bookTitle } from '../library/catalogue';
 import type { BookPlace, BookRecord } from '../library/model';
 import type { PageSummary } from '../page-index';
-import { scene_by_id, scene_title } from '../scenes/catalogue';
+import { sceneById, sceneTitle } from '../scenes/catalogue';
 import type { SceneLanguage } from '../scenes/model';
 import type { Desk, DeskTab } from './desk';
 import { EMPTY_TAB_STATE, viewOfTab, type TabState } from './tab-states';
@@ -112,12 +112,12 @@ interface SeenLesson {
 function lessonsOfSlips(library: LessonLibrary | undefined, slips: ReadonlySet<string>): SeenLesson[] {
   if (library === undefined) return [];
   return library.caminhos.flatMap((path) =>
-    reading_order(path).flatMap((id) => {
+    readingOrder(path).flatMap((id) => {
       const lesson = Object.hasOwn(path.licoes, id) ? path.licoes[id] : undefined;
       if (lesson === undefined) return [];
       const blocks = blocksOf(lesson.blocos);
       const speaks = blocks.some((block) => block.tipo === 'doubter' && typeof block.slip === 'string' && slips.has(block.slip));
-      return speaks ? [{ key: lesson_key(path, id), course: path.curso, path: path.caminho, id, title: lesson.titulo, blocks }] : [];
+      return speaks ? [{ key: lessonKey(path, id), course: path.curso, path: path.caminho, id, title: lesson.titulo, blocks }] : [];
     }),
   );
 }
@@ -135,13 +135,13 @@ export function offeredCards(what: Offerable, now: Date): Card[] {
   const sceneIds = [
     ...lessons.flatMap((lesson) => lesson.blocks.flatMap((block) => (block.tipo === 'scene' && typeof block.id === 'string' ? [block.id] : []))),
     ...what.topics.flatMap((topic) =>
-      topic.lessons.flatMap((rule) => (rule.steps.scene !== undefined && slips_of_rule(rule).some((slip) => slips.has(slip)) ? [rule.steps.scene] : [])),
+      topic.lessons.flatMap((rule) => (rule.steps.scene !== undefined && slipsOfRule(rule).some((slip) => slips.has(slip)) ? [rule.steps.scene] : [])),
     ),
   ];
   const sceneCards = firstOfEach(
     sceneIds.map((id) => {
-      const entry = scene_by_id(id, what.language);
-      return entry === null ? null : card(`scene:${id}`, scene_title(entry, what.language));
+      const entry = sceneById(id, what.language);
+      return entry === null ? null : card(`scene:${id}`, sceneTitle(entry, what.language));
     }),
   );
 
@@ -159,7 +159,7 @@ export function offeredCards(what: Offerable, now: Date): Card[] {
         const book = what.books?.find((one) => one.id === id);
         if (book === undefined) return null;
         const chapter = book.capitulos.find((one) => one.ficheiro === place.capitulo);
-        const title = chapter ? `${book_title(id, book)} · ${chapter.titulo}` : book_title(id, book);
+        const title = chapter ? `${bookTitle(id, book)} · ${chapter.titulo}` : bookTitle(id, book);
         return card(`book:${id}/${place.capitulo}#${place.bloco}`, title);
       }),
   );
@@ -173,7 +173,7 @@ export function offeredCards(what: Offerable, now: Date): Card[] {
 // The topics' rules the student has done, each with the day of the latest
 // clean page of its exercises.
 export function lessonsDone(what: Offerable, now: Date): { lesson: string; title: string; done: string }[] {
-  const progress = learn_progress(what.pages, what.links, now);
+  const progress = learnProgress(what.pages, what.links, now);
   return what.topics.flatMap((topic) =>
     topic.lessons.flatMap((rule) => {
       if (!progress.ruleDone(rule)) return [];

@@ -11,7 +11,7 @@ import { currentLocale, notationOf, wordTableOf } from '../../texts/locales';
 import { ruleToRemember, slipWordsFor } from '../../texts/slips';
 import { SAMPLE_LABEL, type PracticeExercise } from '../content/practice-sample';
 import type { RulePlace } from '../learn/paths';
-import { rule_teaching } from '../learn/topics';
+import { ruleTeaching } from '../learn/topics';
 import { LearnRuleLink } from '../learn/LearnRuleLink';
 import type { PracticePlace } from '../place';
 import type { TakingSource } from '../pages/taking';
@@ -44,7 +44,7 @@ export function PracticeScreen() {
       done={pages === null ? new Set() : exercisesDone(place.slip, pages)}
       rule={ruleToRemember(slipWords, place.slip)}
       footnote={place.from === 'page' ? t.fromPage : t.fromList}
-      lesson={rule_teaching(place.slip)}
+      lesson={ruleTeaching(place.slip)}
     />
   );
 }

@@ -30,7 +30,7 @@ export interface Recogniser {
 export type RecogniserMaker = () => Recogniser;
 
 // Only a platform that names SpeechRecognition offers the microphone.
-export function platform_recogniser(): RecogniserMaker | null {
+export function platformRecogniser(): RecogniserMaker | null {
   const made = (globalThis as { SpeechRecognition?: new () => Recogniser }).SpeechRecognition;
   return typeof made === 'function' ? () => new made() : null;
 }
@@ -45,7 +45,7 @@ export interface QuestionBoxProps {
   lang?: string;
 }
 
-export function QuestionBox({ ask, prepared = [], ready = [], asked = [], onAnswered, recogniser = platform_recogniser(), lang }: QuestionBoxProps) {
+export function QuestionBox({ ask, prepared = [], ready = [], asked = [], onAnswered, recogniser = platformRecogniser(), lang }: QuestionBoxProps) {
   const w = words.questionPanelWords;
   const [text, setText] = useState('');
   const [waiting, setWaiting] = useState(false);

@@ -8,13 +8,13 @@ import { questionContext, type ContextParts, type QuestionContext } from './cont
 export type AskOutcome = { ok: true; resposta: string; pedido: number | null } | { ok: false; refused: string };
 
 // The context as the service reads it; a figure's texts ride on `sobre`.
-export function lesson_ask_context(parts: ContextParts & { figura?: unknown }, question: string): QuestionContext {
+export function lessonAskContext(parts: ContextParts & { figura?: unknown }, question: string): QuestionContext {
   const context = questionContext(parts, question);
   return parts.figura === undefined ? context : { ...context, sobre: { ...context.sobre, figura: parts.figura } as QuestionContext['sobre'] };
 }
 
 // Sends the question; a failed call counts as no connection.
-export async function lesson_ask(invoke: Invoke, contexto: QuestionContext, lugar: string): Promise<AskOutcome> {
+export async function lessonAsk(invoke: Invoke, contexto: QuestionContext, lugar: string): Promise<AskOutcome> {
   let answer: unknown;
   try {
     answer = await invoke('account_lesson_ask', { contexto, lugar });

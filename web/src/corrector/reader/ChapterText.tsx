@@ -7,19 +7,19 @@ import { BookFormula } from '../../math/MathText';
 import words from '../../texts/corrector-words';
 import type { Block, BookRecord, ChapterRecord, MarginEntry, MarginNote, ToolPreset } from '../library/model';
 import type { BookState, ReadingRequest } from './book-state';
-import { add_answer, discover } from './book-actions';
-import { aside_in_text, is_article_heading, named_heading, shown_aside_blocks, tool_presets, type Aside, type ChapterIndex } from './chapter-index';
-import { entry_word_span, highlight_in, marker_offset } from './markers';
+import { addAnswer, discover } from './book-actions';
+import { asideInText, isArticleHeading, namedHeading, shownAsideBlocks, toolPresets, type Aside, type ChapterIndex } from './chapter-index';
+import { entryWordSpan, highlightIn, markerOffset } from './markers';
 import { EntryWord, LearnLink, MarginRibbons, ThreeBooksRibbon } from './MarginLinks';
-import { FigureBlock, Markup, VoiceStoppedBox, formula_parts, plain_text, play_fragment, type VoiceState } from './neighbours';
-import { request_for_block, type BlockAt } from './requests';
-import { article_of_block } from '../library/places';
+import { FigureBlock, Markup, VoiceStoppedBox, formulaParts, plainText, playFragment, type VoiceState } from './neighbours';
+import { requestForBlock, type BlockAt } from './requests';
+import { articleOfBlock } from '../library/places';
 import { Sheet, type SheetWay } from '../sheet/Sheet';
 import type { FigureQuestion } from '../figures/FigureBlock';
 import { ExampleAnswer } from '../sheet/ExampleAnswers';
 import { ExampleMaterial } from '../sheet/ExampleMaterial';
-import { example_target, exercise_target, made_target, type SheetTarget } from '../sheet/sheet-model';
-import { contents_links, gather_table, looks_like_number, type ContentsLink } from './tables';
+import { exampleTarget, exerciseTarget, madeTarget, type SheetTarget } from '../sheet/sheet-model';
+import { contentsLinks, gatherTable, looksLikeNumber, type ContentsLink } from './tables';
 import { ToolPresetRow } from '../tools/ToolsPanel';
 
 export interface OpenSheet {
@@ -78,7 +78,7 @@ const useText = () => useContext(TextContext)!;
 // latest every SECTION_BLOCKS blocks outside an aside or a table.
 export const SECTION_BLOCKS = 60;
 
-export function chapter_sections(chapter: ChapterRecord, index: ChapterIndex): Block[][] {
+export function chapterSections(chapter: ChapterRecord, index: ChapterIndex): Block[][] {
   const sections: Block[][] = [];
   let current: Block[] = [];
   let previous: Block | undefined;
@@ -97,11 +97,11 @@ export function chapter_sections(chapter: ChapterRecord, index: ChapterIndex): B
 }
 
 // The article number each article heading hands to the paragraph after it.
-export function article_numbers(chapter: ChapterRecord, index: ChapterIndex): Map<string, string> {
+export function articleNumbers(chapter: ChapterRecord, index: ChapterIndex): Map<string, string> {
   const numbers = new Map<string, string>();
   let pending: string | null = null;
   for (const block of chapter.blocos) {
-    if (is_article_heading(block)) pending = plain_text(block.texto);
+    if (isArticleHeading(block)) pending = plainText(block.texto);
     else if (pending !== null && block.tipo === 'para' && !index.asideOf.has(block.id)) {
       numbers.set(block.id, pending);
       pending = null;
@@ -114,7 +114,7 @@ export function article_numbers(chapter: ChapterRecord, index: ChapterIndex): Ma
 const CHAPTER_TITLE = /^Capítulo\s+((?:[IVXLCDM]+|\d+)(?:-[A-Za-z]+)?)\.?\s+(.+)$/;
 
 // A chapter's title block read as its numeral and title, when it is written so.
-export function chapter_heading(plain: string): { numeral: string; title: string } | null {
+export function chapterHeading(plain: string): { numeral: string; title: string } | null {
   const named = CHAPTER_TITLE.exec(plain);
   return named ? { numeral: named[1], title: named[2] } : null;
 }
@@ -141,7 +141,7 @@ const isOpenAnswer = (text: ReaderText, block: string, tipo: string) =>
   text.state.respostas.some((answer) => answer.aberta && answer.bloco === block && answer.tipo === tipo && answer.capitulo === text.chapter.ficheiro);
 
 function noteLabel(block: Block, note: MarginNote): string {
-  const about = note.palavras ? plain_text(note.palavras) : [...plain_text(block.texto)].slice(0, 40).join('');
+  const about = note.palavras ? plainText(note.palavras) : [...plainText(block.texto)].slice(0, 40).join('');
   return words.livingBookWords.noteOn(about);
 }
 
@@ -169,10 +169,10 @@ function NoteMarker({ block, at }: { block: Block; at: number }) {
 // left as text; a marker inside a word stands after it.
 type TextCut = { kind: 'note'; at: number; offset: number } | { kind: 'word'; id: string; start: number; end: number };
 
-export function text_cuts(texto: string, notes: readonly MarginNote[], entries: MarginEntry['verbetes']): TextCut[] {
+export function textCuts(texto: string, notes: readonly MarginNote[], entries: MarginEntry['verbetes']): TextCut[] {
   const cuts: TextCut[] = [];
   for (const entry of entries ?? []) {
-    const span = entry_word_span(texto, entry.palavras);
+    const span = entryWordSpan(texto, entry.palavras);
     if (span === null) continue;
     const [start, end] = span;
     const overlaps = cuts.some((cut) => cut.kind === 'word' && start < cut.end && cut.start < end);
@@ -180,7 +180,7 @@ export function text_cuts(texto: string, notes: readonly MarginNote[], entries: 
   }
   const spans = cuts.filter((cut): cut is Extract<TextCut, { kind: 'word' }> => cut.kind === 'word');
   notes.forEach((note, at) => {
-    const offset = marker_offset(texto, note.palavras);
+    const offset = markerOffset(texto, note.palavras);
     const inside = spans.find((word) => word.start < offset && offset < word.end);
     cuts.push({ kind: 'note', at, offset: inside ? inside.end : offset });
   });
@@ -195,12 +195,12 @@ function MarkedText({ block, texto, highlight, withMarkers }: { block: Block; te
   const text = useText();
   const entry = text.chapter.margem[block.id];
   const notes = withMarkers && !text.limpo ? (entry?.notas ?? []) : [];
-  const cuts = text_cuts(texto, notes, entry?.verbetes);
+  const cuts = textCuts(texto, notes, entry?.verbetes);
   if (cuts.length === 0) return <Markup text={texto} highlight={highlight} />;
   const pieces: ReactNode[] = [];
   let from = 0;
   const plain = (to: number) => {
-    if (to > from) pieces.push(<Markup key={`t${from}`} text={texto.slice(from, to)} highlight={highlight_in(highlight, from, to)} />);
+    if (to > from) pieces.push(<Markup key={`t${from}`} text={texto.slice(from, to)} highlight={highlightIn(highlight, from, to)} />);
     from = Math.max(from, to);
   };
   for (const cut of cuts) {
@@ -211,7 +211,7 @@ function MarkedText({ block, texto, highlight, withMarkers }: { block: Block; te
       plain(cut.start);
       pieces.push(
         <EntryWord key={`w${cut.start}`} id={cut.id}>
-          <Markup text={texto.slice(cut.start, cut.end)} highlight={highlight_in(highlight, cut.start, cut.end)} />
+          <Markup text={texto.slice(cut.start, cut.end)} highlight={highlightIn(highlight, cut.start, cut.end)} />
         </EntryWord>,
       );
       from = cut.end;
@@ -288,7 +288,7 @@ function RewrittenBlock({ block, request, rewritten }: { block: Block; request: 
 function Formula({ block, near }: { block: Block; near: boolean }) {
   const text = useText();
   const line = text.index.linhaDe.get(block.id);
-  const parts = formula_parts(block.texto).parts;
+  const parts = formulaParts(block.texto).parts;
   const drawn = (
     <>
       {parts.map((latex, at) =>
@@ -325,7 +325,7 @@ function LineMenu({ block }: { block: Block }) {
   const w = words.livingBookWords;
   const ask = (tipo: 'porque' | 'posso', pergunta: string, linha: number) => {
     if (!isOpenAnswer(text, block.id, tipo)) {
-      add_answer(text.book.id, { capitulo: text.chapter.ficheiro, bloco: block.id, tipo, pergunta, dados: { exemplo: line.example.bloco, linha } });
+      addAnswer(text.book.id, { capitulo: text.chapter.ficheiro, bloco: block.id, tipo, pergunta, dados: { exemplo: line.example.bloco, linha } });
     }
     text.setLineMenu(null);
   };
@@ -368,7 +368,7 @@ function Under({ block }: { block: Block }) {
   return (
     <>
       <NotePopup block={block} />
-      {text.openTool ? <ToolPresetRow presets={tool_presets(text.chapter, text.index, block.id)} onOpen={text.openTool} /> : null}
+      {text.openTool ? <ToolPresetRow presets={toolPresets(text.chapter, text.index, block.id)} onOpen={text.openTool} /> : null}
       {text.wide ? null : <MarginRibbons entry={text.chapter.margem[block.id]} />}
       <ThreeBooksRibbon book={text.book.id} block={block.id} />
       <LineMenu block={block} />
@@ -418,7 +418,7 @@ function TryFirst({ owner }: { owner: string }) {
 function ExampleTools({ opening }: { opening: Block }) {
   const text = useText();
   if (text.limpo) return null;
-  const request = request_for_block(text.state, blockAt(text, opening));
+  const request = requestForBlock(text.state, blockAt(text, opening));
   return (
     <div className="rd-example-tools" data-example-tools={opening.id}>
       {request && request.ligado && (request.modo === 'todos-os-passos' || request.modo === 'mais-exemplos') && text.index.exemplo.has(opening.id) ? (
@@ -426,7 +426,7 @@ function ExampleTools({ opening }: { opening: Block }) {
           bookId={text.book.id}
           request={request}
           example={text.index.exemplo.get(opening.id)!}
-          onSolve={(line) => text.openTarget(made_target(text.book.id, line, true), opening.id)}
+          onSolve={(line) => text.openTarget(madeTarget(text.book.id, line, true), opening.id)}
         />
       ) : null}
       <SheetHere under={opening.id} />
@@ -463,7 +463,7 @@ function AsideBody({ blocks }: { blocks: Block[] }) {
     } else if (block.tipo === 'formula') {
       nodes.push(
         <div key={block.id} className="rd-formula" data-block={block.id}>
-          {formula_parts(block.texto).parts.map((latex, at) => (
+          {formulaParts(block.texto).parts.map((latex, at) => (
             <BookFormula key={at} latex={latex} display />
           ))}
         </div>,
@@ -510,7 +510,7 @@ function QuestionAside({ aside }: { aside: Aside }) {
 
 function FoldedAside({ aside }: { aside: Aside }) {
   const [open, setOpen] = useState(false);
-  const blocks = shown_aside_blocks(aside);
+  const blocks = shownAsideBlocks(aside);
   if (blocks.length === 0) return null;
   return (
     <div className="rd-aside rd-aside-folded" data-aside={aside.kind} data-block={aside.blocks[0].id}>
@@ -531,7 +531,7 @@ export function AsideView({ aside }: { aside: Aside }) {
   if (text.limpo) return null;
   if (aside.kind === 'pergunta-e-resposta') return <QuestionAside aside={aside} />;
   if (aside.kind === 'ligacoes') return <LinksAside aside={aside} />;
-  if (aside_in_text(aside)) {
+  if (asideInText(aside)) {
     return (
       <div className={`rd-aside rd-aside-${aside.kind}`} data-aside={aside.kind} data-block={aside.blocks[0].id}>
         <AsideBody blocks={aside.blocks} />
@@ -546,7 +546,7 @@ export function AsideView({ aside }: { aside: Aside }) {
 const sectionOf = (id: string) => id.split('.').slice(0, 2).join('.');
 
 // The blocks of the aside's section whose margin has ideas or scenes.
-export function linked_blocks(chapter: ChapterRecord, aside: Aside): string[] {
+export function linkedBlocks(chapter: ChapterRecord, aside: Aside): string[] {
   const section = sectionOf(aside.blocks[0].id);
   return chapter.blocos
     .map((block) => block.id)
@@ -556,7 +556,7 @@ export function linked_blocks(chapter: ChapterRecord, aside: Aside): string[] {
 // The connections box: the ribbons of its section, nothing when it has none.
 function LinksAside({ aside }: { aside: Aside }) {
   const text = useText();
-  const blocks = linked_blocks(text.chapter, aside);
+  const blocks = linkedBlocks(text.chapter, aside);
   if (blocks.length === 0) return null;
   return (
     <div className="rd-aside rd-aside-ligacoes" data-aside={aside.kind} data-block={aside.blocks[0].id}>
@@ -573,7 +573,7 @@ export function MarginAside({ aside }: { aside: Aside }) {
   return (
     <div className="rd-margin-aside" data-aside={aside.kind}>
       <div className="rd-aside-label">{kindLabel(aside.kind)}</div>
-      <AsideBody blocks={shown_aside_blocks(aside)} />
+      <AsideBody blocks={shownAsideBlocks(aside)} />
     </div>
   );
 }
@@ -582,11 +582,11 @@ export function MarginAside({ aside }: { aside: Aside }) {
 
 function TableView({ blocks }: { blocks: Block[] }) {
   const text = useText();
-  const table = gather_table(blocks);
-  const headers = table.body.map((row) => (row.length > 1 && !looks_like_number(row[0]) ? row[0] : null));
-  const heading = named_heading(text.chapter, text.index, blocks[0].id);
-  const links = contents_links(
-    headers.map((header) => (header === null ? '' : plain_text(header))),
+  const table = gatherTable(blocks);
+  const headers = table.body.map((row) => (row.length > 1 && !looksLikeNumber(row[0]) ? row[0] : null));
+  const heading = namedHeading(text.chapter, text.index, blocks[0].id);
+  const links = contentsLinks(
+    headers.map((header) => (header === null ? '' : plainText(header))),
     heading,
     text.book.capitulos,
   );
@@ -641,7 +641,7 @@ function TableView({ blocks }: { blocks: Block[] }) {
 
 function ChapterTitle({ block }: { block: Block }) {
   const text = useText();
-  const named = chapter_heading(plain_text(block.texto));
+  const named = chapterHeading(plainText(block.texto));
   const eyebrow = named ? words.bookPageWords.chapterEyebrow(named.numeral) : (text.book.capitulos[text.ci]?.titulo ?? '');
   return (
     <header className="rd-chapter-head" data-block={block.id}>
@@ -655,7 +655,7 @@ function ChapterTitle({ block }: { block: Block }) {
 export function openExampleSheet(text: ReaderText, opening: string, way?: SheetWay): void {
   const example = text.index.exemplo.get(opening);
   if (!example) return;
-  text.openTarget(example_target(text.book.id, example, article_of_block(opening) ?? undefined), opening, way);
+  text.openTarget(exampleTarget(text.book.id, example, articleOfBlock(opening) ?? undefined), opening, way);
 }
 
 // In the narrow layout the sheet stands under its exercise or example.
@@ -669,7 +669,7 @@ function SheetHere({ under }: { under: string }) {
 export function ReaderSheet({ text, open }: { text: ReaderText; open: OpenSheet }) {
   const nextExercise = (id: string) => {
     const block = text.chapter.blocos[text.index.ordem.get(id) ?? -1];
-    const target = block ? exercise_target(text.book.id, text.chapter, block) : null;
+    const target = block ? exerciseTarget(text.book.id, text.chapter, block) : null;
     if (target) text.openTarget(target, id);
   };
   return (
@@ -695,7 +695,7 @@ function Exercise({ block }: { block: Block }) {
           className="rd-chip rd-solve"
           data-solve={block.id}
           onClick={() => {
-            const target = exercise_target(text.book.id, text.chapter, block);
+            const target = exerciseTarget(text.book.id, text.chapter, block);
             if (target) text.openTarget(target, block.id);
           }}
         >
@@ -715,7 +715,7 @@ interface BlockProps {
 
 function PressableText({ block, articleNumber, className }: { block: Block; articleNumber?: string; className: string }) {
   const text = useText();
-  const request = request_for_block(text.state, blockAt(text, block));
+  const request = requestForBlock(text.state, blockAt(text, block));
   const entry: MarginEntry | undefined = text.chapter.margem[block.id];
   const rewritten = request ? entry?.modos?.[request.modo as keyof NonNullable<MarginEntry['modos']>] : undefined;
   const onClick = (event: MouseEvent) => {
@@ -745,7 +745,7 @@ function BlockView({ block, near, articleNumber }: BlockProps) {
     case 'title':
       return <ChapterTitle block={block} />;
     case 'heading':
-      if (is_article_heading(block)) return <a className="rd-article-anchor" data-block={block.id} aria-hidden="true" />;
+      if (isArticleHeading(block)) return <a className="rd-article-anchor" data-block={block.id} aria-hidden="true" />;
       return (
         <h2 className="rd-heading" data-block={block.id}>
           <Markup text={block.texto} />
@@ -810,7 +810,7 @@ function listenHowToRead(text: ReaderText, block: Block) {
     referencias: [],
     vozes: voices,
   };
-  play_fragment(record, text.book.id, [block.id]);
+  playFragment(record, text.book.id, [block.id]);
 }
 
 function hiddenBy(text: ReaderText, block: Block): string | null {

@@ -2,9 +2,9 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { BookRecord } from '../library/model';
 import { scriptedCommands } from '../testing/scripted-commands';
 import { buttonNamed, click, mountScreen, type MountedScreen } from '../testing/mount-screen';
-import { add_answer, add_request, set_answer_open, set_request_on, set_request_reach } from './book-actions';
-import { book_state, forget_book_states_for_tests } from './book-state';
-import { set_library_for_tests } from './neighbours';
+import { addAnswer, addRequest, setAnswerOpen, setRequestOn, setRequestReach } from './book-actions';
+import { bookState, forgetBookStatesForTests } from './book-state';
+import { setLibraryForTests } from './neighbours';
 import Diary from './Diary';
 
 const book: BookRecord = {
@@ -24,8 +24,8 @@ let screen: MountedScreen | null = null;
 
 beforeEach(() => {
   localStorage.clear();
-  forget_book_states_for_tests();
-  set_library_for_tests('en', { livros: [book], capitulos: {}, aprendido: {} });
+  forgetBookStatesForTests();
+  setLibraryForTests('en', { livros: [book], capitulos: {}, aprendido: {} });
 });
 
 afterEach(() => {
@@ -41,11 +41,11 @@ describe('reading diary', () => {
   });
 
   it('switches lasting requests, holds them in the authors\' view, and leads back to a place', async () => {
-    const request = add_request('b28', { capitulo: '08', bloco: 'viii.12.3', ci: 0, bi: 40, modo: 'mais-curta' });
-    set_request_reach('b28', request.id, 'adiante');
-    set_request_on('b28', request.id, false);
-    const answer = add_answer('b28', { capitulo: '08', bloco: 'viii.2', tipo: 'e-se', pergunta: 'What if…?', dados: {} });
-    set_answer_open('b28', answer.id, false);
+    const request = addRequest('b28', { capitulo: '08', bloco: 'viii.12.3', ci: 0, bi: 40, modo: 'mais-curta' });
+    setRequestReach('b28', request.id, 'adiante');
+    setRequestOn('b28', request.id, false);
+    const answer = addAnswer('b28', { capitulo: '08', bloco: 'viii.2', tipo: 'e-se', pergunta: 'What if…?', dados: {} });
+    setAnswerOpen('b28', answer.id, false);
     screen = await mountScreen(Diary, { screen: 'diario', depth: 1, livro: 'b28' }, scriptedCommands());
     const { container } = screen;
     const row = container.querySelector<HTMLElement>(`[data-request="${request.id}"]`)!;
@@ -57,7 +57,7 @@ describe('reading diary', () => {
     await click(buttonNamed(container, 'Back to your changes'));
 
     await click(container.querySelector<HTMLElement>(`[data-entry="${answer.id}"]`)!);
-    expect(book_state('b28').respostas[0].aberta).toBe(true);
+    expect(bookState('b28').respostas[0].aberta).toBe(true);
     expect(screen.moves.at(-1)?.to).toEqual({ screen: 'leitor', livro: 'b28', capitulo: '08', bloco: 'viii.2' });
   });
 });

@@ -5,11 +5,11 @@ import words, { type CalendarDate } from '../../texts/corrector-words';
 import { BackBar } from '../shell/BackBar';
 import { useShell } from '../shell';
 import type { BookRecord } from '../library/model';
-import { set_answer_open, set_author_view, set_request_on } from './book-actions';
+import { setAnswerOpen, setAuthorView, setRequestOn } from './book-actions';
 import { useBookState, type ReadingRequest } from './book-state';
-import { diary_days, type DiaryEntry } from './diary';
-import { StopSwitch, article_of_block, book_title, use_books } from './neighbours';
-import { is_example_mode } from './requests';
+import { diaryDays, type DiaryEntry } from './diary';
+import { StopSwitch, articleOfBlock, bookTitle, useBooks } from './neighbours';
+import { isExampleMode } from './requests';
 import { ReachPicker } from './RequestSheet';
 import './reader.css';
 
@@ -24,7 +24,7 @@ const partsOf = (date: Date): CalendarDate => ({
 export default function Diary() {
   const shell = useShell();
   const livro = shell.place.screen === 'diario' ? shell.place.livro : '';
-  const book = use_books()?.find((one) => one.id === livro);
+  const book = useBooks()?.find((one) => one.id === livro);
   if (!book) return <div className="cx-screen" aria-busy="true" />;
   return <DiaryView book={book} />;
 }
@@ -46,31 +46,31 @@ function DiaryView({ book }: { book: BookRecord }) {
 
   const placed = state.lugar ? book.capitulos.find((entry) => entry.ficheiro === state.lugar!.capitulo) : undefined;
   const shownChapter = placed ?? book.capitulos.find((entry) => entry.vivo || entry.id === book.vivo);
-  const eyebrow = shownChapter?.numero ? `${book_title(book.id, book)} · ${w.chapter(shownChapter.numero)}` : book_title(book.id, book);
+  const eyebrow = shownChapter?.numero ? `${bookTitle(book.id, book)} · ${w.chapter(shownChapter.numero)}` : bookTitle(book.id, book);
 
   const lasting = state.pedidos.filter((request) => request.alcance !== 'aqui');
-  const days = diary_days(state, new Date());
+  const days = diaryDays(state, new Date());
   const picked = picking === null ? undefined : state.pedidos.find((request) => request.id === picking);
 
   const reachLink = (request: ReadingRequest) => {
-    const article = article_of_block(request.bloco);
+    const article = articleOfBlock(request.bloco);
     return `${lw.reaches[request.alcance]}${article !== null ? w.fromArticle(article) : ''} ▾`;
   };
 
   const open = (entry: DiaryEntry) => {
     const at = entry.kind === 'request' ? entry.request : entry.answer;
-    if (entry.kind === 'request') set_request_on(book.id, entry.request.id, true);
-    else set_answer_open(book.id, entry.answer.id, true);
+    if (entry.kind === 'request') setRequestOn(book.id, entry.request.id, true);
+    else setAnswerOpen(book.id, entry.answer.id, true);
     shell.go_to({ screen: 'leitor', livro: book.id, capitulo: at.capitulo, bloco: at.bloco });
   };
 
   const lineOf = (entry: DiaryEntry): string => {
     const at = entry.kind === 'request' ? entry.request : entry.answer;
-    const article = article_of_block(at.bloco);
+    const article = articleOfBlock(at.bloco);
     const parts = [article !== null ? w.article(article) : w.noArticle];
     if (entry.kind === 'request') {
       const { request } = entry;
-      parts.push(is_example_mode(request.modo) ? w.examples : w.sentenceChanged, lw.reaches[request.alcance].toLocaleLowerCase());
+      parts.push(isExampleMode(request.modo) ? w.examples : w.sentenceChanged, lw.reaches[request.alcance].toLocaleLowerCase());
       if (!request.ligado) parts.push(w.off);
     } else if (entry.answer.resumo !== '') parts.push(entry.answer.resumo);
     return parts.join(' · ');
@@ -91,13 +91,13 @@ function DiaryView({ book }: { book: BookRecord }) {
             <button type="button" className="rd-reach-pill" onClick={() => setPicking(request.id)}>
               {reachLink(request)}
             </button>
-            <Switch on={request.ligado} disabled={state.autor} label={lw.modes[request.modo]} onChange={(on) => set_request_on(book.id, request.id, on)} />
+            <Switch on={request.ligado} disabled={state.autor} label={lw.modes[request.modo]} onChange={(on) => setRequestOn(book.id, request.id, on)} />
           </div>
         ))}
         <div className="rd-diary-switch">
           <StopSwitch />
         </div>
-        <button type="button" className="rd-bar-button" data-authors-view={state.autor ? 'on' : 'off'} onClick={() => set_author_view(book.id, !state.autor)}>
+        <button type="button" className="rd-bar-button" data-authors-view={state.autor ? 'on' : 'off'} onClick={() => setAuthorView(book.id, !state.autor)}>
           {state.autor ? w.backToChanges : w.authorsView}
         </button>
         <p className="rd-diary-note">{w.notLost}</p>

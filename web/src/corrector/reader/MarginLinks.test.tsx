@@ -1,13 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { BookRecord, ChapterRecord, MarginEntry } from '../library/model';
 import type { Idea } from '../ideas/model';
-import { IDEA_ENTRY_PREFIX, connect_entry_panel, entry_panel_state, register_entries, reset_entry_panel_for_tests } from '../ideas/entry-panel';
-import { set_map_for_tests } from '../ideas/map';
-import { set_lesson_library_for_tests } from '../lessons/library';
+import { IDEA_ENTRY_PREFIX, connectEntryPanel, entryPanelState, registerEntries, resetEntryPanelForTests } from '../ideas/entry-panel';
+import { setMapForTests } from '../ideas/map';
+import { setLessonLibraryForTests } from '../lessons/library';
 import { scriptedCommands } from '../testing/scripted-commands';
 import { buttonNamed, click, mountScreen, settle, type MountedScreen } from '../testing/mount-screen';
-import { forget_book_states_for_tests } from './book-state';
-import { set_library_for_tests } from './neighbours';
+import { forgetBookStatesForTests } from './book-state';
+import { setLibraryForTests } from './neighbours';
 import Reader from './Reader';
 
 const book: BookRecord = {
@@ -66,8 +66,8 @@ function chapterWith(margem: Record<string, MarginEntry>, extra: ChapterRecord['
 let screen: MountedScreen | null = null;
 
 async function open(chapter: ChapterRecord, { links = 2, wide = false } = {}) {
-  set_library_for_tests('en', { livros: [book], capitulos: { 'b28/08': async () => chapter }, aprendido: {} });
-  set_map_for_tests({ resumo: {} as never, ideias: { same: async () => idea(links) }, mosaicos: {}, busca: async () => [] });
+  setLibraryForTests('en', { livros: [book], capitulos: { 'b28/08': async () => chapter }, aprendido: {} });
+  setMapForTests({ resumo: {} as never, ideias: { same: async () => idea(links) }, mosaicos: {}, busca: async () => [] });
   screen = await mountScreen(Reader, { screen: 'leitor', depth: 1, livro: 'b28', capitulo: '08' }, scriptedCommands(), { wide });
   await settle();
   return screen;
@@ -78,11 +78,11 @@ const ribbons = (container: HTMLElement) =>
 
 beforeEach(() => {
   localStorage.clear();
-  forget_book_states_for_tests();
-  reset_entry_panel_for_tests();
-  connect_entry_panel({ hold: null, ideaEntry: (one) => ({ id: `${IDEA_ENTRY_PREFIX}${one.id}`, titulo: one.nome, tipo: 'ideia' }) });
-  register_entries([{ id: 'balanca-de-pratos', titulo: 'The two-pan balance', tipo: 'objeto' }]);
-  set_lesson_library_for_tests({
+  forgetBookStatesForTests();
+  resetEntryPanelForTests();
+  connectEntryPanel({ hold: null, ideaEntry: (one) => ({ id: `${IDEA_ENTRY_PREFIX}${one.id}`, titulo: one.nome, tipo: 'ideia' }) });
+  registerEntries([{ id: 'balanca-de-pratos', titulo: 'The two-pan balance', tipo: 'objeto' }]);
+  setLessonLibraryForTests({
     caminhos: [
       {
         curso: 'algebra',
@@ -100,8 +100,8 @@ beforeEach(() => {
 afterEach(() => {
   screen?.unmount();
   screen = null;
-  set_map_for_tests(null);
-  set_lesson_library_for_tests(null);
+  setMapForTests(null);
+  setLessonLibraryForTests(null);
 });
 
 describe('the ribbons under a block', () => {
@@ -120,7 +120,7 @@ describe('the ribbons under a block', () => {
     const { container } = await open(chapterWith({ 'viii.1.1': { ideias: ['same'] } }));
     await click(container.querySelector<HTMLElement>('[data-idea-ribbon="same"]')!);
     await settle();
-    expect(entry_panel_state().id).toBe('ideia:same');
+    expect(entryPanelState().id).toBe('ideia:same');
   });
 
   it.each<[string, object | undefined]>([
@@ -174,7 +174,7 @@ describe('the text', () => {
     expect(word.querySelector('strong')).not.toBeNull();
     await click(word);
     await settle();
-    expect(entry_panel_state().id).toBe('balanca-de-pratos');
+    expect(entryPanelState().id).toBe('balanca-de-pratos');
     // Pressing the word opens no request sheet.
     expect(document.body.textContent).not.toContain('What do you want from this sentence?');
 
@@ -189,12 +189,12 @@ describe('the text', () => {
     ['one author entry', ['Marta Quintela'], 'The author'],
     ['several author entries', ['Marta Quintela', 'Rui Lobo'], 'Marta Quintela and Rui Lobo'],
   ])('starts the first chapter with %s', async (_name, titles, line) => {
-    register_entries(titles.map((titulo, at) => ({ id: `author-${at}`, titulo, tipo: 'autor' as const, livros: ['b28'] })));
+    registerEntries(titles.map((titulo, at) => ({ id: `author-${at}`, titulo, tipo: 'autor' as const, livros: ['b28'] })));
     const { container } = await open(chapterWith({}));
     const links = container.querySelector<HTMLElement>('[data-author-entries]')!;
     expect(links.textContent).toBe(line);
     await click(links.querySelector<HTMLElement>('button')!);
     await settle();
-    expect(entry_panel_state().id).toBe('author-0');
+    expect(entryPanelState().id).toBe('author-0');
   });
 });

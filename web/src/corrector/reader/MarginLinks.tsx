@@ -4,51 +4,51 @@
 // shown in three books.
 import type { MouseEvent, ReactNode } from 'react';
 import words from '../../texts/corrector-words';
-import { open_entry, open_idea_entry } from '../ideas/entry-panel';
-import { use_idea } from '../ideas/map';
-import { lesson_at, topic_at } from '../ideas/places';
-import { load_lesson_library, lesson_of } from '../lessons/library';
+import { openEntry, openIdeaEntry } from '../ideas/entry-panel';
+import { useIdea } from '../ideas/map';
+import { lessonAt, topicAt } from '../ideas/places';
+import { loadLessonLibrary, lessonOf } from '../lessons/library';
 import type { MarginEntry } from '../library/model';
 import type { Destination } from '../place';
-import { SceneRibbons, scene_ribbons } from '../scenes/SceneRibbons';
+import { SceneRibbons, sceneRibbons } from '../scenes/SceneRibbons';
 import { useShell } from '../shell';
 
 // The blocks whose proposition the three-books screen moves.
 const THREE_BOOKS_BLOCK = /(?:prop32|q13)$/;
 
-export const opens_three_books = (block: string) => THREE_BOOKS_BLOCK.test(block);
+export const opensThreeBooks = (block: string) => THREE_BOOKS_BLOCK.test(block);
 
 const hasNotes = (entry: MarginEntry | undefined) => (entry?.notas?.length ?? 0) > 0;
 
 // A block has something for the margin panel when its entry has notes,
 // scenes the catalogue knows, ideas or lessons.
-export function has_margin_links(entry: MarginEntry | undefined): boolean {
+export function hasMarginLinks(entry: MarginEntry | undefined): boolean {
   if (entry === undefined) return false;
-  return hasNotes(entry) || scene_ribbons(entry.cenas).length > 0 || (entry.ideias?.length ?? 0) > 0 || (entry.aprender?.length ?? 0) > 0;
+  return hasNotes(entry) || sceneRibbons(entry.cenas).length > 0 || (entry.ideias?.length ?? 0) > 0 || (entry.aprender?.length ?? 0) > 0;
 }
 
 // A lesson key names a path lesson ("course/path/lesson") or else a topic,
 // optionally with "/" and a rule; null when it names neither.
-export async function lesson_key_place(key: string): Promise<Destination | null> {
-  const library = await load_lesson_library().catch(() => undefined);
-  return library !== undefined && lesson_of(key, library) !== null ? lesson_at(key) : topic_at(key);
+export async function lessonKeyPlace(key: string): Promise<Destination | null> {
+  const library = await loadLessonLibrary().catch(() => undefined);
+  return library !== undefined && lessonOf(key, library) !== null ? lessonAt(key) : topicAt(key);
 }
 
 function useGoToLesson(): (key: string) => void {
   const shell = useShell();
   return (key) =>
-    void lesson_key_place(key).then((to) => {
+    void lessonKeyPlace(key).then((to) => {
       if (to !== null) shell.go_to(to);
     });
 }
 
 function IdeaRibbon({ id }: { id: string }) {
-  const idea = use_idea(id);
+  const idea = useIdea(id);
   // An idea the edition's map lacks has no ribbon; while it loads the
   // ribbon stands without its count.
   if (idea === null) return null;
   return (
-    <button type="button" className="rd-ribbon rd-idea-ribbon" data-idea-ribbon={id} onClick={(event) => void open_idea_entry(id, event.currentTarget)}>
+    <button type="button" className="rd-ribbon rd-idea-ribbon" data-idea-ribbon={id} onClick={(event) => void openIdeaEntry(id, event.currentTarget)}>
       {words.livingBookWords.ideaElsewhere(idea?.ligacoes.length ?? 0)}
     </button>
   );
@@ -95,7 +95,7 @@ export function MarginRibbons({ entry }: { entry: MarginEntry | undefined }) {
 // shows this ribbon's place, and a context read in each of thousands of
 // blocks would draw them all again whenever the shell changes.
 export function ThreeBooksRibbon({ book, block }: { book: string; block: string }) {
-  return opens_three_books(block) ? <ThreeBooksButton book={book} block={block} /> : null;
+  return opensThreeBooks(block) ? <ThreeBooksButton book={book} block={block} /> : null;
 }
 
 function ThreeBooksButton({ book, block }: { book: string; block: string }) {
@@ -114,7 +114,7 @@ export const STEADY_FRAMES = 2;
 
 // Opening the entry panel beside the text reflows it; the scrolling column
 // moves so the pressed word stays where it was on the screen.
-export function keep_steady(element: HTMLElement, opening: Promise<unknown>): void {
+export function keepSteady(element: HTMLElement, opening: Promise<unknown>): void {
   const scroller = element.closest<HTMLElement>('.rd-scroll');
   if (scroller === null) return;
   const top = element.getBoundingClientRect().top;
@@ -131,7 +131,7 @@ export function keep_steady(element: HTMLElement, opening: Promise<unknown>): vo
 export function EntryWord({ id, children }: { id: string; children: ReactNode }) {
   const open = (event: MouseEvent<HTMLButtonElement>) => {
     const element = event.currentTarget;
-    keep_steady(element, open_entry(id, element));
+    keepSteady(element, openEntry(id, element));
   };
   return (
     <button type="button" className="rd-entry-word" data-entry-word={id} onClick={open}>

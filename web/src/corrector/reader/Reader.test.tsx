@@ -3,8 +3,8 @@ import { act } from 'react';
 import type { BookRecord, ChapterRecord } from '../library/model';
 import { scriptedCommands } from '../testing/scripted-commands';
 import { buttonNamed, click, mountScreen, settle, type MountedScreen } from '../testing/mount-screen';
-import { book_state, forget_book_states_for_tests } from './book-state';
-import { set_library_for_tests } from './neighbours';
+import { bookState, forgetBookStatesForTests } from './book-state';
+import { setLibraryForTests } from './neighbours';
 import { TabReporter } from '../live/tab-reports';
 import { KEYS } from '../../storage/disk';
 import Reader from './Reader';
@@ -62,8 +62,8 @@ let screen: MountedScreen | null = null;
 
 beforeEach(() => {
   localStorage.clear();
-  forget_book_states_for_tests();
-  set_library_for_tests('en', { livros: [book], capitulos: { 'b28/08': async () => chapter }, aprendido: {} });
+  forgetBookStatesForTests();
+  setLibraryForTests('en', { livros: [book], capitulos: { 'b28/08': async () => chapter }, aprendido: {} });
 });
 
 afterEach(() => {
@@ -99,8 +99,8 @@ describe('reader', () => {
     expect(document.body.textContent).toContain('You asked for this sentence shorter. Tell the book how far.');
     await click(document.body.querySelector<HTMLElement>('[data-reach="adiante"]')!);
     await click(buttonNamed(document.body, 'Done'));
-    expect(book_state('b28').alcance).toBe('adiante');
-    expect(book_state('b28').pedidos[0].alcance).toBe('adiante');
+    expect(bookState('b28').alcance).toBe('adiante');
+    expect(bookState('b28').pedidos[0].alcance).toBe('adiante');
     expect(block(container, 'viii.1.3')!.textContent).toContain('Top and bottom.');
   });
 
@@ -111,9 +111,9 @@ describe('reader', () => {
     await click(buttonNamed(container, 'Open a step'));
     expect(block(container, 'viii.2.2')).not.toBeNull();
     expect(block(container, 'viii.2.3')).toBeNull();
-    expect(book_state('b28').descobertos).toEqual([]);
+    expect(bookState('b28').descobertos).toEqual([]);
     await click(buttonNamed(container, 'Open a step'));
-    expect(book_state('b28').descobertos).toEqual(['viii.2.1']);
+    expect(bookState('b28').descobertos).toEqual(['viii.2.1']);
     expect(container.querySelector('[data-try]')).toBeNull();
     expect(block(container, 'viii.2.4')).not.toBeNull();
     // The example's tools follow its last line.
@@ -124,7 +124,7 @@ describe('reader', () => {
     const container = await open();
     expect(container.querySelector('[data-reader="b28/08"]')).not.toBeNull();
     await act(async () => new Promise((resolve) => setTimeout(resolve, 900)));
-    expect(book_state('b28').lugar?.bloco).toBe('viii.0');
+    expect(bookState('b28').lugar?.bloco).toBe('viii.0');
   });
 });
 
@@ -159,7 +159,7 @@ describe('a long chapter', () => {
       blocos.push({ id: `viii.${a}.1`, tipo: 'para', texto: `Paragraph ${a}.` });
     }
     const long: ChapterRecord = { ...chapter, blocos, margem: {}, exemplos: [] };
-    set_library_for_tests('en', { livros: [book], capitulos: { 'b28/08': async () => long }, aprendido: {} });
+    setLibraryForTests('en', { livros: [book], capitulos: { 'b28/08': async () => long }, aprendido: {} });
     screen = await mountScreen(Reader, { screen: 'leitor', depth: 1, livro: 'b28', capitulo: '08', bloco: 'viii.25.1' }, scriptedCommands());
     await settle();
     const { container } = screen;
@@ -193,7 +193,7 @@ describe('the sheet beside the page', () => {
     });
 
   const mountWith = async (wide: boolean) => {
-    set_library_for_tests('en', { livros: [book], capitulos: { 'b28/08': async () => withExercises }, aprendido: {} });
+    setLibraryForTests('en', { livros: [book], capitulos: { 'b28/08': async () => withExercises }, aprendido: {} });
     screen = await mountScreen(Reader, { screen: 'leitor', depth: 1, livro: 'b28', capitulo: '08' }, marker(), { wide });
     await settle();
     return screen.container;
@@ -222,7 +222,7 @@ describe('the sheet beside the page', () => {
     await act(async () => input.dispatchEvent(new Event('input', { bubbles: true })));
     await click(buttonNamed(exercise, 'Add the line'));
     await settle();
-    expect(book_state('b28').feitos['viii.3.3']).toBe('certo');
+    expect(bookState('b28').feitos['viii.3.3']).toBe('certo');
     expect(block(container, 'viii.3.3')!.querySelector('.rd-exercise-state.rd-right')).not.toBeNull();
     expect(block(container, 'viii.3.3')!.querySelector('[data-solve]')).toBeNull();
   });
@@ -252,7 +252,7 @@ describe('a question to a sentence', () => {
     expect(sent.contexto.pergunta).toBe('«A fraction is a quotient of two numbers.» Why a quotient?');
     expect(sent.contexto.licao.id).toBe('b28/08');
     expect(document.body.querySelector('[data-question-answer] .katex')).not.toBeNull();
-    expect(book_state('b28').respostas[0]).toMatchObject({ tipo: 'frase', pergunta: 'Why a quotient?', dados: { resposta: 'Because $6 = 3 \\cdot 2$.', pedido: 9 } });
+    expect(bookState('b28').respostas[0]).toMatchObject({ tipo: 'frase', pergunta: 'Why a quotient?', dados: { resposta: 'Because $6 = 3 \\cdot 2$.', pedido: 9 } });
   });
 });
 
@@ -273,7 +273,7 @@ describe('tools', () => {
   };
 
   const mountWith = async (wide: boolean) => {
-    set_library_for_tests('en', { livros: [book], capitulos: { 'b28/08': async () => withPresets }, aprendido: {} });
+    setLibraryForTests('en', { livros: [book], capitulos: { 'b28/08': async () => withPresets }, aprendido: {} });
     screen = await mountScreen(Reader, { screen: 'leitor', depth: 1, livro: 'b28', capitulo: '08' }, scriptedCommands(), { wide });
     await settle();
     return screen.container;

@@ -7,27 +7,27 @@ import { KEYS, readLiveBookView, writeLocal } from '../../storage/disk';
 import type { Block, BookRecord, ChapterRecord, ToolPreset } from '../library/model';
 import type { ReaderPlace } from '../place';
 import { useShell } from '../shell';
-import { set_place } from './book-actions';
+import { setPlace } from './book-actions';
 import { useBookState, type ReadingRequest } from './book-state';
-import { build_chapter_index } from './chapter-index';
-import { ChapterText, ReaderSheet, article_numbers, openExampleSheet, chapter_sections, type OpenNote, type ReaderText, type SpokenPlace } from './ChapterText';
+import { buildChapterIndex } from './chapter-index';
+import { ChapterText, ReaderSheet, articleNumbers, openExampleSheet, chapterSections, type OpenNote, type ReaderText, type SpokenPlace } from './ChapterText';
 import { FigureAsk } from '../sheet/FigureAsk';
 import type { FigureQuestion } from '../figures/FigureBlock';
-import { hand_to_live } from './live-handoff';
+import { handToLive } from './live-handoff';
 import {
   VoicePanel,
-  book_authors_entries,
-  book_look,
-  book_title,
-  play_chapter,
-  sample_line,
+  bookAuthorsEntries,
+  bookLook,
+  bookTitle,
+  playChapter,
+  sampleLine,
   setVoiceInvoke,
-  use_books,
-  use_chapter,
+  useBooks,
+  useChapter,
   useVoiceState,
 } from './neighbours';
 import { AuthorLinks } from '../library/shelf';
-import { ColumnBorder, ContentsPanel, MarginPanel, contents_items, item_at, margin_items } from './ReaderPanels';
+import { ColumnBorder, ContentsPanel, MarginPanel, contentsItems, itemAt, marginItems } from './ReaderPanels';
 import { ReachPicker, RequestSheet } from './RequestSheet';
 import type { ContentsLink } from './tables';
 import { ToolsPanel, type ToolOpening } from '../tools/ToolsPanel';
@@ -47,9 +47,9 @@ export const DESK_BLOCK_ID = /^[\w.-]{1,80}$/;
 export default function Reader() {
   const shell = useShell();
   const place = shell.place.screen === 'leitor' ? shell.place : null;
-  const books = use_books();
+  const books = useBooks();
   const book = place ? books?.find((one) => one.id === place.livro) : undefined;
-  const chapter = use_chapter(place?.livro ?? '', book ? place?.capitulo : undefined);
+  const chapter = useChapter(place?.livro ?? '', book ? place?.capitulo : undefined);
   const { invoke } = shell;
   useEffect(() => setVoiceInvoke(invoke), [invoke]);
   // A book the catalogue lacks shows an empty page; a chapter still loading
@@ -63,16 +63,16 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   const shell = useShell();
   const w = words.bookReaderWords;
   const inDesk = Boolean(shell.deskTab);
-  const index = useMemo(() => build_chapter_index(chapter), [chapter]);
-  const sections = useMemo(() => chapter_sections(chapter, index), [chapter, index]);
+  const index = useMemo(() => buildChapterIndex(chapter), [chapter]);
+  const sections = useMemo(() => chapterSections(chapter, index), [chapter, index]);
   const sectionOf = useMemo(() => {
     const map = new Map<string, number>();
     sections.forEach((blocks, at) => blocks.forEach((block) => map.set(block.id, at)));
     return map;
   }, [sections]);
-  const numbers = useMemo(() => article_numbers(chapter, index), [chapter, index]);
-  const contents = useMemo(() => contents_items(chapter, index), [chapter, index]);
-  const margins = useMemo(() => margin_items(chapter, index), [chapter, index]);
+  const numbers = useMemo(() => articleNumbers(chapter, index), [chapter, index]);
+  const contents = useMemo(() => contentsItems(chapter, index), [chapter, index]);
+  const margins = useMemo(() => marginItems(chapter, index), [chapter, index]);
   const ci = book.capitulos.findIndex((entry) => entry.ficheiro === chapter.ficheiro);
   const entry = book.capitulos[ci];
   // The book's state and the voice's place, kept as one value while they
@@ -120,7 +120,7 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   useEffect(() => {
     if (current === null) return undefined;
     const timer = setTimeout(() => {
-      set_place(book.id, chapter.ficheiro, current);
+      setPlace(book.id, chapter.ficheiro, current);
       // The desk around a tab keeps the block in view, to bring it back.
       reports?.scrolled(scroller.current?.scrollTop ?? 0, current);
     }, PLACE_STORED_AFTER_MS);
@@ -144,7 +144,7 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   }, []);
 
   useEffect(() => {
-    if (place.ouvir && entry?.voz) play_chapter(chapter, book.id, place.bloco);
+    if (place.ouvir && entry?.voz) playChapter(chapter, book.id, place.bloco);
     // Only when the screen opens.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
@@ -187,9 +187,9 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
     [chapter, scrollTo, openChapter],
   );
   const openDiary = () => go_to({ screen: 'diario', livro: book.id });
-  const listen = () => play_chapter(chapter, book.id, current ?? undefined);
+  const listen = () => playChapter(chapter, book.id, current ?? undefined);
   const toLive = () => {
-    hand_to_live({ screen: 'leitor', livro: book.id, capitulo: chapter.ficheiro, ...(current !== null ? { bloco: current } : {}) });
+    handToLive({ screen: 'leitor', livro: book.id, capitulo: chapter.ficheiro, ...(current !== null ? { bloco: current } : {}) });
     go_to({ screen: 'live' });
   };
   const liveShown = !inDesk && shell.account.signedIn;
@@ -228,17 +228,17 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
   const sheetBlock = sheetFor === null ? undefined : chapter.blocos[index.ordem.get(sheetFor) ?? -1];
   const figureBlock = figureAsk === null ? undefined : chapter.blocos[index.ordem.get(figureAsk.block) ?? -1];
   const reachRequest = reachFor === null ? undefined : state.pedidos.find((request) => request.id === reachFor);
-  const authors = limpo || ci !== 0 ? [] : book_authors_entries(book.id);
-  const article = item_at(contents, currentPosition);
+  const authors = limpo || ci !== 0 ? [] : bookAuthorsEntries(book.id);
+  const article = itemAt(contents, currentPosition);
   // The panels are handed the entry they mark (none: -1), which moves far
   // less often than the current block.
   const contentsAt = article?.position ?? -1;
-  const marginAt = item_at(margins, currentPosition)?.position ?? -1;
+  const marginAt = itemAt(margins, currentPosition)?.position ?? -1;
   const articleNumber = article ? /^(\d+[a-z]?)\./.exec(article.label)?.[1] : undefined;
 
   const page = (
     <div className="rd-page">
-      <p className="rd-sample">{sample_line()}</p>
+      <p className="rd-sample">{sampleLine()}</p>
       {book.atribuicao ? <p className="rd-attribution">{book.atribuicao}</p> : null}
       {authors.length > 0 ? (
         <div className="rd-author-entries" data-author-entries="">
@@ -341,7 +341,7 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
     );
   }
 
-  const look = book_look(book.id);
+  const look = bookLook(book.id);
   const showContents = panels.indice && !limpo;
   const showSheet = panels.folha && !limpo && openSheet !== null;
   const showMargin = panels.margem && !limpo && !showSheet;
@@ -349,7 +349,7 @@ function ReaderView({ book, chapter, place }: { book: BookRecord; chapter: Chapt
     <div className={screenClass} data-reader={`${book.id}/${chapter.ficheiro}`}>
       <div className="rd-bar">
         {!inDesk ? <BackAndHome /> : null}
-        <span className="rd-bar-title">{book_title(book.id, book)}</span>
+        <span className="rd-bar-title">{bookTitle(book.id, book)}</span>
         {look?.signature ? <span className="rd-bar-signature">{w.signature(look.signature)}</span> : null}
         <span className="rd-bar-toggles">
           <BarButton pressed={showContents} onClick={() => toggle('indice')}>

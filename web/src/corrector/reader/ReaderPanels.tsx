@@ -3,11 +3,11 @@
 import { memo, useEffect, useMemo, useRef, type KeyboardEvent, type PointerEvent } from 'react';
 import words from '../../texts/corrector-words';
 import type { Block, BookRecord, ChapterEntry, ChapterRecord } from '../library/model';
-import { is_article_heading, type ChapterIndex } from './chapter-index';
+import { isArticleHeading, type ChapterIndex } from './chapter-index';
 import { MarginAside, TextProvider, type ReaderText } from './ChapterText';
-import { Markup, article_of_block, plain_text } from './neighbours';
-import { PANEL_KEY_STEP, PANEL_WIDTH, clamp_panel_width } from './panels';
-import { LearnLink, MarginRibbons, has_margin_links } from './MarginLinks';
+import { Markup, articleOfBlock, plainText } from './neighbours';
+import { PANEL_KEY_STEP, PANEL_WIDTH, clampPanelWidth } from './panels';
+import { LearnLink, MarginRibbons, hasMarginLinks } from './MarginLinks';
 
 // A heading of the contents shows at most this much of the text after it.
 export const CONTENTS_LABEL_CHARACTERS = 46;
@@ -18,15 +18,15 @@ export interface ContentsItem {
   label: string;
 }
 
-export function contents_items(chapter: ChapterRecord, index: ChapterIndex): ContentsItem[] {
+export function contentsItems(chapter: ChapterRecord, index: ChapterIndex): ContentsItem[] {
   const items: ContentsItem[] = [];
   chapter.blocos.forEach((block, position) => {
     if (index.asideOf.has(block.id)) return;
     if (block.tipo !== 'heading' && block.tipo !== 'exercises' && block.tipo !== 'subheading') return;
-    let label = plain_text(block.texto);
-    if (is_article_heading(block)) {
+    let label = plainText(block.texto);
+    if (isArticleHeading(block)) {
       const next = chapter.blocos[position + 1];
-      const after = next ? [...plain_text(next.texto)] : [];
+      const after = next ? [...plainText(next.texto)] : [];
       const cut = after.length > CONTENTS_LABEL_CHARACTERS;
       label = `${label} ${after.slice(0, CONTENTS_LABEL_CHARACTERS).join('')}${cut ? '…' : ''}`.trim();
     }
@@ -36,7 +36,7 @@ export function contents_items(chapter: ChapterRecord, index: ChapterIndex): Con
 }
 
 // The entry standing at or before a position.
-export function item_at<T extends { position: number }>(items: T[], position: number): T | null {
+export function itemAt<T extends { position: number }>(items: T[], position: number): T | null {
   let found: T | null = null;
   for (const item of items) {
     if (item.position > position) break;
@@ -72,7 +72,7 @@ export interface ContentsPanelProps {
 // the position of the entry to mark, not every block read past.
 export const ContentsPanel = memo(function ContentsPanel({ book, chapter, entry, items, current, onScroll, onChapter }: ContentsPanelProps) {
   const w = words.bookReaderWords;
-  const marked = item_at(items, current)?.block ?? null;
+  const marked = itemAt(items, current)?.block ?? null;
   const list = useKeptInView(marked);
   return (
     <nav className="rd-contents" aria-label={w.contents} ref={list}>
@@ -124,21 +124,21 @@ export interface MarginItem {
 
 // Blocks with something in the margin: notes, scenes the catalogue has,
 // ideas or lessons, or asides beside them.
-export function margin_items(chapter: ChapterRecord, index: ChapterIndex): MarginItem[] {
+export function marginItems(chapter: ChapterRecord, index: ChapterIndex): MarginItem[] {
   const items: MarginItem[] = [];
   chapter.blocos.forEach((block, position) => {
-    if (has_margin_links(chapter.margem[block.id]) || index.notasDeAparte.has(block.id)) items.push({ block, position });
+    if (hasMarginLinks(chapter.margem[block.id]) || index.notasDeAparte.has(block.id)) items.push({ block, position });
   });
   return items;
 }
 
 export const MarginPanel = memo(function MarginPanel({ text, items, current, onScroll }: { text: ReaderText; items: MarginItem[]; current: number; onScroll(block: string): void }) {
   const w = words.bookReaderWords;
-  const markedItem = item_at(items, current);
+  const markedItem = itemAt(items, current);
   const marked = markedItem?.block.id ?? null;
   const markedAt = markedItem ? items.indexOf(markedItem) : 0;
   const list = useKeptInView(marked);
-  const articles = useMemo(() => items.map(({ block }) => article_of_block(block.id)), [items]);
+  const articles = useMemo(() => items.map(({ block }) => articleOfBlock(block.id)), [items]);
   return (
     <aside className="rd-margin" aria-label={w.kelvrasMargin} ref={list}>
       <h2 className="rd-panel-title">{w.kelvrasMargin}</h2>
@@ -205,7 +205,7 @@ export function ColumnBorder({
   };
   const onPointerMove = (event: PointerEvent<HTMLDivElement>) => {
     if (!drag.current) return;
-    drag.current.latest = clamp_panel_width(drag.current.start + (event.clientX - drag.current.pointer) * grows);
+    drag.current.latest = clampPanelWidth(drag.current.start + (event.clientX - drag.current.pointer) * grows);
     onChange(drag.current.latest);
   };
   const onPointerUp = () => {
@@ -218,7 +218,7 @@ export function ColumnBorder({
     const step = event.key === 'ArrowRight' ? PANEL_KEY_STEP : event.key === 'ArrowLeft' ? -PANEL_KEY_STEP : 0;
     if (step === 0) return;
     event.preventDefault();
-    const next = clamp_panel_width(width + step * grows);
+    const next = clampPanelWidth(width + step * grows);
     onChange(next);
     onCommit(next);
   };

@@ -6,14 +6,14 @@ import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
 import type { Block, BookRecord, ChapterRecord } from '../library/model';
 import { QuestionBox } from '../questions/QuestionBox';
-import { lesson_ask } from '../questions/lesson-ask';
+import { lessonAsk } from '../questions/lesson-ask';
 import { useShell } from '../shell';
-import { block_conversation, book_place, book_question_context } from '../sheet/book-questions';
-import { add_answer, add_request, set_request_reach } from './book-actions';
+import { blockConversation, bookPlace, bookQuestionContext } from '../sheet/book-questions';
+import { addAnswer, addRequest, setRequestReach } from './book-actions';
 import type { BookState, Reach, ReadingMode, ReadingRequest } from './book-state';
 import type { ChapterIndex } from './chapter-index';
-import { plain_text } from './neighbours';
-import { EXAMPLE_MODES, REACHES, offered_modes } from './requests';
+import { plainText } from './neighbours';
+import { EXAMPLE_MODES, REACHES, offeredModes } from './requests';
 
 // The sheet quotes this much of the block.
 export const QUOTED_CHARACTERS = 260;
@@ -37,15 +37,15 @@ export function RequestSheet({ bookId, chapter, index, ci, block, state, onClose
   const { invoke } = useShell();
   const example = index.exemplo.get(block.id);
   const ask = (modo: ReadingMode) => {
-    add_request(bookId, { capitulo: chapter.ficheiro, bloco: block.id, ci, bi: index.ordem.get(block.id) ?? 0, modo });
+    addRequest(bookId, { capitulo: chapter.ficheiro, bloco: block.id, ci, bi: index.ordem.get(block.id) ?? 0, modo });
     onClose();
   };
   const answer = (tipo: 'e-se' | 'posso', pergunta: string) => {
     const open = state.respostas.some((one) => one.aberta && one.tipo === tipo && one.bloco === block.id && one.capitulo === chapter.ficheiro);
-    if (!open && example) add_answer(bookId, { capitulo: chapter.ficheiro, bloco: block.id, tipo, pergunta, dados: { exemplo: example.bloco, linha: 0 } });
+    if (!open && example) addAnswer(bookId, { capitulo: chapter.ficheiro, bloco: block.id, tipo, pergunta, dados: { exemplo: example.bloco, linha: 0 } });
     onClose();
   };
-  const quoted = [...plain_text(block.texto)].slice(0, QUOTED_CHARACTERS).join('');
+  const quoted = [...plainText(block.texto)].slice(0, QUOTED_CHARACTERS).join('');
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()} title={example ? w.fromExample : w.fromSentence} className="rd-request-sheet">
       <p className="rd-quote">{w.quoted(quoted)}</p>
@@ -78,7 +78,7 @@ export function RequestSheet({ bookId, chapter, index, ci, block, state, onClose
             ) : null}
           </>
         ) : null}
-        {offered_modes(chapter.margem[block.id]).map((mode) => (
+        {offeredModes(chapter.margem[block.id]).map((mode) => (
           <button key={mode} type="button" className="rd-chip" data-mode={mode} onClick={() => ask(mode)}>
             {w.modes[mode]}
           </button>
@@ -86,10 +86,10 @@ export function RequestSheet({ bookId, chapter, index, ci, block, state, onClose
       </div>
       {book ? (
         <QuestionBox
-          ask={(question) => lesson_ask(invoke, book_question_context({ book, chapter, block, state }, question), book_place(bookId, chapter, block.id))}
-          asked={block_conversation(state, chapter, block.id)}
+          ask={(question) => lessonAsk(invoke, bookQuestionContext({ book, chapter, block, state }, question), bookPlace(bookId, chapter, block.id))}
+          asked={blockConversation(state, chapter, block.id)}
           onAnswered={({ pergunta, resposta, pedido }) =>
-            add_answer(bookId, { capitulo: chapter.ficheiro, bloco: block.id, tipo: 'frase', pergunta, dados: { resposta, pedido } })
+            addAnswer(bookId, { capitulo: chapter.ficheiro, bloco: block.id, tipo: 'frase', pergunta, dados: { resposta, pedido } })
           }
         />
       ) : null}
@@ -101,7 +101,7 @@ export function ReachPicker({ bookId, request, onClose }: { bookId: string; requ
   const w = words.livingBookWords;
   const [reach, setReach] = useState<Reach>(request.alcance);
   const done = () => {
-    set_request_reach(bookId, request.id, reach);
+    setRequestReach(bookId, request.id, reach);
     onClose();
   };
   return (

@@ -1,8 +1,8 @@
 // The changes the reader and the diary make to a book's state. Each one
-// replaces the book's whole record through update_book_state.
+// replaces the book's whole record through updateBookState.
 import {
-  book_state,
-  update_book_state,
+  bookState,
+  updateBookState,
   type AnswerType,
   type BookAnswer,
   type Reach,
@@ -13,7 +13,7 @@ import {
 // Ids made in one run: the time in base 36, then a counter of this run.
 let made = 0;
 
-export function new_record_id(now: number): string {
+export function newRecordId(now: number): string {
   const id = `${now.toString(36)}${made.toString(36)}`;
   made += 1;
   return id;
@@ -29,9 +29,9 @@ export interface RequestAt {
 
 // A new request takes the book's reach; asking for something again means the
 // book is no longer shown as the authors wrote it.
-export function add_request(bookId: string, at: RequestAt, now: number = Date.now()): ReadingRequest {
-  const request: ReadingRequest = { id: new_record_id(now), em: now, ...at, ligado: true, alcance: book_state(bookId).alcance };
-  update_book_state(bookId, (state) => ({ ...state, autor: false, pedidos: [...state.pedidos, request] }));
+export function addRequest(bookId: string, at: RequestAt, now: number = Date.now()): ReadingRequest {
+  const request: ReadingRequest = { id: newRecordId(now), em: now, ...at, ligado: true, alcance: bookState(bookId).alcance };
+  updateBookState(bookId, (state) => ({ ...state, autor: false, pedidos: [...state.pedidos, request] }));
   return request;
 }
 
@@ -39,12 +39,12 @@ const requestsWith = (list: ReadingRequest[], id: string, change: Partial<Readin
   list.map((request) => (request.id === id ? { ...request, ...change } : request));
 
 // The reach chosen for one request becomes the reach of the next ones too.
-export function set_request_reach(bookId: string, id: string, alcance: Reach): void {
-  update_book_state(bookId, (state) => ({ ...state, alcance, pedidos: requestsWith(state.pedidos, id, { alcance }) }));
+export function setRequestReach(bookId: string, id: string, alcance: Reach): void {
+  updateBookState(bookId, (state) => ({ ...state, alcance, pedidos: requestsWith(state.pedidos, id, { alcance }) }));
 }
 
-export function set_request_on(bookId: string, id: string, ligado: boolean): void {
-  update_book_state(bookId, (state) => ({ ...state, pedidos: requestsWith(state.pedidos, id, { ligado }) }));
+export function setRequestOn(bookId: string, id: string, ligado: boolean): void {
+  updateBookState(bookId, (state) => ({ ...state, pedidos: requestsWith(state.pedidos, id, { ligado }) }));
 }
 
 export interface AnswerAt {
@@ -55,14 +55,14 @@ export interface AnswerAt {
   dados: Record<string, unknown>;
 }
 
-export function add_answer(bookId: string, at: AnswerAt, now: number = Date.now()): BookAnswer {
-  const answer: BookAnswer = { id: new_record_id(now), em: now, aberta: true, resumo: '', ...at };
-  update_book_state(bookId, (state) => ({ ...state, respostas: [...state.respostas, answer] }));
+export function addAnswer(bookId: string, at: AnswerAt, now: number = Date.now()): BookAnswer {
+  const answer: BookAnswer = { id: newRecordId(now), em: now, aberta: true, resumo: '', ...at };
+  updateBookState(bookId, (state) => ({ ...state, respostas: [...state.respostas, answer] }));
   return answer;
 }
 
-export function set_answer_open(bookId: string, id: string, aberta: boolean): void {
-  update_book_state(bookId, (state) => ({
+export function setAnswerOpen(bookId: string, id: string, aberta: boolean): void {
+  updateBookState(bookId, (state) => ({
     ...state,
     respostas: state.respostas.map((answer) => (answer.id === id ? { ...answer, aberta } : answer)),
   }));
@@ -70,18 +70,18 @@ export function set_answer_open(bookId: string, id: string, aberta: boolean): vo
 
 // The place is written only when it moved to another block: scrolling back
 // and forth over one block stores nothing.
-export function set_place(bookId: string, capitulo: string, bloco: string, now: number = Date.now()): void {
-  const stored = book_state(bookId).lugar;
+export function setPlace(bookId: string, capitulo: string, bloco: string, now: number = Date.now()): void {
+  const stored = bookState(bookId).lugar;
   if (stored && stored.capitulo === capitulo && stored.bloco === bloco) return;
-  update_book_state(bookId, (state) => ({ ...state, lugar: { capitulo, bloco, em: now } }));
+  updateBookState(bookId, (state) => ({ ...state, lugar: { capitulo, bloco, em: now } }));
 }
 
-export function set_author_view(bookId: string, autor: boolean): void {
-  update_book_state(bookId, (state) => ({ ...state, autor }));
+export function setAuthorView(bookId: string, autor: boolean): void {
+  updateBookState(bookId, (state) => ({ ...state, autor }));
 }
 
 // The student opened a try-it-first range, by the block that owns it.
 export function discover(bookId: string, owner: string): void {
-  if (book_state(bookId).descobertos.includes(owner)) return;
-  update_book_state(bookId, (state) => ({ ...state, descobertos: [...state.descobertos, owner] }));
+  if (bookState(bookId).descobertos.includes(owner)) return;
+  updateBookState(bookId, (state) => ({ ...state, descobertos: [...state.descobertos, owner] }));
 }

@@ -71,15 +71,15 @@ function allBooks(): AllBooks {
   return books;
 }
 
-export function book_state(bookId: string): BookState {
+export function bookState(bookId: string): BookState {
   const stored = allBooks()[bookId];
   return isRecord(stored) ? { ...defaultBookState(), ...stored } : defaultBookState();
 }
 
 // Replaces the book's whole record, stores every book at once (a storage
 // failure is ignored) and tells every subscribed screen.
-export function update_book_state(bookId: string, change: (state: BookState) => BookState): BookState {
-  const next = change(book_state(bookId));
+export function updateBookState(bookId: string, change: (state: BookState) => BookState): BookState {
+  const next = change(bookState(bookId));
   books = { ...allBooks(), [bookId]: next };
   try {
     writeLocalValue(KEYS.books, JSON.stringify(books));
@@ -90,21 +90,21 @@ export function update_book_state(bookId: string, change: (state: BookState) => 
   return next;
 }
 
-export function subscribe_book_states(listener: () => void): () => void {
+export function subscribeBookStates(listener: () => void): () => void {
   listeners.add(listener);
   return () => listeners.delete(listener);
 }
 
 // The screens' hook: the book's state, rendered again on every change.
 export function useBookState(bookId: string): BookState {
-  const all = useSyncExternalStore(subscribe_book_states, allBooks);
+  const all = useSyncExternalStore(subscribeBookStates, allBooks);
   const stored = all[bookId];
   return isRecord(stored) ? { ...defaultBookState(), ...stored } : defaultBookState();
 }
 
 // Every book's place, for the library's "Continue reading".
 export function useBookPlaces(): Record<string, BookPlace | undefined> {
-  const all = useSyncExternalStore(subscribe_book_states, allBooks);
+  const all = useSyncExternalStore(subscribeBookStates, allBooks);
   const places: Record<string, BookPlace | undefined> = {};
   for (const [id, state] of Object.entries(all)) {
     if (isRecord(state) && isRecord(state.lugar)) places[id] = state.lugar as BookPlace;
@@ -113,6 +113,6 @@ export function useBookPlaces(): Record<string, BookPlace | undefined> {
 }
 
 // Tests start each case from what storage holds then.
-export function forget_book_states_for_tests(): void {
+export function forgetBookStatesForTests(): void {
   books = null;
 }

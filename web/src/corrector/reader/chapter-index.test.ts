@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Block, ChapterRecord } from '../library/model';
-import { build_chapter_index, named_heading, shown_aside_blocks, tool_presets } from './chapter-index';
+import { buildChapterIndex, namedHeading, shownAsideBlocks, toolPresets } from './chapter-index';
 
 const b = (id: string, tipo: Block['tipo'], texto: string, more: Partial<Block> = {}): Block => ({ id, tipo, texto, ...more });
 
@@ -45,7 +45,7 @@ const chapter: ChapterRecord = {
   referencias: [],
 };
 
-const index = build_chapter_index(chapter);
+const index = buildChapterIndex(chapter);
 const ids = (blocks: Block[]) => blocks.map((block) => block.id);
 
 describe('chapter index', () => {
@@ -64,8 +64,8 @@ describe('chapter index', () => {
   it('puts in the margin only asides of margin kinds with something left to show', () => {
     // A calculator aside keeps only the sentence that holds without one; the
     // last shows nothing once its keys are left out, so it is not offered.
-    expect(ids(shown_aside_blocks(index.apartes[3]))).toEqual(['viii.2.8']);
-    expect(ids(shown_aside_blocks(index.apartes[5]))).toEqual([]);
+    expect(ids(shownAsideBlocks(index.apartes[3]))).toEqual(['viii.2.8']);
+    expect(ids(shownAsideBlocks(index.apartes[5]))).toEqual([]);
     expect([...index.notasDeAparte].map(([key, asides]) => [key, asides.map((aside) => ids(aside.blocks)[0])])).toEqual([
       ['viii.1.2', ['viii.1.3', 'viii.1.5']],
       ['viii.2.4', ['viii.2.5', 'viii.2.9']],
@@ -91,7 +91,7 @@ describe('chapter index', () => {
     expect(index.secaoDe.get('viii.1.6')).toBe('1.');
     expect(index.secaoDe.get('viii.2.9')).toBe('Worked examples');
     // A table of contents looks past article headings to the heading that names something.
-    expect(named_heading(chapter, index, 'viii.1.6')).toBe('Capítulo VIII. Fractions');
+    expect(namedHeading(chapter, index, 'viii.1.6')).toBe('Capítulo VIII. Fractions');
   });
 
   it('gathers the presets of a block and of the asides after it, each once', () => {
@@ -107,7 +107,7 @@ describe('chapter index', () => {
       margem: {},
       exemplos: [],
     };
-    const presets = tool_presets(withPresets, build_chapter_index(withPresets), 'p.1');
+    const presets = toolPresets(withPresets, buildChapterIndex(withPresets), 'p.1');
     expect(presets).toEqual([graph, { tipo: 'calcular', expressao: '1/2' }]);
   });
 });

@@ -2,7 +2,7 @@
 // ranges hidden behind try-it-first covers, the worked examples, the asides
 // and the section each block stands in. Built once per loaded chapter.
 import type { Block, ChapterRecord, ToolPreset, WorkedExample } from '../library/model';
-import { plain_text } from './neighbours';
+import { plainText } from './neighbours';
 
 export interface Aside {
   kind: string;
@@ -36,12 +36,12 @@ export interface ChapterIndex {
 // (wide) or folds into a ribbon (narrow).
 const IN_TEXT = new Set(['pergunta-e-resposta', 'fonte', 'investiga', 'ligacoes']);
 
-export const aside_in_text = (aside: Aside): boolean =>
+export const asideInText = (aside: Aside): boolean =>
   IN_TEXT.has(aside.kind) || (aside.kind === 'como-fazer' && aside.ferramenta === undefined);
 
 // An article heading is a number and a full stop ("12.", "3a.").
-export const is_article_heading = (block: Block): boolean =>
-  block.tipo === 'heading' && /^\d+[a-z]?\.$/.test(plain_text(block.texto));
+export const isArticleHeading = (block: Block): boolean =>
+  block.tipo === 'heading' && /^\d+[a-z]?\.$/.test(plainText(block.texto));
 
 // What a calculator's keys and menus are called in a "how to do it" aside
 // written for one: bracketed key names, the lists L1 to L6, the menus and a
@@ -55,7 +55,7 @@ const isBullet = (block: Block) => block.tipo === 'item' || block.texto.trimStar
 
 // The blocks an aside shows: one written for a calculator keeps only what
 // holds without one.
-export function shown_aside_blocks(aside: Aside): Block[] {
+export function shownAsideBlocks(aside: Aside): Block[] {
   if (aside.kind !== 'como-fazer' || aside.ferramenta === undefined) return aside.blocks;
   return aside.blocks.filter(
     (block) => block.tipo !== 'subheading' && !isBullet(block) && !mentionsCalculator(block.texto),
@@ -87,7 +87,7 @@ function gatherAsides(blocks: Block[]): Aside[] {
 
 const HEADINGS = new Set(['title', 'heading', 'subheading']);
 
-export function build_chapter_index(chapter: ChapterRecord): ChapterIndex {
+export function buildChapterIndex(chapter: ChapterRecord): ChapterIndex {
   const { blocos } = chapter;
   const ordem = new Map<string, number>();
   blocos.forEach((block, position) => ordem.set(block.id, position));
@@ -124,7 +124,7 @@ export function build_chapter_index(chapter: ChapterRecord): ChapterIndex {
   const notasDeAparte = new Map<string, Aside[]>();
   for (const aside of apartes) {
     for (const block of aside.blocks) asideOf.set(block.id, aside);
-    if (aside_in_text(aside) || shown_aside_blocks(aside).length === 0) continue;
+    if (asideInText(aside) || shownAsideBlocks(aside).length === 0) continue;
     const key = aside.after ?? aside.blocks[0].id;
     notasDeAparte.set(key, [...(notasDeAparte.get(key) ?? []), aside]);
   }
@@ -132,7 +132,7 @@ export function build_chapter_index(chapter: ChapterRecord): ChapterIndex {
   const secaoDe = new Map<string, string>();
   let section = '';
   for (const block of blocos) {
-    if (HEADINGS.has(block.tipo) && block.aparte === undefined) section = plain_text(block.texto);
+    if (HEADINGS.has(block.tipo) && block.aparte === undefined) section = plainText(block.texto);
     if (section !== '') secaoDe.set(block.id, section);
   }
 
@@ -141,7 +141,7 @@ export function build_chapter_index(chapter: ChapterRecord): ChapterIndex {
 
 // The tool presets offered under a block: its own and those of the asides
 // that follow it up to the next ordinary block, each once.
-export function tool_presets(chapter: ChapterRecord, index: ChapterIndex, blockId: string): ToolPreset[] {
+export function toolPresets(chapter: ChapterRecord, index: ChapterIndex, blockId: string): ToolPreset[] {
   const at = index.ordem.get(blockId);
   if (at === undefined) return [];
   const presets: ToolPreset[] = [];
@@ -162,10 +162,10 @@ export function tool_presets(chapter: ChapterRecord, index: ChapterIndex, blockI
 
 // The latest heading at or before a block that names something: article
 // headings, which hold only their number, are passed over.
-export function named_heading(chapter: ChapterRecord, index: ChapterIndex, blockId: string): string {
+export function namedHeading(chapter: ChapterRecord, index: ChapterIndex, blockId: string): string {
   for (let at = index.ordem.get(blockId) ?? -1; at >= 0; at -= 1) {
     const block = chapter.blocos[at];
-    if (HEADINGS.has(block.tipo) && block.aparte === undefined && !is_article_heading(block)) return plain_text(block.texto);
+    if (HEADINGS.has(block.tipo) && block.aparte === undefined && !isArticleHeading(block)) return plainText(block.texto);
   }
   return '';
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { chapter_heading } from './ChapterText';
+import { chapterHeading } from './ChapterText';
 
 describe('chapter title blocks', () => {
   it.each([
@@ -8,5 +8,5 @@ describe('chapter title blocks', () => {
     ['Capítulo XVII-M. Figuras para explorar', { numeral: 'XVII-M', title: 'Figuras para explorar' }],
     ['Equações simples', null],
     ['Capítulo sobre frações', null],
-  ])('%s', (plain, expected) => expect(chapter_heading(plain)).toEqual(expected));
+  ])('%s', (plain, expected) => expect(chapterHeading(plain)).toEqual(expected));
 });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { defaultBookState, type BookAnswer, type ReadingRequest } from './book-state';
-import { diary_days } from './diary';
+import { diaryDays } from './diary';
 
 const request = (id: string, em: Date): ReadingRequest => ({
   id,
@@ -34,12 +34,12 @@ describe('diary days', () => {
       pedidos: [request('r1', new Date(2026, 11, 29, 23, 59)), request('r2', new Date(2026, 11, 30, 0, 1))],
       respostas: [answer('a1', new Date(2026, 11, 30, 9, 0)), answer('a2', new Date(2026, 10, 2, 12, 0))],
     };
-    const days = diary_days(state, now);
+    const days = diaryDays(state, now);
     expect(days.map((day) => [day.month, day.day, day.today, day.entries.map((entry) => (entry.kind === 'request' ? entry.request.id : entry.answer.id))])).toEqual([
       [11, 30, true, ['a1', 'r2']],
       [11, 29, false, ['r1']],
       [10, 2, false, ['a2']],
     ]);
-    expect(diary_days(defaultBookState(), now)).toEqual([]);
+    expect(diaryDays(defaultBookState(), now)).toEqual([]);
   });
 });

@@ -16,7 +16,7 @@ export interface DiaryDay {
 const whenOf = (entry: DiaryEntry) => (entry.kind === 'request' ? entry.request.em : entry.answer.em);
 const dayKey = (date: Date) => `${date.getFullYear()}-${date.getMonth()}-${date.getDate()}`;
 
-export function diary_days(state: BookState, now: Date): DiaryDay[] {
+export function diaryDays(state: BookState, now: Date): DiaryDay[] {
   const entries: DiaryEntry[] = [
     ...state.pedidos.map((request) => ({ kind: 'request' as const, request })),
     ...state.respostas.map((answer) => ({ kind: 'answer' as const, answer })),

@@ -11,19 +11,19 @@ export interface HandedPlace {
 let handed: HandedPlace | null = null;
 const listeners = new Set<() => void>();
 
-export function hand_to_live(place: HandedPlace): void {
+export function handToLive(place: HandedPlace): void {
   handed = place;
   for (const listener of [...listeners]) listener();
 }
 
 // The handed place, once: a second call answers null.
-export function take_handed_place(): HandedPlace | null {
+export function takeHandedPlace(): HandedPlace | null {
   const place = handed;
   handed = null;
   return place;
 }
 
-export function subscribe_handed_place(listener: () => void): () => void {
+export function subscribeHandedPlace(listener: () => void): () => void {
   listeners.add(listener);
   return () => listeners.delete(listener);
 }
@@ -31,7 +31,7 @@ export function subscribe_handed_place(listener: () => void): () => void {
 // The desk with a handed passage open: a reader tab already on that chapter
 // is made active (and named, so the desk can point it at the block), else a
 // new tab opens.
-export function desk_with_handed(desk: Desk, place: HandedPlace): { desk: Desk; reused: string | null } {
+export function deskWithHanded(desk: Desk, place: HandedPlace): { desk: Desk; reused: string | null } {
   const same = desk.tabs.find((tab) => tab.place.screen === 'leitor' && tab.place.livro === place.livro && tab.place.capitulo === place.capitulo);
   if (same) return { desk: activateTab(desk, same.id), reused: same.id };
   return { desk: openTab(desk, { ...place }), reused: null };

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { entry_word_span, highlight_in, marker_offset } from './markers';
+import { entryWordSpan, highlightIn, markerOffset } from './markers';
 
 describe('note markers', () => {
   it.each([
@@ -9,7 +9,7 @@ describe('note markers', () => {
     ['no words', 'A fraction.', undefined, 11],
     ['inside a formula', 'Take $a + b$ now.', 'a + b', 17],
     ['escaped star counts as a character', 'Take 2\\*3 now.', '2\\*3', 9],
-  ])('%s', (_name, text, words, offset) => expect(marker_offset(text, words)).toBe(offset));
+  ])('%s', (_name, text, words, offset) => expect(markerOffset(text, words)).toBe(offset));
 
   it.each([
     ['plain words', 'A fraction is a quotient.', 'fraction', [2, 10]],
@@ -17,11 +17,11 @@ describe('note markers', () => {
     ['inside an emphasis that goes on', 'Take *the same thing* now.', 'same', null],
     ['inside a formula', 'Take $a + b$ now.', 'a + b', null],
     ['words not there', 'A fraction.', 'number', null],
-  ])('entry words: %s', (_name, text, words, span) => expect(entry_word_span(text, words)).toEqual(span));
+  ])('entry words: %s', (_name, text, words, span) => expect(entryWordSpan(text, words)).toEqual(span));
 
   it('cuts a highlight to a piece', () => {
-    expect(highlight_in([5, 15], 0, 10)).toEqual([5, 10]);
-    expect(highlight_in([5, 15], 10, 20)).toEqual([0, 5]);
-    expect(highlight_in([5, 15], 15, 20)).toBeUndefined();
+    expect(highlightIn([5, 15], 0, 10)).toEqual([5, 10]);
+    expect(highlightIn([5, 15], 10, 20)).toEqual([0, 5]);
+    expect(highlightIn([5, 15], 15, 20)).toBeUndefined();
   });
 });

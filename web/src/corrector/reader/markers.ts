@@ -48,7 +48,7 @@ const starsFrom = (text: string, at: number, step: 1 | -1) => {
   return count;
 };
 
-export function marker_offset(text: string, words: string | undefined): number {
+export function markerOffset(text: string, words: string | undefined): number {
   const found = words ? wordsAt(text, words) : null;
   if (found === null) return text.length;
   // Closing stars right after the words belong with them.
@@ -59,7 +59,7 @@ export function marker_offset(text: string, words: string | undefined): number {
 // Where an entry's words stand as a link: their first occurrence with the
 // emphasis around them, when cutting there leaves every formula and
 // emphasis whole; else null.
-export function entry_word_span(text: string, words: string): [number, number] | null {
+export function entryWordSpan(text: string, words: string): [number, number] | null {
   const found = wordsAt(text, words);
   if (found === null) return null;
   const around = Math.min(starsFrom(text, found[0], -1), starsFrom(text, found[1], 1));
@@ -69,7 +69,7 @@ export function entry_word_span(text: string, words: string): [number, number] |
 
 // The part of a highlight [start, end) that falls in the piece [from, to),
 // in the piece's own offsets.
-export function highlight_in(highlight: [number, number] | undefined, from: number, to: number): [number, number] | undefined {
+export function highlightIn(highlight: [number, number] | undefined, from: number, to: number): [number, number] | undefined {
   if (!highlight) return undefined;
   const start = Math.max(highlight[0], from);
   const end = Math.min(highlight[1], to);

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it } from 'vitest';
 import { KEYS } from '../../storage/disk';
-import { clamp_panel_width, read_panels, store_panels } from './panels';
+import { clampPanelWidth, readPanels, storePanels } from './panels';
 
 beforeEach(() => localStorage.clear());
 
@@ -12,11 +12,11 @@ describe('reader panels', () => {
     [333.4, 333],
     [560, 560],
     [900, 560],
-  ])('a width of %s is kept as %s', (width, kept) => expect(clamp_panel_width(width)).toBe(kept));
+  ])('a width of %s is kept as %s', (width, kept) => expect(clampPanelWidth(width)).toBe(kept));
 
   it('lays a stored layout over the defaults, widths too, and clamps what it reads', () => {
     localStorage.setItem(KEYS.bookPanels, JSON.stringify({ b28: { margem: false, larguras: { indice: 1000, folha: 'x' } } }));
-    expect(read_panels('b28')).toEqual({
+    expect(readPanels('b28')).toEqual({
       indice: true,
       margem: false,
       folha: false,
@@ -24,13 +24,13 @@ describe('reader panels', () => {
       limpo: false,
     });
     localStorage.setItem(KEYS.bookPanels, '{not json');
-    expect(read_panels('b28').margem).toBe(true);
+    expect(readPanels('b28').margem).toBe(true);
   });
 
   it('stores one book without touching the others', () => {
     localStorage.setItem(KEYS.bookPanels, JSON.stringify({ b30: { limpo: true } }));
-    store_panels('b28', { ...read_panels('b28'), indice: false });
-    expect(read_panels('b30').limpo).toBe(true);
-    expect(read_panels('b28').indice).toBe(false);
+    storePanels('b28', { ...readPanels('b28'), indice: false });
+    expect(readPanels('b30').limpo).toBe(true);
+    expect(readPanels('b28').indice).toBe(false);
   });
 });

@@ -10,15 +10,15 @@ export const PANEL_WIDTH = { min: 180, max: 560 } as const;
 // One arrow key press moves a column border this far.
 export const PANEL_KEY_STEP = 16;
 
-export const clamp_panel_width = (width: number): number =>
+export const clampPanelWidth = (width: number): number =>
   Math.min(PANEL_WIDTH.max, Math.max(PANEL_WIDTH.min, Math.round(width)));
 
-export function read_panels(bookId: string): BookPanels {
+export function readPanels(bookId: string): BookPanels {
   const panels = readBookPanels(bookId);
   const larguras = { ...panels.larguras };
   for (const name of Object.keys(larguras) as PanelName[]) {
     const width = Number(larguras[name]);
-    larguras[name] = Number.isFinite(width) ? clamp_panel_width(width) : BOOK_PANEL_DEFAULTS.larguras[name];
+    larguras[name] = Number.isFinite(width) ? clampPanelWidth(width) : BOOK_PANEL_DEFAULTS.larguras[name];
   }
   return { ...panels, larguras };
 }
@@ -26,7 +26,7 @@ export function read_panels(bookId: string): BookPanels {
 const isRecord = (value: unknown): value is Record<string, unknown> =>
   typeof value === 'object' && value !== null && !Array.isArray(value);
 
-export function store_panels(bookId: string, panels: BookPanels): void {
+export function storePanels(bookId: string, panels: BookPanels): void {
   const all = readLocalJson(KEYS.bookPanels, isRecord, {});
   try {
     writeLocal(KEYS.bookPanels, JSON.stringify({ ...all, [bookId]: panels }));

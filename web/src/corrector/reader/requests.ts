@@ -7,10 +7,10 @@ import type { BookState, Reach, ReadingMode, ReadingRequest } from './book-state
 export const EXAMPLE_MODES = ['todos-os-passos', 'mais-exemplos'] as const;
 export const REACHES: readonly Reach[] = ['aqui', 'adiante', 'todo'];
 
-export const is_example_mode = (mode: ReadingMode): boolean => (EXAMPLE_MODES as readonly string[]).includes(mode);
+export const isExampleMode = (mode: ReadingMode): boolean => (EXAMPLE_MODES as readonly string[]).includes(mode);
 
 // The text modes a block's margin entry offers, in the modes' own order.
-export const offered_modes = (entry: MarginEntry | undefined): TextMode[] =>
+export const offeredModes = (entry: MarginEntry | undefined): TextMode[] =>
   READING_MODES.filter((mode) => typeof entry?.modos?.[mode] === 'string');
 
 export interface BlockAt {
@@ -25,7 +25,7 @@ export interface BlockAt {
 }
 
 function suits(mode: ReadingMode, at: BlockAt): boolean {
-  if (is_example_mode(mode)) return at.opensExample;
+  if (isExampleMode(mode)) return at.opensExample;
   return typeof at.entry?.modos?.[mode as TextMode] === 'string';
 }
 
@@ -42,7 +42,7 @@ export function reaches(request: ReadingRequest, at: BlockAt): boolean {
   }
 }
 
-export function request_for_block(state: BookState, at: BlockAt): ReadingRequest | null {
+export function requestForBlock(state: BookState, at: BlockAt): ReadingRequest | null {
   if (state.autor) return null;
   for (let i = state.pedidos.length - 1; i >= 0; i -= 1) {
     const request = state.pedidos[i];

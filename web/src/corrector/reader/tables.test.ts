@@ -1,15 +1,15 @@
 import { describe, expect, it } from 'vitest';
 import type { Block, ChapterEntry } from '../library/model';
-import { contents_links, gather_table, looks_like_number, normalise, overlap } from './tables';
+import { contentsLinks, gatherTable, looksLikeNumber, normalise, overlap } from './tables';
 
 const row = (id: string, texto: string): Block => ({ id, tipo: 'table', texto });
 
 describe('tables', () => {
   it('splits header rows from body rows at the separator row', () => {
-    const table = gather_table([row('a', '| x | y |'), row('b', '|:---|---:|'), row('c', '| 1 | 2 |'), row('d', '| 3 | 4 |')]);
+    const table = gatherTable([row('a', '| x | y |'), row('b', '|:---|---:|'), row('c', '| 1 | 2 |'), row('d', '| 3 | 4 |')]);
     expect(table.head).toEqual([['x', 'y']]);
     expect(table.body).toEqual([['1', '2'], ['3', '4']]);
-    expect(gather_table([row('a', '| -- | x |')]).head).toEqual([]);
+    expect(gatherTable([row('a', '| -- | x |')]).head).toEqual([]);
   });
 
   it.each([
@@ -21,7 +21,7 @@ describe('tables', () => {
     ['x + 1', false],
     ['Sum', false],
     ['%', false],
-  ])('"%s" looks like a number: %s', (cell, expected) => expect(looks_like_number(cell)).toBe(expected));
+  ])('"%s" looks like a number: %s', (cell, expected) => expect(looksLikeNumber(cell)).toBe(expected));
 
   it('normalises and counts overlapping long words', () => {
     expect(normalise('  «Das  Frações»: (I) ')).toBe('das frações i');
@@ -63,7 +63,7 @@ describe('tables', () => {
   ];
 
   it('links contents rows by overlap in order, then by equality anywhere in the book', () => {
-    const links = contents_links(
+    const links = contentsLinks(
       [
         'Definitions',
         'Reduction to lowest terms',

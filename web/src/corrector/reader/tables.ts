@@ -2,7 +2,7 @@
 // table. A table of contents links its rows to the chapters and articles
 // they name.
 import type { Block, ChapterEntry } from '../library/model';
-import { plain_text } from './neighbours';
+import { plainText } from './neighbours';
 
 export interface GatheredTable {
   blocks: Block[];
@@ -11,7 +11,7 @@ export interface GatheredTable {
 }
 
 // "| a | b |" → ["a", "b"].
-export function table_cells(texto: string): string[] {
+export function tableCells(texto: string): string[] {
   let row = texto.trim();
   if (row.startsWith('|')) row = row.slice(1);
   if (row.endsWith('|')) row = row.slice(0, -1);
@@ -20,20 +20,20 @@ export function table_cells(texto: string): string[] {
 
 const SEPARATOR_CELL = /^:?-{3,}:?$/;
 
-export const is_separator_row = (cells: string[]): boolean =>
+export const isSeparatorRow = (cells: string[]): boolean =>
   cells.length > 0 && cells.every((cell) => SEPARATOR_CELL.test(cell));
 
 // Digits with blanks, points, commas, braces, backslashes, a sign and a
 // percent sign: such a first cell is a value, not a row header.
 const NUMBER_LIKE = /^[+\-−]?[\d\s.,{}\\]*\d[\d\s.,{}\\]*%?$/;
 
-export const looks_like_number = (cell: string): boolean => NUMBER_LIKE.test(plain_text(cell));
+export const looksLikeNumber = (cell: string): boolean => NUMBER_LIKE.test(plainText(cell));
 
-export function gather_table(blocks: Block[]): GatheredTable {
-  const rows = blocks.map((block) => table_cells(block.texto));
-  const split = rows.findIndex(is_separator_row);
+export function gatherTable(blocks: Block[]): GatheredTable {
+  const rows = blocks.map((block) => tableCells(block.texto));
+  const split = rows.findIndex(isSeparatorRow);
   if (split < 0) return { blocks, head: [], body: rows };
-  return { blocks, head: rows.slice(0, split), body: rows.slice(split + 1).filter((row) => !is_separator_row(row)) };
+  return { blocks, head: rows.slice(0, split), body: rows.slice(split + 1).filter((row) => !isSeparatorRow(row)) };
 }
 
 // The form texts are compared in.
@@ -75,7 +75,7 @@ export interface ContentsLink {
 // few titles of the chapter the heading names (the one whose title is most
 // found in the heading), and last by equality with any article's first
 // sentence in the book.
-export function contents_links(rows: string[], heading: string, chapters: ChapterEntry[]): (ContentsLink | null)[] {
+export function contentsLinks(rows: string[], heading: string, chapters: ChapterEntry[]): (ContentsLink | null)[] {
   const byChapterTitle = new Map(chapters.map((entry) => [normalise(entry.titulo), entry]));
   const bySentence = new Map<string, ContentsLink>();
   for (const entry of chapters) {

@@ -4,16 +4,16 @@
 // and keeps no layout of its own.
 import { useState } from 'react';
 import { BOOK_PANEL_DEFAULTS } from '../../storage/disk';
-import { read_panels, store_panels, type BookPanels, type PanelName } from './panels';
+import { readPanels, storePanels, type BookPanels, type PanelName } from './panels';
 
 export function useReaderPanels(bookId: string, inDesk: boolean, wide: boolean) {
-  const [panels, setPanels] = useState<BookPanels>(() => (inDesk ? { ...structuredClone(BOOK_PANEL_DEFAULTS), limpo: true } : read_panels(bookId)));
+  const [panels, setPanels] = useState<BookPanels>(() => (inDesk ? { ...structuredClone(BOOK_PANEL_DEFAULTS), limpo: true } : readPanels(bookId)));
   const [narrowClean, setNarrowClean] = useState(inDesk);
   const limpo = wide ? panels.limpo : narrowClean;
   const changePanels = (change: (panels: BookPanels) => BookPanels, store = true) => {
     setPanels((current) => {
       const next = change(current);
-      if (store && !inDesk) store_panels(bookId, next);
+      if (store && !inDesk) storePanels(bookId, next);
       return next;
     });
   };

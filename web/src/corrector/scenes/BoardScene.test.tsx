@@ -2,14 +2,14 @@
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { CardView } from '../live/CardView';
-import { set_library_for_tests } from '../library/catalogue';
+import { setLibraryForTests } from '../library/catalogue';
 import { mountScreen, type MountedScreen } from '../testing/mount-screen';
 import { scriptedCommands } from '../testing/scripted-commands';
 
 let mounted: MountedScreen;
 
 beforeEach(() => {
-  set_library_for_tests('pt');
+  setLibraryForTests('pt');
   vi.spyOn(HTMLMediaElement.prototype, 'pause').mockImplementation(() => {});
   vi.spyOn(HTMLMediaElement.prototype, 'play').mockImplementation(async () => {});
   vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(() => null);

@@ -2,8 +2,8 @@
 // the board's own ways to open it in full or make it large.
 import { useShell } from '../shell';
 import { edition } from '../library/catalogue';
-import { scene_by_id } from './catalogue';
-import { use_scene } from './SceneScreen';
+import { sceneById } from './catalogue';
+import { useScene } from './SceneScreen';
 import { ScenePlayer } from './ScenePlayer';
 import './scenes.css';
 
@@ -21,8 +21,8 @@ export interface BoardSceneProps {
 export function BoardScene({ id, play, label, openWord, onOpen, large, largeWord, onLarge }: BoardSceneProps) {
   const shell = useShell();
   const language = edition();
-  const entry = scene_by_id(id, language);
-  const module = use_scene(entry?.key ?? null);
+  const entry = sceneById(id, language);
+  const module = useScene(entry?.key ?? null);
   if (!entry) return null;
   return (
     <figure className={`sc-board${large ? ' sc-board-large' : ''}`} data-board-scene={entry.id} aria-label={label}>

@@ -3,22 +3,22 @@
 import { useEffect, useRef } from 'react';
 import words from '../../texts/corrector-words';
 import { edition } from '../library/catalogue';
-import { scenes_offered, scene_by_id, scene_title, type SceneEntry } from './catalogue';
-import { use_scene } from './SceneScreen';
-import { LENGTH_LAYOUT, lay_out, length_text, scene_seconds, state_at } from './timeline';
-import { voice_set } from './voice';
+import { scenesOffered, sceneById, sceneTitle, type SceneEntry } from './catalogue';
+import { useScene } from './SceneScreen';
+import { LENGTH_LAYOUT, layOut, lengthText, sceneSeconds, stateAt } from './timeline';
+import { voiceSet } from './voice';
 import './scenes.css';
 
 const CARD_WIDTH = 220;
 
 export function SceneCard({ id, onScene }: { id: string; onScene: (id: string) => void }) {
   const language = edition();
-  const entry = scene_by_id(id, language);
-  const module = use_scene(entry?.key ?? null);
+  const entry = sceneById(id, language);
+  const module = useScene(entry?.key ?? null);
   const canvas = useRef<HTMLCanvasElement>(null);
   const w = words.sceneWords;
   const loaded = module !== null && module !== 'failed' ? module : null;
-  const clips = loaded ? voice_set(loaded.voices, language) : {};
+  const clips = loaded ? voiceSet(loaded.voices, language) : {};
   useEffect(() => {
     const element = canvas.current;
     const ctx = element?.getContext?.('2d');
@@ -29,11 +29,11 @@ export function SceneCard({ id, onScene }: { id: string; onScene: (id: string) =
     element.width = CARD_WIDTH;
     element.height = Math.round(stage[3] * scale);
     const texts = def.texts[language] ?? def.texts.en!;
-    def.draw(state_at(def.initial, lay_out(def.moments(LENGTH_LAYOUT), clips), entry.still), { ctx, scale, layout: LENGTH_LAYOUT, texts, spots: [], hidden: [], cut: null, view: null });
+    def.draw(stateAt(def.initial, layOut(def.moments(LENGTH_LAYOUT), clips), entry.still), { ctx, scale, layout: LENGTH_LAYOUT, texts, spots: [], hidden: [], cut: null, view: null });
   });
   if (!entry) return null;
-  const title = scene_title(entry, language);
-  const length = loaded ? length_text(scene_seconds(loaded.def, clips), { s: w.seconds, min: w.minutes }) : null;
+  const title = sceneTitle(entry, language);
+  const length = loaded ? lengthText(sceneSeconds(loaded.def, clips), { s: w.seconds, min: w.minutes }) : null;
   // The name says what the card does, then what it shows.
   const name = length !== null ? `${w.playScene(title)} ${length}` : w.playScene(title);
   return (
@@ -55,7 +55,7 @@ export function SceneCard({ id, onScene }: { id: string; onScene: (id: string) =
 
 // The cards of a course's scenes.
 export function SceneIdeas({ domain, onScene }: { domain: string; onScene: (id: string) => void }) {
-  const shown: SceneEntry[] = scenes_offered(edition()).filter((entry) => entry.domain === domain);
+  const shown: SceneEntry[] = scenesOffered(edition()).filter((entry) => entry.domain === domain);
   if (shown.length === 0) return null;
   return (
     <ul className="sc-cards">

@@ -8,10 +8,10 @@ import { MathText } from '../../math/MathText';
 import { readTrialVolume } from '../../storage/disk';
 import type { Invoke } from '../../bridge/command-map';
 import type { SayPart, SceneDef, SceneLanguage, SceneLayout, Rect, SceneMoment, SceneShot, SceneState, SceneTexts, SceneVoices } from './model';
-import { clip_url, unlock_audio, voice_set } from './voice';
+import { clipUrl, unlockAudio, voiceSet } from './voice';
 import { useChosenVoice } from './use-chosen-voice';
 import { useHostLayout } from './use-host-layout';
-import { clock_text, lay_out, layout_of, moment_at, moment_starts, moment_state, total_length, VOICE_LEAD, type TimedMoment } from './timeline';
+import { clockText, layOut, layoutOf, momentAt, momentStarts, momentState, totalLength, VOICE_LEAD, type TimedMoment } from './timeline';
 
 export const SPEEDS = [0.75, 1, 1.5] as const;
 
@@ -55,7 +55,7 @@ export interface ScenePlayerProps {
 
 // Scene units to pixels on a canvas of the stage's proportions: the whole
 // stage from its corner, or a view zoomed to fill it, centred.
-export function stage_fit(view: Rect | null, stage: Rect, width: number, height: number): { scale: number; dx: number; dy: number } {
+export function stageFit(view: Rect | null, stage: Rect, width: number, height: number): { scale: number; dx: number; dy: number } {
   const whole = width / stage[2];
   if (view === null || view[2] <= 0 || view[3] <= 0) return { scale: whole, dx: 0, dy: 0 };
   const scale = Math.min(width / view[2], height / view[3]);
@@ -95,27 +95,27 @@ export function ScenePlayer(props: ScenePlayerProps) {
   const audio = useRef<HTMLAudioElement | null>(null);
   // The layout follows the host's width.
   const { width, mode } = useHostLayout(host);
-  const layout = useMemo(() => (mode === 'phone' ? layout_of(360, 420) : layout_of(640, 400)), [mode]);
+  const layout = useMemo(() => (mode === 'phone' ? layoutOf(360, 420) : layoutOf(640, 400)), [mode]);
   const [voiceOn, setVoiceOn] = useState(true);
   const [speed, setSpeed] = useState<number>(1);
   // A voice chosen in another window re-voices this player.
   const voice = useChosenVoice();
-  const clips = useMemo(() => voice_set(voices, language, voice), [voices, language, voice]);
-  const timeline = useMemo(() => lay_out(def.moments(layout), clips), [def, layout, clips]);
-  const starts = useMemo(() => moment_starts(def.initial, timeline), [def, timeline]);
-  const answerTimeline = useMemo(() => (answer ? lay_out(answer.moments, clips) : null), [answer, clips]);
-  const answerStarts = useMemo(() => (answer && answerTimeline ? moment_starts(answer.start, answerTimeline) : null), [answer, answerTimeline]);
+  const clips = useMemo(() => voiceSet(voices, language, voice), [voices, language, voice]);
+  const timeline = useMemo(() => layOut(def.moments(layout), clips), [def, layout, clips]);
+  const starts = useMemo(() => momentStarts(def.initial, timeline), [def, timeline]);
+  const answerTimeline = useMemo(() => (answer ? layOut(answer.moments, clips) : null), [answer, clips]);
+  const answerStarts = useMemo(() => (answer && answerTimeline ? momentStarts(answer.start, answerTimeline) : null), [answer, answerTimeline]);
   const [time, setTime] = useState(0);
   const [answerTime, setAnswerTime] = useState(0);
   const [playing, setPlaying] = useState(props.play ?? !reducedMotion);
   // What the student did in a waiting moment, laid over the timeline's state.
   const [acted, setActed] = useState<{ index: number; state: SceneState } | null>(null);
-  const total = total_length(timeline);
+  const total = totalLength(timeline);
   const active = answerTimeline ?? timeline;
   const activeTime = answerTimeline ? answerTime : time;
-  const { index, fraction } = moment_at(active, activeTime);
+  const { index, fraction } = momentAt(active, activeTime);
   const current = active[index] ?? null;
-  const base = current ? moment_state((answerStarts ?? starts)[index], current, fraction) : def.initial;
+  const base = current ? momentState((answerStarts ?? starts)[index], current, fraction) : def.initial;
   const state = !answer && acted && acted.index === index ? { ...base, ...acted.state } : base;
   const waitingFor = !answer && current?.moment.ask ? current.moment.ask : null;
   const waitDone = waitingFor ? (def.interactions?.[waitingFor]?.done(state) ?? true) : true;
@@ -143,7 +143,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
       const step = ((now - last) / 1000) * speed;
       last = now;
       if (answerTimeline) {
-        setAnswerTime((t) => Math.min(total_length(answerTimeline), t + step));
+        setAnswerTime((t) => Math.min(totalLength(answerTimeline), t + step));
       } else {
         setTime((t) => {
           const hold = holdAt.current;
@@ -158,7 +158,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
 
   const onAnswerEnd = props.onAnswerEnd;
   useEffect(() => {
-    if (answerTimeline && answerTime >= total_length(answerTimeline)) {
+    if (answerTimeline && answerTime >= totalLength(answerTimeline)) {
       setAnswerTime(0);
       onAnswerEnd?.();
     }
@@ -188,7 +188,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
     voiced.current = momentKey;
     const offset = activeTime - current.start - VOICE_LEAD;
     const sound = answer?.sounds?.[current.index] ?? null;
-    const source = current.clip ? clip_url(invoke, current.clip) : Promise.resolve(sound);
+    const source = current.clip ? clipUrl(invoke, current.clip) : Promise.resolve(sound);
     void source.then((url) => {
       if (voiced.current !== momentKey) return;
       if (url === null) {
@@ -228,7 +228,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
     element.style.width = `${cssWidth}px`;
     element.style.height = `${cssHeight}px`;
     const view: Rect | null = shot?.view ? (def.world?.views[shot.view]?.(state, layout) ?? null) : null;
-    const fit = stage_fit(view, stage, cssWidth, cssHeight);
+    const fit = stageFit(view, stage, cssWidth, cssHeight);
     ctx.setTransform(ratio, 0, 0, ratio, fit.dx * ratio, fit.dy * ratio);
     def.draw(state, { ctx, scale: fit.scale, layout, texts, spots, hidden: shot?.hidden ?? [], cut: shot?.cut ?? null, view });
   });
@@ -245,7 +245,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
   );
   const pause = useCallback(() => setPlaying(false), []);
   const toggle = useCallback(() => {
-    if (audio.current) unlock_audio(audio.current);
+    if (audio.current) unlockAudio(audio.current);
     if (ended) {
       setTime(0);
       setActed(null);
@@ -299,7 +299,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
     const element = audio.current;
     if (!clip || !element || !voiceOn) return;
     voiced.current = `feedback:${line}`;
-    void clip_url(invoke, clip).then((url) => {
+    void clipUrl(invoke, clip).then((url) => {
       if (url === null || voiced.current !== `feedback:${line}`) return;
       element.src = url;
       element.volume = readTrialVolume();
@@ -400,7 +400,7 @@ export function ScenePlayer(props: ScenePlayerProps) {
       </div>
       <div className="sc-controls">
         <span className="sc-times">
-          {clock_text(time)} / {clock_text(total)}
+          {clockText(time)} / {clockText(total)}
         </span>
         <span className="sc-count">{`${texts.words.moment} ${index + 1} ${texts.words.of} ${active.length}`}</span>
         <button type="button" className="sc-button" data-scene-action="previous" aria-label={w.previous} onClick={() => go_to_moment(index - 1)}>

@@ -4,20 +4,20 @@
 import words from '../../texts/corrector-words';
 import { edition } from '../library/catalogue';
 import { useShell } from '../shell';
-import { scene_by_id, scene_title, type SceneEntry } from './catalogue';
+import { sceneById, sceneTitle, type SceneEntry } from './catalogue';
 
 const LEADING_ARTICLE = /^(A|As|O|Os)(?= )/;
 
-export const ribbon_title = (title: string) => title.replace(LEADING_ARTICLE, (article) => article.toLowerCase());
+export const ribbonTitle = (title: string) => title.replace(LEADING_ARTICLE, (article) => article.toLowerCase());
 
-export function scene_ribbons(ids: readonly string[] | undefined): SceneEntry[] {
+export function sceneRibbons(ids: readonly string[] | undefined): SceneEntry[] {
   const language = edition();
-  return (ids ?? []).map((id) => scene_by_id(id, language)).filter((entry): entry is SceneEntry => entry !== null);
+  return (ids ?? []).map((id) => sceneById(id, language)).filter((entry): entry is SceneEntry => entry !== null);
 }
 
 export function SceneRibbons({ ids }: { ids: readonly string[] | undefined }) {
   const shell = useShell();
-  const shown = scene_ribbons(ids);
+  const shown = sceneRibbons(ids);
   if (shown.length === 0) return null;
   const language = edition();
   return (
@@ -25,7 +25,7 @@ export function SceneRibbons({ ids }: { ids: readonly string[] | undefined }) {
       {shown.map((entry) => (
         <button key={entry.id} type="button" className="rd-ribbon rd-scene-ribbon" data-scene-ribbon={entry.id} onClick={() => shell.go_to({ screen: 'scene', scene: entry.id })}>
           {words.sceneWords.seeItMove}
-          {ribbon_title(scene_title(entry, language))}
+          {ribbonTitle(sceneTitle(entry, language))}
         </button>
       ))}
     </>

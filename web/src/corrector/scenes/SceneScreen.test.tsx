@@ -2,7 +2,7 @@
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { set_library_for_tests } from '../library/catalogue';
+import { setLibraryForTests } from '../library/catalogue';
 import { CommandFailure, scriptedCommands, type ScriptedCommands } from '../testing/scripted-commands';
 import { def } from '../../content/scenes/balanca';
 import type { DrawTarget, SceneState } from './model';
@@ -38,7 +38,7 @@ const until = async (done: () => boolean) => {
 const blank = () => new Proxy({}, { get: () => () => {}, set: () => true }) as unknown as CanvasRenderingContext2D;
 
 beforeEach(() => {
-  set_library_for_tests('pt');
+  setLibraryForTests('pt');
   // The window's media and drawing are not the test's: they stay quiet.
   vi.spyOn(HTMLMediaElement.prototype, 'pause').mockImplementation(() => {});
   vi.spyOn(HTMLMediaElement.prototype, 'play').mockImplementation(async () => {});

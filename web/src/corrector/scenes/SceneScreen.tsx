@@ -6,14 +6,14 @@ import words from '../../texts/corrector-words';
 import type { Invoke } from '../../bridge/command-map';
 import { readVoice } from '../../storage/disk';
 import { edition } from '../library/catalogue';
-import { compose_answer, caption_text, type Composed } from './asking';
-import { library_things, load_scene, scene_by_id, scene_title, type SceneModule } from './catalogue';
+import { composeAnswer, captionText, type Composed } from './asking';
+import { libraryThings, loadScene, sceneById, sceneTitle, type SceneModule } from './catalogue';
 import type { SceneLanguage, SceneState, SceneTexts } from './model';
-import { number_words } from './numbers';
-import { fill_measures, type CheckContext } from './reply';
+import { numberWords } from './numbers';
+import { fillMeasures, type CheckContext } from './reply';
 import { PACE_START } from './speech';
 import { ScenePlayer, type PlayerHandle, type PlayingAnswer } from './ScenePlayer';
-import { say_cache, sound_url } from './voice';
+import { sayCache, soundUrl } from './voice';
 import './scenes.css';
 
 export interface SceneScreenProps {
@@ -30,11 +30,11 @@ export interface SceneScreenProps {
 // Seconds a composed sentence is given on the stage.
 const seconds_for = (say: string) => Math.max(2.5, say.length / PACE_START + 1);
 
-export function use_scene(key: string | null): SceneModule | null | 'failed' {
+export function useScene(key: string | null): SceneModule | null | 'failed' {
   const [module, setModule] = useState<SceneModule | null | 'failed'>(null);
   useEffect(() => {
     setModule(null);
-    const pending = key === null ? null : load_scene(key);
+    const pending = key === null ? null : loadScene(key);
     if (!pending) return;
     let live = true;
     pending.then(
@@ -94,7 +94,7 @@ interface Recognition {
   stop(): void;
 }
 type RecognitionMaker = new () => Recognition;
-export function speech_recognition(): RecognitionMaker | null {
+export function speechRecognition(): RecognitionMaker | null {
   const found = globalThis as { SpeechRecognition?: RecognitionMaker; webkitSpeechRecognition?: RecognitionMaker };
   return found.SpeechRecognition ?? found.webkitSpeechRecognition ?? null;
 }
@@ -114,7 +114,7 @@ function AskSheet({ module, language, handle, signedIn, invoke, listen, onPlay, 
   const canCompose = signedIn && world !== undefined && texts.world !== undefined;
 
   useEffect(() => {
-    const Maker = listen ? speech_recognition() : null;
+    const Maker = listen ? speechRecognition() : null;
     if (!Maker) return;
     const recognition = new Maker();
     recognition.lang = language === 'pt' ? 'pt-PT' : 'en-GB';
@@ -139,8 +139,8 @@ function AskSheet({ module, language, handle, signedIn, invoke, listen, onPlay, 
   };
 
   const speak = async (lines: string[], token: string | undefined) => {
-    const spoken = await say_cache(invoke).say(lines, readVoice(), token ?? '');
-    return spoken ? spoken.sounds.map((sound) => sound_url(sound, spoken.kind)) : lines.map(() => null);
+    const spoken = await sayCache(invoke).say(lines, readVoice(), token ?? '');
+    return spoken ? spoken.sounds.map((sound) => soundUrl(sound, spoken.kind)) : lines.map(() => null);
   };
 
   const playComposed = async (result: Extract<Composed, { kind: 'composed' }>) => {
@@ -151,8 +151,8 @@ function AskSheet({ module, language, handle, signedIn, invoke, listen, onPlay, 
     let state: SceneState = checked.start;
     checked.moments.forEach((moment) => {
       const end = { ...state, ...Object.fromEntries(moment.changes.map((change) => [change.name, change.to])) };
-      captions[moment.id] = [fill_measures(moment.line, end, world, (value) => String(Math.round(value * 100) / 100).replace('.', language === 'pt' ? ',' : '.'))];
-      spokenLines.push(fill_measures(moment.line, end, world, (value) => number_words(value, language)));
+      captions[moment.id] = [fillMeasures(moment.line, end, world, (value) => String(Math.round(value * 100) / 100).replace('.', language === 'pt' ? ',' : '.'))];
+      spokenLines.push(fillMeasures(moment.line, end, world, (value) => numberWords(value, language)));
       state = end;
     });
     const reply = result.checked;
@@ -173,9 +173,9 @@ function AskSheet({ module, language, handle, signedIn, invoke, listen, onPlay, 
     setSaid(null);
     setWordsReply(null);
     setStatus('thinking');
-    const others = await library_things(language, def.key);
+    const others = await libraryThings(language, def.key);
     const context: CheckContext = { def, world, texts, language, layout: handle.layout, state: handle.state, seconds: seconds_for, others };
-    const result = await compose_answer(
+    const result = await composeAnswer(
       (args) => invoke('account_scene_ask', args),
       def.key,
       {
@@ -184,7 +184,7 @@ function AskSheet({ module, language, handle, signedIn, invoke, listen, onPlay, 
         layout: handle.layout,
         state: handle.state,
         sentence: (handle.moment?.index ?? 0) + 1,
-        caption: moment ? caption_text(texts.lines[moment.line]?.say ?? []) : '',
+        caption: moment ? captionText(texts.lines[moment.line]?.say ?? []) : '',
         waits: moment?.ask !== undefined,
         question,
       },
@@ -268,10 +268,10 @@ function AskSheet({ module, language, handle, signedIn, invoke, listen, onPlay, 
 export function SceneScreen({ scene, signedIn, invoke, reducedMotion, onBack, onHome }: SceneScreenProps) {
   const w = words.sceneWords;
   const language = edition();
-  const entry = scene_by_id(scene, language);
-  const module = use_scene(entry?.key ?? null);
+  const entry = sceneById(scene, language);
+  const module = useScene(entry?.key ?? null);
   const [sheet, setSheet] = useState<'typed' | 'voice' | null>(null);
-  const byVoice = signedIn && speech_recognition() !== null;
+  const byVoice = signedIn && speechRecognition() !== null;
   const [answer, setAnswer] = useState<PlayingAnswer | null>(null);
 
   useEffect(() => {
@@ -283,7 +283,7 @@ export function SceneScreen({ scene, signedIn, invoke, reducedMotion, onBack, on
       <button type="button" className="sc-button" onClick={onBack}>
         {w.back}
       </button>
-      {entry ? <h1 className="sc-title">{scene_title(entry, language)}</h1> : null}
+      {entry ? <h1 className="sc-title">{sceneTitle(entry, language)}</h1> : null}
     </header>
   );
   if (entry === null || module === null || module === 'failed' || !module.def.texts[language]) {

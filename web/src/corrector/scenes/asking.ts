@@ -2,7 +2,7 @@
 // state goes to the service as `now`, and its reply is read and checked,
 // sent back with its failures when it does not pass, at most three rounds.
 import type { SayPart, SceneLanguage, SceneLayout, SceneState, SceneTexts, SceneWorld } from './model';
-import { check_composed, check_words, is_answer_id, read_reply, type CheckContext, type Failure, type Reply } from './reply';
+import { checkComposed, checkWords, isAnswerId, readReply, type CheckContext, type Failure, type Reply } from './reply';
 
 export const QUESTION_MAX_CHARACTERS = 300;
 export const REFUSED_REPLY_MAX_CHARACTERS = 1800;
@@ -11,7 +11,7 @@ export const ASK_ROUNDS = 3;
 // Quoted for `now`: the backslash and the double quote escaped.
 export const quoted = (text: string) => `"${text.replace(/\\/g, '\\\\').replace(/"/g, '\\"')}"`;
 
-export function caption_text(say: readonly SayPart[]): string {
+export function captionText(say: readonly SayPart[]): string {
   return say.map((part) => (typeof part === 'string' ? part : 't' in part ? part.t : `$${part.m}$`)).join('');
 }
 
@@ -30,7 +30,7 @@ export interface NowInputs {
 
 const two = (value: number | null) => (value === null ? 'not seen' : value.toFixed(2));
 
-export function now_text(inputs: NowInputs): string {
+export function nowText(inputs: NowInputs): string {
   const { world, texts, layout, state } = inputs;
   const seen = Object.entries(world.things)
     .filter(([, where]) => where(state, layout) !== null)
@@ -70,7 +70,7 @@ export type AskCall = (args: { scene: string; language: SceneLanguage; now: stri
 export type Composed =
   | { kind: 'library'; answer: string }
   | { kind: 'words'; words: string; tries: string[]; token?: string }
-  | { kind: 'composed'; checked: ReturnType<typeof check_composed>; token?: string }
+  | { kind: 'composed'; checked: ReturnType<typeof checkComposed>; token?: string }
   | { kind: 'refused' }
   | { kind: 'error'; code: string };
 
@@ -78,22 +78,22 @@ export type Composed =
 function failuresOf(reply: Reply | null, context: CheckContext): { failures: Failure[]; result: Composed | null } {
   if (reply === null) return { failures: [{ code: 'unreadable', text: 'the reply holds no JSON object of the three kinds' }], result: null };
   if (reply.kind === 'use') {
-    return is_answer_id(reply.use, context.world)
+    return isAnswerId(reply.use, context.world)
       ? { failures: [], result: { kind: 'library', answer: reply.use } }
       : { failures: [{ code: 'unknown_answer', text: `"${reply.use}" is not one of the scene's answers` }], result: null };
   }
   if (reply.kind === 'words') {
-    const failures = check_words(reply, context.world);
+    const failures = checkWords(reply, context.world);
     return { failures, result: failures.length === 0 ? { kind: 'words', words: reply.words.trim(), tries: reply.tries } : null };
   }
-  const checked = check_composed(reply, context);
+  const checked = checkComposed(reply, context);
   return { failures: checked.failures, result: checked.failures.length === 0 ? { kind: 'composed', checked } : null };
 }
 
 const errorCode = (error: unknown) =>
   typeof error === 'object' && error !== null && typeof (error as { code?: unknown }).code === 'string' ? (error as { code: string }).code : 'unknown';
 
-export async function compose_answer(
+export async function composeAnswer(
   call: AskCall,
   scene: string,
   now: Omit<NowInputs, 'retry'>,
@@ -106,14 +106,14 @@ export async function compose_answer(
     if (round > 1) onRetry();
     let answer: AskAnswer;
     try {
-      answer = await call({ scene, language: context.language, now: now_text({ ...now, retry }), ...(again ? { again } : {}) });
+      answer = await call({ scene, language: context.language, now: nowText({ ...now, retry }), ...(again ? { again } : {}) });
     } catch (error) {
       return { kind: 'error', code: errorCode(error) };
     }
     if (answer.refused === true || answer.ok === false) return { kind: 'refused' };
     if (round === 1 && typeof answer.again === 'string') again = answer.again;
     const text = typeof answer.text === 'string' ? answer.text : '';
-    const { failures, result } = failuresOf(read_reply(text), context);
+    const { failures, result } = failuresOf(readReply(text), context);
     if (result) return result.kind === 'words' || result.kind === 'composed' ? { ...result, token: again } : result;
     retry = { reply: text, failures };
   }

@@ -21,15 +21,15 @@ export const SCENES: readonly SceneEntry[] = [
 
 // In Portuguese the scenes that are not English-only; in English every
 // scene with an English title.
-export function scenes_offered(language: SceneLanguage, catalogue: readonly SceneEntry[] = SCENES): SceneEntry[] {
+export function scenesOffered(language: SceneLanguage, catalogue: readonly SceneEntry[] = SCENES): SceneEntry[] {
   return catalogue.filter((entry) => (language === 'pt' ? entry.only === undefined : entry.en !== ''));
 }
 
-export function scene_by_id(id: string, language: SceneLanguage, catalogue: readonly SceneEntry[] = SCENES): SceneEntry | null {
-  return scenes_offered(language, catalogue).find((entry) => entry.id === id) ?? null;
+export function sceneById(id: string, language: SceneLanguage, catalogue: readonly SceneEntry[] = SCENES): SceneEntry | null {
+  return scenesOffered(language, catalogue).find((entry) => entry.id === id) ?? null;
 }
 
-export const scene_title = (entry: SceneEntry, language: SceneLanguage) => (language === 'en' ? entry.en : entry.title);
+export const sceneTitle = (entry: SceneEntry, language: SceneLanguage) => (language === 'en' ? entry.en : entry.title);
 
 export interface SceneModule {
   def: SceneDef;
@@ -45,7 +45,7 @@ const REGISTRY: Record<string, () => Promise<SceneModule>> = {
 
 const loaded = new Map<string, Promise<SceneModule>>();
 
-export function load_scene(key: string): Promise<SceneModule> | null {
+export function loadScene(key: string): Promise<SceneModule> | null {
   const loader = REGISTRY[key];
   if (!loader) return null;
   let pending = loaded.get(key);
@@ -57,13 +57,13 @@ export function load_scene(key: string): Promise<SceneModule> | null {
   return pending;
 }
 
-export const registered_keys = () => Object.keys(REGISTRY);
+export const registeredKeys = () => Object.keys(REGISTRY);
 
 // The words of the things of every other scene, in a language: a composed
 // answer about one scene may not name them. A scene that fails to load
 // names nothing.
-export async function library_things(language: SceneLanguage, except: string): Promise<string[]> {
-  const others = registered_keys().filter((key) => key !== except);
-  const modules = await Promise.all(others.map((key) => load_scene(key)?.catch(() => null) ?? null));
+export async function libraryThings(language: SceneLanguage, except: string): Promise<string[]> {
+  const others = registeredKeys().filter((key) => key !== except);
+  const modules = await Promise.all(others.map((key) => loadScene(key)?.catch(() => null) ?? null));
   return modules.flatMap((module) => Object.values(module?.def.texts[language]?.world?.things ?? {}).map((thing) => thing.word));
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { SCENES } from './catalogue';
-import { check_scene_content } from './content-check';
+import { checkSceneContent } from './content-check';
 
 const MEDIA = new URL('../../../../media/', import.meta.url);
 // The clips are read from the media folder as the build reads them.
@@ -23,7 +23,7 @@ async function sample() {
 
 describe('the scenes content check', () => {
   it('passes the sample, its clips measured and hashed', async () => {
-    expect(await check_scene_content(await sample(), SCENES)).toEqual([]);
+    expect(await checkSceneContent(await sample(), SCENES)).toEqual([]);
   });
 
   it('names what does not hold', async () => {
@@ -36,7 +36,7 @@ describe('the scenes content check', () => {
     pt.lines.fim.say.push({ t: 'x', c: 'green' });
     files.texts['balanca/pt.json'] = JSON.stringify(pt);
     delete files.texts['walk/en.json'];
-    const faults = await check_scene_content(files, SCENES);
+    const faults = await checkSceneContent(files, SCENES);
     expect(faults).toEqual(
       expect.arrayContaining([
         expect.stringContaining('walk/en.json: the scene "walking-the-number-line" has no en texts'),

@@ -2,7 +2,7 @@
 // voice file, and the clips present in the media folder. A fault stops the
 // build (see vite.config.ts), named by its file and line. Nothing here
 // touches the file system: the build hands the files in.
-import { clip_hash, mp3_playable_ms } from '../library/content-check';
+import { clipHash, mp3PlayableMs } from '../library/content-check';
 import type { SceneEntry } from './catalogue';
 
 export interface SceneFiles {
@@ -69,15 +69,15 @@ async function clipFaults(where: string, clip: unknown, expected: string, clips:
   const bytes = Object.hasOwn(clips, clip.ficheiro) ? clips[clip.ficheiro] : undefined;
   // A clip not in the media folder leaves its moment silent.
   if (bytes === undefined) return faults;
-  const hash = await clip_hash(bytes);
+  const hash = await clipHash(bytes);
   if (hash !== clip.hash) faults.push(`${where}: the hash is ${clip.hash}, the file's ${hash}`);
-  const ms = mp3_playable_ms(bytes);
+  const ms = mp3PlayableMs(bytes);
   if (ms === null) faults.push(`${where}: ${clip.ficheiro} has no Xing or Info frame to measure`);
   else if (Math.abs(ms - clip.dur * 1000) > MS_TOLERANCE) faults.push(`${where}: dur is ${clip.dur} s, the file plays ${ms} ms`);
   return faults;
 }
 
-export async function check_scene_content({ texts, clips }: SceneFiles, catalogue: readonly SceneEntry[]): Promise<string[]> {
+export async function checkSceneContent({ texts, clips }: SceneFiles, catalogue: readonly SceneEntry[]): Promise<string[]> {
   const faults: string[] = [];
   for (const entry of catalogue) {
     const wanted = [...(entry.only === undefined ? ['pt'] : []), ...(entry.en !== '' ? ['en'] : [])];

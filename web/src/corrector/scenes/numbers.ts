@@ -25,7 +25,7 @@ function english(n: number): string {
   return `${EN_UNITS[Math.floor(n / 100)]} hundred` + (n % 100 ? ` and ${english(n % 100)}` : '');
 }
 
-export function number_words(value: number, language: SceneLanguage): string {
+export function numberWords(value: number, language: SceneLanguage): string {
   const whole = language === 'pt' ? portuguese : english;
   const units = language === 'pt' ? PT_UNITS : EN_UNITS;
   const fixed = Math.abs(value).toFixed(DECIMALS_READ).replace(/0+$/, '').replace(/\.$/, '');
@@ -38,6 +38,6 @@ export function number_words(value: number, language: SceneLanguage): string {
 }
 
 // A measure spoken with its unit; degrees have their own word.
-export function measure_words(value: number, unit: string, language: SceneLanguage): string {
-  return `${number_words(value, language)} ${unit}`.trim();
+export function measureWords(value: number, unit: string, language: SceneLanguage): string {
+  return `${numberWords(value, language)} ${unit}`.trim();
 }

@@ -2,8 +2,8 @@
 // JSON object of its text, and a composed answer plays only once every check
 // against the scene's own things, counts and measures has passed.
 import type { Rect, SceneDef, SceneLanguage, SceneLayout, SceneMoment, SceneShot, SceneState, SceneTexts, SceneWorld, Tween } from './model';
-import { moment_state } from './timeline';
-import { foreign_things, grammar_failures } from './wording';
+import { momentState } from './timeline';
+import { foreignThings, grammarFailures } from './wording';
 
 // Only this much of a reply is looked at.
 export const REPLY_READ_LIMIT = 16 * 1024;
@@ -80,7 +80,7 @@ function objectEnd(text: string, start: number): number {
 }
 
 // The first parsable JSON object within the read limit, or null.
-export function first_object(text: string): Record<string, unknown> | null {
+export function firstObject(text: string): Record<string, unknown> | null {
   const read = text.slice(0, REPLY_READ_LIMIT);
   for (let start = read.indexOf('{'); start >= 0; start = read.indexOf('{', start + 1)) {
     const end = objectEnd(read, start);
@@ -123,8 +123,8 @@ function claimOf(value: unknown): Claim | null {
 }
 
 // A reply text read into one of the three kinds, or null when it holds none.
-export function read_reply(text: string): Reply | null {
-  const object = first_object(text);
+export function readReply(text: string): Reply | null {
+  const object = firstObject(text);
   if (object === null) return null;
   if (typeof object.use === 'string') return { kind: 'use', use: object.use };
   if (typeof object.words === 'string') return { kind: 'words', words: object.words, tries: texts(object.try) };
@@ -150,17 +150,17 @@ export function read_reply(text: string): Reply | null {
 const SENTENCE_END = /[.!?…](?=\s+\S)/u;
 const MEASURE_MARK = /\{=([^{}]*)\}/g;
 
-export const is_answer_id = (id: string, world: Pick<SceneWorld, 'answers' | 'things'>) =>
+export const isAnswerId = (id: string, world: Pick<SceneWorld, 'answers' | 'things'>) =>
   Object.hasOwn(world.answers, id) || (id.startsWith('que-') && Object.hasOwn(world.things, id.slice(4)));
 
-export function check_words(reply: Extract<Reply, { kind: 'words' }>, world: SceneWorld): Failure[] {
+export function checkWords(reply: Extract<Reply, { kind: 'words' }>, world: SceneWorld): Failure[] {
   const failures: Failure[] = [];
   const sentences = reply.words.trim().split(/(?<=[.!?…])\s+/u).filter((s) => s !== '');
   if (sentences.length < 1 || sentences.length > WORDS_MAX_SENTENCES) failures.push({ code: 'sentences', text: 'the words must be one or two sentences' });
   if (reply.words.length > WORDS_MAX_CHARACTERS) failures.push({ code: 'length', text: `the words are longer than ${WORDS_MAX_CHARACTERS} characters` });
   if (/[\d=×÷]/u.test(reply.words)) failures.push({ code: 'typed_number', text: 'the words hold a digit or "=", "×" or "÷"' });
   if (reply.tries.length > TRIES_MAX) failures.push({ code: 'tries', text: `at most ${TRIES_MAX} tries` });
-  for (const id of reply.tries) if (!is_answer_id(id, world)) failures.push({ code: 'unknown_answer', text: `"${id}" is not one of the scene's answers` });
+  for (const id of reply.tries) if (!isAnswerId(id, world)) failures.push({ code: 'unknown_answer', text: `"${id}" is not one of the scene's answers` });
   return failures;
 }
 
@@ -206,13 +206,13 @@ const inside = (r: Rect, stage: Rect) => r[0] >= stage[0] && r[1] >= stage[1] &&
 export const LABEL_HEIGHT = 3.5;
 export const LABEL_CHARACTER = 1.6;
 export const LABEL_GAP = 1;
-export const label_rect = (rect: Rect, word: string): Rect => {
+export const labelRect = (rect: Rect, word: string): Rect => {
   const width = word.length * LABEL_CHARACTER;
   return [rect[0] + rect[2] / 2 - width / 2, rect[1] + rect[3] + LABEL_GAP, width, LABEL_HEIGHT];
 };
 
 // A move applied to a state, or the failures that keep it from being one.
-export function apply_move(state: SceneState, move: Move | null, world: SceneWorld, where: string): { state: SceneState; failures: Failure[] } {
+export function applyMove(state: SceneState, move: Move | null, world: SceneWorld, where: string): { state: SceneState; failures: Failure[] } {
   const failures: Failure[] = [];
   let next = state;
   for (const [name, value] of Object.entries(move?.counts ?? {})) {
@@ -270,14 +270,14 @@ const ANSWER_FIRST = 0.1;
 const ANSWER_LAST = 0.8;
 
 // A composed answer checked, and turned into moments the player plays.
-export function check_composed(reply: Extract<Reply, { kind: 'composed' }>, context: CheckContext): CheckedAnswer {
+export function checkComposed(reply: Extract<Reply, { kind: 'composed' }>, context: CheckContext): CheckedAnswer {
   const { world, texts, language, layout, def } = context;
   const failures: Failure[] = [];
   if (reply.ask.length > ASK_MAX_CHARACTERS) failures.push({ code: 'ask', text: `"ask" is longer than ${ASK_MAX_CHARACTERS} characters` });
   if (reply.moments.length < MOMENTS_ALLOWED[0] || reply.moments.length > MOMENTS_ALLOWED[1]) {
     failures.push({ code: 'moments', text: `an answer has one to three moments, not ${reply.moments.length}` });
   }
-  const from = apply_move(context.state, reply.from, world, 'from');
+  const from = applyMove(context.state, reply.from, world, 'from');
   failures.push(...from.failures);
   const whole = def.frames(layout).stage ?? [0, 0, layout.width, layout.height];
   let state = from.state;
@@ -294,15 +294,15 @@ export function check_composed(reply: Extract<Reply, { kind: 'composed' }>, cont
     if (plain.length > SAY_MAX_CHARACTERS) fail('length', `the sentence is longer than ${SAY_MAX_CHARACTERS} characters`);
     if (/\d/u.test(plain)) fail('typed_number', 'a number is typed in the sentence: write a measure as {=measure}');
     for (const mark of marks) if (!Object.hasOwn(world.measures, mark)) fail('unknown_measure', `"${mark}" is not a measure of the scene`);
-    for (const problem of grammar_failures(plain, language, texts)) fail('grammar', problem);
-    for (const thing of foreign_things(plain, language, texts, context.others ?? [])) fail('foreign_thing', `"${thing}" is a thing of another scene, not of this one`);
+    for (const problem of grammarFailures(plain, language, texts)) fail('grammar', problem);
+    for (const thing of foreignThings(plain, language, texts, context.others ?? [])) fail('foreign_thing', `"${thing}" is a thing of another scene, not of this one`);
     const named = [...moment.spot, ...moment.show, ...moment.hide];
     for (const id of named) if (!Object.hasOwn(world.things, id)) fail('unknown_thing', `"${id}" is not a thing of the scene`);
     const cut = moment.cut !== null && Object.hasOwn(world.cuts, moment.cut) ? moment.cut : null;
     const view = moment.view !== null && Object.hasOwn(world.views, moment.view) ? moment.view : null;
     if (moment.cut !== null && cut === null) fail('unknown_cut', `"${moment.cut}" is not a cut of the scene`);
     if (moment.view !== null && view === null) fail('unknown_view', `"${moment.view}" is not a view of the scene`);
-    const moved = apply_move(state, moment.move, world, where);
+    const moved = applyMove(state, moment.move, world, where);
     failures.push(...moved.failures);
     const changes: Tween[] = Object.entries(moved.state)
       .filter(([name, value]) => value !== state[name])
@@ -310,7 +310,7 @@ export function check_composed(reply: Extract<Reply, { kind: 'composed' }>, cont
     const built: SceneMoment = { id: `answer-${index + 1}`, line: say, voice: null, dur: context.seconds(plain), asks: [], changes };
     const timed = { moment: built, clip: null, dur: built.dur };
     const starts = state;
-    const at = (n: number) => moment_state(starts, timed, n / (CLAIM_INSTANTS - 1));
+    const at = (n: number) => momentState(starts, timed, n / (CLAIM_INSTANTS - 1));
     const instants = Array.from({ length: CLAIM_INSTANTS }, (_, n) => at(n));
     const series = (name: string) => {
       const measure = world.measures[name];
@@ -335,7 +335,7 @@ export function check_composed(reply: Extract<Reply, { kind: 'composed' }>, cont
     for (const id of moment.spot) {
       const rect = Object.hasOwn(world.things, id) ? world.things[id](end, layout) : null;
       if (!rect) continue;
-      drawn.push(rect, label_rect(rect, texts.world?.things[id]?.word ?? id));
+      drawn.push(rect, labelRect(rect, texts.world?.things[id]?.word ?? id));
     }
     // Zoomed, the stage is what the view shows.
     const stage = view === null ? whole : world.views[view](end, layout);
@@ -356,7 +356,7 @@ export function check_composed(reply: Extract<Reply, { kind: 'composed' }>, cont
 }
 
 // A measure mark written out: as digits in the caption, as words aloud.
-export function fill_measures(say: string, state: SceneState, world: SceneWorld, write: (value: number) => string): string {
+export function fillMeasures(say: string, state: SceneState, world: SceneWorld, write: (value: number) => string): string {
   return say.replace(MEASURE_MARK, (_whole, name: string) => {
     const value = world.measures[name.trim()]?.(state);
     return value === null || value === undefined ? '—' : write(value);

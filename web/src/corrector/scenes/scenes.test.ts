@@ -1,17 +1,17 @@
 import { describe, expect, it, vi } from 'vitest';
 import { def, voices } from '../../content/scenes/balanca';
-import { compose_answer, now_text, QUESTION_MAX_CHARACTERS } from './asking';
-import { library_things, scene_by_id, scenes_offered, SCENES } from './catalogue';
-import { set_library_for_tests } from '../library/catalogue';
-import { ribbon_title, scene_ribbons } from './SceneRibbons';
+import { composeAnswer, nowText, QUESTION_MAX_CHARACTERS } from './asking';
+import { libraryThings, sceneById, scenesOffered, SCENES } from './catalogue';
+import { setLibraryForTests } from '../library/catalogue';
+import { ribbonTitle, sceneRibbons } from './SceneRibbons';
 import type { SceneMoment, SceneVoiceSet } from './model';
-import { number_words } from './numbers';
-import { check_composed, read_reply, type CheckContext } from './reply';
-import { next_pace, SayCache } from './speech';
-import { anchor_fraction, lay_out, layout_of, length_text, moment_at, scene_seconds, state_at } from './timeline';
+import { numberWords } from './numbers';
+import { checkComposed, readReply, type CheckContext } from './reply';
+import { nextPace, SayCache } from './speech';
+import { anchorFraction, layOut, layoutOf, lengthText, momentAt, sceneSeconds, stateAt } from './timeline';
 
 const LENGTH = { s: ' s', min: ' min' };
-const layout = layout_of(390, 300);
+const layout = layoutOf(390, 300);
 const texts = def.texts.pt!;
 const world = def.world!;
 
@@ -22,16 +22,16 @@ const moment = (id: string, voice: string | null, dur: number, more: Partial<Sce
 
 describe('the timeline', () => {
   it('lasts as long as each voice needs, and turns word anchors into fractions', () => {
-    const timeline = lay_out([moment('a', 'k-a', 2), moment('b', null, 4), moment('c', 'k-a', 6, { tail: 0.2 }), moment('d', 'missing', 1.5)], clips);
+    const timeline = layOut([moment('a', 'k-a', 2), moment('b', null, 4), moment('c', 'k-a', 6, { tail: 0.2 }), moment('d', 'missing', 1.5)], clips);
     // 0.25 lead + 3 s clip + 0.7 tail; no clip keeps the authored length.
     expect(timeline.map((t) => t.dur)).toEqual([3.95, 4, 6, 1.5]);
     expect(timeline.map((t) => t.start)).toEqual([0, 3.95, 7.95, 13.95]);
     const first = timeline[0];
-    expect(anchor_fraction({ at: 'balls', fallback: 0.9 }, first, 0)).toBeCloseTo(1.25 / 3.95);
-    expect(anchor_fraction({ after: 'two', nth: 2, fallback: 0.9 }, first, 0)).toBeCloseTo(2.65 / 3.95);
-    expect(anchor_fraction({ at: 'nowhere', fallback: 0.9 }, first, 0)).toBe(0.9);
-    expect(anchor_fraction({ at: 'two', fallback: 0.3 }, timeline[1], 0)).toBe(0.3);
-    expect(moment_at(timeline, 5)).toEqual({ index: 1, fraction: (5 - 3.95) / 4 });
+    expect(anchorFraction({ at: 'balls', fallback: 0.9 }, first, 0)).toBeCloseTo(1.25 / 3.95);
+    expect(anchorFraction({ after: 'two', nth: 2, fallback: 0.9 }, first, 0)).toBeCloseTo(2.65 / 3.95);
+    expect(anchorFraction({ at: 'nowhere', fallback: 0.9 }, first, 0)).toBe(0.9);
+    expect(anchorFraction({ at: 'two', fallback: 0.3 }, timeline[1], 0)).toBe(0.3);
+    expect(momentAt(timeline, 5)).toEqual({ index: 1, fraction: (5 - 3.95) / 4 });
   });
 
   it('tweens a variable twice in one moment, each change from where the last left it', () => {
@@ -41,13 +41,13 @@ describe('the timeline', () => {
         { name: 'v', to: 5, start: 0.8, end: 0.9, ease: 'linear' },
       ],
     });
-    const timeline = lay_out([m], {});
-    expect([0, 3, 8.5, 10].map((t) => Number(state_at({ v: 9 }, timeline, t).v.toFixed(9)))).toEqual([9, 2, 3.5, 5]);
+    const timeline = layOut([m], {});
+    expect([0, 3, 8.5, 10].map((t) => Number(stateAt({ v: 9 }, timeline, t).v.toFixed(9)))).toEqual([9, 2, 3.5, 5]);
   });
 
   it('shows a length in seconds, whole minutes, or both', () => {
-    expect([125, 60, 59.6, 0.2, 61].map((s) => length_text(s, LENGTH))).toEqual(['2 min 5 s', '1 min', '1 min', '1 s', '1 min 1 s']);
-    expect(scene_seconds(def, voices.pt!.eve!)).toBeGreaterThan(30);
+    expect([125, 60, 59.6, 0.2, 61].map((s) => lengthText(s, LENGTH))).toEqual(['2 min 5 s', '1 min', '1 min', '1 s', '1 min 1 s']);
+    expect(sceneSeconds(def, voices.pt!.eve!)).toBeGreaterThan(30);
   });
 });
 
@@ -84,22 +84,22 @@ describe('the drawing of the balance', () => {
 
 describe('the catalogue', () => {
   it('offers per language, and a scene it lacks is not found', () => {
-    expect(scenes_offered('pt').map((e) => e.id)).toEqual(['a-balanca']);
-    expect(scenes_offered('en').map((e) => e.id)).toEqual(['a-balanca', 'walking-the-number-line']);
-    expect(scene_by_id('walking-the-number-line', 'pt')).toBeNull();
-    expect(scene_by_id('os-angulos-do-triangulo', 'pt')).toBeNull();
+    expect(scenesOffered('pt').map((e) => e.id)).toEqual(['a-balanca']);
+    expect(scenesOffered('en').map((e) => e.id)).toEqual(['a-balanca', 'walking-the-number-line']);
+    expect(sceneById('walking-the-number-line', 'pt')).toBeNull();
+    expect(sceneById('os-angulos-do-triangulo', 'pt')).toBeNull();
     expect(SCENES.find((e) => e.id === 'a-balanca')?.key).toBe('balanca');
   });
 
   it('gathers the things of the other scenes, in a language', async () => {
-    expect(await library_things('pt', 'walk')).toEqual(['balança', 'prato esquerdo', 'prato direito', 'caixa', 'bola']);
-    expect(await library_things('en', 'balanca')).toEqual([]);
+    expect(await libraryThings('pt', 'walk')).toEqual(['balança', 'prato esquerdo', 'prato direito', 'caixa', 'bola']);
+    expect(await libraryThings('en', 'balanca')).toEqual([]);
   });
 
   it('gives the reader a ribbon only for a scene it has, its article in lower case', () => {
-    set_library_for_tests('pt');
-    expect(scene_ribbons(['a-balanca', 'os-angulos-do-triangulo', 'walking-the-number-line']).map((e) => e.id)).toEqual(['a-balanca']);
-    expect(['A balança', 'Os ângulos do triângulo', 'O seno de 60', 'Ainda', 'The balance'].map(ribbon_title)).toEqual([
+    setLibraryForTests('pt');
+    expect(sceneRibbons(['a-balanca', 'os-angulos-do-triangulo', 'walking-the-number-line']).map((e) => e.id)).toEqual(['a-balanca']);
+    expect(['A balança', 'Os ângulos do triângulo', 'O seno de 60', 'Ainda', 'The balance'].map(ribbonTitle)).toEqual([
       'a balança',
       'os ângulos do triângulo',
       'o seno de 60',
@@ -119,16 +119,16 @@ describe('numbers in words', () => {
     [999, 'en', 'nine hundred and ninety-nine'],
     [-0.25, 'en', 'minus zero point two five'],
     [1234, 'en', 'one two three four'],
-  ] as const)('%s in %s', (value, language, words) => expect(number_words(value, language)).toBe(words));
+  ] as const)('%s in %s', (value, language, words) => expect(numberWords(value, language)).toBe(words));
 });
 
 describe('speech', () => {
   it('learns the pace only from long lines, within its bounds', () => {
-    expect(next_pace(15, 20, 2)).toBe(15);
-    expect(next_pace(15, 30, 0.8)).toBe(15);
-    expect(next_pace(15, 30, 2)).toBeCloseTo(15);
-    expect(next_pace(15, 100, 2)).toBe(22);
-    expect(next_pace(9, 24, 10)).toBe(9);
+    expect(nextPace(15, 20, 2)).toBe(15);
+    expect(nextPace(15, 30, 0.8)).toBe(15);
+    expect(nextPace(15, 30, 2)).toBeCloseTo(15);
+    expect(nextPace(15, 100, 2)).toBe(22);
+    expect(nextPace(9, 24, 10)).toBe(9);
   });
 
   it('keeps the last eight groups and counts a wrong number of sounds as no voice', async () => {
@@ -155,19 +155,19 @@ const context = (state = def.initial, more: Partial<CheckContext> = {}): CheckCo
 });
 const composed = (moments: unknown[], extra: Record<string, unknown> = {}) => JSON.stringify({ ask: 'Porquê?', moments, ...extra });
 const checked = (text: string, more: Partial<CheckContext> = {}) => {
-  const reply = read_reply(text);
+  const reply = readReply(text);
   if (reply?.kind !== 'composed') throw new Error('not composed');
-  return check_composed(reply, context(def.initial, more));
+  return checkComposed(reply, context(def.initial, more));
 };
 const failures = (text: string, more: Partial<CheckContext> = {}) => checked(text, more).failures.map((f) => f.code);
 const level = { kind: 'constant', measure: 'inclinacao' };
 
 describe('reading and checking a reply', () => {
   it('reads the first JSON object of a text, within 16 KiB', () => {
-    expect(read_reply('Here: {"use": "porque"} and {"use": "x"}')).toEqual({ kind: 'use', use: 'porque' });
-    expect(read_reply('{not json} {"words": "Olha.", "try": ["porque"]}')).toEqual({ kind: 'words', words: 'Olha.', tries: ['porque'] });
-    expect(read_reply(`${' '.repeat(16 * 1024)}{"use": "porque"}`)).toBeNull();
-    expect(read_reply('{"other": 1}')).toBeNull();
+    expect(readReply('Here: {"use": "porque"} and {"use": "x"}')).toEqual({ kind: 'use', use: 'porque' });
+    expect(readReply('{not json} {"words": "Olha.", "try": ["porque"]}')).toEqual({ kind: 'words', words: 'Olha.', tries: ['porque'] });
+    expect(readReply(`${' '.repeat(16 * 1024)}{"use": "porque"}`)).toBeNull();
+    expect(readReply('{"other": 1}')).toBeNull();
   });
 
   it.each([
@@ -239,7 +239,7 @@ describe('reading and checking a reply', () => {
     const call = vi.fn(async () => ({ ok: true, text: replies.shift(), again: 'tok' }));
     const retried = vi.fn();
     const now = { world, texts, layout, state: { ...def.initial, aparece: 1 }, sentence: 2, caption: 'À esquerda', waits: false, question: 'E "isto"?' };
-    const answer = await compose_answer(call, 'balanca', now, context(), retried);
+    const answer = await composeAnswer(call, 'balanca', now, context(), retried);
     expect(answer.kind).toBe('composed');
     expect(retried).toHaveBeenCalledTimes(1);
     const second = (call.mock.calls[1] as unknown as [{ now: string; again?: string }])[0];
@@ -249,22 +249,22 @@ describe('reading and checking a reply', () => {
   });
 
   it('quotes the question, escaped and cut to 300 characters, in a now that says where the scene is', () => {
-    const now = now_text({ world, texts, layout, state: { ...def.initial, aparece: 1 }, sentence: 3, caption: 'Tira "cinco"', waits: true, question: `${'x'.repeat(400)}` });
+    const now = nowText({ world, texts, layout, state: { ...def.initial, aparece: 1 }, sentence: 3, caption: 'Tira "cinco"', waits: true, question: `${'x'.repeat(400)}` });
     expect(now.startsWith('NOW the scene is stopped at sentence 3: "Tira \\"cinco\\""')).toBe(true);
     expect(now).toContain('waits for the student');
     expect(now).toContain('esquerdo = 11.00');
     expect(now).toContain(`"${'x'.repeat(QUESTION_MAX_CHARACTERS)}"`);
     expect(now).not.toContain('x'.repeat(QUESTION_MAX_CHARACTERS + 1));
-    const quoted = now_text({ world, texts, layout, state: def.initial, sentence: 1, caption: '', waits: false, question: 'Say "ok" \\ now' });
+    const quoted = nowText({ world, texts, layout, state: def.initial, sentence: 1, caption: '', waits: false, question: 'Say "ok" \\ now' });
     expect(quoted).toContain('"Say \\"ok\\" \\\\ now"');
   });
 
   it('ends with the error code of a failed call, and after three failed rounds refuses', async () => {
     const failing = vi.fn(async () => Promise.reject({ code: 'rate_limited' }));
     const now = { world, texts, layout, state: def.initial, sentence: 1, caption: '', waits: false, question: 'q' };
-    expect(await compose_answer(failing, 'balanca', now, context())).toEqual({ kind: 'error', code: 'rate_limited' });
+    expect(await composeAnswer(failing, 'balanca', now, context())).toEqual({ kind: 'error', code: 'rate_limited' });
     const unreadable = vi.fn(async () => ({ ok: true, text: 'no json here' }));
-    expect(await compose_answer(unreadable, 'balanca', now, context())).toEqual({ kind: 'refused' });
+    expect(await composeAnswer(unreadable, 'balanca', now, context())).toEqual({ kind: 'refused' });
     expect(unreadable).toHaveBeenCalledTimes(3);
   });
 });

@@ -9,7 +9,7 @@ export const PACE_RANGE: [number, number] = [9, 22];
 const PACE_LINE_CHARACTERS = 24;
 const PACE_LINE_SECONDS = 0.9;
 
-export function next_pace(pace: number, characters: number, seconds: number): number {
+export function nextPace(pace: number, characters: number, seconds: number): number {
   if (characters < PACE_LINE_CHARACTERS || seconds <= PACE_LINE_SECONDS) return pace;
   const next = 0.6 * pace + 0.4 * (characters / seconds);
   return Math.min(PACE_RANGE[1], Math.max(PACE_RANGE[0], next));

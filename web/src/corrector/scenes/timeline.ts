@@ -7,9 +7,9 @@ import type { Anchor, Easing, SceneClip, SceneDef, SceneLayout, SceneMoment, Sce
 export const VOICE_LEAD = 0.25;
 export const VOICE_TAIL = 0.7;
 // The layout the scene's length is measured in.
-export const LENGTH_LAYOUT: SceneLayout = layout_of(390, 300);
+export const LENGTH_LAYOUT: SceneLayout = layoutOf(390, 300);
 
-export function layout_of(width: number, height: number, full = false): SceneLayout {
+export function layoutOf(width: number, height: number, full = false): SceneLayout {
   return { width, height, wide: width > height * 1.2, tall: height > width, film: width >= height * 1.6, full };
 }
 
@@ -21,23 +21,23 @@ export interface TimedMoment {
   clip: SceneClip | null;
 }
 
-export function moment_length(moment: SceneMoment, clip: SceneClip | null): number {
+export function momentLength(moment: SceneMoment, clip: SceneClip | null): number {
   if (!clip) return moment.dur;
   return Math.max(moment.dur, VOICE_LEAD + clip.dur + (moment.tail ?? VOICE_TAIL));
 }
 
-export function lay_out(moments: readonly SceneMoment[], clips: SceneVoiceSet): TimedMoment[] {
+export function layOut(moments: readonly SceneMoment[], clips: SceneVoiceSet): TimedMoment[] {
   let start = 0;
   return moments.map((moment, index) => {
     const clip = moment.voice ? (clips[moment.voice] ?? null) : null;
-    const dur = moment_length(moment, clip);
+    const dur = momentLength(moment, clip);
     const timed = { moment, index, start, dur, clip };
     start += dur;
     return timed;
   });
 }
 
-export const total_length = (timeline: readonly TimedMoment[]) =>
+export const totalLength = (timeline: readonly TimedMoment[]) =>
   timeline.length === 0 ? 0 : timeline[timeline.length - 1].start + timeline[timeline.length - 1].dur;
 
 const plain = (word: string) => word.toLocaleLowerCase().replace(/^[^\p{L}\p{N}]+|[^\p{L}\p{N}]+$/gu, '');
@@ -45,7 +45,7 @@ const plain = (word: string) => word.toLocaleLowerCase().replace(/^[^\p{L}\p{N}]
 // An anchor as a fraction of its moment: a word's start ("at") or end
 // ("after") in the clip, counting repeated words, shifted by the lead;
 // without the clip or the word, the authored fallback.
-export function anchor_fraction(anchor: Anchor | undefined, timed: Pick<TimedMoment, 'clip' | 'dur'>, otherwise: number): number {
+export function anchorFraction(anchor: Anchor | undefined, timed: Pick<TimedMoment, 'clip' | 'dur'>, otherwise: number): number {
   if (anchor === undefined) return otherwise;
   if (typeof anchor === 'number') return anchor;
   const word = 'at' in anchor ? anchor.at : anchor.after;
@@ -84,14 +84,14 @@ export function ease(kind: Easing | undefined, u: number): number {
 // The state of a moment at a fraction of it, from the state it starts in.
 // Changes apply in order: one that has not started leaves the value as the
 // earlier ones made it, and each starts from the value at its own start.
-export function moment_state(start: SceneState, timed: Pick<TimedMoment, 'moment' | 'clip' | 'dur'>, fraction: number): SceneState {
+export function momentState(start: SceneState, timed: Pick<TimedMoment, 'moment' | 'clip' | 'dur'>, fraction: number): SceneState {
   const changes = timed.moment.changes;
   const apply = (count: number, at: number): SceneState => {
     const state = { ...start };
     for (const change of changes.slice(0, count)) {
-      const a = anchor_fraction(change.start, timed, 0);
+      const a = anchorFraction(change.start, timed, 0);
       if (at < a) continue;
-      const b = anchor_fraction(change.end, timed, 1);
+      const b = anchorFraction(change.end, timed, 1);
       const from = change.from ?? (count === 0 ? start[change.name] : apply(changes.indexOf(change), a)[change.name]) ?? 0;
       const u = at >= b || b <= a ? 1 : (at - a) / (b - a);
       state[change.name] = from + (change.to - from) * ease(change.ease, u);
@@ -102,19 +102,19 @@ export function moment_state(start: SceneState, timed: Pick<TimedMoment, 'moment
 }
 
 // The state where each moment starts: every moment's changes run to their end.
-export function moment_starts(initial: SceneState, timeline: readonly TimedMoment[]): SceneState[] {
+export function momentStarts(initial: SceneState, timeline: readonly TimedMoment[]): SceneState[] {
   const starts: SceneState[] = [];
   let state = { ...initial };
   for (const timed of timeline) {
     starts.push(state);
-    state = moment_state(state, timed, 1);
+    state = momentState(state, timed, 1);
   }
   starts.push(state);
   return starts;
 }
 
 // Which moment plays at a time, and how far into it.
-export function moment_at(timeline: readonly TimedMoment[], time: number): { index: number; fraction: number } {
+export function momentAt(timeline: readonly TimedMoment[], time: number): { index: number; fraction: number } {
   if (timeline.length === 0) return { index: 0, fraction: 0 };
   for (const timed of timeline) {
     if (time < timed.start + timed.dur) return { index: timed.index, fraction: timed.dur > 0 ? Math.max(0, time - timed.start) / timed.dur : 1 };
@@ -122,18 +122,18 @@ export function moment_at(timeline: readonly TimedMoment[], time: number): { ind
   return { index: timeline.length - 1, fraction: 1 };
 }
 
-export function state_at(initial: SceneState, timeline: readonly TimedMoment[], time: number, starts = moment_starts(initial, timeline)): SceneState {
+export function stateAt(initial: SceneState, timeline: readonly TimedMoment[], time: number, starts = momentStarts(initial, timeline)): SceneState {
   if (timeline.length === 0) return { ...initial };
-  const { index, fraction } = moment_at(timeline, time);
-  return moment_state(starts[index], timeline[index], fraction);
+  const { index, fraction } = momentAt(timeline, time);
+  return momentState(starts[index], timeline[index], fraction);
 }
 
 // The scene's length in seconds, as cards show it: laid out at 390 × 300.
-export function scene_seconds(def: Pick<SceneDef, 'moments'>, clips: SceneVoiceSet): number {
-  return Math.round(total_length(lay_out(def.moments(LENGTH_LAYOUT), clips)));
+export function sceneSeconds(def: Pick<SceneDef, 'moments'>, clips: SceneVoiceSet): number {
+  return Math.round(totalLength(layOut(def.moments(LENGTH_LAYOUT), clips)));
 }
 
-export function length_text(seconds: number, words: { s: string; min: string }): string {
+export function lengthText(seconds: number, words: { s: string; min: string }): string {
   const whole = Math.max(1, Math.round(seconds));
   if (whole < 60) return `${whole}${words.s}`;
   const minutes = Math.floor(whole / 60);
@@ -142,7 +142,7 @@ export function length_text(seconds: number, words: { s: string; min: string }):
 }
 
 // m:ss
-export function clock_text(seconds: number): string {
+export function clockText(seconds: number): string {
   const whole = Math.max(0, Math.floor(seconds));
   return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, '0')}`;
 }
@@ -151,7 +151,7 @@ export type LayoutMode = 'beside' | 'roomy' | 'phone';
 
 // From the width of the scene's host; a mode already taken holds a little
 // below its threshold, so a border width does not flicker.
-export function layout_mode(width: number, current: LayoutMode | null): LayoutMode {
+export function layoutMode(width: number, current: LayoutMode | null): LayoutMode {
   if (width >= (current === 'beside' ? 920 : 940)) return 'beside';
   if (width >= (current === 'roomy' || current === 'beside' ? 680 : 700)) return 'roomy';
   return 'phone';

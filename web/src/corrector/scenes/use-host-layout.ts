@@ -1,7 +1,7 @@
 // The width of a scene's host and the layout it calls for, followed as the
 // host is resized.
 import { useEffect, useState, type RefObject } from 'react';
-import { layout_mode, type LayoutMode } from './timeline';
+import { layoutMode, type LayoutMode } from './timeline';
 
 export function useHostLayout(host: RefObject<HTMLElement>) {
   const [width, setWidth] = useState(640);
@@ -12,7 +12,7 @@ export function useHostLayout(host: RefObject<HTMLElement>) {
     const observer = new ResizeObserver(([entry]) => {
       const measured = Math.round(entry.contentRect.width);
       setWidth(measured);
-      setMode((was) => layout_mode(measured, was));
+      setMode((was) => layoutMode(measured, was));
     });
     observer.observe(element);
     return () => observer.disconnect();

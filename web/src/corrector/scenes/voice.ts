@@ -10,7 +10,7 @@ import { SayCache } from './speech';
 const MEDIA_TYPE = 'audio/mpeg';
 
 // The chosen voice's set in a language; a language with one set uses it.
-export function voice_set(voices: SceneVoices, language: SceneLanguage, voice: 'eve' | 'rex' = readVoice()): SceneVoiceSet {
+export function voiceSet(voices: SceneVoices, language: SceneLanguage, voice: 'eve' | 'rex' = readVoice()): SceneVoiceSet {
   const sets = voices[language] ?? {};
   return sets[voice] ?? sets.eve ?? Object.values(sets)[0] ?? {};
 }
@@ -19,7 +19,7 @@ const clips = new Map<string, Promise<string | null>>();
 
 // A clip's object address, or null when it cannot be fetched: the moment is
 // then silent, and the clip is asked again the next time.
-export function clip_url(invoke: Invoke, clip: Pick<SceneClip, 'ficheiro' | 'hash'>): Promise<string | null> {
+export function clipUrl(invoke: Invoke, clip: Pick<SceneClip, 'ficheiro' | 'hash'>): Promise<string | null> {
   const kept = clips.get(clip.ficheiro);
   if (kept) return kept;
   // A refused call, a call that throws and bytes that are not base64 all
@@ -41,7 +41,7 @@ export function clip_url(invoke: Invoke, clip: Pick<SceneClip, 'ficheiro' | 'has
 }
 
 // Sounds of the service as object addresses.
-export function sound_url(base64: string, kind: string): string | null {
+export function soundUrl(base64: string, kind: string): string | null {
   try {
     return URL.createObjectURL(new Blob([bytesOfBase64(base64)], { type: kind }));
   } catch {
@@ -53,7 +53,7 @@ export const SILENT_BYTES = 1200;
 const SILENT_RATE = 8000;
 
 // 1,200 bytes of 8-bit mono silence at 8 kHz in a WAV container.
-export function silent_wav(): Uint8Array<ArrayBuffer> {
+export function silentWav(): Uint8Array<ArrayBuffer> {
   const bytes = new Uint8Array(SILENT_BYTES);
   const view = new DataView(bytes.buffer);
   const ascii = (at: number, text: string) => [...text].forEach((c, n) => (bytes[at + n] = c.charCodeAt(0)));
@@ -77,22 +77,22 @@ export function silent_wav(): Uint8Array<ArrayBuffer> {
 let unlocked = false;
 
 // Played once on the first press, so that later clips may play.
-export function unlock_audio(audio: HTMLAudioElement): void {
+export function unlockAudio(audio: HTMLAudioElement): void {
   if (unlocked) return;
   unlocked = true;
-  const url = URL.createObjectURL(new Blob([silent_wav()], { type: 'audio/wav' }));
+  const url = URL.createObjectURL(new Blob([silentWav()], { type: 'audio/wav' }));
   audio.src = url;
   void audio.play()?.catch(() => {});
 }
 
-let sayCache: SayCache | null = null;
+let heldSayCache: SayCache | null = null;
 let sayInvoke: Invoke | null = null;
 
 // The one cache of spoken groups for every player.
-export function say_cache(invoke: Invoke): SayCache {
-  if (sayCache === null || sayInvoke !== invoke) {
+export function sayCache(invoke: Invoke): SayCache {
+  if (heldSayCache === null || sayInvoke !== invoke) {
     sayInvoke = invoke;
-    sayCache = new SayCache((args) => invoke('account_scene_say', args));
+    heldSayCache = new SayCache((args) => invoke('account_scene_say', args));
   }
-  return sayCache;
+  return heldSayCache;
 }

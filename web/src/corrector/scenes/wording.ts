@@ -7,7 +7,7 @@ import type { SceneLanguage, SceneTexts } from './model';
 
 // The words of a text, lower case, in order.
 const WORD = /[\p{L}\p{M}]+(?:['’-][\p{L}\p{M}]+)*/gu;
-export const words_of = (text: string, language: SceneLanguage): string[] =>
+export const wordsOf = (text: string, language: SceneLanguage): string[] =>
   [...text.toLocaleLowerCase(language).matchAll(WORD)].map((match) => match[0]);
 
 const PT_VOWEL = /[aeiouáéíóúâêôã]$/u;
@@ -34,8 +34,8 @@ function en_plurals(word: string): string[] {
 // A phrase as words, in the singular and its plurals: in Portuguese every
 // word agrees ("pratos esquerdos") or only the first is counted ("pratos");
 // in English the last word takes the plural ("left pans").
-export function phrase_forms(phrase: string, language: SceneLanguage): string[][] {
-  const words = words_of(phrase, language);
+export function phraseForms(phrase: string, language: SceneLanguage): string[][] {
+  const words = wordsOf(phrase, language);
   if (words.length === 0) return [];
   const forms: string[][] = [words];
   if (language === 'pt') {
@@ -70,12 +70,12 @@ function scene_phrases(texts: SceneTexts): string[] {
 // The things of other scenes that the sentence names and this scene lacks.
 // A word of another scene that is part of one of this scene's own phrases
 // ("prato" of "prato esquerdo") belongs to this scene too.
-export function foreign_things(sentence: string, language: SceneLanguage, texts: SceneTexts, others: readonly string[]): string[] {
-  const words = words_of(sentence, language);
-  const own = scene_phrases(texts).flatMap((phrase) => phrase_forms(phrase, language));
+export function foreignThings(sentence: string, language: SceneLanguage, texts: SceneTexts, others: readonly string[]): string[] {
+  const words = wordsOf(sentence, language);
+  const own = scene_phrases(texts).flatMap((phrase) => phraseForms(phrase, language));
   const found: string[] = [];
   for (const other of others) {
-    const forms = phrase_forms(other, language);
+    const forms = phraseForms(other, language);
     if (forms.some((form) => own.some((phrase) => holds(phrase, form)))) continue;
     if (forms.some((form) => holds(words, form)) && !found.includes(other)) found.push(other);
   }
@@ -138,7 +138,7 @@ function thing_nouns(texts: SceneTexts): Map<string, Agreement> {
   const nouns = new Map<string, Agreement>();
   const doubtful = new Set<string>();
   for (const thing of Object.values(texts.world?.things ?? {})) {
-    const noun = words_of(thing.word, 'pt')[0];
+    const noun = wordsOf(thing.word, 'pt')[0];
     const gender = thing.article.toLocaleLowerCase('pt');
     if (noun === undefined || (gender !== 'o' && gender !== 'a')) continue;
     for (const [form, plural] of [[noun, false] as const, ...pt_plurals(noun).map((form) => [form, true] as const)]) {
@@ -151,12 +151,12 @@ function thing_nouns(texts: SceneTexts): Map<string, Agreement> {
   return nouns;
 }
 
-export function grammar_failures(sentence: string, language: SceneLanguage, texts: SceneTexts): string[] {
+export function grammarFailures(sentence: string, language: SceneLanguage, texts: SceneTexts): string[] {
   if (language !== 'pt') return [];
   const found: string[] = [];
   if (UNCONTRACTED.test(sentence)) found.push('a preposition is not joined to its article ("do", "na", "ao"...)');
   const nouns = thing_nouns(texts);
-  const words = words_of(sentence, 'pt');
+  const words = wordsOf(sentence, 'pt');
   words.forEach((word, at) => {
     const noun = nouns.get(word);
     const before = at > 0 ? AGREEING.get(words[at - 1]) : undefined;

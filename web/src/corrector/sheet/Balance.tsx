@@ -5,9 +5,9 @@ import { MarkedTextView } from '../../math/MathText';
 import type { NotationRow } from '../../notation';
 import words from '../../texts/corrector-words';
 import { useShell } from '../shell';
-import { BALANCE_HEIGHT, BALANCE_WIDTH, balance_phases, beam_angle, phase_ms, read_weighing, type Weighing } from './balance';
-import { book_work_or_null } from './book-work';
-import { to_engine, type Broken, type Move } from './sheet-model';
+import { BALANCE_HEIGHT, BALANCE_WIDTH, balancePhases, beamAngle, phaseMs, readWeighing, type Weighing } from './balance';
+import { bookWorkOrNull } from './book-work';
+import { toEngine, type Broken, type Move } from './sheet-model';
 
 export interface BalanceProps {
   lines: readonly string[];
@@ -24,8 +24,8 @@ export function Balance({ lines, at, above = Math.max(0, at - 1), move, broken, 
   const w = words.sheetWords;
   const [weighing, setWeighing] = useState<Weighing | null | 'pending'>('pending');
   const [phase, setPhase] = useState(0);
-  const first = to_engine(lines[0] ?? '', shownRow);
-  const pair = [to_engine(lines[above] ?? '', shownRow), to_engine(lines[at] ?? '', shownRow)];
+  const first = toEngine(lines[0] ?? '', shownRow);
+  const pair = [toEngine(lines[above] ?? '', shownRow), toEngine(lines[at] ?? '', shownRow)];
   const key = JSON.stringify([first, pair]);
 
   useEffect(() => {
@@ -33,18 +33,18 @@ export function Balance({ lines, at, above = Math.max(0, at - 1), move, broken, 
     setWeighing('pending');
     setPhase(0);
     const [one, two] = JSON.parse(key) as [string, string[]];
-    void book_work_or_null(invoke, 'weigh', { first: one, lines: two }).then((answer) => {
-      if (live) setWeighing(read_weighing(answer));
+    void bookWorkOrNull(invoke, 'weigh', { first: one, lines: two }).then((answer) => {
+      if (live) setWeighing(readWeighing(answer));
     });
     return () => {
       live = false;
     };
   }, [invoke, key]);
 
-  const phases = weighing !== null && weighing !== 'pending' ? balance_phases(weighing, move, broken) : [];
+  const phases = weighing !== null && weighing !== 'pending' ? balancePhases(weighing, move, broken) : [];
   useEffect(() => {
     if (phases.length === 0 || phase >= phases.length - 1) return undefined;
-    const timer = setTimeout(() => setPhase((now) => now + 1), phase_ms(phase));
+    const timer = setTimeout(() => setPhase((now) => now + 1), phaseMs(phase));
     return () => clearTimeout(timer);
   }, [phase, phases.length]);
 
@@ -59,7 +59,7 @@ export function Balance({ lines, at, above = Math.max(0, at - 1), move, broken, 
   }
   const shown = phases[phase];
   const line = weighing.lines[shown.line];
-  const angle = beam_angle(line);
+  const angle = beamAngle(line);
   const mid = BALANCE_WIDTH / 2;
   return (
     <figure className="sh-balance" data-balance={phase} data-tilt={angle}>

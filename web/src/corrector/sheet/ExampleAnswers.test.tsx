@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { book_state, forget_book_states_for_tests, update_book_state, useBookState, type BookAnswer } from '../reader/book-state';
+import { bookState, forgetBookStatesForTests, updateBookState, useBookState, type BookAnswer } from '../reader/book-state';
 import { scriptedCommands } from '../testing/scripted-commands';
 import { buttonNamed, click, mountScreen, settle, type MountedScreen } from '../testing/mount-screen';
-import { forget_book_work_for_tests } from './book-work';
+import { forgetBookWorkForTests } from './book-work';
 import { ExampleAnswer } from './ExampleAnswers';
-import { seed_of } from './ExampleMaterial';
+import { seedOf } from './ExampleMaterial';
 import type { WorkedExample } from '../library/model';
 
 const example: WorkedExample = { bloco: 'v.1', ate: 'v.3', linhas: [{ bloco: 'v.2', motor: '3x+5=20' }, { bloco: 'v.3', motor: 'x=5' }] };
@@ -12,8 +12,8 @@ const example: WorkedExample = { bloco: 'v.1', ate: 'v.3', linhas: [{ bloco: 'v.
 let screen: MountedScreen | null = null;
 beforeEach(() => {
   localStorage.clear();
-  forget_book_states_for_tests();
-  forget_book_work_for_tests();
+  forgetBookStatesForTests();
+  forgetBookWorkForTests();
 });
 afterEach(() => {
   screen?.unmount();
@@ -22,7 +22,7 @@ afterEach(() => {
 
 async function mountWhatIf(numbers: unknown[], vary: (args: Record<string, unknown>) => unknown) {
   const answer: BookAnswer = { id: 'e1', em: 1, aberta: true, capitulo: '08', bloco: 'v.1', tipo: 'e-se', pergunta: 'What if…?', resumo: '', dados: { exemplo: 'v.1', linha: 0 } };
-  update_book_state('b28', (state) => ({ ...state, respostas: [answer] }));
+  updateBookState('b28', (state) => ({ ...state, respostas: [answer] }));
   const commands = scriptedCommands({ book_work: (args: Record<string, unknown>) => (args.op === 'numbers' ? { numbers } : vary(args)) });
   function Shown() {
     const state = useBookState('b28');
@@ -46,7 +46,7 @@ describe('what if', () => {
       expect(buttonNamed(container, 'One more').disabled).toBe(more);
       screen?.unmount();
       screen = null;
-      forget_book_work_for_tests();
+      forgetBookWorkForTests();
     }
   });
 
@@ -63,7 +63,7 @@ describe('what if', () => {
     expect(container.textContent).toContain('The number on the left side');
     await click(buttonNamed(container, 'One more'));
     await redraw();
-    expect(book_state('b28').respostas[0].dados).toMatchObject({ posicao: 2, valor: 6 });
+    expect(bookState('b28').respostas[0].dados).toMatchObject({ posicao: 2, valor: 6 });
     expect(commands.callsOf('book_work')).toContainEqual({ op: 'vary', lines: ['3x+5=20', 'x=5'], at: 2, value: 6 });
     expect(container.textContent).toContain('What if 5 were 6?');
     expect(container.textContent).toContain('The equation becomes');
@@ -74,5 +74,5 @@ describe('what if', () => {
 });
 
 it('moves the seed of more examples by 1, 8, then 7 each', () => {
-  expect([0, 1, 2, 3].map(seed_of)).toEqual([1, 8, 15, 22]);
+  expect([0, 1, 2, 3].map(seedOf)).toEqual([1, 8, 15, 22]);
 });

@@ -7,12 +7,12 @@ import { isRecord } from '../../notebook/service-values';
 import words from '../../texts/corrector-words';
 import type { WorkedExample } from '../library/model';
 import { ServiceText } from '../questions/ServiceText';
-import { update_book_state, type BookAnswer } from '../reader/book-state';
+import { updateBookState, type BookAnswer } from '../reader/book-state';
 import { useShell } from '../shell';
 import { Balance } from './Balance';
-import { book_work_or_null } from './book-work';
-import { bounded_number, can_lessen, can_raise, ENGINE_ROW, read_move, read_worked, type Move, type WorkedLine } from './sheet-model';
-import { broken_text, move_text } from './sheet-words';
+import { bookWorkOrNull } from './book-work';
+import { boundedNumber, canLessen, canRaise, ENGINE_ROW, readMove, readWorked, type Move, type WorkedLine } from './sheet-model';
+import { brokenText, moveText } from './sheet-words';
 
 export interface ExampleAnswerProps {
   bookId: string;
@@ -41,7 +41,7 @@ export function ExampleAnswer({ bookId, answer, example }: ExampleAnswerProps) {
   }
 }
 
-function useBookWork(op: Parameters<typeof book_work_or_null>[1], args: Record<string, unknown> | null) {
+function useBookWork(op: Parameters<typeof bookWorkOrNull>[1], args: Record<string, unknown> | null) {
   const { invoke } = useShell();
   const key = args === null ? null : JSON.stringify(args);
   const [answer, setAnswer] = useState<Record<string, unknown> | null | 'pending'>('pending');
@@ -49,7 +49,7 @@ function useBookWork(op: Parameters<typeof book_work_or_null>[1], args: Record<s
     if (key === null) return undefined;
     let live = true;
     setAnswer('pending');
-    void book_work_or_null(invoke, op, JSON.parse(key) as Record<string, unknown>).then((got) => live && setAnswer(got));
+    void bookWorkOrNull(invoke, op, JSON.parse(key) as Record<string, unknown>).then((got) => live && setAnswer(got));
     return () => {
       live = false;
     };
@@ -77,12 +77,12 @@ function WhyLine({ lines, at }: { lines: string[]; at: number }) {
   if (answer === 'pending') return <Working />;
   if (answer === null) return null;
   const moves = Array.isArray(answer.moves) ? answer.moves : [];
-  const move: Move | null = read_move(moves[at]);
+  const move: Move | null = readMove(moves[at]);
   return (
     <div className="sh-answer" data-answer-why={at}>
       <p className="sh-why-title">{move ? w.moveQuestion[move.does] : null}</p>
       <p>
-        <MarkedTextView text={move_text(move)} />
+        <MarkedTextView text={moveText(move)} />
       </p>
       {at > 0 ? <Balance lines={lines} at={at} move={move} broken={null} shownRow={ENGINE_ROW} /> : null}
     </div>
@@ -109,12 +109,12 @@ function AnotherWay({ bookId, answer, lines, at }: { bookId: string; answer: Boo
   if (offers === null) return null;
   const list = (Array.isArray(offers.offers) ? offers.offers : []).map(offerOf).filter((one): one is Offer => one !== null);
   const choose = (id: string) =>
-    update_book_state(bookId, (state) => ({
+    updateBookState(bookId, (state) => ({
       ...state,
       respostas: state.respostas.map((one) => (one.id === answer.id ? { ...one, dados: { ...one.dados, oferta: id } } : one)),
     }));
   const tried = attempt !== 'pending' && attempt !== null && isRecord(attempt.attempt) ? attempt.attempt : null;
-  const tryLines = tried ? read_worked(tried) : null;
+  const tryLines = tried ? readWorked(tried) : null;
   const broken = tried && isRecord(tried.broken) ? tried.broken : null;
   return (
     <div className="sh-answer" data-answer-another="">
@@ -143,7 +143,7 @@ function AnotherWay({ bookId, answer, lines, at }: { bookId: string; answer: Boo
           {broken ? (
             <p>
               <MarkedTextView
-                text={broken_text({ left: read_move(broken.left), right: read_move(broken.right), axiom: typeof broken.axiom === 'number' ? broken.axiom : null }) ?? ''}
+                text={brokenText({ left: readMove(broken.left), right: readMove(broken.right), axiom: typeof broken.axiom === 'number' ? broken.axiom : null }) ?? ''}
               />
             </p>
           ) : null}
@@ -189,12 +189,12 @@ function WhatIf({ bookId, answer, lines }: { bookId: string; answer: BookAnswer;
   if (numbers === 'pending') return <Working />;
   if (numbers === null || picked === undefined || value === undefined) return null;
   const store = (at: number, valor: number) =>
-    update_book_state(bookId, (state) => ({
+    updateBookState(bookId, (state) => ({
       ...state,
-      respostas: state.respostas.map((one) => (one.id === answer.id ? { ...one, dados: { ...one.dados, posicao: at, valor: bounded_number(valor) } } : one)),
+      respostas: state.respostas.map((one) => (one.id === answer.id ? { ...one, dados: { ...one.dados, posicao: at, valor: boundedNumber(valor) } } : one)),
     }));
   const side = w.sides[picked.side];
-  const worked = changed && varied !== 'pending' && varied !== null ? read_worked(varied.worked) : null;
+  const worked = changed && varied !== 'pending' && varied !== null ? readWorked(varied.worked) : null;
   const refused = changed && varied !== 'pending' && varied !== null && varied.refused === 'no-single-solution';
   return (
     <div className="sh-answer" data-answer-what-if="">
@@ -203,10 +203,10 @@ function WhatIf({ bookId, answer, lines }: { bookId: string; answer: BookAnswer;
         <MarkedTextView text={picked.of_x ? w.numberOfX(side) : w.numberOn(side)} /> <strong data-what-if-value={value}>{value}</strong>
       </p>
       <div className="rd-chips">
-        <button type="button" className="rd-chip" disabled={!can_lessen(value)} onClick={() => store(picked.at, value - 1)}>
+        <button type="button" className="rd-chip" disabled={!canLessen(value)} onClick={() => store(picked.at, value - 1)}>
           {w.oneLess}
         </button>
-        <button type="button" className="rd-chip" disabled={!can_raise(value)} onClick={() => store(picked.at, value + 1)}>
+        <button type="button" className="rd-chip" disabled={!canRaise(value)} onClick={() => store(picked.at, value + 1)}>
           {w.oneMore}
         </button>
       </div>

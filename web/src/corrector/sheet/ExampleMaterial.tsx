@@ -5,16 +5,16 @@ import { MathText } from '../../math/MathText';
 import { isRecord } from '../../notebook/service-values';
 import words from '../../texts/corrector-words';
 import type { WorkedExample } from '../library/model';
-import { set_request_on } from '../reader/book-actions';
+import { setRequestOn } from '../reader/book-actions';
 import type { ReadingRequest } from '../reader/book-state';
 import { useShell } from '../shell';
-import { book_work_or_null } from './book-work';
-import { read_worked, type WorkedLine } from './sheet-model';
+import { bookWorkOrNull } from './book-work';
+import { readWorked, type WorkedLine } from './sheet-model';
 
 // The first two made examples, and how far each further one moves the seed.
 export const FIRST_SEEDS = [1, 8] as const;
 export const SEED_STEP = 7;
-export const seed_of = (at: number) => (at < FIRST_SEEDS.length ? FIRST_SEEDS[at] : FIRST_SEEDS[FIRST_SEEDS.length - 1] + SEED_STEP * (at - 1));
+export const seedOf = (at: number) => (at < FIRST_SEEDS.length ? FIRST_SEEDS[at] : FIRST_SEEDS[FIRST_SEEDS.length - 1] + SEED_STEP * (at - 1));
 
 export interface ExampleMaterialProps {
   bookId: string;
@@ -41,7 +41,7 @@ function EveryStep({ lines }: { lines: string[] }) {
   const [steps, setSteps] = useState<Step[] | null | 'pending'>('pending');
   useEffect(() => {
     let live = true;
-    void book_work_or_null(invoke, 'full', { lines: JSON.parse(key) as string[] }).then((answer) => {
+    void bookWorkOrNull(invoke, 'full', { lines: JSON.parse(key) as string[] }).then((answer) => {
       if (!live) return;
       const list = answer && Array.isArray(answer.steps) ? answer.steps : null;
       setSteps(
@@ -79,9 +79,9 @@ function MoreExamples({ bookId, request, lines, onSolve }: { bookId: string; req
   const key = JSON.stringify(lines);
   useEffect(() => {
     let live = true;
-    const seeds = Array.from({ length: count }, (_, at) => seed_of(at));
-    void Promise.all(seeds.map((seed) => book_work_or_null(invoke, 'like', { lines: JSON.parse(key) as string[], seed }))).then((answers) => {
-      if (live) setMade(answers.map((answer) => (answer ? read_worked(answer.worked) : null)));
+    const seeds = Array.from({ length: count }, (_, at) => seedOf(at));
+    void Promise.all(seeds.map((seed) => bookWorkOrNull(invoke, 'like', { lines: JSON.parse(key) as string[], seed }))).then((answers) => {
+      if (live) setMade(answers.map((answer) => (answer ? readWorked(answer.worked) : null)));
     });
     return () => {
       live = false;
@@ -98,7 +98,7 @@ function MoreExamples({ bookId, request, lines, onSolve }: { bookId: string; req
         <button type="button" className="rd-chip" onClick={() => setCount((now) => now + 1)}>
           {w.oneMoreExample}
         </button>
-        <button type="button" className="rd-chip" onClick={() => set_request_on(bookId, request.id, false)}>
+        <button type="button" className="rd-chip" onClick={() => setRequestOn(bookId, request.id, false)}>
           {w.onlyTheAuthors}
         </button>
       </div>

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, expect, it } from 'vitest';
-import { book_state, defaultBookState, forget_book_states_for_tests } from '../reader/book-state';
+import { bookState, defaultBookState, forgetBookStatesForTests } from '../reader/book-state';
 import { scriptedCommands } from '../testing/scripted-commands';
 import { click, mountScreen, settle, type MountedScreen } from '../testing/mount-screen';
 import type { BookRecord, ChapterRecord } from '../library/model';
@@ -21,7 +21,7 @@ const figure = { como: 'Drag the point.', legenda: 'A line', desenho: 'a line th
 let screen: MountedScreen | null = null;
 beforeEach(() => {
   localStorage.clear();
-  forget_book_states_for_tests();
+  forgetBookStatesForTests();
 });
 afterEach(() => {
   screen?.unmount();
@@ -41,5 +41,5 @@ it('sends a prepared question with the figure as it stands and keeps the answer'
   expect(sent.lugar).toBe('livro:b28/08#viii.1');
   expect(sent.contexto.pergunta).toBe('With numbers');
   expect(sent.contexto.sobre).toEqual({ tipo: 'figura', numero: 'viii.1', linha: null, feito: null, figura: figure });
-  expect(book_state('b28').respostas[0]).toMatchObject({ tipo: 'figura', pergunta: 'With numbers', dados: { resposta: 'It rises by $2$.', pedido: 4 } });
+  expect(bookState('b28').respostas[0]).toMatchObject({ tipo: 'figura', pergunta: 'With numbers', dados: { resposta: 'It rises by $2$.', pedido: 4 } });
 });

@@ -8,12 +8,12 @@ import type { FigureQuestion } from '../figures/FigureBlock';
 import { FigureQuestionHead } from '../figures/interactive/FigureQuestion';
 import type { Block, BookRecord, ChapterRecord } from '../library/model';
 import { QuestionBox } from '../questions/QuestionBox';
-import { lesson_ask, type AskOutcome } from '../questions/lesson-ask';
+import { lessonAsk, type AskOutcome } from '../questions/lesson-ask';
 import { questionRefusal } from '../questions/refusals';
-import { add_answer } from '../reader/book-actions';
+import { addAnswer } from '../reader/book-actions';
 import type { BookState } from '../reader/book-state';
 import { useShell } from '../shell';
-import { block_conversation, book_place, book_question_context } from './book-questions';
+import { blockConversation, bookPlace, bookQuestionContext } from './book-questions';
 
 export interface FigureAskProps {
   book: BookRecord;
@@ -29,9 +29,9 @@ export function FigureAsk({ book, chapter, block, figure, state, onClose }: Figu
   const [waiting, setWaiting] = useState(false);
   const [refusal, setRefusal] = useState<string | null>(null);
   const ask = (question: string): Promise<AskOutcome> =>
-    lesson_ask(invoke, book_question_context({ book, chapter, block, state, figura: figure }, question), book_place(book.id, chapter, block.id));
+    lessonAsk(invoke, bookQuestionContext({ book, chapter, block, state, figura: figure }, question), bookPlace(book.id, chapter, block.id));
   const keep = (pergunta: string, resposta: string, pedido: number | null) =>
-    add_answer(book.id, { capitulo: chapter.ficheiro, bloco: block.id, tipo: 'figura', pergunta, dados: { resposta, pedido } });
+    addAnswer(book.id, { capitulo: chapter.ficheiro, bloco: block.id, tipo: 'figura', pergunta, dados: { resposta, pedido } });
   // A prepared question is sent at once; its answer joins the student's.
   const askPrepared = async (question: string) => {
     if (waiting) return;
@@ -42,7 +42,7 @@ export function FigureAsk({ book, chapter, block, figure, state, onClose }: Figu
     if (outcome.ok) keep(question, outcome.resposta, outcome.pedido);
     else setRefusal(questionRefusal(outcome.refused));
   };
-  const asked = block_conversation(state, chapter, block.id);
+  const asked = blockConversation(state, chapter, block.id);
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()} title={words.figureWords.asItStands} className="rd-figure-ask">
       <FigureQuestionHead figure={figure} onBack={onClose} onQuestion={(question) => void askPrepared(question)} />

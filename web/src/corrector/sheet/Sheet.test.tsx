@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
-import { book_state, forget_book_states_for_tests } from '../reader/book-state';
+import { bookState, forgetBookStatesForTests } from '../reader/book-state';
 import { CommandFailure, scriptedCommands, type ScriptedCommands } from '../testing/scripted-commands';
 import { buttonNamed, click, mountScreen, settle, typeInto, type MountedScreen } from '../testing/mount-screen';
 import { answerPhotographedPage, extractions, pageMarking, photographOn, untilPhotoStage } from '../testing/photographed-page';
-import { forget_book_work_for_tests } from './book-work';
+import { forgetBookWorkForTests } from './book-work';
 import { Sheet } from './Sheet';
 import type { SheetTarget } from './sheet-model';
 
@@ -35,8 +35,8 @@ let opened: SheetTarget[] = [];
 
 beforeEach(() => {
   localStorage.clear();
-  forget_book_states_for_tests();
-  forget_book_work_for_tests();
+  forgetBookStatesForTests();
+  forgetBookWorkForTests();
   opened = [];
 });
 
@@ -66,10 +66,10 @@ describe('the sheet', () => {
     await write(container, '3x=16');
     expect(verdicts(container)).toEqual(['first', 'wrong']);
     expect(container.querySelector('[data-sheet-says]')?.textContent).toContain('Wrong.');
-    expect(book_state('b28').feitos['viii.9.1']).toBe('a-resolver');
+    expect(bookState('b28').feitos['viii.9.1']).toBe('a-resolver');
     await click(buttonNamed(container, 'Write line 2 again'));
     await settle();
-    expect(book_state('b28').folhas['viii.9.1']).toEqual(['3x+5=11']);
+    expect(bookState('b28').folhas['viii.9.1']).toEqual(['3x+5=11']);
 
     await write(container, '3x=6');
     expect(verdicts(container)).toEqual(['first', 'ok']);
@@ -85,7 +85,7 @@ describe('the sheet', () => {
     expect(input(container).value).toBe('3·2+5=');
     await write(container, '3·2+5=11');
     expect(container.querySelector('[data-sheet]')?.getAttribute('data-solved')).toBe('yes');
-    expect(book_state('b28').feitos['viii.9.1']).toBe('certo');
+    expect(bookState('b28').feitos['viii.9.1']).toBe('certo');
   });
 
   it('is solved by x=-3/2 marked right', async () => {
@@ -137,7 +137,7 @@ describe('the sheet', () => {
     await settle(1_300);
     expect(commands.callsOf('read_hand')[0]).toMatchObject({ above: '3x+5=11' });
     await settle();
-    expect(book_state('b28').folhas['viii.9.1']).toEqual(['3x+5=11', '3x=6']);
+    expect(bookState('b28').folhas['viii.9.1']).toEqual(['3x+5=11', '3x=6']);
     expect(verdicts(container)).toEqual(['first', 'ok']);
   });
 });
@@ -156,7 +156,7 @@ describe("the sheet's photograph", () => {
     expect(container.textContent).toContain('Reading the photograph. It may take a few seconds.');
     await untilPhotoStage(container, 'ready');
     expect(commands.callsOf('extract_pages')).toHaveLength(1);
-    expect(book_state('b28').folhas['viii.9.1']).toEqual(['3x+5=11', '3x=6', 'x=2.0']);
+    expect(bookState('b28').folhas['viii.9.1']).toEqual(['3x+5=11', '3x=6', 'x=2.0']);
     await settle();
     expect(verdicts(container)).toEqual(['first', 'ok', 'ok']);
     expect(commands.callsOf('mark_lines').at(-1)).toMatchObject({ lines: [{ text: '3x+5=11' }, { text: '3x=6' }, { text: 'x=2.0' }] });
@@ -168,7 +168,7 @@ describe("the sheet's photograph", () => {
     await photographOn(container);
     await untilPhotoStage(container, 'ready');
     await settle();
-    expect(book_state('b28').folhas['viii.9.1']).toEqual(['3x+5=11', '3x=16', 'x=2']);
+    expect(bookState('b28').folhas['viii.9.1']).toEqual(['3x+5=11', '3x=16', 'x=2']);
     expect(verdicts(container)).toEqual(['first', 'wrong', 'ok']);
   });
 
@@ -182,7 +182,7 @@ describe("the sheet's photograph", () => {
     await photographOn(container);
     await untilPhotoStage(container, 'failed');
     expect(container.querySelector('[data-sheet-photo] [role="alert"]')?.textContent).toContain(said);
-    expect(book_state('b28').folhas['viii.9.1']).toEqual(['3x+5=11', '3x=16']);
+    expect(bookState('b28').folhas['viii.9.1']).toEqual(['3x+5=11', '3x=16']);
     expect(verdicts(container)).toEqual(['first', 'wrong']);
   });
 });

@@ -6,7 +6,7 @@ import { MarkedTextView, MathText, SegmentsText } from '../../math/MathText';
 import { notationById, typedToLatex } from '../../notation';
 import { currentLocale, notationOf } from '../../texts/locales';
 import words from '../../texts/corrector-words';
-import { useBookState, update_book_state } from '../reader/book-state';
+import { useBookState, updateBookState } from '../reader/book-state';
 import { useShell } from '../shell';
 import { KeyRow } from '../write/KeyPad';
 import { LostRootNote } from '../write/LostRootNote';
@@ -15,23 +15,23 @@ import { Balance } from './Balance';
 import { SheetHand } from './SheetHand';
 import { SheetPhoto } from './SheetPhoto';
 import {
-  another_like,
-  check_prefill,
-  from_engine,
-  hint_offered,
+  anotherLike,
+  checkPrefill,
+  fromEngine,
+  hintOffered,
   HINT_OFFER_IDLE_MS,
-  is_check_line,
-  made_target,
-  mark_sheet,
-  sheet_solved,
-  solution_value,
+  isCheckLine,
+  madeTarget,
+  markSheet,
+  sheetSolved,
+  solutionValue,
   SHEET_WAYS,
   type SheetWay,
   type SheetMarking,
   type SheetTarget,
 } from './sheet-model';
-import { kelvra_says, move_text } from './sheet-words';
-import { photographed_lines } from '../lessons/line-judge';
+import { kelvraSays, moveText } from './sheet-words';
+import { photographedLines } from '../lessons/line-judge';
 import { useHintOffer } from './use-hint-offer';
 import { useNextStep } from './use-next-step';
 import './sheet.css';
@@ -56,7 +56,7 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
   const w = words.sheetWords;
   const shown = useMemo(() => notationById(notationOf(currentLocale())), []);
   const state = useBookState(target.livro);
-  const first = useMemo(() => from_engine(target.inicio, shown), [target.inicio, shown]);
+  const first = useMemo(() => fromEngine(target.inicio, shown), [target.inicio, shown]);
   const lines = state.folhas[target.chave] ?? [first];
   const linesKey = JSON.stringify(lines);
 
@@ -72,7 +72,7 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
   const input = useRef<HTMLInputElement>(null);
 
   const setLines = (change: (lines: string[]) => string[]) =>
-    update_book_state(target.livro, (current) => {
+    updateBookState(target.livro, (current) => {
       const now = current.folhas[target.chave] ?? [first];
       return { ...current, folhas: { ...current.folhas, [target.chave]: change(now) } };
     });
@@ -82,12 +82,12 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
   useEffect(() => {
     let live = true;
     const now = JSON.parse(linesKey) as string[];
-    void mark_sheet(invoke, now, shown).then((marking) => {
+    void markSheet(invoke, now, shown).then((marking) => {
       if (!live) return;
       setMarked({ key: linesKey, marking });
-      const solved = sheet_solved(now, marking.marks);
+      const solved = sheetSolved(now, marking.marks);
       if (marking.marks[marking.marks.length - 1]?.verdict === 'wrong' && now.length > 1) setWrongs((count) => count + 1);
-      update_book_state(target.livro, (current) => {
+      updateBookState(target.livro, (current) => {
         if (current.feitos[target.chave] === 'certo') return current;
         if (!solved && now.length < 2) return current;
         return { ...current, feitos: { ...current.feitos, [target.chave]: solved ? 'certo' : 'a-resolver' } };
@@ -99,7 +99,7 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
   }, [invoke, linesKey, shown, target.chave, target.livro]);
 
   const marking = marked?.key === linesKey ? marked.marking : null;
-  const solved = marking !== null && sheet_solved(lines, marking.marks);
+  const solved = marking !== null && sheetSolved(lines, marking.marks);
 
   // The next step, from the last right or given line.
   const { from, next, hintMove } = useNextStep(invoke, lines, linesKey, marking, solved, shown);
@@ -117,7 +117,7 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
   // A photograph's lines take the place of the student's; the book's first
   // line stays first, so a page that starts another way is judged from it.
   const replace = (read: string[]) => {
-    setLines(() => [first, ...photographed_lines(read, [first])]);
+    setLines(() => [first, ...photographedLines(read, [first])]);
     setGiven([]);
     setWhy(null);
   };
@@ -128,13 +128,13 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
   const last = lines.length - 1;
   const lastMark = marking?.marks[last];
   const lastWrong = lastMark?.verdict === 'wrong' && last > 0;
-  const reached = solution_value(lines[last] ?? '');
-  const checked = lines.slice(1).some((line, at) => is_check_line(line) && marking?.marks[at + 1]?.verdict === 'ok');
-  const offer = hint_offered({ wrongs, idleMs: idle ? HINT_OFFER_IDLE_MS : 0, solved, nextKnown: next !== null, declined });
+  const reached = solutionValue(lines[last] ?? '');
+  const checked = lines.slice(1).some((line, at) => isCheckLine(line) && marking?.marks[at + 1]?.verdict === 'ok');
+  const offer = hintOffered({ wrongs, idleMs: idle ? HINT_OFFER_IDLE_MS : 0, solved, nextKnown: next !== null, declined });
 
   const giveNext = () => {
     if (next === null) return;
-    const line = from_engine(next.text, shown);
+    const line = fromEngine(next.text, shown);
     const at = lastWrong ? last : lines.length;
     setLines((now) => (lastWrong ? [...now.slice(0, -1), line] : [...now, line]));
     setGiven((list) => [...list, at]);
@@ -144,21 +144,21 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
     setHintsSeen((seen) => Math.min(2, seen + 1));
     decline();
   };
-  const anotherLike = async () => {
+  const askAnotherLike = async () => {
     setLiking(true);
-    const worked = await another_like(invoke, target.inicio, seed);
+    const worked = await anotherLike(invoke, target.inicio, seed);
     setSeed((value) => value + 1);
     setLiking(false);
-    if (worked) onOpen(made_target(target.livro, worked[0].text, target.verifica));
+    if (worked) onOpen(madeTarget(target.livro, worked[0].text, target.verifica));
   };
   const doCheck = () => {
     if (reached === null) return;
     setWay('keyboard');
-    setDraft(check_prefill(lines[0], reached));
+    setDraft(checkPrefill(lines[0], reached));
     input.current?.focus();
   };
 
-  const says = marking !== null && lines.length >= 2 ? kelvra_says(lines, marking, target.verifica) : null;
+  const says = marking !== null && lines.length >= 2 ? kelvraSays(lines, marking, target.verifica) : null;
 
   return (
     <section className="sh-sheet" data-sheet={target.chave} data-solved={solved ? 'yes' : 'no'}>
@@ -234,7 +234,7 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
         <div className="sh-hint" data-sheet-hint={hintsSeen}>
           <div className="sh-hint-head">{w.hintHead(hintsSeen)}</div>
           <p>
-            <MarkedTextView text={hintsSeen === 1 ? (hintMove ? w.moveQuestion[hintMove.does] : w.hintWhere) : move_text(hintMove)} />
+            <MarkedTextView text={hintsSeen === 1 ? (hintMove ? w.moveQuestion[hintMove.does] : w.hintWhere) : moveText(hintMove)} />
           </p>
           {hintsSeen < 2 ? (
             <button type="button" className="rd-chip" onClick={() => setHintsSeen(2)}>
@@ -256,7 +256,7 @@ export function Sheet({ target, onOpen, onNextExercise, onScene, initialWay = 'k
               {w.seeItMove}
             </button>
           ) : null}
-          <button type="button" className="rd-chip" title={w.anotherLikeLine} disabled={liking} onClick={() => void anotherLike()} data-sheet-like="">
+          <button type="button" className="rd-chip" title={w.anotherLikeLine} disabled={liking} onClick={() => void askAnotherLike()} data-sheet-like="">
             {w.anotherLike}
           </button>
         </div>
@@ -343,7 +343,7 @@ function SheetLine({ at, line, lines, marking, given, open, onWhy, shownRow }: S
             <>
               <p className="sh-why-title">{w.moveQuestion[move.does]}</p>
               <p>
-                <MarkedTextView text={move_text(move)} />
+                <MarkedTextView text={moveText(move)} />
               </p>
             </>
           ) : (

@@ -11,7 +11,7 @@ import { useUnreadNote } from '../pages/PageHost';
 import { browserImages } from '../pages/preparation';
 import { originOf } from '../pages/taking';
 import { useShell } from '../shell';
-import { read_photograph, type PhotoFailure, type PhotoStage } from './sheet-photo';
+import { readPhotograph, type PhotoFailure, type PhotoStage } from './sheet-photo';
 import '../pages/page-host.css';
 
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
@@ -32,7 +32,7 @@ export function SheetPhoto({ shown, onLines }: { shown: NotationRow; onLines(lin
     setFailure(null);
     setStage({ stage: 'keeping', progress: 0 });
     const locale = currentLocale();
-    const outcome = await read_photograph(
+    const outcome = await readPhotograph(
       {
         file,
         origin: originOf('camera', shell.desktop),

@@ -21,7 +21,7 @@ export interface Weighing {
   x: string;
 }
 
-export function read_weighing(answer: unknown): Weighing | null {
+export function readWeighing(answer: unknown): Weighing | null {
   if (!isRecord(answer) || !Array.isArray(answer.lines)) return null;
   const lines: WeighedLine[] = [];
   for (const line of answer.lines) {
@@ -39,7 +39,7 @@ const valueOf = (text: string) => {
 
 // Degrees the beam turns: towards the heavier pan (negative: the left one
 // goes down), level when the sides are equal.
-export function beam_angle(line: WeighedLine): number {
+export function beamAngle(line: WeighedLine): number {
   if (line.level) return 0;
   const left = valueOf(line.left);
   const right = valueOf(line.right);
@@ -47,7 +47,7 @@ export function beam_angle(line: WeighedLine): number {
   return left > right ? -BEAM_TILT_DEGREES : BEAM_TILT_DEGREES;
 }
 
-export const phase_ms = (at: number) => PHASE_MS[Math.min(at, PHASE_MS.length - 1)];
+export const phaseMs = (at: number) => PHASE_MS[Math.min(at, PHASE_MS.length - 1)];
 
 export interface Phase {
   text: string;
@@ -59,7 +59,7 @@ const axiomText = (move: Move | null) => (move && move.axioms.length > 0 ? words
 
 // The step told in four phases: the first line weighed, the line moved,
 // the same (or not) on both pans, and whether the balance stays level.
-export function balance_phases(weighing: Weighing, move: Move | null, broken: Broken | null): Phase[] {
+export function balancePhases(weighing: Weighing, move: Move | null, broken: Broken | null): Phase[] {
   const w = words.sheetWords;
   const second = weighing.lines[1];
   const unequal = broken !== null && broken.left !== null && broken.right !== null;

@@ -3,12 +3,12 @@
 // the lesson text.
 import words from '../../texts/corrector-words';
 import type { BookState } from '../reader/book-state';
-import { plain_text } from '../library/markup';
+import { plainText } from '../library/markup';
 import type { Block, BookRecord, ChapterRecord } from '../library/model';
-import { book_look, book_title } from '../library/catalogue';
+import { bookLook, bookTitle } from '../library/catalogue';
 import type { Exchange, QuestionContext } from '../questions/context';
 import { QUESTION_MAX_CHARACTERS } from '../questions/context';
-import { lesson_ask_context } from '../questions/lesson-ask';
+import { lessonAskContext } from '../questions/lesson-ask';
 
 // The section sent about a block, at most this long.
 export const SECTION_MAX_CHARACTERS = 12_000;
@@ -23,7 +23,7 @@ const chars = (text: string) => [...text];
 // The block's section: from the heading before it to the next heading;
 // when longer than the bound, the block and its neighbours taken alternately
 // before and after while they fit.
-export function block_section(chapter: ChapterRecord, blockId: string): string {
+export function blockSection(chapter: ChapterRecord, blockId: string): string {
   const blocks = chapter.blocos;
   const at = blocks.findIndex((block) => block.id === blockId);
   if (at < 0) return '';
@@ -31,7 +31,7 @@ export function block_section(chapter: ChapterRecord, blockId: string): string {
   while (start > 0 && !isHeading(blocks[start])) start -= 1;
   let end = at + 1;
   while (end < blocks.length && !isHeading(blocks[end])) end += 1;
-  const texts = blocks.slice(start, end).map((block) => plain_text(block.texto));
+  const texts = blocks.slice(start, end).map((block) => plainText(block.texto));
   const whole = texts.join('\n\n');
   if (whole.length <= SECTION_MAX_CHARACTERS) return whole;
   const own = at - start;
@@ -54,20 +54,20 @@ export function block_section(chapter: ChapterRecord, blockId: string): string {
 
 // «the block, cut to 200 characters with "…"», a blank, the question; all
 // cut to what the service takes.
-export function sentence_question(block: Block, question: string): string {
-  const plain = chars(plain_text(block.texto));
+export function sentenceQuestion(block: Block, question: string): string {
+  const plain = chars(plainText(block.texto));
   const quoted = plain.length > QUOTED_BLOCK_CHARACTERS ? `${plain.slice(0, QUOTED_BLOCK_CHARACTERS).join('')}…` : plain.join('');
   return chars(`«${quoted}» ${question.trim()}`).slice(0, QUESTION_MAX_CHARACTERS).join('');
 }
 
 // The last questions and answers about this block.
-export function block_conversation(state: BookState, chapter: ChapterRecord, blockId: string): Exchange[] {
+export function blockConversation(state: BookState, chapter: ChapterRecord, blockId: string): Exchange[] {
   return state.respostas
     .filter((answer) => answer.bloco === blockId && answer.capitulo === chapter.ficheiro && (answer.tipo === 'frase' || answer.tipo === 'figura'))
     .map((answer) => ({ pergunta: answer.pergunta, resposta: typeof answer.dados.resposta === 'string' ? answer.dados.resposta : '' }));
 }
 
-export const book_place = (bookId: string, chapter: ChapterRecord, blockId: string) => `livro:${bookId}/${chapter.ficheiro}#${blockId}`;
+export const bookPlace = (bookId: string, chapter: ChapterRecord, blockId: string) => `livro:${bookId}/${chapter.ficheiro}#${blockId}`;
 
 export interface BookQuestionAt {
   book: BookRecord;
@@ -78,13 +78,13 @@ export interface BookQuestionAt {
   figura?: unknown;
 }
 
-export function book_question_context(at: BookQuestionAt, question: string): QuestionContext {
+export function bookQuestionContext(at: BookQuestionAt, question: string): QuestionContext {
   const { book, chapter, block } = at;
-  const title = book_title(book.id, book);
-  const course = book_look(book.id)?.course;
+  const title = bookTitle(book.id, book);
+  const course = bookLook(book.id)?.course;
   const courses = words.libraryWords.courseTitles as Record<string, string>;
   const figure = at.figura !== undefined;
-  return lesson_ask_context(
+  return lessonAskContext(
     {
       caminho: {
         curso: course !== undefined ? (courses[course] ?? '') : '',
@@ -92,11 +92,11 @@ export function book_question_context(at: BookQuestionAt, question: string): Que
         livro: [title, ...book.autores].join(', '),
         antes: [],
       },
-      licao: { id: `${book.id}/${chapter.ficheiro}`, titulo: chapter.titulo, texto: block_section(chapter, block.id) },
+      licao: { id: `${book.id}/${chapter.ficheiro}`, titulo: chapter.titulo, texto: blockSection(chapter, block.id) },
       sobre: { tipo: figure ? 'figura' : 'licao', numero: block.id, linha: null, feito: null },
-      conversa: block_conversation(at.state, chapter, block.id),
+      conversa: blockConversation(at.state, chapter, block.id),
       ...(figure ? { figura: at.figura } : {}),
     },
-    figure ? question : sentence_question(block, question),
+    figure ? question : sentenceQuestion(block, question),
   );
 }

@@ -9,7 +9,7 @@ export type BookWorkOp = 'annotate' | 'broken' | 'next' | 'like' | 'full' | 'off
 
 const kept = new Map<string, Promise<Record<string, unknown>>>();
 
-export function book_work(invoke: Invoke, op: BookWorkOp, args: Record<string, unknown>): Promise<Record<string, unknown>> {
+export function bookWork(invoke: Invoke, op: BookWorkOp, args: Record<string, unknown>): Promise<Record<string, unknown>> {
   const key = `${op}\u001f${canonicalKey(args)}`;
   const known = kept.get(key);
   if (known) return known;
@@ -26,14 +26,14 @@ export function book_work(invoke: Invoke, op: BookWorkOp, args: Record<string, u
 
 // The same call, with a failure read as nothing: the material that needed it
 // is simply not shown.
-export async function book_work_or_null(invoke: Invoke, op: BookWorkOp, args: Record<string, unknown>): Promise<Record<string, unknown> | null> {
+export async function bookWorkOrNull(invoke: Invoke, op: BookWorkOp, args: Record<string, unknown>): Promise<Record<string, unknown> | null> {
   try {
-    return await book_work(invoke, op, args);
+    return await bookWork(invoke, op, args);
   } catch {
     return null;
   }
 }
 
-export function forget_book_work_for_tests(): void {
+export function forgetBookWorkForTests(): void {
   kept.clear();
 }

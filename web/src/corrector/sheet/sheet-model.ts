@@ -10,7 +10,7 @@ import { convertTypedNotation, notationById, type NotationRow } from '../../nota
 import { isRecord } from '../../notebook/service-values';
 import words from '../../texts/corrector-words';
 import type { Block, ChapterRecord, WorkedExample } from '../library/model';
-import { book_work_or_null } from './book-work';
+import { bookWorkOrNull } from './book-work';
 
 // The ways of writing on a sheet, in the order they are offered.
 export type SheetWay = 'keyboard' | 'hand' | 'photograph';
@@ -30,14 +30,14 @@ export interface SheetTarget {
 // The engine reads and writes its lines with a decimal point.
 export const ENGINE_ROW: NotationRow = notationById('en');
 
-export const to_engine = (line: string, shown: NotationRow): string => convertTypedNotation(line, ENGINE_ROW, shown);
-export const from_engine = (line: string, shown: NotationRow): string => convertTypedNotation(line, shown, ENGINE_ROW);
+export const toEngine = (line: string, shown: NotationRow): string => convertTypedNotation(line, ENGINE_ROW, shown);
+export const fromEngine = (line: string, shown: NotationRow): string => convertTypedNotation(line, shown, ENGINE_ROW);
 
 // ---- Targets ----------------------------------------------------------------
 
 const mentionsChecking = (block: Block | undefined) => block !== undefined && /verific/i.test(block.texto);
 
-export function exercise_target(livro: string, chapter: ChapterRecord, block: Block): SheetTarget | null {
+export function exerciseTarget(livro: string, chapter: ChapterRecord, block: Block): SheetTarget | null {
   if (block.motor === undefined) return null;
   const blocks = chapter.blocos;
   const at = blocks.findIndex((one) => one.id === block.id);
@@ -54,7 +54,7 @@ export function exercise_target(livro: string, chapter: ChapterRecord, block: Bl
   };
 }
 
-export function example_target(livro: string, example: WorkedExample, article?: string): SheetTarget {
+export function exampleTarget(livro: string, example: WorkedExample, article?: string): SheetTarget {
   const w = words.sheetWords;
   return {
     livro,
@@ -66,7 +66,7 @@ export function example_target(livro: string, example: WorkedExample, article?: 
 }
 
 // A sheet on a line Kelvra made: another one like it, or a made example.
-export function made_target(livro: string, first: string, verifica: boolean): SheetTarget {
+export function madeTarget(livro: string, first: string, verifica: boolean): SheetTarget {
   return { livro, chave: `feito:${first}`, titulo: words.sheetWords.anotherLikeThis, inicio: first, verifica };
 }
 
@@ -97,7 +97,7 @@ export interface Broken {
 
 const MOVE_KINDS = new Set(['add', 'subtract', 'multiply', 'divide', 'none', 'other']);
 
-export function read_move(value: unknown): Move | null {
+export function readMove(value: unknown): Move | null {
   if (!isRecord(value)) return null;
   const does = typeof value.does === 'string' && MOVE_KINDS.has(value.does) ? (value.does as Move['does']) : 'other';
   return {
@@ -110,13 +110,13 @@ export function read_move(value: unknown): Move | null {
 
 function read_broken(value: unknown): Broken | null {
   if (!isRecord(value)) return null;
-  return { left: read_move(value.left), right: read_move(value.right), axiom: typeof value.axiom === 'number' ? value.axiom : null };
+  return { left: readMove(value.left), right: readMove(value.right), axiom: typeof value.axiom === 'number' ? value.axiom : null };
 }
 
 // A chain link list (or a plain true) marks a line that continues a chain.
 const inChain = (value: unknown) => value === true || (Array.isArray(value) && value.length > 0);
 
-export function read_mark(value: unknown): LineMark {
+export function readMark(value: unknown): LineMark {
   const fields = isRecord(value) ? value : {};
   const verdict: Verdict = fields.verdict === 'ok' || fields.verdict === 'wrong' || fields.verdict === 'given' ? fields.verdict : 'unread';
   const chain = inChain(fields.chain);
@@ -145,7 +145,7 @@ const UNREAD: LineMark = { verdict: 'unread', against: null, chain: false, solve
 // Marks every line, then asks for the move of each right line that is not
 // part of a chain and the broken step of each wrong one. A failed marking
 // leaves every line unread; a failed book work leaves that line without.
-export async function mark_sheet(invoke: Invoke, lines: readonly string[], shown: NotationRow): Promise<SheetMarking> {
+export async function markSheet(invoke: Invoke, lines: readonly string[], shown: NotationRow): Promise<SheetMarking> {
   const sent = lines.map((text, at) => ({ text, joined: at > 0 }));
   let marks: LineMark[];
   let notes: (TextSegments | null)[] = lines.map(() => null);
@@ -153,7 +153,7 @@ export async function mark_sheet(invoke: Invoke, lines: readonly string[], shown
   try {
     const answer = await invoke('mark_lines', { lines: sent, notation: shown.id });
     const read = isRecord(answer) && Array.isArray(answer.lines) ? answer.lines : null;
-    marks = lines.map((_, at) => (read && at < read.length ? read_mark(read[at]) : UNREAD));
+    marks = lines.map((_, at) => (read && at < read.length ? readMark(read[at]) : UNREAD));
     lost = isRecord(answer) ? readRootLost(answer.lost) : null;
     if (read && read.length === lines.length) {
       const rows = checkedRows(lines.map((text, at) => ({ text, mark: read[at] })));
@@ -168,13 +168,13 @@ export async function mark_sheet(invoke: Invoke, lines: readonly string[], shown
     marks.map(async (mark, at) => {
       if (at === 0) return;
       const above = mark.against !== null && mark.against >= 0 && mark.against < at ? mark.against : at - 1;
-      const pair = [to_engine(lines[above], shown), to_engine(lines[at], shown)];
+      const pair = [toEngine(lines[above], shown), toEngine(lines[at], shown)];
       if (mark.verdict === 'ok' && !mark.chain) {
-        const answer = await book_work_or_null(invoke, 'annotate', { lines: pair });
+        const answer = await bookWorkOrNull(invoke, 'annotate', { lines: pair });
         const list = answer && Array.isArray(answer.moves) ? answer.moves : [];
-        moves[at] = read_move(list[list.length - 1]);
+        moves[at] = readMove(list[list.length - 1]);
       } else if (mark.verdict === 'wrong') {
-        const answer = await book_work_or_null(invoke, 'broken', { above: pair[0], below: pair[1] });
+        const answer = await bookWorkOrNull(invoke, 'broken', { above: pair[0], below: pair[1] });
         broken[at] = answer ? read_broken(answer.broken) : null;
       }
     }),
@@ -187,20 +187,20 @@ export async function mark_sheet(invoke: Invoke, lines: readonly string[], shown
 // x = a number, decimal or fraction, blanks ignored.
 const SOLUTION = /^x=([-−]?\d+(?:[.,]\d+)?(?:\/\d+)?)$/;
 
-export function solution_value(line: string): string | null {
+export function solutionValue(line: string): string | null {
   return SOLUTION.exec(line.replace(/\s+/g, ''))?.[1] ?? null;
 }
 
-export function sheet_solved(lines: readonly string[], marks: readonly LineMark[]): boolean {
+export function sheetSolved(lines: readonly string[], marks: readonly LineMark[]): boolean {
   if (lines.length < 2 || marks.length !== lines.length) return false;
   const last = marks[marks.length - 1];
-  if (last.verdict === 'ok' && solution_value(lines[lines.length - 1]) !== null) return true;
+  if (last.verdict === 'ok' && solutionValue(lines[lines.length - 1]) !== null) return true;
   return marks.some((mark) => mark.verdict === 'ok' && mark.chain && mark.solves);
 }
 
 // The check line: the first line's left side with the value in place of x
 // (in brackets when negative or a fraction; after a digit with "·"), then "=".
-export function check_prefill(first: string, value: string): string {
+export function checkPrefill(first: string, value: string): string {
   const left = (first.split('=')[0] ?? '').trim();
   const shown = /^[-−]/.test(value) || value.includes('/') ? `(${value.replace('−', '-')})` : value;
   let out = '';
@@ -213,7 +213,7 @@ export function check_prefill(first: string, value: string): string {
 }
 
 // Whether the last line is a check already: the value put in place of x.
-export const is_check_line = (line: string) => !/x/.test(line) && line.includes('=');
+export const isCheckLine = (line: string) => !/x/.test(line) && line.includes('=');
 
 // ---- Help -------------------------------------------------------------------
 
@@ -228,7 +228,7 @@ export interface OfferState {
   declined: boolean;
 }
 
-export const hint_offered = (state: OfferState) =>
+export const hintOffered = (state: OfferState) =>
   !state.solved && state.nextKnown && !state.declined && (state.wrongs >= HINT_OFFER_AFTER_WRONGS || state.idleMs >= HINT_OFFER_IDLE_MS);
 
 export const LIKE_NEXT_STEPS = 8;
@@ -244,35 +244,35 @@ function read_worked_line(value: unknown): WorkedLine | null {
   return { text: value.text, latex: typeof value.latex === 'string' ? value.latex : value.text, moved: value.moved === true };
 }
 
-export function read_worked(value: unknown): WorkedLine[] | null {
+export function readWorked(value: unknown): WorkedLine[] | null {
   if (!isRecord(value) || !Array.isArray(value.lines)) return null;
   const lines = value.lines.map(read_worked_line);
   return lines.every((line) => line !== null) && lines.length > 0 ? (lines as WorkedLine[]) : null;
 }
 
-export async function next_line(invoke: Invoke, line: string): Promise<WorkedLine | null> {
-  const answer = await book_work_or_null(invoke, 'next', { line });
+export async function nextLine(invoke: Invoke, line: string): Promise<WorkedLine | null> {
+  const answer = await bookWorkOrNull(invoke, 'next', { line });
   return answer ? read_worked_line(answer.next) : null;
 }
 
 // Another exercise of the same form: the working from the first line,
 // followed step by step, then "like" on it with the seed. Lines are the
 // engine's.
-export async function another_like(invoke: Invoke, first: string, seed: number): Promise<WorkedLine[] | null> {
+export async function anotherLike(invoke: Invoke, first: string, seed: number): Promise<WorkedLine[] | null> {
   const working = [first];
   for (let step = 0; step < LIKE_NEXT_STEPS; step += 1) {
-    const next = await next_line(invoke, working[working.length - 1]);
+    const next = await nextLine(invoke, working[working.length - 1]);
     if (next === null) break;
     working.push(next.text);
   }
-  const answer = await book_work_or_null(invoke, 'like', { lines: working, seed });
-  return answer ? read_worked(answer.worked) : null;
+  const answer = await bookWorkOrNull(invoke, 'like', { lines: working, seed });
+  return answer ? readWorked(answer.worked) : null;
 }
 
 // ---- What if: the numbers offered -------------------------------------------
 
 export const LEAST_NUMBER = 1;
 export const GREATEST_NUMBER = 99;
-export const can_lessen = (value: number) => value > LEAST_NUMBER;
-export const can_raise = (value: number) => value < GREATEST_NUMBER;
-export const bounded_number = (value: number) => Math.min(GREATEST_NUMBER, Math.max(LEAST_NUMBER, value));
+export const canLessen = (value: number) => value > LEAST_NUMBER;
+export const canRaise = (value: number) => value < GREATEST_NUMBER;
+export const boundedNumber = (value: number) => Math.min(GREATEST_NUMBER, Math.max(LEAST_NUMBER, value));

@@ -26,7 +26,7 @@ export interface PhotoDeps extends TakingDeps {
 
 // The lines of a marking that a sheet can hold (drawings are left out), in
 // the notation shown.
-export function sheet_lines(marking: Marking, shown: NotationRow): string[] {
+export function sheetLines(marking: Marking, shown: NotationRow): string[] {
   const from = notationById(marking.notation || shown.id);
   return allLines(marking)
     .filter(({ line }) => line.kind !== 'drawn' && line.text.trim() !== '')
@@ -51,7 +51,7 @@ async function kept(request: TakingRequest, deps: PhotoDeps, onStage: (stage: Ph
   return notebookId === null ? ({ ok: false, error } as const) : ({ ok: true, notebookId: notebookId as string } as const);
 }
 
-export async function read_photograph(
+export async function readPhotograph(
   request: TakingRequest,
   deps: PhotoDeps,
   shown: NotationRow,
@@ -86,7 +86,7 @@ export async function read_photograph(
   const state = last as PageHostState;
   if (state.kind === 'unread') return { ok: false, failure: { kind: 'unread', reason: state.reason } };
   if (state.kind !== 'marked') return { ok: false, failure: { kind: 'unread', reason: 'network' } };
-  const lines = sheet_lines(state.marking, shown);
+  const lines = sheetLines(state.marking, shown);
   // Nothing read is the reader's refusal of this photograph.
   if (lines.length === 0) return { ok: false, failure: { kind: 'unread', reason: 'refused' } };
   return { ok: true, lines };

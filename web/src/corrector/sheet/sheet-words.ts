@@ -1,14 +1,14 @@
 // What Kelvra says of a sheet's lines: a move told in one sentence, a
 // broken step told side by side, and the box under the lines.
 import words from '../../texts/corrector-words';
-import { solution_value, type Broken, type Move, type SheetMarking } from './sheet-model';
+import { solutionValue, type Broken, type Move, type SheetMarking } from './sheet-model';
 
-export function move_text(move: Move | null): string {
+export function moveText(move: Move | null): string {
   const w = words.sheetWords;
   return move ? w.moveSays[move.does](move.by_latex) : w.generalWhy;
 }
 
-export function broken_text(broken: Broken | null): string | null {
+export function brokenText(broken: Broken | null): string | null {
   const w = words.sheetWords;
   if (broken === null || broken.left === null || broken.right === null) return null;
   const side = (move: Move) => w.sideDid[move.does](move.by_latex);
@@ -19,14 +19,14 @@ export function broken_text(broken: Broken | null): string | null {
 // The box under the lines, once there are two and they are marked: what the
 // last line says, then (in small print, each starting "·") the earlier
 // lines that came right from a mistake.
-export function kelvra_says(lines: readonly string[], marking: SheetMarking, verifica: boolean): string[] {
+export function kelvraSays(lines: readonly string[], marking: SheetMarking, verifica: boolean): string[] {
   const w = words.sheetWords;
   const last = lines.length - 1;
   const mark = marking.marks[last];
   const said: string[] = [];
-  const value = solution_value(lines[last]);
+  const value = solutionValue(lines[last]);
   if (mark.verdict === 'wrong') {
-    said.push(`${w.wrong} ${broken_text(marking.broken[last]) ?? w.notTheSame}`);
+    said.push(`${w.wrong} ${brokenText(marking.broken[last]) ?? w.notTheSame}`);
   } else if (mark.verdict === 'ok' && mark.chain && mark.solves) {
     said.push(w.checkedChain);
   } else if (mark.verdict === 'ok' && !mark.carried && value !== null) {
@@ -34,7 +34,7 @@ export function kelvra_says(lines: readonly string[], marking: SheetMarking, ver
   } else if (mark.carried) {
     said.push(w.carried(last + 1));
   } else if (mark.verdict === 'ok' || mark.verdict === 'given') {
-    said.push(marking.moves[last] ? move_text(marking.moves[last]) : w.right);
+    said.push(marking.moves[last] ? moveText(marking.moves[last]) : w.right);
   } else {
     said.push(w.unread);
   }

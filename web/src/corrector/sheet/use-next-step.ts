@@ -4,8 +4,8 @@
 import { useEffect, useMemo, useState } from 'react';
 import type { Invoke } from '../../bridge';
 import type { NotationRow } from '../../notation';
-import { book_work_or_null } from './book-work';
-import { next_line, read_move, to_engine, type Move, type SheetMarking, type WorkedLine } from './sheet-model';
+import { bookWorkOrNull } from './book-work';
+import { nextLine, readMove, toEngine, type Move, type SheetMarking, type WorkedLine } from './sheet-model';
 
 export function useNextStep(invoke: Invoke, lines: string[], linesKey: string, marking: SheetMarking | null, solved: boolean, shown: NotationRow) {
   const [next, setNext] = useState<WorkedLine | null>(null);
@@ -23,13 +23,13 @@ export function useNextStep(invoke: Invoke, lines: string[], linesKey: string, m
     setHintMove(null);
     if (from === null || solved) return undefined;
     let live = true;
-    const line = to_engine(lines[from], shown);
-    void next_line(invoke, line).then(async (found) => {
+    const line = toEngine(lines[from], shown);
+    void nextLine(invoke, line).then(async (found) => {
       if (!live || found === null) return;
       setNext(found);
-      const annotated = await book_work_or_null(invoke, 'annotate', { lines: [line, found.text] });
+      const annotated = await bookWorkOrNull(invoke, 'annotate', { lines: [line, found.text] });
       const moves = annotated && Array.isArray(annotated.moves) ? annotated.moves : [];
-      if (live) setHintMove(read_move(moves[moves.length - 1]));
+      if (live) setHintMove(readMove(moves[moves.length - 1]));
     });
     return () => {
       live = false;

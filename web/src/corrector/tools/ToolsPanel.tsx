@@ -9,7 +9,7 @@ import { PanelDivider } from '../../frame/PanelDivider';
 import { BookFormula } from '../../math/MathText';
 import { rationalLatex, rationalText, type Rational } from '../../notebook/rational';
 import { DataFigure } from '../figures/drawings/DataFigure';
-import { lesson_pictures } from '../figures/lesson';
+import { lessonPictures } from '../figures/lesson';
 import type { ToolPreset } from '../library/model';
 import { useShell } from '../shell';
 import { calculate, type Calculated } from './calculate';
@@ -199,7 +199,7 @@ function GraphTool({ funcoes, windows }: { funcoes: string[]; windows: { xmin: n
   const window = windows[at];
   const campos: Record<string, string> = { funcao: funcoes.join(', ') };
   if (window !== undefined) Object.assign(campos, { de: String(window.xmin), ate: String(window.xmax) });
-  const drawable = lesson_pictures('grafico', campos) !== null;
+  const drawable = lessonPictures('grafico', campos) !== null;
   return (
     <div className="tl-graph">
       <h3 className="tl-subtitle">{w.functions}</h3>

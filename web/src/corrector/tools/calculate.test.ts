@@ -1,9 +1,9 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { scriptedCommands } from '../testing/scripted-commands';
-import { forget_book_work_for_tests } from '../sheet/book-work';
+import { forgetBookWorkForTests } from '../sheet/book-work';
 import { calculate } from './calculate';
 
-beforeEach(() => forget_book_work_for_tests());
+beforeEach(() => forgetBookWorkForTests());
 
 // The program's reader has no exact value for it.
 const noValue = { tipo: 'calcular', value: null, text: null, latex: null };

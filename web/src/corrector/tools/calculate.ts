@@ -6,9 +6,9 @@
 // solved by the working engine beside the book, which weighs a working at
 // the solution of its first line.
 import type { Invoke } from '../../bridge';
-import { has_letters } from '../lessons/line-judge';
-import { read_value, value_text } from '../lessons/values';
-import { book_work_or_null } from '../sheet/book-work';
+import { hasLetters } from '../lessons/line-judge';
+import { readValue, valueText } from '../lessons/values';
+import { bookWorkOrNull } from '../sheet/book-work';
 import { exactValue } from './tool-run';
 
 export type Calculated =
@@ -27,11 +27,11 @@ export async function calculate(invoke: Invoke, text: string): Promise<Calculate
   const exact = await exactValue(invoke, written);
   if (exact !== null) return exact.text !== null ? { kind: 'exact', value: exact.text } : { kind: 'exactForm', latex: exact.latex };
   if (written.includes('=')) {
-    if (!has_letters(written)) return { kind: 'unread' };
-    const answer = await book_work_or_null(invoke, 'weigh', { first: written, lines: [written] });
+    if (!hasLetters(written)) return { kind: 'unread' };
+    const answer = await bookWorkOrNull(invoke, 'weigh', { first: written, lines: [written] });
     return typeof answer?.x === 'string' && answer.x !== '' ? { kind: 'solution', value: answer.x } : { kind: 'unsolved' };
   }
-  const value = read_value(written);
+  const value = readValue(written);
   if (value === null) return { kind: 'unread' };
-  return 'exact' in value ? { kind: 'exact', value: value_text(value) } : { kind: 'real', value: value_text(value) };
+  return 'exact' in value ? { kind: 'exact', value: valueText(value) } : { kind: 'real', value: valueText(value) };
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { statement_needs_tools } from './condition';
+import { statementNeedsTools } from './condition';
 
-describe('statement_needs_tools', () => {
+describe('statementNeedsTools', () => {
   it.each([
     ['Give $\\sqrt{2} \\approx$ to three places.', true],
     ['Round: 1/3 ≈ ?', true],
@@ -23,6 +23,6 @@ describe('statement_needs_tools', () => {
     ['A intermédia e o login.', false],
     ['Solve 2x + 3 = 11.', false],
   ])('%s → %s', (statement, needs) => {
-    expect(statement_needs_tools(statement)).toBe(needs);
+    expect(statementNeedsTools(statement)).toBe(needs);
   });
 });

@@ -22,7 +22,7 @@ const isExactAngle = (degrees: string): boolean => {
   return Number.isInteger(value) && value % EXACT_ANGLE_STEP_DEGREES === 0;
 };
 
-export function statement_needs_tools(statement: string): boolean {
+export function statementNeedsTools(statement: string): boolean {
   if (APPROXIMATION.test(statement) || LOGARITHM.test(statement) || STATISTIC.test(statement)) return true;
   for (const found of statement.matchAll(TRIGONOMETRY)) {
     if (!isExactAngle(found[1])) return true;

@@ -7,7 +7,7 @@
 import { isRecord } from '../../notebook/service-values';
 import type { ItemRef } from '../../notebook/document/types';
 import { functionsWords as words } from '../../texts/functions-words';
-import { DEFAULT_BOUNDS, givenValues } from '../../workspace-parts/plane';
+import { DEFAULT_BOUNDS, PLANE_PROFILE as PROFILE, givenValues } from '../../workspace-parts/plane';
 import { domainLatex, domainText, exprText, nameOf } from '../../workspace-parts/expressions';
 
 export const PIECES_MAX = 16;
@@ -15,7 +15,7 @@ export const TABLE_ROWS_MAX = 32;
 export const FIELD_MAX = 1024;
 export const DEFAULT_TABLE_ROWS = ['0', 'pi/6', 'pi/2', 'pi', '3*pi/2', '2*pi'];
 export const DEFAULT_WINDOW = '[0,2*pi)';
-export const PROFILE = 'functions-geometry';
+export { PROFILE };
 
 export type Bounds = [number, number, number, number];
 

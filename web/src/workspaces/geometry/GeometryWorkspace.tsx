@@ -21,7 +21,7 @@ import { KeptSteps } from '../../notebook/document/WorkingSteps';
 import { isRecord, listOf, textOr } from '../../notebook/service-values';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { FailureLine, useWork } from '../../workspace-parts/parts';
-import { DEFAULT_BOUNDS, draftFits } from '../../workspace-parts/plane';
+import { DEFAULT_BOUNDS, PLANE_PROFILE as PROFILE, draftFits } from '../../workspace-parts/plane';
 import { ConstructionDrawing } from './ConstructionDrawing';
 import { ConstructionEditor, storedConstructionDraft } from './ConstructionEditor';
 import {
@@ -47,7 +47,6 @@ export interface GeometryWorkspaceProps {
 
 const LENSES = ['construction', 'working', 'connections'] as const;
 type GeometryLens = (typeof LENSES)[number];
-const PROFILE = 'functions-geometry';
 
 // The stored geometry view state of the notebook, with its pending patch laid over it.
 function geometryView(controller: NotebookController, notebookId: string): Record<string, unknown> {

@@ -9,8 +9,8 @@ import { NOTATION_ROWS } from '../../../notation';
 import type { Block, ChapterRecord } from '../../../corrector/library/model';
 import { BOOK_FIGURE_KINDS } from '../../../corrector/figures/drawings/DataFigure';
 import { FigureBlock } from '../../../corrector/figures/FigureBlock';
-import { parse_variables } from '../../../corrector/figures/language';
-import { figure_drawing_text, figure_state_text } from '../../../corrector/figures/interactive/texts';
+import { parseVariables } from '../../../corrector/figures/language';
+import { figureDrawingText, figureStateText } from '../../../corrector/figures/interactive/texts';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -89,9 +89,9 @@ describe('the English chapter of figures', () => {
 
   it('describes its first figure in English when the student asks (golden)', async () => {
     const panels = (await f1()).figura!.paineis!;
-    expect(figure_drawing_text(panels).split('\n')).toContain('diz: «The line rises.» se a > 0; «The line falls.» se a < 0; «The line is flat.» se a = 0');
-    const now = { variables: parse_variables(panels[0].campos.varia), target: { a: -0.5, b: 1, p: 1.5 }, steps: [3] };
-    expect(figure_state_text(panels, now, englishFigureWords, NOTATION_ROWS.en).split('\n').slice(1, 6)).toEqual([
+    expect(figureDrawingText(panels).split('\n')).toContain('diz: «The line rises.» se a > 0; «The line falls.» se a < 0; «The line is flat.» se a = 0');
+    const now = { variables: parseVariables(panels[0].campos.varia), target: { a: -0.5, b: 1, p: 1.5 }, steps: [3] };
+    expect(figureStateText(panels, now, englishFigureWords, NOTATION_ROWS.en).split('\n').slice(1, 6)).toEqual([
       'slope = −0.5',
       'crossings = 2',
       'y of the point = −0.88',

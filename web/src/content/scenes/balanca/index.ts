@@ -2,7 +2,7 @@
 // balls off each pan, the balance stays level, and each box turns out to
 // weigh two balls. Sample content written for this program.
 import type { DrawTarget, Rect, SceneDef, SceneLayout, SceneMoment, SceneState, SceneVoices } from '../../../corrector/scenes/model';
-import { label_rect } from '../../../corrector/scenes/reply';
+import { labelRect } from '../../../corrector/scenes/reply';
 import en from './en.json';
 import pt from './pt.json';
 import voz from './voz.json';
@@ -177,7 +177,7 @@ function draw(s: SceneState, target: DrawTarget): void {
     const rect = things[id]?.(s, layout);
     if (!rect) continue;
     ctx.strokeRect(rect[0] - 0.5, rect[1] - 0.5, rect[2] + 1, rect[3] + 1);
-    const label = label_rect(rect, texts.world?.things[id]?.word ?? id);
+    const label = labelRect(rect, texts.world?.things[id]?.word ?? id);
     ctx.fillText(texts.world?.things[id]?.word ?? id, label[0] + label[2] / 2, label[1] + label[3] / 2);
   }
   ctx.restore();

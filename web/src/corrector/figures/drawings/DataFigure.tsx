@@ -1,16 +1,16 @@
 // One renderer for every panel of a book figure and every data figure of a
 // lesson: dispatch by the kind.
 import type { ComponentType } from 'react';
-import { comma_list } from '../language';
+import { commaList } from '../language';
 import { MathLine } from './common';
-import { bar_groups, Bars, dot_values, DotPlot, Histogram, histogram_classes, Pie, pie_sectors } from './charts';
-import { Drawing, read_drawing_points, type Box } from './drawing';
+import { barGroups, Bars, dotValues, DotPlot, Histogram, histogramClasses, Pie, pieSectors } from './charts';
+import { Drawing, readDrawingPoints, type Box } from './drawing';
 import { Graph } from './graph';
 import type { HandleProps } from './handles';
 import { Relation } from './relation';
-import { Balance, balance_weights, Tree, Venn } from './sets';
-import { Table, table_rows } from './table';
-import { LESSON_FIGURE_KINDS, LessonFigure, lesson_pictures } from '../lesson';
+import { Balance, balanceWeights, Tree, Venn } from './sets';
+import { Table, tableRows } from './table';
+import { LESSON_FIGURE_KINDS, LessonFigure, lessonPictures } from '../lesson';
 import { LessonPictures } from '../lesson/picture';
 
 export interface DataFigureProps extends HandleProps {
@@ -61,20 +61,20 @@ const KINDS: Record<string, Kind> = {
 // Whether a panel has anything to draw: a drawing without points, a chart
 // with an unreadable item or without values gives nothing at all.
 const HAS_CONTENT: Record<string, (campos: Fields, interaction: string | null | undefined) => boolean> = {
-  desenho: (c) => read_drawing_points(c.pontos).size > 0,
-  relacao: (c) => comma_list(c.objetos).length > 0 || comma_list(c.imagens).length > 0,
-  tabela: (c) => table_rows(c.linhas).length > 0,
-  barras: (c) => bar_groups(c.barras) !== null,
-  histograma: (c) => histogram_classes(c.classes) !== null,
-  circular: (c) => pie_sectors(c.setores).length > 0,
-  'diagrama-de-pontos': (c, interaction) => interaction === 'edita' || dot_values(c.valores).size > 0,
-  balanca: (c) => balance_weights(c.esquerda).length > 0 || balance_weights(c.direita).length > 0,
-  ...Object.fromEntries(LESSON_FIGURE_KINDS.filter((kind) => !(kind in BOOK_KINDS)).map((kind) => [kind, (c: Fields) => lesson_pictures(kind, c) !== null])),
-  grafico: (c) => is_book_graph(c) || lesson_pictures('grafico', c) !== null,
+  desenho: (c) => readDrawingPoints(c.pontos).size > 0,
+  relacao: (c) => commaList(c.objetos).length > 0 || commaList(c.imagens).length > 0,
+  tabela: (c) => tableRows(c.linhas).length > 0,
+  barras: (c) => barGroups(c.barras) !== null,
+  histograma: (c) => histogramClasses(c.classes) !== null,
+  circular: (c) => pieSectors(c.setores).length > 0,
+  'diagrama-de-pontos': (c, interaction) => interaction === 'edita' || dotValues(c.valores).size > 0,
+  balanca: (c) => balanceWeights(c.esquerda).length > 0 || balanceWeights(c.direita).length > 0,
+  ...Object.fromEntries(LESSON_FIGURE_KINDS.filter((kind) => !(kind in BOOK_KINDS)).map((kind) => [kind, (c: Fields) => lessonPictures(kind, c) !== null])),
+  grafico: (c) => is_book_graph(c) || lessonPictures('grafico', c) !== null,
 };
 
 // The rule under a drawing, "×" as a times sign and "·" as a dot.
-export function rule_latex(rule: string): string {
+export function ruleLatex(rule: string): string {
   return rule.replace(/×/g, '\\times ').replace(/·/g, '\\cdot ');
 }
 
@@ -85,7 +85,7 @@ const drawn_as_lesson = (kind: string, campos: Fields) => KINDS[kind] === Lesson
 export function DataFigure(props: DataFigureProps) {
   const Drawn = Object.prototype.hasOwnProperty.call(KINDS, props.kind) ? KINDS[props.kind] : undefined;
   if (Drawn === undefined) return null;
-  const pictures = drawn_as_lesson(props.kind, props.campos) ? lesson_pictures(props.kind, props.campos) : undefined;
+  const pictures = drawn_as_lesson(props.kind, props.campos) ? lessonPictures(props.kind, props.campos) : undefined;
   if (pictures === null) return null;
   if (pictures === undefined && HAS_CONTENT[props.kind]?.(props.campos, props.interaction) === false) return null;
   const rule = props.campos.regra?.trim();
@@ -94,7 +94,7 @@ export function DataFigure(props: DataFigureProps) {
       {pictures !== undefined ? <LessonPictures kind={props.kind} pictures={pictures} /> : <Drawn {...props} />}
       {rule !== undefined && rule !== '' && (
         <p className="cx-figure-rule">
-          <MathLine text={`$${rule_latex(rule)}$`} />
+          <MathLine text={`$${ruleLatex(rule)}$`} />
         </p>
       )}
     </div>

@@ -1,8 +1,8 @@
 // Bar charts, histograms, pie charts and dot plots.
 import { useEffect, useRef, useState } from 'react';
 import words from '../../../texts/corrector-words';
-import { colour_of, comma_list, display_number, list_items, read_figure_number } from '../language';
-import { ArrowHead, DIM_OPACITY, FIGURE, FigureFrame, lit_names, multiples, series_colour, swatch, tick_step } from './common';
+import { colourOf, commaList, displayNumber, listItems, readFigureNumber } from '../language';
+import { ArrowHead, DIM_OPACITY, FIGURE, FigureFrame, litNames, multiples, seriesColour, swatch, tickStep } from './common';
 
 const pct = (t: string) => t.trim().replace(/\s*%$/, '');
 
@@ -14,19 +14,19 @@ interface Scale {
 }
 
 // "A a B", optionally "de S em S": the value range and step of a chart.
-export function chart_scale(escala: string | undefined, values: readonly number[], percentGiven: boolean): Scale {
+export function chartScale(escala: string | undefined, values: readonly number[], percentGiven: boolean): Scale {
   const m = /^\s*(\S+)\s+a\s+(\S+)(?:\s+de\s+(\S+)\s+em\s+(\S+))?\s*$/.exec(escala ?? '');
   if (m !== null) {
-    const from = read_figure_number(pct(m[1]));
-    const to = read_figure_number(pct(m[2]));
-    const step = m[3] === undefined ? null : read_figure_number(pct(m[3]));
+    const from = readFigureNumber(pct(m[1]));
+    const to = readFigureNumber(pct(m[2]));
+    const step = m[3] === undefined ? null : readFigureNumber(pct(m[3]));
     if (from !== null && to !== null && from < to) {
-      return { from, to, step: step !== null && step > 0 ? step : tick_step((to - from) / 5), percent: (escala ?? '').includes('%') };
+      return { from, to, step: step !== null && step > 0 ? step : tickStep((to - from) / 5), percent: (escala ?? '').includes('%') };
     }
   }
   const from = Math.min(0, ...values);
   const to = 1.1 * Math.max(...values, 0) || 1;
-  return { from, to, step: tick_step((to - from) / 5), percent: percentGiven };
+  return { from, to, step: tickStep((to - from) / 5), percent: percentGiven };
 }
 
 export interface BarGroup {
@@ -35,10 +35,10 @@ export interface BarGroup {
 }
 
 // The groups of `barras`; nothing when one item cannot be read.
-export function bar_groups(barras: string | undefined): { groups: BarGroup[]; percent: boolean } | null {
+export function barGroups(barras: string | undefined): { groups: BarGroup[]; percent: boolean } | null {
   const groups: BarGroup[] = [];
   let percent = false;
-  for (const item of list_items(barras)) {
+  for (const item of listItems(barras)) {
     const colon = /^(.+?):\s*(.+)$/.exec(item);
     const single = /^(.+)\s+(\S+)$/.exec(item);
     let values: (number | null)[];
@@ -47,12 +47,12 @@ export function bar_groups(barras: string | undefined): { groups: BarGroup[]; pe
       name = colon[1].trim();
       values = colon[2].split(/\s*,\s*/).map((v) => {
         if (v.includes('%')) percent = true;
-        return read_figure_number(pct(v));
+        return readFigureNumber(pct(v));
       });
     } else if (single !== null) {
       name = single[1].trim();
       if (single[2].includes('%')) percent = true;
-      values = [read_figure_number(pct(single[2]))];
+      values = [readFigureNumber(pct(single[2]))];
     } else return null;
     if (values.some((v) => v === null)) return null;
     groups.push({ name, values: values as number[] });
@@ -70,7 +70,7 @@ function ValueAxis({ scale, x, y0, height, width }: { scale: Scale; x: number; y
         <g key={v}>
           <line x1={x} x2={x + width} y1={py(v)} y2={py(v)} stroke={FIGURE.grid} />
           <text x={x - 6} y={py(v) + 4} fontSize={11} textAnchor="end" fill={FIGURE.quiet}>
-            {display_number(v, 2, '\u2009')}
+            {displayNumber(v, 2, '\u2009')}
             {scale.percent ? ' %' : ''}
           </text>
         </g>
@@ -80,11 +80,11 @@ function ValueAxis({ scale, x, y0, height, width }: { scale: Scale; x: number; y
 }
 
 export function Bars({ campos }: { campos: Readonly<Record<string, string>> }) {
-  const read = bar_groups(campos.barras);
+  const read = barGroups(campos.barras);
   if (read === null) return null;
   const { groups } = read;
   const seriesCount = Math.max(...groups.map((g) => g.values.length));
-  const scale = chart_scale(campos.escala, groups.flatMap((g) => g.values), read.percent);
+  const scale = chartScale(campos.escala, groups.flatMap((g) => g.values), read.percent);
   const thin = campos.finas?.trim() === 'sim';
   const perGroup = thin ? 14 : 20 * seriesCount + 18;
   const plotW = Math.min(520, Math.max(200, groups.length * perGroup));
@@ -95,9 +95,9 @@ export function Bars({ campos }: { campos: Readonly<Record<string, string>> }) {
   const left = 46;
   const top = 12;
   const bottom = turned ? 70 : 34;
-  const [xName, yName] = comma_list(campos.eixos);
-  const series = comma_list(campos.series);
-  const lit = lit_names(campos.acesas);
+  const [xName, yName] = commaList(campos.eixos);
+  const series = commaList(campos.series);
+  const lit = litNames(campos.acesas);
   const py = (v: number) => top + PLOT_H - ((Math.min(scale.to, Math.max(scale.from, v)) - scale.from) / (scale.to - scale.from)) * PLOT_H;
   const base = py(scale.from > 0 ? scale.from : 0);
   const width = left + plotW + 16;
@@ -114,7 +114,7 @@ export function Bars({ campos }: { campos: Readonly<Record<string, string>> }) {
           <div className="cx-figure-legend">
             {series.map((s, i) => (
               <span key={i} style={{ marginRight: 12 }}>
-                <span style={{ display: 'inline-block', width: 10, height: 10, background: swatch(series_colour(i)).stroke, marginRight: 4 }} />
+                <span style={{ display: 'inline-block', width: 10, height: 10, background: swatch(seriesColour(i)).stroke, marginRight: 4 }} />
                 {s}
               </span>
             ))}
@@ -127,14 +127,14 @@ export function Bars({ campos }: { campos: Readonly<Record<string, string>> }) {
       {groups.map((g, i) => {
         const dim = lit.length > 0 && !lit.includes(g.name.replace(/[-−‐]/g, '–'));
         const x0 = left + i * slot + (slot - barW * g.values.length) / 2;
-        const nameIsNumber = read_figure_number(g.name);
-        const name = nameIsNumber !== null && /^[\s\d,.−-]+$/.test(g.name) ? display_number(nameIsNumber, 6) : g.name;
+        const nameIsNumber = readFigureNumber(g.name);
+        const name = nameIsNumber !== null && /^[\s\d,.−-]+$/.test(g.name) ? displayNumber(nameIsNumber, 6) : g.name;
         const cx = left + i * slot + slot / 2;
         return (
           <g key={i} opacity={dim ? DIM_OPACITY : 1}>
             {g.values.map((v, k) => {
               const y = py(v);
-              const colour = seriesCount === 1 ? 'azul' : series_colour(k);
+              const colour = seriesCount === 1 ? 'azul' : seriesColour(k);
               return <rect key={k} x={x0 + k * barW} y={Math.min(y, base)} width={barW} height={Math.abs(base - y)} fill={swatch(colour).stroke} />;
             })}
             {i % every === 0 && (
@@ -163,12 +163,12 @@ export interface HistogramClass {
   count: number;
 }
 
-export function histogram_classes(classes: string | undefined): HistogramClass[] | null {
+export function histogramClasses(classes: string | undefined): HistogramClass[] | null {
   const out: HistogramClass[] = [];
-  for (const item of list_items(classes)) {
+  for (const item of listItems(classes)) {
     const m = /^(\S+?)\s*[–-]\s*(\S+)\s+(\S+)$/.exec(item);
     if (m === null) return null;
-    const [from, to, count] = m.slice(1).map((t) => read_figure_number(t));
+    const [from, to, count] = m.slice(1).map((t) => readFigureNumber(t));
     if (from === null || to === null || count === null || !(from < to)) return null;
     out.push({ from, to, count });
   }
@@ -176,9 +176,9 @@ export function histogram_classes(classes: string | undefined): HistogramClass[]
 }
 
 export function Histogram({ campos }: { campos: Readonly<Record<string, string>> }) {
-  const classes = histogram_classes(campos.classes);
+  const classes = histogramClasses(campos.classes);
   if (classes === null) return null;
-  const scale = chart_scale(campos.escala, [0, ...classes.map((c) => c.count)], false);
+  const scale = chartScale(campos.escala, [0, ...classes.map((c) => c.count)], false);
   const W = 300;
   const left = 46;
   const top = 12;
@@ -188,9 +188,9 @@ export function Histogram({ campos }: { campos: Readonly<Record<string, string>>
   const py = (v: number) => top + PLOT_H - ((Math.min(scale.to, Math.max(scale.from, v)) - scale.from) / (scale.to - scale.from)) * PLOT_H;
   const bounds = [...new Set(classes.flatMap((c) => [c.from, c.to]))].sort((a, b) => a - b);
   const every = Math.max(1, Math.ceil((bounds.length * 30) / 300));
-  const lit = lit_names(campos.acesas).map((s) => s.replace(/,/g, '.'));
+  const lit = litNames(campos.acesas).map((s) => s.replace(/,/g, '.'));
   const name = (c: HistogramClass) => `${c.from}–${c.to}`;
-  const [xName, yName] = comma_list(campos.eixos);
+  const [xName, yName] = commaList(campos.eixos);
   return (
     <FigureFrame kind="histograma" label={words.bookFigureWords.histogram} title={campos.titulo?.trim()} width={left + W + 20} height={top + PLOT_H + 40}>
       {yName && <text x={4} y={top - 2} fontSize={11} fill={FIGURE.quiet}>{yName}</text>}
@@ -211,7 +211,7 @@ export function Histogram({ campos }: { campos: Readonly<Record<string, string>>
       {bounds.map((b, i) =>
         i % every === 0 ? (
           <text key={b} x={px(b)} y={top + PLOT_H + 16} fontSize={11} textAnchor="middle">
-            {display_number(b, 6)}
+            {displayNumber(b, 6)}
           </text>
         ) : null,
       )}
@@ -225,16 +225,16 @@ export interface Sector {
   value: number;
 }
 
-export function pie_sectors(setores: string | undefined): Sector[] {
-  return list_items(setores)
+export function pieSectors(setores: string | undefined): Sector[] {
+  return listItems(setores)
     .map((item) => /^(.+)\s+(\S+)$/.exec(item))
     .filter((m): m is RegExpExecArray => m !== null)
-    .map((m) => ({ name: m[1].trim(), value: read_figure_number(pct(m[2])) }))
+    .map((m) => ({ name: m[1].trim(), value: readFigureNumber(pct(m[2])) }))
     .filter((s): s is Sector => s.value !== null);
 }
 
 // Each sector's start and end angle, clockwise from the top, in degrees.
-export function sector_angles(sectors: readonly Sector[]): [number, number][] {
+export function sectorAngles(sectors: readonly Sector[]): [number, number][] {
   const total = sectors.reduce((s, x) => s + x.value, 0) || 1;
   let at = 0;
   return sectors.map((s) => {
@@ -289,18 +289,18 @@ function useMovingAngles(names: readonly string[], target: readonly [number, num
 }
 
 export function Pie({ campos }: { campos: Readonly<Record<string, string>> }) {
-  const sectors = pie_sectors(campos.setores);
+  const sectors = pieSectors(campos.setores);
   const moving = useMovingAngles(
     sectors.map((s) => s.name),
-    sector_angles(sectors),
+    sectorAngles(sectors),
   );
   if (sectors.length === 0) return null;
-  const colours = comma_list(campos.cores).length > 0 ? comma_list(campos.cores) : (campos.cores ?? '').split(/\s+/).filter((c) => c !== '');
-  const angles = sector_angles(sectors);
+  const colours = commaList(campos.cores).length > 0 ? commaList(campos.cores) : (campos.cores ?? '').split(/\s+/).filter((c) => c !== '');
+  const angles = sectorAngles(sectors);
   const total = sectors.reduce((s, x) => s + x.value, 0) || 1;
-  const lit = lit_names(campos.acesas);
+  const lit = litNames(campos.acesas);
   const point = (deg: number) => ({ x: 90 + 80 * Math.sin((deg * Math.PI) / 180), y: 90 - 80 * Math.cos((deg * Math.PI) / 180) });
-  const colourOf = (i: number) => swatch(colours[i] !== undefined ? colour_of([colours[i]], series_colour(i)) : series_colour(i)).stroke;
+  const seriesStroke = (i: number) => swatch(colours[i] !== undefined ? colourOf([colours[i]], seriesColour(i)) : seriesColour(i)).stroke;
   return (
     <FigureFrame
       kind="circular"
@@ -312,9 +312,9 @@ export function Pie({ campos }: { campos: Readonly<Record<string, string>> }) {
         <ul className="cx-figure-legend">
           {sectors.map((s, i) => (
             <li key={i} data-share={((s.value / total) * 100).toFixed(1)}>
-              <span style={{ display: 'inline-block', width: 10, height: 10, background: colourOf(i), marginRight: 6 }} />
+              <span style={{ display: 'inline-block', width: 10, height: 10, background: seriesStroke(i), marginRight: 6 }} />
               {s.name}
-              {campos.percentagens?.trim() !== 'não' && ` ${display_number((s.value / total) * 100, 1)} %`}
+              {campos.percentagens?.trim() !== 'não' && ` ${displayNumber((s.value / total) * 100, 1)} %`}
             </li>
           ))}
         </ul>
@@ -323,14 +323,14 @@ export function Pie({ campos }: { campos: Readonly<Record<string, string>> }) {
       {sectors.map((s, i) => {
         const [a, b] = moving.get(s.name) ?? angles[i];
         const dim = lit.length > 0 && !lit.includes(s.name.replace(/[-−‐]/g, '–'));
-        if (b - a >= 359.999) return <circle key={i} cx={90} cy={90} r={80} fill={colourOf(i)} opacity={dim ? DIM_OPACITY : 1} />;
+        if (b - a >= 359.999) return <circle key={i} cx={90} cy={90} r={80} fill={seriesStroke(i)} opacity={dim ? DIM_OPACITY : 1} />;
         const p1 = point(a);
         const p2 = point(b);
         return (
           <path
             key={i}
             d={`M90 90L${p1.x} ${p1.y}A80 80 0 ${b - a > 180 ? 1 : 0} 1 ${p2.x} ${p2.y}Z`}
-            fill={colourOf(i)}
+            fill={seriesStroke(i)}
             stroke={FIGURE.paper}
             opacity={dim ? DIM_OPACITY : 1}
           />
@@ -342,25 +342,25 @@ export function Pie({ campos }: { campos: Readonly<Record<string, string>> }) {
 
 export type Dots = Map<number, number>;
 
-export function dot_values(valores: string | undefined): Dots {
+export function dotValues(valores: string | undefined): Dots {
   const dots: Dots = new Map();
-  for (const item of list_items(valores)) {
+  for (const item of listItems(valores)) {
     const m = /^(\S+)\s+(\S+)$/.exec(item);
     if (m === null) continue;
-    const v = read_figure_number(m[1]);
-    const n = read_figure_number(m[2]);
+    const v = readFigureNumber(m[1]);
+    const n = readFigureNumber(m[2]);
     if (v !== null && n !== null && n >= 0) dots.set(v, (dots.get(v) ?? 0) + Math.round(n));
   }
   return dots;
 }
 
 // The dot plot's message: no data, the highest stack, or all highest stacks.
-export function dot_message(dots: Dots): string {
+export function dotMessage(dots: Dots): string {
   const w = words.bookFigureWords;
   const stacks = [...dots].filter(([, n]) => n > 0).sort((a, b) => a[0] - b[0]);
   if (stacks.length === 0) return w.noData;
   const top = Math.max(...stacks.map(([, n]) => n));
-  const highest = stacks.filter(([, n]) => n === top).map(([v]) => display_number(v, 6));
+  const highest = stacks.filter(([, n]) => n === top).map(([v]) => displayNumber(v, 6));
   return highest.length === 1 ? w.highest(highest[0], top) : w.highestMany(highest, top);
 }
 
@@ -375,7 +375,7 @@ function smallest_gap(values: number[]): number | null {
 }
 
 export function DotPlot({ campos, interaction }: { campos: Readonly<Record<string, string>>; interaction?: string | null }) {
-  const book = dot_values(campos.valores);
+  const book = dotValues(campos.valores);
   const [dots, setDots] = useState<Dots>(book);
   const [dragging, setDragging] = useState<number | null>(null);
   const editing = interaction === 'edita';
@@ -384,9 +384,9 @@ export function DotPlot({ campos, interaction }: { campos: Readonly<Record<strin
   if (given.length === 0 && !editing) return null;
   const least = given.length > 0 ? Math.min(...given) : 0;
   const most = given.length > 0 ? Math.max(...given) : 10;
-  const from = read_figure_number(campos.de) ?? least;
-  const to = Math.max(read_figure_number(campos.ate) ?? most, from + 1e-9);
-  const step = read_figure_number(campos.passo) ?? tick_step((to - from) / 6 || 1);
+  const from = readFigureNumber(campos.de) ?? least;
+  const to = Math.max(readFigureNumber(campos.ate) ?? most, from + 1e-9);
+  const step = readFigureNumber(campos.passo) ?? tickStep((to - from) / 6 || 1);
   const W = 300;
   const left = 20;
   const maxStack = Math.max(1, ...[...shown.values()]);
@@ -416,7 +416,7 @@ export function DotPlot({ campos, interaction }: { campos: Readonly<Record<strin
       below={
         editing && (
           <>
-            <p className="cx-figure-message" aria-live="polite">{dot_message(dots)}</p>
+            <p className="cx-figure-message" aria-live="polite">{dotMessage(dots)}</p>
             {changed && (
               <button type="button" onClick={() => setDots(book)}>
                 {w.restoreData}
@@ -432,7 +432,7 @@ export function DotPlot({ campos, interaction }: { campos: Readonly<Record<strin
       {multiples(from, to, step).map((v) => (
         <g key={v}>
           <line x1={px(v)} x2={px(v)} y1={lineY - 3} y2={lineY + 3} stroke={FIGURE.axis} />
-          <text x={px(v)} y={lineY + 16} fontSize={11} textAnchor="middle">{display_number(v, 6)}</text>
+          <text x={px(v)} y={lineY + 16} fontSize={11} textAnchor="middle">{displayNumber(v, 6)}</text>
         </g>
       ))}
       {campos.eixos && <text x={left + W / 2} y={lineY + 34} fontSize={11} textAnchor="middle" fill={FIGURE.quiet}>{campos.eixos}</text>}
@@ -470,7 +470,7 @@ export function DotPlot({ campos, interaction }: { campos: Readonly<Record<strin
             fill="transparent"
             role="button"
             tabIndex={0}
-            aria-label={w.dotsAt(display_number(v, 6), n)}
+            aria-label={w.dotsAt(displayNumber(v, 6), n)}
             onPointerUp={() => {
               if (dragging !== null && dragging !== v) {
                 const next = new Map(dots);

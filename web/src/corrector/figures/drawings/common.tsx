@@ -2,7 +2,7 @@
 // end marks, balls, labels and the figure's frame.
 import type { ReactNode } from 'react';
 import { BookFormula } from '../../../math/MathText';
-import { colour_of, has_option, point_label_parts } from '../language';
+import { colourOf, hasOption, pointLabelParts } from '../language';
 
 export interface Swatch {
   stroke: string;
@@ -35,7 +35,7 @@ export const FIGURE = {
 } as const;
 
 export const SERIES_ORDER = ['azul', 'laranja', 'verde', 'roxo', 'amarelo', 'cinzento', 'rosa', 'ciano'];
-export const series_colour = (i: number): string => SERIES_ORDER[i % SERIES_ORDER.length];
+export const seriesColour = (i: number): string => SERIES_ORDER[i % SERIES_ORDER.length];
 export const swatch = (name: string): Swatch => PALETTE[name] ?? PALETTE.preto;
 
 export interface LineStyle {
@@ -44,10 +44,10 @@ export interface LineStyle {
   strokeDasharray?: string;
 }
 
-export function line_style(options: readonly string[], fallback: string, thick = false): LineStyle {
-  const colour = swatch(colour_of(options, fallback));
-  const width = has_option(options, 'grosso', 'grossa') || (thick && !has_option(options, 'fino', 'fina')) ? 3.2 : has_option(options, 'fino', 'fina') ? 1 : 1.8;
-  const dash = has_option(options, 'tracejado', 'tracejada') ? '6 4' : has_option(options, 'pontilhado', 'pontilhada') ? '1.5 3.5' : undefined;
+export function lineStyle(options: readonly string[], fallback: string, thick = false): LineStyle {
+  const colour = swatch(colourOf(options, fallback));
+  const width = hasOption(options, 'grosso', 'grossa') || (thick && !hasOption(options, 'fino', 'fina')) ? 3.2 : hasOption(options, 'fino', 'fina') ? 1 : 1.8;
+  const dash = hasOption(options, 'tracejado', 'tracejada') ? '6 4' : hasOption(options, 'pontilhado', 'pontilhada') ? '1.5 3.5' : undefined;
   return { stroke: colour.stroke, strokeWidth: width, strokeDasharray: dash };
 }
 
@@ -92,14 +92,14 @@ const SIDE_OFFSETS: Record<Side, { dx: number; dy: number; anchor: 'middle' | 's
   'acima-direita': { dx: 6, dy: -8, anchor: 'start' },
 };
 
-export function side_of(options: readonly string[], fallback: Side): Side {
+export function sideOf(options: readonly string[], fallback: Side): Side {
   const found = options.find((o) => o === 'acima' || o === 'abaixo' || o === 'esquerda' || o === 'direita');
   return (found as Side | undefined) ?? fallback;
 }
 
 // A label is set in italics when it holds a letter but no run of three
 // letters and no word "ou".
-export function italic_label(text: string): boolean {
+export function italicLabel(text: string): boolean {
   return /[A-Za-z\u0370-\u03FF]/.test(text) && !/\p{L}{3}/u.test(text) && !/(^|\s)ou(\s|$)/.test(text);
 }
 
@@ -112,7 +112,7 @@ export function Label({ at, text, side, colour = FIGURE.ink, big = false }: { at
       textAnchor={o.anchor}
       fill={colour}
       fontSize={big ? 17 : 13}
-      fontStyle={italic_label(text) ? 'italic' : undefined}
+      fontStyle={italicLabel(text) ? 'italic' : undefined}
     >
       {text}
     </text>
@@ -121,7 +121,7 @@ export function Label({ at, text, side, colour = FIGURE.ink, big = false }: { at
 
 // A point's name with its digit as a subscript and its prime as "′".
 export function PointName({ name, x, y, anchor = 'middle' }: { name: string; x: number; y: number; anchor?: 'middle' | 'start' | 'end' }) {
-  const { base, sub } = point_label_parts(name);
+  const { base, sub } = pointLabelParts(name);
   return (
     <text x={x} y={y} textAnchor={anchor} fontSize={13} fontStyle="italic" fill={FIGURE.ink}>
       {base}
@@ -177,7 +177,7 @@ export function FigureFrame({ kind, label, title, width, height, children, below
 
 // The first of 1, 2, 5 and 10 times the power of ten at or below the target
 // that is at least the target.
-export function tick_step(target: number): number {
+export function tickStep(target: number): number {
   if (!(target > 0) || !Number.isFinite(target)) return 1;
   const power = 10 ** Math.floor(Math.log10(target));
   for (const m of [1, 2, 5, 10]) if (m * power >= target - 1e-12 * power) return m * power;
@@ -193,7 +193,7 @@ export function multiples(from: number, to: number, step: number, limit = 400): 
 }
 
 // "–" for a hyphen or dash in the items named by `acesas`.
-export function lit_names(text: string | undefined): string[] {
+export function litNames(text: string | undefined): string[] {
   if (text === undefined) return [];
   return text
     .split(';')

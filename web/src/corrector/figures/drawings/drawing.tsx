@@ -3,20 +3,20 @@
 import { useState, type ReactNode } from 'react';
 import words from '../../../texts/corrector-words';
 import {
-  bracket_groups,
-  colour_of,
-  curve_at,
-  curve_point_lists,
-  figure_value,
-  has_option,
-  item_options,
-  list_items,
-  named_points,
-  pair_parts,
-  quoted_texts,
+  bracketGroups,
+  colourOf,
+  curveAt,
+  curvePointLists,
+  figureValue,
+  hasOption,
+  itemOptions,
+  listItems,
+  namedPoints,
+  pairParts,
+  quotedTexts,
   type Point,
 } from '../language';
-import { ArrowHead, Ball, FIGURE, FigureFrame, Label, line_style, MathLine, PointName, side_of, swatch, type Pt } from './common';
+import { ArrowHead, Ball, FIGURE, FigureFrame, Label, lineStyle, MathLine, PointName, sideOf, swatch, type Pt } from './common';
 import { Handles, type HandleProps } from './handles';
 
 export interface Box {
@@ -29,12 +29,12 @@ export interface Box {
 const NAME_IN = /[A-Z](?:'|′|_?\d)?/g;
 const names_in = (text: string): string[] => text.match(NAME_IN) ?? [];
 
-export function read_drawing_points(pontos: string | undefined): Map<string, Point> {
+export function readDrawingPoints(pontos: string | undefined): Map<string, Point> {
   const points = new Map<string, Point>();
-  for (const item of list_items(pontos)) {
-    for (const p of named_points(item)) {
-      const x = figure_value(p.pair.x);
-      const y = figure_value(p.pair.y);
+  for (const item of listItems(pontos)) {
+    for (const p of namedPoints(item)) {
+      const x = figureValue(p.pair.x);
+      const y = figureValue(p.pair.y);
       if (x !== null && y !== null) points.set(p.name, { x, y });
     }
   }
@@ -50,10 +50,10 @@ type Stroke =
   | { kind: 'ponto'; at: Point; options: string[] }
   | { kind: 'texto'; at: Point; text: string; options: string[] };
 
-export function read_strokes(tracos: string | undefined, points: ReadonlyMap<string, Point>): Stroke[] {
+export function readStrokes(tracos: string | undefined, points: ReadonlyMap<string, Point>): Stroke[] {
   const strokes: Stroke[] = [];
-  for (const item of list_items(tracos)) {
-    const { body, options } = item_options(item);
+  for (const item of listItems(tracos)) {
+    const { body, options } = itemOptions(item);
     const m = /^(\S+)\s*(.*)$/.exec(body);
     if (m === null) continue;
     const [, kind, rest] = m;
@@ -81,7 +81,7 @@ export function read_strokes(tracos: string | undefined, points: ReadonlyMap<str
           const a = get(named[1]);
           const b = get(named[2]);
           if (a && b) r = Math.hypot(a.x - b.x, a.y - b.y);
-        } else if (named.length === 1) r = figure_value(rest.replace(/^\s*[A-Z](?:'|′|_?\d)?\s*/, ''));
+        } else if (named.length === 1) r = figureValue(rest.replace(/^\s*[A-Z](?:'|′|_?\d)?\s*/, ''));
         if (r !== null && r > 0) strokes.push({ kind, centre, r, options });
         break;
       }
@@ -95,7 +95,7 @@ export function read_strokes(tracos: string | undefined, points: ReadonlyMap<str
         if (ps.length === 1) strokes.push({ kind, at: ps[0], options });
         break;
       case 'texto': {
-        const text = quoted_texts(rest)[0];
+        const text = quotedTexts(rest)[0];
         if (ps.length >= 1 && text !== undefined) strokes.push({ kind, at: ps[0], text, options });
         break;
       }
@@ -105,16 +105,16 @@ export function read_strokes(tracos: string | undefined, points: ReadonlyMap<str
 }
 
 function path_points(text: string | undefined): Point[] {
-  return bracket_groups(text ?? '')
-    .map((g) => pair_parts(g.inside))
-    .map((p) => (p === null ? null : { x: figure_value(p.x), y: figure_value(p.y) }))
+  return bracketGroups(text ?? '')
+    .map((g) => pairParts(g.inside))
+    .map((p) => (p === null ? null : { x: figureValue(p.x), y: figureValue(p.y) }))
     .filter((p): p is Point => p !== null && p.x !== null && p.y !== null);
 }
 
 function read_grid(text: string | undefined): Box | null {
   const m = /x\s+de\s+(\S+)\s+a\s+(\S+)\s*,\s*y\s+de\s+(\S+)\s+a\s+(\S+)/.exec(text ?? '');
   if (m === null) return null;
-  const [a, b, c, d] = m.slice(1).map((t) => figure_value(t));
+  const [a, b, c, d] = m.slice(1).map((t) => figureValue(t));
   if (a === null || b === null || c === null || d === null) return null;
   return { xmin: Math.min(a, b), xmax: Math.max(a, b), ymin: Math.min(c, d), ymax: Math.max(c, d) };
 }
@@ -131,7 +131,7 @@ const TOLERANCE = 1e-9;
 const collinear = (a: Pt, b: Pt, c: Pt) => Math.abs(cross(sub(b, a), sub(c, a))) <= TOLERANCE;
 
 // What three or four chosen points make, or nothing when three lie on one line.
-export function classify_points(chosen: readonly Pt[]): ShapeName | null {
+export function classifyPoints(chosen: readonly Pt[]): ShapeName | null {
   if (chosen.length === 3) return collinear(chosen[0], chosen[1], chosen[2]) ? null : 'triangulo';
   if (chosen.length !== 4) return null;
   for (let i = 0; i < 4; i += 1) {
@@ -169,7 +169,7 @@ function around(ps: readonly Pt[]): Pt[] {
 // ------------------------------------------------------------ paths
 
 // Binomial coefficient of whole numbers, for counting paths.
-export function paths_count(right: number, up: number): number {
+export function pathsCount(right: number, up: number): number {
   let c = 1;
   for (let i = 1; i <= up; i += 1) c = (c * (right + i)) / i;
   return Math.round(c);
@@ -200,7 +200,7 @@ const DIRECTIONS: Record<string, Pt> = {
 };
 
 export function Drawing({ campos, frame, interaction, handles, onMove, onKey, texts: handleTexts }: DrawingProps) {
-  const points = read_drawing_points(campos.pontos);
+  const points = readDrawingPoints(campos.pontos);
   const [path, setPath] = useState<string[]>(() => start_path(campos.titulo));
   const [chosen, setChosen] = useState<string[]>([]);
   const [found, setFound] = useState<{ key: string; shape: ShapeName }[]>([]);
@@ -208,7 +208,7 @@ export function Drawing({ campos, frame, interaction, handles, onMove, onKey, te
   const w = words.bookFigureWords;
   const tracing = interaction === 'traça caminho';
   const choosing = interaction === 'escolhe 3 pontos' ? 3 : interaction === 'escolhe 4 pontos' ? 4 : 0;
-  const strokes = read_strokes(campos.tracos, points).filter((s) => !(tracing && s.kind === 'linha'));
+  const strokes = readStrokes(campos.tracos, points).filter((s) => !(tracing && s.kind === 'linha'));
   const small = campos.tamanho?.trim() === 'pequeno';
   const thick = campos.grosso?.trim() === 'sim';
   const road = path_points(campos.caminho);
@@ -244,7 +244,7 @@ export function Drawing({ campos, frame, interaction, handles, onMove, onKey, te
   const scale = Math.min(maxW / (bw > 1e-9 ? bw : 1), maxH / (bh > 1e-9 ? bh : 1));
   const textRoom = Math.max(
     0,
-    ...strokes.filter((s) => s.kind === 'texto').map((s) => (s.kind === 'texto' ? s.text.length * (has_option(s.options, 'grande') ? 9.5 : 7.4) : 0)),
+    ...strokes.filter((s) => s.kind === 'texto').map((s) => (s.kind === 'texto' ? s.text.length * (hasOption(s.options, 'grande') ? 9.5 : 7.4) : 0)),
   );
   const margin = Math.max(28, textRoom / 2 + 8);
   const width = Math.round(bw * scale + 2 * margin);
@@ -257,10 +257,10 @@ export function Drawing({ campos, frame, interaction, handles, onMove, onKey, te
   const balls: ReactNode[] = [];
   const texts: ReactNode[] = [];
   strokes.forEach((s, i) => {
-    const style = line_style(s.options, 'preto', thick);
-    const colour = swatch(colour_of(s.options, 'preto'));
-    const filled = has_option(s.options, 'cheio', 'cheia');
-    const outline = !has_option(s.options, 'sem-contorno');
+    const style = lineStyle(s.options, 'preto', thick);
+    const colour = swatch(colourOf(s.options, 'preto'));
+    const filled = hasOption(s.options, 'cheio', 'cheia');
+    const outline = !hasOption(s.options, 'sem-contorno');
     switch (s.kind) {
       case 'segmento':
       case 'reta':
@@ -273,8 +273,8 @@ export function Drawing({ campos, frame, interaction, handles, onMove, onKey, te
         if (s.kind === 'reta') a = { x: a.x - 18 * u.x, y: a.y - 18 * u.y };
         if (s.kind === 'reta' || s.kind === 'semirreta') b = { x: b.x + 18 * u.x, y: b.y + 18 * u.y };
         lines.push(<line key={i} x1={a.x} y1={a.y} x2={b.x} y2={b.y} {...style} />);
-        if (s.kind === 'seta' || has_option(s.options, 'seta', 'seta-dupla')) balls.push(<ArrowHead key={`h${i}`} tip={b} from={a} colour={style.stroke} />);
-        if (has_option(s.options, 'seta-dupla')) balls.push(<ArrowHead key={`t${i}`} tip={a} from={b} colour={style.stroke} />);
+        if (s.kind === 'seta' || hasOption(s.options, 'seta', 'seta-dupla')) balls.push(<ArrowHead key={`h${i}`} tip={b} from={a} colour={style.stroke} />);
+        if (hasOption(s.options, 'seta-dupla')) balls.push(<ArrowHead key={`t${i}`} tip={a} from={b} colour={style.stroke} />);
         break;
       }
       case 'poligono':
@@ -313,7 +313,7 @@ export function Drawing({ campos, frame, interaction, handles, onMove, onKey, te
         const la = Math.hypot(ua.x, ua.y);
         const lc = Math.hypot(uc.x, uc.y);
         if (la === 0 || lc === 0) break;
-        if (has_option(s.options, 'reto')) {
+        if (hasOption(s.options, 'reto')) {
           const e1 = { x: (ua.x / la) * 12, y: (ua.y / la) * 12 };
           const e2 = { x: (uc.x / lc) * 12, y: (uc.y / lc) * 12 };
           const d = `M${b.x + e1.x} ${b.y + e1.y}L${b.x + e1.x + e2.x} ${b.y + e1.y + e2.y}L${b.x + e2.x} ${b.y + e2.y}`;
@@ -331,24 +331,24 @@ export function Drawing({ campos, frame, interaction, handles, onMove, onKey, te
         break;
       }
       case 'ponto': {
-        const big = thick || has_option(s.options, 'grosso', 'grossa');
-        balls.push(<Ball key={i} at={px(s.at)} colour={colour.stroke} hollow={has_option(s.options, 'aberto', 'aberta')} r={big ? 4.8 : 3.4} />);
+        const big = thick || hasOption(s.options, 'grosso', 'grossa');
+        balls.push(<Ball key={i} at={px(s.at)} colour={colour.stroke} hollow={hasOption(s.options, 'aberto', 'aberta')} r={big ? 4.8 : 3.4} />);
         break;
       }
       case 'texto':
-        texts.push(<Label key={i} at={px(s.at)} text={s.text} side={side_of(s.options, 'centro')} colour={colour.text} big={has_option(s.options, 'grande')} />);
+        texts.push(<Label key={i} at={px(s.at)} text={s.text} side={sideOf(s.options, 'centro')} colour={colour.text} big={hasOption(s.options, 'grande')} />);
         break;
     }
   });
 
-  const curves = curve_point_lists(campos.curvas, points).map((ps, i) => {
+  const curves = curvePointLists(campos.curvas, points).map((ps, i) => {
     if (ps.length < 2) return null;
-    const item = list_items(campos.curvas)[i];
-    const style = line_style(item_options(item).options, 'preto', thick);
+    const item = listItems(campos.curvas)[i];
+    const style = lineStyle(itemOptions(item).options, 'preto', thick);
     const steps = (ps.length - 1) * 16;
     let d = '';
     for (let k = 0; k <= steps; k += 1) {
-      const p = px(curve_at(ps, k / steps).point);
+      const p = px(curveAt(ps, k / steps).point);
       d += `${k === 0 ? 'M' : 'L'}${p.x.toFixed(2)} ${p.y.toFixed(2)}`;
     }
     return <path key={`c${i}`} d={d} fill="none" {...style} />;
@@ -378,7 +378,7 @@ export function Drawing({ campos, frame, interaction, handles, onMove, onKey, te
   // Choosing points.
   const chosenPoints = chosen.map((n) => points.get(n)!).filter(Boolean);
   const complete = choosing > 0 && chosen.length === choosing;
-  const shape = complete ? classify_points(chosenPoints) : null;
+  const shape = complete ? classifyPoints(chosenPoints) : null;
   const press = (name: string) => {
     let next: string[];
     if (complete) next = [name];
@@ -386,12 +386,12 @@ export function Drawing({ campos, frame, interaction, handles, onMove, onKey, te
     else next = [...chosen, name];
     setChosen(next);
     if (next.length === choosing) {
-      const kind = classify_points(next.map((n) => points.get(n)!));
+      const kind = classifyPoints(next.map((n) => points.get(n)!));
       const key = [...next].sort().join(',');
       if (kind !== null && !found.some((f) => f.key === key)) setFound([...found, { key, shape: kind }]);
     }
   };
-  const groups = list_items(campos.grupos)
+  const groups = listItems(campos.grupos)
     .map((g) => /^(\S+)\s+«([^»]*)»/.exec(g))
     .filter((m): m is RegExpExecArray => m !== null)
     .map((m) => ({ point: m[1].replace(/(?:_?\d+|['′])$/, ''), name: m[2] }));
@@ -455,7 +455,7 @@ export function Drawing({ campos, frame, interaction, handles, onMove, onKey, te
           {reached ? (
             <>
               {w.reached(endName)}
-              <MathLine text={`$\\binom{${right + up}}{${right}} = ${paths_count(right, up)}$`} />
+              <MathLine text={`$\\binom{${right + up}}{${right}} = ${pathsCount(right, up)}$`} />
               {w.paths}
             </>
           ) : (

@@ -2,14 +2,14 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, describe, expect, it } from 'vitest';
 import { DataFigure } from './DataFigure';
-import { axis_ticks, graph_size, sample_pieces, thinning } from './graph';
-import { graph_window } from '../language';
-import { classify_points } from './drawing';
-import { relation_message } from './relation';
-import { entry_message, table_rows } from './table';
-import { balance_tilt, balance_weights, region_sets, tree_levels } from './sets';
-import { bar_groups, dot_message, dot_values, pie_sectors, sector_angles } from './charts';
-import { tick_step } from './common';
+import { axisTicks, graphSize, samplePieces, thinning } from './graph';
+import { graphWindow } from '../language';
+import { classifyPoints } from './drawing';
+import { relationMessage } from './relation';
+import { entryMessage, tableRows } from './table';
+import { balanceTilt, balanceWeights, regionSets, treeLevels } from './sets';
+import { barGroups, dotMessage, dotValues, pieSectors, sectorAngles } from './charts';
+import { tickStep } from './common';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -42,7 +42,7 @@ describe('graph window and ticks', () => {
     ['x de 0 a 1, y de 0 a 1', { proporcao: '0,5' }, 280, 140],
   ])('%s %j is %d × %d', (janela, extra, width, height) => {
     const campos = { janela, ...extra };
-    expect(graph_size(campos, graph_window(campos))).toEqual({ width, height });
+    expect(graphSize(campos, graphWindow(campos))).toEqual({ width, height });
   });
 
   it.each([
@@ -52,13 +52,13 @@ describe('graph window and ticks', () => {
     [7, 10],
     [1, 1],
   ])('the step for %d is %d', (target, step) => {
-    expect(tick_step(target)).toBeCloseTo(step, 12);
+    expect(tickStep(target)).toBeCloseTo(step, 12);
   });
 
   it('writes π steps as multiples of π/2 and leaves out 0 where the axes cross', () => {
-    const ticks = axis_ticks(-2 * Math.PI, 2 * Math.PI, 6, 'π/2', true);
+    const ticks = axisTicks(-2 * Math.PI, 2 * Math.PI, 6, 'π/2', true);
     expect(ticks.labels).toEqual(['−2π', '−3π/2', '−π', '−π/2', 'π/2', 'π', '3π/2', '2π']);
-    expect(axis_ticks(0, 20000, 6, null, false).labels.at(-1)).toBe('20\u2009000');
+    expect(axisTicks(0, 20000, 6, null, false).labels.at(-1)).toBe('20\u2009000');
   });
 
   it('thins labels that would overlap', () => {
@@ -81,7 +81,7 @@ describe('graph curves', () => {
     ['√x, without value left of 0', (x: number) => (x < 0 ? null : Math.sqrt(x)), -1, 1, 1],
     ['a gentle line', (x: number) => x / 2, -1, 1, 1],
   ])('breaks %s into %d pieces', (_name, fn, lo, hi, pieces) => {
-    expect(sample_pieces(fn, -5, 5, lo, hi)).toHaveLength(pieces);
+    expect(samplePieces(fn, -5, 5, lo, hi)).toHaveLength(pieces);
   });
 
   it('ends a domain with an open end in a hollow ball', () => {
@@ -123,7 +123,7 @@ describe('drawings', () => {
     [[[0, 0], [3, 0], [2, 2], [0, 1]], 'quadrilatero'],
     [[[0, 0], [1, 0], [2, 0], [1, 1]], null],
   ])('%j makes %s', (points, shape) => {
-    expect(classify_points(points.map(([x, y]) => ({ x, y })))).toBe(shape);
+    expect(classifyPoints(points.map(([x, y]) => ({ x, y })))).toBe(shape);
   });
 
   it('choosing the four corners of a square in any order says it is a square', () => {
@@ -161,7 +161,7 @@ describe('relations', () => {
     [[['a', '1']], 'It is not a function: no arrow leaves b.'],
     [[['a', '1'], ['b', '1']], 'It is a function: a single arrow leaves each object.'],
   ])('%j', (arrows, text) => {
-    expect(relation_message(['a', 'b'], arrows as [string, string][])).toBe(text);
+    expect(relationMessage(['a', 'b'], arrows as [string, string][])).toBe(text);
   });
 
   it('linking adds arrows and restoring brings back the book’s', () => {
@@ -189,7 +189,7 @@ describe('tables', () => {
     [3, 0, 'Entry 0 of row 3 is on the edge: $\\binom{3}{0} = 1$.'],
     [3, 2, '2 + 1 = 3, entry 2 of row 3: $\\binom{2}{1} + \\binom{2}{2} = \\binom{3}{2}$.'],
   ])('entry %d, %d', (row, entry, text) => {
-    expect(entry_message(table_rows(triangle), row, entry)).toBe(text);
+    expect(entryMessage(tableRows(triangle), row, entry)).toBe(text);
   });
 
   it('choosing an entry lights it and the two above', () => {
@@ -214,7 +214,7 @@ describe('charts', () => {
     ['a: 1, 2; b: 3, 4', 2],
     ['a 1; b dois', null],
   ])('bars %j', (barras, groups) => {
-    expect(bar_groups(barras)?.groups.length ?? null).toBe(groups);
+    expect(barGroups(barras)?.groups.length ?? null).toBe(groups);
   });
 
   it('a bar chart with one unreadable item draws nothing', () => {
@@ -222,7 +222,7 @@ describe('charts', () => {
   });
 
   it('a pie of 1, 1 and 2 shows 25 %, 25 % and 50 %, the first sector from the top', () => {
-    expect(sector_angles(pie_sectors('a 1; b 1; c 2'))).toEqual([[0, 90], [90, 180], [180, 360]]);
+    expect(sectorAngles(pieSectors('a 1; b 1; c 2'))).toEqual([[0, 90], [90, 180], [180, 360]]);
     draw('circular', { setores: 'a 1; b 1; c 2' });
     expect([...container.querySelectorAll('li')].map((li) => li.textContent)).toEqual(['a 25 %', 'b 25 %', 'c 50 %']);
   });
@@ -232,7 +232,7 @@ describe('charts', () => {
     ['1 2; 2 3', 'The highest stack is at 2, with 3 dots.'],
     ['1 3; 2 3', 'The highest stacks, with 3 dots each, are at 1 and 2.'],
   ])('dot plot %j', (valores, text) => {
-    expect(dot_message(dot_values(valores))).toBe(text);
+    expect(dotMessage(dotValues(valores))).toBe(text);
   });
 
   it('a dot plot edited down to no dots says there are no data', () => {
@@ -269,7 +269,7 @@ describe('sets, trees and balances', () => {
     ['BA', null],
     ['A', [0]],
   ])('region %s', (region, sets) => {
-    expect(region_sets(region, ['A', 'B'])).toEqual(sets);
+    expect(regionSets(region, ['A', 'B'])).toEqual(sets);
   });
 
   it('shades only the named regions', () => {
@@ -284,7 +284,7 @@ describe('sets, trees and balances', () => {
     ['0', 1],
     [undefined, 2],
   ])('a tree with niveis %j has %d levels', (niveis, levels) => {
-    expect(tree_levels(niveis)).toBe(levels);
+    expect(treeLevels(niveis)).toBe(levels);
   });
 
   it.each([
@@ -293,7 +293,7 @@ describe('sets, trees and balances', () => {
     ['a: 2, b: 3', '5', 0],
     ['6', '5', -3],
   ])('a balance of %s and %s tilts %d°', (left, right, degrees) => {
-    expect(balance_tilt(balance_weights(left), balance_weights(right), false)).toBeCloseTo(degrees, 9);
+    expect(balanceTilt(balanceWeights(left), balanceWeights(right), false)).toBeCloseTo(degrees, 9);
   });
 });
 

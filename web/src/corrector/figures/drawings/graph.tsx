@@ -2,32 +2,32 @@
 import { useId, type ReactNode } from 'react';
 import words from '../../../texts/corrector-words';
 import {
-  chain_points,
-  colour_of,
-  conic_item,
-  display_number,
-  end_mark,
-  function_item,
-  function_texts,
-  graph_window,
-  has_option,
-  item_options,
-  list_items,
-  quoted_texts,
-  read_figure_number,
+  chainPoints,
+  colourOf,
+  conicItem,
+  displayNumber,
+  endMark,
+  functionItem,
+  functionTexts,
+  graphWindow,
+  hasOption,
+  itemOptions,
+  listItems,
+  quotedTexts,
+  readFigureNumber,
   type Point,
   type Window,
 } from '../language';
-import { ArrowHead, Ball, EndMark, FIGURE, FigureFrame, Label, line_style, multiples, side_of, swatch, tick_step, type Pt } from './common';
+import { ArrowHead, Ball, EndMark, FIGURE, FigureFrame, Label, lineStyle, multiples, sideOf, swatch, tickStep, type Pt } from './common';
 import { Handles, type HandleProps } from './handles';
 
 export const GRAPH_SAMPLES = 901;
 const MARGIN = { left: 34, right: 30, top: 22, bottom: 26 };
 const FUNCTION_COLOURS = ['azul', 'laranja', 'verde'];
 
-export function graph_size(campos: Readonly<Record<string, string>>, window: Window): { width: number; height: number } {
+export function graphSize(campos: Readonly<Record<string, string>>, window: Window): { width: number; height: number } {
   const width = campos.tamanho?.trim() === 'pequeno' ? 190 : 280;
-  const given = read_figure_number(campos.proporcao);
+  const given = readFigureNumber(campos.proporcao);
   let ratio: number;
   if (given !== null && given > 0) ratio = given;
   else {
@@ -73,12 +73,12 @@ interface Ticks {
   step: number;
 }
 
-export function axis_ticks(from: number, to: number, divisions: number, given: string | null, skipZero: boolean): Ticks {
-  const givenStep = given === null ? null : read_figure_number(given);
-  const step = givenStep !== null && givenStep > 0 ? givenStep : tick_step((to - from) / divisions);
+export function axisTicks(from: number, to: number, divisions: number, given: string | null, skipZero: boolean): Ticks {
+  const givenStep = given === null ? null : readFigureNumber(given);
+  const step = givenStep !== null && givenStep > 0 ? givenStep : tickStep((to - from) / divisions);
   const withPi = given !== null && given.includes('π') && givenStep !== null;
   const values = multiples(from, to, step).filter((v) => !(skipZero && Math.abs(v) < step * 1e-9));
-  const labels = values.map((v) => (withPi ? pi_label(v) : display_number(v, 6, '\u2009')));
+  const labels = values.map((v) => (withPi ? pi_label(v) : displayNumber(v, 6, '\u2009')));
   return { values, labels, step };
 }
 
@@ -98,7 +98,7 @@ interface Piece {
 
 // A function sampled over [from, to], broken where it has no value, leaves
 // the widened value range or jumps.
-export function sample_pieces(fn: (v: number) => number | null, from: number, to: number, lo: number, hi: number, samples = GRAPH_SAMPLES): { v: number; w: number }[][] {
+export function samplePieces(fn: (v: number) => number | null, from: number, to: number, lo: number, hi: number, samples = GRAPH_SAMPLES): { v: number; w: number }[][] {
   const size = hi - lo;
   const wideLo = lo - 0.6 * size;
   const wideHi = hi + 0.6 * size;
@@ -125,17 +125,17 @@ function polyline(points: readonly Pt[]): string {
 }
 
 function FunctionCurve({ item, index, window, map }: { item: string; index: number; window: Window; map: Mapping }) {
-  const f = function_item(item, {}, {});
-  const colour = colour_of(f.options, FUNCTION_COLOURS[index % 3]);
-  const style = line_style(f.options, colour);
+  const f = functionItem(item, {}, {});
+  const colour = colourOf(f.options, FUNCTION_COLOURS[index % 3]);
+  const style = lineStyle(f.options, colour);
   const [lo, hi] = f.sideways ? [window.ymin, window.ymax] : [window.xmin, window.xmax];
   const [wlo, whi] = f.sideways ? [window.xmin, window.xmax] : [window.ymin, window.ymax];
   const from = f.domain?.from ?? lo;
   const to = f.domain?.to ?? hi;
   if (!(from < to)) return null;
-  const raw = sample_pieces(f.fn, from, to, wlo, whi);
+  const raw = samplePieces(f.fn, from, to, wlo, whi);
   const toPx = (s: { v: number; w: number }): Pt => (f.sideways ? { x: map.px(s.w), y: map.py(s.v) } : { x: map.px(s.v), y: map.py(s.w) });
-  const noArrows = has_option(f.options, 'sem-setas');
+  const noArrows = hasOption(f.options, 'sem-setas');
   const pieces: Piece[] = raw.map((samples, i) => ({
     points: samples.map(toPx),
     beyondStart: samples[0].w < wlo || samples[0].w > whi,
@@ -151,7 +151,7 @@ function FunctionCurve({ item, index, window, map }: { item: string; index: numb
       const beyond = at === 'start' ? piece.beyondStart : piece.beyondEnd;
       const outer = at === 'start' ? piece.outerStart : piece.outerEnd;
       if (beyond) return noArrows ? null : 'seta';
-      const given = end_mark(f.options, at === 'start' ? 'inicio' : 'fim');
+      const given = endMark(f.options, at === 'start' ? 'inicio' : 'fim');
       if (outer && given !== null) return given;
       if (outer && f.domain === null) return noArrows ? null : 'seta';
       return null;
@@ -175,19 +175,19 @@ function Segments({ text, window, map }: { text: string | undefined; window: Win
   const within = (p: Point) => p.x >= window.xmin - wx && p.x <= window.xmax + wx && p.y >= window.ymin - wy && p.y <= window.ymax + wy;
   return (
     <>
-      {list_items(text).map((item, i) => {
-        const { options } = item_options(item);
-        const points = chain_points(item).filter((p): p is Point => p !== null);
+      {listItems(text).map((item, i) => {
+        const { options } = itemOptions(item);
+        const points = chainPoints(item).filter((p): p is Point => p !== null);
         if (points.length < 2) return null;
-        const style = line_style(options, 'azul');
+        const style = lineStyle(options, 'azul');
         const px = points.map((p) => ({ x: map.px(p.x), y: map.py(p.y) }));
         const n = px.length;
         return (
           <g key={i}>
             <path d={polyline(px)} fill="none" {...style} strokeLinejoin="round" />
-            {within(points[0]) && <EndMark kind={end_mark(options, 'inicio')} at={px[0]} from={px[1]} colour={style.stroke} />}
-            {within(points[n - 1]) && <EndMark kind={end_mark(options, 'fim')} at={px[n - 1]} from={px[n - 2]} colour={style.stroke} />}
-            {has_option(options, 'pontos') && px.map((p, j) => <Ball key={j} at={p} colour={style.stroke} r={3} />)}
+            {within(points[0]) && <EndMark kind={endMark(options, 'inicio')} at={px[0]} from={px[1]} colour={style.stroke} />}
+            {within(points[n - 1]) && <EndMark kind={endMark(options, 'fim')} at={px[n - 1]} from={px[n - 2]} colour={style.stroke} />}
+            {hasOption(options, 'pontos') && px.map((p, j) => <Ball key={j} at={p} colour={style.stroke} r={3} />)}
           </g>
         );
       })}
@@ -196,7 +196,7 @@ function Segments({ text, window, map }: { text: string | undefined; window: Win
 }
 
 // An axis handle stands on its axis at its value.
-export function axis_handle_position(axis: 'x' | 'y', value: number, window: Window): Point {
+export function axisHandlePosition(axis: 'x' | 'y', value: number, window: Window): Point {
   const crossX = window.ymin <= 0 && window.ymax >= 0 ? 0 : window.ymin;
   const crossY = window.xmin <= 0 && window.xmax >= 0 ? 0 : window.xmin;
   return axis === 'x' ? { x: value, y: crossX } : { x: crossY, y: value };
@@ -208,8 +208,8 @@ export interface GraphProps extends HandleProps {
 
 export function Graph({ campos, handles, onMove, onKey, texts }: GraphProps) {
   const clip = useId();
-  const window = graph_window(campos);
-  const { width, height } = graph_size(campos, window);
+  const window = graphWindow(campos);
+  const { width, height } = graphSize(campos, window);
   const map = mapping(window, width, height);
   const W = width + MARGIN.left + MARGIN.right;
   const H = height + MARGIN.top + MARGIN.bottom;
@@ -227,9 +227,9 @@ export function Graph({ campos, handles, onMove, onKey, texts }: GraphProps) {
   const noNumbers = marcas === 'sem números';
   const xGiven = /(?:^|[,;]\s*)x\s+([^,;]+)/.exec(marcas)?.[1]?.trim() ?? null;
   const yGiven = /(?:^|[,;]\s*)y\s+([^,;]+)/.exec(marcas)?.[1]?.trim() ?? null;
-  const xt = axis_ticks(window.xmin, window.xmax, 6, xGiven, bothCross);
-  const yt = axis_ticks(window.ymin, window.ymax, 5, yGiven, bothCross);
-  const etiquetas = list_items(campos.etiquetas);
+  const xt = axisTicks(window.xmin, window.xmax, 6, xGiven, bothCross);
+  const yt = axisTicks(window.ymin, window.ymax, 5, yGiven, bothCross);
+  const etiquetas = listItems(campos.etiquetas);
   const xLabels = etiquetas.length > 0 ? xt.labels.map((l, i) => etiquetas[i] ?? l) : xt.labels;
   const xSpacing = xt.step * map.scale;
   const ySpacing = (yt.step * height) / (window.ymax - window.ymin);
@@ -240,7 +240,7 @@ export function Graph({ campos, handles, onMove, onKey, texts }: GraphProps) {
   const grid = campos.grelha?.trim();
   const title = campos.titulo?.trim();
   const label = words.bookFigureWords.graph(xName || 'x', yName || 'y');
-  const functions = function_texts(campos);
+  const functions = functionTexts(campos);
 
   return (
     <FigureFrame kind="grafico" label={label} title={title} width={W} height={H}>
@@ -254,22 +254,22 @@ export function Graph({ campos, handles, onMove, onKey, texts }: GraphProps) {
           {(grid === 'sim' || grid === 'horizontal') &&
             yt.values.map((v) => <line key={`gy${v}`} x1={0} x2={width} y1={map.py(v)} y2={map.py(v)} stroke={FIGURE.grid} />)}
           {grid === 'sim' && xt.values.map((v) => <line key={`gx${v}`} y1={0} y2={height} x1={map.px(v)} x2={map.px(v)} stroke={FIGURE.grid} />)}
-          {list_items(campos.retas).map((item, i) => {
-            const { body, options } = item_options(item);
+          {listItems(campos.retas).map((item, i) => {
+            const { body, options } = itemOptions(item);
             const m = /^([xy])\s*=\s*(.+)$/.exec(body);
-            const k = m ? read_figure_number(m[2]) : null;
+            const k = m ? readFigureNumber(m[2]) : null;
             if (m === null || k === null) return null;
-            const style = line_style(options, 'vermelho');
+            const style = lineStyle(options, 'vermelho');
             return m[1] === 'x' ? (
               <line key={i} x1={map.px(k)} x2={map.px(k)} y1={0} y2={height} {...style} />
             ) : (
               <line key={i} y1={map.py(k)} y2={map.py(k)} x1={0} x2={width} {...style} />
             );
           })}
-          {list_items(campos.curvas).map((item, i) => {
-            const c = conic_item(item);
+          {listItems(campos.curvas).map((item, i) => {
+            const c = conicItem(item);
             if (c === null) return null;
-            const style = line_style(c.options, 'azul');
+            const style = lineStyle(c.options, 'azul');
             return (
               <ellipse key={i} cx={map.px(c.centre.x)} cy={map.py(c.centre.y)} rx={c.rx * map.scale} ry={(c.ry * height) / (window.ymax - window.ymin)} fill="none" {...style} />
             );
@@ -315,30 +315,30 @@ export function Graph({ campos, handles, onMove, onKey, texts }: GraphProps) {
               ))}
           </g>
         )}
-        {list_items(campos.pontos).map((item, i) => {
-          const { body, options } = item_options(item);
-          const p = chain_points(body)[0];
+        {listItems(campos.pontos).map((item, i) => {
+          const { body, options } = itemOptions(item);
+          const p = chainPoints(body)[0];
           if (!p) return null;
-          const colour = colour_of(options, 'preto');
+          const colour = colourOf(options, 'preto');
           const at = { x: map.px(p.x), y: map.py(p.y) };
-          const text = quoted_texts(body)[0];
+          const text = quotedTexts(body)[0];
           return (
             <g key={i}>
-              <Ball at={at} colour={swatch(colour).stroke} hollow={has_option(options, 'aberto', 'aberta')} />
-              {text !== undefined && <Label at={at} text={text} side={side_of(options, 'acima-direita')} colour={swatch(colour).text} big={has_option(options, 'grande')} />}
+              <Ball at={at} colour={swatch(colour).stroke} hollow={hasOption(options, 'aberto', 'aberta')} />
+              {text !== undefined && <Label at={at} text={text} side={sideOf(options, 'acima-direita')} colour={swatch(colour).text} big={hasOption(options, 'grande')} />}
             </g>
           );
         })}
-        {list_items(campos.textos).map((item, i) => {
-          const { body, options } = item_options(item);
-          const p = chain_points(body)[0];
-          const text = quoted_texts(body)[0];
+        {listItems(campos.textos).map((item, i) => {
+          const { body, options } = itemOptions(item);
+          const p = chainPoints(body)[0];
+          const text = quotedTexts(body)[0];
           if (!p || text === undefined) return null;
-          const colour = colour_of(options, 'preto');
-          return <Label key={i} at={{ x: map.px(p.x), y: map.py(p.y) }} text={text} side={side_of(options, 'direita')} colour={swatch(colour).text} big={has_option(options, 'grande')} />;
+          const colour = colourOf(options, 'preto');
+          return <Label key={i} at={{ x: map.px(p.x), y: map.py(p.y) }} text={text} side={sideOf(options, 'direita')} colour={swatch(colour).text} big={hasOption(options, 'grande')} />;
         })}
         <Handles
-          handles={handles?.map((h) => (h.variable.pega.kind === 'eixo' ? { ...h, position: axis_handle_position(h.variable.pega.eixo, h.value, window) } : h))}
+          handles={handles?.map((h) => (h.variable.pega.kind === 'eixo' ? { ...h, position: axisHandlePosition(h.variable.pega.eixo, h.value, window) } : h))}
           onMove={onMove}
           onKey={onKey}
           texts={texts}

@@ -1,20 +1,20 @@
 // Arrow diagrams of a relation, with linking and choosing.
 import { useState } from 'react';
 import words from '../../../texts/corrector-words';
-import { comma_list, list_items } from '../language';
+import { commaList, listItems } from '../language';
 import { ArrowHead, FIGURE, FigureFrame, swatch } from './common';
 
 type Arrow = [string, string];
 
-export function book_arrows(setas: string | undefined, objects: readonly string[], images: readonly string[]): Arrow[] {
-  return list_items(setas)
+export function bookArrows(setas: string | undefined, objects: readonly string[], images: readonly string[]): Arrow[] {
+  return listItems(setas)
     .map((item) => item.split(/\s*(?:→|->)\s*/))
     .filter((pair): pair is Arrow => pair.length === 2 && objects.includes(pair[0]) && images.includes(pair[1]));
 }
 
 // The relation's message: the first object with several arrows, else the
 // first without one, else that it is a function.
-export function relation_message(objects: readonly string[], arrows: readonly Arrow[]): string {
+export function relationMessage(objects: readonly string[], arrows: readonly Arrow[]): string {
   const w = words.bookFigureWords;
   const count = (o: string) => arrows.filter((a) => a[0] === o).length;
   const many = objects.find((o) => count(o) > 1);
@@ -28,9 +28,9 @@ const same = (a: readonly Arrow[], b: readonly Arrow[]) =>
   a.length === b.length && a.every((x) => b.some((y) => y[0] === x[0] && y[1] === x[1]));
 
 export function Relation({ campos, interaction }: { campos: Readonly<Record<string, string>>; interaction?: string | null }) {
-  const objects = comma_list(campos.objetos);
-  const images = comma_list(campos.imagens);
-  const book = book_arrows(campos.setas, objects, images);
+  const objects = commaList(campos.objetos);
+  const images = commaList(campos.imagens);
+  const book = bookArrows(campos.setas, objects, images);
   const [arrows, setArrows] = useState<Arrow[]>(book);
   const [selected, setSelected] = useState<string | null>(null);
   const [chosen, setChosen] = useState<string | null>(objects[0] ?? null);
@@ -40,7 +40,7 @@ export function Relation({ campos, interaction }: { campos: Readonly<Record<stri
   const linking = interaction === 'liga';
   const choosing = interaction === 'escolhe';
   const shown = linking ? arrows : book;
-  const [leftName, rightName] = comma_list(campos.nomes);
+  const [leftName, rightName] = commaList(campos.nomes);
   const longest = (list: readonly string[]) => Math.max(14, ...list.map((s) => s.length * 7.4));
   const lw = longest(objects) + 36;
   const rw = longest(images) + 36;
@@ -97,7 +97,7 @@ export function Relation({ campos, interaction }: { campos: Readonly<Record<stri
   };
   const imagesOf = (o: string) => book.filter((a) => a[0] === o).map((a) => a[1]);
   let message: string | null = null;
-  if (linking) message = relation_message(objects, arrows);
+  if (linking) message = relationMessage(objects, arrows);
   else if (choosing && chosen !== null) {
     const found = imagesOf(chosen);
     message = found.length === 1 ? w.oneImage(chosen, found[0]) : w.images(chosen, found);

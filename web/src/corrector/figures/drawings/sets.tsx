@@ -1,8 +1,8 @@
 // Venn diagrams, tree diagrams and the two-pan balance.
 import { useId } from 'react';
 import words from '../../../texts/corrector-words';
-import { comma_list, list_items, read_figure_number, split_top } from '../language';
-import { DIM_OPACITY, FIGURE, FigureFrame, lit_names, MathLine, swatch, type Pt } from './common';
+import { commaList, listItems, readFigureNumber, splitTop } from '../language';
+import { DIM_OPACITY, FIGURE, FigureFrame, litNames, MathLine, swatch, type Pt } from './common';
 
 const VENN_R = 56;
 const VENN_COLOURS = ['azul', 'vermelho', 'verde'];
@@ -14,7 +14,7 @@ export interface VennLayout {
   places: Record<string, Pt>;
 }
 
-export function venn_layout(count: number, apart: number | null): VennLayout {
+export function vennLayout(count: number, apart: number | null): VennLayout {
   if (count <= 1) return { width: 250, height: 160, centres: [{ x: 125, y: 80 }], places: { A: { x: 125, y: 84 }, fora: { x: 22, y: 148 } } };
   if (count === 2) {
     let centres = [{ x: 98, y: 82 }, { x: 152, y: 82 }];
@@ -45,7 +45,7 @@ export function venn_layout(count: number, apart: number | null): VennLayout {
 
 // Which sets a region lies in, by the letters of its name in order; null
 // for an unknown name.
-export function region_sets(region: string, names: readonly string[]): number[] | null {
+export function regionSets(region: string, names: readonly string[]): number[] | null {
   if (region === 'fora') return [];
   const inside: number[] = [];
   let rest = region;
@@ -60,19 +60,19 @@ export function region_sets(region: string, names: readonly string[]): number[] 
 
 export function Venn({ campos }: { campos: Readonly<Record<string, string>> }) {
   const id = useId().replace(/:/g, '');
-  const names = (comma_list(campos.conjuntos).length > 0 ? comma_list(campos.conjuntos) : ['A', 'B']).slice(0, 3);
-  const layout = venn_layout(names.length, read_figure_number(campos.afastamento));
+  const names = (commaList(campos.conjuntos).length > 0 ? commaList(campos.conjuntos) : ['A', 'B']).slice(0, 3);
+  const layout = vennLayout(names.length, readFigureNumber(campos.afastamento));
   const { width, height, centres } = layout;
   const letters = ['A', 'B', 'C'];
   const placeOf = (region: string): Pt | null => {
-    const sets = region_sets(region, names);
+    const sets = regionSets(region, names);
     if (sets === null) return null;
     const key = sets.length === 0 ? 'fora' : sets.map((i) => letters[i]).join('');
     return layout.places[key] ?? null;
   };
   const scale = campos.tamanho?.trim() === 'pequeno' ? 0.72 : 1;
-  const shaded = comma_list(campos.sombra);
-  const regions = list_items(campos.regioes)
+  const shaded = commaList(campos.sombra);
+  const regions = listItems(campos.regioes)
     .map((item) => /^(\S+)\s+(.+)$/.exec(item))
     .filter((m): m is RegExpExecArray => m !== null);
   return (
@@ -93,7 +93,7 @@ export function Venn({ campos }: { campos: Readonly<Record<string, string>> }) {
       </defs>
       <rect x={4} y={4} width={width - 8} height={height - 8} fill={FIGURE.ground} stroke={FIGURE.line} />
       {shaded.map((region, k) => {
-        const sets = region_sets(region, names);
+        const sets = regionSets(region, names);
         if (sets === null) return null;
         const others = centres.map((_, i) => i).filter((i) => !sets.includes(i));
         let shape = <rect x={4} y={4} width={width - 8} height={height - 8} fill={FIGURE.shade} />;
@@ -125,7 +125,7 @@ export function Venn({ campos }: { campos: Readonly<Record<string, string>> }) {
       {regions.map((m, i) => {
         const at = placeOf(m[1]);
         if (at === null) return null;
-        const negative = (read_figure_number(m[2]) ?? 0) < 0;
+        const negative = (readFigureNumber(m[2]) ?? 0) < 0;
         return (
           <text key={i} x={at.x} y={at.y} fontSize={18} textAnchor="middle" fill={negative ? swatch('vermelho').text : FIGURE.ink}>
             {m[2]}
@@ -136,8 +136,8 @@ export function Venn({ campos }: { campos: Readonly<Record<string, string>> }) {
   );
 }
 
-export const tree_levels = (text: string | undefined): number => {
-  const n = read_figure_number(text?.replace(/\s+/g, ''));
+export const treeLevels = (text: string | undefined): number => {
+  const n = readFigureNumber(text?.replace(/\s+/g, ''));
   return Math.min(4, Math.max(1, n === null ? 2 : Math.round(n)));
 };
 
@@ -154,11 +154,11 @@ function wrap(text: string, width = 12): string[] {
   return lines;
 }
 
-const items_of = (text: string | undefined) => (text !== undefined && split_top(text, ';').length > 1 ? list_items(text) : comma_list(text));
+const items_of = (text: string | undefined) => (text !== undefined && splitTop(text, ';').length > 1 ? listItems(text) : commaList(text));
 
 export function Tree({ campos }: { campos: Readonly<Record<string, string>> }) {
-  const branches = comma_list(campos.ramos).length > 0 ? comma_list(campos.ramos) : ['F', 'C'];
-  const levels = tree_levels(campos.niveis);
+  const branches = commaList(campos.ramos).length > 0 ? commaList(campos.ramos) : ['F', 'C'];
+  const levels = treeLevels(campos.niveis);
   const probabilities = items_of(campos.probabilidades);
   const gapX = probabilities.length > 0 ? 92 : 80;
   const leaves = branches.length ** levels;
@@ -168,7 +168,7 @@ export function Tree({ campos }: { campos: Readonly<Record<string, string>> }) {
   const results = campos.resultados?.trim();
   const resultTexts = results !== undefined && results !== 'sim' ? items_of(results) : [];
   const width = 30 + levels * gapX + 120;
-  const lit = lit_names(campos.acesas);
+  const lit = litNames(campos.acesas);
   const green = swatch('verde').stroke;
   const leafY = (i: number) => top + 12 + i * 24;
   // The y of a node: the middle of the leaves under it.
@@ -248,18 +248,18 @@ export interface Weight {
   value: number;
 }
 
-export function balance_weights(text: string | undefined): Weight[] {
-  return comma_list(text)
+export function balanceWeights(text: string | undefined): Weight[] {
+  return commaList(text)
     .map((item) => {
       const m = /^(.+?):\s*(.+)$/.exec(item);
-      const value = read_figure_number(m ? m[2] : item);
+      const value = readFigureNumber(m ? m[2] : item);
       return value === null ? null : { label: (m ? m[1] : item).trim(), value };
     })
     .filter((w): w is Weight => w !== null);
 }
 
 // The beam's tilt in degrees, positive when the right pan goes down.
-export function balance_tilt(left: readonly Weight[], right: readonly Weight[], level: boolean): number {
+export function balanceTilt(left: readonly Weight[], right: readonly Weight[], level: boolean): number {
   const l = left.reduce((s, w) => s + w.value, 0);
   const r = right.reduce((s, w) => s + w.value, 0);
   if (level || Math.abs(l - r) <= 1e-9) return 0;
@@ -270,11 +270,11 @@ const PAN_ROW = 3;
 const WEIGHT_STEP = 26;
 
 export function Balance({ campos }: { campos: Readonly<Record<string, string>> }) {
-  const left = balance_weights(campos.esquerda);
-  const right = balance_weights(campos.direita);
+  const left = balanceWeights(campos.esquerda);
+  const right = balanceWeights(campos.direita);
   if (left.length === 0 && right.length === 0) return null;
   const level = campos.equilibrio?.trim() === 'sim';
-  const tilt = balance_tilt(left, right, level);
+  const tilt = balanceTilt(left, right, level);
   const rad = (tilt * Math.PI) / 180;
   const pivot = { x: 150, y: 50 };
   const ends = [

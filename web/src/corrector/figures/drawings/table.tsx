@@ -1,12 +1,12 @@
 // Tables and the number triangle, with choosing a row or an entry.
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import words from '../../../texts/corrector-words';
-import { split_top } from '../language';
+import { splitTop } from '../language';
 import { FIGURE, MathLine, swatch } from './common';
 
-export function table_rows(linhas: string | undefined): string[][] {
+export function tableRows(linhas: string | undefined): string[][] {
   if (linhas === undefined) return [];
-  return split_top(linhas, ';')
+  return splitTop(linhas, ';')
     .map((row) => row.trim())
     .filter((row) => row !== '')
     .map((row) => row.split('|').map((cell) => cell.trim()));
@@ -23,7 +23,7 @@ function lit_cells(acesas: string | undefined): Set<string> {
 
 // The message for a chosen entry of the number triangle (rows and entries
 // counted from 0).
-export function entry_message(rows: readonly string[][], row: number, entry: number): string {
+export function entryMessage(rows: readonly string[][], row: number, entry: number): string {
   const w = words.bookFigureWords;
   const value = rows[row]?.[entry] ?? '';
   if (entry === 0 || entry === rows[row].length - 1 || row === 0) {
@@ -60,7 +60,7 @@ function Cell({ text }: { text: string }) {
 }
 
 export function Table({ campos, interaction }: { campos: Readonly<Record<string, string>>; interaction?: string | null }) {
-  const rows = table_rows(campos.linhas);
+  const rows = tableRows(campos.linhas);
   const header = campos.cabeca?.trim() ?? 'linha';
   const headerRow = header === 'linha' || header === 'ambas';
   const headerColumn = header === 'coluna' || header === 'ambas';
@@ -115,7 +115,7 @@ export function Table({ campos, interaction }: { campos: Readonly<Record<string,
         </div>
         {choosing && (
           <p className="cx-figure-message" aria-live="polite">
-            <MathLine text={entry === null ? w.tapEntry : entry_message(rows, entry[0], entry[1])} />
+            <MathLine text={entry === null ? w.tapEntry : entryMessage(rows, entry[0], entry[1])} />
           </p>
         )}
       </div>

@@ -9,39 +9,39 @@ import type { Box } from '../drawings/drawing';
 import type { HandleKey } from '../drawings/handles';
 import { InlineText } from '../inline-text';
 import {
-  choice_options,
-  drawing_points,
-  evaluate_panel,
-  figure_condition,
-  figure_value,
-  panel_functions,
+  choiceOptions,
+  drawingPoints,
+  evaluatePanel,
+  figureCondition,
+  figureValue,
+  panelFunctions,
   type EvaluatedPanel,
   type FigureVariable,
   type PanelModel,
   type Point,
 } from '../language';
-import { nearest_value, stepped_value, KEY_MOTION_MS, type Position } from './handles';
+import { nearestValue, steppedValue, KEY_MOTION_MS, type Position } from './handles';
 import {
   ANIMATE_MS,
-  answer_matches,
+  answerMatches,
   MAX_STEP_TICKS,
   NEXT_AFTER_ANSWER_MS,
-  play_label,
+  playLabel,
   SET_MOTION_MS,
   SPEEDS,
   STEP_PAUSE_MS,
-  step_pause,
-  task_of,
+  stepPause,
+  taskOf,
 } from './steps';
-import { adapt_decimal_mark, adapt_numbers, figure_drawing_text, figure_state_text, variable_text, variable_value_text } from './texts';
-import { snap_value, SharedFigureValues } from './values';
+import { adaptDecimalMark, adaptNumbers, figureDrawingText, figureStateText, variableText, variableValueText } from './texts';
+import { snapValue, SharedFigureValues } from './values';
 
 const HANDLED: ReadonlySet<string> = new Set(['ponto', 'eixo', 'nome', 'livre']);
 const MANY_CHOICES = 5;
 
 // The handle's position as a function of its own value, the other values
 // held: a point on a curve reads the panel's function directly.
-export function handle_position(
+export function handlePosition(
   kind: string,
   campos: Readonly<Record<string, string>>,
   variable: FigureVariable,
@@ -64,14 +64,14 @@ export function handle_position(
     }
     return (t) => {
       const at = { ...values, [name]: t };
-      const fns = moves ? panel_functions(campos, at) : functions;
-      const x = figure_value(pega.x, at, fns);
-      const y = figure_value(pega.y, at, fns);
+      const fns = moves ? panelFunctions(campos, at) : functions;
+      const x = figureValue(pega.x, at, fns);
+      const y = figureValue(pega.y, at, fns);
       return x === null || y === null ? null : { x, y };
     };
   }
   if (pega.kind === 'nome' && kind === 'desenho') {
-    return (t) => drawing_points(campos.pontos, campos.curvas, { ...values, [name]: t }).points.get(pega.ponto) ?? null;
+    return (t) => drawingPoints(campos.pontos, campos.curvas, { ...values, [name]: t }).points.get(pega.ponto) ?? null;
   }
   return null;
 }
@@ -85,7 +85,7 @@ export interface PositionCache {
   position: Position | null;
 }
 
-export const new_position_cache = (): PositionCache => ({ key: '', fields: null, position: null });
+export const newPositionCache = (): PositionCache => ({ key: '', fields: null, position: null });
 
 const MAX_KEPT_POSITIONS = 2000;
 
@@ -114,26 +114,26 @@ function kept_position(cache: PositionCache, campos: Readonly<Record<string, str
 }
 
 // Where a pointer on a handle sets the values.
-export function dragged_values(
+export function draggedValues(
   kind: string,
   campos: Readonly<Record<string, string>>,
   store: SharedFigureValues,
   variable: FigureVariable,
   pointer: Point,
   functions: EvaluatedPanel['functions'],
-  cache: PositionCache = new_position_cache(),
+  cache: PositionCache = newPositionCache(),
 ): Record<string, number> | null {
   const pega = variable.pega;
-  if (pega.kind === 'eixo') return { [variable.nome]: snap_value(variable, pega.eixo === 'x' ? pointer.x : pointer.y) };
+  if (pega.kind === 'eixo') return { [variable.nome]: snapValue(variable, pega.eixo === 'x' ? pointer.x : pointer.y) };
   if (pega.kind === 'livre') {
     const pair = store.variable(pega.par);
-    const out: Record<string, number> = { [variable.nome]: snap_value(variable, pointer.x) };
-    if (pair !== undefined) out[pair.nome] = snap_value(pair, pointer.y);
+    const out: Record<string, number> = { [variable.nome]: snapValue(variable, pointer.x) };
+    if (pair !== undefined) out[pair.nome] = snapValue(pair, pointer.y);
     return out;
   }
-  const position = kept_position(cache, campos, variable, store.shown, () => handle_position(kind, campos, variable, store.shown, functions));
+  const position = kept_position(cache, campos, variable, store.shown, () => handlePosition(kind, campos, variable, store.shown, functions));
   if (position === null) return null;
-  const v = nearest_value(variable, position, pointer);
+  const v = nearestValue(variable, position, pointer);
   return v === null ? null : { [variable.nome]: v };
 }
 
@@ -153,7 +153,7 @@ const KEY_STEPS: Record<string, HandleKey> = {
 function random_grid_value(variable: FigureVariable): number {
   if (variable.opcoes !== null) return 1 + Math.floor(Math.random() * Math.max(1, variable.opcoes.length));
   const k = Math.floor(Math.random() * (Math.round((variable.ate - variable.de) / variable.passo) + 1));
-  return snap_value(variable, variable.de + k * variable.passo);
+  return snapValue(variable, variable.de + k * variable.passo);
 }
 
 function Controls({ store, names, onStep }: { store: SharedFigureValues; names: readonly string[]; onStep: (name: string, steps: HandleKey) => void }) {
@@ -174,7 +174,7 @@ function Controls({ store, names, onStep }: { store: SharedFigureValues; names: 
       {shown.map((v) => {
         if (v.escondida) return null;
         const value = store.shown[v.nome] ?? v.comeca;
-        const text = adapt_numbers(variable_value_text(v, store.shown), row);
+        const text = adaptNumbers(variableValueText(v, store.shown), row);
         const options = v.opcoes;
         if (options !== null && options.length <= MANY_CHOICES) {
           return (
@@ -200,7 +200,7 @@ function Controls({ store, names, onStep }: { store: SharedFigureValues; names: 
                 step={step}
                 value={value}
                 aria-valuetext={text}
-                onChange={(e) => store.set({ [v.nome]: snap_value(v, Number(e.target.value)) }, 0)}
+                onChange={(e) => store.set({ [v.nome]: snapValue(v, Number(e.target.value)) }, 0)}
                 onKeyDown={keys(v.nome)}
               />
               <output>{text}</output>
@@ -212,7 +212,7 @@ function Controls({ store, names, onStep }: { store: SharedFigureValues; names: 
             <button type="button" aria-label={w.less(v.rotulo)} onClick={() => onStep(v.nome, -1)}>
               −
             </button>
-            <span>{adapt_numbers(variable_text(v, store.shown, store.variables), row)}</span>
+            <span>{adaptNumbers(variableText(v, store.shown, store.variables), row)}</span>
             <button type="button" aria-label={w.more(v.rotulo)} onClick={() => onStep(v.nome, 1)}>
               +
             </button>
@@ -243,7 +243,7 @@ export function InteractivePanel({ kind, campos, model, store, index, frame }: I
   const w = words.figureWords;
   const row = currentNotation();
   const version = useSyncExternalStore(store.subscribe, store.snapshot, store.snapshot);
-  const choices = useMemo(() => choice_options(store.variables), [store]);
+  const choices = useMemo(() => choiceOptions(store.variables), [store]);
   const [state, setState] = useState<PanelState>({ step: 0, done: new Set(), playing: false, speed: 1, typed: '', failed: false });
   const live = useRef(state);
   live.current = state;
@@ -262,7 +262,7 @@ export function InteractivePanel({ kind, campos, model, store, index, frame }: I
   }, []);
 
   const evaluated = useMemo(
-    () => evaluate_panel(kind, campos, model, store.shown, state.step, choices),
+    () => evaluatePanel(kind, campos, model, store.shown, state.step, choices),
     // The store's version stands for its values.
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [kind, campos, model, version, state.step, choices],
@@ -278,16 +278,16 @@ export function InteractivePanel({ kind, campos, model, store, index, frame }: I
       setState((s) => ({ ...s, step: k, typed: '', failed: false }));
       store.set_step(index, k);
       const speed = live.current.speed;
-      const functions = evaluate_panel(kind, campos, model, store.target, k, choices).functions;
+      const functions = evaluatePanel(kind, campos, model, store.target, k, choices).functions;
       for (const action of steps[k].acoes) {
         const variable = action.kind === 'poe' || action.kind === 'anima' ? store.variable(action.nome) : undefined;
         if (variable === undefined) continue;
         if (action.kind === 'poe') {
-          const v = figure_value(action.expressao, store.target, functions);
-          if (v !== null) store.set({ [variable.nome]: snap_value(variable, v) }, animated ? SET_MOTION_MS / speed : 0);
+          const v = figureValue(action.expressao, store.target, functions);
+          if (v !== null) store.set({ [variable.nome]: snapValue(variable, v) }, animated ? SET_MOTION_MS / speed : 0);
         } else if (action.kind === 'anima') {
-          const a = figure_value(action.de, store.target, functions);
-          const b = figure_value(action.ate, store.target, functions);
+          const a = figureValue(action.de, store.target, functions);
+          const b = figureValue(action.ate, store.target, functions);
           if (a === null || b === null) continue;
           if (!animated) {
             store.set({ [variable.nome]: b }, 0);
@@ -307,13 +307,13 @@ export function InteractivePanel({ kind, campos, model, store, index, frame }: I
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
-  const task = task_of(steps[state.step]);
+  const task = taskOf(steps[state.step]);
   const pending = task !== undefined && !state.done.has(state.step);
 
   // A waiting task is done once its condition holds.
   useEffect(() => {
     if (task?.kind !== 'espera' || state.done.has(state.step)) return;
-    if (figure_condition(task.condicao, evaluated.values, evaluated.functions) === true) {
+    if (figureCondition(task.condicao, evaluated.values, evaluated.functions) === true) {
       setState((s) => ({ ...s, done: new Set(s.done).add(s.step) }));
     }
   }, [task, evaluated, state.step, state.done]);
@@ -322,7 +322,7 @@ export function InteractivePanel({ kind, campos, model, store, index, frame }: I
   useEffect(() => {
     if (!state.playing || pending) return undefined;
     const last = state.step >= count - 1;
-    const id = later(last ? STEP_PAUSE_MS / state.speed : step_pause(steps[state.step], state.speed), () => {
+    const id = later(last ? STEP_PAUSE_MS / state.speed : stepPause(steps[state.step], state.speed), () => {
       if (last) setState((s) => ({ ...s, playing: false }));
       else enter(state.step + 1, true);
     });
@@ -334,8 +334,8 @@ export function InteractivePanel({ kind, campos, model, store, index, frame }: I
 
   const check = () => {
     if (task?.kind !== 'pede' || state.typed.trim() === '') return;
-    const expected = figure_value(task.expressao, evaluated.values, evaluated.functions);
-    if (!answer_matches(state.typed, expected)) {
+    const expected = figureValue(task.expressao, evaluated.values, evaluated.functions);
+    if (!answerMatches(state.typed, expected)) {
       setState((s) => ({ ...s, failed: true }));
       return;
     }
@@ -347,18 +347,18 @@ export function InteractivePanel({ kind, campos, model, store, index, frame }: I
   // A handle announces its snapped value, also while it moves.
   const handles = evaluated.handles
     .filter((h) => HANDLED.has(h.variable.pega.kind) && !h.variable.escondida)
-    .map((h) => ({ ...h, value: snap_value(h.variable, h.value) }));
+    .map((h) => ({ ...h, value: snapValue(h.variable, h.value) }));
   const texts = useMemo(
-    () => Object.fromEntries(handles.map((h) => [h.variable.nome, adapt_numbers(variable_text(h.variable, store.shown, store.variables), row)])),
+    () => Object.fromEntries(handles.map((h) => [h.variable.nome, adaptNumbers(variableText(h.variable, store.shown, store.variables), row)])),
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [evaluated, row],
   );
-  const positions = useRef(new_position_cache());
+  const positions = useRef(newPositionCache());
   const move = useCallback(
     (name: string, pointer: Point) => {
       const variable = store.variable(name);
       if (variable === undefined) return;
-      const values = dragged_values(kind, campos, store, variable, pointer, evaluated.functions, positions.current);
+      const values = draggedValues(kind, campos, store, variable, pointer, evaluated.functions, positions.current);
       if (values !== null) store.set(values, 0);
     },
     [kind, campos, store, evaluated],
@@ -367,8 +367,8 @@ export function InteractivePanel({ kind, campos, model, store, index, frame }: I
     (name: string, steps: HandleKey) => {
       const variable = store.variable(name);
       if (variable === undefined) return;
-      const position = HANDLED.has(variable.pega.kind) ? handle_position(kind, campos, variable, store.target, evaluated.functions) : null;
-      const v = stepped_value(variable, store.target[name] ?? variable.comeca, steps, position ?? undefined);
+      const position = HANDLED.has(variable.pega.kind) ? handlePosition(kind, campos, variable, store.target, evaluated.functions) : null;
+      const v = steppedValue(variable, store.target[name] ?? variable.comeca, steps, position ?? undefined);
       store.set({ [name]: v }, KEY_MOTION_MS);
     },
     [kind, campos, store, evaluated],
@@ -377,7 +377,7 @@ export function InteractivePanel({ kind, campos, model, store, index, frame }: I
   const drawsHandles = kind === 'grafico' || kind === 'desenho';
   const current = steps[state.step];
   const doneText = task !== undefined && state.done.has(state.step) ? task.feito : null;
-  const label = play_label(state.playing, state.step, count);
+  const label = playLabel(state.playing, state.step, count);
   const play = () => {
     if (state.playing) {
       setState((s) => ({ ...s, playing: false }));
@@ -411,14 +411,14 @@ export function InteractivePanel({ kind, campos, model, store, index, frame }: I
               <dt>
                 <InlineText text={r.rotulo} />
               </dt>
-              <dd>{adapt_numbers(r.valor, row)}</dd>
+              <dd>{adaptNumbers(r.valor, row)}</dd>
             </div>
           ))}
         </dl>
       )}
       {evaluated.remark !== null && (
         <p className="cx-figure-remark" aria-live="polite">
-          <InlineText text={adapt_decimal_mark(evaluated.remark, row)} />
+          <InlineText text={adaptDecimalMark(evaluated.remark, row)} />
         </p>
       )}
       {current !== undefined && (
@@ -503,9 +503,9 @@ export function InteractivePanel({ kind, campos, model, store, index, frame }: I
 function StillPanel({ panel, model, store }: { panel: FigurePanel; model: PanelModel; store: SharedFigureValues }) {
   const version = useSyncExternalStore(store.subscribe, store.snapshot, store.snapshot);
   const braces = Object.values(panel.campos).some((t) => t.includes('{'));
-  const choices = useMemo(() => choice_options(store.variables), [store]);
+  const choices = useMemo(() => choiceOptions(store.variables), [store]);
   const campos = useMemo(
-    () => (braces ? evaluate_panel(panel.kind, panel.campos, model, store.shown, 0, choices).campos : panel.campos),
+    () => (braces ? evaluatePanel(panel.kind, panel.campos, model, store.shown, 0, choices).campos : panel.campos),
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [panel, model, braces, version, choices],
   );
@@ -548,8 +548,8 @@ export function InteractiveFigure({ panels, models, frames, como, caption, block
     onAsk?.({
       como,
       legenda: caption,
-      desenho: figure_drawing_text(panels),
-      agora: figure_state_text(panels, { variables: store.variables, target: store.target, steps: store.steps }, undefined, undefined, models),
+      desenho: figureDrawingText(panels),
+      agora: figureStateText(panels, { variables: store.variables, target: store.target, steps: store.steps }, undefined, undefined, models),
     });
   return (
     <figure className="cx-figure-block cx-figure-interactive" data-block={blockId} data-book={bookId} data-figure="interactive">

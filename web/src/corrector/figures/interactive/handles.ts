@@ -1,6 +1,6 @@
 // Where a drag or a key takes a handle's variable.
 import type { FigureVariable, Point } from '../language';
-import { snap_value } from './values';
+import { snapValue } from './values';
 
 export const MIN_SAMPLES = 60;
 export const MAX_SAMPLES = 600;
@@ -16,7 +16,7 @@ export type Position = (value: number) => Point | null;
 // The value whose handle lies nearest to the pointer: evenly spaced
 // samples, a ternary search within one spacing of the best, then snapping.
 // Bounded: at most MAX_SAMPLES + 1 samples and SEARCH_ROUNDS rounds.
-export function nearest_value(variable: FigureVariable, position: Position, pointer: Point): number | null {
+export function nearestValue(variable: FigureVariable, position: Position, pointer: Point): number | null {
   const { de, ate, passo } = variable;
   const n = Math.min(MAX_SAMPLES, Math.max(MIN_SAMPLES, Math.round((ate - de) / passo)));
   const distance = (v: number) => {
@@ -45,10 +45,10 @@ export function nearest_value(variable: FigureVariable, position: Position, poin
     else lo = a;
   }
   const found = (lo + hi) / 2;
-  const snapped = snap_value(variable, distance(found) <= bestDistance ? found : de + spacing * best);
+  const snapped = snapValue(variable, distance(found) <= bestDistance ? found : de + spacing * best);
   if (position(snapped) !== null) return snapped;
   // The nearer grid neighbour that has a position.
-  const neighbours = [snap_value(variable, snapped - passo), snap_value(variable, snapped + passo)].filter((v) => position(v) !== null);
+  const neighbours = [snapValue(variable, snapped - passo), snapValue(variable, snapped + passo)].filter((v) => position(v) !== null);
   if (neighbours.length === 0) return null;
   return neighbours.reduce((a, b) => (distance(b) < distance(a) ? b : a));
 }
@@ -56,13 +56,13 @@ export function nearest_value(variable: FigureVariable, position: Position, poin
 // A value some steps away from where it is going (or at an end of its
 // range); with a position function it steps on, up to EXTRA_STEPS more
 // times, while the handle would have no position there.
-export function stepped_value(variable: FigureVariable, from: number, steps: number | 'inicio' | 'fim', position?: Position): number {
+export function steppedValue(variable: FigureVariable, from: number, steps: number | 'inicio' | 'fim', position?: Position): number {
   if (steps === 'inicio') return variable.de;
   if (steps === 'fim') return variable.ate;
-  let v = snap_value(variable, from + steps * variable.passo);
+  let v = snapValue(variable, from + steps * variable.passo);
   const direction = Math.sign(steps);
   for (let more = 0; more < EXTRA_STEPS && position !== undefined && position(v) === null; more += 1) {
-    const next = snap_value(variable, v + direction * variable.passo);
+    const next = snapValue(variable, v + direction * variable.passo);
     if (next === v) break;
     v = next;
   }

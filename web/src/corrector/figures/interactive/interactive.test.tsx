@@ -7,18 +7,18 @@ import { NOTATION_ROWS } from '../../../notation';
 import type { Block, ChapterRecord, FigurePanel } from '../../library/model';
 import { FigureBlock, type FigureQuestion } from '../FigureBlock';
 import { FigureQuestionHead } from './FigureQuestion';
-import { dragged_values } from './InteractiveFigure';
-import { parse_panel_model, parse_variables, type FigureVariable } from '../language';
-import { MAX_SAMPLES, nearest_value, SEARCH_ROUNDS, stepped_value } from './handles';
-import { answer_matches, read_typed_number } from './steps';
-import { figure_drawing_text, figure_state_text } from './texts';
-import { ease, SharedFigureValues, snap_value } from './values';
+import { draggedValues } from './InteractiveFigure';
+import { parsePanelModel, parseVariables, type FigureVariable } from '../language';
+import { MAX_SAMPLES, nearestValue, SEARCH_ROUNDS, steppedValue } from './handles';
+import { answerMatches, readTypedNumber } from './steps';
+import { figureDrawingText, figureStateText } from './texts';
+import { ease, SharedFigureValues, snapValue } from './values';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const record = chapter as unknown as ChapterRecord;
 const sample = (n: number) => record.blocos.find((b) => b.id === `xvii-m.f${n}`)!;
-const variable = (text: string): FigureVariable => parse_variables(text)[0];
+const variable = (text: string): FigureVariable => parseVariables(text)[0];
 const figure = (panels: FigurePanel[], texto = 'Figura 1: Uma figura.'): Block => ({ id: 'x.f1', tipo: 'figure', texto, figura: { paineis: panels } }) as Block;
 
 let root: Root | null = null;
@@ -62,12 +62,12 @@ describe('values', () => {
     ['a de -2 a 2, passo 0,5', -9, -2],
     ['a de 1 a 4, passo 1,5', 3.9, 4],
   ])('snaps %s: %d → %d', (text, v, snapped) => {
-    expect(snap_value(variable(text), v)).toBe(snapped);
+    expect(snapValue(variable(text), v)).toBe(snapped);
   });
 
   it('moves numbers along the ease curve, jumps choices, and jumps everything under reduced motion', () => {
     const frames: ((now: number) => void)[] = [];
-    const model = parse_panel_model('grafico', { varia: 'a de 0 a 10; c entre «x», «y»' });
+    const model = parsePanelModel('grafico', { varia: 'a de 0 a 10; c entre «x», «y»' });
     let reduced = false;
     const store = new SharedFigureValues([model], () => reduced, (cb) => (frames.push(cb), () => {}));
     store.set({ a: 10, c: 2 }, 1000);
@@ -86,8 +86,8 @@ describe('values', () => {
   });
 
   it('gives a variable to the first panel that declares it', () => {
-    const first = parse_panel_model('grafico', { varia: 'a de 0 a 1' });
-    const second = parse_panel_model('grafico', { varia: 'a de 0 a 5; b de 0 a 1' });
+    const first = parsePanelModel('grafico', { varia: 'a de 0 a 1' });
+    const second = parsePanelModel('grafico', { varia: 'a de 0 a 5; b de 0 a 1' });
     const store = new SharedFigureValues([first, second]);
     expect(store.owners).toEqual([['a'], ['b']]);
     expect(store.variable('a')!.ate).toBe(1);
@@ -101,41 +101,41 @@ describe('the nearest-value search of a drag', () => {
     let calls = 0;
     const counted = (t: number) => (calls++, parabola(t));
     const v = variable('p de -3 a 3, passo 0,001');
-    expect(nearest_value(v, counted, parabola(1.2344))).toBe(1.234);
+    expect(nearestValue(v, counted, parabola(1.2344))).toBe(1.234);
     expect(calls).toBeLessThanOrEqual(MAX_SAMPLES + 1 + 2 * SEARCH_ROUNDS + 4);
   });
 
   it('snaps, and falls back to the nearer grid neighbour that has a position', () => {
     const v = variable('p de -3 a 3, passo 0,5');
-    expect(nearest_value(v, parabola, { x: 1.1, y: -1.4 })).toBe(1);
-    expect(nearest_value(v, parabola, { x: 1.1, y: 0 })).toBe(2);
+    expect(nearestValue(v, parabola, { x: 1.1, y: -1.4 })).toBe(1);
+    expect(nearestValue(v, parabola, { x: 1.1, y: 0 })).toBe(2);
     const hole = (t: number) => (Math.abs(t - 1) < 0.2 ? null : parabola(t));
-    expect(nearest_value(v, hole, { x: 1.1, y: -1.4 })).toBe(1.5);
-    expect(nearest_value(v, () => null, { x: 0, y: 0 })).toBeNull();
+    expect(nearestValue(v, hole, { x: 1.1, y: -1.4 })).toBe(1.5);
+    expect(nearestValue(v, () => null, { x: 0, y: 0 })).toBeNull();
   });
 
   it('sets the values a drag asks for: a point on a curve, an axis handle, a free handle', () => {
     const campos = sample(1).figura!.paineis![0].campos;
-    const model = parse_panel_model('grafico', campos);
+    const model = parsePanelModel('grafico', campos);
     const store = new SharedFigureValues([model], () => true);
     const functions = { f2: (x: number) => (x * x) / 2 - 2 };
-    expect(dragged_values('grafico', campos, store, store.variable('p')!, { x: 1.05, y: -1.4 }, functions)).toEqual({ p: 1 });
-    const free = parse_panel_model('desenho', { pontos: 'P(u, w)', varia: 'u de 0 a 4, passo 1, arrasta P com w; w de 0 a 4, passo 0,5; k de 0 a 4, passo 1, no eixo x' });
+    expect(draggedValues('grafico', campos, store, store.variable('p')!, { x: 1.05, y: -1.4 }, functions)).toEqual({ p: 1 });
+    const free = parsePanelModel('desenho', { pontos: 'P(u, w)', varia: 'u de 0 a 4, passo 1, arrasta P com w; w de 0 a 4, passo 0,5; k de 0 a 4, passo 1, no eixo x' });
     const drawing = new SharedFigureValues([free], () => true);
-    expect(dragged_values('desenho', {}, drawing, drawing.variable('u')!, { x: 2.4, y: 3.3 }, {})).toEqual({ u: 2, w: 3.5 });
-    expect(dragged_values('desenho', {}, drawing, drawing.variable('k')!, { x: 9, y: 1 }, {})).toEqual({ k: 4 });
+    expect(draggedValues('desenho', {}, drawing, drawing.variable('u')!, { x: 2.4, y: 3.3 }, {})).toEqual({ u: 2, w: 3.5 });
+    expect(draggedValues('desenho', {}, drawing, drawing.variable('k')!, { x: 9, y: 1 }, {})).toEqual({ k: 4 });
   });
 
   it('steps by keys from the target, on past values without a position', () => {
     const v = variable('p de 0 a 10, passo 1');
-    expect(stepped_value(v, 4, 1)).toBe(5);
-    expect(stepped_value(v, 4, 10)).toBe(10);
-    expect(stepped_value(v, 4, 'inicio')).toBe(0);
-    expect(stepped_value(v, 4, 'fim')).toBe(10);
+    expect(steppedValue(v, 4, 1)).toBe(5);
+    expect(steppedValue(v, 4, 10)).toBe(10);
+    expect(steppedValue(v, 4, 'inicio')).toBe(0);
+    expect(steppedValue(v, 4, 'fim')).toBe(10);
     const holes = (t: number) => (t >= 5 && t <= 7 ? null : { x: t, y: 0 });
-    expect(stepped_value(v, 4, 1, holes)).toBe(8);
+    expect(steppedValue(v, 4, 1, holes)).toBe(8);
     const wide = (t: number) => (t > 4 ? null : { x: t, y: 0 });
-    expect(stepped_value(v, 4, 1, wide)).toBe(9);
+    expect(steppedValue(v, 4, 1, wide)).toBe(9);
   });
 });
 
@@ -148,13 +148,13 @@ describe('typed answers', () => {
     ['abc', null],
     ['', null],
   ])('reads %j', (typed, v) => {
-    expect(read_typed_number(typed)).toBe(v);
+    expect(readTypedNumber(typed)).toBe(v);
   });
 
   it('accepts within a relative tolerance', () => {
-    expect(answer_matches('1000000', 1000000.0000001)).toBe(true);
-    expect(answer_matches('1,01', 1)).toBe(false);
-    expect(answer_matches('1', null)).toBe(false);
+    expect(answerMatches('1000000', 1000000.0000001)).toBe(true);
+    expect(answerMatches('1,01', 1)).toBe(false);
+    expect(answerMatches('1', null)).toBe(false);
   });
 });
 
@@ -339,13 +339,13 @@ describe('steps and tasks', () => {
 describe('the texts of a figure question', () => {
   const panels = sample(1).figura!.paineis!;
   const state = (target: Record<string, number>, steps: number[]) => ({
-    variables: parse_variables(panels[0].campos.varia),
+    variables: parseVariables(panels[0].campos.varia),
     target,
     steps,
   });
 
   it('writes the drawing as it stands in the book', () => {
-    expect(figure_drawing_text([{ kind: 'balanca', campos: { esquerda: 'x: {x}', direita: '4: 4' } }, { kind: 'venn', campos: { conjuntos: 'A' } }])).toBe(
+    expect(figureDrawingText([{ kind: 'balanca', campos: { esquerda: 'x: {x}', direita: '4: 4' } }, { kind: 'venn', campos: { conjuntos: 'A' } }])).toBe(
       'figura balanca\nesquerda: x: {x}\ndireita: 4: 4\n\nfigura venn\nconjuntos: A',
     );
   });
@@ -353,7 +353,7 @@ describe('the texts of a figure question', () => {
   it('writes the figure as it stands now (golden, both languages)', () => {
     const now = state({ a: -0.5, b: 1, p: 1.5 }, [3]);
     const drawn = 'funcoes: (-0.5)*x + (1) | azul; x^2/2 - 2 | laranja; pontos: (-2, 0) «x = −2» acima verde; (2, 0) «x = 2» acima verde';
-    expect(figure_state_text(panels, now, englishFigureWords, NOTATION_ROWS.en)).toBe(
+    expect(figureStateText(panels, now, englishFigureWords, NOTATION_ROWS.en)).toBe(
       [
         'y = −0,5x + 1: declive: −0.5; ordenada na origem: 1; ponto da parábola: 1.5',
         'declive = −0.5',
@@ -364,7 +364,7 @@ describe('the texts of a figure question', () => {
         `Drawn now with: ${drawn}`,
       ].join('\n'),
     );
-    expect(figure_state_text(panels, now, { ...englishFigureWords, ...portugueseFigureWords }, NOTATION_ROWS.pt)).toBe(
+    expect(figureStateText(panels, now, { ...englishFigureWords, ...portugueseFigureWords }, NOTATION_ROWS.pt)).toBe(
       [
         'y = −0,5x + 1: declive: −0,5; ordenada na origem: 1; ponto da parábola: 1,5',
         'declive = −0,5',

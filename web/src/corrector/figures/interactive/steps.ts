@@ -14,25 +14,25 @@ export const ANSWER_TOLERANCE = 1e-9;
 
 // A typed number: blanks removed, its first "−" and first "," read as minus
 // and decimal point.
-export function read_typed_number(typed: string): number | null {
+export function readTypedNumber(typed: string): number | null {
   const text = typed.replace(/\s+/g, '').replace('−', '-').replace(',', '.');
   if (!/^[+-]?(?:\d+\.?\d*|\.\d+)$/.test(text)) return null;
   return Number(text);
 }
 
-export function answer_matches(typed: string, expected: number | null): boolean {
-  const v = read_typed_number(typed);
+export function answerMatches(typed: string, expected: number | null): boolean {
+  const v = readTypedNumber(typed);
   if (v === null || expected === null) return false;
   return Math.abs(v - expected) <= ANSWER_TOLERANCE * Math.max(1, Math.abs(expected));
 }
 
 // How long a playing panel stays on a step before the next one.
-export function step_pause(step: FigureStep, speed: number): number {
+export function stepPause(step: FigureStep, speed: number): number {
   const animated = step.acoes.some((a) => a.kind === 'anima');
   return ((animated ? ANIMATED_STEP_PAUSE_MS : STEP_PAUSE_MS) + PAUSE_PER_CHARACTER_MS * step.frase.length) / speed;
 }
 
-export function task_of(step: FigureStep | undefined) {
+export function taskOf(step: FigureStep | undefined) {
   return step?.acoes.find((a) => a.kind === 'espera' || a.kind === 'pede') as
     | { kind: 'espera'; condicao: string; feito: string }
     | { kind: 'pede'; expressao: string; feito: string }
@@ -41,7 +41,7 @@ export function task_of(step: FigureStep | undefined) {
 
 export type PlayLabel = 'stop' | 'seeAgain' | 'play' | 'continue';
 
-export function play_label(playing: boolean, step: number, count: number): PlayLabel {
+export function playLabel(playing: boolean, step: number, count: number): PlayLabel {
   if (playing) return 'stop';
   if (step === count - 1) return 'seeAgain';
   return step === 0 ? 'play' : 'continue';

@@ -4,10 +4,10 @@ import words from '../../../texts/corrector-words';
 import { currentNotation, localizeNumbers, type NotationRow } from '../../../notation';
 import type { FigurePanel } from '../../library/model';
 import {
-  choice_options,
-  display_number,
-  evaluate_panel,
-  parse_panel_model,
+  choiceOptions,
+  displayNumber,
+  evaluatePanel,
+  parsePanelModel,
   type FigureVariable,
   type PanelModel,
 } from '../language';
@@ -16,23 +16,23 @@ type FigureWords = typeof words.figureWords;
 
 // Numbers in a text written with the notation's decimal mark, point
 // separator and thousands separator.
-export function adapt_numbers(text: string, row: NotationRow = currentNotation()): string {
+export function adaptNumbers(text: string, row: NotationRow = currentNotation()): string {
   return localizeNumbers(text.replace(/(?<=\d) (?=\d{3}(?!\d))/g, '\u202f'), row);
 }
 
 // Only the decimal mark, as in a remark.
-export function adapt_decimal_mark(text: string, row: NotationRow = currentNotation()): string {
+export function adaptDecimalMark(text: string, row: NotationRow = currentNotation()): string {
   return text.replace(/(?<=[0-9]),(?=[0-9])/g, row.decimal);
 }
 
 function with_unit(v: number, variable: FigureVariable): string {
-  const number = display_number(v, variable.casas);
+  const number = displayNumber(v, variable.casas);
   if (variable.unidade === '') return number;
   return variable.unidade === '°' ? `${number}°` : `${number} ${variable.unidade}`;
 }
 
 // A variable's value as its control shows it, without its label.
-export function variable_value_text(variable: FigureVariable, values: Readonly<Record<string, number>>): string {
+export function variableValueText(variable: FigureVariable, values: Readonly<Record<string, number>>): string {
   const v = values[variable.nome] ?? variable.comeca;
   if (variable.opcoes !== null) return variable.opcoes[Math.round(v) - 1] ?? '';
   return with_unit(v, variable);
@@ -40,20 +40,20 @@ export function variable_value_text(variable: FigureVariable, values: Readonly<R
 
 // A variable's own text, before the notation adapts it: a choice as its
 // label and option, a free handle as its pair, else its value after the label.
-export function variable_text(variable: FigureVariable, values: Readonly<Record<string, number>>, all: readonly FigureVariable[] = []): string {
-  if (variable.opcoes !== null) return `${variable.rotulo}: ${variable_value_text(variable, values)}`;
+export function variableText(variable: FigureVariable, values: Readonly<Record<string, number>>, all: readonly FigureVariable[] = []): string {
+  if (variable.opcoes !== null) return `${variable.rotulo}: ${variableValueText(variable, values)}`;
   if (variable.pega.kind === 'livre') {
     const pair = variable.pega.par;
     const other = all.find((w) => w.nome === pair);
     const y = values[pair] ?? other?.comeca ?? 0;
-    return `${variable.rotulo}: (${display_number(values[variable.nome] ?? variable.comeca, variable.casas)}; ${display_number(y, other?.casas ?? 2)})`;
+    return `${variable.rotulo}: (${displayNumber(values[variable.nome] ?? variable.comeca, variable.casas)}; ${displayNumber(y, other?.casas ?? 2)})`;
   }
   const joiner = /^\p{L}{1,3}$/u.test(variable.rotulo) ? ' = ' : ': ';
-  return `${variable.rotulo}${joiner}${variable_value_text(variable, values)}`;
+  return `${variable.rotulo}${joiner}${variableValueText(variable, values)}`;
 }
 
 // The figure as written: each panel's kind and its fields.
-export function figure_drawing_text(panels: readonly FigurePanel[]): string {
+export function figureDrawingText(panels: readonly FigurePanel[]): string {
   return panels
     .map((p) => [`figura ${p.kind}`, ...Object.entries(p.campos).map(([name, text]) => `${name}: ${text}`)].join('\n'))
     .join('\n\n');
@@ -69,19 +69,19 @@ export interface FigureState {
 
 // The figure as it stands: for each panel its values, readouts, remark,
 // step and what it draws now, evaluated at the target values.
-export function figure_state_text(
+export function figureStateText(
   panels: readonly FigurePanel[],
   state: FigureState,
   w: FigureWords = words.figureWords,
   row: NotationRow = currentNotation(),
-  models: readonly PanelModel[] = panels.map((p) => parse_panel_model(p.kind, p.campos)),
+  models: readonly PanelModel[] = panels.map((p) => parsePanelModel(p.kind, p.campos)),
 ): string {
   const interactive = models.some((m) => m.interactive);
-  const choices = choice_options(state.variables);
+  const choices = choiceOptions(state.variables);
   const out: string[] = [];
   panels.forEach((panel, i) => {
     const model = models[i];
-    const evaluate = () => evaluate_panel(panel.kind, panel.campos, model, state.target, state.steps[i] ?? 0, choices);
+    const evaluate = () => evaluatePanel(panel.kind, panel.campos, model, state.target, state.steps[i] ?? 0, choices);
     const prefix = (title: string | undefined) =>
       title !== undefined && title.trim() !== '' ? `${title.trim()}: ` : panels.length > 1 ? w.panel(i + 1) : '';
     if (model.interactive && model.interaction !== null) {
@@ -94,10 +94,10 @@ export function figure_state_text(
       const lines: string[] = [];
       const own = model.variables.map((v) => state.variables.find((s) => s.nome === v.nome) ?? v);
       const head = prefix(evaluated.campos.titulo);
-      const texts = own.map((v) => adapt_numbers(variable_text(v, state.target, state.variables), row)).join('; ');
+      const texts = own.map((v) => adaptNumbers(variableText(v, state.target, state.variables), row)).join('; ');
       if (texts !== '' || head !== '') lines.push(`${head}${texts}`.trim());
-      for (const r of evaluated.readouts) lines.push(`${r.rotulo} = ${adapt_numbers(r.valor, row)}`);
-      if (evaluated.remark !== null) lines.push(adapt_decimal_mark(evaluated.remark, row));
+      for (const r of evaluated.readouts) lines.push(`${r.rotulo} = ${adaptNumbers(r.valor, row)}`);
+      if (evaluated.remark !== null) lines.push(adaptDecimalMark(evaluated.remark, row));
       if (model.steps.length > 0) {
         const at = Math.min(state.steps[i] ?? 0, model.steps.length - 1);
         lines.push(w.stepLine(at + 1, model.steps.length, model.steps[at].frase));

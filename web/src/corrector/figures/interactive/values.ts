@@ -1,7 +1,7 @@
 // The values an interactive figure shares between its panels: the values on
 // show, the values they move towards, and each panel's current step.
 import type { FigureVariable, PanelModel } from '../language';
-import { figure_variables, start_values } from '../language';
+import { figureVariables, startValues } from '../language';
 
 export type Values = Record<string, number>;
 
@@ -9,7 +9,7 @@ export type Values = Record<string, number>;
 const SNAP_DECIMALS = 10;
 
 // A value clamped to its range, moved to the nearest grid value and rounded.
-export function snap_value(variable: FigureVariable, value: number): number {
+export function snapValue(variable: FigureVariable, value: number): number {
   const clamp = (v: number) => Math.min(variable.ate, Math.max(variable.de, v));
   const k = Math.round((clamp(value) - variable.de) / variable.passo);
   return Number(clamp(variable.de + k * variable.passo).toFixed(SNAP_DECIMALS));
@@ -20,7 +20,7 @@ export function ease(t: number): number {
   return t < 0.5 ? 2 * t * t : 1 - (2 - 2 * t) ** 2 / 2;
 }
 
-export function reduced_motion(): boolean {
+export function reducedMotion(): boolean {
   return typeof window !== 'undefined' && window.matchMedia?.('(prefers-reduced-motion: reduce)').matches === true;
 }
 
@@ -48,10 +48,10 @@ export class SharedFigureValues {
 
   constructor(
     models: readonly PanelModel[],
-    private readonly reduced: () => boolean = reduced_motion,
+    private readonly reduced: () => boolean = reducedMotion,
     private readonly frame: Frame = animation_frame,
   ) {
-    this.variables = figure_variables(models);
+    this.variables = figureVariables(models);
     const taken = new Set<string>();
     this.owners = models.map((m) => {
       if (!m.interactive) return [];
@@ -60,7 +60,7 @@ export class SharedFigureValues {
       return own;
     });
     this.steps = models.map(() => 0);
-    this.shown = start_values(this.variables);
+    this.shown = startValues(this.variables);
     this.target = { ...this.shown };
   }
 

@@ -1,28 +1,28 @@
 // A panel's fields evaluated for the current values and step.
 import {
-  figure_condition,
-  figure_value,
-  fill_figure_text,
-  fill_outside_quotes,
-  fill_quoted,
+  figureCondition,
+  figureValue,
+  fillFigureText,
+  fillOutsideQuotes,
+  fillQuoted,
   NO_VALUE,
-  write_in,
+  writeIn,
   type FigureValues,
   type PanelFunctions,
 } from './expressions';
 import {
-  chain_points,
-  conic_item,
+  chainPoints,
+  conicItem,
   DOMAIN_TOLERANCE,
-  function_item,
-  function_texts,
-  graph_window,
-  panel_functions,
+  functionItem,
+  functionTexts,
+  graphWindow,
+  panelFunctions,
   type Point,
   type Window,
 } from './graph';
-import { choice_options, LANGUAGE_FIELDS, type FigureCut, type FigureVariable, type PanelModel } from './model';
-import { bracket_groups, display_number, item_options, list_items, named_points, pair_parts, plain_value, split_top } from './text';
+import { choiceOptions, LANGUAGE_FIELDS, type FigureCut, type FigureVariable, type PanelModel } from './model';
+import { bracketGroups, displayNumber, itemOptions, listItems, namedPoints, pairParts, plainValue, splitTop } from './text';
 
 // Fields whose values are written for a reader rather than for the drawing.
 const DISPLAY_FIELDS: ReadonlySet<string> = new Set([
@@ -64,7 +64,7 @@ function hidden_items(kind: string, fields: Readonly<Record<string, string>>, mo
   model.steps.forEach((s, j) => {
     for (const action of s.acoes) if (action.kind === 'mostra' && !firstShown.has(action.item)) firstShown.set(action.item, j);
   });
-  const strokeBodies = kind === 'desenho' ? list_items(fields.tracos).map((t) => item_options(t).body) : [];
+  const strokeBodies = kind === 'desenho' ? listItems(fields.tracos).map((t) => itemOptions(t).body) : [];
   for (const [name, first] of firstShown) {
     if (step >= first) continue;
     const field = /^([a-z]+) (\d+)$/.exec(name);
@@ -72,7 +72,7 @@ function hidden_items(kind: string, fields: Readonly<Record<string, string>>, mo
     if (cell !== null && kind === 'tabela') hidden.cells.add(`${Number(cell[1])},${Number(cell[2])}`);
     else if (field !== null && fields[field[1]] !== undefined && !LANGUAGE_FIELDS.includes(field[1])) {
       const n = Number(field[2]);
-      if (n >= 1 && n <= list_items(fields[field[1]]).length) {
+      if (n >= 1 && n <= listItems(fields[field[1]]).length) {
         if (!hidden.items.has(field[1])) hidden.items.set(field[1], new Set());
         hidden.items.get(field[1])!.add(n - 1);
       }
@@ -84,7 +84,7 @@ function hidden_items(kind: string, fields: Readonly<Record<string, string>>, mo
 function drop_hidden(field: string, text: string, hidden: Hidden): string {
   const gone = hidden.items.get(field);
   if (gone === undefined) return text;
-  return list_items(text)
+  return listItems(text)
     .filter((_, i) => !gone.has(i))
     .join('; ');
 }
@@ -92,30 +92,30 @@ function drop_hidden(field: string, text: string, hidden: Hidden): string {
 // ------------------------------------------------------------------ graph
 
 function evaluate_pairs(item: string, values: FigureValues, functions: PanelFunctions, choices: Choices): string | null {
-  const groups = bracket_groups(item);
+  const groups = bracketGroups(item);
   let out = '';
   let from = 0;
   for (const g of groups) {
-    const pair = pair_parts(g.inside);
+    const pair = pairParts(g.inside);
     if (pair === null) continue;
-    const x = figure_value(pair.x, values, functions);
-    const y = figure_value(pair.y, values, functions);
+    const x = figureValue(pair.x, values, functions);
+    const y = figureValue(pair.y, values, functions);
     if (x === null || y === null) return null;
-    out += `${item.slice(from, g.start)}(${plain_value(x)}, ${plain_value(y)})`;
+    out += `${item.slice(from, g.start)}(${plainValue(x)}, ${plainValue(y)})`;
     from = g.end;
   }
-  return fill_quoted(out + item.slice(from), values, functions, choices);
+  return fillQuoted(out + item.slice(from), values, functions, choices);
 }
 
 function rewrite_functions(items: string[], values: FigureValues, functions: PanelFunctions): string[] {
   const out: string[] = [];
   for (const item of items) {
-    const f = function_item(item, values, functions);
+    const f = functionItem(item, values, functions);
     let text = f.sideways ? `x = ${f.expression}` : f.expression;
     if (f.domain !== null) {
       const { from, to } = f.domain;
       if (from === null || to === null || !(from < to)) continue;
-      text += ` de ${plain_value(from)} a ${plain_value(to)}`;
+      text += ` de ${plainValue(from)} a ${plainValue(to)}`;
     }
     out.push(f.options.length > 0 ? `${text} | ${f.options.join(' ')}` : text);
   }
@@ -125,10 +125,10 @@ function rewrite_functions(items: string[], values: FigureValues, functions: Pan
 function rewrite_conics(items: string[], values: FigureValues, functions: PanelFunctions): string[] {
   const out: string[] = [];
   for (const item of items) {
-    const conic = conic_item(item, values, functions);
+    const conic = conicItem(item, values, functions);
     if (conic === null) continue;
-    const c = `(${plain_value(conic.centre.x)}, ${plain_value(conic.centre.y)})`;
-    const radii = conic.shape === 'elipse' ? `${plain_value(conic.rx)} ${plain_value(conic.ry)}` : plain_value(conic.rx);
+    const c = `(${plainValue(conic.centre.x)}, ${plainValue(conic.centre.y)})`;
+    const radii = conic.shape === 'elipse' ? `${plainValue(conic.rx)} ${plainValue(conic.ry)}` : plainValue(conic.rx);
     out.push(`${conic.shape} ${c} ${radii}${conic.options.length > 0 ? ` | ${conic.options.join(' ')}` : ''}`);
   }
   return out;
@@ -137,18 +137,18 @@ function rewrite_conics(items: string[], values: FigureValues, functions: PanelF
 function rewrite_lines(items: string[], values: FigureValues, functions: PanelFunctions): string[] {
   const out: string[] = [];
   for (const item of items) {
-    const { body, options } = item_options(item);
+    const { body, options } = itemOptions(item);
     const m = /^([xy])\s*=\s*(.+)$/.exec(body);
     if (m === null) continue;
-    const k = figure_value(m[2], values, functions);
+    const k = figureValue(m[2], values, functions);
     if (k === null) continue;
-    out.push(`${m[1]} = ${plain_value(k)}${options.length > 0 ? ` | ${options.join(' ')}` : ''}`);
+    out.push(`${m[1]} = ${plainValue(k)}${options.length > 0 ? ` | ${options.join(' ')}` : ''}`);
   }
   return out;
 }
 
 // The solutions of f(v) = k on [from, to].
-export function solve_level(fn: (v: number) => number | null, k: number, from: number, to: number, extent: number, open: number[]): number[] {
+export function solveLevel(fn: (v: number) => number | null, k: number, from: number, to: number, extent: number, open: number[]): number[] {
   const n = CUT_SAMPLES;
   const h = (to - from) / (n - 1);
   const vs: number[] = [];
@@ -203,12 +203,12 @@ export function solve_level(fn: (v: number) => number | null, k: number, from: n
 }
 
 function cut_points(cut: FigureCut, campos: Readonly<Record<string, string>>, window: Window, values: FigureValues, functions: PanelFunctions): Point[] {
-  const k = figure_value(cut.expressao, values, functions);
+  const k = figureValue(cut.expressao, values, functions);
   if (k === null) return [];
   if (cut.campo === 'funcoes') {
-    const item = function_texts(campos)[cut.item - 1];
+    const item = functionTexts(campos)[cut.item - 1];
     if (item === undefined) return [];
-    const f = function_item(item, values, functions);
+    const f = functionItem(item, values, functions);
     const own = f.sideways ? 'y' : 'x';
     const [lo, hi] = own === 'x' ? [window.xmin, window.xmax] : [window.ymin, window.ymax];
     const from = f.domain?.from ?? lo;
@@ -225,13 +225,13 @@ function cut_points(cut: FigureCut, campos: Readonly<Record<string, string>>, wi
       return v === null ? [] : [at(k, v)];
     }
     const extent = own === 'x' ? window.ymax - window.ymin : window.xmax - window.xmin;
-    return solve_level(f.fn, k, from, to, extent, openEnds).map((v) => at(v, k));
+    return solveLevel(f.fn, k, from, to, extent, openEnds).map((v) => at(v, k));
   }
   if (cut.campo === 'segmentos') {
-    const item = list_items(campos.segmentos)[cut.item - 1];
+    const item = listItems(campos.segmentos)[cut.item - 1];
     if (item === undefined) return [];
-    const points = chain_points(item, values, functions).filter((p): p is Point => p !== null);
-    const { options } = item_options(item);
+    const points = chainPoints(item, values, functions).filter((p): p is Point => p !== null);
+    const { options } = itemOptions(item);
     const found: Point[] = [];
     const across = cut.eixo;
     for (let i = 0; i + 1 < points.length; i += 1) {
@@ -251,8 +251,8 @@ function cut_points(cut: FigureCut, campos: Readonly<Record<string, string>>, wi
     return found;
   }
   if (cut.campo === 'curvas') {
-    const item = list_items(campos.curvas)[cut.item - 1];
-    const conic = item === undefined ? null : conic_item(item, values, functions);
+    const item = listItems(campos.curvas)[cut.item - 1];
+    const conic = item === undefined ? null : conicItem(item, values, functions);
     if (conic === null) return [];
     const { centre, rx, ry } = conic;
     const [c, r, oc, or] = cut.eixo === 'x' ? [centre.x, rx, centre.y, ry] : [centre.y, ry, centre.x, rx];
@@ -270,9 +270,9 @@ const inside = (p: Point, w: Window) =>
   p.x >= w.xmin - 1e-9 && p.x <= w.xmax + 1e-9 && p.y >= w.ymin - 1e-9 && p.y <= w.ymax + 1e-9;
 
 function cut_label(cut: FigureCut, p: Point): string {
-  if (cut.rotula === 'x') return ` «x = ${display_number(p.x)}» acima`;
-  if (cut.rotula === 'y') return ` «y = ${display_number(p.y)}» direita`;
-  if (cut.rotula === 'xy') return ` «(${display_number(p.x)}; ${display_number(p.y)})» acima`;
+  if (cut.rotula === 'x') return ` «x = ${displayNumber(p.x)}» acima`;
+  if (cut.rotula === 'y') return ` «y = ${displayNumber(p.y)}» direita`;
+  if (cut.rotula === 'xy') return ` «(${displayNumber(p.x)}; ${displayNumber(p.y)})» acima`;
   return '';
 }
 
@@ -286,16 +286,16 @@ function evaluate_graph(
   const filled: Record<string, string> = {};
   for (const [name, text] of Object.entries(fields)) {
     if (LANGUAGE_FIELDS.includes(name)) continue;
-    filled[name] = fill_outside_quotes(text, values, {}, choices, DISPLAY_FIELDS.has(name) ? 'display' : 'plain');
+    filled[name] = fillOutsideQuotes(text, values, {}, choices, DISPLAY_FIELDS.has(name) ? 'display' : 'plain');
   }
-  const functions = panel_functions(filled, values);
+  const functions = panelFunctions(filled, values);
   const campos: Record<string, string> = { ...filled };
   const shown = (name: string) => {
     const gone = hidden.items.get(name);
-    return list_items(filled[name]).filter((_, i) => gone === undefined || !gone.has(i));
+    return listItems(filled[name]).filter((_, i) => gone === undefined || !gone.has(i));
   };
   if (filled.funcoes !== undefined) campos.funcoes = rewrite_functions(shown('funcoes'), values, functions).join('; ');
-  else if (filled.funcao !== undefined) campos.funcoes = rewrite_functions(function_texts(filled), values, functions).join('; ');
+  else if (filled.funcao !== undefined) campos.funcoes = rewrite_functions(functionTexts(filled), values, functions).join('; ');
   delete campos.funcao;
   for (const name of ['pontos', 'textos', 'segmentos']) {
     if (filled[name] === undefined) continue;
@@ -309,17 +309,17 @@ function evaluate_graph(
   for (const name of Object.keys(campos)) {
     if (!['funcoes', 'pontos', 'textos', 'segmentos', 'curvas', 'retas'].includes(name)) campos[name] = drop_hidden(name, campos[name], hidden);
   }
-  const window = graph_window(campos);
+  const window = graphWindow(campos);
   const added: string[] = [];
   model.cuts.forEach((cut, i) => {
     // A cut of an item that a step still hides finds nothing.
     const itemHidden = hidden.items.get(cut.campo)?.has(cut.item - 1) ?? false;
     const points = itemHidden ? [] : cut_points(cut, filled, window, values, functions);
     values[`cortes${i + 1}`] = points.filter((p) => inside(p, window)).length;
-    for (const p of points) added.push(`(${plain_value(p.x)}, ${plain_value(p.y)})${cut_label(cut, p)} ${cut.cor}`);
+    for (const p of points) added.push(`(${plainValue(p.x)}, ${plainValue(p.y)})${cut_label(cut, p)} ${cut.cor}`);
   });
-  if (added.length > 0) campos.pontos = [...list_items(campos.pontos), ...added].join('; ');
-  if (fields.titulo !== undefined) campos.titulo = fill_outside_quotes(fields.titulo, values, functions, choices, 'display');
+  if (added.length > 0) campos.pontos = [...listItems(campos.pontos), ...added].join('; ');
+  if (fields.titulo !== undefined) campos.titulo = fillOutsideQuotes(fields.titulo, values, functions, choices, 'display');
   return { campos, functions };
 }
 
@@ -331,7 +331,7 @@ export interface DrawingPoints {
 }
 
 // A point of a smooth curve through points, at t in 0..1, and its direction.
-export function curve_at(points: readonly Point[], t: number): { point: Point; angle: number } {
+export function curveAt(points: readonly Point[], t: number): { point: Point; angle: number } {
   const n = points.length;
   const clamped = Math.min(1, Math.max(0, t));
   const spread = clamped * (n - 1);
@@ -352,9 +352,9 @@ export function curve_at(points: readonly Point[], t: number): { point: Point; a
   return { point, angle: (Math.atan2(dy, dx) * 180) / Math.PI };
 }
 
-export function curve_point_lists(curvas: string | undefined, points: ReadonlyMap<string, Point>): Point[][] {
-  return list_items(curvas).map((item) => {
-    const names = item_options(item).body.replace(/^curva\s+/, '').match(/[A-Z](?:'|′|_?\d)?/g) ?? [];
+export function curvePointLists(curvas: string | undefined, points: ReadonlyMap<string, Point>): Point[][] {
+  return listItems(curvas).map((item) => {
+    const names = itemOptions(item).body.replace(/^curva\s+/, '').match(/[A-Z](?:'|′|_?\d)?/g) ?? [];
     const found = names.map((n) => points.get(n)).filter((p): p is Point => p !== undefined);
     return found.length >= 2 && found.length === names.length ? found : [];
   });
@@ -366,12 +366,12 @@ function curve_calls(text: string, curves: readonly Point[][], values: FigureVal
   return text.replace(/(?<![\p{L}\p{N}_])curva(x|y|ang)\(([^()]*(?:\([^()]*\)[^()]*)*)\)/gu, (whole, which: string, inside: string) => {
     count += 1;
     if (count > MAX_CURVE_CALLS) return whole;
-    const [n, t] = split_top(inside, ',').map((a) => figure_value(a.trim(), values));
+    const [n, t] = splitTop(inside, ',').map((a) => figureValue(a.trim(), values));
     const curve = n === null || n === undefined ? undefined : curves[Math.round(n) - 1];
     if (curve === undefined || curve.length < 2 || t === null || t === undefined) return '(0)';
-    const at = curve_at(curve, t);
+    const at = curveAt(curve, t);
     const v = which === 'x' ? at.point.x : which === 'y' ? at.point.y : at.angle;
-    return `(${plain_value(v)})`;
+    return `(${plainValue(v)})`;
   });
 }
 
@@ -397,13 +397,13 @@ function convex(ps: Point[]): number {
 }
 
 // dist(A, B), ang(A, B, C) and convexo(A, B, C, D) over the named points.
-export function drawing_calls(text: string, points: ReadonlyMap<string, Point>): string {
+export function drawingCalls(text: string, points: ReadonlyMap<string, Point>): string {
   return text.replace(/(?<![\p{L}\p{N}_])(dist|ang|convexo)\(([^()]*)\)/gu, (whole, name: string, inside: string) => {
     const ps = inside.split(',').map((n) => points.get(n.trim()));
     if (ps.some((p) => p === undefined)) return whole;
     const known = ps as Point[];
-    if (name === 'dist' && known.length === 2) return `(${plain_value(distance(known[0], known[1]))})`;
-    if (name === 'ang' && known.length === 3) return `(${plain_value(angle_at(known[0], known[1], known[2]))})`;
+    if (name === 'dist' && known.length === 2) return `(${plainValue(distance(known[0], known[1]))})`;
+    if (name === 'ang' && known.length === 3) return `(${plainValue(angle_at(known[0], known[1], known[2]))})`;
     if (name === 'convexo' && known.length === 4) return `(${convex(known)})`;
     return whole;
   });
@@ -411,14 +411,14 @@ export function drawing_calls(text: string, points: ReadonlyMap<string, Point>):
 
 // The named points of a drawing's `pontos`, evaluated (0 for a coordinate
 // without value), with its curves.
-export function drawing_points(pontos: string | undefined, curvas: string | undefined, values: FigureValues): DrawingPoints {
+export function drawingPoints(pontos: string | undefined, curvas: string | undefined, values: FigureValues): DrawingPoints {
   const points = new Map<string, Point>();
-  const items = list_items(pontos);
+  const items = listItems(pontos);
   const later: string[] = [];
   const read = (item: string, curves: Point[][]) => {
-    for (const p of named_points(item)) {
-      const x = figure_value(curve_calls(p.pair.x, curves, values), values) ?? 0;
-      const y = figure_value(curve_calls(p.pair.y, curves, values), values) ?? 0;
+    for (const p of namedPoints(item)) {
+      const x = figureValue(curve_calls(p.pair.x, curves, values), values) ?? 0;
+      const y = figureValue(curve_calls(p.pair.y, curves, values), values) ?? 0;
       points.set(p.name, { x, y });
     }
   };
@@ -426,10 +426,10 @@ export function drawing_points(pontos: string | undefined, curvas: string | unde
     if (/curva(?:x|y|ang)\(/.test(item)) later.push(item);
     else read(item, []);
   }
-  let curves = curve_point_lists(curvas, points);
+  let curves = curvePointLists(curvas, points);
   if (later.length > 0) {
     for (const item of later) read(item, curves);
-    curves = curve_point_lists(curvas, points);
+    curves = curvePointLists(curvas, points);
   }
   return { points, curves };
 }
@@ -443,22 +443,22 @@ function evaluate_drawing(
   const campos: Record<string, string> = {};
   for (const [name, text] of Object.entries(fields)) {
     if (LANGUAGE_FIELDS.includes(name) || name === 'pontos') continue;
-    campos[name] = fill_outside_quotes(text, values, {}, choices, DISPLAY_FIELDS.has(name) ? 'display' : 'plain');
+    campos[name] = fillOutsideQuotes(text, values, {}, choices, DISPLAY_FIELDS.has(name) ? 'display' : 'plain');
   }
-  const { points } = drawing_points(fields.pontos, fields.curvas, values);
+  const { points } = drawingPoints(fields.pontos, fields.curvas, values);
   if (fields.pontos !== undefined) {
-    campos.pontos = [...points].map(([name, p]) => `${name}(${plain_value(p.x)}, ${plain_value(p.y)})`).join('; ');
+    campos.pontos = [...points].map(([name, p]) => `${name}(${plainValue(p.x)}, ${plainValue(p.y)})`).join('; ');
   }
   if (campos.tracos !== undefined) {
-    campos.tracos = list_items(campos.tracos)
-      .filter((t) => !hidden.strokes.has(item_options(t).body))
+    campos.tracos = listItems(campos.tracos)
+      .filter((t) => !hidden.strokes.has(itemOptions(t).body))
       .filter((_, i) => !hidden.items.get('tracos')?.has(i))
-      .map((t) => fill_quoted(t, values, {}, choices))
+      .map((t) => fillQuoted(t, values, {}, choices))
       .join('; ');
   }
-  if (fields.parametricas !== undefined) campos.parametricas = drop_hidden('parametricas', write_in(fields.parametricas, values, ['t']), hidden);
+  if (fields.parametricas !== undefined) campos.parametricas = drop_hidden('parametricas', writeIn(fields.parametricas, values, ['t']), hidden);
   if (campos.curvas !== undefined) campos.curvas = drop_hidden('curvas', campos.curvas, hidden);
-  if (fields.titulo !== undefined) campos.titulo = fill_outside_quotes(fields.titulo, values, {}, choices, 'display');
+  if (fields.titulo !== undefined) campos.titulo = fillOutsideQuotes(fields.titulo, values, {}, choices, 'display');
   return { campos, points };
 }
 
@@ -470,7 +470,7 @@ function evaluate_other(kind: string, fields: Readonly<Record<string, string>>, 
     if (LANGUAGE_FIELDS.includes(name)) continue;
     let shown = drop_hidden(name, text, hidden);
     if (kind === 'tabela' && name === 'linhas' && hidden.cells.size > 0) {
-      shown = split_top(shown, ';')
+      shown = splitTop(shown, ';')
         .map((row, r) =>
           row
             .split('|')
@@ -479,7 +479,7 @@ function evaluate_other(kind: string, fields: Readonly<Record<string, string>>, 
         )
         .join(';');
     }
-    campos[name] = fill_outside_quotes(shown, values, {}, choices, DISPLAY_FIELDS.has(name) ? 'display' : 'plain');
+    campos[name] = fillOutsideQuotes(shown, values, {}, choices, DISPLAY_FIELDS.has(name) ? 'display' : 'plain');
   }
   return campos;
 }
@@ -488,18 +488,18 @@ function evaluate_other(kind: string, fields: Readonly<Record<string, string>>, 
 
 function readout_value(v: number | null, places: number, unit: string): string {
   if (v === null) return NO_VALUE;
-  const number = display_number(v, places);
+  const number = displayNumber(v, places);
   if (unit === '') return number;
   return unit === '°' ? `${number}°` : `${number} ${unit}`;
 }
 
-export function evaluate_panel(
+export function evaluatePanel(
   kind: string,
   fields: Readonly<Record<string, string>>,
   model: PanelModel,
   given: FigureValues,
   step: number,
-  choices: Choices = choice_options(model.variables),
+  choices: Choices = choiceOptions(model.variables),
 ): EvaluatedPanel {
   const values: Record<string, number> = { ...given };
   const hidden = hidden_items(kind, fields, model, step);
@@ -512,23 +512,23 @@ export function evaluate_panel(
 
   const prepared = (text: string) => {
     if (points === null) return text;
-    const { curves } = drawing_points(fields.pontos, fields.curvas, values);
-    return curve_calls(drawing_calls(text, points), curves, values);
+    const { curves } = drawingPoints(fields.pontos, fields.curvas, values);
+    return curve_calls(drawingCalls(text, points), curves, values);
   };
   const readouts = model.readouts.map((r) => ({
-    rotulo: fill_figure_text(prepared(r.rotulo), values, functions, choices, 'display'),
-    valor: readout_value(figure_value(prepared(r.expressao), values, functions), r.casas, r.unidade),
+    rotulo: fillFigureText(prepared(r.rotulo), values, functions, choices, 'display'),
+    valor: readout_value(figureValue(prepared(r.expressao), values, functions), r.casas, r.unidade),
   }));
-  const chosen = model.remarks.find((r) => r.condicao === null || figure_condition(prepared(r.condicao), values, functions) === true);
-  const remark = chosen === undefined ? null : fill_figure_text(prepared(chosen.texto), values, functions, choices, 'display');
+  const chosen = model.remarks.find((r) => r.condicao === null || figureCondition(prepared(r.condicao), values, functions) === true);
+  const remark = chosen === undefined ? null : fillFigureText(prepared(chosen.texto), values, functions, choices, 'display');
 
   const handles: FigureHandle[] = model.variables.map((variable) => {
     const value = values[variable.nome] ?? variable.comeca;
     let position: Point | null = null;
     const pega = variable.pega;
     if (pega.kind === 'ponto') {
-      const x = figure_value(pega.x, values, functions);
-      const y = figure_value(pega.y, values, functions);
+      const x = figureValue(pega.x, values, functions);
+      const y = figureValue(pega.y, values, functions);
       position = x === null || y === null ? null : { x, y };
     } else if ((pega.kind === 'nome' || pega.kind === 'livre') && points !== null) {
       position = points.get(pega.ponto) ?? null;
@@ -538,4 +538,4 @@ export function evaluate_panel(
   return { campos, readouts, remark, handles, values, functions };
 }
 
-export { fill_figure_text };
+export { fillFigureText };

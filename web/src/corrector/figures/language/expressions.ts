@@ -1,7 +1,7 @@
 // Expressions, conditions and filled texts of the figure language.
-import { evaluate_typed, MAX_EVALUATED_SIZE } from '../../../notation/evaluate';
-import { display_number, plain_value, read_figure_number, split_top, substituted_value, top_index } from './text';
-import { isWalkListCall, walk_call, WALK_LIST_CALLS, WALK_NUMBER_CALLS } from './walks';
+import { evaluateTyped, MAX_EVALUATED_SIZE } from '../../../notation/evaluate';
+import { displayNumber, plainValue, readFigureNumber, splitTop, substitutedValue, topIndex } from './text';
+import { isWalkListCall, walkCall, WALK_LIST_CALLS, WALK_NUMBER_CALLS } from './walks';
 
 export type FigureValues = Readonly<Record<string, number>>;
 // A panel's own functions: "f1", "f2" … and "s1", "s2" … of a graph.
@@ -35,12 +35,12 @@ function names_pattern(names: readonly string[]): RegExp {
 
 // Writes the variables' values into a text, longest names first; a name is
 // replaced only where no letter, digit or "_" touches it and no "(" follows.
-export function write_in(text: string, values: FigureValues, except: readonly string[] = []): string {
+export function writeIn(text: string, values: FigureValues, except: readonly string[] = []): string {
   const names = Object.keys(values)
     .filter((n) => !except.includes(n) && n !== '')
     .sort((a, b) => b.length - a.length);
   if (names.length === 0) return text;
-  return text.replace(names_pattern(names), (name) => substituted_value(values[name]));
+  return text.replace(names_pattern(names), (name) => substitutedValue(values[name]));
 }
 
 interface Call {
@@ -81,9 +81,9 @@ function first_call(text: string, names: readonly string[]): Call | null | 'uncl
   return 'unclosed';
 }
 
-export function call_arguments(inside: string): string[] {
+export function callArguments(inside: string): string[] {
   if (inside.trim() === '') return [];
-  return split_top(inside, ',').map((a) => a.trim());
+  return splitTop(inside, ',').map((a) => a.trim());
 }
 
 function binomial(n: number, k: number): number | null {
@@ -118,7 +118,7 @@ function built_in(name: string, args: (number | null)[]): number | null {
       if (v.length < 2 || !(v[1] > 0)) return null;
       return (name === 'abaixo' ? Math.floor(v[0] / v[1] + 1e-12) : Math.ceil(v[0] / v[1] - 1e-12)) * v[1];
     default: {
-      const r = walk_call(name, v);
+      const r = walkCall(name, v);
       return typeof r === 'number' ? r : null;
     }
   }
@@ -127,37 +127,37 @@ function built_in(name: string, args: (number | null)[]): number | null {
 function value_at_depth(text: string, values: FigureValues, functions: PanelFunctions, depth: number): number | null {
   const trimmed = text.trim();
   if (trimmed === '' || depth > MAX_CALL_DEPTH) return null;
-  const direct = read_figure_number(trimmed);
+  const direct = readFigureNumber(trimmed);
   if (direct !== null) return direct;
-  let written = write_in(trimmed, values);
+  let written = writeIn(trimmed, values);
   const panelNames = Object.keys(functions);
   const names = [...panelNames, ...BUILT_IN_CALLS.filter((n) => !panelNames.includes(n))];
   for (let resolutions = 0; ; resolutions += 1) {
     const call = first_call(written, names);
     if (call === null) break;
     if (call === 'unclosed' || resolutions >= MAX_CALL_RESOLUTIONS) return null;
-    const args = call_arguments(written.slice(call.open + 1, call.close)).map((a) => value_at_depth(a, values, functions, depth + 1));
+    const args = callArguments(written.slice(call.open + 1, call.close)).map((a) => value_at_depth(a, values, functions, depth + 1));
     let result: number | null;
     const own = functions[call.name];
     if (own !== undefined) result = args.length === 0 || args[0] === null ? null : own(args[0]);
     else result = built_in(call.name, args);
     if (result === null || !Number.isFinite(result)) return null;
-    written = `${written.slice(0, call.start)}${substituted_value(result)}${written.slice(call.close + 1)}`;
+    written = `${written.slice(0, call.start)}${substitutedValue(result)}${written.slice(call.close + 1)}`;
   }
   // Plain arithmetic, as most texts become once the values are written in,
   // is read directly: a drag writes new values in on every sample and would
   // otherwise fill the cache of compiled readings with texts met only once.
   if (ARITHMETIC.test(written) && !/\d\s+[\d.]/.test(written)) {
-    const v = read_figure_number(written);
+    const v = readFigureNumber(written);
     if (v !== null) return Math.abs(v) <= MAX_EVALUATED_SIZE ? v : null;
   }
-  return evaluate_typed(written, 0);
+  return evaluateTyped(written, 0);
 }
 
 const ARITHMETIC = /^[0-9.()+\-*/\s]*$/;
 
 // The value of an expression of the figure's variables, or nothing.
-export function figure_value(text: string, values: FigureValues = {}, functions: PanelFunctions = {}): number | null {
+export function figureValue(text: string, values: FigureValues = {}, functions: PanelFunctions = {}): number | null {
   return value_at_depth(text, values, functions, 0);
 }
 
@@ -181,16 +181,16 @@ function joined(parts: Truth[], every: boolean): Truth {
 
 // A condition over the values: true, false, or unknown when a side has no
 // value (unknown counts as not true wherever a condition decides).
-export function figure_condition(text: string, values: FigureValues = {}, functions: PanelFunctions = {}): Truth {
-  const either = split_top(text, ' ou ');
-  if (either.length > 1) return joined(either.map((p) => figure_condition(p, values, functions)), false);
-  const both = split_top(text, ' e ');
-  if (both.length > 1) return joined(both.map((p) => figure_condition(p, values, functions)), true);
+export function figureCondition(text: string, values: FigureValues = {}, functions: PanelFunctions = {}): Truth {
+  const either = splitTop(text, ' ou ');
+  if (either.length > 1) return joined(either.map((p) => figureCondition(p, values, functions)), false);
+  const both = splitTop(text, ' e ');
+  if (both.length > 1) return joined(both.map((p) => figureCondition(p, values, functions)), true);
   for (const [sign, holds] of COMPARISONS) {
-    const sides = split_top(text, sign);
+    const sides = splitTop(text, sign);
     if (sides.length !== 2) continue;
-    const a = figure_value(sides[0], values, functions);
-    const b = figure_value(sides[1], values, functions);
+    const a = figureValue(sides[0], values, functions);
+    const b = figureValue(sides[1], values, functions);
     if (a === null || b === null) return 'unknown';
     return holds(a, b, CONDITION_TOLERANCE * Math.max(1, Math.abs(a), Math.abs(b)));
   }
@@ -201,16 +201,16 @@ export type TextForm = 'plain' | 'display';
 
 export const NO_VALUE = '—';
 
-export function written_value(v: number, form: TextForm): string {
-  return form === 'plain' ? plain_value(v) : display_number(v);
+export function writtenValue(v: number, form: TextForm): string {
+  return form === 'plain' ? plainValue(v) : displayNumber(v);
 }
 
 function list_call_text(content: string, values: FigureValues, functions: PanelFunctions): string | null {
   const m = /^([a-z0-9]+)\((.*)\)$/s.exec(content);
   if (m === null || !isWalkListCall(m[1])) return null;
-  const args = call_arguments(m[2]).map((a) => figure_value(a, values, functions));
+  const args = callArguments(m[2]).map((a) => figureValue(a, values, functions));
   if (args.some((a) => a === null)) return '';
-  const r = walk_call(m[1], args as number[]);
+  const r = walkCall(m[1], args as number[]);
   return typeof r === 'string' ? r : '';
 }
 
@@ -223,8 +223,8 @@ function filled(content: string, values: FigureValues, functions: PanelFunctions
   if (list !== null) return list;
   const choose = /^escolhe\((.*)\)$/s.exec(content);
   if (choose !== null) {
-    const args = call_arguments(choose[1]);
-    const index = figure_value(args[0] ?? '', values, functions);
+    const args = callArguments(choose[1]);
+    const index = figureValue(args[0] ?? '', values, functions);
     if (index === null) return NO_VALUE;
     const chosen = args[Math.round(index)];
     if (chosen === undefined || Math.round(index) < 1) return NO_VALUE;
@@ -232,18 +232,18 @@ function filled(content: string, values: FigureValues, functions: PanelFunctions
     if (quoted !== null) return quoted[1];
     const chosenList = list_call_text(chosen, values, functions);
     if (chosenList !== null) return chosenList;
-    const v = figure_value(chosen, values, functions);
-    return v === null ? NO_VALUE : written_value(v, form);
+    const v = figureValue(chosen, values, functions);
+    return v === null ? NO_VALUE : writtenValue(v, form);
   }
-  const v = figure_value(content, values, functions);
-  return v === null ? NO_VALUE : written_value(v, form);
+  const v = figureValue(content, values, functions);
+  return v === null ? NO_VALUE : writtenValue(v, form);
 }
 
 const BRACED = /\{([^{}]*)\}/g;
 
 // A text with each {…} replaced by its value. LaTeX groups stay: a brace
 // after a backslash, a letter, a digit, "_", "^" or "}" is not a value.
-export function fill_figure_text(
+export function fillFigureText(
   text: string,
   values: FigureValues = {},
   functions: PanelFunctions = {},
@@ -259,7 +259,7 @@ export function fill_figure_text(
 }
 
 // A field's text filled only outside its «…» texts.
-export function fill_outside_quotes(
+export function fillOutsideQuotes(
   text: string,
   values: FigureValues,
   functions: PanelFunctions,
@@ -269,19 +269,19 @@ export function fill_outside_quotes(
   if (!text.includes('{')) return text;
   return text
     .split(/(«[^»]*»)/)
-    .map((piece) => (piece.startsWith('«') ? piece : fill_figure_text(piece, values, functions, choices, form)))
+    .map((piece) => (piece.startsWith('«') ? piece : fillFigureText(piece, values, functions, choices, form)))
     .join('');
 }
 
 // Fills the «…» texts of an item for display.
-export function fill_quoted(
+export function fillQuoted(
   text: string,
   values: FigureValues,
   functions: PanelFunctions,
   choices: Readonly<Record<string, readonly string[]>>,
 ): string {
   if (!text.includes('{')) return text;
-  return text.replace(/«([^»]*)»/g, (_, inside: string) => `«${fill_figure_text(inside, values, functions, choices, 'display')}»`);
+  return text.replace(/«([^»]*)»/g, (_, inside: string) => `«${fillFigureText(inside, values, functions, choices, 'display')}»`);
 }
 
-export { top_index };
+export { topIndex };

@@ -1,8 +1,8 @@
 // The graph kind's items read as functions, chains and curves: shared by the
 // panel evaluation (its functions and cuts) and the graph drawing.
-import { compile_typed } from '../../../notation/evaluate';
-import { figure_value, write_in, type FigureValues, type PanelFunctions } from './expressions';
-import { bracket_groups, comma_list, item_options, list_items, pair_parts, read_figure_number, split_top } from './text';
+import { compileTyped } from '../../../notation/evaluate';
+import { figureValue, writeIn, type FigureValues, type PanelFunctions } from './expressions';
+import { bracketGroups, commaList, itemOptions, listItems, pairParts, readFigureNumber, splitTop } from './text';
 
 export const DOMAIN_TOLERANCE = 1e-9;
 
@@ -16,19 +16,19 @@ export interface Window {
 export const DEFAULT_WINDOW: Window = { xmin: -5, xmax: 5, ymin: -5, ymax: 5 };
 
 // "x de A a B, y de C a D", all four readable with A < B and C < D.
-export function read_window(text: string | undefined): Window | null {
+export function readWindow(text: string | undefined): Window | null {
   if (text === undefined) return null;
   const m = /^\s*x\s+de\s+(.+?)\s+a\s+(.+?)\s*,\s*y\s+de\s+(.+?)\s+a\s+(.+?)\s*$/.exec(text);
   if (m === null) return null;
-  const [a, b, c, d] = m.slice(1).map((t) => read_figure_number(t));
+  const [a, b, c, d] = m.slice(1).map((t) => readFigureNumber(t));
   if (a === null || b === null || c === null || d === null || !(a < b) || !(c < d)) return null;
   return { xmin: a, xmax: b, ymin: c, ymax: d };
 }
 
-export function graph_window(campos: Readonly<Record<string, string>>): Window {
-  const window = read_window(campos.janela);
+export function graphWindow(campos: Readonly<Record<string, string>>): Window {
+  const window = readWindow(campos.janela);
   if (window !== null) return window;
-  return { xmin: read_figure_number(campos.de) ?? -5, xmax: read_figure_number(campos.ate) ?? 5, ymin: -5, ymax: 5 };
+  return { xmin: readFigureNumber(campos.de) ?? -5, xmax: readFigureNumber(campos.ate) ?? 5, ymin: -5, ymax: 5 };
 }
 
 export interface FunctionItem {
@@ -49,34 +49,34 @@ const CALL = /(?<![\p{L}\p{N}_])(?!(?:sen|sin|cos|tg|tan|cotg|sec|cosec|arcsen|a
 
 // A function of one variable from an expression: compiled once when it is
 // plain typed mathematics, else evaluated through the figure language.
-export function expression_function(expression: string, variable: 'x' | 'y', functions: PanelFunctions): (v: number) => number | null {
+export function expressionFunction(expression: string, variable: 'x' | 'y', functions: PanelFunctions): (v: number) => number | null {
   const own = variable === 'y' ? expression.replace(/(?<![\p{L}\p{N}_])y(?![\p{L}\p{N}_(])/gu, 'x') : expression;
   if (!CALL.test(own)) {
-    const reading = compile_typed(own);
+    const reading = compileTyped(own);
     return reading === null ? () => null : reading;
   }
-  return (v) => figure_value(write_in(own, { x: v }), {}, functions);
+  return (v) => figureValue(writeIn(own, { x: v }), {}, functions);
 }
 
-export function function_texts(campos: Readonly<Record<string, string>>): string[] {
-  if (campos.funcoes !== undefined) return list_items(campos.funcoes);
-  return comma_list(campos.funcao);
+export function functionTexts(campos: Readonly<Record<string, string>>): string[] {
+  if (campos.funcoes !== undefined) return listItems(campos.funcoes);
+  return commaList(campos.funcao);
 }
 
 // One item of `funcoes`: "y = …" or "f(x) = …", an optional domain "de A a
 // B", option words; "x = …" is a function of y.
-export function function_item(item: string, values: FigureValues, functions: PanelFunctions): FunctionItem {
-  const { body, options } = item_options(item);
+export function functionItem(item: string, values: FigureValues, functions: PanelFunctions): FunctionItem {
+  const { body, options } = itemOptions(item);
   const sideways = SIDEWAYS.test(body);
   let expression = sideways ? body.replace(SIDEWAYS, '') : body.replace(PREFIX, '');
   let domain: FunctionItem['domain'] = null;
   const d = DOMAIN.exec(expression);
   if (d !== null) {
     expression = d[1].trim();
-    domain = { from: figure_value(d[2], values, functions), to: figure_value(d[3], values, functions) };
+    domain = { from: figureValue(d[2], values, functions), to: figureValue(d[3], values, functions) };
   }
-  expression = write_in(expression, values, sideways ? ['y'] : ['x']);
-  const raw = expression_function(expression, sideways ? 'y' : 'x', functions);
+  expression = writeIn(expression, values, sideways ? ['y'] : ['x']);
+  const raw = expressionFunction(expression, sideways ? 'y' : 'x', functions);
   const from = domain?.from ?? null;
   const to = domain?.to ?? null;
   const fn =
@@ -92,20 +92,20 @@ export interface Point {
 }
 
 // The points of a chain item "(x, y) (x, y) …", read as numbers.
-export function chain_points(item: string, values: FigureValues = {}, functions: PanelFunctions = {}): (Point | null)[] {
-  const { body } = item_options(item);
-  return bracket_groups(body)
-    .map((g) => pair_parts(g.inside))
+export function chainPoints(item: string, values: FigureValues = {}, functions: PanelFunctions = {}): (Point | null)[] {
+  const { body } = itemOptions(item);
+  return bracketGroups(body)
+    .map((g) => pairParts(g.inside))
     .filter((p) => p !== null)
     .map((p) => {
-      const x = figure_value(p!.x, values, functions);
-      const y = figure_value(p!.y, values, functions);
+      const x = figureValue(p!.x, values, functions);
+      const y = figureValue(p!.y, values, functions);
       return x === null || y === null ? null : { x, y };
     });
 }
 
 // A chain of points read as a function of x: the first piece that holds x.
-export function chain_function(points: readonly Point[]): (x: number) => number | null {
+export function chainFunction(points: readonly Point[]): (x: number) => number | null {
   return (x) => {
     for (let i = 0; i + 1 < points.length; i += 1) {
       const a = points[i];
@@ -126,18 +126,18 @@ export interface ConicItem {
   options: string[];
 }
 
-export function conic_item(item: string, values: FigureValues = {}, functions: PanelFunctions = {}): ConicItem | null {
-  const { body, options } = item_options(item);
+export function conicItem(item: string, values: FigureValues = {}, functions: PanelFunctions = {}): ConicItem | null {
+  const { body, options } = itemOptions(item);
   const shape = /^(circunferencia|elipse)\b/.exec(body)?.[1] as ConicItem['shape'] | undefined;
   if (shape === undefined) return null;
-  const group = bracket_groups(body)[0];
-  const pair = group ? pair_parts(group.inside) : null;
+  const group = bracketGroups(body)[0];
+  const pair = group ? pairParts(group.inside) : null;
   if (!group || pair === null) return null;
-  const cx = figure_value(pair.x, values, functions);
-  const cy = figure_value(pair.y, values, functions);
-  const radii = split_top(body.slice(group.end).trim(), ' ')
+  const cx = figureValue(pair.x, values, functions);
+  const cy = figureValue(pair.y, values, functions);
+  const radii = splitTop(body.slice(group.end).trim(), ' ')
     .filter((w) => w !== '')
-    .map((w) => figure_value(w, values, functions));
+    .map((w) => figureValue(w, values, functions));
   const rx = radii[0] ?? null;
   const ry = shape === 'elipse' ? (radii[1] ?? null) : rx;
   if (cx === null || cy === null || rx === null || ry === null || !(rx > 0) || !(ry > 0)) return null;
@@ -145,20 +145,20 @@ export function conic_item(item: string, values: FigureValues = {}, functions: P
 }
 
 // The panel functions of a graph: fN from `funcoes`, sN from `segmentos`.
-export function panel_functions(campos: Readonly<Record<string, string>>, values: FigureValues): Record<string, (x: number) => number | null> {
+export function panelFunctions(campos: Readonly<Record<string, string>>, values: FigureValues): Record<string, (x: number) => number | null> {
   const functions: Record<string, (x: number) => number | null> = {};
-  function_texts(campos).forEach((item, i) => {
-    const body = item_options(item).body;
+  functionTexts(campos).forEach((item, i) => {
+    const body = itemOptions(item).body;
     if (SIDEWAYS.test(body)) return;
     let made: ((x: number) => number | null) | null = null;
     functions[`f${i + 1}`] = (x) => {
-      made ??= function_item(item, values, functions).fn;
+      made ??= functionItem(item, values, functions).fn;
       return made(x);
     };
   });
-  list_items(campos.segmentos).forEach((item, i) => {
-    const points = chain_points(item, values, functions).filter((p): p is Point => p !== null);
-    if (points.length >= 2) functions[`s${i + 1}`] = chain_function(points);
+  listItems(campos.segmentos).forEach((item, i) => {
+    const points = chainPoints(item, values, functions).filter((p): p is Point => p !== null);
+    if (points.length >= 2) functions[`s${i + 1}`] = chainFunction(points);
   });
   return functions;
 }

@@ -1,19 +1,19 @@
 import { describe, expect, it } from 'vitest';
-import { evaluate_typed } from '../../../notation/evaluate';
+import { evaluateTyped } from '../../../notation/evaluate';
 import {
-  evaluate_panel,
-  figure_condition,
-  figure_value,
-  fill_figure_text,
-  parse_panel_model,
-  parse_variables,
-  read_figure_number,
-  walk_call,
-  walk_generator,
-  list_items,
-  item_options,
-  display_number,
-  write_in,
+  evaluatePanel,
+  figureCondition,
+  figureValue,
+  fillFigureText,
+  parsePanelModel,
+  parseVariables,
+  readFigureNumber,
+  walkCall,
+  walkGenerator,
+  listItems,
+  itemOptions,
+  displayNumber,
+  writeIn,
 } from './index';
 
 describe('field texts', () => {
@@ -30,14 +30,14 @@ describe('field texts', () => {
     [',,,', null],
     ['2..', null],
   ])('reads %j as a number', (text, expected) => {
-    const v = read_figure_number(text);
+    const v = readFigureNumber(text);
     if (expected === null) expect(v).toBeNull();
     else expect(v).toBeCloseTo(expected, 12);
   });
 
   it('splits lists at the top level only', () => {
-    expect(list_items('a; «b; c»; (1; 2); "x;y";; d')).toEqual(['a', '«b; c»', '(1; 2)', '"x;y"', 'd']);
-    expect(list_items('a) ; b')).toEqual(['a)', 'b']);
+    expect(listItems('a; «b; c»; (1; 2); "x;y";; d')).toEqual(['a', '«b; c»', '(1; 2)', '"x;y"', 'd']);
+    expect(listItems('a) ; b')).toEqual(['a)', 'b']);
   });
 
   it.each([
@@ -45,7 +45,7 @@ describe('field texts', () => {
     ['azul verde tracejado', { body: 'azul', options: ['verde', 'tracejado'] }],
     ['(1, 2) «um azul» vermelha fim-seta', { body: '(1, 2) «um azul»', options: ['vermelha', 'fim-seta'] }],
   ])('takes the options of %j', (item, expected) => {
-    expect(item_options(item)).toEqual(expected);
+    expect(itemOptions(item)).toEqual(expected);
   });
 
   it.each([
@@ -55,7 +55,7 @@ describe('field texts', () => {
     [1e-13, 2, '0'],
     [2, 0, '2'],
   ])('shows %d with %d places as %j', (v, places, text) => {
-    expect(display_number(v, places)).toBe(text);
+    expect(displayNumber(v, places)).toBe(text);
   });
 });
 
@@ -77,7 +77,7 @@ describe('variables', () => {
     ['a de 0 a 1, arrasta P com b', { pega: { kind: 'livre', ponto: 'P', par: 'b' } }],
     ['a de 0 a 1, no eixo y, escondida, sorteia', { pega: { kind: 'eixo', eixo: 'y' }, escondida: true, sorteia: 'Sortear' }],
   ])('reads %j', (text, expected) => {
-    const [v] = parse_variables(text);
+    const [v] = parseVariables(text);
     if (expected === null) expect(v).toBeUndefined();
     else expect(v).toMatchObject(expected);
   });
@@ -88,7 +88,7 @@ describe('expressions', () => {
     'reads %s once its values are written in as the typed mathematics does',
     (text) => {
       const values = { a: 1.5, b: -2 };
-      expect(figure_value(text, values)).toBe(evaluate_typed(write_in(text, values), 0));
+      expect(figureValue(text, values)).toBe(evaluateTyped(writeIn(text, values), 0));
     },
   );
 
@@ -112,19 +112,19 @@ describe('expressions', () => {
     ['f1(2)', {}, null],
     ['final(7, 10) - final(7, 10)', {}, 0],
   ])('%s is %j', (text, values, expected) => {
-    const v = figure_value(text, values);
+    const v = figureValue(text, values);
     if (expected === null) expect(v).toBeNull();
     else expect(v).toBeCloseTo(expected, 9);
   });
 
   it('calls a panel function before a built-in of the same name', () => {
-    expect(figure_value('f1(3) + min(1, 2)', {}, { f1: (x) => x * x })).toBe(10);
+    expect(figureValue('f1(3) + min(1, 2)', {}, { f1: (x) => x * x })).toBe(10);
   });
 
   it('gives nothing beyond twelve nested calls', () => {
     const nest = (n: number): string => (n === 0 ? '1' : `max(${nest(n - 1)}, 0)`);
-    expect(figure_value(nest(12))).toBe(1);
-    expect(figure_value(nest(14))).toBeNull();
+    expect(figureValue(nest(12))).toBe(1);
+    expect(figureValue(nest(14))).toBeNull();
   });
 
   it.each([
@@ -136,7 +136,7 @@ describe('expressions', () => {
     ['a', { a: 1 }, 'unknown'],
     ['a ≠ 2', { a: 2 }, false],
   ])('%s with %j is %s', (text, values, expected) => {
-    expect(figure_condition(text, values)).toBe(expected);
+    expect(figureCondition(text, values)).toBe(expected);
   });
 
   it.each([
@@ -148,37 +148,37 @@ describe('expressions', () => {
     ['{escolhe(3, 1, 2)}', {}, {}, '—'],
     ['{passeio(q, 3)}', {}, {}, ''],
   ])('fills %j', (text, values, choices, expected) => {
-    expect(fill_figure_text(text, values, {}, choices)).toBe(expected);
+    expect(fillFigureText(text, values, {}, choices)).toBe(expected);
   });
 });
 
 describe('walks', () => {
   it('a seed gives the same draws every time', () => {
-    const a = walk_generator(7);
-    const b = walk_generator(7);
+    const a = walkGenerator(7);
+    const b = walkGenerator(7);
     const first = [a(), a(), a()];
     expect([b(), b(), b()]).toEqual(first);
     expect(first.every((u) => u >= 0 && u < 1)).toBe(true);
-    expect(walk_generator(8)()).not.toBe(first[0]);
+    expect(walkGenerator(8)()).not.toBe(first[0]);
   });
 
   it('passeio with seed 7 lists steps 0, 3, 6, 9 and 10, agreeing with final', () => {
-    const text = walk_call('passeio', [7, 10, 3]) as string;
+    const text = walkCall('passeio', [7, 10, 3]) as string;
     const points = [...text.matchAll(/\((-?\d+), (-?\d+)\)/g)].map((m) => [Number(m[1]), Number(m[2])]);
     expect(points.map((p) => p[0])).toEqual([0, 3, 6, 9, 10]);
-    expect(points[4][1]).toBe(walk_call('final', [7, 10]));
+    expect(points[4][1]).toBe(walkCall('final', [7, 10]));
     expect(Math.abs(points[1][1] - points[0][1]) % 2).toBe(1);
   });
 
   it('finais of 1,000 games of 10 steps with m = 3 lists −2, 0 and 2', () => {
-    const text = walk_call('finais', [7, 1000, 10, 3]) as string;
+    const text = walkCall('finais', [7, 1000, 10, 3]) as string;
     const pairs = text.split('; ').map((p) => p.split(' ').map(Number));
     expect(pairs.map((p) => p[0])).toEqual([-2, 0, 2]);
     expect(pairs.every((p) => p[1] > 0 && p[1] < 1)).toBe(true);
   });
 
   it('afrente lists even counts for an even number of steps', () => {
-    const text = walk_call('afrente', [3, 500, 4]) as string;
+    const text = walkCall('afrente', [3, 500, 4]) as string;
     const pairs = text.split('; ').map((p) => p.split(' ').map(Number));
     expect(pairs.map((p) => p[0])).toEqual([0, 2, 4]);
     expect(pairs.reduce((s, p) => s + p[1], 0)).toBeCloseTo(1, 3);
@@ -189,7 +189,7 @@ describe('walks', () => {
     ['minimo', [7, 0], 0],
     ['regressos', [7, 1000, 2], 'number'],
   ])('%s(%j)', (name, args, expected) => {
-    const v = walk_call(name, args);
+    const v = walkCall(name, args);
     if (expected === 'number') expect(typeof v).toBe('number');
     else expect(v).toBe(expected);
   });
@@ -197,8 +197,8 @@ describe('walks', () => {
 
 describe('panels', () => {
   const evaluate = (kind: string, campos: Record<string, string>, values: Record<string, number> = {}, step = 0) => {
-    const model = parse_panel_model(kind, campos);
-    return evaluate_panel(kind, campos, model, { ...Object.fromEntries(model.variables.map((v) => [v.nome, v.comeca])), ...values }, step);
+    const model = parsePanelModel(kind, campos);
+    return evaluatePanel(kind, campos, model, { ...Object.fromEntries(model.variables.map((v) => [v.nome, v.comeca])), ...values }, step);
   };
 
   it('a parabola touched by a horizontal line is cut once; counts stay in the window', () => {
@@ -278,7 +278,7 @@ describe('panels', () => {
   });
 
   it('names an interaction instead of variables', () => {
-    expect(parse_panel_model('relacao', { varia: ' liga ' })).toMatchObject({ interaction: 'liga', variables: [], interactive: true });
-    expect(parse_panel_model('barras', { varia: 'liga' }).interaction).toBeNull();
+    expect(parsePanelModel('relacao', { varia: ' liga ' })).toMatchObject({ interaction: 'liga', variables: [], interactive: true });
+    expect(parsePanelModel('barras', { varia: 'liga' }).interaction).toBeNull();
   });
 });

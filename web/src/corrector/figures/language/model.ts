@@ -1,6 +1,6 @@
 // A panel's model: its variables, readouts, remarks, cuts and steps, read
 // once from its fields.
-import { COLOUR_WORDS as COLOURS, list_items, pair_parts, quoted_texts, read_figure_number, split_top, top_index } from './text';
+import { COLOUR_WORDS as COLOURS, listItems, pairParts, quotedTexts, readFigureNumber, splitTop, topIndex } from './text';
 import { WALK_LIST_CALLS, WALK_NUMBER_CALLS } from './walks';
 
 export type Handling =
@@ -86,14 +86,14 @@ const RESERVED_NAMES: ReadonlySet<string> = new Set([
 ]);
 const NAME = /^[A-Za-z\u00C0-\u024F\u0370-\u03FF][A-Za-z0-9_]*$/;
 
-export function allowed_name(name: string): boolean {
+export function allowedName(name: string): boolean {
   return NAME.test(name) && !RESERVED_NAMES.has(name) && !/^[fs]\d+$/.test(name) && !/^cortes\d+$/.test(name);
 }
 
 const DEFAULT_DRAW_LABEL = 'Sortear';
 
 function variable_item(item: string): FigureVariable | null {
-  const parts = split_top(item, ', ').map((p) => p.trim()).filter((p) => p !== '');
+  const parts = splitTop(item, ', ').map((p) => p.trim()).filter((p) => p !== '');
   if (parts.length === 0) return null;
   const head = parts[0];
   let variable: FigureVariable;
@@ -101,8 +101,8 @@ function variable_item(item: string): FigureVariable | null {
   const choice = /^(\S+)\s+entre(?:\s+(.*))?$/.exec(head);
   const later = parts.slice(1);
   if (choice !== null) {
-    if (!allowed_name(choice[1])) return null;
-    const options = [...quoted_texts(choice[2] ?? '')];
+    if (!allowedName(choice[1])) return null;
+    const options = [...quotedTexts(choice[2] ?? '')];
     const rest: string[] = [];
     for (const part of later) {
       if (/^«[^»]*»$/.test(part)) options.push(part.slice(1, -1));
@@ -114,9 +114,9 @@ function variable_item(item: string): FigureVariable | null {
       pega: { kind: 'escolha' }, opcoes: options, unidade: '', casas: 0, sorteia: null, escondida: false,
     };
   } else if (range !== null) {
-    if (!allowed_name(range[1])) return null;
-    const a = read_figure_number(range[2]);
-    const b = read_figure_number(range[3]);
+    if (!allowedName(range[1])) return null;
+    const a = readFigureNumber(range[2]);
+    const b = readFigureNumber(range[3]);
     if (a === null || b === null || !(a < b)) return null;
     variable = {
       nome: range[1], rotulo: range[1], de: a, ate: b, passo: (b - a) / 100, comeca: a,
@@ -127,7 +127,7 @@ function variable_item(item: string): FigureVariable | null {
   for (const part of later) {
     let m: RegExpExecArray | null;
     if ((m = /^passo\s+(.+)$/.exec(part))) {
-      const step = read_figure_number(m[1]);
+      const step = readFigureNumber(m[1]);
       if (step !== null && step > 0) variable.passo = step;
     } else if ((m = /^começa em\s+(.+)$/.exec(part))) {
       const quoted = /^«([^»]*)»$/.exec(m[1].trim());
@@ -135,7 +135,7 @@ function variable_item(item: string): FigureVariable | null {
         const at = variable.opcoes?.indexOf(quoted[1]) ?? -1;
         if (at >= 0) variable.comeca = at + 1;
       } else {
-        const start = read_figure_number(m[1]);
+        const start = readFigureNumber(m[1]);
         if (start !== null) variable.comeca = start;
       }
     } else if ((m = /^(?:chama-se\s+)?«([^»]*)»$/.exec(part))) {
@@ -148,8 +148,8 @@ function variable_item(item: string): FigureVariable | null {
       const n = m[1] ?? '1';
       variable.pega = { kind: 'ponto', x: variable.nome, y: `f${n}(${variable.nome})` };
     } else if ((m = /^arrasta\s+\((.*)\)$/.exec(part))) {
-      const pair = pair_parts(m[1]);
-      if (pair !== null && top_index(pair.y, ',') < 0) variable.pega = { kind: 'ponto', x: pair.x, y: pair.y };
+      const pair = pairParts(m[1]);
+      if (pair !== null && topIndex(pair.y, ',') < 0) variable.pega = { kind: 'ponto', x: pair.x, y: pair.y };
     } else if ((m = /^arrasta\s+(\S+)\s+com\s+(\S+)$/.exec(part))) {
       variable.pega = { kind: 'livre', ponto: m[1], par: m[2] };
     } else if ((m = /^arrasta\s+(\S+)$/.exec(part))) {
@@ -167,9 +167,9 @@ function variable_item(item: string): FigureVariable | null {
   return variable;
 }
 
-export function parse_variables(text: string | undefined): FigureVariable[] {
+export function parseVariables(text: string | undefined): FigureVariable[] {
   const variables: FigureVariable[] = [];
-  for (const item of list_items(text)) {
+  for (const item of listItems(text)) {
     const v = variable_item(item);
     if (v !== null && !variables.some((known) => known.nome === v.nome)) variables.push(v);
   }
@@ -180,7 +180,7 @@ function readout_item(item: string): FigureReadout | null {
   const eq = item.indexOf(' = ');
   if (eq <= 0) return null;
   const rotulo = item.slice(0, eq).trim();
-  const parts = split_top(item.slice(eq + 3), ', ').map((p) => p.trim());
+  const parts = splitTop(item.slice(eq + 3), ', ').map((p) => p.trim());
   let expressao = parts[0] ?? '';
   let unidade = '';
   const unitAt = expressao.lastIndexOf(' em ');
@@ -226,7 +226,7 @@ function cut_item(item: string): FigureCut | null {
 function step_item(item: string): FigureStep | null {
   const m = /^«([^»]*)»\s*,?\s*(.*)$/s.exec(item);
   if (m === null) return null;
-  const pieces = split_top(m[2], ', ').map((p) => p.trim()).filter((p) => p !== '');
+  const pieces = splitTop(m[2], ', ').map((p) => p.trim()).filter((p) => p !== '');
   // "mostra casa R, C" names a cell: its column is the next piece.
   const actionsText: string[] = [];
   for (const piece of pieces) {
@@ -247,17 +247,17 @@ function step_item(item: string): FigureStep | null {
 }
 
 function parsed<T>(text: string | undefined, read: (item: string) => T | null): T[] {
-  return list_items(text)
+  return listItems(text)
     .map(read)
     .filter((v): v is T => v !== null);
 }
 
-export function parse_panel_model(kind: string, fields: Readonly<Record<string, string>>): PanelModel {
+export function parsePanelModel(kind: string, fields: Readonly<Record<string, string>>): PanelModel {
   const varia = fields.varia?.trim();
   const interaction = varia !== undefined && (INTERACTIONS[kind] ?? []).includes(varia) ? varia : null;
   return {
     kind,
-    variables: interaction === null ? parse_variables(fields.varia) : [],
+    variables: interaction === null ? parseVariables(fields.varia) : [],
     interaction,
     readouts: parsed(fields.mostra, readout_item),
     remarks: parsed(fields.diz, remark_item),
@@ -268,13 +268,13 @@ export function parse_panel_model(kind: string, fields: Readonly<Record<string, 
 }
 
 // The start values of a set of variables.
-export function start_values(variables: readonly FigureVariable[]): Record<string, number> {
+export function startValues(variables: readonly FigureVariable[]): Record<string, number> {
   return Object.fromEntries(variables.map((v) => [v.nome, v.comeca]));
 }
 
 // The variables of a figure: the union over its interactive panels in panel
 // order, the first declaration of a name owning it.
-export function figure_variables(models: readonly PanelModel[]): FigureVariable[] {
+export function figureVariables(models: readonly PanelModel[]): FigureVariable[] {
   const all: FigureVariable[] = [];
   for (const model of models) {
     if (!model.interactive) continue;
@@ -284,6 +284,6 @@ export function figure_variables(models: readonly PanelModel[]): FigureVariable[
 }
 
 // The options of the choice variables, by name.
-export function choice_options(variables: readonly FigureVariable[]): Record<string, string[]> {
+export function choiceOptions(variables: readonly FigureVariable[]): Record<string, string[]> {
   return Object.fromEntries(variables.filter((v) => v.opcoes !== null).map((v) => [v.nome, v.opcoes!]));
 }

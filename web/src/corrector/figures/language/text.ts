@@ -20,7 +20,7 @@ const CLOSERS = new Set(Object.values(OPENERS));
 
 // Splits a text at a separator found outside «…», {…}, (…) and "…"; a
 // closing mark that closes nothing never takes the depth below zero.
-export function split_top(text: string, separator: string): string[] {
+export function splitTop(text: string, separator: string): string[] {
   const parts: string[] = [];
   let depth = 0;
   let quoted = false;
@@ -41,7 +41,7 @@ export function split_top(text: string, separator: string): string[] {
 }
 
 // Whether a separator occurs at the top level of a text.
-export function top_index(text: string, separator: string, from = 0): number {
+export function topIndex(text: string, separator: string, from = 0): number {
   let depth = 0;
   let quoted = false;
   for (let i = 0; i < text.length; i += 1) {
@@ -55,12 +55,12 @@ export function top_index(text: string, separator: string, from = 0): number {
 }
 
 // The items of a ";" list, trimmed, empty items dropped.
-export function list_items(text: string | undefined): string[] {
+export function listItems(text: string | undefined): string[] {
   if (text === undefined) return [];
-  return split_top(text, ';').map((item) => item.trim()).filter((item) => item !== '');
+  return splitTop(text, ';').map((item) => item.trim()).filter((item) => item !== '');
 }
 
-export function comma_list(text: string | undefined): string[] {
+export function commaList(text: string | undefined): string[] {
   if (text === undefined) return [];
   return text.split(/\s*,\s*/).map((item) => item.trim()).filter((item) => item !== '');
 }
@@ -73,7 +73,7 @@ export interface ItemOptions {
 // An item's body and option words: after a bar between blanks (or a blank
 // and a bar at the end) every word is an option; otherwise the first word
 // always belongs to the body and later option words are taken out.
-export function item_options(item: string): ItemOptions {
+export function itemOptions(item: string): ItemOptions {
   const bar = item.search(/ \|( |$)/);
   if (bar >= 0) {
     return { body: item.slice(0, bar).trim(), options: item.slice(bar + 2).trim().split(/\s+/).filter((w) => w !== '') };
@@ -82,7 +82,7 @@ export function item_options(item: string): ItemOptions {
   const options: string[] = [];
   // Words are split at blanks outside «…» and brackets, so that the first
   // «…» text of the item stays whole.
-  const pieces = split_top(item.trim(), ' ').filter((w) => w !== '');
+  const pieces = splitTop(item.trim(), ' ').filter((w) => w !== '');
   pieces.forEach((piece, i) => {
     if (i > 0 && isOptionWord(piece)) options.push(piece);
     else words.push(piece);
@@ -90,14 +90,14 @@ export function item_options(item: string): ItemOptions {
   return { body: words.join(' '), options };
 }
 
-export function colour_of(options: readonly string[], fallback: string): string {
+export function colourOf(options: readonly string[], fallback: string): string {
   for (const option of options) if (option in COLOUR_WORDS) return COLOUR_WORDS[option];
   return fallback;
 }
 
-export const has_option = (options: readonly string[], ...words: string[]): boolean => options.some((o) => words.includes(o));
+export const hasOption = (options: readonly string[], ...words: string[]): boolean => options.some((o) => words.includes(o));
 
-export function end_mark(options: readonly string[], end: 'inicio' | 'fim'): string | null {
+export function endMark(options: readonly string[], end: 'inicio' | 'fim'): string | null {
   const found = options.find((o) => o.startsWith(`${end}-`));
   return found === undefined ? null : found.slice(end.length + 1);
 }
@@ -170,7 +170,7 @@ function plain_number_text(text: string): string {
 
 // A number written in a field: sums of products with √ and π, a decimal
 // comma, "−" and "×"; nothing when the text is not wholly a finite number.
-export function read_figure_number(text: string | undefined): number | null {
+export function readFigureNumber(text: string | undefined): number | null {
   if (text === undefined) return null;
   let written = plain_number_text(text);
   if (written === '') return null;
@@ -183,32 +183,32 @@ export function read_figure_number(text: string | undefined): number | null {
   return Number.isFinite(v) ? v : null;
 }
 
-export function number_or(text: string | undefined, fallback: number): number {
-  return read_figure_number(text) ?? fallback;
+export function numberOr(text: string | undefined, fallback: number): number {
+  return readFigureNumber(text) ?? fallback;
 }
 
-export function integer_or(text: string | undefined, fallback: number, min = -Infinity, max = Infinity): number {
-  const v = read_figure_number(text?.replace(/\s+/g, ''));
+export function integerOr(text: string | undefined, fallback: number, min = -Infinity, max = Infinity): number {
+  const v = readFigureNumber(text?.replace(/\s+/g, ''));
   const n = v === null ? fallback : Math.round(v);
   return Math.min(max, Math.max(min, n));
 }
 
 // A value as code writes it: a bounded number of decimals, trailing zeros
 // dropped, a point for the decimal mark.
-export function fixed_text(v: number, places: number): string {
+export function fixedText(v: number, places: number): string {
   if (Math.abs(v) < 1e-12) return '0';
   let text = v.toFixed(places);
   if (text.includes('.')) text = text.replace(/0+$/, '').replace(/\.$/, '');
   return text === '-0' ? '0' : text;
 }
 
-export const plain_value = (v: number): string => fixed_text(v, 10);
-export const substituted_value = (v: number): string => `(${fixed_text(v, 12)})`;
+export const plainValue = (v: number): string => fixedText(v, 10);
+export const substitutedValue = (v: number): string => `(${fixedText(v, 12)})`;
 
 // A number as a reader sees it: rounded to the places asked, a decimal
 // comma, "−", and the whole part grouped by threes from five digits on.
-export function display_number(v: number, places = 2, group = ' '): string {
-  const text = fixed_text(v, places);
+export function displayNumber(v: number, places = 2, group = ' '): string {
+  const text = fixedText(v, places);
   const negative = text.startsWith('-');
   const [whole, fraction] = (negative ? text.slice(1) : text).split('.');
   const grouped = whole.length >= 5 ? whole.replace(/\B(?=(\d{3})+(?!\d))/g, group) : whole;
@@ -224,7 +224,7 @@ export interface Pair {
 
 // The two coordinates of a pair's inside: split at the first top-level comma
 // followed by a blank, else at the first top-level comma.
-export function pair_parts(inside: string): Pair | null {
+export function pairParts(inside: string): Pair | null {
   let at = -1;
   let depth = 0;
   let first = -1;
@@ -247,7 +247,7 @@ export function pair_parts(inside: string): Pair | null {
 
 // The top-level bracket groups of a text: where each starts and ends and
 // the text inside.
-export function bracket_groups(text: string): { start: number; end: number; inside: string }[] {
+export function bracketGroups(text: string): { start: number; end: number; inside: string }[] {
   const groups: { start: number; end: number; inside: string }[] = [];
   let depth = 0;
   let start = -1;
@@ -279,16 +279,16 @@ export interface NamedPointText {
 }
 
 // The named points of a text ("A(0, 0)", "P1(2, 3)").
-export function named_points(text: string): NamedPointText[] {
+export function namedPoints(text: string): NamedPointText[] {
   const found: NamedPointText[] = [];
-  const groups = bracket_groups(text);
+  const groups = bracketGroups(text);
   for (const match of text.matchAll(NAMED_POINT)) {
     const open = (match.index ?? 0) + match[0].length - 1;
     const before = text[(match.index ?? 0) - 1];
     if (before !== undefined && /[\p{L}\p{N}_]/u.test(before)) continue;
     const group = groups.find((g) => g.start === open);
     if (group === undefined) continue;
-    const pair = pair_parts(group.inside);
+    const pair = pairParts(group.inside);
     if (pair === null) continue;
     found.push({ name: match[1], pair, start: match.index ?? 0, end: group.end });
   }
@@ -296,12 +296,12 @@ export function named_points(text: string): NamedPointText[] {
 }
 
 // The «…» texts of an item.
-export function quoted_texts(text: string): string[] {
+export function quotedTexts(text: string): string[] {
   return [...text.matchAll(/«([^»]*)»/g)].map((m) => m[1]);
 }
 
 // A point name as shown: a trailing digit as a subscript, a prime as "′".
-export function point_label_parts(name: string): { base: string; sub: string } {
+export function pointLabelParts(name: string): { base: string; sub: string } {
   const m = /^(.*?)_?(\d+)$/.exec(name);
   const prime = (s: string) => s.replace(/'/g, '′');
   return m ? { base: prime(m[1]), sub: m[2] } : { base: prime(name), sub: '' };

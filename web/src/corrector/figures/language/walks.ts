@@ -9,7 +9,7 @@ export const MAX_GAME_STEPS = 1_000;
 export const MAX_WALK_RESULTS = 200;
 
 // mulberry32, its 32-bit state started from the seed.
-export function walk_generator(seed: number): () => number {
+export function walkGenerator(seed: number): () => number {
   const start = (BigInt(Math.trunc(seed)) * 2654435761n + 2654435769n) & 0xffffffffn;
   let state = Number(start) | 0;
   return () => {
@@ -39,14 +39,14 @@ interface LineWalk {
 }
 
 function line_walk(seed: number, steps: number): LineWalk {
-  const draw = walk_generator(seed);
+  const draw = walkGenerator(seed);
   const positions = new Int32Array(steps + 1);
   for (let i = 1; i <= steps; i += 1) positions[i] = positions[i - 1] + (draw() < 0.5 ? 1 : -1);
   return { positions };
 }
 
 function space_walk(seed: number, steps: number, d: number): Int32Array[] {
-  const draw = walk_generator(seed * 104729 + d);
+  const draw = walkGenerator(seed * 104729 + d);
   const coords: Int32Array[] = [];
   let now = new Int32Array(d);
   coords.push(now);
@@ -137,7 +137,7 @@ function games(s: number, count: number, n: number): { games: number; steps: num
     games: g,
     steps,
     walks: (visit) => {
-      const draw = walk_generator(s * 7919 + 17);
+      const draw = walkGenerator(s * 7919 + 17);
       const positions = new Int32Array(steps + 1);
       for (let game = 0; game < g; game += 1) {
         for (let i = 1; i <= steps; i += 1) positions[i] = positions[i - 1] + (draw() < 0.5 ? 1 : -1);
@@ -186,7 +186,7 @@ const LIST_CALLS: ReadonlySet<string> = new Set(WALK_LIST_CALLS);
 export const isWalkListCall = (name: string): boolean => LIST_CALLS.has(name);
 
 // A walk call of numbers: a number, a text for the lists, or nothing.
-export function walk_call(name: string, args: number[]): number | string | null {
+export function walkCall(name: string, args: number[]): number | string | null {
   if (!finite(...args)) return null;
   const [s, n, third, fourth] = args;
   if (s === undefined || n === undefined) return null;
@@ -218,6 +218,6 @@ export function walk_call(name: string, args: number[]): number | string | null 
   }
 }
 
-export function forget_walks_for_tests(): void {
+export function forgetWalksForTests(): void {
   results.clear();
 }

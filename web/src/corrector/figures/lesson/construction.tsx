@@ -1,9 +1,9 @@
 // Ruler-and-compass constructions: points, segments, lines, circles, their
 // intersections, triangles and angle marks, made step by step.
 import type { ReactNode } from 'react';
-import { comma_list, read_figure_number } from '../language';
+import { commaList, readFigureNumber } from '../language';
 import { PointName, type Pt, FIGURE, swatch } from '../drawings/common';
-import { read_drawing_points } from '../drawings/drawing';
+import { readDrawingPoints } from '../drawings/drawing';
 import type { LessonKind } from './picture';
 
 const BOX = 300;
@@ -96,13 +96,13 @@ function choose(found: Pt[], chooser: Chooser | null): Pt | null {
 }
 
 // Runs the steps in order; a step that cannot be made is skipped.
-export function run_construction(pontos: string | undefined, passos: string | undefined): Construction {
-  const points = read_drawing_points(pontos);
+export function runConstruction(pontos: string | undefined, passos: string | undefined): Construction {
+  const points = readDrawingPoints(pontos);
   const made: Construction = { points, segments: [], lines: [], circles: [], triangles: [], angles: [] };
   // Curves by the names steps refer to them with: "AB" for a segment or
   // line through A and B, the centre's name for a circle.
   const curves = new Map<string, Curve>();
-  const steps = comma_list(passos).slice(0, MAX_CONSTRUCTION_STEPS);
+  const steps = commaList(passos).slice(0, MAX_CONSTRUCTION_STEPS);
   const point = (name: string) => points.get(name);
   for (let i = 0; i < steps.length; i += 1) {
     const step = steps[i];
@@ -125,7 +125,7 @@ export function run_construction(pontos: string | undefined, passos: string | un
       if (through.length === 2 && through.join('') === cm[2].replace(/\s+/g, '')) {
         const [p, q] = [point(through[0]), point(through[1])];
         if (p !== undefined && q !== undefined) r = Math.hypot(p.x - q.x, p.y - q.y);
-      } else r = read_figure_number(cm[2]);
+      } else r = readFigureNumber(cm[2]);
       if (r === null || !(r > 0)) continue;
       made.circles.push({ centre, r });
       curves.set(cm[1], { kind: 'circulo', centre, r });
@@ -151,7 +151,7 @@ export function run_construction(pontos: string | undefined, passos: string | un
 }
 
 export const construcao: LessonKind = (campos, words) => {
-  const made = run_construction(campos.pontos, campos.passos);
+  const made = runConstruction(campos.pontos, campos.passos);
   if (made.points.size === 0) return null;
   const all = [...made.points.values()];
   const xs = [...all.map((p) => p.x), ...made.circles.flatMap((c) => [c.centre.x - c.r, c.centre.x + c.r])];

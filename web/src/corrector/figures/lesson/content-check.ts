@@ -1,32 +1,32 @@
 // The build's check of a lesson's data figure: a kind the renderer draws,
 // fields that are texts, each one a field its kind reads and readable by
 // its rule, so that no figure silently falls back to its defaults.
-import { compile_typed } from '../../../notation/evaluate';
-import { comma_list, named_points, read_figure_number } from '../language/text';
-import { element_list, lesson_functions, read_jump, read_number_field } from './fields';
-import { read_formula } from './truth';
+import { compileTyped } from '../../../notation/evaluate';
+import { commaList, namedPoints, readFigureNumber } from '../language/text';
+import { elementList, lessonFunctions, readJump, readNumberField } from './fields';
+import { readFormula } from './truth';
 
 type Rule = (text: string) => boolean;
 
-const integer: Rule = (t) => read_figure_number(t.replace(/\s+/g, '')) !== null;
-const number: Rule = (t) => read_number_field(t) !== null;
-const value: Rule = (t) => read_figure_number(t) !== null;
+const integer: Rule = (t) => readFigureNumber(t.replace(/\s+/g, '')) !== null;
+const number: Rule = (t) => readNumberField(t) !== null;
+const value: Rule = (t) => readFigureNumber(t) !== null;
 const text: Rule = () => true;
-const integers: Rule = (t) => comma_list(t).length > 0 && comma_list(t).every(integer);
-const numbers: Rule = (t) => comma_list(t).length > 0 && comma_list(t).every(value);
-const elements: Rule = (t) => element_list(t).length > 0;
-const words = (...allowed: string[]): Rule => (t) => comma_list(t).length > 0 && comma_list(t).every((w) => allowed.includes(w));
+const integers: Rule = (t) => commaList(t).length > 0 && commaList(t).every(integer);
+const numbers: Rule = (t) => commaList(t).length > 0 && commaList(t).every(value);
+const elements: Rule = (t) => elementList(t).length > 0;
+const words = (...allowed: string[]): Rule => (t) => commaList(t).length > 0 && commaList(t).every((w) => allowed.includes(w));
 const word = (...allowed: string[]): Rule => (t) => allowed.includes(t.trim());
 const points: Rule = (t) => {
-  const found = named_points(t);
-  return found.length > 0 && found.every((p) => read_figure_number(p.pair.x) !== null && read_figure_number(p.pair.y) !== null);
+  const found = namedPoints(t);
+  return found.length > 0 && found.every((p) => readFigureNumber(p.pair.x) !== null && readFigureNumber(p.pair.y) !== null);
 };
-const functions: Rule = (t) => lesson_functions(t).length > 0 && lesson_functions(t).every((f) => compile_typed(f) !== null);
-const formula: Rule = (t) => read_formula(t) !== null;
-const jump: Rule = (t) => read_jump(t) !== null;
-const weights: Rule = (t) => comma_list(t).every((item) => read_figure_number(/^(.+?):\s*(.+)$/.exec(item)?.[2] ?? item) !== null);
+const functions: Rule = (t) => lessonFunctions(t).length > 0 && lessonFunctions(t).every((f) => compileTyped(f) !== null);
+const formula: Rule = (t) => readFormula(t) !== null;
+const jump: Rule = (t) => readJump(t) !== null;
+const weights: Rule = (t) => commaList(t).every((item) => readFigureNumber(/^(.+?):\s*(.+)$/.exec(item)?.[2] ?? item) !== null);
 const STEP_WORDS = ['segmento', 'reta', 'circulo', 'ponto', 'triangulo', 'angulo', 'acima', 'abaixo', 'esquerda', 'direita'];
-const steps: Rule = (t) => comma_list(t).length > 0 && comma_list(t).every((s) => STEP_WORDS.includes(s.split(/\s+/)[0]));
+const steps: Rule = (t) => commaList(t).length > 0 && commaList(t).every((s) => STEP_WORDS.includes(s.split(/\s+/)[0]));
 
 // The fields each kind reads, with the rule its text must satisfy.
 export const LESSON_FIGURE_FIELDS: Readonly<Record<string, Readonly<Record<string, Rule>>>> = {
@@ -52,7 +52,7 @@ export const LESSON_FIGURE_FIELDS: Readonly<Record<string, Readonly<Record<strin
   cubo: { aresta: integer },
   potencia: { coeficiente: text, base: text, expoente: text },
   construcao: { pontos: points, passos: steps },
-  triangulo: { lados: (t) => comma_list(t).length === 3 && numbers(t), mostra: words('angulos', 'angulo-reto') },
+  triangulo: { lados: (t) => commaList(t).length === 3 && numbers(t), mostra: words('angulos', 'angulo-reto') },
   referencial: { de: value, ate: value, pontos: points },
   sombras: { altura: number, sombra: number, outra: number },
   pitagoras: { a: number, b: number },
@@ -66,12 +66,12 @@ export const LESSON_FIGURE_FIELDS: Readonly<Record<string, Readonly<Record<strin
   grafico: { funcao: functions, de: value, ate: value },
   radiano: { raio: text },
   'esfera-no-cilindro': { raio: text },
-  'tabela-de-dupla-entrada': { linhas: (t) => comma_list(t).length > 0, colunas: (t) => comma_list(t).length > 0, operacao: word('soma', 'produto', 'par'), marca: text },
+  'tabela-de-dupla-entrada': { linhas: (t) => commaList(t).length > 0, colunas: (t) => commaList(t).length > 0, operacao: word('soma', 'produto', 'par'), marca: text },
   'tabela-de-verdade': { formula },
 };
 
 // The faults of one data figure block ({kind, campos}), in the build's words.
-export function check_data_figure(figure: unknown): string[] {
+export function checkDataFigure(figure: unknown): string[] {
   if (typeof figure !== 'object' || figure === null) return ['the data figure is not an object'];
   const { kind, campos } = figure as { kind?: unknown; campos?: unknown };
   if (typeof kind !== 'string' || !Object.prototype.hasOwnProperty.call(LESSON_FIGURE_FIELDS, kind)) return [`the data figure kind ${JSON.stringify(kind)} is not one the lessons draw`];

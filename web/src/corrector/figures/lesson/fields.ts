@@ -1,6 +1,6 @@
 // The reading rules of the lesson figures' fields, shared by the drawings
 // and the build's content check.
-import { comma_list, integer_or, read_figure_number, split_top } from '../language/text';
+import { commaList, integerOr, readFigureNumber, splitTop } from '../language/text';
 
 export type Fields = Readonly<Record<string, string>>;
 
@@ -9,16 +9,16 @@ export const MAX_ANONYMOUS_DOTS = 60;
 
 // An integer: blanks removed, read as a number and rounded, clamped to its
 // range; its default when unreadable.
-export const integer_field = integer_or;
+export const integerField = integerOr;
 
 // A number of the geometry kinds: π is left out before reading.
-export function number_field(text: string | undefined, fallback: number): number {
-  return read_number_field(text) ?? fallback;
+export function numberField(text: string | undefined, fallback: number): number {
+  return readNumberField(text) ?? fallback;
 }
 
-export function read_number_field(text: string | undefined): number | null {
+export function readNumberField(text: string | undefined): number | null {
   if (text === undefined) return null;
-  return read_figure_number(text.replace(/π/g, ''));
+  return readFigureNumber(text.replace(/π/g, ''));
 }
 
 export interface Element {
@@ -29,8 +29,8 @@ export interface Element {
 
 // A list of elements: a comma list, or a whole number standing for that
 // many anonymous dots.
-export function element_list(text: string | undefined, set = ''): Element[] {
-  const items = comma_list(text);
+export function elementList(text: string | undefined, set = ''): Element[] {
+  const items = commaList(text);
   if (items.length === 1 && /^\d+$/.test(items[0])) {
     const n = Math.min(MAX_ANONYMOUS_DOTS, Number(items[0]));
     return Array.from({ length: n }, (_, i) => ({ name: `•${set}${i}`, dot: true }));
@@ -39,21 +39,21 @@ export function element_list(text: string | undefined, set = ''): Element[] {
 }
 
 // A jump "a → b" (or "a -> b").
-export function read_jump(text: string | undefined): [number, number] | null {
+export function readJump(text: string | undefined): [number, number] | null {
   if (text === undefined) return null;
   const parts = text.split(/→|->/);
   if (parts.length !== 2) return null;
-  const a = read_figure_number(parts[0]);
-  const b = read_figure_number(parts[1]);
+  const a = readFigureNumber(parts[0]);
+  const b = readFigureNumber(parts[1]);
   return a === null || b === null ? null : [a, b];
 }
 
 // The functions of a lesson graph: split at top-level commas, a comma
 // between two digits being a decimal comma; an optional "y =" dropped.
-export function lesson_functions(text: string | undefined): string[] {
+export function lessonFunctions(text: string | undefined): string[] {
   if (text === undefined) return [];
   const items: string[] = [];
-  for (const piece of split_top(text, ',')) {
+  for (const piece of splitTop(text, ',')) {
     const last = items.length - 1;
     if (last >= 0 && /\d$/.test(items[last]) && /^\d/.test(piece)) items[last] = `${items[last]},${piece}`;
     else items.push(piece);
@@ -71,4 +71,4 @@ export function shown(v: number, places = 2): string {
 
 // A number inside mathematics: the decimal comma braced so that it is not
 // read as punctuation, a plain minus that the typesetting spaces itself.
-export const math_number = (v: number, places = 2): string => shown(v, places).replace(',', '{,}').replace('−', '-');
+export const mathNumber = (v: number, places = 2): string => shown(v, places).replace(',', '{,}').replace('−', '-');

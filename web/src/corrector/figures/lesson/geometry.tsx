@@ -1,9 +1,9 @@
 // Right triangles, circles, shadows, polygons in circles, conic sections,
 // Eratosthenes' measurement, figures on spheres and the golden rectangle.
 import type { ReactNode } from 'react';
-import { comma_list, read_figure_number } from '../language';
+import { commaList, readFigureNumber } from '../language';
 import { ArrowHead, PointName, type Pt, FIGURE, swatch } from '../drawings/common';
-import { integer_field, math_number, number_field, shown } from './fields';
+import { integerField, mathNumber, numberField, shown } from './fields';
 import type { LessonKind, LessonPicture } from './picture';
 
 const MARGIN = 26;
@@ -20,7 +20,7 @@ const rad = (d: number) => (d * Math.PI) / 180;
 
 // The vertices of a triangle with sides a = BC, b = CA, c = AB: B at the
 // origin, C on the x axis; null when the sides do not make a triangle.
-export function triangle_vertices(a: number, b: number, c: number): { A: Pt; B: Pt; C: Pt } | null {
+export function triangleVertices(a: number, b: number, c: number): { A: Pt; B: Pt; C: Pt } | null {
   if (!(a > 0 && b > 0 && c > 0)) return null;
   if (a + b <= c + TRIANGLE_TOLERANCE || b + c <= a + TRIANGLE_TOLERANCE || a + c <= b + TRIANGLE_TOLERANCE) return null;
   const x = (a * a + c * c - b * b) / (2 * a);
@@ -29,7 +29,7 @@ export function triangle_vertices(a: number, b: number, c: number): { A: Pt; B: 
 }
 
 // The angle at a vertex, in degrees.
-export function angle_at(vertex: Pt, p: Pt, q: Pt): number {
+export function angleAt(vertex: Pt, p: Pt, q: Pt): number {
   const a = Math.atan2(p.y - vertex.y, p.x - vertex.x);
   const b = Math.atan2(q.y - vertex.y, q.x - vertex.x);
   let d = Math.abs(deg(a - b));
@@ -55,12 +55,12 @@ function fit(points: readonly Pt[], maxW: number, maxH: number, margin = MARGIN)
 }
 
 export const triangulo: LessonKind = (campos, words) => {
-  const sides = comma_list(campos.lados).map((t) => read_figure_number(t));
+  const sides = commaList(campos.lados).map((t) => readFigureNumber(t));
   if (sides.length !== 3 || sides.some((s) => s === null)) return null;
   const [a, b, c] = sides as number[];
-  const v = triangle_vertices(a, b, c);
+  const v = triangleVertices(a, b, c);
   if (v === null) return null;
-  const show = comma_list(campos.mostra);
+  const show = commaList(campos.mostra);
   const map = fit([v.A, v.B, v.C], 260, 180);
   const A = map.at(v.A);
   const B = map.at(v.B);
@@ -93,7 +93,7 @@ export const triangulo: LessonKind = (campos, words) => {
       const inside = { x: p.x + (centre.x - p.x) * 0.32, y: p.y + (centre.y - p.y) * 0.32 + 4 };
       parts.push(
         <text key={`a${name}`} data-angle={name} x={inside.x} y={inside.y} textAnchor="middle" fontSize={11} fill={swatch('laranja').text}>
-          {`${shown(angle_at(p, q, r), 1)}°`}
+          {`${shown(angleAt(p, q, r), 1)}°`}
         </text>,
       );
     }
@@ -101,7 +101,7 @@ export const triangulo: LessonKind = (campos, words) => {
   if (show.includes('angulo-reto')) {
     // The right angle is at the vertex opposite the longest side, when the
     // sides make one.
-    const found = vertices.find(([, p, q, r]) => Math.abs(angle_at(p, q, r) - 90) < 1e-6);
+    const found = vertices.find(([, p, q, r]) => Math.abs(angleAt(p, q, r) - 90) < 1e-6);
     if (found !== undefined) {
       const [name, p, q, r] = found;
       const unit = (t: Pt) => {
@@ -117,9 +117,9 @@ export const triangulo: LessonKind = (campos, words) => {
 };
 
 export const sombras: LessonKind = (campos, words) => {
-  const height = number_field(campos.altura, 2);
-  const shadow = number_field(campos.sombra, 3);
-  const other = number_field(campos.outra, 0);
+  const height = numberField(campos.altura, 2);
+  const shadow = numberField(campos.sombra, 3);
+  const other = numberField(campos.outra, 0);
   if (!(height > 0 && shadow > 0)) return null;
   const w = words.figureWords;
   const picture = (h: number | null, s: number): LessonPicture => {
@@ -164,8 +164,8 @@ function square_on(p: Pt, q: Pt, inside: Pt): Pt[] {
 const centre_of = (ps: readonly Pt[]): Pt => ({ x: ps.reduce((s, p) => s + p.x, 0) / ps.length, y: ps.reduce((s, p) => s + p.y, 0) / ps.length });
 
 export const pitagoras: LessonKind = (campos, words) => {
-  const a = number_field(campos.a, 3);
-  const b = number_field(campos.b, 4);
+  const a = numberField(campos.a, 3);
+  const b = numberField(campos.b, 4);
   if (!(a > 0 && b > 0)) return null;
   const c2 = a * a + b * b;
   const right = { x: 0, y: 0 };
@@ -183,7 +183,7 @@ export const pitagoras: LessonKind = (campos, words) => {
       width: map.width,
       height: map.height,
       label: words.figureWords.rightTriangle(shown(a), shown(b)),
-      caption: `$${math_number(a)}^2 + ${math_number(b)}^2 = ${math_number(c2)}$`,
+      caption: `$${mathNumber(a)}^2 + ${mathNumber(b)}^2 = ${mathNumber(c2)}$`,
       svg: (
         <>
           {squares.map((s, i) => {
@@ -204,8 +204,8 @@ export const pitagoras: LessonKind = (campos, words) => {
   ];
 };
 
-export const pitagoras_bhaskara: LessonKind = (campos, words) => {
-  const [a, b] = [number_field(campos.a, 3), number_field(campos.b, 4)].sort((x, y) => x - y);
+export const pitagorasBhaskara: LessonKind = (campos, words) => {
+  const [a, b] = [numberField(campos.a, 3), numberField(campos.b, 4)].sort((x, y) => x - y);
   if (!(a > 0 && b > 0)) return null;
   // One right triangle with legs b (along x) and a (along y), turned three
   // times by a quarter about the point that makes the hypotenuses close
@@ -222,13 +222,13 @@ export const pitagoras_bhaskara: LessonKind = (campos, words) => {
   const corners = triangles.map((t) => t[1]);
   const inner = triangles.map((t) => t[0]);
   const map = fit(corners, 200, 200, 14);
-  const pieces = `4 \\cdot \\frac{${math_number(a)} \\cdot ${math_number(b)}}{2} + (${math_number(b)} - ${math_number(a)})^2`;
+  const pieces = `4 \\cdot \\frac{${mathNumber(a)} \\cdot ${mathNumber(b)}}{2} + (${mathNumber(b)} - ${mathNumber(a)})^2`;
   return [
     {
       width: map.width,
       height: map.height,
       label: words.figureWords.squareOnHypotenuse(shown(a), shown(b)),
-      caption: `$c^2 = ${pieces} = ${math_number(a * a + b * b)}$`,
+      caption: `$c^2 = ${pieces} = ${mathNumber(a * a + b * b)}$`,
       svg: (
         <>
           {triangles.map((t, i) => (
@@ -246,11 +246,11 @@ const POLYGON_R = 52;
 
 // The bounds of π by the perimeters of the regular n-gons inside and around
 // a circle of diameter 1.
-export const polygon_bounds = (n: number): [number, number] => [n * Math.sin(Math.PI / n), n * Math.tan(Math.PI / n)];
+export const polygonBounds = (n: number): [number, number] => [n * Math.sin(Math.PI / n), n * Math.tan(Math.PI / n)];
 
-export const poligonos_no_circulo: LessonKind = (campos, words) => {
-  const counts = comma_list(campos.lados)
-    .map((t) => read_figure_number(t.replace(/\s+/g, '')))
+export const poligonosNoCirculo: LessonKind = (campos, words) => {
+  const counts = commaList(campos.lados)
+    .map((t) => readFigureNumber(t.replace(/\s+/g, '')))
     .filter((v): v is number => v !== null && Number.isFinite(v))
     .map((v) => Math.round(v))
     .filter((n) => n >= 3 && n <= MAX_POLYGON_SIDES)
@@ -263,7 +263,7 @@ export const poligonos_no_circulo: LessonKind = (campos, words) => {
     const around = POLYGON_R / Math.cos(Math.PI / n);
     const inside = Array.from({ length: n }, (_, k) => vertex(k, POLYGON_R));
     const outside = Array.from({ length: n }, (_, k) => vertex(k, around));
-    const [low, high] = polygon_bounds(n);
+    const [low, high] = polygonBounds(n);
     const four = (v: number) => v.toFixed(4).replace('.', '{,}');
     return {
       width: 140,
@@ -337,8 +337,8 @@ function cone_cut(conic: Conic): { plane: [Pt, Pt]; curve: ReactNode } {
   }
 }
 
-export const cone_cortado: LessonKind = (campos, words) => {
-  const cuts = comma_list(campos.cortes).filter((c): c is Conic => (CONICS as readonly string[]).includes(c)).slice(0, MAX_CONE_PICTURES);
+export const coneCortado: LessonKind = (campos, words) => {
+  const cuts = commaList(campos.cortes).filter((c): c is Conic => (CONICS as readonly string[]).includes(c)).slice(0, MAX_CONE_PICTURES);
   if (cuts.length === 0) return null;
   const w = words.figureWords;
   return cuts.map((conic) => {
@@ -367,7 +367,7 @@ export const cone_cortado: LessonKind = (campos, words) => {
 const MIN_DRAWN_EARTH_ANGLE = 24;
 
 export const eratostenes: LessonKind = (campos, words) => {
-  const angle = number_field(campos.angulo, 7.2);
+  const angle = numberField(campos.angulo, 7.2);
   if (!(angle > 0 && angle < 90)) return null;
   const drawn = rad(Math.max(MIN_DRAWN_EARTH_ANGLE, angle));
   const c = { x: 150, y: 170 };
@@ -406,8 +406,8 @@ export const eratostenes: LessonKind = (campos, words) => {
   ];
 };
 
-export const triangulo_na_esfera: LessonKind = (campos, words) => {
-  const given = comma_list(campos.angulos).map((t) => read_figure_number(t));
+export const trianguloNaEsfera: LessonKind = (campos, words) => {
+  const given = commaList(campos.angulos).map((t) => readFigureNumber(t));
   const angles = [0, 1, 2].map((i) => {
     const v = given[i];
     return v !== null && v !== undefined && v > 0 && v < 360 ? v : 90;
@@ -426,13 +426,13 @@ export const triangulo_na_esfera: LessonKind = (campos, words) => {
   const meridian = (p: Pt) => `M ${pole.x} ${pole.y} Q ${p.x + (p.x - c.x) * 0.25} ${(pole.y + p.y) / 2 - 10} ${p.x} ${p.y}`;
   const steps = 24;
   const along = Array.from({ length: steps + 1 }, (_, k) => eq(t0 + ((t1 - t0) * k) / steps));
-  const sumText = math_number(sum, 1);
+  const sumText = mathNumber(sum, 1);
   return [
     {
       width: 220,
       height: 220,
       label: words.figureWords.sphericalTriangle(words.listed(angles.map((a) => `${shown(a, 1)}°`))),
-      caption: `$${angles.map((a) => `${math_number(a, 1)}^\\circ`).join(' + ')} = ${sumText}^\\circ$`,
+      caption: `$${angles.map((a) => `${mathNumber(a, 1)}^\\circ`).join(' + ')} = ${sumText}^\\circ$`,
       svg: (
         <>
           <circle cx={c.x} cy={c.y} r={R} fill={swatch('ciano').fill} stroke={swatch('ciano').text} strokeWidth={1.6} />
@@ -449,8 +449,8 @@ export const triangulo_na_esfera: LessonKind = (campos, words) => {
 
 export const GOLDEN_RATIO = (1 + Math.sqrt(5)) / 2;
 
-export const retangulo_de_ouro: LessonKind = (campos, words) => {
-  const cuts = integer_field(campos.cortes, 4, 1, MAX_GOLDEN_CUTS);
+export const retanguloDeOuro: LessonKind = (campos, words) => {
+  const cuts = integerField(campos.cortes, 4, 1, MAX_GOLDEN_CUTS);
   const W = 280;
   const H = W / GOLDEN_RATIO;
   const o = 6;
@@ -496,13 +496,13 @@ export const retangulo_de_ouro: LessonKind = (campos, words) => {
 export const MAX_UNIT_CIRCLE_DEGREES = 3600;
 
 // An angle in degrees, or a multiple of π (then in radians).
-export function read_angle(text: string | undefined, fallback: number): { degrees: number; written: string } {
+export function readAngle(text: string | undefined, fallback: number): { degrees: number; written: string } {
   const t = text?.trim() ?? '';
   if (t.includes('π')) {
-    const v = read_figure_number(t);
+    const v = readFigureNumber(t);
     if (v !== null && Math.abs(deg(v)) <= MAX_UNIT_CIRCLE_DEGREES) return { degrees: deg(v), written: t.replace(/\s+/g, '') };
   } else {
-    const v = read_figure_number(t);
+    const v = readFigureNumber(t);
     if (v !== null && Math.abs(v) <= MAX_UNIT_CIRCLE_DEGREES) return { degrees: v, written: `${shown(v, 4)}°` };
   }
   return { degrees: fallback, written: `${fallback}°` };
@@ -521,20 +521,20 @@ const EXACT: Record<string, string> = {
   [String(-Math.round((Math.sqrt(3) / 2) * 1e6) / 1e6)]: '-\\frac{\\sqrt{3}}{2}',
 };
 
-export function trig_value(v: number, degrees: number): string {
+export function trigValue(v: number, degrees: number): string {
   const exact = Math.abs(degrees / 30 - Math.round(degrees / 30)) < 1e-9 || Math.abs(degrees / 45 - Math.round(degrees / 45)) < 1e-9;
   if (exact) {
     const key = String(Math.round(v * 1e6) / 1e6 + 0);
     const found = EXACT[key === '-0' ? '0' : key];
     if (found !== undefined) return found;
   }
-  return math_number(v, 3);
+  return mathNumber(v, 3);
 }
 
 const UNIT_R = 100;
 
-export const circulo_trigonometrico: LessonKind = (campos, words) => {
-  const { degrees, written } = read_angle(campos.angulo, 30);
+export const circuloTrigonometrico: LessonKind = (campos, words) => {
+  const { degrees, written } = readAngle(campos.angulo, 30);
   const t = rad(degrees);
   const c = { x: 130, y: 125 };
   const cos = Math.cos(t);
@@ -549,7 +549,7 @@ export const circulo_trigonometrico: LessonKind = (campos, words) => {
       width: 260,
       height: 250,
       label: words.figureWords.unitCircle(written),
-      caption: `$\\cos ${angleLatex} = ${trig_value(cos, degrees)},\\quad \\operatorname{sen} ${angleLatex} = ${trig_value(sin, degrees)}$`,
+      caption: `$\\cos ${angleLatex} = ${trigValue(cos, degrees)},\\quad \\operatorname{sen} ${angleLatex} = ${trigValue(sin, degrees)}$`,
       svg: (
         <>
           <line x1={c.x - UNIT_R - 14} y1={c.y} x2={c.x + UNIT_R + 10} y2={c.y} stroke={FIGURE.line} />
@@ -600,16 +600,16 @@ export const radiano: LessonKind = (campos, words) => {
 
 // The radius in the ratio of volumes: in parentheses when longer than one
 // letter, left out when it is "1".
-export function radius_power(radius: string): string {
+export function radiusPower(radius: string): string {
   if (radius === '1') return '';
   return radius.length > 1 ? `(${radius})^3` : `${radius}^3`;
 }
 
-export const esfera_no_cilindro: LessonKind = (campos, words) => {
+export const esferaNoCilindro: LessonKind = (campos, words) => {
   const radius = (campos.raio?.trim() || 'r').replace(/[{}\\$]/g, '');
   const r = 60;
   const c = { x: 90, y: 90 };
-  const cube = radius_power(radius);
+  const cube = radiusPower(radius);
   return [
     {
       width: 180,
@@ -637,14 +637,14 @@ export const GEOMETRY_KINDS: Readonly<Record<string, LessonKind>> = {
   triangulo,
   sombras,
   pitagoras,
-  'pitagoras-bhaskara': pitagoras_bhaskara,
-  'poligonos-no-circulo': poligonos_no_circulo,
+  'pitagoras-bhaskara': pitagorasBhaskara,
+  'poligonos-no-circulo': poligonosNoCirculo,
   circulo,
-  'cone-cortado': cone_cortado,
+  'cone-cortado': coneCortado,
   eratostenes,
-  'triangulo-na-esfera': triangulo_na_esfera,
-  'retangulo-de-ouro': retangulo_de_ouro,
-  'circulo-trigonometrico': circulo_trigonometrico,
+  'triangulo-na-esfera': trianguloNaEsfera,
+  'retangulo-de-ouro': retanguloDeOuro,
+  'circulo-trigonometrico': circuloTrigonometrico,
   radiano,
-  'esfera-no-cilindro': esfera_no_cilindro,
+  'esfera-no-cilindro': esferaNoCilindro,
 };

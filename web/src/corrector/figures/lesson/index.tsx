@@ -3,7 +3,7 @@
 import words, { type CorrectorWords } from '../../../texts/corrector-words';
 import { construcao } from './construction';
 import { GEOMETRY_KINDS } from './geometry';
-import { lesson_graph } from './lesson-graph';
+import { lessonGraph } from './lesson-graph';
 import { NUMBER_KINDS } from './numbers';
 import type { Fields } from './fields';
 import { LessonPictures, type LessonKind, type LessonPicture } from './picture';
@@ -19,14 +19,14 @@ export const LESSON_KINDS: Readonly<Record<string, LessonKind>> = {
   ...GEOMETRY_KINDS,
   ...TABLE_KINDS,
   construcao,
-  grafico: lesson_graph,
+  grafico: lessonGraph,
 };
 
 export const LESSON_FIGURE_KINDS: readonly string[] = Object.keys(LESSON_KINDS);
 
 // The pictures of a lesson figure, or null when the kind is unknown or the
 // fields give nothing to draw.
-export function lesson_pictures(kind: string, campos: Fields, w: CorrectorWords = words): LessonPicture[] | null {
+export function lessonPictures(kind: string, campos: Fields, w: CorrectorWords = words): LessonPicture[] | null {
   const drawn = Object.prototype.hasOwnProperty.call(LESSON_KINDS, kind) ? LESSON_KINDS[kind] : undefined;
   if (drawn === undefined) return null;
   const pictures = drawn(campos, w);
@@ -34,6 +34,6 @@ export function lesson_pictures(kind: string, campos: Fields, w: CorrectorWords 
 }
 
 export function LessonFigure({ kind, campos }: { kind: string; campos: Fields }) {
-  const pictures = lesson_pictures(kind, campos);
+  const pictures = lessonPictures(kind, campos);
   return pictures === null ? null : <LessonPictures kind={kind} pictures={pictures} />;
 }

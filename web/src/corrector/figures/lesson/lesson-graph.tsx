@@ -1,11 +1,11 @@
 // The lesson graph: functions of x in typed notation, sampled over their
 // interval, with a range that leaves out the far values near asymptotes.
 import type { ReactNode } from 'react';
-import { compile_typed } from '../../../notation/evaluate';
+import { compileTyped } from '../../../notation/evaluate';
 import { typedToLatex } from '../../../notation';
-import { read_figure_number } from '../language';
-import { swatch, tick_step, multiples, FIGURE } from '../drawings/common';
-import { lesson_functions, shown } from './fields';
+import { readFigureNumber } from '../language';
+import { swatch, tickStep, multiples, FIGURE } from '../drawings/common';
+import { lessonFunctions, shown } from './fields';
 import type { LessonKind } from './picture';
 
 export const LESSON_GRAPH_SAMPLES = 601;
@@ -35,7 +35,7 @@ const quantile = (sorted: readonly number[], q: number): number => {
 // The y range of all values: narrowed to the quartiles when a few far
 // values would flatten the rest, widened when empty, taken to 0 when 0 is
 // close, then padded.
-export function lesson_y_range(values: readonly number[]): [number, number] {
+export function lessonYRange(values: readonly number[]): [number, number] {
   if (values.length === 0) return [-1, 1];
   const sorted = [...values].sort((a, b) => a - b);
   let lo = sorted[0];
@@ -61,7 +61,7 @@ export function lesson_y_range(values: readonly number[]): [number, number] {
 }
 
 // Labels of multiples of π/2: "π/2", "π", "3π/2", "−π"…
-export function pi_label(k: number): string {
+export function piLabel(k: number): string {
   if (k === 0) return '0';
   const sign = k < 0 ? '−' : '';
   const n = Math.abs(k);
@@ -71,7 +71,7 @@ export function pi_label(k: number): string {
 
 // The pieces of a sampled curve and the x of the asymptotes found between
 // samples.
-export function curve_pieces(xs: readonly number[], ys: readonly (number | null)[], lo: number, hi: number): { pieces: { x: number; y: number }[][]; asymptotes: number[] } {
+export function curvePieces(xs: readonly number[], ys: readonly (number | null)[], lo: number, hi: number): { pieces: { x: number; y: number }[][]; asymptotes: number[] } {
   const range = hi - lo;
   const outside = (v: number) => v < lo || v > hi;
   const pieces: { x: number; y: number }[][] = [];
@@ -101,12 +101,12 @@ export function curve_pieces(xs: readonly number[], ys: readonly (number | null)
   return { pieces, asymptotes };
 }
 
-export const lesson_graph: LessonKind = (campos, words) => {
-  let from = read_figure_number(campos.de) ?? -2 * Math.PI;
-  let to = read_figure_number(campos.ate) ?? 2 * Math.PI;
+export const lessonGraph: LessonKind = (campos, words) => {
+  let from = readFigureNumber(campos.de) ?? -2 * Math.PI;
+  let to = readFigureNumber(campos.ate) ?? 2 * Math.PI;
   if (!(to > from)) [from, to] = [-2 * Math.PI, 2 * Math.PI];
-  const texts = lesson_functions(campos.funcao).slice(0, MAX_LESSON_GRAPH_FUNCTIONS);
-  const functions = texts.map((text) => ({ text, fn: compile_typed(text) })).filter((f): f is { text: string; fn: NonNullable<ReturnType<typeof compile_typed>> } => f.fn !== null);
+  const texts = lessonFunctions(campos.funcao).slice(0, MAX_LESSON_GRAPH_FUNCTIONS);
+  const functions = texts.map((text) => ({ text, fn: compileTyped(text) })).filter((f): f is { text: string; fn: NonNullable<ReturnType<typeof compileTyped>> } => f.fn !== null);
   if (functions.length === 0) return null;
   const xs = Array.from({ length: LESSON_GRAPH_SAMPLES }, (_, i) => from + ((to - from) * i) / (LESSON_GRAPH_SAMPLES - 1));
   const samples = functions.map((f) =>
@@ -117,7 +117,7 @@ export const lesson_graph: LessonKind = (campos, words) => {
   );
   const values = samples.flat().filter((v): v is number => v !== null);
   if (values.length === 0) return null;
-  const [lo, hi] = lesson_y_range(values);
+  const [lo, hi] = lessonYRange(values);
   const X = (x: number) => PLOT.left + ((x - from) / (to - from)) * (PLOT.right - PLOT.left);
   const Y = (y: number) => PLOT.bottom - ((y - lo) / (hi - lo)) * (PLOT.bottom - PLOT.top);
   const far = (y: number) => Math.min(hi + (hi - lo) * 3, Math.max(lo - (hi - lo) * 3, y));
@@ -128,12 +128,12 @@ export const lesson_graph: LessonKind = (campos, words) => {
     const every = to - from > DENSE_PI_RANGE ? 2 : 1;
     for (const v of multiples(from, to, Math.PI / 2)) {
       const k = Math.round(v / (Math.PI / 2));
-      if (k !== 0 && k % every === 0) xTicks.push({ v, text: pi_label(k) });
+      if (k !== 0 && k % every === 0) xTicks.push({ v, text: piLabel(k) });
     }
   } else {
-    for (const v of multiples(from, to, tick_step((to - from) / 6))) if (Math.abs(v) > 1e-12) xTicks.push({ v, text: shown(v) });
+    for (const v of multiples(from, to, tickStep((to - from) / 6))) if (Math.abs(v) > 1e-12) xTicks.push({ v, text: shown(v) });
   }
-  const yTicks = multiples(lo, hi, tick_step((hi - lo) / 5)).filter((v) => Math.abs(v) > 1e-12);
+  const yTicks = multiples(lo, hi, tickStep((hi - lo) / 5)).filter((v) => Math.abs(v) > 1e-12);
   const axisY = lo <= 0 && hi >= 0 ? Y(0) : PLOT.bottom;
   const axisX = from <= 0 && to >= 0 ? X(0) : PLOT.left;
   const clip = `cx-lesson-graph-${Math.round(from * 1000)}-${Math.round(to * 1000)}`;
@@ -170,7 +170,7 @@ export const lesson_graph: LessonKind = (campos, words) => {
   samples.forEach((ys, f) => {
     const name = COLOURS[f % COLOURS.length];
     const colour = swatch(name).stroke;
-    const { pieces, asymptotes } = curve_pieces(xs, ys, lo, hi);
+    const { pieces, asymptotes } = curvePieces(xs, ys, lo, hi);
     asymptotes.forEach((x, i) => parts.push(<line key={`as${f}-${i}`} data-asymptote="" x1={X(x)} y1={PLOT.top} x2={X(x)} y2={PLOT.bottom} stroke={FIGURE.line} strokeDasharray="5 4" />));
     pieces.forEach((piece, i) =>
       parts.push(

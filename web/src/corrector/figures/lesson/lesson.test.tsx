@@ -3,17 +3,17 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, describe, expect, it } from 'vitest';
 import { correctorWordsFor, englishCorrectorWords } from '../../../texts/corrector-words';
 import { DataFigure } from '../drawings/DataFigure';
-import { LESSON_FIGURE_KINDS, lesson_pictures } from '.';
-import { check_data_figure, LESSON_FIGURE_FIELDS } from './content-check';
-import { element_list, integer_field, number_field } from './fields';
-import { circulo_trigonometrico, polygon_bounds, trig_value } from './geometry';
-import { curve_pieces, lesson_y_range, pi_label } from './lesson-graph';
-import { run_construction } from './construction';
-import { LESSON_FIGURE_SAMPLES, sample_figure_blocks } from './samples';
-import { table_cell } from './tables';
-import { truth_table } from './truth';
-import { base_digits } from './squares';
-import { radius_power } from './geometry';
+import { LESSON_FIGURE_KINDS, lessonPictures } from '.';
+import { checkDataFigure, LESSON_FIGURE_FIELDS } from './content-check';
+import { elementList, integerField, numberField } from './fields';
+import { circuloTrigonometrico, polygonBounds, trigValue } from './geometry';
+import { curvePieces, lessonYRange, piLabel } from './lesson-graph';
+import { runConstruction } from './construction';
+import { LESSON_FIGURE_SAMPLES, sampleFigureBlocks } from './samples';
+import { tableCell } from './tables';
+import { truthTable } from './truth';
+import { baseDigits } from './squares';
+import { radiusPower } from './geometry';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -36,22 +36,22 @@ function draw(kind: string, campos: Record<string, string>): HTMLElement {
   return container;
 }
 
-const labels = (kind: string, campos: Record<string, string>, words = en) => lesson_pictures(kind, campos, words)?.map((p) => p.label) ?? null;
-const captions = (kind: string, campos: Record<string, string>, words = en) => lesson_pictures(kind, campos, words)?.map((p) => p.caption ?? '') ?? null;
+const labels = (kind: string, campos: Record<string, string>, words = en) => lessonPictures(kind, campos, words)?.map((p) => p.label) ?? null;
+const captions = (kind: string, campos: Record<string, string>, words = en) => lessonPictures(kind, campos, words)?.map((p) => p.caption ?? '') ?? null;
 
 describe('the samples', () => {
   it('hold one figure of every kind the lessons draw, and pass the content check in both editions', () => {
     expect(LESSON_FIGURE_SAMPLES.map((s) => s.kind).sort()).toEqual(Object.keys(LESSON_FIGURE_FIELDS).sort());
     expect(Object.keys(LESSON_FIGURE_FIELDS).sort()).toEqual([...LESSON_FIGURE_KINDS, 'balanca'].sort());
     for (const edition of ['pt', 'en'] as const) {
-      const faults = sample_figure_blocks(edition).flatMap((block) => check_data_figure(block).map((f) => `${edition}: ${f}`));
+      const faults = sampleFigureBlocks(edition).flatMap((block) => checkDataFigure(block).map((f) => `${edition}: ${f}`));
       expect(faults).toEqual([]);
     }
   });
 
   it('each draws through the one renderer, with every picture named', () => {
     for (const edition of ['pt', 'en'] as const) {
-      for (const block of sample_figure_blocks(edition)) {
+      for (const block of sampleFigureBlocks(edition)) {
         const drawn = draw(block.kind as string, block.campos as Record<string, string>);
         const named = [...drawn.querySelectorAll('[role="img"], [role="group"]')];
         expect(named.length, `${edition} ${block.kind}`).toBeGreaterThan(0);
@@ -62,7 +62,7 @@ describe('the samples', () => {
           plain.querySelectorAll('.katex').forEach((k) => k.remove());
           expect(plain.textContent, `${edition} ${block.kind}`).not.toMatch(/[\\$^_]/);
         }
-        const formulas = (lesson_pictures(block.kind as string, block.campos as Record<string, string>) ?? []).filter((p) => p.caption?.includes('$')).length;
+        const formulas = (lessonPictures(block.kind as string, block.campos as Record<string, string>) ?? []).filter((p) => p.caption?.includes('$')).length;
         expect(drawn.querySelectorAll('.cx-lesson-caption .katex').length, `${edition} ${block.kind}`).toBeGreaterThanOrEqual(formulas);
         act(() => root?.unmount());
         root = null;
@@ -132,16 +132,16 @@ describe('reading rules and bounds', () => {
     ['três', 5, 0, 12, 5],
     [undefined, 4, 1, 10, 4],
   ])('the integer %j (default %d, %d..%d) is %d', (text, fallback, min, max, n) => {
-    expect(integer_field(text, fallback, min, max)).toBe(n);
+    expect(integerField(text, fallback, min, max)).toBe(n);
   });
 
   it('reads geometry numbers without π and element lists with anonymous dots', () => {
-    expect(number_field('2π', 1)).toBe(2);
-    expect(number_field('x', 3)).toBe(3);
-    expect(element_list('a, b , c').map((e) => e.name)).toEqual(['a', 'b', 'c']);
-    expect(element_list('5').every((e) => e.dot)).toBe(true);
-    expect(element_list('5')).toHaveLength(5);
-    expect(element_list('500')).toHaveLength(60);
+    expect(numberField('2π', 1)).toBe(2);
+    expect(numberField('x', 3)).toBe(3);
+    expect(elementList('a, b , c').map((e) => e.name)).toEqual(['a', 'b', 'c']);
+    expect(elementList('5').every((e) => e.dot)).toBe(true);
+    expect(elementList('5')).toHaveLength(5);
+    expect(elementList('500')).toHaveLength(60);
   });
 
   it.each([
@@ -186,7 +186,7 @@ describe('reading rules and bounds', () => {
       const fields = Object.keys(LESSON_FIGURE_FIELDS[kind]);
       for (const bad of hostile) {
         const campos = Object.fromEntries(fields.map((f) => [f, bad]));
-        expect(() => lesson_pictures(kind, campos, en), `${kind} ${JSON.stringify(bad)}`).not.toThrow();
+        expect(() => lessonPictures(kind, campos, en), `${kind} ${JSON.stringify(bad)}`).not.toThrow();
       }
     }
   });
@@ -206,8 +206,8 @@ describe('counting pictures', () => {
   });
 
   it('draws 23 in base 2 as the digits 1 0 1 1 1 with the base named under the number', () => {
-    expect(base_digits(23, 2)).toEqual([1, 0, 1, 1, 1]);
-    expect(base_digits(0, 10)).toEqual([0]);
+    expect(baseDigits(23, 2)).toEqual([1, 0, 1, 1, 1]);
+    expect(baseDigits(0, 10)).toEqual([0]);
     const drawn = draw('molhos', { numero: '23', base: '2' });
     expect([...drawn.querySelectorAll('[data-digit]')].map((d) => d.textContent)).toEqual(['1', '0', '1', '1', '1']);
     expect(captions('molhos', { numero: '23', base: '2' }, pt)).toEqual(['$23 = 10111_{\\text{dois}}$']);
@@ -275,18 +275,18 @@ describe('geometry', () => {
     ['π/3', '\\frac{1}{2}', '\\frac{\\sqrt{3}}{2}'],
     ['muito', '\\frac{\\sqrt{3}}{2}', '\\frac{1}{2}'],
   ])('the unit circle at %s has the cosine %s and the sine %s', (angulo, cos, sin) => {
-    const caption = circulo_trigonometrico({ angulo }, en)![0].caption!;
+    const caption = circuloTrigonometrico({ angulo }, en)![0].caption!;
     expect(caption).toContain(`= ${cos},`);
     expect(caption.endsWith(`= ${sin}$`)).toBe(true);
   });
 
   it('writes exact values only at multiples of 30° and 45°', () => {
-    expect(trig_value(0.5, 30)).toBe('\\frac{1}{2}');
-    expect(trig_value(Math.cos((50 * Math.PI) / 180), 50)).toBe('0{,}643');
+    expect(trigValue(0.5, 30)).toBe('\\frac{1}{2}');
+    expect(trigValue(Math.cos((50 * Math.PI) / 180), 50)).toBe('0{,}643');
   });
 
   it('bounds π by the polygons inside and around the circle', () => {
-    const [low, high] = polygon_bounds(6);
+    const [low, high] = polygonBounds(6);
     expect(low).toBeCloseTo(3, 12);
     expect(high).toBeCloseTo(3.4641, 4);
     expect(captions('poligonos-no-circulo', { lados: '6' }, pt)).toEqual(['6 lados: $3{,}0000 < \\pi < 3{,}4641$']);
@@ -294,26 +294,26 @@ describe('geometry', () => {
 
   it('sorts the legs of the square on the hypotenuse and writes the radius of the sphere as it must', () => {
     expect(captions('pitagoras-bhaskara', { a: '4', b: '1' })).toEqual(['$c^2 = 4 \\cdot \\frac{1 \\cdot 4}{2} + (4 - 1)^2 = 17$']);
-    expect([radius_power('1'), radius_power('r'), radius_power('2r')]).toEqual(['', 'r^3', '(2r)^3']);
+    expect([radiusPower('1'), radiusPower('r'), radiusPower('2r')]).toEqual(['', 'r^3', '(2r)^3']);
   });
 
   it('makes constructions step by step, choosing between two intersections by the next step', () => {
     const pontos = 'A(0, 0); B(4, 0)';
     const circles = 'circulo A AB, circulo B raio 4';
-    const up = run_construction(pontos, `${circles}, ponto C = A ∩ B, acima`);
+    const up = runConstruction(pontos, `${circles}, ponto C = A ∩ B, acima`);
     expect(up.points.get('C')?.x).toBeCloseTo(2, 9);
     expect(up.points.get('C')?.y).toBeCloseTo(Math.sqrt(12), 9);
-    expect(run_construction(pontos, `${circles}, ponto C = A ∩ B, abaixo`).points.get('C')?.y).toBeCloseTo(-Math.sqrt(12), 9);
+    expect(runConstruction(pontos, `${circles}, ponto C = A ∩ B, abaixo`).points.get('C')?.y).toBeCloseTo(-Math.sqrt(12), 9);
     // Without a choosing word, or with curves that do not meet, no point is made.
-    expect(run_construction(pontos, `${circles}, ponto C = A ∩ B`).points.has('C')).toBe(false);
-    expect(run_construction(pontos, 'circulo A 1, circulo B 1, ponto C = A ∩ B').points.has('C')).toBe(false);
+    expect(runConstruction(pontos, `${circles}, ponto C = A ∩ B`).points.has('C')).toBe(false);
+    expect(runConstruction(pontos, 'circulo A 1, circulo B 1, ponto C = A ∩ B').points.has('C')).toBe(false);
     // Two circles that touch meet once; segments meet only within their ends.
-    expect(run_construction(pontos, 'circulo A 2, circulo B 2, ponto C = A ∩ B').points.get('C')).toEqual({ x: 2, y: 0 });
-    const crossing = run_construction('A(0, 0); B(4, 0); C(1, 1); D(1, 3)', 'segmento AB, segmento CD, ponto E = AB ∩ CD, reta CD, ponto F = AB ∩ CD');
+    expect(runConstruction(pontos, 'circulo A 2, circulo B 2, ponto C = A ∩ B').points.get('C')).toEqual({ x: 2, y: 0 });
+    const crossing = runConstruction('A(0, 0); B(4, 0); C(1, 1); D(1, 3)', 'segmento AB, segmento CD, ponto E = AB ∩ CD, reta CD, ponto F = AB ∩ CD');
     expect(crossing.points.has('E')).toBe(false);
     expect(crossing.points.get('F')).toEqual({ x: 1, y: 0 });
     // A step naming a point not yet made is skipped.
-    expect(run_construction(pontos, 'segmento AZ, triangulo ABZ').segments).toHaveLength(0);
+    expect(runConstruction(pontos, 'segmento AZ, triangulo ABZ').segments).toHaveLength(0);
   });
 });
 
@@ -325,23 +325,23 @@ describe('the lesson graph', () => {
     [[0.5, 10], [-0.8, 10.8]],
     [[-10, -0.5], [-10.8, 0.8]],
   ])('the y range of %j is %j', (values, range) => {
-    const [lo, hi] = lesson_y_range(values);
+    const [lo, hi] = lessonYRange(values);
     expect(lo).toBeCloseTo(range[0], 9);
     expect(hi).toBeCloseTo(range[1], 9);
   });
 
   it('leaves out a few far values near an asymptote', () => {
     const xs = Array.from({ length: 601 }, (_, i) => -3 + (6 * i) / 600);
-    const [lo, hi] = lesson_y_range(xs.map((x) => 1 / (x - 0.005)));
+    const [lo, hi] = lessonYRange(xs.map((x) => 1 / (x - 0.005)));
     expect(hi - lo).toBeLessThan(20);
   });
 
   it('breaks a curve at an asymptote and marks it', () => {
     const xs = [-0.2, -0.1, 0, 0.1, 0.2];
-    const { pieces, asymptotes } = curve_pieces(xs, [-5, -10, null, 10, 5], -3, 3);
+    const { pieces, asymptotes } = curvePieces(xs, [-5, -10, null, 10, 5], -3, 3);
     expect(pieces).toHaveLength(2);
     expect(asymptotes).toEqual([0]);
-    const jump = curve_pieces([1, 2, 3, 4], [1, 40, -40, -1], -5, 5);
+    const jump = curvePieces([1, 2, 3, 4], [1, 40, -40, -1], -5, 5);
     expect(jump.asymptotes).toEqual([2.5]);
     expect(jump.pieces).toHaveLength(2);
     expect(draw('grafico', { funcao: 'tg(x)', de: '-π', ate: 'π' }).querySelectorAll('[data-asymptote]').length).toBeGreaterThanOrEqual(2);
@@ -356,7 +356,7 @@ describe('the lesson graph', () => {
     [-2, '−π'],
     [-6, '−3π'],
   ])('labels %d halves of π as %s', (k, text) => {
-    expect(pi_label(k)).toBe(text);
+    expect(piLabel(k)).toBe(text);
   });
 
   it('labels x by π/2 only when the interval mentions π, every other one beyond 4π', () => {
@@ -380,7 +380,7 @@ describe('tables', () => {
     ['2', '3', 'par', '(2, 3)'],
     ['a', '3', 'soma', '(a, 3)'],
   ])('the cell of %s and %s by %s is %s', (row, column, operation, cell) => {
-    expect(table_cell(row, column, operation as 'soma')).toBe(cell);
+    expect(tableCell(row, column, operation as 'soma')).toBe(cell);
   });
 
   it('draws the corner and lights the marked cells', () => {
@@ -390,7 +390,7 @@ describe('tables', () => {
   });
 
   it('makes the truth table of p ⇒ q with its columns and four rows, from all true down', () => {
-    const table = truth_table('p ⇒ q', en.figureWords.truthLetters)!;
+    const table = truthTable('p ⇒ q', en.figureWords.truthLetters)!;
     expect(table.headings).toEqual(['p', 'q', 'p \\Rightarrow q']);
     expect(table.rows).toEqual([[true, true, true], [true, false, false], [false, true, true], [false, false, true]]);
     const drawn = draw('tabela-de-verdade', { formula: 'p ⇒ q' });
@@ -406,11 +406,11 @@ describe('tables', () => {
     ['~p ∨ ¬p', ['p', '\\sim p', '\\sim p \\vee \\sim p']],
     ['p ∧ V', ['p', 'p \\wedge \\text{T}']],
   ])('reads %s with the columns %j', (formula, headings) => {
-    expect(truth_table(formula, en.figureWords.truthLetters)?.headings).toEqual(headings);
+    expect(truthTable(formula, en.figureWords.truthLetters)?.headings).toEqual(headings);
   });
 
   it('shows the truth letters of the language', () => {
-    const table = truth_table('p ∨ F', pt.figureWords.truthLetters)!;
+    const table = truthTable('p ∨ F', pt.figureWords.truthLetters)!;
     expect(table.headings).toEqual(['p', 'p \\vee \\text{F}']);
     expect(table.rows).toEqual([[true, true], [false, false]]);
   });
@@ -428,6 +428,6 @@ describe('the content check', () => {
     [{ kind: 'construcao', campos: { pontos: 'A(0, 0)', passos: 'segmento AB, desenha A' } }, ['the field "passos" of the data figure "construcao" cannot be read: "segmento AB, desenha A"']],
     [{ kind: 'tabela-de-verdade', campos: { formula: 'p ⇒ q' } }, []],
   ])('%j has the faults %j', (figure, faults) => {
-    expect(check_data_figure(figure)).toEqual(faults);
+    expect(checkDataFigure(figure)).toEqual(faults);
   });
 });

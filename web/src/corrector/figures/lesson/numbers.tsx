@@ -1,10 +1,10 @@
 // Number lines, successor chains, the parts of a power and the coordinate
 // grid.
 import type { ReactNode } from 'react';
-import { comma_list, read_figure_number } from '../language';
-import { ArrowHead, Ball, PointName, tick_step, multiples, type Pt, FIGURE, swatch } from '../drawings/common';
-import { read_drawing_points } from '../drawings/drawing';
-import { integer_field, read_jump, shown } from './fields';
+import { commaList, readFigureNumber } from '../language';
+import { ArrowHead, Ball, PointName, tickStep, multiples, type Pt, FIGURE, swatch } from '../drawings/common';
+import { readDrawingPoints } from '../drawings/drawing';
+import { integerField, readJump, shown } from './fields';
 import type { LessonKind } from './picture';
 
 // A line of at most this many units is drawn in its short form.
@@ -20,12 +20,12 @@ const SUCCESSOR_R = 15;
 const SUCCESSOR_APART = 46;
 
 export const reta: LessonKind = (campos, words) => {
-  const from = read_figure_number(campos.de) ?? -5;
-  const to = read_figure_number(campos.ate) ?? 5;
+  const from = readFigureNumber(campos.de) ?? -5;
+  const to = readFigureNumber(campos.ate) ?? 5;
   if (!(to > from)) return null;
-  const marks = comma_list(campos.marca).map((t) => read_figure_number(t)).filter((v): v is number => v !== null && v >= from && v <= to);
-  const jump = read_jump(campos.salto);
-  const givenStep = read_figure_number(campos.passo);
+  const marks = commaList(campos.marca).map((t) => readFigureNumber(t)).filter((v): v is number => v !== null && v >= from && v <= to);
+  const jump = readJump(campos.salto);
+  const givenStep = readFigureNumber(campos.passo);
   const vertical = campos.vertical?.trim() === 'sim';
   const w = words.figureWords;
   const short = campos.passo === undefined && jump === null && !vertical && to - from <= SHORT_LINE_UNITS;
@@ -65,7 +65,7 @@ export const reta: LessonKind = (campos, words) => {
       },
     ];
   }
-  const step = givenStep !== null && givenStep > 0 ? givenStep : tick_step((to - from) / 16);
+  const step = givenStep !== null && givenStep > 0 ? givenStep : tickStep((to - from) / 16);
   const ticks = multiples(from, to, step, MAX_LINE_TICKS);
   const length = Math.min(LONG_MAX, Math.max(LONG_MIN, ticks.length * LONG_TICK_SPACING));
   const along = (v: number) => pad + ((v - from) / (to - from)) * length;
@@ -109,8 +109,8 @@ export const reta: LessonKind = (campos, words) => {
 };
 
 export const sucessores: LessonKind = (campos, words) => {
-  const from = integer_field(campos.de, 0);
-  const to = integer_field(campos.ate, from + 5, from, from + MAX_SUCCESSORS);
+  const from = integerField(campos.de, 0);
+  const to = integerField(campos.ate, from + 5, from, from + MAX_SUCCESSORS);
   const count = to - from + 1;
   const y = 30;
   const x = (i: number) => 20 + i * SUCCESSOR_APART;
@@ -187,8 +187,8 @@ const PLANE_DENSE_UNITS = 12;
 export const MAX_PLANE_UNITS = 60;
 
 export const referencial: LessonKind = (campos, words) => {
-  let from = read_figure_number(campos.de) ?? -5;
-  let to = read_figure_number(campos.ate) ?? 5;
+  let from = readFigureNumber(campos.de) ?? -5;
+  let to = readFigureNumber(campos.ate) ?? 5;
   if (!(to > from)) [from, to] = [-5, 5];
   if (to - from > MAX_PLANE_UNITS) to = from + MAX_PLANE_UNITS;
   const pad = 26;
@@ -198,7 +198,7 @@ export const referencial: LessonKind = (campos, words) => {
   const whole = multiples(from, to, 1, MAX_PLANE_UNITS + 1);
   const numberEvery = to - from > PLANE_DENSE_UNITS ? 2 : 1;
   const zeroInside = from < 0 && to > 0;
-  const points = [...read_drawing_points(campos.pontos)].filter(([, p]) => p.x >= from && p.x <= to && p.y >= from && p.y <= to);
+  const points = [...readDrawingPoints(campos.pontos)].filter(([, p]) => p.x >= from && p.x <= to && p.y >= from && p.y <= to);
   const parts: ReactNode[] = whole.map((v) => (
     <g key={`g${v}`} stroke={FIGURE.ground}>
       <line x1={X(v)} y1={Y(from)} x2={X(v)} y2={Y(to)} />

@@ -62,6 +62,6 @@ export const LESSON_FIGURE_SAMPLES: readonly LessonFigureSample[] = [
 ];
 
 // The samples as lesson blocks of one edition.
-export function sample_figure_blocks(edition: Edition): LessonBlock[] {
+export function sampleFigureBlocks(edition: Edition): LessonBlock[] {
   return LESSON_FIGURE_SAMPLES.map((s) => ({ tipo: 'figura-de-dados', kind: s.kind, campos: { ...s.campos[edition] } }));
 }

@@ -1,9 +1,9 @@
 // Sets drawn with their elements (side by side, nested or as a Venn
 // picture) and the pairing of two lists.
 import type { ReactNode } from 'react';
-import { comma_list } from '../language';
-import { venn_layout } from '../drawings/sets';
-import { element_list, type Element } from './fields';
+import { commaList } from '../language';
+import { vennLayout } from '../drawings/sets';
+import { elementList, type Element } from './fields';
 import type { LessonKind, LessonPicture } from './picture';
 import { FIGURE, swatch, type Pt } from '../drawings/common';
 
@@ -22,7 +22,7 @@ interface NamedSet {
 }
 
 // A set's name in a caption: one letter as mathematics, a word upright.
-export function set_name_latex(name: string): string {
+export function setNameLatex(name: string): string {
   const clean = name.replace(/[{}\\$]/g, '');
   return /^\p{L}$/u.test(clean) ? clean : `\\text{${clean}}`;
 }
@@ -30,12 +30,12 @@ export function set_name_latex(name: string): string {
 const element_latex = (e: Element) => `\\text{${e.name.replace(/[{}\\$]/g, '')}}`;
 
 function read_sets(campos: Readonly<Record<string, string>>): NamedSet[] {
-  const given = comma_list(campos.nomes);
+  const given = commaList(campos.nomes);
   const names = given.length > 0 ? given : DEFAULT_NAMES;
   const sets: NamedSet[] = [];
   SET_FIELDS.forEach((field, i) => {
     if (campos[field] === undefined) return;
-    sets.push({ name: names[i] ?? DEFAULT_NAMES[i], elements: element_list(campos[field], field) });
+    sets.push({ name: names[i] ?? DEFAULT_NAMES[i], elements: elementList(campos[field], field) });
   });
   return sets.filter((s) => s.elements.length > 0);
 }
@@ -86,7 +86,7 @@ function disjoint_picture(sets: readonly NamedSet[], union: boolean, label: stri
     width: Math.ceil(x),
     height: Math.ceil(height),
     label,
-    caption: union ? `$${sets.map((s) => set_name_latex(s.name)).join(' \\cup ')}${written}$` : undefined,
+    caption: union ? `$${sets.map((s) => setNameLatex(s.name)).join(' \\cup ')}${written}$` : undefined,
     svg: parts,
   };
 }
@@ -121,14 +121,14 @@ function nested_picture(sets: readonly NamedSet[], label: string): LessonPicture
       </g>
     );
   });
-  return { width: Math.ceil(width), height: Math.ceil(height), label, caption: `$${sets.map((s) => set_name_latex(s.name)).join(' \\subset ')}$`, svg: parts };
+  return { width: Math.ceil(width), height: Math.ceil(height), label, caption: `$${sets.map((s) => setNameLatex(s.name)).join(' \\subset ')}$`, svg: parts };
 }
 
 const VENN_VIEWS = ['reuniao', 'intersecao', 'complementar'] as const;
 type View = (typeof VENN_VIEWS)[number] | null;
 
 function venn_picture(sets: readonly NamedSet[], universe: readonly Element[], view: View, label: string): LessonPicture {
-  const layout = venn_layout(sets.length, null);
+  const layout = vennLayout(sets.length, null);
   const { width, height, centres } = layout;
   const letters = ['A', 'B', 'C'];
   const clip = `cx-lesson-venn-${sets.map((s) => s.name).join('-').replace(/[^\p{L}\p{N}-]/gu, '')}-${sets.length}`;
@@ -163,7 +163,7 @@ function venn_picture(sets: readonly NamedSet[], universe: readonly Element[], v
       <g key="meet">{inner}</g>,
     );
   }
-  const names = sets.map((s) => set_name_latex(s.name));
+  const names = sets.map((s) => setNameLatex(s.name));
   const caption = view === 'reuniao' ? names.join(' \\cup ') : view === 'intersecao' ? names.join(' \\cap ') : view === 'complementar' ? `\\overline{${names[0]}}` : '';
   return {
     width,
@@ -201,11 +201,11 @@ export const conjuntos: LessonKind = (campos, words) => {
   const sets = read_sets(campos);
   if (sets.length === 0) return null;
   const w = words.figureWords;
-  const views = comma_list(campos.mostra);
+  const views = commaList(campos.mostra);
   const names = words.listed(sets.map((s) => s.name));
   if (views.includes('disjoint')) return [disjoint_picture(sets, views.includes('reuniao'), w.disjointSets(names))];
   if (views.includes('encaixados') || sets.length > 3) return [nested_picture(sets, w.nestedSets(names))];
-  const universe = element_list(campos.universo, 'u');
+  const universe = elementList(campos.universo, 'u');
   const chosen = VENN_VIEWS.filter((v) => views.includes(v));
   return (chosen.length > 0 ? chosen : [null]).map((view) => venn_picture(sets, universe, view, w.setsNamed(names)));
 };
@@ -214,9 +214,9 @@ const PAIR_APART = 30;
 const DOT_R = 7;
 
 export const emparelhar: LessonKind = (campos, words) => {
-  const rows = [element_list(campos.a, 'a'), element_list(campos.b, 'b')];
+  const rows = [elementList(campos.a, 'a'), elementList(campos.b, 'b')];
   if (rows[0].length === 0 && rows[1].length === 0) return null;
-  const names = comma_list(campos.nomes);
+  const names = commaList(campos.nomes);
   const left = 16 + Math.max(0, ...names.slice(0, 2).map((n) => n.length * 7.4)) + 12;
   const ys = [30, 96];
   const x = (i: number) => left + DOT_R + i * PAIR_APART;

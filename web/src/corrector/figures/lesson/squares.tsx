@@ -1,8 +1,8 @@
 // Counting pictures made of unit squares and unit cubes: rows, grids,
 // staircases, boxes, cubes, the square of a sum and bundles in a base.
 import type { ReactNode } from 'react';
-import { comma_list } from '../language';
-import { integer_field } from './fields';
+import { commaList } from '../language';
+import { integerField } from './fields';
 import { GAP, PITCH, Square, UNIT, type LessonKind, type LessonPicture } from './picture';
 import { FIGURE, swatch } from '../drawings/common';
 
@@ -46,7 +46,7 @@ function rows_picture(rows: readonly { count: number; tone: 'light' | 'dark' }[]
 }
 
 // A caption field written as mathematics unless it already marks its own.
-export const math_text = (text: string | undefined): string | undefined => {
+export const mathText = (text: string | undefined): string | undefined => {
   const t = text?.trim();
   if (t === undefined || t === '') return undefined;
   return t.includes('$') ? t : `$${t}$`;
@@ -55,8 +55,8 @@ export const math_text = (text: string | undefined): string | undefined => {
 const times = (...n: (number | string)[]) => n.join(' \\times ');
 
 export const virar: LessonKind = (campos, words) => {
-  const a = integer_field(campos.a, 0, 0, MAX_ROW);
-  const b = integer_field(campos.b, 0, 0, MAX_ROW);
+  const a = integerField(campos.a, 0, 0, MAX_ROW);
+  const b = integerField(campos.b, 0, 0, MAX_ROW);
   if (a === 0 && b === 0) return null;
   const w = words.figureWords;
   return [
@@ -66,18 +66,18 @@ export const virar: LessonKind = (campos, words) => {
 };
 
 export const grupos: LessonKind = (campos, words) => {
-  const rows = comma_list(campos.filas).map((t) => integer_field(t, 0, 0, MAX_ROW));
+  const rows = commaList(campos.filas).map((t) => integerField(t, 0, 0, MAX_ROW));
   if (rows.length === 0 || rows.every((n) => n === 0)) return null;
   const label = words.figureWords.rows(words.listed(rows.map(String)));
   const last = rows.length - 1;
   return [
-    rows_picture(rows.map((count, i) => ({ count, tone: i === last && last > 0 ? 'dark' : 'light' })), label, math_text(campos.antes)),
-    rows_picture(rows.map((count, i) => ({ count, tone: i === 0 ? 'light' : 'dark' })), label, math_text(campos.depois)),
+    rows_picture(rows.map((count, i) => ({ count, tone: i === last && last > 0 ? 'dark' : 'light' })), label, mathText(campos.antes)),
+    rows_picture(rows.map((count, i) => ({ count, tone: i === 0 ? 'light' : 'dark' })), label, mathText(campos.depois)),
   ];
 };
 
 export const escada: LessonKind = (campos, words) => {
-  const p = integer_field(campos.primeiro, 5, 0, MAX_STAIRCASE);
+  const p = integerField(campos.primeiro, 5, 0, MAX_STAIRCASE);
   if (p === 0) return null;
   const height = p + 1;
   const svg: ReactNode[] = [];
@@ -92,7 +92,7 @@ export const escada: LessonKind = (campos, words) => {
 };
 
 export const zero: LessonKind = (campos, words) => {
-  const a = integer_field(campos.a, 0, 0, MAX_ROW);
+  const a = integerField(campos.a, 0, 0, MAX_ROW);
   return [rows_picture([{ count: a, tone: 'light' }, { count: 0, tone: 'dark' }], words.figureWords.rowAndEmpty(a), `$${a} + 0$`)];
 };
 
@@ -114,8 +114,8 @@ function grid_picture(rows: number, columns: number, label: string, caption: str
 }
 
 export const retangulo: LessonKind = (campos, words) => {
-  const rows = integer_field(campos.linhas, 3, 0, MAX_GRID_SIDE);
-  const columns = integer_field(campos.colunas, 4, 0, MAX_GRID_SIDE);
+  const rows = integerField(campos.linhas, 3, 0, MAX_GRID_SIDE);
+  const columns = integerField(campos.colunas, 4, 0, MAX_GRID_SIDE);
   if (rows === 0 || columns === 0) return null;
   const w = words.figureWords;
   const pictures = [grid_picture(rows, columns, w.grid(rows, columns), `$${times(rows, columns)}$`)];
@@ -125,18 +125,18 @@ export const retangulo: LessonKind = (campos, words) => {
 };
 
 export const pontos: LessonKind = (campos, words) => {
-  const rows = integer_field(campos.linhas, 3, 0, MAX_GRID_SIDE);
-  const columns = integer_field(campos.colunas, 4, 0, MAX_GRID_SIDE);
-  const dots = integer_field(campos.pontos, 1, 0, MAX_DOTS_PER_SQUARE);
+  const rows = integerField(campos.linhas, 3, 0, MAX_GRID_SIDE);
+  const columns = integerField(campos.colunas, 4, 0, MAX_GRID_SIDE);
+  const dots = integerField(campos.pontos, 1, 0, MAX_DOTS_PER_SQUARE);
   if (rows === 0 || columns === 0) return null;
   return [grid_picture(rows, columns, words.figureWords.gridWithDots(rows, columns, dots), undefined, dots)];
 };
 
 export const distribuir: LessonKind = (campos, words) => {
-  const rows = integer_field(campos.linhas, 3, 0, MAX_ROW);
-  const parts = comma_list(campos.partes);
-  const light = integer_field(parts[0], 2, 0, MAX_ROW);
-  const dark = integer_field(parts[1], 3, 0, MAX_ROW);
+  const rows = integerField(campos.linhas, 3, 0, MAX_ROW);
+  const parts = commaList(campos.partes);
+  const light = integerField(parts[0], 2, 0, MAX_ROW);
+  const dark = integerField(parts[1], 3, 0, MAX_ROW);
   if (rows === 0 || light + dark === 0) return null;
   const svg: ReactNode[] = [];
   for (let r = 0; r < rows; r += 1) {
@@ -180,9 +180,9 @@ function cubes_picture(width: number, depth: number, height: number, shaded: (x:
 }
 
 export const caixa: LessonKind = (campos, words) => {
-  const depth = integer_field(campos.linhas, 3, 1, MAX_BOX_SIDE);
-  const width = integer_field(campos.colunas, 4, 1, MAX_BOX_SIDE);
-  const layers = integer_field(campos.camadas, 2, 1, MAX_BOX_SIDE);
+  const depth = integerField(campos.linhas, 3, 1, MAX_BOX_SIDE);
+  const width = integerField(campos.colunas, 4, 1, MAX_BOX_SIDE);
+  const layers = integerField(campos.camadas, 2, 1, MAX_BOX_SIDE);
   const label = words.figureWords.box(width, depth, layers);
   return [
     cubes_picture(width, depth, layers, (_x, y) => y === layers - 1, label, `$${layers} \\times (${times(depth, width)})$`),
@@ -191,7 +191,7 @@ export const caixa: LessonKind = (campos, words) => {
 };
 
 export const cubo: LessonKind = (campos, words) => {
-  const a = integer_field(campos.aresta, 3, 1, MAX_CUBE_EDGE);
+  const a = integerField(campos.aresta, 3, 1, MAX_CUBE_EDGE);
   return [cubes_picture(a, a, a, () => false, words.figureWords.cube(a), `$${times(a, a, a)}$`)];
 };
 
@@ -199,9 +199,9 @@ export const cubo: LessonKind = (campos, words) => {
 
 const SUM_SIDE = 200;
 
-export const quadrado_da_soma: LessonKind = (campos, words) => {
-  const a = integer_field(campos.a, 3, 1, MAX_SUM_PART);
-  const b = integer_field(campos.b, 2, 1, MAX_SUM_PART);
+export const quadradoDaSoma: LessonKind = (campos, words) => {
+  const a = integerField(campos.a, 3, 1, MAX_SUM_PART);
+  const b = integerField(campos.b, 2, 1, MAX_SUM_PART);
   const unit = SUM_SIDE / (a + b);
   const A = a * unit;
   const B = b * unit;
@@ -247,7 +247,7 @@ export const quadrado_da_soma: LessonKind = (campos, words) => {
 // ------------------------------------------------------------------ bundles
 
 // The digits of n in a base, the highest first.
-export function base_digits(n: number, base: number): number[] {
+export function baseDigits(n: number, base: number): number[] {
   const digits: number[] = [];
   let rest = n;
   do {
@@ -277,11 +277,11 @@ function loose_dots(n: number, label: string): LessonPicture {
 }
 
 export const molhos: LessonKind = (campos, words) => {
-  const n = integer_field(campos.numero, 0, 0, MAX_BUNDLED_NUMBER);
-  const base = integer_field(campos.base, 10, 2, 10);
+  const n = integerField(campos.numero, 0, 0, MAX_BUNDLED_NUMBER);
+  const base = integerField(campos.base, 10, 2, 10);
   const w = words.figureWords;
   if (campos.mostra?.trim() === 'soltos') return n === 0 ? null : [loose_dots(n, w.looseDots(n))];
-  const digits = base_digits(n, base);
+  const digits = baseDigits(n, base);
   const groups: ReactNode[] = [];
   let x = MARGIN;
   let tallest = 0;
@@ -337,7 +337,7 @@ export const SQUARE_KINDS: Readonly<Record<string, LessonKind>> = {
   distribuir,
   caixa,
   cubo,
-  'quadrado-da-soma': quadrado_da_soma,
+  'quadrado-da-soma': quadradoDaSoma,
   molhos,
 };
 

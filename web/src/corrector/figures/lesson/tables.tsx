@@ -1,7 +1,7 @@
 // Double-entry tables and truth tables, drawn as tables.
-import { comma_list, read_figure_number } from '../language';
+import { commaList, readFigureNumber } from '../language';
 import { MathLine } from '../drawings/common';
-import { truth_table } from './truth';
+import { truthTable } from './truth';
 import { shown } from './fields';
 import type { LessonKind } from './picture';
 
@@ -10,20 +10,20 @@ const OPERATIONS = ['soma', 'produto', 'par'] as const;
 type Operation = (typeof OPERATIONS)[number];
 
 // A cell of a double-entry table: the sum, the product or the pair.
-export function table_cell(row: string, column: string, operation: Operation): string {
-  const r = read_figure_number(row);
-  const c = read_figure_number(column);
+export function tableCell(row: string, column: string, operation: Operation): string {
+  const r = readFigureNumber(row);
+  const c = readFigureNumber(column);
   if (operation === 'par' || r === null || c === null) return `(${row}, ${column})`;
   return shown(operation === 'soma' ? r + c : r * c, 4);
 }
 
-export const tabela_de_dupla_entrada: LessonKind = (campos, words) => {
-  const rows = comma_list(campos.linhas).slice(0, MAX_TABLE_HEADINGS);
-  const columns = comma_list(campos.colunas).slice(0, MAX_TABLE_HEADINGS);
+export const tabelaDeDuplaEntrada: LessonKind = (campos, words) => {
+  const rows = commaList(campos.linhas).slice(0, MAX_TABLE_HEADINGS);
+  const columns = commaList(campos.colunas).slice(0, MAX_TABLE_HEADINGS);
   if (rows.length === 0 || columns.length === 0) return null;
   const given = campos.operacao?.trim() ?? '';
   const operation: Operation = (OPERATIONS as readonly string[]).includes(given) ? (given as Operation) : 'soma';
-  const marked = new Set(comma_list(campos.marca));
+  const marked = new Set(commaList(campos.marca));
   const corner = operation === 'soma' ? '+' : operation === 'produto' ? '×' : '';
   return [
     {
@@ -41,7 +41,7 @@ export const tabela_de_dupla_entrada: LessonKind = (campos, words) => {
               <tr key={i}>
                 <th>{r}</th>
                 {columns.map((c, j) => {
-                  const cell = table_cell(r, c, operation);
+                  const cell = tableCell(r, c, operation);
                   const lit = marked.has(cell);
                   return (
                     <td key={j} data-lit={lit || undefined} style={lit ? { background: 'var(--highlight)', fontWeight: 700 } : undefined}>
@@ -58,9 +58,9 @@ export const tabela_de_dupla_entrada: LessonKind = (campos, words) => {
   ];
 };
 
-export const tabela_de_verdade: LessonKind = (campos, words) => {
+export const tabelaDeVerdade: LessonKind = (campos, words) => {
   const letters = words.figureWords.truthLetters;
-  const table = truth_table(campos.formula, letters);
+  const table = truthTable(campos.formula, letters);
   if (table === null) return null;
   return [
     {
@@ -92,6 +92,6 @@ export const tabela_de_verdade: LessonKind = (campos, words) => {
 };
 
 export const TABLE_KINDS: Readonly<Record<string, LessonKind>> = {
-  'tabela-de-dupla-entrada': tabela_de_dupla_entrada,
-  'tabela-de-verdade': tabela_de_verdade,
+  'tabela-de-dupla-entrada': tabelaDeDuplaEntrada,
+  'tabela-de-verdade': tabelaDeVerdade,
 };

@@ -54,7 +54,7 @@ function tokens(text: string): string[] | null {
 }
 
 // Reads a formula; null when it cannot be read.
-export function read_formula(text: string | undefined): Formula | null {
+export function readFormula(text: string | undefined): Formula | null {
   if (text === undefined || text.length > MAX_FORMULA_LENGTH) return null;
   const ts = tokens(text);
   if (ts === null || ts.length === 0) return null;
@@ -115,10 +115,10 @@ const STRENGTH: Record<Formula['kind'], number> = { iff: 1, implies: 2, or: 3, a
 const SIGN = { iff: '\\Leftrightarrow', implies: '\\Rightarrow', or: '\\vee', and: '\\wedge' } as const;
 
 // A formula in LaTeX, with parentheses only where the reading needs them.
-export function formula_latex(f: Formula, letters: { true: string; false: string }): string {
+export function formulaLatex(f: Formula, letters: { true: string; false: string }): string {
   if (f.kind === 'var') return f.name;
   if (f.kind === 'const') return `\\text{${f.value ? letters.true : letters.false}}`;
-  const wrap = (g: Formula, need: boolean) => (need ? `(${formula_latex(g, letters)})` : formula_latex(g, letters));
+  const wrap = (g: Formula, need: boolean) => (need ? `(${formulaLatex(g, letters)})` : formulaLatex(g, letters));
   if (f.kind === 'not') return `\\sim ${wrap(f.of, STRENGTH[f.of.kind] < STRENGTH.not)}`;
   const s = STRENGTH[f.kind];
   // "⇔" and "⇒" group to the right, "∨" and "∧" to the left.
@@ -129,9 +129,9 @@ export function formula_latex(f: Formula, letters: { true: string; false: string
 }
 
 // A key that is the same for equal sub-formulas.
-const key = (f: Formula): string => formula_latex(f, { true: '1', false: '0' });
+const key = (f: Formula): string => formulaLatex(f, { true: '1', false: '0' });
 
-export function formula_variables(f: Formula): string[] {
+export function formulaVariables(f: Formula): string[] {
   const names = new Set<string>();
   const walk = (g: Formula) => {
     if (g.kind === 'var') names.add(g.name);
@@ -146,7 +146,7 @@ export function formula_variables(f: Formula): string[] {
 }
 
 // Every distinct compound sub-formula, innermost first.
-export function sub_formulas(f: Formula): Formula[] {
+export function subFormulas(f: Formula): Formula[] {
   const out: Formula[] = [];
   const seen = new Set<string>();
   const walk = (g: Formula) => {
@@ -166,22 +166,22 @@ export function sub_formulas(f: Formula): Formula[] {
   return out;
 }
 
-export function truth_value(f: Formula, values: Readonly<Record<string, boolean>>): boolean {
+export function truthValue(f: Formula, values: Readonly<Record<string, boolean>>): boolean {
   switch (f.kind) {
     case 'var':
       return values[f.name] ?? false;
     case 'const':
       return f.value;
     case 'not':
-      return !truth_value(f.of, values);
+      return !truthValue(f.of, values);
     case 'and':
-      return truth_value(f.left, values) && truth_value(f.right, values);
+      return truthValue(f.left, values) && truthValue(f.right, values);
     case 'or':
-      return truth_value(f.left, values) || truth_value(f.right, values);
+      return truthValue(f.left, values) || truthValue(f.right, values);
     case 'implies':
-      return !truth_value(f.left, values) || truth_value(f.right, values);
+      return !truthValue(f.left, values) || truthValue(f.right, values);
     case 'iff':
-      return truth_value(f.left, values) === truth_value(f.right, values);
+      return truthValue(f.left, values) === truthValue(f.right, values);
   }
 }
 
@@ -192,12 +192,12 @@ export interface TruthTable {
 
 // The table: the variables in alphabetical order, then the sub-formulas;
 // rows from all true down in binary, the first variable changing slowest.
-export function truth_table(text: string | undefined, letters: { true: string; false: string }): TruthTable | null {
-  const f = read_formula(text);
+export function truthTable(text: string | undefined, letters: { true: string; false: string }): TruthTable | null {
+  const f = readFormula(text);
   if (f === null) return null;
-  const variables = formula_variables(f);
+  const variables = formulaVariables(f);
   if (variables.length > MAX_TRUTH_VARIABLES) return null;
-  const subs = sub_formulas(f);
+  const subs = subFormulas(f);
   const rows: boolean[][] = [];
   const n = variables.length;
   for (let r = 0; r < 2 ** n; r += 1) {
@@ -205,7 +205,7 @@ export function truth_table(text: string | undefined, letters: { true: string; f
     variables.forEach((v, i) => {
       values[v] = ((r >> (n - 1 - i)) & 1) === 0;
     });
-    rows.push([...variables.map((v) => values[v]), ...subs.map((g) => truth_value(g, values))]);
+    rows.push([...variables.map((v) => values[v]), ...subs.map((g) => truthValue(g, values))]);
   }
-  return { headings: [...variables, ...subs.map((g) => formula_latex(g, letters))], rows };
+  return { headings: [...variables, ...subs.map((g) => formulaLatex(g, letters))], rows };
 }

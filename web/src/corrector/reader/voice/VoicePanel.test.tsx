@@ -3,7 +3,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { VoiceClip } from '../../library/model';
 import { VoicePanel, VoiceStoppedBox } from './VoicePanel';
-import { play_chapter, setVoiceInvoke, stop_voice, type VoiceRecord } from './voice-reader';
+import { playChapter, setVoiceInvoke, stopVoice, type VoiceRecord } from './voice-reader';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -31,7 +31,7 @@ const button = (name: string) => [...container.querySelectorAll('button')].find(
 afterEach(() => {
   act(() => root?.unmount());
   container.remove();
-  stop_voice();
+  stopVoice();
   setVoiceInvoke(null);
   vi.useRealTimers();
   localStorage.clear();
@@ -42,7 +42,7 @@ describe('the voice reader panel', () => {
     vi.useFakeTimers();
     const invoke = vi.fn(() => Promise.reject(new Error('voice_unavailable')));
     setVoiceInvoke(invoke as never);
-    play_chapter(chapter, 'b28');
+    playChapter(chapter, 'b28');
     await render(<VoicePanel chapter={{ titulo: 'Equações' }} />);
     const panel = () => container.querySelector('[data-voice-panel]')!;
     expect(panel().getAttribute('data-voice-block')).toBe('viii.12.1');

@@ -1,21 +1,21 @@
 // The voice reader's panel in the reader's foot (folded to one line, or open
 // with the player), and the box that stands where the voice stopped before
 // a worked example.
-import { article_of_block } from '../../library/places';
+import { articleOfBlock } from '../../library/places';
 import words from '../../../texts/corrector-words';
 import { currentNotation } from '../../../notation';
 import type { ChapterEntry, ChapterRecord } from '../../library/model';
 import {
-  close_voice,
-  continue_after_stop,
-  fold_voice,
-  next_clip,
-  previous_clip,
-  remaining_minutes,
-  set_speed,
-  set_stops_before_example,
+  closeVoice,
+  continueAfterStop,
+  foldVoice,
+  nextClip,
+  previousClip,
+  remainingMinutes,
+  setSpeed,
+  setStopsBeforeExample,
   SPEEDS,
-  toggle_voice,
+  toggleVoice,
   useStopsBeforeExample,
   useVoiceState,
   type VoiceState,
@@ -50,7 +50,7 @@ function PlayButton({ state }: { state: VoiceState }) {
       className="cx-voice-play"
       aria-label={state.tocando ? w.pause : w.play}
       aria-pressed={state.tocando}
-      onClick={toggle_voice}
+      onClick={toggleVoice}
     >
       <span aria-hidden="true">{state.tocando ? '❚❚' : '▶'}</span>
     </button>
@@ -59,8 +59,8 @@ function PlayButton({ state }: { state: VoiceState }) {
 
 function FoldedPanel({ state, attributes }: { state: VoiceState; attributes: Record<string, string> }) {
   const w = words.bookVoiceWords;
-  const article = (state.bloco === null ? null : article_of_block(state.bloco));
-  const minutes = remaining_minutes(state.falta, state.velocidade);
+  const article = (state.bloco === null ? null : articleOfBlock(state.bloco));
+  const minutes = remainingMinutes(state.falta, state.velocidade);
   let line: string;
   if (state.semVoz) line = w.noVoiceLine;
   else if (state.ficheiro?.startsWith(FIGURE_FILE)) line = w.figureHowToRead;
@@ -69,10 +69,10 @@ function FoldedPanel({ state, attributes }: { state: VoiceState; attributes: Rec
     <section className="cx-voice-panel cx-voice-folded" {...attributes}>
       <PlayButton state={state} />
       <span className="cx-voice-line">{line}</span>
-      <button type="button" className="cx-voice-text-button" onClick={() => fold_voice(false)}>
+      <button type="button" className="cx-voice-text-button" onClick={() => foldVoice(false)}>
         {w.openReader}
       </button>
-      <button type="button" className="cx-voice-text-button" onClick={close_voice}>
+      <button type="button" className="cx-voice-text-button" onClick={closeVoice}>
         {w.closeReader}
       </button>
     </section>
@@ -81,8 +81,8 @@ function FoldedPanel({ state, attributes }: { state: VoiceState; attributes: Rec
 
 function OpenPanel({ state, title, attributes }: { state: VoiceState; title: string; attributes: Record<string, string> }) {
   const w = words.bookVoiceWords;
-  const article = (state.bloco === null ? null : article_of_block(state.bloco));
-  const minutes = remaining_minutes(state.falta, state.velocidade);
+  const article = (state.bloco === null ? null : articleOfBlock(state.bloco));
+  const minutes = remainingMinutes(state.falta, state.velocidade);
   const toEnd = state.ficheiro?.startsWith(LESSON_FILE) ? w.toLessonEnd(minutes) : w.toChapterEnd(minutes);
   const notation = currentNotation();
   return (
@@ -103,11 +103,11 @@ function OpenPanel({ state, title, attributes }: { state: VoiceState; title: str
         </p>
       ) : null}
       <div className="cx-voice-player">
-        <button type="button" className="cx-voice-step" onClick={previous_clip}>
+        <button type="button" className="cx-voice-step" onClick={previousClip}>
           {w.previousSentence}
         </button>
         <PlayButton state={state} />
-        <button type="button" className="cx-voice-step" onClick={next_clip}>
+        <button type="button" className="cx-voice-step" onClick={nextClip}>
           {w.nextSentence}
         </button>
         <div className="cx-voice-speeds" role="group" aria-label={w.speed}>
@@ -118,7 +118,7 @@ function OpenPanel({ state, title, attributes }: { state: VoiceState; title: str
               type="button"
               className="cx-voice-speed"
               aria-pressed={state.velocidade === speed}
-              onClick={() => set_speed(speed)}
+              onClick={() => setSpeed(speed)}
             >
               {String(speed).replace('.', notation.decimal)}
             </button>
@@ -127,10 +127,10 @@ function OpenPanel({ state, title, attributes }: { state: VoiceState; title: str
         {state.frases > 0 ? <span className="cx-voice-count">{w.sentenceOf(state.parte + 1, state.frases)}</span> : null}
       </div>
       <div className="cx-voice-actions">
-        <button type="button" className="cx-voice-text-button" onClick={() => fold_voice(true)}>
+        <button type="button" className="cx-voice-text-button" onClick={() => foldVoice(true)}>
           {w.foldReader}
         </button>
-        <button type="button" className="cx-voice-text-button" onClick={close_voice}>
+        <button type="button" className="cx-voice-text-button" onClick={closeVoice}>
           {w.closeReader}
         </button>
       </div>
@@ -143,7 +143,7 @@ function OpenPanel({ state, title, attributes }: { state: VoiceState; title: str
 export function StopSwitch() {
   const on = useStopsBeforeExample();
   return (
-    <button type="button" role="switch" aria-checked={on} className="cx-voice-switch" onClick={() => set_stops_before_example(!on)}>
+    <button type="button" role="switch" aria-checked={on} className="cx-voice-switch" onClick={() => setStopsBeforeExample(!on)}>
       <span>{words.bookVoiceWords.stopBeforeExample}</span>
       <span className="cx-voice-switch-track" aria-hidden="true" />
     </button>
@@ -182,7 +182,7 @@ export function VoiceStoppedBox({
           ))}
         </div>
       ) : null}
-      <button type="button" className="cx-voice-keep" onClick={continue_after_stop}>
+      <button type="button" className="cx-voice-keep" onClick={continueAfterStop}>
         {w.keepListening}
       </button>
       <StopSwitch />

@@ -3,11 +3,11 @@ import type { Block, VoiceClip } from '../../library/model';
 import {
   CLIP_CACHE_LIMIT,
   ClipCache,
-  blocks_to_read,
-  clips_of,
-  previous_block,
-  remaining_minutes,
-  sentence_at,
+  blocksToRead,
+  clipsOf,
+  previousBlock,
+  remainingMinutes,
+  sentenceAt,
   VoiceReader,
   type ClipAnswer,
   type VoiceAudio,
@@ -36,7 +36,7 @@ const chapter: VoiceRecord = {
   partes: { 'c.1': [[0, 3], [4, 8], [9, 12]] },
   vozes: { eve: Object.fromEntries(['c.1', 'c.2', 'c.3', 'c.5', 'c.7'].map((id) => [id, clip(id)])) },
 };
-const eve = clips_of(chapter, 'eve');
+const eve = clipsOf(chapter, 'eve');
 
 describe('the blocks to read', () => {
   it.each([
@@ -45,13 +45,13 @@ describe('the blocks to read', () => {
     ['from inside the covered range', [], 'c.3', ['c.5', 'c.7']],
     ['from a block without a clip', [], 'c.6', ['c.7']],
   ])('%s', (_, descobertos: string[], from: string | undefined, expected: string[]) => {
-    expect(blocks_to_read(chapter, eve, descobertos, from)).toEqual(expected);
+    expect(blocksToRead(chapter, eve, descobertos, from)).toEqual(expected);
   });
 
   it("reads Eve's clips when the chosen voice has none, and goes back to the nearest block with a clip", () => {
-    expect(clips_of(chapter, 'rex')).toBe(eve);
-    expect(previous_block(chapter, eve, 'c.5')).toBe('c.3');
-    expect(previous_block(chapter, eve, 'c.1')).toBeNull();
+    expect(clipsOf(chapter, 'rex')).toBe(eve);
+    expect(previousBlock(chapter, eve, 'c.5')).toBe('c.3');
+    expect(previousBlock(chapter, eve, 'c.1')).toBeNull();
   });
 
   it.each([
@@ -61,7 +61,7 @@ describe('the blocks to read', () => {
     [150_000, 2, 1],
     [600_000, 0.5, 20],
   ])('%i ms at speed %d is %i min', (ms, speed, minutes) => {
-    expect(remaining_minutes(ms, speed)).toBe(minutes);
+    expect(remainingMinutes(ms, speed)).toBe(minutes);
   });
 
   it.each([
@@ -70,7 +70,7 @@ describe('the blocks to read', () => {
     [1200, 1],
     [9000, 2],
   ])('at %i ms the sentence is %i', (ms, part) => {
-    expect(sentence_at(clip('c.1').marcas, ms)).toBe(part);
+    expect(sentenceAt(clip('c.1').marcas, ms)).toBe(part);
   });
 });
 

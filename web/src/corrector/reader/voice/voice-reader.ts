@@ -7,7 +7,7 @@ import type { Invoke } from '../../../bridge/command-map';
 import { bytesOfBase64 } from '../../../notebook/pages/bytes';
 import { KEYS, readBookStopsBeforeExample, readVoice, writeLocal } from '../../../storage/disk';
 import type { Block, ChapterRecord, MarginEntry, VoiceClip, VoiceName } from '../../library/model';
-import { book_state, update_book_state } from '../book-state';
+import { bookState, updateBookState } from '../book-state';
 
 // A failed fetch is tried once more after this, when the block still plays.
 export const CLIP_RETRY_MS = 1500;
@@ -64,16 +64,16 @@ const initialState = (velocidade = 1): VoiceState => ({
 // ---- Pure reading rules --------------------------------------------------
 
 // The chapter's clips in the chosen voice, else in Eve's.
-export function clips_of(record: Pick<VoiceRecord, 'vozes'>, voice: VoiceName): Record<string, VoiceClip> {
+export function clipsOf(record: Pick<VoiceRecord, 'vozes'>, voice: VoiceName): Record<string, VoiceClip> {
   return record.vozes?.[voice] ?? record.vozes?.eve ?? {};
 }
 
-export function voice_read(record: Pick<VoiceRecord, 'vozes'>, voice: VoiceName): VoiceName {
+export function voiceRead(record: Pick<VoiceRecord, 'vozes'>, voice: VoiceName): VoiceName {
   return record.vozes?.[voice] ? voice : 'eve';
 }
 
 // Every block covered by a try-it-first range whose owner is not discovered.
-export function covered_blocks(record: Pick<VoiceRecord, 'blocos' | 'margem'>, descobertos: readonly string[]): Set<string> {
+export function coveredBlocks(record: Pick<VoiceRecord, 'blocos' | 'margem'>, descobertos: readonly string[]): Set<string> {
   const covered = new Set<string>();
   const position = new Map(record.blocos.map((block, at) => [block.id, at]));
   const opened = new Set(descobertos);
@@ -89,13 +89,13 @@ export function covered_blocks(record: Pick<VoiceRecord, 'blocos' | 'margem'>, d
 
 // The blocks to read from a block on (itself included): those with a clip
 // that no undiscovered try-it-first range covers. From the start without one.
-export function blocks_to_read(
+export function blocksToRead(
   record: Pick<VoiceRecord, 'blocos' | 'margem'>,
   clips: Record<string, VoiceClip>,
   descobertos: readonly string[],
   from?: string,
 ): string[] {
-  const covered = covered_blocks(record, descobertos);
+  const covered = coveredBlocks(record, descobertos);
   let start = from === undefined ? 0 : record.blocos.findIndex((block) => block.id === from);
   if (start < 0) start = 0;
   return record.blocos
@@ -105,7 +105,7 @@ export function blocks_to_read(
 }
 
 // The next block to read after a block.
-export function next_block(
+export function nextBlock(
   record: Pick<VoiceRecord, 'blocos' | 'margem'>,
   clips: Record<string, VoiceClip>,
   descobertos: readonly string[],
@@ -114,11 +114,11 @@ export function next_block(
   const at = record.blocos.findIndex((block) => block.id === current);
   const after = record.blocos[at + 1];
   if (at < 0 || !after) return null;
-  return blocks_to_read(record, clips, descobertos, after.id)[0] ?? null;
+  return blocksToRead(record, clips, descobertos, after.id)[0] ?? null;
 }
 
 // The nearest earlier block with a clip.
-export function previous_block(record: Pick<VoiceRecord, 'blocos'>, clips: Record<string, VoiceClip>, current: string): string | null {
+export function previousBlock(record: Pick<VoiceRecord, 'blocos'>, clips: Record<string, VoiceClip>, current: string): string | null {
   const at = record.blocos.findIndex((block) => block.id === current);
   for (let back = at - 1; back >= 0; back -= 1) {
     if (clips[record.blocos[back].id]) return record.blocos[back].id;
@@ -128,7 +128,7 @@ export function previous_block(record: Pick<VoiceRecord, 'blocos'>, clips: Recor
 
 // The sentence being read at a time of the clip: the part of the last mark
 // at or before it.
-export function sentence_at(marcas: readonly [number, number][], ms: number): number {
+export function sentenceAt(marcas: readonly [number, number][], ms: number): number {
   let part = 0;
   for (const [at, index] of marcas) {
     if (at > ms) break;
@@ -137,15 +137,15 @@ export function sentence_at(marcas: readonly [number, number][], ms: number): nu
   return part;
 }
 
-export function remaining_ms(clips: Record<string, VoiceClip>, blocks: readonly string[]): number {
+export function remainingMs(clips: Record<string, VoiceClip>, blocks: readonly string[]): number {
   return blocks.reduce((sum, id) => sum + (clips[id]?.ms ?? 0), 0);
 }
 
-export const remaining_minutes = (ms: number, speed: number) => Math.max(1, Math.round(ms / 60000 / speed));
+export const remainingMinutes = (ms: number, speed: number) => Math.max(1, Math.round(ms / 60000 / speed));
 
 // A block the voice stops after: one that owns a try-it-first range not yet
 // discovered, or a stop of a lesson reading.
-export function stops_after(
+export function stopsAfter(
   record: Pick<VoiceRecord, 'margem'>,
   block: string,
   descobertos: readonly string[],
@@ -158,12 +158,12 @@ export function stops_after(
 // ---- The switch "Stop before each example" -------------------------------
 
 // Read from storage every time, so every screen that shows the switch
-// agrees; the ones that change it go through set_stops_before_example.
+// agrees; the ones that change it go through setStopsBeforeExample.
 const stopListeners = new Set<() => void>();
 
-export const stops_before_example = (): boolean => readBookStopsBeforeExample();
+export const stopsBeforeExample = (): boolean => readBookStopsBeforeExample();
 
-export function set_stops_before_example(on: boolean): void {
+export function setStopsBeforeExample(on: boolean): void {
   writeLocal(KEYS.bookStop, on ? 'sim' : 'nao');
   for (const listener of [...stopListeners]) listener();
 }
@@ -172,7 +172,7 @@ export function useStopsBeforeExample(): boolean {
   return useSyncExternalStore((listener) => {
     stopListeners.add(listener);
     return () => stopListeners.delete(listener);
-  }, stops_before_example);
+  }, stopsBeforeExample);
 }
 
 // ---- Audio and clips -----------------------------------------------------
@@ -191,7 +191,7 @@ export interface VoiceAudio {
   onEnded(handler: () => void): void;
 }
 
-export function element_audio(element: HTMLAudioElement): VoiceAudio {
+export function elementAudio(element: HTMLAudioElement): VoiceAudio {
   let source: string | null = null;
   return {
     get source() {
@@ -415,7 +415,7 @@ export class VoiceReader {
 
   private begin(reading: Reading, bookId: string, fromBlock?: string): void {
     const voice = this.deps.voice();
-    reading.clips = clips_of(reading.record, voice);
+    reading.clips = clipsOf(reading.record, voice);
     this.reading = reading;
     this.state = { ...this.state, livro: bookId };
     const blocks = this.readable(fromBlock);
@@ -427,8 +427,8 @@ export class VoiceReader {
       parouEm: null,
       dobrado: false,
       semVoz: false,
-      falta: remaining_ms(reading.clips, blocks),
-      voz: voice_read(reading.record, voice),
+      falta: remainingMs(reading.clips, blocks),
+      voz: voiceRead(reading.record, voice),
       frases: 0,
     });
     if (blocks[0] !== undefined) this.play_block(blocks[0]);
@@ -439,7 +439,7 @@ export class VoiceReader {
     const reading = this.reading;
     if (!reading) return [];
     const book = this.state.livro;
-    const blocks = blocks_to_read(reading.record, reading.clips, book === null ? [] : this.deps.discovered(book), from);
+    const blocks = blocksToRead(reading.record, reading.clips, book === null ? [] : this.deps.discovered(book), from);
     return reading.only ? blocks.filter((id) => reading.only!.includes(id)) : blocks;
   }
 
@@ -453,7 +453,7 @@ export class VoiceReader {
 
   private previous_of(block: string): string | null {
     const reading = this.reading!;
-    const earlier = previous_block(reading.record, reading.clips, block);
+    const earlier = previousBlock(reading.record, reading.clips, block);
     if (earlier !== null && reading.only && !reading.only.includes(earlier)) return null;
     return earlier;
   }
@@ -471,7 +471,7 @@ export class VoiceReader {
       tocando: true,
       parouEm: null,
       semVoz: false,
-      falta: remaining_ms(reading.clips, this.readable(block)),
+      falta: remainingMs(reading.clips, this.readable(block)),
       frases: reading.record.partes?.[block]?.length ?? clip?.marcas.length ?? 0,
     });
     if (!clip) {
@@ -529,7 +529,7 @@ export class VoiceReader {
       this.frameHandle = null;
       if (run !== this.run || !this.reading || this.state.bloco === null) return;
       const clip = this.reading.clips[this.state.bloco];
-      const part = clip ? sentence_at(clip.marcas, this.audio().time) : 0;
+      const part = clip ? sentenceAt(clip.marcas, this.audio().time) : 0;
       if (part !== this.state.parte) this.set({ parte: part });
       this.frameHandle = this.deps.frame(step);
     };
@@ -542,7 +542,7 @@ export class VoiceReader {
     if (!reading || bloco === null || !tocando || this.loadedBlock !== bloco) return;
     this.halt();
     const discovered = livro === null ? [] : this.deps.discovered(livro);
-    if (this.deps.stopsBeforeExample() && stops_after(reading.record, bloco, discovered, reading.lessonStops)) {
+    if (this.deps.stopsBeforeExample() && stopsAfter(reading.record, bloco, discovered, reading.lessonStops)) {
       this.set({ tocando: false, parouEm: bloco, dobrado: true });
       return;
     }
@@ -594,7 +594,7 @@ function page_audio(): VoiceAudio {
   element.dataset.voiceAudio = '';
   element.hidden = true;
   document.body.append(element);
-  return element_audio(element);
+  return elementAudio(element);
 }
 
 const browserDeps: VoiceDeps = {
@@ -606,30 +606,30 @@ const browserDeps: VoiceDeps = {
   cancelFrame: (handle) => cancelAnimationFrame(handle),
   later: (step, ms) => setTimeout(step, ms),
   voice: readVoice,
-  stopsBeforeExample: stops_before_example,
-  discovered: (bookId) => book_state(bookId).descobertos,
+  stopsBeforeExample: stopsBeforeExample,
+  discovered: (bookId) => bookState(bookId).descobertos,
   discover: (bookId, blockId) =>
-    void update_book_state(bookId, (state) =>
+    void updateBookState(bookId, (state) =>
       state.descobertos.includes(blockId) ? state : { ...state, descobertos: [...state.descobertos, blockId] },
     ),
 };
 
 const reader = new VoiceReader(browserDeps);
 
-export const play_chapter = (chapter: VoiceRecord, bookId: string, fromBlock?: string, lessonStops?: string[]) =>
+export const playChapter = (chapter: VoiceRecord, bookId: string, fromBlock?: string, lessonStops?: string[]) =>
   reader.play_chapter(chapter, bookId, fromBlock, lessonStops);
-export const play_fragment = (record: VoiceRecord, bookId: string, blockIds: string[], lessonStops?: string[]) =>
+export const playFragment = (record: VoiceRecord, bookId: string, blockIds: string[], lessonStops?: string[]) =>
   reader.play_fragment(record, bookId, blockIds, lessonStops);
-export const toggle_voice = () => reader.toggle_voice();
-export const next_clip = () => reader.next_clip();
-export const previous_clip = () => reader.previous_clip();
-export const continue_after_stop = () => reader.continue_after_stop();
-export const close_voice = () => reader.close_voice();
-export const fold_voice = (folded?: boolean) => reader.fold_voice(folded);
-export const set_speed = (speed: number) => reader.set_speed(speed);
-export const stop_voice = () => reader.stop_voice();
+export const toggleVoice = () => reader.toggle_voice();
+export const nextClip = () => reader.next_clip();
+export const previousClip = () => reader.previous_clip();
+export const continueAfterStop = () => reader.continue_after_stop();
+export const closeVoice = () => reader.close_voice();
+export const foldVoice = (folded?: boolean) => reader.fold_voice(folded);
+export const setSpeed = (speed: number) => reader.set_speed(speed);
+export const stopVoice = () => reader.stop_voice();
 
-export function voice_state(): VoiceState {
+export function voiceState(): VoiceState {
   return reader.current;
 }
 
