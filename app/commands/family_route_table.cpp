@@ -23,6 +23,7 @@
 #include "app/foundation/sequences/commands.h"
 #include "app/foundation/sequences/links.h"
 #include "app/foundation/sequences/sequence_items.h"
+#include "app/json/review_request.h"
 #include "app/service/geometry_commands.h"
 
 namespace kelvra::app {
@@ -78,12 +79,12 @@ constexpr std::array kFamilyRoutes{
                 read_item_request_then<run_sequence_operation>},
     // A counting item's parameters may take the symbols of one group
     // version; its links are checked after the sequence and integer ones.
-    FamilyRoute{DocumentFamily::counting, apply_counting_command, check_counting_shared_links,
+    FamilyRoute{DocumentFamily::counting, read_review_payload_then<apply_counting_command>, check_counting_shared_links,
                 read_item_request_then<run_counting_operation>},
     // A probability item's inputs may take the symbols of one group version;
     // its links are checked after the counting ones.
-    FamilyRoute{DocumentFamily::probability, apply_probability_command, check_probability_shared_links,
-                read_item_request_then<run_probability_operation>},
+    FamilyRoute{DocumentFamily::probability, read_review_payload_then<apply_probability_command>,
+                check_probability_shared_links, read_item_request_then<run_probability_operation>},
 };
 
 }  // namespace

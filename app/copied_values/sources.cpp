@@ -15,6 +15,7 @@
 #include "app/identity/sequences.h"
 #include "app/json/command_arguments.h"
 #include "app/json/geometry_items.h"
+#include "app/json/review_request.h"
 #include "app/operations/registered_operations.h"
 #include "app/store/view_common.h"
 #include "core/counting/integers.h"
@@ -92,9 +93,10 @@ Result<std::string> resolve_counting_source_value(const MathDocumentState& state
   return counting_canonical_or_error(rational->numerator().get_str());
 }
 
-Result<std::vector<json>> collect_counting_item_sources(const MathDocumentState& state, const json& payload,
+Result<std::vector<json>> collect_counting_item_sources(const MathDocumentState& state, const ReviewRequest& request,
                                                         const Item* replaced, MathDocumentChange& change) {
-  return collect_accepted_item_sources(state, payload, replaced, {"sourceValue", "sourceModel", "guideCase"}, change);
+  const bool derived = request.source_value || request.source_model || request.guide_case;
+  return collect_accepted_item_sources(state, request, replaced, derived, change);
 }
 
 Result<std::optional<std::string>> read_counting_value_text(const json& value) {

@@ -22,6 +22,8 @@
 
 namespace kelvra::app {
 
+class ReviewRequest;
+
 // A copied value's path names one cell below the answer's `result`: at
 // least "/result/" and at most this many bytes.
 inline constexpr std::size_t kCopiedSourcePathMinBytes = 8;
@@ -50,8 +52,8 @@ Result<std::string> resolve_counting_source_value(const MathDocumentState& state
 // The `sources` an accepted version records (collect_accepted_item_sources),
 // a `sourceValue`, `sourceModel` or `guideCase` deriving the item.
 Result<std::vector<nlohmann::json>> collect_counting_item_sources(const MathDocumentState& state,
-                                                                  const nlohmann::json& payload,
-                                                                  const Item* replaced, MathDocumentChange& change);
+                                                                  const ReviewRequest& request, const Item* replaced,
+                                                                  MathDocumentChange& change);
 
 // A typed parameter value: none for null or the empty text; the canonical
 // text of a nonnegative integer for any other text (the engine's refusals

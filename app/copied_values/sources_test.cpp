@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/review_request.h"
 #include "app/testing/counting_items.h"
 #include "app/testing/probability_items.h"
 
@@ -158,7 +159,8 @@ TEST(CountingItemSources, TheFirstRuleThatAppliesDecides) {
   };
   for (const auto& c : cases) {
     MathDocumentChange change;
-    auto sources = collect_counting_item_sources(notebook.workspace(), c.payload, c.replaced, change);
+    auto sources =
+        collect_counting_item_sources(notebook.workspace(), read_review_request(c.payload), c.replaced, change);
     ASSERT_TRUE(sources) << c.label << ": " << sources.error().message;
     if (c.sources == "typed") {
       ASSERT_EQ(change.draft_versions.size(), 1U) << c.label;
@@ -173,11 +175,11 @@ TEST(CountingItemSources, TheFirstRuleThatAppliesDecides) {
   MathDocumentChange change;
   json stale = from_draft;
   stale["baseDraftId"] = "draft-6";
-  auto refused = collect_counting_item_sources(notebook.workspace(), stale, nullptr, change);
+  auto refused = collect_counting_item_sources(notebook.workspace(), read_review_request(stale), nullptr, change);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), new_app_error("stale_draft", "The original reading changed. Review it again."));
   notebook.workspace().batch.reset();
-  refused = collect_counting_item_sources(notebook.workspace(), from_draft, nullptr, change);
+  refused = collect_counting_item_sources(notebook.workspace(), read_review_request(from_draft), nullptr, change);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), invalid_request_error("Prepare the source reading."));
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app/json/review_request.h"
 #include "app/store/ids.h"
 #include "core/json/member.h"
 
@@ -39,20 +40,12 @@ std::vector<nlohmann::json> record_typed_draft_source(const MathDocumentState& s
 }
 
 Result<std::vector<nlohmann::json>> collect_accepted_item_sources(const MathDocumentState& state,
-                                                                  const nlohmann::json& payload, const Item* replaced,
-                                                                  std::initializer_list<std::string_view> derivations,
-                                                                  MathDocumentChange& change) {
+                                                                  const ReviewRequest& request, const Item* replaced,
+                                                                  bool derived, MathDocumentChange& change) {
   if (replaced != nullptr) return replaced->sources;
-  for (const std::string_view derivation : derivations) {
-    if (const nlohmann::json* member = core::json_member(payload, derivation); member != nullptr && !member->is_null()) {
-      return std::vector<nlohmann::json>{};
-    }
-  }
-  if (const nlohmann::json& from_draft = core::json_member_or_null(payload, "fromDraft");
-      from_draft.is_boolean() && from_draft.get<bool>()) {
-    return sources_from_draft_reading(state, payload);
-  }
-  return record_typed_draft_source(state, payload, change);
+  if (derived) return std::vector<nlohmann::json>{};
+  if (request.from_draft) return sources_from_draft_reading(state, request.arguments());
+  return record_typed_draft_source(state, request.arguments(), change);
 }
 
 }  // namespace kelvra::app

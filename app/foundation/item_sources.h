@@ -6,8 +6,6 @@
 // written; a new draft version joins the pending change the caller stores
 // or drops.
 
-#include <initializer_list>
-#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -17,6 +15,8 @@
 #include "app/store/math_document_state.h"
 
 namespace kelvra::app {
+
+class ReviewRequest;
 
 // The sources of every item the review batch read from the current draft,
 // in batch order, a value equal to one already taken skipped; items without
@@ -33,13 +33,12 @@ std::vector<nlohmann::json> record_typed_draft_source(const MathDocumentState& s
                                                       MathDocumentChange& change);
 
 // The sources an accepted version records, by the first rule that applies:
-// a replaced version's own; none when the payload derives the item (one of
-// `derivations` present and not null, looked at in order); with `fromDraft`
-// exactly true the draft reading's (sources_from_draft_reading); otherwise
-// the one typed source of a new draft version added to `change`.
+// a replaced version's own; none when the request derives the item
+// (`derived`: the family's derivation members, one of them counting); with
+// `fromDraft` exactly true the draft reading's (sources_from_draft_reading);
+// otherwise the one typed source of a new draft version added to `change`.
 Result<std::vector<nlohmann::json>> collect_accepted_item_sources(const MathDocumentState& state,
-                                                                  const nlohmann::json& payload, const Item* replaced,
-                                                                  std::initializer_list<std::string_view> derivations,
-                                                                  MathDocumentChange& change);
+                                                                  const ReviewRequest& request, const Item* replaced,
+                                                                  bool derived, MathDocumentChange& change);
 
 }  // namespace kelvra::app

@@ -119,12 +119,13 @@ Result<ScalarItemVersion> new_scalar_item_version(std::string_view notebook_id, 
   return version;
 }
 
-Result<MathDocumentEdit> open_math_document_edit(const MathDocumentState& state, const nlohmann::json& payload,
-                                                  std::string_view stale) {
+namespace {
+
+// The edit from the document `base` names (null for none).
+Result<MathDocumentEdit> open_math_document_edit_at(const MathDocumentState& state, const nlohmann::json& base,
+                                                    std::string_view stale) {
   const nlohmann::json current = state.document ? nlohmann::json(state.document->id) : nlohmann::json(nullptr);
-  if (core::json_member_or_null(payload, "baseDocumentId") != current) {
-    return std::unexpected(new_app_error("stale_document", stale));
-  }
+  if (base != current) return std::unexpected(new_app_error("stale_document", stale));
   MathDocumentEdit edit;
   auto document = ensure_math_document(state, edit.change);
   if (!document) return std::unexpected(std::move(document.error()));
@@ -134,6 +135,18 @@ Result<MathDocumentEdit> open_math_document_edit(const MathDocumentState& state,
   return edit;
 }
 
+}  // namespace
+
+Result<MathDocumentEdit> open_math_document_edit(const MathDocumentState& state, const nlohmann::json& payload,
+                                                 std::string_view stale) {
+  return open_math_document_edit_at(state, core::json_member_or_null(payload, "baseDocumentId"), stale);
+}
+
+Result<MathDocumentEdit> open_math_document_edit(const MathDocumentState& state, const ReviewRequest& payload,
+                                                 std::string_view stale) {
+  return open_math_document_edit_at(state, payload.base_document_id.value_or(nullptr), stale);
+}
+
 MathDocumentChange close_math_document_edit(const MathDocumentState& state, MathDocumentEdit edit) {
   if (state.document) edit.change.base_document_id = state.document->id;
   edit.change.document = std::move(edit.document);
@@ -141,10 +154,9 @@ MathDocumentChange close_math_document_edit(const MathDocumentState& state, Math
 }
 
 Result<MathDocumentChange> apply_math_document_edit(const MathDocumentState& state, std::string_view name,
-                                                    const nlohmann::json& args,
+                                                    const ReviewRequest& payload,
                                                     std::span<const MathDocumentEditCommand> commands,
                                                     std::string_view unknown) {
-  const nlohmann::json& payload = core::json_member_or_null(args, "payload");
   auto opened = open_math_document_edit(state, payload);
   if (!opened) return std::unexpected(std::move(opened.error()));
   const auto command = std::ranges::find(commands, name, &MathDocumentEditCommand::name);

@@ -18,6 +18,7 @@
 #include "app/errors.h"
 #include "app/json/integers_json.h"
 #include "app/json/math_document_json.h"
+#include "app/json/review_request.h"
 #include "app/store/document_change.h"
 #include "app/store/math_document_state.h"
 
@@ -52,6 +53,10 @@ struct MathDocumentEdit {
 Result<MathDocumentEdit> open_math_document_edit(
     const MathDocumentState& state, const nlohmann::json& payload,
     std::string_view stale = "Review the current document before applying this change.");
+// The same for a payload read as a review request.
+Result<MathDocumentEdit> open_math_document_edit(
+    const MathDocumentState& state, const ReviewRequest& payload,
+    std::string_view stale = "Review the current document before applying this change.");
 
 // The change to store: the edited document, and the current document as the
 // one the command started from.
@@ -60,15 +65,15 @@ MathDocumentChange close_math_document_edit(const MathDocumentState& state, Math
 // One command of a family's table: its name and what it does to the edit.
 struct MathDocumentEditCommand {
   std::string_view name;
-  Result<void> (*apply)(const MathDocumentState& state, const nlohmann::json& payload, MathDocumentEdit& edit);
+  Result<void> (*apply)(const MathDocumentState& state, const ReviewRequest& payload, MathDocumentEdit& edit);
 };
 
-// Applies the command `name` of `commands` to the envelope's `payload`
-// (null when absent): the edit opened (open_math_document_edit's refusals),
-// invalid_request `unknown` for a name the table lacks, the command's
-// refusal, or the closed change.
+// Applies the command `name` of `commands` to the envelope's read `payload`
+// (read_review_payload): the edit opened (open_math_document_edit's
+// refusals), invalid_request `unknown` for a name the table lacks, the
+// command's refusal, or the closed change.
 Result<MathDocumentChange> apply_math_document_edit(const MathDocumentState& state, std::string_view name,
-                                                    const nlohmann::json& args,
+                                                    const ReviewRequest& payload,
                                                     std::span<const MathDocumentEditCommand> commands,
                                                     std::string_view unknown);
 

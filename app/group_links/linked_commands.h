@@ -23,6 +23,7 @@
 #include "app/group_links/linked_branch.h"
 #include "app/group_links/linked_inputs.h"
 #include "app/json/integers_json.h"
+#include "app/json/review_request.h"
 #include "app/store/document_change.h"
 #include "app/store/ids.h"
 #include "app/store/limits.h"
@@ -40,22 +41,23 @@ struct LocalValuesWording {
 };
 
 // Stores a reviewed item of a family linked to groups: the version the
-// payload's `replaceItem` names (find_replaced_item), the sources `collect`
-// (state, payload, replaced version or null, change) gives it, which with
-// the values role land on the typed values instead
-// (give_values_their_sources) and are recorded either way, then the new
-// version with `authored_text` and `meaning` recording `context`, listed
-// and selected (list_accepted_item). The context joins `written`.
+// request's `replaceItem` names (none when it does not count; else the
+// lookup's refusals), the sources `collect` (state, request, replaced
+// version or null, change) gives it, which with the values role land on the
+// typed values instead (give_values_their_sources) and are recorded either
+// way, then the new version with `authored_text` and `meaning` recording
+// `context`, listed and selected (list_accepted_item). The context joins
+// `written`.
 template <typename FamilyContext, typename Collect>
-Result<void> store_reviewed_linked_item(const MathDocumentState& state, const nlohmann::json& payload,
+Result<void> store_reviewed_linked_item(const MathDocumentState& state, const ReviewRequest& request,
                                         FamilyContext context, std::string authored_text, nlohmann::json meaning,
-                                        Collect collect, MathDocumentEdit& edit,
-                                        std::vector<FamilyContext>& written) {
-  auto replaced = find_replaced_item(state, payload);
+                                        Collect collect, MathDocumentEdit& edit, std::vector<FamilyContext>& written) {
+  Result<const Item*> replaced =
+      request.replace_item ? find_document_item(state, *request.replace_item) : Result<const Item*>(nullptr);
   if (!replaced) return std::unexpected(std::move(replaced.error()));
-  Result<std::vector<nlohmann::json>> sources = collect(state, payload, *replaced, edit.change);
+  Result<std::vector<nlohmann::json>> sources = collect(state, request, *replaced, edit.change);
   if (!sources) return std::unexpected(std::move(sources.error()));
-  const bool vouches_for_values = give_values_their_sources(payload, context.bindings, *sources);
+  const bool vouches_for_values = give_values_their_sources(request.arguments(), context.bindings, *sources);
   edit.change.accepted_source_lists.push_back(*sources);
 
   Item item;

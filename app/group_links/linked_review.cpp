@@ -5,27 +5,21 @@
 
 namespace kelvra::app {
 
-const nlohmann::json* reviewed_member(const nlohmann::json& payload, std::string_view key) {
-  const nlohmann::json* member = core::json_member(payload, key);
-  return member != nullptr && !member->is_null() ? member : nullptr;
-}
-
 Result<std::optional<ScopeRef>> read_reviewed_shared_group(const MathDocumentState& state,
-                                                           const nlohmann::json& payload) {
-  const nlohmann::json* member = reviewed_member(payload, "scopeRef");
-  if (member == nullptr) return std::optional<ScopeRef>{};
-  auto group = read_scope_ref_value(*member);
-  if (!group) return std::unexpected(std::move(group.error()));
+                                                           const ReviewRequest& request) {
+  if (!request.shared_group) return std::optional<ScopeRef>{};
+  const std::optional<ScopeRef>& group = *request.shared_group;
+  if (!group) return std::unexpected(invalid_data_error());
   if (!state.document ||
       std::ranges::find(state.document->algebra_scopes, *group) == state.document->algebra_scopes.end()) {
     return std::unexpected(invalid_request_error("Select a current shared group."));
   }
-  return std::optional<ScopeRef>(std::move(*group));
+  return group;
 }
 
-Result<nlohmann::json> check_reviewed_base_document(const MathDocumentState& state, const nlohmann::json& args) {
+Result<nlohmann::json> check_reviewed_base_document(const MathDocumentState& state, const ReviewRequest& request) {
   nlohmann::json current = state.document ? nlohmann::json(state.document->id) : nlohmann::json(nullptr);
-  if (const nlohmann::json* base = core::json_member(args, "baseDocumentId"); base != nullptr && *base != current) {
+  if (request.base_document_id && *request.base_document_id != current) {
     return std::unexpected(new_app_error("stale_document", "Review the current notebook."));
   }
   return current;

@@ -25,6 +25,7 @@
 #include "app/json/integers_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
+#include "app/json/review_request.h"
 #include "app/store/ids.h"
 #include "app/store/limits.h"
 #include "app/store/math_document_state.h"
@@ -45,9 +46,6 @@ const Binding* find_binding_by_id(std::string_view id, const std::vector<Binding
 // Largest context version a review records, measured as its stored text.
 inline constexpr std::size_t kReviewedContextMaxBytes = kRecordMaxBytes;
 
-// A payload member that counts: present and not null; else null.
-const nlohmann::json* reviewed_member(const nlohmann::json& payload, std::string_view key);
-
 // The version a review replaces, with its recorded context.
 template <typename FamilyContext>
 struct ReviewedReplacement {
@@ -55,18 +53,19 @@ struct ReviewedReplacement {
   const FamilyContext* context = nullptr;
 };
 
-// The payload's `replaceItem`, when it counts: the version it names (the
+// The request's `replaceItem`, when it counts: the version it names (the
 // lookup's refusals), which must be of the family and listed by the current
 // document (`not_current` otherwise), with its recorded context (the
 // finder's refusal). None without one.
 template <typename FamilyContext, typename IsFamily, typename FindContext>
-Result<std::optional<ReviewedReplacement<FamilyContext>>> read_reviewed_replacement(
-    const MathDocumentState& state, const nlohmann::json& payload, IsFamily is_family, FindContext find_context,
-    std::string_view not_current) {
+Result<std::optional<ReviewedReplacement<FamilyContext>>> read_reviewed_replacement(const MathDocumentState& state,
+                                                                                    const ReviewRequest& request,
+                                                                                    IsFamily is_family,
+                                                                                    FindContext find_context,
+                                                                                    std::string_view not_current) {
   using Replacement = ReviewedReplacement<FamilyContext>;
-  const nlohmann::json* replace = reviewed_member(payload, "replaceItem");
-  if (replace == nullptr) return std::optional<Replacement>{};
-  auto item = find_document_item(state, nlohmann::json{{"item", *replace}});
+  if (!request.replace_item) return std::optional<Replacement>{};
+  auto item = find_document_item(state, *request.replace_item);
   if (!item) return std::unexpected(std::move(item.error()));
   if (!is_family(**item) || !state.document || !refs_contain(**item, state.document->items)) {
     return std::unexpected(invalid_request_error(not_current));
@@ -76,19 +75,19 @@ Result<std::optional<ReviewedReplacement<FamilyContext>>> read_reviewed_replacem
   return std::optional<Replacement>(Replacement{*item, *context});
 }
 
-// The payload's `scopeRef`, when it counts: invalid_data unless it reads as
+// The request's `scopeRef`, when it counts: invalid_data unless it reads as
 // a group reference, "Select a current shared group." unless the current
 // document lists exactly that version.
 Result<std::optional<ScopeRef>> read_reviewed_shared_group(const MathDocumentState& state,
-                                                           const nlohmann::json& payload);
+                                                           const ReviewRequest& request);
 
-// The payload's `bindings`, each read by `read`: none when the key is
+// The request's `bindings`, each read by `read`: none when the key is
 // absent; invalid_data for a value that is no array (null included) or an
 // element that does not read.
 template <typename Binding, typename Read>
-Result<std::vector<Binding>> read_reviewed_bindings(const nlohmann::json& payload, Read read) {
-  const nlohmann::json* listed = core::json_member(payload, "bindings");
-  if (listed == nullptr) return std::vector<Binding>{};
+Result<std::vector<Binding>> read_reviewed_bindings(const ReviewRequest& request, Read read) {
+  if (!request.bindings) return std::vector<Binding>{};
+  const nlohmann::json* listed = &*request.bindings;
   if (!listed->is_array()) return std::unexpected(invalid_data_error());
   std::vector<Binding> bindings;
   bindings.reserve(listed->size());
@@ -108,14 +107,14 @@ Result<std::vector<Binding>> read_reviewed_bindings(const nlohmann::json& payloa
 // binding of the same identity; null when there is none or nothing is
 // replaced), unchanged: "Source references are captured through the
 // reviewed original.", "Copy a value through its captured operation.". A
-// symbol needs the group (`group`, the payload's `scopeRef`): "Select a
+// symbol needs the group (`group`, the request's `scopeRef`): "Select a
 // shared group for this binding.", the group's lookups, "Choose a symbol of
 // this shared group.". Then the canonical reader's error.
 template <typename Binding, typename IsDeclared, typename Canonical>
-Result<void> check_reviewed_binding(const MathDocumentState& state, const nlohmann::json& payload,
-                                    IsDeclared is_declared, std::string Binding::*identity,
-                                    const Binding* original, const std::optional<ScopeRef>& group,
-                                    const std::vector<Binding>& earlier, Canonical canonical, Binding& bound) {
+Result<void> check_reviewed_binding(const MathDocumentState& state, IsDeclared is_declared,
+                                    std::string Binding::*identity, const Binding* original,
+                                    const std::optional<ScopeRef>& group, const std::vector<Binding>& earlier,
+                                    Canonical canonical, Binding& bound) {
   const std::string& id = bound.*identity;
   if (!is_declared(id) || find_binding_by_id(id, earlier, identity) != nullptr) {
     return std::unexpected(invalid_request_error("Choose declared parameter identities."));
@@ -131,7 +130,7 @@ Result<void> check_reviewed_binding(const MathDocumentState& state, const nlohma
   if (const auto* scalar = std::get_if<binding::Scalar>(&bound.binding)) {
     if (!group) return std::unexpected(invalid_request_error("Select a shared group for this binding."));
     // Each binding resolves the group anew; nothing is kept between them.
-    auto scope = resolve_algebra_group_ref(state, nlohmann::json{{"scope", core::json_member_or_null(payload, "scopeRef")}});
+    auto scope = resolve_algebra_group_ref(state, nlohmann::json{{"scope", core::write_json_value(*group)}});
     if (!scope) return std::unexpected(std::move(scope.error()));
     auto context = find_algebra_group_context(state, **scope);
     if (!context) return std::unexpected(std::move(context.error()));
@@ -148,19 +147,19 @@ Result<void> check_reviewed_binding(const MathDocumentState& state, const nlohma
   return {};
 }
 
-// The payload's bindings checked for a specification that declares
+// The request's bindings checked for a specification that declares
 // `declared_count` identities (`is_declared`): read (read_reviewed_bindings),
 // one for each ("Supply exactly one binding for each parameter."), then each
 // in array order (check_reviewed_binding) against the binding of the same
 // identity in `replaced` (the replaced context's bindings; null when nothing
 // is replaced).
 template <typename Binding, typename Read, typename IsDeclared, typename Canonical>
-Result<std::vector<Binding>> review_linked_bindings(const MathDocumentState& state, const nlohmann::json& payload,
+Result<std::vector<Binding>> review_linked_bindings(const MathDocumentState& state, const ReviewRequest& request,
                                                     Read read, std::size_t declared_count, IsDeclared is_declared,
                                                     std::string Binding::*identity,
                                                     const std::vector<Binding>* replaced,
                                                     const std::optional<ScopeRef>& group, Canonical canonical) {
-  auto sent = read_reviewed_bindings<Binding>(payload, read);
+  auto sent = read_reviewed_bindings<Binding>(request, read);
   if (!sent) return std::unexpected(std::move(sent.error()));
   if (sent->size() != declared_count) {
     return std::unexpected(invalid_request_error("Supply exactly one binding for each parameter."));
@@ -170,7 +169,7 @@ Result<std::vector<Binding>> review_linked_bindings(const MathDocumentState& sta
   for (Binding& bound : *sent) {
     const Binding* original = replaced != nullptr ? find_binding_by_id(bound.*identity, *replaced, identity) : nullptr;
     if (auto checked =
-            check_reviewed_binding(state, payload, is_declared, identity, original, group, bindings, canonical, bound);
+            check_reviewed_binding(state, is_declared, identity, original, group, bindings, canonical, bound);
         !checked) {
       return std::unexpected(std::move(checked.error()));
     }
@@ -245,6 +244,6 @@ Result<FamilyContext> build_reviewed_context(const MathDocumentState& state, con
 // after the check of the review command's `baseDocumentId`: when present
 // (null included) it must be that value, else stale_document "Review the
 // current notebook.".
-Result<nlohmann::json> check_reviewed_base_document(const MathDocumentState& state, const nlohmann::json& args);
+Result<nlohmann::json> check_reviewed_base_document(const MathDocumentState& state, const ReviewRequest& request);
 
 }  // namespace kelvra::app

@@ -36,14 +36,13 @@ constexpr std::string_view kDefaultCountingBranchTitle = "Counting branch";
 
 using CountingDocumentEdit = MathDocumentEdit;
 
-Result<void> accept_counting(const MathDocumentState& state, const json& payload, CountingDocumentEdit& edit) {
-  if (!payload_confirms(payload, "mappingConfirmed")) {
+Result<void> accept_counting(const MathDocumentState& state, const ReviewRequest& payload, CountingDocumentEdit& edit) {
+  if (!payload.mapping_confirmed) {
     return std::unexpected(invalid_request_error("Confirm the names, counting values and bindings."));
   }
   auto review = review_counting_item(state, payload);
   if (!review) return std::unexpected(std::move(review.error()));
-  if (core::counting_spec_repeats_label(review->specification) &&
-      !payload_confirms(payload, "distinctLabelsConfirmed")) {
+  if (core::counting_spec_repeats_label(review->specification) && !payload.distinct_labels_confirmed) {
     return std::unexpected(invalid_request_error("Confirm that equal labels represent distinct identities."));
   }
   std::string authored_text =
@@ -55,25 +54,27 @@ Result<void> accept_counting(const MathDocumentState& state, const json& payload
       collect_counting_item_sources, edit, edit.change.counting_contexts);
 }
 
-Result<void> set_counting_parameters(const MathDocumentState& state, const json& payload,
+Result<void> set_counting_parameters(const MathDocumentState& state, const ReviewRequest& payload,
                                      CountingDocumentEdit& edit) {
   return give_linked_local_values(
-      state, payload, find_item_counting_context, &CountingInputBinding::parameter_id, read_counting_value_text,
+      state, payload.arguments(), find_item_counting_context, &CountingInputBinding::parameter_id,
+      read_counting_value_text,
       LocalValuesWording{"parameters", "Use the current Counting item and its captured inputs.",
                          "Supply explicit local counting values."},
       edit.document, edit.change, edit.change.counting_contexts);
 }
 
-Result<void> branch_counting(const MathDocumentState& state, const json& payload, CountingDocumentEdit& edit) {
-  return branch_linked_item(state, payload, find_item_counting_context, "Branch the current Counting item.",
+Result<void> branch_counting(const MathDocumentState& state, const ReviewRequest& payload, CountingDocumentEdit& edit) {
+  return branch_linked_item(state, payload.arguments(), find_item_counting_context, "Branch the current Counting item.",
                             kDefaultCountingBranchTitle, edit.document, edit.change,
                             &MathDocumentChange::counting_contexts);
 }
 
-Result<void> append_counting_working_step(const MathDocumentState& state, const json& payload,
+Result<void> append_counting_working_step(const MathDocumentState& state, const ReviewRequest& payload,
                                           CountingDocumentEdit& edit) {
   return append_linked_working_step(
-      state, payload, read_item_request_then<run_counting_operation, MathDocumentState, core::ComputationBudget&>,
+      state, payload.arguments(),
+      read_item_request_then<run_counting_operation, MathDocumentState, core::ComputationBudget&>,
       find_item_counting_context,
       [](json stamped) { return check_response_size(std::move(stamped), kCountingResultLimitMessage); },
       "countingResult", &Step::counting, edit.document, edit.change);
@@ -88,9 +89,9 @@ constexpr std::array kCountingCommands{
 
 }  // namespace
 
-Result<MathDocumentChange> apply_counting_command(std::string_view name, const json& args,
+Result<MathDocumentChange> apply_counting_command(std::string_view name, const ReviewRequest& payload,
                                                   const MathDocumentState& state) {
-  return apply_math_document_edit(state, name, args, kCountingCommands, "Unknown counting edit.");
+  return apply_math_document_edit(state, name, payload, kCountingCommands, "Unknown counting edit.");
 }
 
 }  // namespace kelvra::app

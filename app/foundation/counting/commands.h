@@ -8,23 +8,23 @@
 
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
 #include "app/store/document_change.h"
 #include "app/store/math_document_state.h"
 
 namespace kelvra::app {
 
+class ReviewRequest;
+
 // accept_counting, set_counting_parameters, branch_counting and
-// append_working_step on a counting item; `args` is the notebook command
-// envelope, whose `payload` (null when absent) carries the fields. Every
-// command first requires the payload's `baseDocumentId` (null when absent)
+// append_working_step on a counting item; `payload` is the notebook command
+// envelope's `payload` (null when absent) as read (read_review_payload).
+// Every command first requires its `baseDocumentId` (null when absent)
 // to be the current document's id, or null without one (stale_document
 // "Review the current document before applying this change."), and answers
 // a new document version with a fresh id whose parent is the current
 // document. Any other name is invalid_request "Unknown counting edit.".
-Result<MathDocumentChange> apply_counting_command(std::string_view name, const nlohmann::json& args,
+Result<MathDocumentChange> apply_counting_command(std::string_view name, const ReviewRequest& payload,
                                                   const MathDocumentState& state);
 
 }  // namespace kelvra::app

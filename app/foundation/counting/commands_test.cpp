@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/review_request.h"
 #include "app/testing/counting_items.h"
 #include "core/counting/specification_json.h"
 
@@ -20,7 +21,7 @@ using nlohmann::json;
 using testing::CountingItemsBuilder;
 
 Result<MathDocumentChange> apply_counting(CountingItemsBuilder& notebook, std::string_view name, json payload) {
-  return apply_counting_command(name, {{"payload", std::move(payload)}}, notebook.workspace());
+  return apply_counting_command(name, read_review_payload({{"payload", std::move(payload)}}), notebook.workspace());
 }
 
 // An accepted proposal of the roles, or of `specification` with `bindings`.

@@ -64,25 +64,24 @@ Result<json> counting_grouped_model_derivation(const MathDocumentState& state, c
 
 }  // namespace
 
-Result<ReviewedCountingItem> review_counting_item(const MathDocumentState& state, const json& payload) {
-  if (core::print_json_value(payload).size() > kCountingReviewMaxBytes) {
+Result<ReviewedCountingItem> review_counting_item(const MathDocumentState& state, const ReviewRequest& request) {
+  if (core::print_json_value(request.arguments()).size() > kCountingReviewMaxBytes) {
     return std::unexpected(invalid_request_error("Keep a Counting review within 32 KiB."));
   }
   auto specification =
-      core::wire_read_counting_specification_value(core::json_member_or_null(payload, "specification"));
+      core::wire_read_counting_specification_value(core::json_member_or_null(request.arguments(), "specification"));
   if (!specification) return std::unexpected(invalid_data_error());
   if (auto valid = core::validate_counting_specification(*specification); !valid) {
     return std::unexpected(math_error_to_app_error(valid.error()));
   }
-  auto replaced = read_reviewed_replacement<CountingContext>(state, payload, is_counting_investigation,
-                                                             find_item_counting_context,
-                                                             "Review the current Counting version.");
+  auto replaced = read_reviewed_replacement<CountingContext>(
+      state, request, is_counting_investigation, find_item_counting_context, "Review the current Counting version.");
   if (!replaced) return std::unexpected(std::move(replaced.error()));
-  auto group = read_reviewed_shared_group(state, payload);
+  auto group = read_reviewed_shared_group(state, request);
   if (!group) return std::unexpected(std::move(group.error()));
   const std::vector<core::CountingParameter>& parameters = specification->parameters;
   auto bindings = review_linked_bindings<CountingInputBinding>(
-      state, payload, [](const json& element) { return core::read_json_value<CountingInputBinding>(element); },
+      state, request, [](const json& element) { return core::read_json_value<CountingInputBinding>(element); },
       parameters.size(),
       [&](const std::string& id) {
         return std::ranges::find(parameters, id, &core::CountingParameter::id) != parameters.end();
@@ -90,14 +89,14 @@ Result<ReviewedCountingItem> review_counting_item(const MathDocumentState& state
       &CountingInputBinding::parameter_id, *replaced ? &(*replaced)->context->bindings : nullptr, *group,
       core::counting_canonical_integer_text);
   if (!bindings) return std::unexpected(std::move(bindings.error()));
-  if (const json* source_value = reviewed_member(payload, "sourceValue")) {
-    if (auto received = receive_counting_copied_value(state, *source_value, *bindings); !received) {
+  if (request.source_value) {
+    if (auto received = receive_counting_copied_value(state, *request.source_value, *bindings); !received) {
       return std::unexpected(std::move(received.error()));
     }
   }
   std::optional<json> derivation;
-  if (const json* source_model = reviewed_member(payload, "sourceModel")) {
-    auto grouped = counting_grouped_model_derivation(state, *source_model);
+  if (request.source_model) {
+    auto grouped = counting_grouped_model_derivation(state, *request.source_model);
     if (!grouped) return std::unexpected(std::move(grouped.error()));
     derivation = std::move(*grouped);
   } else if (state.pending_derivation) {
@@ -111,14 +110,14 @@ Result<ReviewedCountingItem> review_counting_item(const MathDocumentState& state
       std::move(derivation), wire_write_counting_context_json, "The captured Counting context exceeds 256 KiB.");
   if (!context) return std::unexpected(std::move(context.error()));
   ReviewedCountingItem review{std::move(*specification), std::move(*context), std::string()};
-  if (const std::string* text = core::json_text_member(payload, "text")) review.authored_text = *text;
+  if (request.text) review.authored_text = *request.text;
   return review;
 }
 
-Result<json> review_counting_command(const MathDocumentState& state, const json& args) {
-  auto current_document = check_reviewed_base_document(state, args);
+Result<json> review_counting_command(const MathDocumentState& state, const ReviewRequest& request) {
+  auto current_document = check_reviewed_base_document(state, request);
   if (!current_document) return std::unexpected(std::move(current_document.error()));
-  auto review = review_counting_item(state, args);
+  auto review = review_counting_item(state, request);
   if (!review) return std::unexpected(std::move(review.error()));
   core::ComputationBudget budget = core::start_computation_budget();
   auto values = evaluate_counting_inputs(state, review->context, budget);

@@ -15,6 +15,7 @@
 #include "app/errors.h"
 #include "app/group_links/linked_review.h"
 #include "app/json/counting_json.h"
+#include "app/json/review_request.h"
 #include "app/store/math_document_state.h"
 #include "core/counting/specification.h"
 
@@ -33,7 +34,8 @@ struct ReviewedCountingItem {
   std::string authored_text;  // the payload's `text` when a text, else empty
 };
 
-// The payload's members: `specification` (required), `replaceItem`,
+// The request's members: `specification` (required, read by the engine from
+// the arguments as received), `replaceItem`,
 // `scopeRef`, `bindings` (counting bindings; absent is none, null is
 // invalid_data), `sourceValue` {item, operationArguments, resultValuePath,
 // parameterId}, `sourceModel` {item, nodeId} and `text`; a null member is
@@ -52,14 +54,14 @@ struct ReviewedCountingItem {
 // item's lookup and specification, "Missing nodeId.", "Choose an
 // unconstrained draw to forget its order.", its captured context); "The
 // captured Counting context exceeds 256 KiB.".
-Result<ReviewedCountingItem> review_counting_item(const MathDocumentState& state, const nlohmann::json& payload);
+Result<ReviewedCountingItem> review_counting_item(const MathDocumentState& state, const ReviewRequest& request);
 
 // The review shown before it is accepted (keys sorted): {authoredText,
 // baseDocumentId (null without a document), baseDraftId, context, notation,
 // specification, values}, the values worked out under a budget of their
-// own. `args` is the payload itself; its `baseDocumentId`, when present
+// own. `request` is the payload itself; its `baseDocumentId`, when present
 // (null included), must be the current document's id, or null without one:
 // stale_document "Review the current notebook.". Then the review's refusals.
-Result<nlohmann::json> review_counting_command(const MathDocumentState& state, const nlohmann::json& args);
+Result<nlohmann::json> review_counting_command(const MathDocumentState& state, const ReviewRequest& request);
 
 }  // namespace kelvra::app

@@ -50,7 +50,7 @@ TEST(CountingReview, ANewProposalGetsAFreshContext) {
   CountingItemsBuilder notebook = counting_review_notebook();
   json proposal =
       numbers_proposal({CountingItemsBuilder::local("n", "007"), CountingItemsBuilder::local("k", nullptr)});
-  auto review = review_counting_item(notebook.workspace(), proposal);
+  auto review = review_counting_item(notebook.workspace(), read_review_request(proposal));
   ASSERT_TRUE(review) << review.error().message;
   const CountingContext& context = review->context;
   EXPECT_EQ(review->specification, testing::choose_from_numbers_specification());
@@ -70,7 +70,7 @@ TEST(CountingReview, ANewProposalGetsAFreshContext) {
   // No parameters and no bindings; a text that is no text is empty.
   json roles = {{"specification", counting_specification_value(testing::assign_roles_specification())},
                 {"text", 12}};
-  review = review_counting_item(notebook.workspace(), roles);
+  review = review_counting_item(notebook.workspace(), read_review_request(roles));
   ASSERT_TRUE(review) << review.error().message;
   EXPECT_EQ(review->authored_text, "");
   EXPECT_TRUE(review->context.bindings.empty());
@@ -143,27 +143,29 @@ TEST(CountingReview, RefusesTheFirstFailingCheck) {
        new_app_error("family_unavailable", "This counting needs a compatible family reader.")},
   };
   for (const auto& c : cases) {
-    auto review = review_counting_item(notebook.workspace(), c.payload);
+    auto review = review_counting_item(notebook.workspace(), read_review_request(c.payload));
     ASSERT_FALSE(review) << c.label;
     EXPECT_EQ(review.error(), c.refusal) << c.label;
   }
 
   // An empty typed value is read as a number, unlike an absent one.
-  auto empty = review_counting_item(notebook.workspace(),
-                                    with([](json& p) { p["bindings"][1]["binding"]["value"] = ""; }));
+  auto empty = review_counting_item(
+      notebook.workspace(), read_review_request(with([](json& p) { p["bindings"][1]["binding"]["value"] = ""; })));
   ASSERT_FALSE(empty);
   EXPECT_NE(empty.error().code, "invalid_request");
 
   // The replaced item must be a current counting version with its context.
   std::erase(notebook.workspace().document->items, ItemRef{"r", "r@1"});
-  auto dropped = review_counting_item(notebook.workspace(),
-                                      with([](json& p) { p["replaceItem"] = CountingItemsBuilder::ref("r"); }));
+  auto dropped = review_counting_item(
+      notebook.workspace(),
+      read_review_request(with([](json& p) { p["replaceItem"] = CountingItemsBuilder::ref("r"); })));
   ASSERT_FALSE(dropped);
   EXPECT_EQ(dropped.error(), invalid_request_error("Review the current Counting version."));
   notebook.workspace().document->items.push_back(ItemRef{"r", "r@1"});
   notebook.context("r").scope_id = "elsewhere";
-  auto lost = review_counting_item(notebook.workspace(),
-                                   with([](json& p) { p["replaceItem"] = CountingItemsBuilder::ref("r"); }));
+  auto lost = review_counting_item(
+      notebook.workspace(),
+      read_review_request(with([](json& p) { p["replaceItem"] = CountingItemsBuilder::ref("r"); })));
   ASSERT_FALSE(lost);
   EXPECT_EQ(lost.error(), invalid_request_error("The recorded Counting context is unavailable."));
 }
@@ -174,9 +176,9 @@ TEST(CountingReview, AProposalOfExactly32KiBIsReviewed) {
   proposal["text"] = "";
   proposal["text"] = std::string(kCountingReviewMaxBytes - core::print_json_value(proposal).size(), 't');
   ASSERT_EQ(core::print_json_value(proposal).size(), kCountingReviewMaxBytes);
-  EXPECT_TRUE(review_counting_item(notebook.workspace(), proposal));
+  EXPECT_TRUE(review_counting_item(notebook.workspace(), read_review_request(proposal)));
   proposal["text"] = proposal["text"].get<std::string>() + "t";
-  EXPECT_FALSE(review_counting_item(notebook.workspace(), proposal));
+  EXPECT_FALSE(review_counting_item(notebook.workspace(), read_review_request(proposal)));
 }
 
 TEST(CountingReview, AReplacementKeepsItsScopeAndWhatWasCapturedThroughIt) {
@@ -193,7 +195,7 @@ TEST(CountingReview, AReplacementKeepsItsScopeAndWhatWasCapturedThroughIt) {
   json proposal = numbers_proposal({kept, notebook.scalar("k", "c")});
   proposal["replaceItem"] = CountingItemsBuilder::ref("r");
   proposal["scopeRef"] = {{"scopeId", "S"}, {"versionId", "S@1"}};
-  auto review = review_counting_item(notebook.workspace(), proposal);
+  auto review = review_counting_item(notebook.workspace(), read_review_request(proposal));
   ASSERT_TRUE(review) << review.error().message;
   EXPECT_EQ(review->context.scope_id, "r-scope");
   EXPECT_EQ(review->context.parent_id, "r-context");
@@ -220,7 +222,7 @@ TEST(CountingReview, AReplacementKeepsItsScopeAndWhatWasCapturedThroughIt) {
   for (const auto& c : cases) {
     json changed = proposal;
     c.change(changed);
-    auto refused = review_counting_item(notebook.workspace(), changed);
+    auto refused = review_counting_item(notebook.workspace(), read_review_request(changed));
     ASSERT_FALSE(refused) << c.label;
     EXPECT_EQ(refused.error(), invalid_request_error(c.refusal)) << c.label;
   }
@@ -235,7 +237,7 @@ TEST(CountingReview, ACopiedValueReplacesTheReceivingBinding) {
   json proposal = numbers_proposal({notebook.scalar("n", "c"), CountingItemsBuilder::local("k", "2")});
   proposal["scopeRef"] = {{"scopeId", "S"}, {"versionId", "S@1"}};
   proposal["sourceValue"] = source;
-  auto review = review_counting_item(notebook.workspace(), proposal);
+  auto review = review_counting_item(notebook.workspace(), read_review_request(proposal));
   ASSERT_TRUE(review) << review.error().message;
   const CountingInputBinding& received = review->context.bindings[0];
   EXPECT_EQ(local_value(received), "60");
@@ -252,7 +254,7 @@ TEST(CountingReview, TheDerivationIsTheGroupedModelThenTheGuideCaseThenTheReplac
   json proposal = numbers_proposal({CountingItemsBuilder::local("n", "5"), CountingItemsBuilder::local("k", "2")});
   proposal["replaceItem"] = CountingItemsBuilder::ref("r");
   auto derived = [&](const json& payload) -> json {
-    auto review = review_counting_item(notebook.workspace(), payload);
+    auto review = review_counting_item(notebook.workspace(), read_review_request(payload));
     if (!review) return review.error().message;
     return review->context.copied_from.value_or(nullptr);
   };
@@ -279,15 +281,15 @@ TEST(CountingReview, TheContextIsBoundedAsItIsStored) {
   CountingItemsBuilder notebook = counting_review_notebook();
   json proposal = numbers_proposal({CountingItemsBuilder::local("n", "5"), CountingItemsBuilder::local("k", "2")});
   notebook.workspace().pending_derivation = json{{"snapshot", ""}};
-  auto review = review_counting_item(notebook.workspace(), proposal);
+  auto review = review_counting_item(notebook.workspace(), read_review_request(proposal));
   ASSERT_TRUE(review) << review.error().message;
   const std::size_t room = kCountingContextMaxBytes - wire_write_counting_context_json(review->context)->size();
   notebook.workspace().pending_derivation = json{{"snapshot", std::string(room, 's')}};
-  review = review_counting_item(notebook.workspace(), proposal);
+  review = review_counting_item(notebook.workspace(), read_review_request(proposal));
   ASSERT_TRUE(review) << review.error().message;
   EXPECT_EQ(wire_write_counting_context_json(review->context)->size(), kCountingContextMaxBytes);
   notebook.workspace().pending_derivation = json{{"snapshot", std::string(room + 1, 's')}};
-  review = review_counting_item(notebook.workspace(), proposal);
+  review = review_counting_item(notebook.workspace(), read_review_request(proposal));
   ASSERT_FALSE(review);
   EXPECT_EQ(review.error(), invalid_request_error("The captured Counting context exceeds 256 KiB."));
 }
@@ -298,7 +300,7 @@ TEST(CountingReviewCommand, AnswersTheReviewWithItsValues) {
   json proposal = numbers_proposal({CountingItemsBuilder::local("n", "5"), notebook.scalar("k", "c")});
   proposal["scopeRef"] = {{"scopeId", "S"}, {"versionId", "S@1"}};
   proposal["specification"]["name"] = "Cards {A}\\B";
-  auto answer = review_counting_command(notebook.workspace(), proposal);
+  auto answer = review_counting_command(notebook.workspace(), read_review_request(proposal));
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ((*answer)["authoredText"], "k of n");
   EXPECT_EQ((*answer)["baseDocumentId"], "document-1");
@@ -316,7 +318,7 @@ TEST(CountingReviewCommand, AnswersTheReviewWithItsValues) {
   for (const auto& c : cases) {
     json sent = proposal;
     sent["baseDocumentId"] = c.base;
-    auto reviewed = review_counting_command(notebook.workspace(), sent);
+    auto reviewed = review_counting_command(notebook.workspace(), read_review_request(sent));
     if (!c.stale) {
       EXPECT_TRUE(reviewed) << c.base;
       continue;
@@ -328,7 +330,7 @@ TEST(CountingReviewCommand, AnswersTheReviewWithItsValues) {
   proposal.erase("scopeRef");
   proposal["bindings"][1] = CountingItemsBuilder::local("k", "2");
   proposal["baseDocumentId"] = nullptr;
-  answer = review_counting_command(notebook.workspace(), proposal);
+  answer = review_counting_command(notebook.workspace(), read_review_request(proposal));
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_TRUE((*answer)["baseDocumentId"].is_null());
 }

@@ -186,14 +186,14 @@ TEST(EmpiricalModel, LongTextsAreCutAndTheReviewAcceptsOnlyTheProposal) {
     const json payload = {{"specification", answer->at("specification")},
                           {"bindings", answer->at("bindings")},
                           {"sourceData", answer->at("sourceData")}};
-    auto reviewed = review_probability_item(notebook.state, payload);
+    auto reviewed = review_probability_item(notebook.state, read_review_request(payload));
     ASSERT_TRUE(reviewed) << reviewed.error().message;
     EXPECT_EQ(reviewed->context.copied_from, (json{{"captured", answer->at("estimatedFrom")},
                                                    {"kind", "estimatedFromData"},
                                                    {"source", answer->at("sourceData")}}));
     json changed = payload;
     changed["bindings"][0]["binding"]["value"] = "1/2";
-    EXPECT_EQ(data_refusal(review_probability_item(notebook.state, changed)),
+    EXPECT_EQ(data_refusal(review_probability_item(notebook.state, read_review_request(changed))),
               "invalid_request: Review the empirical model with its captured exact frequencies; edit the independent "
               "model after acceptance.");
   }
@@ -202,7 +202,7 @@ TEST(EmpiricalModel, LongTextsAreCutAndTheReviewAcceptsOnlyTheProposal) {
                   {"bindings", coins->at("bindings")},
                   {"sourceData", coins->at("sourceData")}};
   unknown["sourceData"]["columnId"] = "weight";
-  EXPECT_EQ(data_refusal(review_probability_item(notebook.state, unknown)),
+  EXPECT_EQ(data_refusal(review_probability_item(notebook.state, read_review_request(unknown))),
             "missing_column: Choose a column in this captured schema.");
 }
 

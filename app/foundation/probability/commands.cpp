@@ -40,15 +40,14 @@ constexpr std::string_view kKeepProbabilityRunOperation = "keep_probability_run"
 
 using ProbabilityDocumentEdit = MathDocumentEdit;
 
-Result<void> accept_probability(const MathDocumentState& state, const json& payload,
+Result<void> accept_probability(const MathDocumentState& state, const ReviewRequest& payload,
                                 ProbabilityDocumentEdit& edit) {
-  if (!payload_confirms(payload, "mappingConfirmed")) {
+  if (!payload.mapping_confirmed) {
     return std::unexpected(invalid_request_error("Confirm the names, probability values and bindings."));
   }
   auto review = review_probability_item(state, payload);
   if (!review) return std::unexpected(std::move(review.error()));
-  if (core::probability_space_has_repeated_labels(review->specification) &&
-      !payload_confirms(payload, "distinctLabelsConfirmed")) {
+  if (core::probability_space_has_repeated_labels(review->specification) && !payload.distinct_labels_confirmed) {
     return std::unexpected(invalid_request_error("Confirm that equal labels represent distinct identities."));
   }
   std::string authored_text =
@@ -60,10 +59,11 @@ Result<void> accept_probability(const MathDocumentState& state, const json& payl
       collect_probability_item_sources, edit, edit.change.probability_contexts);
 }
 
-Result<void> set_probability_inputs(const MathDocumentState& state, const json& payload,
+Result<void> set_probability_inputs(const MathDocumentState& state, const ReviewRequest& payload,
                                     ProbabilityDocumentEdit& edit) {
   if (auto given = give_linked_local_values(
-          state, payload, find_item_probability_context, &InputBinding::input_id, read_probability_value_text,
+          state, payload.arguments(), find_item_probability_context, &InputBinding::input_id,
+          read_probability_value_text,
           LocalValuesWording{"inputs", "Use the current Probability item and its captured inputs.",
                              "Supply explicit local probability values."},
           edit.document, edit.change, edit.change.probability_contexts);
@@ -71,7 +71,7 @@ Result<void> set_probability_inputs(const MathDocumentState& state, const json& 
     return given;
   }
   // The new values must still make a usable model.
-  auto found = find_document_item(state, payload);
+  auto found = find_document_item(state, payload.arguments());
   if (!found) return std::unexpected(std::move(found.error()));
   auto specification = read_probability_item_specification(**found);
   if (!specification) return std::unexpected(std::move(specification.error()));
@@ -85,11 +85,11 @@ Result<void> set_probability_inputs(const MathDocumentState& state, const json& 
   return {};
 }
 
-Result<void> branch_probability(const MathDocumentState& state, const json& payload,
+Result<void> branch_probability(const MathDocumentState& state, const ReviewRequest& payload,
                                 ProbabilityDocumentEdit& edit) {
-  return branch_linked_item(state, payload, find_item_probability_context, "Branch the current Probability item.",
-                            kDefaultProbabilityBranchTitle, edit.document, edit.change,
-                            &MathDocumentChange::probability_contexts);
+  return branch_linked_item(state, payload.arguments(), find_item_probability_context,
+                            "Branch the current Probability item.", kDefaultProbabilityBranchTitle, edit.document,
+                            edit.change, &MathDocumentChange::probability_contexts);
 }
 
 // The first stored run with the payload's `runId`, made on this item version
@@ -114,32 +114,33 @@ const json* find_kept_probability_run(const MathDocumentState& state, const json
 // The evidence of a finished trial run kept in Working: {arguments (the
 // payload as sent), inputs (the item's captured context), profile, result
 // {kind "trials", run: the stored run}}.
-Result<json> keep_probability_run(const MathDocumentState& state, const json& payload) {
-  auto found = find_document_item(state, payload);
+Result<json> keep_probability_run(const MathDocumentState& state, const ItemRequest& request) {
+  const json& payload = request.arguments();
+  auto found = find_document_item(state, request);
   if (!found) return std::unexpected(std::move(found.error()));
   const json* run = find_kept_probability_run(state, payload, **found);
   if (run == nullptr) return std::unexpected(invalid_request_error("Choose a saved run from this model and context."));
   if (const std::string* status = core::json_text_member(*run, "status"); status != nullptr && *status == "pending") {
     return std::unexpected(invalid_request_error("Wait for the run to finish before keeping it."));
   }
-  auto captured = load_probability_item_context(state, read_item_request(payload));
+  auto captured = load_probability_item_context(state, request);
   if (!captured) return std::unexpected(std::move(captured.error()));
   return core::json_object_of("arguments", payload, "inputs", std::move(*captured), "profile",
                               probability_profile_value(), "result",
                               core::json_object_of("kind", "trials", "run", *run));
 }
 
-Result<void> append_probability_working_step(const MathDocumentState& state, const json& payload,
+Result<void> append_probability_working_step(const MathDocumentState& state, const ReviewRequest& payload,
                                              ProbabilityDocumentEdit& edit) {
-  const std::string* operation = core::json_text_member(payload, "operation");
-  const bool keeps_run = operation != nullptr && *operation == kKeepProbabilityRunOperation;
-  const auto evidence = [keeps_run](const MathDocumentState& at, const json& request,
-                                    core::ComputationBudget& budget) -> Result<json> {
-    if (keeps_run) return keep_probability_run(at, request);
-    return run_probability_operation(at, read_item_request(request), budget);
+  // The step's run reads its arguments as an item request.
+  const auto evidence = [](const MathDocumentState& at, const json& arguments,
+                           core::ComputationBudget& budget) -> Result<json> {
+    const ItemRequest request = read_item_request(arguments);
+    if (request.operation == kKeepProbabilityRunOperation) return keep_probability_run(at, request);
+    return run_probability_operation(at, request, budget);
   };
   return append_linked_working_step(
-      state, payload, evidence, find_item_probability_context,
+      state, payload.arguments(), evidence, find_item_probability_context,
       [](json stamped) { return check_response_size(std::move(stamped), kProbabilityResultLimitMessage); },
       "probabilityResult", &Step::probability, edit.document, edit.change);
 }
@@ -153,9 +154,9 @@ constexpr std::array kProbabilityCommands{
 
 }  // namespace
 
-Result<MathDocumentChange> apply_probability_command(std::string_view name, const json& args,
+Result<MathDocumentChange> apply_probability_command(std::string_view name, const ReviewRequest& payload,
                                                      const MathDocumentState& state) {
-  return apply_math_document_edit(state, name, args, kProbabilityCommands, "Unknown probability edit.");
+  return apply_math_document_edit(state, name, payload, kProbabilityCommands, "Unknown probability edit.");
 }
 
 }  // namespace kelvra::app

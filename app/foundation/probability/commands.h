@@ -9,18 +9,19 @@
 
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
 #include "app/store/document_change.h"
 #include "app/store/math_document_state.h"
 
 namespace kelvra::app {
 
+class ReviewRequest;
+
 // accept_probability, set_probability_inputs, branch_probability and
-// append_working_step on a probability item; `args` is the notebook command
-// envelope, whose `payload` (null when absent) carries the fields. Every
-// command first requires the payload's `baseDocumentId` (null when absent)
+// append_working_step on a probability item; `payload` is the notebook
+// command envelope's `payload` (null when absent) as read
+// (read_review_payload). Every command first requires its `baseDocumentId`
+// (null when absent)
 // to be the current document's id, or null without one (stale_document
 // "Review the current document before applying this change."), and answers
 // a new document version with a fresh id whose parent is the current
@@ -29,7 +30,7 @@ namespace kelvra::app {
 // A working step whose `operation` is "keep_probability_run" keeps the
 // stored trial run its `runId` names, made on this item version under the
 // payload's `contextId`, once it is no longer pending.
-Result<MathDocumentChange> apply_probability_command(std::string_view name, const nlohmann::json& args,
+Result<MathDocumentChange> apply_probability_command(std::string_view name, const ReviewRequest& payload,
                                                      const MathDocumentState& state);
 
 }  // namespace kelvra::app

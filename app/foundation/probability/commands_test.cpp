@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/finite_items/probability_item.h"
+#include "app/json/review_request.h"
 #include "app/testing/probability_items.h"
 
 namespace kelvra::app {
@@ -21,7 +22,7 @@ using testing::ProbabilityItemsBuilder;
 
 Result<MathDocumentChange> apply_probability(ProbabilityItemsBuilder& notebook, std::string_view name,
                                              json payload) {
-  return apply_probability_command(name, {{"payload", std::move(payload)}}, notebook.workspace());
+  return apply_probability_command(name, read_review_payload({{"payload", std::move(payload)}}), notebook.workspace());
 }
 
 // An accepted proposal of "Weighted outcomes" with its inputs typed.

@@ -82,40 +82,40 @@ Result<json> probability_estimated_derivation(const MathDocumentState& state, co
 
 }  // namespace
 
-Result<ReviewedProbabilityItem> review_probability_item(const MathDocumentState& state, const json& payload) {
-  if (core::json_value_text_size(payload) > kProbabilityReviewMaxBytes) {
+Result<ReviewedProbabilityItem> review_probability_item(const MathDocumentState& state, const ReviewRequest& request) {
+  if (core::json_value_text_size(request.arguments()) > kProbabilityReviewMaxBytes) {
     return std::unexpected(invalid_request_error("Keep a Probability review within 128 KiB."));
   }
   auto specification =
-      core::wire_read_probability_specification_value(core::json_member_or_null(payload, "specification"));
+      core::wire_read_probability_specification_value(core::json_member_or_null(request.arguments(), "specification"));
   if (!specification) return std::unexpected(invalid_data_error());
   if (auto valid = core::validate_probability_specification(*specification); !valid) {
     return std::unexpected(math_error_to_app_error(valid.error()));
   }
-  auto replaced = read_reviewed_replacement<ProbabilityContext>(state, payload, is_probability_investigation,
+  auto replaced = read_reviewed_replacement<ProbabilityContext>(state, request, is_probability_investigation,
                                                                 find_item_probability_context,
                                                                 "Review the current Probability version.");
   if (!replaced) return std::unexpected(std::move(replaced.error()));
-  auto group = read_reviewed_shared_group(state, payload);
+  auto group = read_reviewed_shared_group(state, request);
   if (!group) return std::unexpected(std::move(group.error()));
   const auto declared_identities = core::probability_declared_identities(*specification);
   auto bindings = review_linked_bindings<InputBinding>(
-      state, payload, wire_read_probability_input_binding_value, declared_identities.size(),
+      state, request, wire_read_probability_input_binding_value, declared_identities.size(),
       [&](const std::string& id) { return declared_identities.contains(id); }, &InputBinding::input_id,
       *replaced ? &(*replaced)->context->bindings : nullptr, *group, core::probability_canonical_value_text);
   if (!bindings) return std::unexpected(std::move(bindings.error()));
-  if (const json* source_value = reviewed_member(payload, "sourceValue")) {
-    if (auto received = receive_probability_copied_value(state, *source_value, *bindings); !received) {
+  if (request.source_value) {
+    if (auto received = receive_probability_copied_value(state, *request.source_value, *bindings); !received) {
       return std::unexpected(std::move(received.error()));
     }
   }
   std::optional<json> derivation;
-  if (const json* source_data = reviewed_member(payload, "sourceData")) {
-    auto estimated = probability_estimated_derivation(state, *source_data, *specification, *bindings);
+  if (request.source_data) {
+    auto estimated = probability_estimated_derivation(state, *request.source_data, *specification, *bindings);
     if (!estimated) return std::unexpected(std::move(estimated.error()));
     derivation = std::move(*estimated);
-  } else if (const json* source_model = reviewed_member(payload, "sourceModel")) {
-    auto copied = probability_copied_model_derivation(state, *source_model);
+  } else if (request.source_model) {
+    auto copied = probability_copied_model_derivation(state, *request.source_model);
     if (!copied) return std::unexpected(std::move(copied.error()));
     derivation = std::move(*copied);
   } else if (state.pending_derivation) {
@@ -137,14 +137,14 @@ Result<ReviewedProbabilityItem> review_probability_item(const MathDocumentState&
     return std::unexpected(math_error_to_app_error(usable.error()));
   }
   ReviewedProbabilityItem review{std::move(*specification), std::move(*context), std::string(), std::move(*values)};
-  if (const std::string* text = core::json_text_member(payload, "text")) review.authored_text = *text;
+  if (request.text) review.authored_text = *request.text;
   return review;
 }
 
-Result<json> review_probability_command(const MathDocumentState& state, const json& args) {
-  auto current_document = check_reviewed_base_document(state, args);
+Result<json> review_probability_command(const MathDocumentState& state, const ReviewRequest& request) {
+  auto current_document = check_reviewed_base_document(state, request);
   if (!current_document) return std::unexpected(std::move(current_document.error()));
-  auto review = review_probability_item(state, args);
+  auto review = review_probability_item(state, request);
   if (!review) return std::unexpected(std::move(review.error()));
   core::ComputationBudget budget = core::start_computation_budget();
   auto law = core::probability_evaluate_operation(review->specification, review->values, "probability_law",

@@ -15,6 +15,7 @@
 
 #include "app/errors.h"
 #include "app/json/probability_context_json.h"
+#include "app/json/review_request.h"
 #include "app/store/math_document_state.h"
 #include "core/probability/specification.h"
 
@@ -32,7 +33,8 @@ struct ReviewedProbabilityItem {
   nlohmann::json values;       // the input statuses of `context` the model was checked with
 };
 
-// The payload's members: `specification` (required), `replaceItem`,
+// The request's members: `specification` (required, read by the engine from
+// the arguments as received), `replaceItem`,
 // `scopeRef`, `bindings` (probability bindings; absent is none, null is
 // invalid_data), `sourceValue` {item, operationArguments, resultValuePath,
 // inputId}, `sourceData`, `sourceModel` {item} and `text`; a null member is
@@ -59,17 +61,16 @@ struct ReviewedProbabilityItem {
 // The new context derives from the data it was estimated from, else the
 // copied model, else the state's pending derivation, else the replaced
 // context's derivation.
-Result<ReviewedProbabilityItem> review_probability_item(const MathDocumentState& state,
-                                                        const nlohmann::json& payload);
+Result<ReviewedProbabilityItem> review_probability_item(const MathDocumentState& state, const ReviewRequest& request);
 
 // The review shown before it is accepted (keys sorted): {authoredText,
 // baseDocumentId (null without a document), baseDraftId, context, lawPreview
 // (the engine's "probability_law" of the first 256 outcomes, under a budget
-// of its own), notation, specification, values}. `args` is the payload
+// of its own), notation, specification, values}. `request` is the payload
 // itself; its `baseDocumentId`, when present (null included), must be the
 // current document's id, or null without one: stale_document "Review the
 // current notebook.". Then the review's refusals and the law page's engine
 // error.
-Result<nlohmann::json> review_probability_command(const MathDocumentState& state, const nlohmann::json& args);
+Result<nlohmann::json> review_probability_command(const MathDocumentState& state, const ReviewRequest& request);
 
 }  // namespace kelvra::app

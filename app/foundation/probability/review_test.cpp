@@ -56,7 +56,7 @@ TEST(ProbabilityReview, ANewProposalGetsAFreshContextInCanonicalValues) {
   bindings[0]["binding"]["value"] = "2/4";
   bindings[1]["binding"]["value"] = "0.250";
   bindings[3]["binding"].erase("value");
-  auto review = review_probability_item(notebook.workspace(), weighted_proposal(bindings));
+  auto review = review_probability_item(notebook.workspace(), read_review_request(weighted_proposal(bindings)));
   ASSERT_TRUE(review) << review.error().message;
   const ProbabilityContext& context = review->context;
   EXPECT_EQ(review->authored_text, "three weighted outcomes");
@@ -128,7 +128,7 @@ TEST(ProbabilityReview, RefusesTheFirstFailingCheck) {
        new_app_error("stale_item", "This item version is absent from the selected document.")},
   };
   for (const auto& c : cases) {
-    auto review = review_probability_item(notebook.workspace(), c.payload);
+    auto review = review_probability_item(notebook.workspace(), read_review_request(c.payload));
     ASSERT_FALSE(review) << c.label;
     EXPECT_EQ(review.error(), c.refusal) << c.label << ": " << review.error().message;
   }
@@ -144,7 +144,7 @@ TEST(ProbabilityReview, RefusesTheFirstFailingCheck) {
       {"a negative weight", with([](json& p) { p["bindings"][0]["binding"]["value"] = "-1"; })},
   };
   for (const auto& c : engine_cases) {
-    auto review = review_probability_item(notebook.workspace(), c.payload);
+    auto review = review_probability_item(notebook.workspace(), read_review_request(c.payload));
     ASSERT_FALSE(review) << c.label;
     EXPECT_NE(review.error().code, "invalid_request") << c.label << ": " << review.error().message;
     EXPECT_NE(review.error().code, "invalid_data") << c.label;
@@ -155,7 +155,7 @@ TEST(ProbabilityReview, RefusesTheFirstFailingCheck) {
   single.erase("bindings");
   single["specification"]["law"] = {{"kind", "uniform"}};
   single["specification"]["variables"] = json::array();
-  EXPECT_TRUE(review_probability_item(notebook.workspace(), single));
+  EXPECT_TRUE(review_probability_item(notebook.workspace(), read_review_request(single)));
 }
 
 TEST(ProbabilityReview, AProposalOfExactly128KiBIsReviewed) {
@@ -164,9 +164,9 @@ TEST(ProbabilityReview, AProposalOfExactly128KiBIsReviewed) {
   proposal["text"] = "";
   proposal["text"] = std::string(kProbabilityReviewMaxBytes - core::print_json_value(proposal).size(), 't');
   ASSERT_EQ(core::print_json_value(proposal).size(), kProbabilityReviewMaxBytes);
-  EXPECT_TRUE(review_probability_item(notebook.workspace(), proposal));
+  EXPECT_TRUE(review_probability_item(notebook.workspace(), read_review_request(proposal)));
   proposal["text"] = proposal["text"].get<std::string>() + "t";
-  EXPECT_FALSE(review_probability_item(notebook.workspace(), proposal));
+  EXPECT_FALSE(review_probability_item(notebook.workspace(), read_review_request(proposal)));
 }
 
 TEST(ProbabilityReview, AReplacementKeepsItsScopeAndTheCopyRecordsOfItsOriginal) {
@@ -178,7 +178,7 @@ TEST(ProbabilityReview, AReplacementKeepsItsScopeAndTheCopyRecordsOfItsOriginal)
   json proposal = weighted_proposal();
   proposal["bindings"][0]["copiedFrom"] = record;
   proposal["replaceItem"] = ProbabilityItemsBuilder::ref("w");
-  auto review = review_probability_item(notebook.workspace(), proposal);
+  auto review = review_probability_item(notebook.workspace(), read_review_request(proposal));
   ASSERT_TRUE(review) << review.error().message;
   EXPECT_EQ(review->context.scope_id, "w-scope");
   EXPECT_EQ(review->context.parent_id, "w-context");
@@ -187,7 +187,7 @@ TEST(ProbabilityReview, AReplacementKeepsItsScopeAndTheCopyRecordsOfItsOriginal)
 
   // The same binding on a new item is refused.
   proposal.erase("replaceItem");
-  auto refused = review_probability_item(notebook.workspace(), proposal);
+  auto refused = review_probability_item(notebook.workspace(), read_review_request(proposal));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), invalid_request_error("Copy a value through its captured operation."));
 }
@@ -202,7 +202,7 @@ TEST(ProbabilityReview, ACopiedValueTurnsAScalarBindingIntoALocalOne) {
   proposal["scopeRef"] = {{"scopeId", "S"}, {"versionId", "S@1"}};
   proposal["bindings"][5] = notebook.scalar("sC", "c");
   proposal["sourceValue"] = source;
-  auto review = review_probability_item(notebook.workspace(), proposal);
+  auto review = review_probability_item(notebook.workspace(), read_review_request(proposal));
   ASSERT_TRUE(review) << review.error().message;
   const InputBinding& received = review->context.bindings[5];
   EXPECT_EQ(local_value(received), "60");
@@ -217,7 +217,7 @@ TEST(ProbabilityReview, TheDerivationIsTheCopiedModelThenThePendingOneThenTheRep
   json proposal = weighted_proposal();
   proposal["replaceItem"] = ProbabilityItemsBuilder::ref("w");
   auto derived = [&](const json& payload) -> json {
-    auto review = review_probability_item(notebook.workspace(), payload);
+    auto review = review_probability_item(notebook.workspace(), read_review_request(payload));
     if (!review) return review.error().message;
     return review->context.copied_from.value_or(nullptr);
   };
@@ -245,15 +245,15 @@ TEST(ProbabilityReview, TheContextIsBoundedAsItIsStored) {
   ProbabilityItemsBuilder notebook = probability_review_notebook();
   const json proposal = weighted_proposal();
   notebook.workspace().pending_derivation = json{{"snapshot", ""}};
-  auto review = review_probability_item(notebook.workspace(), proposal);
+  auto review = review_probability_item(notebook.workspace(), read_review_request(proposal));
   ASSERT_TRUE(review) << review.error().message;
   const std::size_t room = 262'144 - wire_write_probability_context_json(review->context)->size();
   notebook.workspace().pending_derivation = json{{"snapshot", std::string(room, 's')}};
-  review = review_probability_item(notebook.workspace(), proposal);
+  review = review_probability_item(notebook.workspace(), read_review_request(proposal));
   ASSERT_TRUE(review) << review.error().message;
   EXPECT_EQ(wire_write_probability_context_json(review->context)->size(), 262'144U);
   notebook.workspace().pending_derivation = json{{"snapshot", std::string(room + 1, 's')}};
-  review = review_probability_item(notebook.workspace(), proposal);
+  review = review_probability_item(notebook.workspace(), read_review_request(proposal));
   ASSERT_FALSE(review);
   EXPECT_EQ(review.error(), invalid_request_error("The captured Probability context exceeds 256 KiB."));
 }
@@ -264,7 +264,7 @@ TEST(ProbabilityReviewCommand, AnswersTheReviewWithTheFirstPageOfItsLaw) {
   json proposal = weighted_proposal();
   proposal["scopeRef"] = {{"scopeId", "S"}, {"versionId", "S@1"}};
   proposal["bindings"][0] = notebook.scalar("wA", "c");
-  auto answer = review_probability_command(notebook.workspace(), proposal);
+  auto answer = review_probability_command(notebook.workspace(), read_review_request(proposal));
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ((*answer)["authoredText"], "three weighted outcomes");
   EXPECT_EQ((*answer)["baseDocumentId"], "document-1");
@@ -287,7 +287,7 @@ TEST(ProbabilityReviewCommand, AnswersTheReviewWithTheFirstPageOfItsLaw) {
   for (const auto& c : cases) {
     json sent = proposal;
     sent["baseDocumentId"] = c.base;
-    auto reviewed = review_probability_command(notebook.workspace(), sent);
+    auto reviewed = review_probability_command(notebook.workspace(), read_review_request(sent));
     if (!c.stale) {
       EXPECT_TRUE(reviewed) << c.base;
       continue;
@@ -299,7 +299,7 @@ TEST(ProbabilityReviewCommand, AnswersTheReviewWithTheFirstPageOfItsLaw) {
   proposal.erase("scopeRef");
   proposal["bindings"][0] = ProbabilityItemsBuilder::local("wA", "1");
   proposal["baseDocumentId"] = nullptr;
-  answer = review_probability_command(notebook.workspace(), proposal);
+  answer = review_probability_command(notebook.workspace(), read_review_request(proposal));
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_TRUE((*answer)["baseDocumentId"].is_null());
 }

@@ -6,6 +6,7 @@
 #include "app/copied_values/sources.h"
 #include "app/foundation/item_sources.h"
 #include "app/group_links/linked_review.h"
+#include "app/json/review_request.h"
 #include "core/probability/values.h"
 #include "core/rational.h"
 #include "core/value_json/rational_json.h"
@@ -33,10 +34,10 @@ Result<std::string> resolve_probability_source_value(const MathDocumentState& st
   return core::format_fraction_text(*rational);
 }
 
-Result<std::vector<json>> collect_probability_item_sources(const MathDocumentState& state, const json& payload,
+Result<std::vector<json>> collect_probability_item_sources(const MathDocumentState& state, const ReviewRequest& request,
                                                            const Item* replaced, MathDocumentChange& change) {
-  return collect_accepted_item_sources(state, payload, replaced,
-                                       {"sourceValue", "sourceModel", "sourceData", "guideCase"}, change);
+  const bool derived = request.source_value || request.source_model || request.source_data || request.guide_case;
+  return collect_accepted_item_sources(state, request, replaced, derived, change);
 }
 
 Result<std::optional<std::string>> read_probability_value_text(const json& value) {

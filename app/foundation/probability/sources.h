@@ -19,6 +19,8 @@
 
 namespace kelvra::app {
 
+class ReviewRequest;
+
 // The canonical exact text ("3", "1/2", "-2/3") of the value at
 // `resultValuePath` of the answer the `sourceValue` {item,
 // operationArguments, resultValuePath} names, the operation run again on
@@ -35,8 +37,7 @@ Result<std::string> resolve_probability_source_value(const MathDocumentState& st
 // a `sourceValue`, `sourceModel`, `sourceData` or `guideCase` deriving the
 // item.
 Result<std::vector<nlohmann::json>> collect_probability_item_sources(const MathDocumentState& state,
-                                                                     const nlohmann::json& payload,
-                                                                     const Item* replaced,
+                                                                     const ReviewRequest& request, const Item* replaced,
                                                                      MathDocumentChange& change);
 
 // A typed input value: none for null or the empty text; the canonical text

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/review_request.h"
 #include "app/testing/probability_items.h"
 
 namespace kelvra::app {
@@ -136,7 +137,8 @@ TEST(ProbabilityItemSources, EveryDerivationRecordsNoSourcesOfItsOwn) {
   };
   for (const auto& c : cases) {
     MathDocumentChange change;
-    auto sources = collect_probability_item_sources(notebook.workspace(), c.payload, c.replaced, change);
+    auto sources =
+        collect_probability_item_sources(notebook.workspace(), read_review_request(c.payload), c.replaced, change);
     ASSERT_TRUE(sources) << c.label << ": " << sources.error().message;
     if (c.sources == "typed") {
       ASSERT_EQ(change.draft_versions.size(), 1U) << c.label;

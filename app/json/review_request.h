@@ -1,0 +1,88 @@
+#pragma once
+
+// The arguments of a review of an item linked to a shared group, read once
+// at the command's edge: the review itself, and the commands of its family
+// that accept a reviewed item, give it new values, branch it or keep an
+// operation's answer, whose envelope's `payload` carries the same members.
+// Beside the members every such family reads alike it keeps the arguments as
+// received, which a review measures against its limit, its engine reads its
+// specification from and the commands echo. Reading never fails: each road
+// refuses a member at its own step and in its own words (a replaced version
+// that is not there, a group that does not read, bindings that are no
+// list), so a review's refusals keep their order.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/json/item_request.h"
+#include "app/json/question_context_json.h"
+
+namespace kelvra::app {
+
+class ReviewRequest {
+ public:
+  // "baseDocumentId" when it is given at all, as given (null included).
+  std::optional<nlohmann::json> base_document_id;
+  // "replaceItem" when it counts (given and not null): the request whose
+  // item it is, which names no version unless it reads as an item reference.
+  std::optional<ItemRequest> replace_item;
+  // "scopeRef" when it counts: the group reference when it reads as one,
+  // else none.
+  std::optional<std::optional<ScopeRef>> shared_group;
+  // "bindings" when it is given at all, as given (null included): each
+  // family reads its elements as its own bindings.
+  std::optional<nlohmann::json> bindings;
+  // "sourceValue", "sourceModel" and "sourceData" (a probability model
+  // estimated from data) when they count, as sent: a copy records its source
+  // as sent, and the source's own family reads what it names.
+  std::optional<nlohmann::json> source_value;
+  std::optional<nlohmann::json> source_model;
+  std::optional<nlohmann::json> source_data;
+  // "guideCase" when it counts, as sent: a case of a guide the item is
+  // captured from.
+  std::optional<nlohmann::json> guide_case;
+  // "text" when it is text.
+  std::optional<std::string> text;
+  // "mappingConfirmed", "distinctLabelsConfirmed" and "fromDraft": a flag
+  // counts only as the JSON value true.
+  bool mapping_confirmed = false;
+  bool distinct_labels_confirmed = false;
+  bool from_draft = false;
+
+  // The arguments as received.
+  const nlohmann::json& arguments() const { return *arguments_; }
+
+ private:
+  friend ReviewRequest read_review_request(nlohmann::json arguments);
+  std::shared_ptr<const nlohmann::json> arguments_;
+};
+
+// The record of `arguments`, which it keeps. Arguments that are not an
+// object name nothing.
+ReviewRequest read_review_request(nlohmann::json arguments);
+
+// The record of a notebook command envelope's `payload` (null when absent).
+ReviewRequest read_review_payload(const nlohmann::json& envelope);
+
+// A review over its read arguments, in the form of the review arms (the
+// state and the arguments as received): the command's edge.
+template <auto Review, typename State>
+auto read_review_request_then(const State& state, const nlohmann::json& arguments)
+    -> decltype(Review(state, std::declval<const ReviewRequest&>())) {
+  return Review(state, read_review_request(arguments));
+}
+
+// A family's commands over their envelope's read payload, in the form of the
+// family routes' table (the name, the envelope, the state): the command's
+// edge.
+template <auto Apply, typename State>
+auto read_review_payload_then(std::string_view name, const nlohmann::json& envelope, const State& state)
+    -> decltype(Apply(name, std::declval<const ReviewRequest&>(), state)) {
+  return Apply(name, read_review_payload(envelope), state);
+}
+
+}  // namespace kelvra::app

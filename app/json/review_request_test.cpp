@@ -1,0 +1,63 @@
+#include "app/json/review_request.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace kelvra::app::review_request_test {
+namespace {
+
+using nlohmann::json;
+
+// Where absent, null and another form differ the record keeps the
+// difference, so each road still refuses in its own step: a base document
+// given as null is checked, a null replacement or group is none, a group that
+// does not read is refused by the review, bindings given as null are refused.
+TEST(ReviewRequest, KeepsWhatEachRoadJudges) {
+  const json group = {{"scopeId", "S"}, {"versionId", "S@1"}};
+  const ReviewRequest given = read_review_request({{"baseDocumentId", nullptr},
+                                                   {"replaceItem", {{"itemId", "i"}, {"versionId", "v"}}},
+                                                   {"scopeRef", json::array({"S", "S@1"})},
+                                                   {"bindings", nullptr},
+                                                   {"sourceValue", {{"item", 1}}},
+                                                   {"text", "t"},
+                                                   {"mappingConfirmed", true},
+                                                   {"distinctLabelsConfirmed", "true"},
+                                                   {"fromDraft", 1}});
+  EXPECT_EQ(given.base_document_id, json(nullptr));
+  ASSERT_TRUE(given.replace_item);
+  EXPECT_EQ(given.replace_item->item, (ItemRef{"i", "v"}));
+  EXPECT_EQ(given.shared_group, std::optional<std::optional<ScopeRef>>(ScopeRef{"S", "S@1"}));
+  EXPECT_EQ(given.bindings, json(nullptr));
+  EXPECT_EQ(given.source_value, (json{{"item", 1}}));
+  EXPECT_EQ(given.text, "t");
+  EXPECT_TRUE(given.mapping_confirmed);
+  EXPECT_FALSE(given.distinct_labels_confirmed);
+  EXPECT_FALSE(given.from_draft);
+
+  const ReviewRequest nulls =
+      read_review_request({{"replaceItem", nullptr}, {"scopeRef", nullptr}, {"sourceModel", nullptr}, {"text", 12}});
+  EXPECT_FALSE(nulls.base_document_id);
+  EXPECT_FALSE(nulls.replace_item);
+  EXPECT_FALSE(nulls.shared_group);
+  EXPECT_FALSE(nulls.bindings);
+  EXPECT_FALSE(nulls.source_model);
+  EXPECT_FALSE(nulls.text);
+
+  const ReviewRequest unread = read_review_request({{"replaceItem", json::array({"i", "v"})}, {"scopeRef", 3}});
+  ASSERT_TRUE(unread.replace_item);
+  EXPECT_FALSE(unread.replace_item->item);
+  ASSERT_TRUE(unread.shared_group);
+  EXPECT_FALSE(*unread.shared_group);
+
+  for (const json& arguments : {json(nullptr), json::array({nullptr, "r"}), json("payload")}) {
+    const ReviewRequest none = read_review_request(arguments);
+    EXPECT_FALSE(none.base_document_id || none.replace_item || none.shared_group || none.bindings) << arguments;
+    EXPECT_EQ(none.arguments(), arguments);
+  }
+  EXPECT_EQ(read_review_payload({{"payload", group}}).arguments(), group);
+  EXPECT_TRUE(read_review_payload(json::object()).arguments().is_null());
+}
+
+}  // namespace
+}  // namespace kelvra::app::review_request_test
