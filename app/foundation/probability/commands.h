@@ -21,11 +21,11 @@ class ReviewRequest;
 // append_working_step on a probability item; `payload` is the notebook
 // command envelope's `payload` (null when absent) as read
 // (read_review_payload). Every command first requires its `baseDocumentId`
-// (null when absent)
-// to be the current document's id, or null without one (stale_document
-// "Review the current document before applying this change."), and answers
-// a new document version with a fresh id whose parent is the current
-// document. Any other name is invalid_request "Unknown probability edit.".
+// (null when absent) to be the current document's id, or null without one
+// (stale_document "Review the current document before applying this
+// change."), and answers a new document version with a fresh id whose parent
+// is the current document. Any other name is invalid_request "Unknown
+// probability edit.".
 //
 // A working step whose `operation` is "keep_probability_run" keeps the
 // stored trial run its `runId` names, made on this item version under the
