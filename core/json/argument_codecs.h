@@ -64,6 +64,12 @@ struct JsonGiven {
   std::optional<T> value;
 };
 
+// Whether the member was given as anything but null.
+template <typename T>
+bool json_given_not_null(const std::optional<JsonGiven<T>>& member) {
+  return member && !member->null;
+}
+
 // Reads a member given at all into a JsonGiven, through `Inner`; declare the
 // field std::optional<JsonGiven<T>> with kJsonDefaulted, so that a member
 // left out stays none. Never fails.

@@ -42,7 +42,7 @@ Result<void> accept_integer_item(const MathDocumentState& workspace, const json&
   Item item;
   item.authored_text =
       !review->text.empty() ? review->text : integer_inputs_latex(review->specification, review->context);
-  const bool copied = request.source_value && !request.source_value->null;
+  const bool copied = core::json_given_not_null(request.source_value);
   if (!vouches_for_values && !copied) item.sources = std::move(*sources);
   item.scope_id = review->context.scope_id;
   item.meaning = core::json_object_of("family", integer_family_value(), "payload",

@@ -32,15 +32,9 @@ struct ReplacedInteger {
   IntegerSpecification specification;
 };
 
-// A member given as anything but null.
-template <typename T>
-bool present_and_not_null(const std::optional<core::JsonGiven<T>>& member) {
-  return member && !member->null;
-}
-
 Result<std::optional<ReplacedInteger>> read_replaced_integer(const MathDocumentState& workspace,
                                                              const IntegerReviewRequest& request) {
-  if (!present_and_not_null(request.replace_item)) return std::optional<ReplacedInteger>{};
+  if (!core::json_given_not_null(request.replace_item)) return std::optional<ReplacedInteger>{};
   auto item = find_referenced_item(workspace, request.replace_item->value);
   if (!item) return std::unexpected(std::move(item.error()));
   if (!workspace.document || !refs_contain(**item, workspace.document->items)) {
@@ -58,7 +52,7 @@ json integer_group_request(const ScopeRef& group) { return json{{"scope", core::
 
 Result<std::optional<ScopeRef>> read_integer_shared_group(const MathDocumentState& workspace,
                                                           const IntegerReviewRequest& request) {
-  if (!present_and_not_null(request.scope_ref)) return std::optional<ScopeRef>{};
+  if (!core::json_given_not_null(request.scope_ref)) return std::optional<ScopeRef>{};
   if (!request.scope_ref->value) return std::unexpected(invalid_data_error());
   const ScopeRef& group = *request.scope_ref->value;
   if (!workspace.document ||
@@ -134,7 +128,7 @@ Result<void> bind_integer_row(const MathDocumentState& workspace, const IntegerI
   if (!row.name) return std::unexpected(missing_argument_error("name"));
   const std::string& name = *row.name;
   const NamedInput* retained = retained_integer_input(replaced, row, name);
-  if (retained == nullptr && present_and_not_null(row.id)) {
+  if (retained == nullptr && core::json_given_not_null(row.id)) {
     return std::unexpected(invalid_request_error("Retain a declared input identity or omit it for a new input."));
   }
   auto binding = read_integer_row_binding(workspace, row, group);
@@ -175,7 +169,7 @@ Result<IntegerReview> integers_review_item(const MathDocumentState& workspace, c
     rows = integer_rows_from_text(text.value_or(std::string()));
   }
   std::optional<CopiedIntegerValue> copied;
-  if (present_and_not_null(request.source_value)) {
+  if (core::json_given_not_null(request.source_value)) {
     auto copy = copy_integer_from_calculation(workspace, request.source_value->value.value_or(IntegerCopySource{}));
     if (!copy) return std::unexpected(std::move(copy.error()));
     if (rows.size() != 1) {

@@ -10,7 +10,7 @@ namespace kelvra::app {
 Result<std::vector<nlohmann::json>> prepare_integer_item_sources(const MathDocumentState& workspace,
                                                                  const IntegerReviewRequest& request,
                                                                  const Item* replaced, MathDocumentChange& change) {
-  if (request.source_value && !request.source_value->null) return std::vector<nlohmann::json>{};
+  if (core::json_given_not_null(request.source_value)) return std::vector<nlohmann::json>{};
   if (replaced != nullptr) return replaced->sources;
   if (request.from_draft.value_or(false)) return sources_from_draft_reading(workspace, request.base_draft_id);
   return record_typed_draft_source(workspace, request.text.value_or(std::string()), change);

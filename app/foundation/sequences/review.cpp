@@ -30,12 +30,6 @@ namespace {
 
 using nlohmann::json;
 
-// A member given as anything but null.
-template <typename T>
-bool review_present_member(const std::optional<core::JsonGiven<T>>& member) {
-  return member && !member->null;
-}
-
 // A referenced item version that must be listed by the current document.
 Result<const Item*> review_listed_item(const MathDocumentState& workspace, const core::JsonGiven<ItemRef>& reference,
                                        const AppError& unlisted) {
@@ -67,7 +61,7 @@ struct ReviewFields {
 
 Result<ReviewSource> review_definition_source(const MathDocumentState& workspace,
                                               const SequenceReviewRequest& request, const ReviewFields& fields) {
-  if (review_present_member(request.source_function)) {
+  if (core::json_given_not_null(request.source_function)) {
     auto item =
         review_listed_item(workspace, *request.source_function, invalid_request_error("Choose the current function."));
     if (!item) return std::unexpected(std::move(item.error()));
@@ -194,7 +188,7 @@ Result<SequenceReview> sequences_review_item(const MathDocumentState& workspace,
   fields.index = *request.index;
 
   const SequenceContext* replaced = nullptr;
-  if (review_present_member(request.replace_item)) {
+  if (core::json_given_not_null(request.replace_item)) {
     auto item = review_listed_item(workspace, *request.replace_item,
                                    new_app_error("stale_item", "Review the current sequence version."));
     if (!item) return std::unexpected(std::move(item.error()));
@@ -204,7 +198,7 @@ Result<SequenceReview> sequences_review_item(const MathDocumentState& workspace,
   }
 
   std::optional<ScopeRef> scope;
-  if (review_present_member(request.scope_ref)) {
+  if (core::json_given_not_null(request.scope_ref)) {
     if (!request.scope_ref->value) return std::unexpected(invalid_data_error());
     const ScopeRef& read = *request.scope_ref->value;
     if (!workspace.document || !reference_listed(read, workspace.document->algebra_scopes)) {
