@@ -14,7 +14,13 @@ namespace kelvra::app {
 Result<std::vector<nlohmann::json>> sources_from_draft_reading(const MathDocumentState& state,
                                                                const nlohmann::json& request) {
   const std::string* base_draft = core::json_text_member(request, "baseDraftId");
-  if (base_draft == nullptr || *base_draft != state.current_draft.id) {
+  return sources_from_draft_reading(state, base_draft != nullptr ? std::optional<std::string>(*base_draft)
+                                                                 : std::nullopt);
+}
+
+Result<std::vector<nlohmann::json>> sources_from_draft_reading(const MathDocumentState& state,
+                                                               const std::optional<std::string>& base_draft_id) {
+  if (!base_draft_id || *base_draft_id != state.current_draft.id) {
     return std::unexpected(new_app_error("stale_draft", "The original reading changed. Review it again."));
   }
   if (!state.batch) return std::unexpected(invalid_request_error("Prepare the source reading."));
@@ -32,8 +38,12 @@ Result<std::vector<nlohmann::json>> sources_from_draft_reading(const MathDocumen
 std::vector<nlohmann::json> record_typed_draft_source(const MathDocumentState& state, const nlohmann::json& request,
                                                       MathDocumentChange& change) {
   const std::string* text = core::json_text_member(request, "text");
-  DraftVersion draft{new_uuid_text(), state.notebook_id, std::nullopt, text != nullptr ? *text : std::string(),
-                     input_origin::Typed{}};
+  return record_typed_draft_source(state, text != nullptr ? *text : std::string(), change);
+}
+
+std::vector<nlohmann::json> record_typed_draft_source(const MathDocumentState& state, std::string text,
+                                                      MathDocumentChange& change) {
+  DraftVersion draft{new_uuid_text(), state.notebook_id, std::nullopt, std::move(text), input_origin::Typed{}};
   std::vector<nlohmann::json> sources{core::json_object_of("draftVersionId", draft.id, "kind", "typed")};
   change.draft_versions.push_back(std::move(draft));
   return sources;

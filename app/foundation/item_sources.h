@@ -6,6 +6,9 @@
 // written; a new draft version joins the pending change the caller stores
 // or drops.
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -25,11 +28,17 @@ class ReviewRequest;
 // draft's id; invalid_request "Prepare the source reading." without a batch.
 Result<std::vector<nlohmann::json>> sources_from_draft_reading(const MathDocumentState& state,
                                                                const nlohmann::json& request);
+// The same for a request already read: its `baseDraftId` when it is text.
+Result<std::vector<nlohmann::json>> sources_from_draft_reading(const MathDocumentState& state,
+                                                               const std::optional<std::string>& base_draft_id);
 
 // A new typed draft version of the request's `text` (empty unless a text)
 // added to `change`, and the one source {draftVersionId, kind "typed"}
 // naming it.
 std::vector<nlohmann::json> record_typed_draft_source(const MathDocumentState& state, const nlohmann::json& request,
+                                                      MathDocumentChange& change);
+// The same for a request already read: its text.
+std::vector<nlohmann::json> record_typed_draft_source(const MathDocumentState& state, std::string text,
                                                       MathDocumentChange& change);
 
 // The sources an accepted version records, by the first rule that applies:

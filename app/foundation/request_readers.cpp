@@ -8,19 +8,19 @@
 
 namespace kelvra::app {
 
-Result<const Item*> find_document_item(const MathDocumentState& state, const ItemRequest& request) {
-  const Item* match = nullptr;
-  if (request.item) {
-    for (const Item& item : state.items) {
-      if (item.id == request.item->version_id && item.item_id == request.item->item_id) {
-        match = &item;
-        break;
-      }
+Result<const Item*> find_referenced_item(const MathDocumentState& state, const std::optional<ItemRef>& item) {
+  if (item) {
+    for (const Item& version : state.items) {
+      if (version.id == item->version_id && version.item_id == item->item_id) return &version;
     }
   }
-  if (match == nullptr) {
-    return std::unexpected(new_app_error("stale_item", "This item version is absent from the selected document."));
-  }
+  return std::unexpected(new_app_error("stale_item", "This item version is absent from the selected document."));
+}
+
+Result<const Item*> find_document_item(const MathDocumentState& state, const ItemRequest& request) {
+  auto found = find_referenced_item(state, request.item);
+  if (!found) return found;
+  const Item* match = *found;
   if (request.context_version_id &&
       (!match->context_version_id || *match->context_version_id != *request.context_version_id)) {
     return std::unexpected(new_app_error("stale_context", "Use this item's recorded context."));
@@ -45,6 +45,13 @@ Result<ScopeRef> read_scope_ref_value(const nlohmann::json& value) {
   auto group = core::read_json_value<ScopeRef>(value);
   if (!group) return std::unexpected(invalid_data_error());
   return std::move(*group);
+}
+
+bool names_current_document(const MathDocumentState& state,
+                            const std::optional<core::JsonGiven<std::string>>& base_document_id) {
+  if (!base_document_id) return true;
+  if (base_document_id->null) return !state.document;
+  return state.document && base_document_id->value && *base_document_id->value == state.document->id;
 }
 
 }  // namespace kelvra::app

@@ -6,14 +6,22 @@
 // `require_text_field` of the argument readers; minting record ids is
 // `new_uuid_text` of the store.)
 
+#include <optional>
+#include <string>
+
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/item_request.h"
 #include "app/json/question_context_json.h"
 #include "app/store/math_document_state.h"
+#include "core/json/argument_codecs.h"
 
 namespace kelvra::app {
+
+// The item version a reference names; stale_item when it names none (a
+// reference that did not read) or no version matches.
+Result<const Item*> find_referenced_item(const MathDocumentState& state, const std::optional<ItemRef>& item);
 
 // The item version that the request's item names, as a reference into the
 // state. stale_item when no version matches; when the request names a
@@ -30,5 +38,10 @@ Result<const Context*> find_item_context(const MathDocumentState& state, const I
 // A request's group reference {scopeId, versionId}; invalid_data when it
 // does not read as one.
 Result<ScopeRef> read_scope_ref_value(const nlohmann::json& value);
+
+// Whether a review's `baseDocumentId`, when given, names the document the
+// state holds: its id as text, or null when it holds none.
+bool names_current_document(const MathDocumentState& state,
+                            const std::optional<core::JsonGiven<std::string>>& base_document_id);
 
 }  // namespace kelvra::app

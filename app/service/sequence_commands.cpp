@@ -8,8 +8,17 @@
 
 namespace kelvra::app {
 
+namespace {
+
+// The command's edge: the proposal is read once into its record.
+Result<nlohmann::json> review_sequence_proposal(const MathDocumentState& state, const nlohmann::json& request) {
+  return preview_sequence_review(state, read_sequence_review_request(request));
+}
+
+}  // namespace
+
 Task<CommandAnswer> review_sequence_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return co_await run_investigation_review(std::move(service), std::move(args), preview_sequence_review);
+  co_return co_await run_investigation_review(std::move(service), std::move(args), review_sequence_proposal);
 }
 
 Task<CommandAnswer> read_sequence_view_arm(ServiceHandle service, std::string, nlohmann::json args) {

@@ -54,4 +54,82 @@ struct JsonTextOrEmptyCodec {
   }
 };
 
+// A member given in any form, told apart from a member left out: given as
+// null, given as T, or given in another form, which the road refuses at its
+// own step.
+template <typename T>
+struct JsonGiven {
+  bool null = false;
+  // The member when `Inner` reads it.
+  std::optional<T> value;
+};
+
+// Whether the member was given as anything but null.
+template <typename T>
+bool json_given_not_null(const std::optional<JsonGiven<T>>& member) {
+  return member && !member->null;
+}
+
+// Reads a member given at all into a JsonGiven, through `Inner`; declare the
+// field std::optional<JsonGiven<T>> with kJsonDefaulted, so that a member
+// left out stays none. Never fails.
+template <typename T, typename Inner = JsonCodec<T>>
+struct JsonGivenCodec {
+  static bool read(const JsonNode& node, JsonReadContext& context, std::optional<JsonGiven<T>>& out) {
+    if (node.is_broken()) return context.fail_broken();
+    JsonGiven<T> given;
+    if (node.kind() == JsonNode::Kind::Null) {
+      given.null = true;
+    } else {
+      JsonReadContext attempt{context.road, context.syntax_error, {}};
+      T value{};
+      if (Inner::read(node, attempt, value)) given.value = std::move(value);
+    }
+    out = std::move(given);
+    return true;
+  }
+  static void write_text(const std::optional<JsonGiven<T>>& value, JsonTextWriter& writer) {
+    if (value && value->value) {
+      Inner::write_text(*value->value, writer);
+    } else {
+      writer.raw("null");
+    }
+  }
+  static nlohmann::json write_value(const std::optional<JsonGiven<T>>& value) {
+    return value && value->value ? nlohmann::json(Inner::write_value(*value->value)) : nlohmann::json(nullptr);
+  }
+};
+
+// A record read only from an object, never from an array of its fields, for
+// a member whose road looks its fields up by name.
+template <typename T>
+struct JsonObjectRecordCodec {
+  static bool read(const JsonNode& node, JsonReadContext& context, T& out) {
+    if (node.is_broken()) return context.fail_broken();
+    if (node.kind() != JsonNode::Kind::Object) return context.fail_type(node, "an object");
+    return JsonCodec<T>::read(node, context, out);
+  }
+  static void write_text(const T& value, JsonTextWriter& writer) { JsonCodec<T>::write_text(value, writer); }
+  static nlohmann::json write_value(const T& value) { return JsonCodec<T>::write_value(value); }
+};
+
+// A record read from an object, else the record's defaults: an element of a
+// list of rows whose members read with codecs that never fail, so that every
+// row is kept and the road refuses a row at its own step, and a row given as
+// an array is never read by position.
+template <typename T>
+struct JsonRecordOrEmptyCodec {
+  static bool read(const JsonNode& node, JsonReadContext& context, T& out) {
+    if (node.is_broken()) return context.fail_broken();
+    out = T{};
+    if (node.kind() != JsonNode::Kind::Object) return true;
+    JsonReadContext attempt{context.road, context.syntax_error, {}};
+    T value{};
+    if (JsonCodec<T>::read(node, attempt, value)) out = std::move(value);
+    return true;
+  }
+  static void write_text(const T& value, JsonTextWriter& writer) { JsonCodec<T>::write_text(value, writer); }
+  static nlohmann::json write_value(const T& value) { return JsonCodec<T>::write_value(value); }
+};
+
 }  // namespace kelvra::core

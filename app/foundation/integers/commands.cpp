@@ -29,11 +29,12 @@ Result<void> accept_integer_item(const MathDocumentState& workspace, const json&
   if (!payload_confirms(payload, "mappingConfirmed")) {
     return std::unexpected(invalid_request_error("Confirm the names, integer values and bindings."));
   }
-  auto review = integers_review_item(workspace, payload);
+  const IntegerReviewRequest request = read_integer_review_request(payload);
+  auto review = integers_review_item(workspace, request);
   if (!review) return std::unexpected(std::move(review.error()));
   auto replaced = find_replaced_item(workspace, payload);
   if (!replaced) return std::unexpected(std::move(replaced.error()));
-  auto sources = prepare_integer_item_sources(workspace, payload, *replaced, edit.change);
+  auto sources = prepare_integer_item_sources(workspace, request, *replaced, edit.change);
   if (!sources) return std::unexpected(std::move(sources.error()));
   const bool vouches_for_values = give_values_their_sources(payload, review->context.bindings, *sources);
   edit.change.accepted_source_lists.push_back(*sources);
@@ -41,8 +42,8 @@ Result<void> accept_integer_item(const MathDocumentState& workspace, const json&
   Item item;
   item.authored_text =
       !review->text.empty() ? review->text : integer_inputs_latex(review->specification, review->context);
-  const json& copied = core::json_member_or_null(payload, "sourceValue");
-  if (!vouches_for_values && copied.is_null()) item.sources = std::move(*sources);
+  const bool copied = core::json_given_not_null(request.source_value);
+  if (!vouches_for_values && !copied) item.sources = std::move(*sources);
   item.scope_id = review->context.scope_id;
   item.meaning = core::json_object_of("family", integer_family_value(), "payload",
                                       wire_write_integer_specification_value(review->specification));

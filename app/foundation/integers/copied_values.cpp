@@ -67,13 +67,14 @@ json copied_cell_rational(const json& cell) {
 
 }  // namespace
 
-Result<CopiedIntegerValue> copy_integer_from_calculation(const MathDocumentState& workspace, const json& source) {
-  auto item = find_document_item(workspace, json{{"item", core::json_member_or_null(source, "item")}});
+Result<CopiedIntegerValue> copy_integer_from_calculation(const MathDocumentState& workspace,
+                                                         const IntegerCopySource& source) {
+  auto item = find_referenced_item(workspace, source.item);
   if (!item) return std::unexpected(std::move(item.error()));
   if (!workspace.document || !refs_contain(**item, workspace.document->items)) {
     return std::unexpected(invalid_request_error("Copy a value from the current source item."));
   }
-  json arguments = core::json_member_or_null(source, "operationArguments");
+  json arguments = source.operation_arguments;
   if (!arguments.is_object()) {
     return std::unexpected(invalid_request_error("Supply the calculation that produced the selected value."));
   }
@@ -81,12 +82,12 @@ Result<CopiedIntegerValue> copy_integer_from_calculation(const MathDocumentState
   auto answer = run_copied_calculation(workspace, **item, arguments);
   if (!answer) return std::unexpected(std::move(answer.error()));
 
-  auto path = require_text_field(source, "resultValuePath");
-  if (!path) return std::unexpected(std::move(path.error()));
-  if (path->size() > kIntegerCopiedValuePathMaxBytes) {
+  if (!source.result_value_path) return std::unexpected(missing_argument_error("resultValuePath"));
+  const std::string& path = *source.result_value_path;
+  if (path.size() > kIntegerCopiedValuePathMaxBytes) {
     return std::unexpected(invalid_request_error("Choose a bounded exact result path."));
   }
-  const json* cell = core::json_pointer_find(*answer, *path);
+  const json* cell = core::json_pointer_find(*answer, path);
   if (cell == nullptr) {
     return std::unexpected(invalid_request_error("The selected value is absent from this calculation."));
   }
@@ -101,7 +102,7 @@ Result<CopiedIntegerValue> copy_integer_from_calculation(const MathDocumentState
   CopiedIntegerValue copied{integer->get_str(), nullptr};
   copied.record = core::json_object_of("contextVersionId", core::json_text_or_null((*item)->context_version_id), "item",
                                        arguments["item"], "operationArguments", arguments, "resultValuePath",
-                                       std::move(*path), "value", copied.value);
+                                       path, "value", copied.value);
   return copied;
 }
 

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/json/integer_review_request.h"
 #include "app/store/math_document_state.h"
 
 namespace kelvra::app {
@@ -24,7 +25,7 @@ struct CopiedIntegerValue {
 };
 
 // `source` is the review's `sourceValue` {item, operationArguments,
-// resultValuePath}. The item's runner is chosen by its family: probability,
+// resultValuePath}, read with the review's arguments. The item's runner is chosen by its family: probability,
 // counting and sequence items through their family's route, function items
 // (scalar-v1 version 3), connected items (version 2) and integer items with
 // their own runners under a fresh budget, any other item with the
@@ -35,6 +36,6 @@ struct CopiedIntegerValue {
 // value is absent from this calculation."; "Choose an exact rational result
 // cell."; "The selected value is not an integer."; integer_required.
 Result<CopiedIntegerValue> copy_integer_from_calculation(const MathDocumentState& workspace,
-                                                         const nlohmann::json& source);
+                                                         const IntegerCopySource& source);
 
 }  // namespace kelvra::app

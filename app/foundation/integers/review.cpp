@@ -32,12 +32,10 @@ struct ReplacedInteger {
   IntegerSpecification specification;
 };
 
-bool present_and_not_null(const json* member) { return member != nullptr && !member->is_null(); }
-
-Result<std::optional<ReplacedInteger>> read_replaced_integer(const MathDocumentState& workspace, const json& request) {
-  const json* replace = core::json_member(request, "replaceItem");
-  if (!present_and_not_null(replace)) return std::optional<ReplacedInteger>{};
-  auto item = find_document_item(workspace, json{{"item", *replace}});
+Result<std::optional<ReplacedInteger>> read_replaced_integer(const MathDocumentState& workspace,
+                                                             const IntegerReviewRequest& request) {
+  if (!core::json_given_not_null(request.replace_item)) return std::optional<ReplacedInteger>{};
+  auto item = find_referenced_item(workspace, request.replace_item->value);
   if (!item) return std::unexpected(std::move(item.error()));
   if (!workspace.document || !refs_contain(**item, workspace.document->items)) {
     return std::unexpected(new_app_error("stale_item", "Review the current Numbers item."));
@@ -49,31 +47,34 @@ Result<std::optional<ReplacedInteger>> read_replaced_integer(const MathDocumentS
   return ReplacedInteger{*item, *context, std::move(*specification)};
 }
 
-Result<std::optional<ScopeRef>> read_integer_shared_group(const MathDocumentState& workspace, const json& request) {
-  const json* member = core::json_member(request, "scopeRef");
-  if (!present_and_not_null(member)) return std::optional<ScopeRef>{};
-  auto group = read_scope_ref_value(*member);
-  if (!group) return std::unexpected(std::move(group.error()));
+// The group a scope reference names, as the group lookup reads it.
+json integer_group_request(const ScopeRef& group) { return json{{"scope", core::write_json_value(group)}}; }
+
+Result<std::optional<ScopeRef>> read_integer_shared_group(const MathDocumentState& workspace,
+                                                          const IntegerReviewRequest& request) {
+  if (!core::json_given_not_null(request.scope_ref)) return std::optional<ScopeRef>{};
+  if (!request.scope_ref->value) return std::unexpected(invalid_data_error());
+  const ScopeRef& group = *request.scope_ref->value;
   if (!workspace.document ||
-      std::ranges::find(workspace.document->algebra_scopes, *group) == workspace.document->algebra_scopes.end()) {
+      std::ranges::find(workspace.document->algebra_scopes, group) == workspace.document->algebra_scopes.end()) {
     return std::unexpected(new_app_error("stale_scope", "Select the current shared group."));
   }
-  if (auto resolved = resolve_algebra_group_ref(workspace, json{{"scope", *member}}); !resolved) {
+  if (auto resolved = resolve_algebra_group_ref(workspace, integer_group_request(group)); !resolved) {
     return std::unexpected(std::move(resolved.error()));
   }
-  return std::optional<ScopeRef>(std::move(*group));
+  return std::optional<ScopeRef>(group);
 }
 
 // Rows typed as text: one a line or comma, "name = value", or a bare value
 // named after its place among the non-empty pieces.
-std::vector<json> integer_rows_from_text(std::string text) {
+std::vector<IntegerInputRow> integer_rows_from_text(std::string text) {
   for (const std::string_view environment :
        {"\\begin{aligned}", "\\end{aligned}", "\\begin{gathered}", "\\end{gathered}"}) {
     core::replace_every(text, environment, "");
   }
   core::replace_every(text, "\\\\", "\n");
   core::replace_every(text, "&", "");
-  std::vector<json> rows;
+  std::vector<IntegerInputRow> rows;
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t end = std::min(text.find_first_of("\n,", start), text.size());
@@ -82,10 +83,10 @@ std::vector<json> integer_rows_from_text(std::string text) {
     if (piece.empty()) continue;
     const std::size_t equals = piece.find('=');
     if (equals == std::string::npos) {
-      rows.push_back(json{{"name", "n" + std::to_string(rows.size() + 1)}, {"value", piece}});
+      rows.push_back(IntegerInputRow{"n" + std::to_string(rows.size() + 1), std::nullopt, std::nullopt, piece});
     } else {
-      rows.push_back(json{{"name", core::trimmed_utf8(std::string_view(piece).substr(0, equals))},
-                          {"value", core::trimmed_utf8(std::string_view(piece).substr(equals + 1))}});
+      rows.push_back(IntegerInputRow{core::trimmed_utf8(std::string_view(piece).substr(0, equals)), std::nullopt,
+                                     std::nullopt, core::trimmed_utf8(std::string_view(piece).substr(equals + 1))});
     }
   }
   return rows;
@@ -93,23 +94,20 @@ std::vector<json> integer_rows_from_text(std::string text) {
 
 // The input of the replaced investigation a row keeps: by its `id` when that
 // is a text, by its name when it has no `id` at all.
-const NamedInput* retained_integer_input(const std::optional<ReplacedInteger>& replaced, const json& row,
+const NamedInput* retained_integer_input(const std::optional<ReplacedInteger>& replaced, const IntegerInputRow& row,
                                          const std::string& name) {
   if (!replaced) return nullptr;
-  const json* id = core::json_member(row, "id");
   for (const NamedInput& input : replaced->specification.inputs) {
-    if (id == nullptr ? input.name == name : id->is_string() && input.id == id->get_ref<const std::string&>()) {
-      return &input;
-    }
+    if (!row.id ? input.name == name : row.id->value && input.id == *row.id->value) return &input;
   }
   return nullptr;
 }
 
-Result<ValueBinding> read_integer_row_binding(const MathDocumentState& workspace, const json& row, const json& request,
+Result<ValueBinding> read_integer_row_binding(const MathDocumentState& workspace, const IntegerInputRow& row,
                                               const std::optional<ScopeRef>& group) {
-  if (const std::string* symbol = core::json_text_member(row, "scalarSymbolId")) {
+  if (const auto& symbol = row.scalar_symbol_id) {
     if (!group) return std::unexpected(invalid_request_error("Select the shared group for this binding."));
-    auto scope = resolve_algebra_group_ref(workspace, json{{"scope", core::json_member_or_null(request, "scopeRef")}});
+    auto scope = resolve_algebra_group_ref(workspace, integer_group_request(*group));
     if (!scope) return std::unexpected(std::move(scope.error()));
     auto context = find_algebra_group_context(workspace, **scope);
     if (!context) return std::unexpected(std::move(context.error()));
@@ -118,22 +116,22 @@ Result<ValueBinding> read_integer_row_binding(const MathDocumentState& workspace
     }
     return ValueBinding(binding::Scalar{*symbol});
   }
-  auto value = read_integer_input_value(core::json_member_or_null(row, "value"));
+  auto value = read_integer_input_value(row.value);
   if (!value) return std::unexpected(std::move(value.error()));
   return ValueBinding(binding::Local{std::move(*value)});
 }
 
 // One row as the investigation's input and the context's binding.
-Result<void> bind_integer_row(const MathDocumentState& workspace, const json& request, const json& row,
+Result<void> bind_integer_row(const MathDocumentState& workspace, const IntegerInputRow& row,
                               const std::optional<ReplacedInteger>& replaced, const std::optional<ScopeRef>& group,
                               const std::optional<CopiedIntegerValue>& copied, IntegerReview& review) {
-  auto name = require_text_field(row, "name");
-  if (!name) return std::unexpected(std::move(name.error()));
-  const NamedInput* retained = retained_integer_input(replaced, row, *name);
-  if (retained == nullptr && present_and_not_null(core::json_member(row, "id"))) {
+  if (!row.name) return std::unexpected(missing_argument_error("name"));
+  const std::string& name = *row.name;
+  const NamedInput* retained = retained_integer_input(replaced, row, name);
+  if (retained == nullptr && core::json_given_not_null(row.id)) {
     return std::unexpected(invalid_request_error("Retain a declared input identity or omit it for a new input."));
   }
-  auto binding = read_integer_row_binding(workspace, row, request, group);
+  auto binding = read_integer_row_binding(workspace, row, group);
   if (!binding) return std::unexpected(std::move(binding.error()));
 
   InputBinding bound{retained != nullptr ? retained->id : new_uuid_text(), std::move(*binding), {}, std::nullopt};
@@ -146,16 +144,16 @@ Result<void> bind_integer_row(const MathDocumentState& workspace, const json& re
     }
   }
   if (copied) bound.copied_from = copied->record;
-  review.specification.inputs.push_back(NamedInput{bound.input_id, std::move(*name)});
+  review.specification.inputs.push_back(NamedInput{bound.input_id, name});
   review.context.bindings.push_back(std::move(bound));
   return {};
 }
 
 }  // namespace
 
-Result<IntegerReview> integers_review_item(const MathDocumentState& workspace, const nlohmann::json& request) {
-  const std::string* text = core::json_text_member(request, "text");
-  if (text != nullptr && text->size() > kIntegerReviewTextMaxBytes) {
+Result<IntegerReview> integers_review_item(const MathDocumentState& workspace, const IntegerReviewRequest& request) {
+  const std::optional<std::string>& text = request.text;
+  if (text && text->size() > kIntegerReviewTextMaxBytes) {
     return std::unexpected(invalid_request_error("Keep a Numbers review within 32 KiB."));
   }
   auto replaced = read_replaced_integer(workspace, request);
@@ -163,21 +161,21 @@ Result<IntegerReview> integers_review_item(const MathDocumentState& workspace, c
   auto group = read_integer_shared_group(workspace, request);
   if (!group) return std::unexpected(std::move(group.error()));
 
-  std::vector<json> rows;
-  if (const json* inputs = core::json_member(request, "inputs")) {
-    if (!inputs->is_array()) return std::unexpected(invalid_request_error("Supply named input rows."));
-    rows.assign(inputs->begin(), inputs->end());
+  std::vector<IntegerInputRow> rows;
+  if (request.inputs) {
+    if (!request.inputs->value) return std::unexpected(invalid_request_error("Supply named input rows."));
+    rows = *request.inputs->value;
   } else {
-    rows = integer_rows_from_text(text != nullptr ? *text : std::string());
+    rows = integer_rows_from_text(text.value_or(std::string()));
   }
   std::optional<CopiedIntegerValue> copied;
-  if (const json* source = core::json_member(request, "sourceValue"); present_and_not_null(source)) {
-    auto copy = copy_integer_from_calculation(workspace, *source);
+  if (core::json_given_not_null(request.source_value)) {
+    auto copy = copy_integer_from_calculation(workspace, request.source_value->value.value_or(IntegerCopySource{}));
     if (!copy) return std::unexpected(std::move(copy.error()));
     if (rows.size() != 1) {
       return std::unexpected(invalid_request_error("Copy one selected value into one named input."));
     }
-    if (rows[0].is_object()) rows[0]["value"] = copy->value;
+    rows[0].value = copy->value;
     copied = std::move(*copy);
   }
   if (rows.empty() || rows.size() > kIntegerInputsMax) {
@@ -185,11 +183,10 @@ Result<IntegerReview> integers_review_item(const MathDocumentState& workspace, c
   }
 
   IntegerReview review;
-  review.text = text != nullptr ? *text : std::string();
-  const std::string* name = core::json_text_member(request, "name");
+  review.text = text.value_or(std::string());
   review.specification.kind = kIntegerInvestigationKind;
   review.specification.name =
-      core::trimmed_utf8(name != nullptr ? std::string_view(*name) : kDefaultIntegerInvestigationName);
+      core::trimmed_utf8(request.name ? std::string_view(*request.name) : kDefaultIntegerInvestigationName);
   review.context.id = new_uuid_text();
   review.context.notebook_id = workspace.notebook_id;
   if (*replaced) {
@@ -200,8 +197,8 @@ Result<IntegerReview> integers_review_item(const MathDocumentState& workspace, c
   }
   review.context.profile = integer_profile_value();
   review.context.scalar_scope = *group;
-  for (const json& row : rows) {
-    if (auto bound = bind_integer_row(workspace, request, row, *replaced, *group, copied, review); !bound) {
+  for (const IntegerInputRow& row : rows) {
+    if (auto bound = bind_integer_row(workspace, row, *replaced, *group, copied, review); !bound) {
       return std::unexpected(std::move(bound.error()));
     }
   }
@@ -211,9 +208,10 @@ Result<IntegerReview> integers_review_item(const MathDocumentState& workspace, c
   return review;
 }
 
-Result<nlohmann::json> preview_integer_review(const MathDocumentState& workspace, const nlohmann::json& request) {
+Result<nlohmann::json> preview_integer_review(const MathDocumentState& workspace,
+                                              const IntegerReviewRequest& request) {
   const json current_document = workspace.document ? json(workspace.document->id) : json(nullptr);
-  if (const json* base = core::json_member(request, "baseDocumentId"); base != nullptr && *base != current_document) {
+  if (!names_current_document(workspace, request.base_document_id)) {
     return std::unexpected(new_app_error("stale_document", "Review the current notebook."));
   }
   auto review = integers_review_item(workspace, request);

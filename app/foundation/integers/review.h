@@ -14,6 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/integer_review_request.h"
 #include "app/json/integers_json.h"
 #include "app/store/math_document_state.h"
 
@@ -29,7 +30,7 @@ struct IntegerReview {
   std::string text;        // the authored text as read (empty unless a text)
 };
 
-// The request's members: `text`, `replaceItem`, `scopeRef`, `inputs` (rows
+// The request's members (read into the record at the command's edge): `text`, `replaceItem`, `scopeRef`, `inputs` (rows
 // {name, id?, scalarSymbolId?, value?}; absent: read from the text),
 // `sourceValue` {item, operationArguments, resultValuePath} and `name`
 // (trimmed; "Numbers" unless a text). The first refusal answers, in this
@@ -41,7 +42,7 @@ struct IntegerReview {
 // in order; the investigation's validation. A row keeps the identity of the
 // replaced input with its `id`, or with its name when it has no `id` at all;
 // an input whose binding is unchanged keeps its sources and copy record.
-Result<IntegerReview> integers_review_item(const MathDocumentState& workspace, const nlohmann::json& request);
+Result<IntegerReview> integers_review_item(const MathDocumentState& workspace, const IntegerReviewRequest& request);
 
 // The review shown before it is accepted (keys sorted): {authoredText,
 // baseDocumentId (null without a document), baseDraftId, context, notation,
@@ -49,6 +50,7 @@ Result<IntegerReview> integers_review_item(const MathDocumentState& workspace, c
 // A request's `baseDocumentId`, when present, must be the current
 // document's id (null without one): stale_document "Review the current
 // notebook.". Then the review's refusals.
-Result<nlohmann::json> preview_integer_review(const MathDocumentState& workspace, const nlohmann::json& request);
+Result<nlohmann::json> preview_integer_review(const MathDocumentState& workspace,
+                                              const IntegerReviewRequest& request);
 
 }  // namespace kelvra::app

@@ -18,6 +18,14 @@ using nlohmann::json;
 using testing::NumberItemsBuilder;
 using Rows = std::vector<std::pair<std::string, std::string>>;
 
+// The review and its preview of arguments read as the command's edge reads them.
+Result<IntegerReview> integer_review_of(const MathDocumentState& workspace, const json& request) {
+  return integers_review_item(workspace, read_integer_review_request(request));
+}
+Result<json> integer_preview_of(const MathDocumentState& workspace, const json& request) {
+  return preview_integer_review(workspace, read_integer_review_request(request));
+}
+
 // The reviewed rows as {name, typed value or "@symbol"}.
 Rows reviewed_rows(const IntegerReview& review) {
   Rows rows;
@@ -60,7 +68,7 @@ TEST(IntegerReview, RowsAreReadFromTheTextWhenNoneAreGiven) {
       {{{"text", "a=3"}, {"inputs", {{"name", "a"}}}}, {}, "Supply named input rows."},
   };
   for (const auto& c : cases) {
-    auto review = integers_review_item(notebook.workspace(), c.request);
+    auto review = integer_review_of(notebook.workspace(), c.request);
     if (c.rows.empty()) {
       expect_refused(review, invalid_request_error(c.refusal), c.request.dump());
       continue;
@@ -74,7 +82,7 @@ TEST(IntegerReview, RowsAreReadFromTheTextWhenNoneAreGiven) {
 TEST(IntegerReview, ANewItemGetsAFreshLineage) {
   NumberItemsBuilder notebook;
   const json request = {{"text", "a=3"}, {"name", " \xE2\x80\x83gcd "}};
-  auto review = integers_review_item(notebook.workspace(), request);
+  auto review = integer_review_of(notebook.workspace(), request);
   ASSERT_TRUE(review) << review.error().message;
   EXPECT_EQ(review->specification.name, "gcd");
   EXPECT_EQ(review->specification.kind, "integerInvestigation");
@@ -87,7 +95,7 @@ TEST(IntegerReview, ANewItemGetsAFreshLineage) {
   EXPECT_EQ(context.notebook_id, "nb");
   EXPECT_EQ(context.profile, json({{"id", "integer-number-theory-v1"}, {"version", 1}}));
   EXPECT_EQ(context.bindings.at(0).input_id, review->specification.inputs.at(0).id);
-  auto unnamed = integers_review_item(notebook.workspace(), {{"text", "a=3"}, {"name", 7}});
+  auto unnamed = integer_review_of(notebook.workspace(), {{"text", "a=3"}, {"name", 7}});
   ASSERT_TRUE(unnamed);
   EXPECT_EQ(unnamed->specification.name, "Numbers");
 }
@@ -134,12 +142,12 @@ TEST(IntegerReview, RefusalsComeInTheOrderOfTheChecks) {
        {{"text", "a=1, a=2"}},
        invalid_request_error("Use distinct input identities and valid unique names.")},
   };
-  for (const auto& c : cases) expect_refused(integers_review_item(notebook.workspace(), c.request), c.refusal, c.label);
+  for (const auto& c : cases) expect_refused(integer_review_of(notebook.workspace(), c.request), c.refusal, c.label);
 
   std::string longest = "a=1" + std::string(32'765, ' ');
-  EXPECT_TRUE(integers_review_item(notebook.workspace(), {{"text", longest}}));
+  EXPECT_TRUE(integer_review_of(notebook.workspace(), {{"text", longest}}));
   notebook.workspace().contexts.clear();
-  expect_refused(integers_review_item(notebook.workspace(), {{"scopeRef", current_group},
+  expect_refused(integer_review_of(notebook.workspace(), {{"scopeRef", current_group},
                                                              {"inputs", {{{"name", "a"}, {"scalarSymbolId", "S:a"}}}}}),
                  invalid_request_error("The group context is unavailable."), "a group without its context");
 }
@@ -154,7 +162,7 @@ TEST(IntegerReview, AReplacementKeepsIdentitiesAndWhatUnchangedInputsCarried) {
     bound.copied_from = copy;
   }
   const json replace = {{"itemId", "n"}, {"versionId", "n@1"}};
-  auto review = integers_review_item(notebook.workspace(), {{"replaceItem", replace},
+  auto review = integer_review_of(notebook.workspace(), {{"replaceItem", replace},
                                                             {"inputs",
                                                              {{{"name", "x"}, {"value", "003"}},
                                                               {{"name", "y"}, {"value", "6"}},
@@ -179,11 +187,11 @@ TEST(IntegerReview, AReplacementKeepsIdentitiesAndWhatUnchangedInputsCarried) {
     EXPECT_EQ(bound[k].copied_from, expected[k].carried ? std::optional<json>(copy) : std::nullopt) << k;
   }
 
-  expect_refused(integers_review_item(notebook.workspace(),
+  expect_refused(integer_review_of(notebook.workspace(),
                                       {{"replaceItem", replace}, {"inputs", {{{"name", "x"}, {"id", "n:q"}}}}}),
                  invalid_request_error("Retain a declared input identity or omit it for a new input."), "unknown id");
   notebook.workspace().document->items.clear();
-  expect_refused(integers_review_item(notebook.workspace(), {{"replaceItem", replace}, {"text", "x=1"}}),
+  expect_refused(integer_review_of(notebook.workspace(), {{"replaceItem", replace}, {"text", "x=1"}}),
                  new_app_error("stale_item", "Review the current Numbers item."), "a version the document dropped");
 }
 
@@ -235,7 +243,7 @@ TEST(IntegerReview, ACopiedCellMustBeAnExactIntegerOfTheCurrentCalculation) {
       {"no calculation", no_calculation, "", "Supply the calculation that produced the selected value."},
   };
   for (const auto& c : cases) {
-    auto review = integers_review_item(notebook.workspace(), {{"text", "g=1"}, {"sourceValue", c.source}});
+    auto review = integer_review_of(notebook.workspace(), {{"text", "g=1"}, {"sourceValue", c.source}});
     if (c.copied.empty()) {
       expect_refused(review, invalid_request_error(c.refusal), c.label);
       continue;
@@ -252,7 +260,7 @@ TEST(IntegerReview, ACopiedCellMustBeAnExactIntegerOfTheCurrentCalculation) {
         << c.label;
   }
 
-  expect_refused(integers_review_item(notebook.workspace(),
+  expect_refused(integer_review_of(notebook.workspace(),
                                       {{"text", "g=1, h=2"}, {"sourceValue", copy_from_division("/result/q")}}),
                  invalid_request_error("Copy one selected value into one named input."), "two rows");
   Item data = notebook.item("s");
@@ -262,10 +270,10 @@ TEST(IntegerReview, ACopiedCellMustBeAnExactIntegerOfTheCurrentCalculation) {
   notebook.workspace().items.push_back(data);
   json from_data = copy_from_division("/result");
   from_data["item"] = {{"itemId", "d"}, {"versionId", "d@1"}};
-  expect_refused(integers_review_item(notebook.workspace(), {{"text", "g=1"}, {"sourceValue", from_data}}),
+  expect_refused(integer_review_of(notebook.workspace(), {{"text", "g=1"}, {"sourceValue", from_data}}),
                  invalid_request_error("Copy a value from the current source item."), "a version the document omits");
   notebook.workspace().document->items.push_back(ItemRef{"d", "d@1"});
-  expect_refused(integers_review_item(notebook.workspace(), {{"text", "g=1"}, {"sourceValue", from_data}}),
+  expect_refused(integer_review_of(notebook.workspace(), {{"text", "g=1"}, {"sourceValue", from_data}}),
                  invalid_request_error("The captured dataset context is unavailable."),
                  "a data item, run by its own family, without its captured context");
 }
@@ -276,7 +284,7 @@ TEST(IntegerReviewPreview, ShowsTheValuesTheProposedInputsWouldTake) {
   const json request = {{"scopeRef", {{"scopeId", "S"}, {"versionId", "S@1"}}},
                         {"baseDocumentId", "document-1"},
                         {"inputs", {{{"name", "l"}, {"scalarSymbolId", "S:a"}, {"value", "99"}}, {{"name", "e"}}}}};
-  auto preview = preview_integer_review(notebook.workspace(), request);
+  auto preview = integer_preview_of(notebook.workspace(), request);
   ASSERT_TRUE(preview) << preview.error().message;
   const json& context = (*preview)["context"];
   const std::string linked = context["bindings"][0]["inputId"];
@@ -312,7 +320,7 @@ TEST(IntegerReviewPreview, TheNamedDocumentMustBeTheCurrentOne) {
       {"an id without a document", fresh.workspace(), {{"text", "a=1"}, {"baseDocumentId", "document-1"}}, false},
   };
   for (const auto& c : cases) {
-    auto preview = preview_integer_review(c.workspace, c.request);
+    auto preview = integer_preview_of(c.workspace, c.request);
     if (c.accepted) {
       ASSERT_TRUE(preview) << c.label << ": " << preview.error().message;
     } else {

@@ -4,23 +4,16 @@
 
 #include "app/foundation/item_sources.h"
 #include "core/integers/integer_text.h"
-#include "core/json/member.h"
 
 namespace kelvra::app {
 
 Result<std::vector<nlohmann::json>> prepare_integer_item_sources(const MathDocumentState& workspace,
-                                                                 const nlohmann::json& request, const Item* replaced,
-                                                                 MathDocumentChange& change) {
-  if (const nlohmann::json* copied = core::json_member(request, "sourceValue");
-      copied != nullptr && !copied->is_null()) {
-    return std::vector<nlohmann::json>{};
-  }
+                                                                 const IntegerReviewRequest& request,
+                                                                 const Item* replaced, MathDocumentChange& change) {
+  if (core::json_given_not_null(request.source_value)) return std::vector<nlohmann::json>{};
   if (replaced != nullptr) return replaced->sources;
-  if (const nlohmann::json* from_draft = core::json_member(request, "fromDraft");
-      from_draft != nullptr && from_draft->is_boolean() && from_draft->get<bool>()) {
-    return sources_from_draft_reading(workspace, request);
-  }
-  return record_typed_draft_source(workspace, request, change);
+  if (request.from_draft.value_or(false)) return sources_from_draft_reading(workspace, request.base_draft_id);
+  return record_typed_draft_source(workspace, request.text.value_or(std::string()), change);
 }
 
 Result<std::optional<std::string>> read_integer_input_value(const nlohmann::json& value) {

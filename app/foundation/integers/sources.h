@@ -12,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/integer_review_request.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
 #include "app/store/math_document_state.h"
@@ -29,7 +30,8 @@ namespace kelvra::app {
 // added to `change` and the one source {draftVersionId, kind "typed"} names
 // it.
 Result<std::vector<nlohmann::json>> prepare_integer_item_sources(const MathDocumentState& workspace,
-                                                                 const nlohmann::json& request, const Item* replaced,
+                                                                 const IntegerReviewRequest& request,
+                                                                 const Item* replaced,
                                                                  MathDocumentChange& change);
 
 // The value typed for a local input: none for null or the empty text; the

@@ -16,6 +16,12 @@ namespace {
 using nlohmann::json;
 using testing::NumberItemsBuilder;
 
+// The sources of arguments read as the command's edge reads them.
+Result<std::vector<json>> integer_sources_of(const MathDocumentState& workspace, const json& request, const Item* replaced,
+                                     MathDocumentChange& change) {
+  return prepare_integer_item_sources(workspace, read_integer_review_request(request), replaced, change);
+}
+
 // A notebook whose draft "draft-7" was read into a batch of three items:
 // two cite the same ink, one cites nothing in a list.
 NumberItemsBuilder read_draft() {
@@ -53,7 +59,7 @@ TEST(IntegerItemSources, TheFirstRuleThatAppliesDecides) {
   };
   for (const auto& c : cases) {
     MathDocumentChange change;
-    auto sources = prepare_integer_item_sources(notebook.workspace(), c.request, c.replaced, change);
+    auto sources = integer_sources_of(notebook.workspace(), c.request, c.replaced, change);
     ASSERT_TRUE(sources) << c.label << ": " << sources.error().message;
     if (c.sources == "typed") {
       ASSERT_EQ(change.draft_versions.size(), 1U) << c.label;
@@ -71,7 +77,7 @@ TEST(IntegerItemSources, ANewlyTypedItemRecordsItsTextAsADraft) {
     json request = {{"fromDraft", false}};
     if (!text.is_null()) request["text"] = text;
     MathDocumentChange change;
-    ASSERT_TRUE(prepare_integer_item_sources(notebook.workspace(), request, nullptr, change));
+    ASSERT_TRUE(integer_sources_of(notebook.workspace(), request, nullptr, change));
     ASSERT_EQ(change.draft_versions.size(), 1U);
     const DraftVersion& draft = change.draft_versions[0];
     EXPECT_EQ(draft.text, text.is_string() ? text.get<std::string>() : "") << text;
@@ -98,7 +104,7 @@ TEST(IntegerItemSources, TheDraftMustBeCurrentAndRead) {
   for (const auto& c : cases) {
     if (!c.batch) notebook.workspace().batch.reset();
     MathDocumentChange change;
-    auto sources = prepare_integer_item_sources(notebook.workspace(),
+    auto sources = integer_sources_of(notebook.workspace(),
                                                 {{"fromDraft", true}, {"baseDraftId", c.base_draft}}, nullptr, change);
     ASSERT_FALSE(sources) << c.label;
     EXPECT_EQ(sources.error(), c.refusal) << c.label;

@@ -71,7 +71,7 @@ Result<void> accept_sequence(SequenceEdit& edit) {
   if (!payload_confirms(edit.payload, "mappingConfirmed")) {
     return std::unexpected(invalid_request_error("Confirm the sequence's indices, initial values and bindings."));
   }
-  auto review = sequences_review_item(edit.state, edit.payload);
+  auto review = sequences_review_item(edit.state, read_sequence_review_request(edit.payload));
   if (!review) return std::unexpected(std::move(review.error()));
   const Item* replaced = nullptr;
   if (const json* reference = sequence_present_member(edit.payload, "replaceItem")) {

@@ -1,7 +1,6 @@
 #include "app/foundation/sequences/review.h"
 
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -18,7 +17,6 @@
 #include "app/scalar_items/review_helpers.h"
 #include "app/store/ids.h"
 #include "core/json/codec.h"
-#include "core/json/member.h"
 #include "core/sequences/definition_reader.h"
 #include "core/sequences/sequence_latex.h"
 #include "core/sequences/sequence_operations.h"
@@ -32,28 +30,10 @@ namespace {
 
 using nlohmann::json;
 
-// A JSON integer in the signed 64-bit range; numbers with a fraction or an
-// exponent part are not integers, however they compare.
-std::optional<std::int64_t> review_signed_index(const json& value) {
-  if (value.is_number_unsigned()) {
-    const auto magnitude = value.get<std::uint64_t>();
-    if (magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-    return static_cast<std::int64_t>(magnitude);
-  }
-  if (value.is_number_integer()) return value.get<std::int64_t>();
-  return std::nullopt;
-}
-
-// The member when present and not null.
-const json* review_present_member(const json& request, std::string_view key) {
-  const json* member = core::json_member(request, key);
-  return member == nullptr || member->is_null() ? nullptr : member;
-}
-
 // A referenced item version that must be listed by the current document.
-Result<const Item*> review_listed_item(const MathDocumentState& workspace, const json& reference,
+Result<const Item*> review_listed_item(const MathDocumentState& workspace, const core::JsonGiven<ItemRef>& reference,
                                        const AppError& unlisted) {
-  auto item = find_document_item(workspace, json{{"item", reference}});
+  auto item = find_referenced_item(workspace, reference.value);
   if (!item) return std::unexpected(std::move(item.error()));
   if (!workspace.document || !refs_contain(**item, workspace.document->items)) return std::unexpected(unlisted);
   return *item;
@@ -79,10 +59,11 @@ struct ReviewFields {
   std::string text;
 };
 
-Result<ReviewSource> review_definition_source(const MathDocumentState& workspace, const json& request,
-                                              const ReviewFields& fields) {
-  if (const json* function = review_present_member(request, "sourceFunction")) {
-    auto item = review_listed_item(workspace, *function, invalid_request_error("Choose the current function."));
+Result<ReviewSource> review_definition_source(const MathDocumentState& workspace,
+                                              const SequenceReviewRequest& request, const ReviewFields& fields) {
+  if (core::json_given_not_null(request.source_function)) {
+    auto item =
+        review_listed_item(workspace, *request.source_function, invalid_request_error("Choose the current function."));
     if (!item) return std::unexpected(std::move(item.error()));
     core::ComputationBudget budget = core::start_computation_budget();
     auto converted =
@@ -94,14 +75,14 @@ Result<ReviewSource> review_definition_source(const MathDocumentState& workspace
                                               std::move(converted->conversion)};
     return ReviewSource{std::move(specification), std::move(converted->source_values)};
   }
-  if (const json* sent = core::json_member(request, "specification")) {
-    auto read = review_read_sent_specification(*sent);
+  if (request.specification) {
+    auto read = review_read_sent_specification(*request.specification);
     if (!read) return std::unexpected(std::move(read.error()));
     return ReviewSource{std::move(*read), {}};
   }
-  auto mode = require_text_field(request, "mode");
-  if (!mode) return std::unexpected(std::move(mode.error()));
-  auto parsed = core::sequences_read_definition(fields.text, fields.name, fields.index, fields.first, fields.last, *mode);
+  if (!request.mode) return std::unexpected(missing_argument_error("mode"));
+  auto parsed =
+      core::sequences_read_definition(fields.text, fields.name, fields.index, fields.first, fields.last, *request.mode);
   if (!parsed) return std::unexpected(math_error_to_app_error(parsed.error()));
   return ReviewSource{std::move(parsed->specification), std::move(parsed->parameter_values)};
 }
@@ -120,18 +101,18 @@ Result<void> review_sent_specification_agrees(const core::SequenceSpecification&
 }
 
 // The parameter entries by the parameter they name.
-Result<std::map<std::string, const json*>> review_parameter_entries(const json& request,
-                                                                    const std::set<std::string>& used) {
-  std::map<std::string, const json*> entries;
-  const json* listed = core::json_member(request, "parameters");
-  if (listed == nullptr || !listed->is_array()) return entries;
-  if (listed->size() > kSequenceParameterEntriesMax) {
+Result<std::map<std::string, const SequenceParameterEntry*>> review_parameter_entries(
+    const SequenceReviewRequest& request, const std::set<std::string>& used) {
+  std::map<std::string, const SequenceParameterEntry*> entries;
+  if (!request.parameters || !request.parameters->value) return entries;
+  const std::vector<SequenceParameterEntry>& listed = *request.parameters->value;
+  if (listed.size() > kSequenceParameterEntriesMax) {
     return std::unexpected(invalid_request_error("Use at most sixteen parameters."));
   }
-  for (const json& entry : *listed) {
-    auto name = require_text_field(entry, "name");
-    if (!name) return std::unexpected(std::move(name.error()));
-    if (!used.contains(*name) || !entries.emplace(*name, &entry).second) {
+  for (const SequenceParameterEntry& entry : listed) {
+    if (!entry.name) return std::unexpected(missing_argument_error("name"));
+    const std::string& name = *entry.name;
+    if (!used.contains(name) || !entries.emplace(name, &entry).second) {
       return std::unexpected(invalid_request_error("Map each used parameter once."));
     }
   }
@@ -154,14 +135,13 @@ Result<std::optional<SequenceBinding>> review_scalar_binding(const MathDocumentS
 
 Result<std::optional<SequenceBinding>> review_parameter_binding(const MathDocumentState& workspace,
                                                                 const std::optional<ScopeRef>& scope,
-                                                                const json* entry, const std::string& id,
+                                                                const SequenceParameterEntry* entry,
+                                                                const std::string& id,
                                                                 const core::ParameterValues& source_values,
                                                                 const SequenceContext* replaced) {
   if (entry != nullptr) {
-    if (const std::string* symbol = core::json_text_member(*entry, "scalarSymbolId")) {
-      return review_scalar_binding(workspace, scope, *symbol);
-    }
-    auto value = read_sequence_parameter_value(core::json_member_or_null(*entry, "value"));
+    if (entry->scalar_symbol_id) return review_scalar_binding(workspace, scope, *entry->scalar_symbol_id);
+    auto value = read_sequence_parameter_value(entry->value);
     if (!value) return std::unexpected(std::move(value.error()));
     if (!*value) return std::optional<SequenceBinding>();
     return std::optional<SequenceBinding>(binding::ExactLocal{std::move(*value)});
@@ -190,29 +170,27 @@ json current_document_id(const MathDocumentState& workspace) {
 
 }  // namespace
 
-Result<SequenceReview> sequences_review_item(const MathDocumentState& workspace, const nlohmann::json& request) {
+Result<SequenceReview> sequences_review_item(const MathDocumentState& workspace,
+                                             const SequenceReviewRequest& request) {
   ReviewFields fields;
-  const auto first = review_signed_index(core::json_member_or_null(request, "first"));
-  if (!first) return std::unexpected(invalid_request_error("Choose the starting index."));
-  fields.first = *first;
-  const json* last = core::json_member(request, "last");
-  if (last == nullptr) {
+  if (!request.first) return std::unexpected(invalid_request_error("Choose the starting index."));
+  fields.first = *request.first;
+  if (!request.last) {
     return std::unexpected(invalid_request_error("Choose a final index or confirm an unbounded sequence."));
   }
-  if (!last->is_null()) {
-    fields.last = review_signed_index(*last);
+  if (!request.last->null) {
+    fields.last = request.last->value;
     if (!fields.last) return std::unexpected(invalid_request_error("Choose an integer final index."));
   }
-  auto name = require_text_field(request, "name");
-  if (!name) return std::unexpected(std::move(name.error()));
-  fields.name = std::move(*name);
-  auto index = require_text_field(request, "index");
-  if (!index) return std::unexpected(std::move(index.error()));
-  fields.index = std::move(*index);
+  if (!request.name) return std::unexpected(missing_argument_error("name"));
+  fields.name = *request.name;
+  if (!request.index) return std::unexpected(missing_argument_error("index"));
+  fields.index = *request.index;
 
   const SequenceContext* replaced = nullptr;
-  if (const json* replace = review_present_member(request, "replaceItem")) {
-    auto item = review_listed_item(workspace, *replace, new_app_error("stale_item", "Review the current sequence version."));
+  if (core::json_given_not_null(request.replace_item)) {
+    auto item = review_listed_item(workspace, *request.replace_item,
+                                   new_app_error("stale_item", "Review the current sequence version."));
     if (!item) return std::unexpected(std::move(item.error()));
     auto context = find_sequence_item_context(workspace, **item);
     if (!context) return std::unexpected(std::move(context.error()));
@@ -220,24 +198,24 @@ Result<SequenceReview> sequences_review_item(const MathDocumentState& workspace,
   }
 
   std::optional<ScopeRef> scope;
-  if (const json* sent = review_present_member(request, "scopeRef")) {
-    auto read = read_scope_ref_value(*sent);
-    if (!read) return std::unexpected(std::move(read.error()));
-    if (!workspace.document || !reference_listed(*read, workspace.document->algebra_scopes)) {
+  if (core::json_given_not_null(request.scope_ref)) {
+    if (!request.scope_ref->value) return std::unexpected(invalid_data_error());
+    const ScopeRef& read = *request.scope_ref->value;
+    if (!workspace.document || !reference_listed(read, workspace.document->algebra_scopes)) {
       return std::unexpected(new_app_error("stale_scope", "Choose the current shared group."));
     }
-    auto group = resolve_algebra_group_ref(workspace, json{{"scope", *sent}});
+    auto group = resolve_algebra_group_ref(workspace, json{{"scope", core::write_json_value(read)}});
     if (!group) return std::unexpected(std::move(group.error()));
-    scope = std::move(*read);
+    scope = read;
   }
-  if (const std::string* text = core::json_text_member(request, "text")) fields.text = *text;
+  if (request.text) fields.text = *request.text;
 
   auto source = review_definition_source(workspace, request, fields);
   if (!source) return std::unexpected(std::move(source.error()));
-  if (const json* sent = core::json_member(request, "specification")) {
+  if (request.specification) {
     // A specification sent beside a function replaces its conversion; the
     // function's values stay for the parameters left unbound.
-    auto read = review_read_sent_specification(*sent);
+    auto read = review_read_sent_specification(*request.specification);
     if (!read) return std::unexpected(std::move(read.error()));
     if (auto agrees = review_sent_specification_agrees(*read, fields); !agrees) {
       return std::unexpected(std::move(agrees.error()));
@@ -272,11 +250,12 @@ Result<SequenceReview> sequences_review_item(const MathDocumentState& workspace,
   return SequenceReview{std::move(source->specification), std::move(context), std::move(fields.text)};
 }
 
-Result<nlohmann::json> preview_sequence_review(const MathDocumentState& workspace, const nlohmann::json& args) {
-  if (const json* base = core::json_member(args, "baseDocumentId"); base != nullptr && !core::json_strictly_equal(*base, current_document_id(workspace))) {
+Result<nlohmann::json> preview_sequence_review(const MathDocumentState& workspace,
+                                               const SequenceReviewRequest& request) {
+  if (!names_current_document(workspace, request.base_document_id)) {
     return std::unexpected(new_app_error("stale_document", "Review the current document."));
   }
-  auto review = sequences_review_item(workspace, args);
+  auto review = sequences_review_item(workspace, request);
   if (!review) return std::unexpected(std::move(review.error()));
 
   core::ComputationBudget budget = core::start_computation_budget();

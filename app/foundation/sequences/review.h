@@ -14,6 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/sequence_review_request.h"
 #include "app/json/sequences_json.h"
 #include "app/store/math_document_state.h"
 #include "core/sequences/sequence_specification.h"
@@ -36,7 +37,8 @@ struct SequenceReview {
   std::string text;
 };
 
-// The request's members, checked in this order, the first refusal ending the
+// The request's members (read into the record at the command's edge),
+// checked in this order, the first refusal ending the
 // review: first, last, name, index, replaceItem, scopeRef, text, the
 // definition's source (sourceFunction, else specification, else mode with
 // the text), a sent specification's agreement with the reviewed fields, the
@@ -44,7 +46,8 @@ struct SequenceReview {
 // context are the definition's, in byte order, each bound by its entry, else
 // by a value of the source (the typed text's or the function's group), else
 // by the replaced context's parameter of that name, else unbound.
-Result<SequenceReview> sequences_review_item(const MathDocumentState& workspace, const nlohmann::json& request);
+Result<SequenceReview> sequences_review_item(const MathDocumentState& workspace,
+                                             const SequenceReviewRequest& request);
 
 // The review shown before accepting (keys sorted): authoredText,
 // baseDocumentId, baseDraftId, context, notation, preview (the first six
@@ -53,6 +56,7 @@ Result<SequenceReview> sequences_review_item(const MathDocumentState& workspace,
 // resolve). A `baseDocumentId` member must name the current document (null:
 // none), else stale_document "Review the current document.". Once the review
 // passed, the mathematics never fails the preview.
-Result<nlohmann::json> preview_sequence_review(const MathDocumentState& workspace, const nlohmann::json& args);
+Result<nlohmann::json> preview_sequence_review(const MathDocumentState& workspace,
+                                               const SequenceReviewRequest& request);
 
 }  // namespace kelvra::app

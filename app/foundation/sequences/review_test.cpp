@@ -15,6 +15,14 @@ namespace {
 using nlohmann::json;
 using testing::NumberItemsBuilder;
 
+// The review and its preview of arguments read as the command's edge reads them.
+Result<SequenceReview> sequence_review_of(const MathDocumentState& workspace, const json& request) {
+  return sequences_review_item(workspace, read_sequence_review_request(request));
+}
+Result<json> sequence_preview_of(const MathDocumentState& workspace, const json& request) {
+  return preview_sequence_review(workspace, read_sequence_review_request(request));
+}
+
 // A typed proposal of a new item, changed by `changes` (a null member is
 // removed).
 json proposal(const json& changes = json::object()) {
@@ -91,21 +99,21 @@ TEST(SequenceReview, RefusesInItsOrder) {
   };
   NumberItemsBuilder notebook = review_notebook();
   for (const auto& c : cases) {
-    auto reviewed = sequences_review_item(notebook.workspace(), proposal(c.changes));
+    auto reviewed = sequence_review_of(notebook.workspace(), proposal(c.changes));
     ASSERT_FALSE(reviewed) << c.changes.dump();
     EXPECT_EQ(reviewed.error(), new_app_error(c.code, c.message)) << c.changes.dump();
   }
   // An index domain is judged by the definition's own check, after the fields.
-  auto before_zero = sequences_review_item(notebook.workspace(), proposal({{"first", -1}}));
+  auto before_zero = sequence_review_of(notebook.workspace(), proposal({{"first", -1}}));
   ASSERT_FALSE(before_zero);
   EXPECT_NE(before_zero.error().message, "Choose the starting index.");
-  EXPECT_TRUE(sequences_review_item(notebook.workspace(), proposal({{"parameters", entries(1)}})));
+  EXPECT_TRUE(sequence_review_of(notebook.workspace(), proposal({{"parameters", entries(1)}})));
 }
 
 TEST(SequenceReview, BindsEachUsedParameterInOrderFromItsEntryTheTextOrTheGroup) {
   NumberItemsBuilder notebook = review_notebook();
   // Entries in reverse order; c comes from the text.
-  auto reviewed = sequences_review_item(
+  auto reviewed = sequence_review_of(
       notebook.workspace(),
       proposal({{"scopeRef", kGroupRef},
                 {"parameters", {{{"name", "k"}, {"scalarSymbolId", "S:k"}}, {{"name", "b"}, {"value", "1/2"}}}}}));
@@ -121,7 +129,7 @@ TEST(SequenceReview, BindsEachUsedParameterInOrderFromItsEntryTheTextOrTheGroup)
   EXPECT_EQ(reviewed->context.notebook_id, "nb");
   EXPECT_EQ(reviewed->text, "c = 3; a_n = c*n + k + b");
 
-  auto again = sequences_review_item(notebook.workspace(), proposal({{"scopeRef", kGroupRef}}));
+  auto again = sequence_review_of(notebook.workspace(), proposal({{"scopeRef", kGroupRef}}));
   ASSERT_TRUE(again);
   EXPECT_NE(again->context.id, reviewed->context.id);
   EXPECT_NE(again->context.scope_id, reviewed->context.scope_id);
@@ -136,7 +144,7 @@ TEST(SequenceReview, AReplacementRetainsTheBindingsItLeavesOut) {
                            {"text", nullptr}};
   json linked = structured;
   linked["scopeRef"] = kGroupRef;
-  auto retained = sequences_review_item(notebook.workspace(), proposal(linked));
+  auto retained = sequence_review_of(notebook.workspace(), proposal(linked));
   ASSERT_TRUE(retained) << retained.error().message;
   EXPECT_EQ(retained->context.scope_id, "N");
   EXPECT_EQ(retained->context.parent_id, "s-context");
@@ -146,18 +154,18 @@ TEST(SequenceReview, AReplacementRetainsTheBindingsItLeavesOut) {
 
   // Dropping the group keeps a binding into it only when a local value
   // replaces it.
-  auto dropped = sequences_review_item(notebook.workspace(), proposal(structured));
+  auto dropped = sequence_review_of(notebook.workspace(), proposal(structured));
   ASSERT_FALSE(dropped);
   EXPECT_EQ(dropped.error(), invalid_request_error("Retain the selected shared group or choose a local value."));
   json local = structured;
   local["parameters"] = {{{"name", "k"}, {"value", "2"}}};
-  auto rebound = sequences_review_item(notebook.workspace(), proposal(local));
+  auto rebound = sequence_review_of(notebook.workspace(), proposal(local));
   ASSERT_TRUE(rebound) << rebound.error().message;
   EXPECT_EQ(rebound->context.parameters[0].binding,
             SequenceBinding(binding::ExactLocal{core::rational_from_integer(2)}));
 
   notebook.workspace().document->items.clear();
-  auto unlisted = sequences_review_item(notebook.workspace(), proposal(linked));
+  auto unlisted = sequence_review_of(notebook.workspace(), proposal(linked));
   ASSERT_FALSE(unlisted);
   EXPECT_EQ(unlisted.error(), new_app_error("stale_item", "Review the current sequence version."));
 }
@@ -167,7 +175,7 @@ TEST(SequenceReview, AConvertedFunctionKeepsItsGroupsValuesUnderTheirNames) {
   notebook.function("fn", "k*x + b", "[1, inf)");
   const json converting = {{"sourceFunction", {{"itemId", "fn"}, {"versionId", "fn@1"}}}, {"first", 1},
                            {"mode", nullptr}};
-  auto reviewed = sequences_review_item(notebook.workspace(), proposal(converting));
+  auto reviewed = sequence_review_of(notebook.workspace(), proposal(converting));
   ASSERT_TRUE(reviewed) << reviewed.error().message;
   ASSERT_TRUE(reviewed->specification.conversion);
   EXPECT_EQ((*reviewed->specification.conversion)["function"], (json{{"itemId", "fn"}, {"versionId", "fn@1"}}));
@@ -180,19 +188,19 @@ TEST(SequenceReview, AConvertedFunctionKeepsItsGroupsValuesUnderTheirNames) {
   // A specification sent beside the function replaces the conversion.
   json sent = converting;
   sent["specification"] = testing::multiple_of_index_specification(1);
-  auto replaced = sequences_review_item(notebook.workspace(), proposal(sent));
+  auto replaced = sequence_review_of(notebook.workspace(), proposal(sent));
   ASSERT_TRUE(replaced) << replaced.error().message;
   EXPECT_FALSE(replaced->specification.conversion);
 
   json index_k = converting;
   index_k["index"] = "k";
-  auto clash = sequences_review_item(notebook.workspace(), proposal(index_k));
+  auto clash = sequence_review_of(notebook.workspace(), proposal(index_k));
   ASSERT_FALSE(clash);
   EXPECT_EQ(clash.error(),
             invalid_request_error("Give each function parameter a name apart from the index and the others."));
 
   notebook.workspace().document->items.pop_back();
-  auto unlisted = sequences_review_item(notebook.workspace(), proposal(converting));
+  auto unlisted = sequence_review_of(notebook.workspace(), proposal(converting));
   ASSERT_FALSE(unlisted);
   EXPECT_EQ(unlisted.error(), invalid_request_error("Choose the current function."));
 }
@@ -206,7 +214,7 @@ TEST(SequenceReview, ThePreviewShowsTheFirstTermsAndTheirTotality) {
   for (const auto& w : windows) {
     json request = proposal({{"parameters", {{{"name", "b"}, {"value", "1/2"}}, {{"name", "k"}, {"value", "1"}}}}});
     request["last"] = w.last;
-    auto preview = preview_sequence_review(notebook.workspace(), request);
+    auto preview = sequence_preview_of(notebook.workspace(), request);
     ASSERT_TRUE(preview) << preview.error().message;
     const json& rows = (*preview)["preview"]["rows"];
     ASSERT_EQ(rows.size(), w.rows) << w.last;
@@ -220,7 +228,7 @@ TEST(SequenceReview, ThePreviewShowsTheFirstTermsAndTheirTotality) {
 
   // Parameters that do not resolve show inside the preview, never fail it.
   notebook.group.given("k", nlohmann::json(core::wire_write_function_expr_value(core::testing::fx_read("approx(2, 0.1)"))));
-  auto measured = preview_sequence_review(
+  auto measured = sequence_preview_of(
       notebook.workspace(),
       proposal({{"scopeRef", kGroupRef}, {"parameters", {{{"name", "k"}, {"scalarSymbolId", "S:k"}}}}}));
   ASSERT_TRUE(measured) << measured.error().message;
@@ -231,7 +239,7 @@ TEST(SequenceReview, ThePreviewShowsTheFirstTermsAndTheirTotality) {
   for (const json& stale : {json("document-0"), json(nullptr)}) {
     json request = proposal();
     request["baseDocumentId"] = stale;
-    auto refused = preview_sequence_review(notebook.workspace(), request);
+    auto refused = sequence_preview_of(notebook.workspace(), request);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), new_app_error("stale_document", "Review the current document."));
   }

@@ -1,0 +1,59 @@
+#include "app/json/sequence_review_request.h"
+
+#include <utility>
+
+namespace kelvra::app {
+
+namespace {
+
+using core::json_field;
+using core::JsonGivenCodec;
+using core::JsonIfReadsCodec;
+using core::JsonObjectRecordCodec;
+using core::kJsonDefaulted;
+
+}  // namespace
+
+const core::JsonRecord<SequenceParameterEntry>& json_record(core::JsonType<SequenceParameterEntry>) {
+  static const core::JsonRecord<SequenceParameterEntry> record(
+      "SequenceParameterEntry", core::JsonUnknownKeys::Skip,
+      {json_field<&SequenceParameterEntry::name, JsonIfReadsCodec<std::string>>("name", kJsonDefaulted),
+       json_field<&SequenceParameterEntry::scalar_symbol_id, JsonIfReadsCodec<std::string>>("scalarSymbolId",
+                                                                                            kJsonDefaulted),
+       json_field<&SequenceParameterEntry::value>("value", kJsonDefaulted)});
+  return record;
+}
+
+const core::JsonRecord<SequenceReviewRequest>& json_record(core::JsonType<SequenceReviewRequest>) {
+  using Reference = JsonGivenCodec<ItemRef, JsonObjectRecordCodec<ItemRef>>;
+  using Entries =
+      JsonGivenCodec<std::vector<SequenceParameterEntry>,
+                     core::JsonListCodec<core::JsonRecordOrEmptyCodec<SequenceParameterEntry>>>;
+  static const core::JsonRecord<SequenceReviewRequest> record(
+      "SequenceReviewRequest", core::JsonUnknownKeys::Skip,
+      {json_field<&SequenceReviewRequest::first, JsonIfReadsCodec<std::int64_t>>("first", kJsonDefaulted),
+       json_field<&SequenceReviewRequest::last, JsonGivenCodec<std::int64_t>>("last", kJsonDefaulted),
+       json_field<&SequenceReviewRequest::name, JsonIfReadsCodec<std::string>>("name", kJsonDefaulted),
+       json_field<&SequenceReviewRequest::index, JsonIfReadsCodec<std::string>>("index", kJsonDefaulted),
+       json_field<&SequenceReviewRequest::text, JsonIfReadsCodec<std::string>>("text", kJsonDefaulted),
+       json_field<&SequenceReviewRequest::mode, JsonIfReadsCodec<std::string>>("mode", kJsonDefaulted),
+       json_field<&SequenceReviewRequest::replace_item, Reference>("replaceItem", kJsonDefaulted),
+       json_field<&SequenceReviewRequest::source_function, Reference>("sourceFunction", kJsonDefaulted),
+       json_field<&SequenceReviewRequest::scope_ref, JsonGivenCodec<ScopeRef>>("scopeRef", kJsonDefaulted),
+       json_field<&SequenceReviewRequest::specification, JsonIfReadsCodec<nlohmann::json>>("specification",
+                                                                                           kJsonDefaulted),
+       json_field<&SequenceReviewRequest::parameters, Entries>("parameters", kJsonDefaulted),
+       json_field<&SequenceReviewRequest::base_document_id, JsonGivenCodec<std::string>>("baseDocumentId",
+                                                                                         kJsonDefaulted)});
+  return record;
+}
+
+SequenceReviewRequest read_sequence_review_request(const nlohmann::json& arguments) {
+  // An array would be read by position as the record's fields; it names none.
+  if (!arguments.is_object()) return {};
+  // Every member's codec never fails, so neither does the reading.
+  auto read = core::read_json_value<SequenceReviewRequest>(arguments);
+  return read ? std::move(*read) : SequenceReviewRequest{};
+}
+
+}  // namespace kelvra::app
