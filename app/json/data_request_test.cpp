@@ -40,11 +40,9 @@ TEST(DataRequest, KeepsASpecificationThatDoesNotRead) {
   core::data::DataSpecification specification;
   specification.name = "Pets";
   // The array form: the values of the declared fields, in order.
+  const auto declared = nlohmann::ordered_json::parse(core::write_json_text(specification).value());
   json as_array = json::array();
-  for (const auto& [key, value] :
-       nlohmann::ordered_json::parse(core::write_json_text(specification).value()).items()) {
-    as_array.push_back(json::parse(value.dump()));
-  }
+  for (const auto& value : declared) as_array.push_back(json::parse(value.dump()));
 
   for (const json& given : {core::wire_write_data_specification_value(specification), as_array}) {
     const DataRequest request = read_data_request({{"specification", given}});
