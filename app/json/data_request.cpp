@@ -19,60 +19,6 @@ using core::JsonNode;
 using core::JsonReadContext;
 using core::JsonTextWriter;
 
-// An item reference given at all: null, or the reference when it reads as
-// one, as the item lookup reads it.
-struct GivenItemRefCodec {
-  static bool read(const JsonNode& node, JsonReadContext& context, std::optional<GivenItemRef>& out) {
-    if (node.is_broken()) return context.fail_broken();
-    out.emplace();
-    out->null = node.kind() == JsonNode::Kind::Null;
-    return core::JsonIfReadsCodec<ItemRef>::read(node, context, out->ref);
-  }
-  static void write_text(const std::optional<GivenItemRef>& value, JsonTextWriter& writer) {
-    core::JsonIfReadsCodec<ItemRef>::write_text(value ? value->ref : std::nullopt, writer);
-  }
-  static nlohmann::json write_value(const std::optional<GivenItemRef>& value) {
-    return core::JsonIfReadsCodec<ItemRef>::write_value(value ? value->ref : std::nullopt);
-  }
-};
-
-// A specification given and not null, read in either form of the record;
-// one that does not read is kept as such, for its road to refuse.
-struct GivenDataSpecificationCodec {
-  using Specification = core::data::DataSpecification;
-  static bool read(const JsonNode& node, JsonReadContext& context, std::optional<GivenDataSpecification>& out) {
-    if (node.is_broken()) return context.fail_broken();
-    out.reset();
-    if (node.kind() == JsonNode::Kind::Null) return true;
-    out.emplace();
-    JsonReadContext attempt{context.road, context.syntax_error, {}};
-    Specification value{};
-    if (core::JsonCodec<Specification>::read(node, attempt, value)) out->read = std::move(value);
-    return true;
-  }
-  static void write_text(const std::optional<GivenDataSpecification>& value, JsonTextWriter& writer) {
-    core::JsonOptionalCodec<core::JsonCodec<Specification>>::write_text(value ? value->read : std::nullopt, writer);
-  }
-  static nlohmann::json write_value(const std::optional<GivenDataSpecification>& value) {
-    return core::JsonOptionalCodec<core::JsonCodec<Specification>>::write_value(value ? value->read : std::nullopt);
-  }
-};
-
-// A member given at all, with its text when it is one.
-struct GivenTextCodec {
-  static bool read(const JsonNode& node, JsonReadContext& context, std::optional<std::optional<std::string>>& out) {
-    if (node.is_broken()) return context.fail_broken();
-    out.emplace();
-    return core::JsonIfReadsCodec<std::string>::read(node, context, *out);
-  }
-  static void write_text(const std::optional<std::optional<std::string>>& value, JsonTextWriter& writer) {
-    core::JsonIfReadsCodec<std::string>::write_text(value ? *value : std::nullopt, writer);
-  }
-  static nlohmann::json write_value(const std::optional<std::optional<std::string>>& value) {
-    return core::JsonIfReadsCodec<std::string>::write_value(value ? *value : std::nullopt);
-  }
-};
-
 // True only for the boolean true.
 struct JsonGivenTrueCodec {
   static bool read(const JsonNode& node, JsonReadContext& context, bool& out) {
@@ -110,22 +56,6 @@ struct ColumnMappingCodec {
   }
 };
 
-// A record read from an object; anything else leaves it as it starts.
-template <typename T>
-struct ObjectOrEmptyCodec {
-  static bool read(const JsonNode& node, JsonReadContext& context, T& out) {
-    if (node.is_broken()) return context.fail_broken();
-    out = T{};
-    if (node.kind() != JsonNode::Kind::Object) return true;
-    JsonReadContext attempt{context.road, context.syntax_error, {}};
-    T value{};
-    if (core::JsonCodec<T>::read(node, attempt, value)) out = std::move(value);
-    return true;
-  }
-  static void write_text(const T& value, JsonTextWriter& writer) { core::JsonCodec<T>::write_text(value, writer); }
-  static nlohmann::json write_value(const T& value) { return core::JsonCodec<T>::write_value(value); }
-};
-
 // A list whose entries `Inner` reads without failing; anything but an
 // array is an empty list.
 template <typename Inner>
@@ -150,6 +80,10 @@ struct ListOrEmptyCodec {
 template <typename T>
 using IfReads = core::JsonIfReadsCodec<T>;
 
+// An item reference is read only from an object, as the item lookup reads
+// one.
+using ItemRefGiven = core::JsonGivenCodec<ItemRef, core::JsonObjectRecordCodec<ItemRef>>;
+
 }  // namespace
 
 const core::JsonRecord<DataCellCorrection>& json_record(core::JsonType<DataCellCorrection>) {
@@ -166,7 +100,7 @@ const core::JsonRecord<DataCellCorrection>& json_record(core::JsonType<DataCellC
 const core::JsonRecord<DataRowPatch>& json_record(core::JsonType<DataRowPatch>) {
   static const core::JsonRecord<DataRowPatch> record(
       "DataRowPatch", core::JsonUnknownKeys::Skip,
-      {json_field<&DataRowPatch::cells, ListOrEmptyCodec<ObjectOrEmptyCodec<DataCellCorrection>>>(
+      {json_field<&DataRowPatch::cells, ListOrEmptyCodec<core::JsonRecordOrEmptyCodec<DataCellCorrection>>>(
            "cells", core::kJsonDefaulted),
        json_field<&DataRowPatch::remove_row_ids, ListOrEmptyCodec<IfReads<std::string>>>("removeRowIds",
                                                                                           core::kJsonDefaulted),
@@ -178,9 +112,9 @@ const core::JsonRecord<DataRowPatch>& json_record(core::JsonType<DataRowPatch>) 
 const core::JsonRecord<DataRequest>& json_record(core::JsonType<DataRequest>) {
   static const core::JsonRecord<DataRequest> record(
       "DataRequest", core::JsonUnknownKeys::Skip,
-      {json_field<&DataRequest::item, GivenItemRefCodec>("item", core::kJsonDefaulted),
-       json_field<&DataRequest::replace_item, GivenItemRefCodec>("replaceItem", core::kJsonDefaulted),
-       json_field<&DataRequest::context_id, GivenTextCodec>("contextId", core::kJsonDefaulted),
+      {json_field<&DataRequest::item, ItemRefGiven>("item", core::kJsonDefaulted),
+       json_field<&DataRequest::replace_item, ItemRefGiven>("replaceItem", core::kJsonDefaulted),
+       json_field<&DataRequest::context_id, core::JsonGivenCodec<std::string>>("contextId", core::kJsonDefaulted),
        json_field<&DataRequest::run_id, IfReads<std::string>>("runId", core::kJsonDefaulted),
        json_field<&DataRequest::import_id>("importId", core::kJsonDefaulted),
        json_field<&DataRequest::base_document_id>("baseDocumentId", core::kJsonDefaulted),
@@ -191,9 +125,9 @@ const core::JsonRecord<DataRequest>& json_record(core::JsonType<DataRequest>) {
        json_field<&DataRequest::delimiter, IfReads<std::string>>("delimiter", core::kJsonDefaulted),
        json_field<&DataRequest::header, IfReads<bool>>("header", core::kJsonDefaulted),
        json_field<&DataRequest::source_role, IfReads<std::string>>("sourceRole", core::kJsonDefaulted),
-       json_field<&DataRequest::specification, GivenDataSpecificationCodec>("specification", core::kJsonDefaulted),
+       json_field<&DataRequest::specification, core::JsonGivenCodec<core::data::DataSpecification>>("specification", core::kJsonDefaulted),
        json_field<&DataRequest::column_mapping, ColumnMappingCodec>("columnMapping", core::kJsonDefaulted),
-       json_field<&DataRequest::patch, ObjectOrEmptyCodec<DataRowPatch>>("patch", core::kJsonDefaulted)});
+       json_field<&DataRequest::patch, core::JsonRecordOrEmptyCodec<DataRowPatch>>("patch", core::kJsonDefaulted)});
   return record;
 }
 
@@ -218,8 +152,8 @@ DataRequest read_data_command_payload(const nlohmann::json& envelope) {
 }
 
 Result<core::data::DataSpecification> require_data_specification(const DataRequest& request) {
-  if (!request.specification || !request.specification->read) return std::unexpected(invalid_data_error());
-  return *request.specification->read;
+  if (!request.specification || !request.specification->value) return std::unexpected(invalid_data_error());
+  return *request.specification->value;
 }
 
 }  // namespace kelvra::app

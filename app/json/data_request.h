@@ -25,25 +25,13 @@
 #include "app/errors.h"
 #include "app/json/item_ref.h"
 #include "core/data/records.h"
+#include "core/json/argument_codecs.h"
 
 namespace kelvra::app {
 
 // Largest patch of captured rows, measured as compact JSON (exactly this
 // much is kept).
 inline constexpr std::size_t kDataRowEditByteLimit = 131'072;
-
-// An item reference member as given: null, or a reference when it reads as
-// one (an object with the texts itemId and versionId).
-struct GivenItemRef {
-  bool null = false;
-  std::optional<ItemRef> ref;
-};
-
-// A specification member given and not null, with the data specification
-// when it reads as one.
-struct GivenDataSpecification {
-  std::optional<core::data::DataSpecification> read;
-};
 
 // One corrected cell of a patch; an entry that is no object names nothing.
 struct DataCellCorrection {
@@ -67,11 +55,12 @@ struct DataRowPatch {
 
 class DataRequest {
  public:
-  // "item" and "replaceItem" when given at all.
-  std::optional<GivenItemRef> item;
-  std::optional<GivenItemRef> replace_item;
+  // "item" and "replaceItem" when given at all, with the reference when it
+  // reads as one (an object with the texts itemId and versionId).
+  std::optional<core::JsonGiven<ItemRef>> item;
+  std::optional<core::JsonGiven<ItemRef>> replace_item;
   // "contextId" when given at all, with its text when it is one.
-  std::optional<std::optional<std::string>> context_id;
+  std::optional<core::JsonGiven<std::string>> context_id;
   // "runId" when text.
   std::optional<std::string> run_id;
   // "importId" and "baseDocumentId" as given (null when absent): answers
@@ -88,8 +77,9 @@ class DataRequest {
   std::optional<std::string> delimiter;
   std::optional<bool> header;
   std::optional<std::string> source_role;
-  // "specification" unless absent or null.
-  std::optional<GivenDataSpecification> specification;
+  // "specification" when given at all, with the data specification when it
+  // reads as one (in either form of the record).
+  std::optional<core::JsonGiven<core::data::DataSpecification>> specification;
   // "columnMapping" when an object: each member's position when a
   // nonnegative integer (1.0 is none).
   std::optional<std::map<std::string, std::optional<std::uint64_t>>> column_mapping;

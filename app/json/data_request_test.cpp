@@ -21,21 +21,22 @@ TEST(DataRequest, KeepsWhetherAnItemWasGivenAndWhetherItReads) {
       {{"item", nullptr}, {"replaceItem", {{"itemId", "i"}, {"versionId", "v"}}}, {"contextId", 7}});
   ASSERT_TRUE(request.item);
   EXPECT_TRUE(request.item->null);
-  ASSERT_TRUE(request.replace_item && request.replace_item->ref);
-  EXPECT_EQ(*request.replace_item->ref, (ItemRef{"i", "v"}));
+  ASSERT_TRUE(request.replace_item && request.replace_item->value);
+  EXPECT_EQ(*request.replace_item->value, (ItemRef{"i", "v"}));
   ASSERT_TRUE(request.context_id);
-  EXPECT_FALSE(*request.context_id);
+  EXPECT_FALSE(request.context_id->null);
+  EXPECT_FALSE(request.context_id->value);
 
   const DataRequest unreadable = read_data_request({{"item", {"i", "v"}}});
   ASSERT_TRUE(unreadable.item);
   EXPECT_FALSE(unreadable.item->null);
-  EXPECT_FALSE(unreadable.item->ref);
+  EXPECT_FALSE(unreadable.item->value);
   EXPECT_FALSE(unreadable.replace_item);
   EXPECT_FALSE(unreadable.context_id);
 }
 
 // A specification reads in either form of its record; one that does not
-// read is kept for its road to refuse, and null is none.
+// read is kept for its road to refuse.
 TEST(DataRequest, KeepsASpecificationThatDoesNotRead) {
   core::data::DataSpecification specification;
   specification.name = "Pets";
@@ -46,14 +47,13 @@ TEST(DataRequest, KeepsASpecificationThatDoesNotRead) {
 
   for (const json& given : {core::wire_write_data_specification_value(specification), as_array}) {
     const DataRequest request = read_data_request({{"specification", given}});
-    ASSERT_TRUE(request.specification && request.specification->read) << given.dump();
-    EXPECT_EQ(*request.specification->read, specification);
+    ASSERT_TRUE(request.specification && request.specification->value) << given.dump();
+    EXPECT_EQ(*request.specification->value, specification);
   }
   const DataRequest unreadable = read_data_request({{"specification", 7}});
-  ASSERT_TRUE(unreadable.specification);
-  EXPECT_FALSE(unreadable.specification->read);
+  ASSERT_TRUE(core::json_given_not_null(unreadable.specification));
+  EXPECT_FALSE(unreadable.specification->value);
   EXPECT_EQ(require_data_specification(unreadable).error().code, "invalid_data");
-  EXPECT_FALSE(read_data_request({{"specification", nullptr}}).specification);
 }
 
 TEST(DataRequest, ReadsMappingsAndPatchesWithoutRefusing) {

@@ -50,17 +50,15 @@ struct DataCommandDataset {
 // `contextId`, record that data context; null for a new item.
 Result<const Item*> find_changed_data_item(const MathDocumentState& state, const DataRequest& payload,
                                            const Document& document) {
-  const std::optional<GivenItemRef>& reference = payload.item ? payload.item : payload.replace_item;
-  if (!reference || reference->null) return nullptr;
-  ItemRequest named;
-  named.item = reference->ref;
-  auto found = find_document_item(state, named);
+  const std::optional<core::JsonGiven<ItemRef>>& reference = payload.item ? payload.item : payload.replace_item;
+  if (!core::json_given_not_null(reference)) return nullptr;
+  auto found = find_referenced_item(state, reference->value);
   if (!found) return std::unexpected(std::move(found.error()));
   if (!refs_contain(**found, document.items)) {
     return std::unexpected(new_app_error("stale_item", "Use the current dataset version."));
   }
   if (payload.context_id) {
-    const std::optional<std::string>& named_context = *payload.context_id;
+    const std::optional<std::string>& named_context = payload.context_id->value;
     const std::optional<std::string>& recorded = (*found)->context_version_id;
     if (!named_context || !recorded || *named_context != *recorded) {
       return std::unexpected(new_app_error("stale_context", "Use the current data context."));

@@ -36,10 +36,8 @@ bool data_cell_source_removed(const data::CellValue& value) {
 // The captured rows of the item `replaceItem` names, each cell read again
 // from its raw text under the new specification's column of the same id.
 Result<DataReviewRows> structural_data_review_rows(const ItemReviewInput& input, const DataRequest& request,
-                                                   const GivenItemRef& replace_item) {
-  ItemRequest named;
-  named.item = replace_item.ref;
-  auto item = find_document_item(input.state, named);
+                                                   const core::JsonGiven<ItemRef>& replace_item) {
+  auto item = find_referenced_item(input.state, replace_item.value);
   if (!item) return std::unexpected(std::move(item.error()));
   auto specification = require_data_specification(request);
   if (!specification) return std::unexpected(std::move(specification.error()));
@@ -84,7 +82,7 @@ Result<DataReviewRows> table_data_review_rows(const ItemReviewInput& input, cons
   auto source = read_data_table_source(input, request, is_canceled);
   if (!source) return std::unexpected(std::move(source.error()));
   data::DataSpecification specification;
-  if (!request.specification) {
+  if (!core::json_given_not_null(request.specification)) {
     specification = data::data_default_specification(source->table);
   } else {
     auto read = require_data_specification(request);
@@ -118,7 +116,7 @@ Result<json> data_review_excerpt(const std::vector<data::Row>& rows) {
 Result<DataReviewRows> build_data_review_rows(const ItemReviewInput& input, const DataRequest& request,
                                               const core::OutsideCancelHook& is_canceled) {
   if (request.run_id) return build_trial_data_rows(input, request);
-  if (request.replace_item && !request.replace_item->null) {
+  if (core::json_given_not_null(request.replace_item)) {
     return structural_data_review_rows(input, request, *request.replace_item);
   }
   return table_data_review_rows(input, request, is_canceled);

@@ -171,7 +171,7 @@ Result<DataReviewRows> build_trial_data_rows(const ItemReviewInput& input, const
   if (!proposal) return std::unexpected(std::move(proposal.error()));
 
   core::data::DataSpecification specification = proposal->specification;
-  if (request.specification) {
+  if (core::json_given_not_null(request.specification)) {
     auto read = require_data_specification(request);
     if (!read) return std::unexpected(std::move(read.error()));
     specification = std::move(*read);
