@@ -71,7 +71,11 @@ Task<CommandAnswer> read_data_record_arm(ServiceHandle service, std::string name
 }
 
 Task<CommandAnswer> review_data_arm(ServiceHandle service, std::string, json args) {
-  static const DataTableReview kDataTableReview{.load = store_load_data_item_review, .review = review_data_proposal};
+  static const DataTableReview kDataTableReview{
+      .load = store_load_data_item_review,
+      .review = [](const ItemReviewInput& input, const json& args, const core::OutsideCancelHook& canceled) {
+        return review_data_proposal(input, read_data_request(args), canceled);
+      }};
   co_return co_await run_data_review(std::move(service), std::move(args), kDataTableReview);
 }
 
@@ -82,7 +86,8 @@ Task<CommandAnswer> prepare_trial_data_arm(ServiceHandle service, std::string, j
   // The proposal reads the request where the command put it: under
   // `payload` when there is one.
   const json* payload = core::json_member(args, "payload");
-  auto answer = [input = std::move(*loaded), request = payload != nullptr ? *payload : args]() -> CommandAnswer {
+  auto answer = [input = std::move(*loaded),
+                 request = read_data_request(payload != nullptr ? *payload : args)]() -> CommandAnswer {
     return prepare_trial_dataset(input, request);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));

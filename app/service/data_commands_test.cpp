@@ -482,7 +482,7 @@ TEST(DataTableThroughTheService, ACancelDuringALargeReviewStopsIt) {
           }
           return canceled();
         };
-        return review_data_proposal(input, args, looking);
+        return review_data_proposal(input, read_data_request(args), looking);
       }};
   auto running = boost::asio::co_spawn(book.test.run_time.tasks(), run_data_review(book.test.service, review, steps),
                                        boost::asio::use_future);

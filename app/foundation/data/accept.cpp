@@ -8,7 +8,6 @@
 #include "app/foundation/data/review.h"
 #include "app/foundation/data/sources.h"
 #include "app/foundation/data/versions.h"
-#include "app/foundation/seeding.h"
 #include "app/store/ids.h"
 #include "core/json/member.h"
 #include "core/text/trim.h"
@@ -33,18 +32,15 @@ std::vector<json> accepted_draft_sources(const MathDocumentState& state) {
   return sources;
 }
 
-bool accepted_as_definition(const json& payload) {
-  const std::string* role = core::json_text_member(payload, "sourceRole");
-  return role != nullptr && *role == "definition";
-}
+bool accepted_as_definition(const DataRequest& request) { return request.source_role == "definition"; }
 
 // The rows of a new item point at the sealed original: each row at its
 // record, each cell at the asset and the record too.
-void point_accepted_rows_at_asset(const json& payload, const std::string& asset_id,
+void point_accepted_rows_at_asset(const DataRequest& request, const std::string& asset_id,
                                   const std::vector<json>& item_sources, std::vector<data::Row>& rows) {
   // Without a header line the first data row is the table's record 0.
-  const bool headed = !core::json_strictly_equal(core::json_member_or_null(payload, "header"), json(false));
-  const bool keep_cell_sources = accepted_as_definition(payload);
+  const bool headed = request.header.value_or(true);
+  const bool keep_cell_sources = accepted_as_definition(request);
   for (std::size_t at = 0; at < rows.size(); ++at) {
     data::Row& row = rows[at];
     const std::size_t record = headed ? at + 1 : at;
@@ -63,20 +59,19 @@ void point_accepted_rows_at_asset(const json& payload, const std::string& asset_
 
 }  // namespace
 
-Result<AcceptedDataset> accept_data(const ItemReviewInput& input, const json& payload, const Item* item,
+Result<AcceptedDataset> accept_data(const ItemReviewInput& input, const DataRequest& request, const Item* item,
                                     std::vector<json>& item_sources, MathDocumentChange& change) {
-  if (!payload_confirms(payload, "mappingConfirmed")) {
+  if (!request.mapping_confirmed) {
     return std::unexpected(invalid_request_error("Confirm the column meanings and observation unit."));
   }
-  auto proposal = build_data_review_rows(input, payload, core::OutsideCancelHook{});
+  auto proposal = build_data_review_rows(input, request, core::OutsideCancelHook{});
   if (!proposal) return std::unexpected(std::move(proposal.error()));
   if (core::trimmed_utf8(proposal->specification.observation_unit).empty()) {
     return std::unexpected(invalid_request_error("State what one row represents."));
   }
   const MathDocumentState& state = input.state;
-  if (payload_confirms(payload, "fromDraft")) {
-    const std::string* base_draft = core::json_text_member(payload, "baseDraftId");
-    if (base_draft == nullptr || *base_draft != state.current_draft.id) {
+  if (request.from_draft) {
+    if (!request.base_draft_id || *request.base_draft_id != state.current_draft.id) {
       return std::unexpected(new_app_error("stale_draft", "Review the current source reading."));
     }
     item_sources = accepted_draft_sources(state);
@@ -84,15 +79,15 @@ Result<AcceptedDataset> accept_data(const ItemReviewInput& input, const json& pa
   }
 
   AcceptedDataset accepted{std::move(proposal->specification), std::move(proposal->rows), {}};
-  if (core::json_text_member(payload, "runId") != nullptr) {
+  if (request.run_id) {
     // The trials were replayed once, for the rows, which carry their source.
     accepted.version_sources.push_back(std::move(proposal->trial_source));
     for (data::Row& row : accepted.rows) row.id = new_uuid_text();
   } else if (item == nullptr) {
-    auto asset_id = seal_data_source_origin(input, payload, change.data_records);
+    auto asset_id = seal_data_source_origin(input, request, change.data_records);
     if (!asset_id) return std::unexpected(std::move(asset_id.error()));
     accepted.version_sources.push_back(core::json_object_of("assetId", *asset_id, "kind", "asset"));
-    point_accepted_rows_at_asset(payload, *asset_id, item_sources, accepted.rows);
+    point_accepted_rows_at_asset(request, *asset_id, item_sources, accepted.rows);
   } else {
     auto context = find_item_data_context(input.state, *item);
     if (!context) return std::unexpected(std::move(context.error()));
@@ -100,7 +95,7 @@ Result<AcceptedDataset> accept_data(const ItemReviewInput& input, const json& pa
     if (!version) return std::unexpected(std::move(version.error()));
     accepted.version_sources = (*version)->sources;
   }
-  if (!accepted_as_definition(payload)) item_sources.clear();
+  if (!accepted_as_definition(request)) item_sources.clear();
   return accepted;
 }
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/json/data_request.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
 #include "app/store/item_review_store.h"
@@ -24,7 +25,7 @@ struct AcceptedDataset {
   std::vector<nlohmann::json> version_sources;
 };
 
-// The payload's proposal accepted for `item` (null: a new item), whose
+// The request's proposal accepted for `item` (null: a new item), whose
 // working source list is `item_sources`. Refusals in order: "Confirm the
 // column meanings and observation unit." unless `mappingConfirmed` is true;
 // the proposal's; "State what one row represents." for a blank observation
@@ -39,7 +40,7 @@ struct AcceptedDataset {
 // version of an item keeps the captured version's sources and the rows as
 // built. Unless `sourceRole` is "definition", a new item's cells take the
 // working sources and the item keeps none.
-Result<AcceptedDataset> accept_data(const ItemReviewInput& input, const nlohmann::json& payload, const Item* item,
+Result<AcceptedDataset> accept_data(const ItemReviewInput& input, const DataRequest& request, const Item* item,
                                     std::vector<nlohmann::json>& item_sources, MathDocumentChange& change);
 
 }  // namespace kelvra::app

@@ -36,7 +36,7 @@ struct AcceptedPets {
 AcceptedPets accept_pets(const DataDocumentBuilder& notebook, const json& payload, const Item* item = nullptr,
                          std::vector<json> item_sources = {}) {
   AcceptedPets result{std::unexpected(invalid_data_error()), std::move(item_sources), {}};
-  result.accepted = accept_data(notebook.input(), payload, item, result.item_sources, result.change);
+  result.accepted = accept_data(notebook.input(), read_data_request(payload), item, result.item_sources, result.change);
   return result;
 }
 
@@ -150,8 +150,9 @@ TEST(DataAccept, ATrialRunGivesItsOwnSourceAndFreshRows) {
   MathDocumentChange change;
   ASSERT_FALSE(saved.input.state.items.empty());
   const Item* item = &saved.input.state.items.front();
-  auto accepted = accept_data(saved.input, saved.request({{"mappingConfirmed", true}, {"replaceItem", replaced}}),
-                              item, item_sources, change);
+  const DataRequest request =
+      read_data_request(saved.request({{"mappingConfirmed", true}, {"replaceItem", replaced}}));
+  auto accepted = accept_data(saved.input, request, item, item_sources, change);
   ASSERT_TRUE(accepted) << accepted.error().message;
   ASSERT_EQ(accepted->version_sources.size(), 1U);
   EXPECT_EQ(accepted->version_sources[0]["runId"], saved.run_id);

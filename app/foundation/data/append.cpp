@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "app/foundation/data/sources.h"
-#include "app/foundation/seeding.h"
 #include "app/store/ids.h"
 #include "core/data/cells.h"
 #include "core/data/data_json.h"
 #include "core/data/specification.h"
-#include "core/json/codec.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -38,33 +37,30 @@ bool append_columns_agree(const data::Column& destination, const data::Column& i
          destination.unit_label == imported.unit_label;
 }
 
-// The position the mapping gives a destination column: a nonnegative JSON
-// integer (1.0 is none).
-std::optional<std::size_t> append_mapped_position(const json& mapping, const std::string& column_id) {
-  const json& position = core::json_member_or_null(mapping, column_id);
-  if (position.is_number_unsigned()) return static_cast<std::size_t>(position.get<std::uint64_t>());
-  if (position.is_number_integer() && position.get<std::int64_t>() >= 0) {
-    return static_cast<std::size_t>(position.get<std::int64_t>());
-  }
-  return std::nullopt;
+// The position the mapping gives a destination column, when it gives one.
+std::optional<std::size_t> append_mapped_position(const std::map<std::string, std::optional<std::uint64_t>>& mapping,
+                                                  const std::string& column_id) {
+  const auto position = mapping.find(column_id);
+  if (position == mapping.end() || !position->second) return std::nullopt;
+  return static_cast<std::size_t>(*position->second);
 }
 
 }  // namespace
 
-Result<void> append_data_import(const ItemReviewInput& input, const json& payload,
+Result<void> append_data_import(const ItemReviewInput& input, const DataRequest& request,
                                 const data::DataSpecification& specification, std::vector<data::Row>& rows,
                                 std::vector<json>& sources, DataRecordWrites& writes) {
-  if (!payload_confirms(payload, "mappingConfirmed")) {
+  if (!request.mapping_confirmed) {
     return std::unexpected(invalid_request_error("Confirm the append column mapping."));
   }
-  auto source = read_data_table_source(input, payload, core::OutsideCancelHook{});
+  auto source = read_data_table_source(input, request, core::OutsideCancelHook{});
   if (!source) return std::unexpected(std::move(source.error()));
-  const json& mapping = core::json_member_or_null(payload, "columnMapping");
-  if (!mapping.is_object()) {
+  if (!request.column_mapping) {
     return std::unexpected(invalid_request_error("Map each destination column to a source field."));
   }
-  auto imported = core::read_json_value<data::DataSpecification>(core::json_member_or_null(payload, "specification"));
-  if (!imported) return std::unexpected(invalid_data_error());
+  const auto& mapping = *request.column_mapping;
+  auto imported = require_data_specification(request);
+  if (!imported) return std::unexpected(std::move(imported.error()));
   if (auto valid = data::validate_data_schema(*imported); !valid) {
     return std::unexpected(math_error_to_app_error(valid.error()));
   }
@@ -98,7 +94,7 @@ Result<void> append_data_import(const ItemReviewInput& input, const json& payloa
     }
     records.push_back(std::move(record));
   }
-  auto asset_id = seal_data_source_origin(input, payload, writes);
+  auto asset_id = seal_data_source_origin(input, request, writes);
   if (!asset_id) return std::unexpected(std::move(asset_id.error()));
   auto appended = data::data_parse_table(specification, records, *asset_id);
   if (!appended) return std::unexpected(math_error_to_app_error(appended.error()));

@@ -11,13 +11,14 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/data_request.h"
 #include "app/store/document_change.h"
 #include "app/store/item_review_store.h"
 #include "core/data/records.h"
 
 namespace kelvra::app {
 
-// The import the payload names (`importId`, `fromDraft`, `text`,
+// The import the request names (`importId`, `fromDraft`, `text`,
 // `delimiter`, `header`), sealed into `writes`, typed under the captured
 // `specification` with each destination column filled from the field
 // `columnMapping` gives it (column id to a zero-based position among the
@@ -26,7 +27,7 @@ namespace kelvra::app {
 // {assetId, kind "asset"} joins `sources`. Refusals in order: "Confirm the
 // append column mapping."; the table's reading; "Map each destination
 // column to a source field." unless the mapping is an object; invalid_data
-// for a payload specification that does not read, then its check; per
+// for a request specification that does not read, then its check; per
 // destination column "Map every destination column." (no nonnegative
 // integer), "Map an existing source field.", "Match each column's reviewed
 // type, unit, token rules and category meanings before appending." (a
@@ -34,7 +35,7 @@ namespace kelvra::app {
 // "Map every incoming field; extra columns require structural Review.";
 // "The mapping references an absent field."; the sealing; the typing.
 // `rows` and `sources` are unchanged on a refusal.
-Result<void> append_data_import(const ItemReviewInput& input, const nlohmann::json& payload,
+Result<void> append_data_import(const ItemReviewInput& input, const DataRequest& request,
                                 const core::data::DataSpecification& specification,
                                 std::vector<core::data::Row>& rows, std::vector<nlohmann::json>& sources,
                                 DataRecordWrites& writes);

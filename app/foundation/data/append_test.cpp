@@ -48,7 +48,7 @@ DataDocumentBuilder pets_with_import() {
 Result<void> append_pets(DataDocumentBuilder& notebook, const json& payload, std::vector<core::data::Row>& rows,
                          std::vector<json>& sources) {
   MathDocumentChange change;
-  return append_data_import(notebook.input(), payload, testing::pets_specification(), rows, sources,
+  return append_data_import(notebook.input(), read_data_request(payload), testing::pets_specification(), rows, sources,
                             change.data_records);
 }
 

@@ -48,19 +48,19 @@ struct DataCommandDataset {
 // The item version the payload names (its `item` when present, else its
 // `replaceItem`), which must be the one the document lists and, with a
 // `contextId`, record that data context; null for a new item.
-Result<const Item*> find_changed_data_item(const MathDocumentState& state, const json& payload,
+Result<const Item*> find_changed_data_item(const MathDocumentState& state, const DataRequest& payload,
                                            const Document& document) {
-  const json* named = core::json_member(payload, "item");
-  const json& reference = named != nullptr ? *named : core::json_member_or_null(payload, "replaceItem");
-  if (reference.is_null()) return nullptr;
-  auto found = find_document_item(state, json{{"item", reference}});
+  const std::optional<core::JsonGiven<ItemRef>>& reference = payload.item ? payload.item : payload.replace_item;
+  if (!core::json_given_not_null(reference)) return nullptr;
+  auto found = find_referenced_item(state, reference->value);
   if (!found) return std::unexpected(std::move(found.error()));
   if (!refs_contain(**found, document.items)) {
     return std::unexpected(new_app_error("stale_item", "Use the current dataset version."));
   }
-  if (const json* context_id = core::json_member(payload, "contextId")) {
+  if (payload.context_id) {
+    const std::optional<std::string>& named_context = payload.context_id->value;
     const std::optional<std::string>& recorded = (*found)->context_version_id;
-    if (!context_id->is_string() || !recorded || context_id->get_ref<const std::string&>() != *recorded) {
+    if (!named_context || !recorded || *named_context != *recorded) {
       return std::unexpected(new_app_error("stale_context", "Use the current data context."));
     }
   }
@@ -70,7 +70,7 @@ Result<const Item*> find_changed_data_item(const MathDocumentState& state, const
 // The captured dataset of the item a branch, edit or append changes, as
 // that command leaves it.
 Result<DataCommandDataset> change_captured_dataset(const ItemReviewInput& input, std::string_view name,
-                                                   const json& payload, const Item* item,
+                                                   const DataRequest& payload, const Item* item,
                                                    MathDocumentChange& change) {
   if (item == nullptr) return std::unexpected(invalid_request_error("Choose a Data item."));
   const MathDocumentState& state = input.state;
@@ -85,7 +85,7 @@ Result<DataCommandDataset> change_captured_dataset(const ItemReviewInput& input,
   auto rows = view_captured_rows(state, **context);
   if (!rows) return std::unexpected(std::move(rows.error()));
   if (name == kEditDataRows) {
-    auto edited = edit_captured_rows(payload, **context, dataset.specification, std::move(*rows));
+    auto edited = edit_captured_rows(payload.patch, **context, dataset.specification, std::move(*rows));
     if (!edited) return std::unexpected(std::move(edited.error()));
     rows = std::move(*edited);
   } else if (name == kAppendDataImport) {
@@ -150,7 +150,7 @@ Result<void> store_data_item_version(const ItemReviewInput& input, std::string_v
   return {};
 }
 
-Result<void> change_data_item(const ItemReviewInput& input, std::string_view name, const json& payload,
+Result<void> change_data_item(const ItemReviewInput& input, std::string_view name, const DataRequest& payload,
                               MathDocumentEdit& edit) {
   auto item = find_changed_data_item(input.state, payload, edit.document);
   if (!item) return std::unexpected(std::move(item.error()));
@@ -175,15 +175,20 @@ Result<void> change_data_item(const ItemReviewInput& input, std::string_view nam
 // The answer of a data analysis of the payload's item kept in Working: the
 // evidence is the answer with a fresh id and the notebook's id, and the
 // step cites it with its result as the conclusion.
-Result<void> append_data_working_step(const ItemReviewInput& input, const json& payload, MathDocumentEdit& edit) {
+Result<void> append_data_working_step(const ItemReviewInput& input, const DataRequest& request,
+                                      MathDocumentEdit& edit) {
   const MathDocumentState& state = input.state;
   if (edit.document.working_step_ids.size() >= kDocumentWorkingStepsMax) {
     return std::unexpected(invalid_request_error("Keep at most 100 Working steps."));
   }
-  auto found = find_document_item(state, payload);
+  // The step runs the payload as an item's operation, read as every item
+  // road reads its request.
+  const nlohmann::json& payload = request.arguments();
+  const ItemRequest analysis = read_item_request(payload);
+  auto found = find_document_item(state, analysis);
   if (!found) return std::unexpected(std::move(found.error()));
   core::ComputationBudget budget = core::start_computation_budget();
-  auto answer = run_data_operation(state, read_item_request(payload), budget);
+  auto answer = run_data_operation(state, analysis, budget);
   if (!answer) return std::unexpected(std::move(answer.error()));
   json evidence = linked_result_evidence(std::move(*answer), state.notebook_id).evidence;
   auto context = find_item_data_context(state, **found);
@@ -199,9 +204,10 @@ Result<void> append_data_working_step(const ItemReviewInput& input, const json& 
 
 }  // namespace
 
-Result<MathDocumentChange> review_data_item(std::string_view name, const json& args, const ItemReviewInput& input) {
-  const json& payload = core::json_member_or_null(args, "payload");
-  auto edit = open_math_document_edit(input.state, payload, "Review the current document before editing data.");
+Result<MathDocumentChange> review_data_item(std::string_view name, const DataRequest& payload,
+                                            const ItemReviewInput& input) {
+  auto edit =
+      open_math_document_edit(input.state, payload.arguments(), "Review the current document before editing data.");
   if (!edit) return std::unexpected(std::move(edit.error()));
   Result<void> applied = name == kAppendWorkingStep ? append_data_working_step(input, payload, *edit)
                                                     : change_data_item(input, name, payload, *edit);

@@ -10,17 +10,17 @@
 
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
+#include "app/json/data_request.h"
 #include "app/store/document_change.h"
 #include "app/store/item_review_store.h"
 
 namespace kelvra::app {
 
 // accept_data, branch_data, edit_data_rows, append_data_import and
-// append_working_step on a data item; `args` is the notebook command
-// envelope, whose `payload` (null when absent) carries the fields.
+// append_working_step on a data item; `payload` is the request the notebook
+// command envelope's `payload` (null when absent) carries
+// (read_data_command_payload).
 //
 // Every command first requires the payload's `baseDocumentId` (null when
 // absent) to be the current document's id, or null without one
@@ -38,7 +38,7 @@ namespace kelvra::app {
 //
 // A working step ("Keep at most 100 Working steps.") keeps the answer of a
 // data analysis of the payload's `item` as evidence.
-Result<MathDocumentChange> review_data_item(std::string_view name, const nlohmann::json& args,
+Result<MathDocumentChange> review_data_item(std::string_view name, const DataRequest& payload,
                                             const ItemReviewInput& input);
 
 }  // namespace kelvra::app

@@ -10,7 +10,6 @@
 #include "app/foundation/data/sources.h"
 #include "app/foundation/data/trial_data.h"
 #include "app/foundation/request_readers.h"
-#include "app/foundation/seeding.h"
 #include "core/data/analysis.h"
 #include "core/data/cells.h"
 #include "core/data/data_json.h"
@@ -29,14 +28,6 @@ AppError data_review_canceled_error() { return new_app_error("canceled", "Table 
 
 bool data_review_is_canceled(const core::OutsideCancelHook& is_canceled) { return is_canceled && is_canceled(); }
 
-// The request's `specification` read as a data specification; null or
-// absent reads as nothing.
-Result<data::DataSpecification> read_reviewed_data_specification(const json& value) {
-  auto read = core::read_json_value<data::DataSpecification>(value);
-  if (!read) return std::unexpected(invalid_data_error());
-  return std::move(*read);
-}
-
 bool data_cell_source_removed(const data::CellValue& value) {
   const auto* missing = std::get_if<data::cell_value::Missing>(&value);
   return missing != nullptr && missing->reason == "sourceRemoved";
@@ -44,11 +35,11 @@ bool data_cell_source_removed(const data::CellValue& value) {
 
 // The captured rows of the item `replaceItem` names, each cell read again
 // from its raw text under the new specification's column of the same id.
-Result<DataReviewRows> structural_data_review_rows(const ItemReviewInput& input, const json& request,
-                                                   const json& replace_item) {
-  auto item = find_document_item(input.state, json{{"item", replace_item}});
+Result<DataReviewRows> structural_data_review_rows(const ItemReviewInput& input, const DataRequest& request,
+                                                   const core::JsonGiven<ItemRef>& replace_item) {
+  auto item = find_referenced_item(input.state, replace_item.value);
   if (!item) return std::unexpected(std::move(item.error()));
-  auto specification = read_reviewed_data_specification(core::json_member_or_null(request, "specification"));
+  auto specification = require_data_specification(request);
   if (!specification) return std::unexpected(std::move(specification.error()));
   if (auto valid = data::validate_data_schema(*specification); !valid) {
     return std::unexpected(math_error_to_app_error(valid.error()));
@@ -86,16 +77,15 @@ Result<DataReviewRows> structural_data_review_rows(const ItemReviewInput& input,
 
 // The rows of a table read from an import, the draft or typed text, under
 // the request's specification or the table's default one.
-Result<DataReviewRows> table_data_review_rows(const ItemReviewInput& input, const json& request,
+Result<DataReviewRows> table_data_review_rows(const ItemReviewInput& input, const DataRequest& request,
                                               const core::OutsideCancelHook& is_canceled) {
   auto source = read_data_table_source(input, request, is_canceled);
   if (!source) return std::unexpected(std::move(source.error()));
-  const json& proposed = core::json_member_or_null(request, "specification");
   data::DataSpecification specification;
-  if (proposed.is_null()) {
+  if (!core::json_given_not_null(request.specification)) {
     specification = data::data_default_specification(source->table);
   } else {
-    auto read = read_reviewed_data_specification(proposed);
+    auto read = require_data_specification(request);
     if (!read) return std::unexpected(std::move(read.error()));
     specification = std::move(*read);
   }
@@ -123,28 +113,27 @@ Result<json> data_review_excerpt(const std::vector<data::Row>& rows) {
 
 }  // namespace
 
-Result<DataReviewRows> build_data_review_rows(const ItemReviewInput& input, const json& request,
+Result<DataReviewRows> build_data_review_rows(const ItemReviewInput& input, const DataRequest& request,
                                               const core::OutsideCancelHook& is_canceled) {
-  if (core::json_text_member(request, "runId") != nullptr) return build_trial_data_rows(input, request);
-  if (const json& replace_item = core::json_member_or_null(request, "replaceItem"); !replace_item.is_null()) {
-    return structural_data_review_rows(input, request, replace_item);
+  if (request.run_id) return build_trial_data_rows(input, request);
+  if (core::json_given_not_null(request.replace_item)) {
+    return structural_data_review_rows(input, request, *request.replace_item);
   }
   return table_data_review_rows(input, request, is_canceled);
 }
 
-Result<json> review_data_proposal(const ItemReviewInput& input, const json& request,
+Result<json> review_data_proposal(const ItemReviewInput& input, const DataRequest& request,
                                   const core::OutsideCancelHook& is_canceled) {
   if (data_review_is_canceled(is_canceled)) return std::unexpected(data_review_canceled_error());
   const MathDocumentState& state = input.state;
-  if (payload_confirms(request, "fromDraft")) {
-    const std::string* base_draft = core::json_text_member(request, "baseDraftId");
-    if (base_draft == nullptr || *base_draft != state.current_draft.id) {
+  if (request.from_draft) {
+    if (!request.base_draft_id || *request.base_draft_id != state.current_draft.id) {
       return std::unexpected(
           new_app_error("stale_draft", "The source reading changed. Open its current reading in Review."));
     }
   }
   const json current_document = state.document ? json(state.document->id) : json(nullptr);
-  const json& base_document = core::json_member_or_null(request, "baseDocumentId");
+  const json& base_document = request.base_document_id;
   if (base_document != current_document) {
     return std::unexpected(new_app_error("stale_document", "Review the current notebook."));
   }
@@ -159,7 +148,7 @@ Result<json> review_data_proposal(const ItemReviewInput& input, const json& requ
   if (!excerpt) return std::unexpected(std::move(excerpt.error()));
   return core::json_object_of(
       "baseDocumentId", base_document, "baseDraftId", state.current_draft.id, "importId",
-      core::json_member_or_null(request, "importId"), "quality", std::move(*quality), "rowCount",
+      request.import_id, "quality", std::move(*quality), "rowCount",
       proposal->rows.size(), "rows", std::move(*excerpt), "specification",
       core::wire_write_data_specification_value(proposal->specification));
 }

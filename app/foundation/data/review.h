@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/json/data_request.h"
 #include "app/store/item_review_store.h"
 #include "core/budget.h"
 #include "core/data/records.h"
@@ -43,7 +44,7 @@ struct DataReviewRows {
 // source under the request's `specification`, or the parsed table's
 // default one when that is absent or null. `is_canceled` is handed to the
 // table reader.
-Result<DataReviewRows> build_data_review_rows(const ItemReviewInput& input, const nlohmann::json& request,
+Result<DataReviewRows> build_data_review_rows(const ItemReviewInput& input, const DataRequest& request,
                                               const core::OutsideCancelHook& is_canceled);
 
 // The review answer (keys sorted): {baseDocumentId, baseDraftId (the
@@ -55,7 +56,7 @@ Result<DataReviewRows> build_data_review_rows(const ItemReviewInput& input, cons
 // "Review the current notebook." unless `baseDocumentId` (null when absent)
 // is the current document's id (null without one); the proposal's refusal;
 // a second look at the cancel flag; the quality's engine error.
-Result<nlohmann::json> review_data_proposal(const ItemReviewInput& input, const nlohmann::json& request,
+Result<nlohmann::json> review_data_proposal(const ItemReviewInput& input, const DataRequest& request,
                                             const core::OutsideCancelHook& is_canceled);
 
 }  // namespace kelvra::app

@@ -45,9 +45,9 @@ std::string wide_table(int width, int rows) {
 
 TEST(DataReview, ShowsAnExcerptWhileCountingAndCheckingEveryRow) {
   DataDocumentBuilder notebook;
-  auto answer = review_data_proposal(notebook.input(),
-                                     {{"baseDocumentId", "doc"}, {"text", numbered_table(150)}, {"importId", nullptr}},
-                                     {});
+  auto answer = review_data_proposal(
+      notebook.input(),
+      read_data_request({{"baseDocumentId", "doc"}, {"text", numbered_table(150)}, {"importId", nullptr}}), {});
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ((*answer)["rowCount"], 150);
   ASSERT_EQ((*answer)["rows"].size(), 100U);
@@ -70,7 +70,8 @@ TEST(DataReview, ShowsAnExcerptWhileCountingAndCheckingEveryRow) {
     std::size_t shown;
   } wide_cases[] = {{9, 1}, {17, 0}};
   for (const auto& c : wide_cases) {
-    auto wide = review_data_proposal(notebook.input(), {{"baseDocumentId", "doc"}, {"text", wide_table(c.width, 3)}}, {});
+    auto wide = review_data_proposal(
+        notebook.input(), read_data_request({{"baseDocumentId", "doc"}, {"text", wide_table(c.width, 3)}}), {});
     ASSERT_TRUE(wide) << wide.error().message;
     EXPECT_EQ((*wide)["rowCount"], 3) << c.width;
     EXPECT_EQ((*wide)["rows"].size(), c.shown) << c.width;
@@ -113,7 +114,7 @@ TEST(DataReview, ChecksTheDraftTheDocumentAndCancellation) {
     DataDocumentBuilder notebook;
     c.prepare(notebook);
     const bool canceled = c.canceled;
-    auto answer = review_data_proposal(notebook.input(), c.request, [canceled] { return canceled; });
+    auto answer = review_data_proposal(notebook.input(), read_data_request(c.request), [canceled] { return canceled; });
     EXPECT_EQ(data_review_refusal(answer), c.answer) << c.name;
   }
 }
@@ -132,7 +133,7 @@ TEST(DataReview, ReReadsCapturedCellsUnderAChangedStructure) {
   changed.columns[2].kind = ColumnKind::Numeric;
   const json request = {{"replaceItem", {{"itemId", "d"}, {"versionId", "d@1"}}},
                         {"specification", core::wire_write_data_specification_value(changed)}};
-  auto proposal = build_data_review_rows(notebook.input(), request, {});
+  auto proposal = build_data_review_rows(notebook.input(), read_data_request(request), {});
   ASSERT_TRUE(proposal) << proposal.error().message;
   EXPECT_EQ(proposal->specification, changed);
   const std::vector<core::data::Row> captured = notebook.rows("d");
@@ -159,12 +160,12 @@ TEST(DataReview, ReReadsCapturedCellsUnderAChangedStructure) {
   added.columns.push_back(test_support::data_column("weight", ColumnKind::Numeric));
   json adding = request;
   adding["specification"] = core::wire_write_data_specification_value(added);
-  auto refused = build_data_review_rows(notebook.input(), adding, {});
+  auto refused = build_data_review_rows(notebook.input(), read_data_request(adding), {});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message,
             "Structural review keeps captured column identities; append observations through their mapping.");
   notebook.chunk_to_change("d-chunk-1")[0].cells.erase("height");
-  auto damaged = build_data_review_rows(notebook.input(), request, {});
+  auto damaged = build_data_review_rows(notebook.input(), read_data_request(request), {});
   ASSERT_FALSE(damaged);
   EXPECT_EQ(damaged.error().code, "invalid_data");
 }
@@ -174,7 +175,8 @@ TEST(DataReview, ReReadsCapturedCellsUnderAChangedStructure) {
 TEST(DataReview, ATrialRunComesBeforeAReplacedItem) {
   testing::SavedDieRun saved;
   const json replaced = {{"itemId", saved.book.item.item_id}, {"versionId", saved.book.item.version_id}};
-  auto proposal = build_data_review_rows(saved.input, saved.request({{"replaceItem", replaced}}), {});
+  auto proposal =
+      build_data_review_rows(saved.input, read_data_request(saved.request({{"replaceItem", replaced}})), {});
   ASSERT_TRUE(proposal) << proposal.error().message;
   EXPECT_EQ(proposal->specification.origin_kind, "simulated");
   ASSERT_EQ(proposal->rows.size(), 5U);

@@ -1,6 +1,7 @@
 #include "app/foundation/data/row_edits.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,7 +14,6 @@
 #include "app/store/ids.h"
 #include "core/data/cells.h"
 #include "core/data/specification.h"
-#include "core/json/format.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -22,13 +22,6 @@ namespace {
 
 using nlohmann::json;
 namespace data = core::data;
-
-// A member of the patch as a list; anything but an array is an empty one.
-const json& row_edit_list(const json& patch, std::string_view key) {
-  static const json kNoRowEdits = json::array();
-  const json& list = core::json_member_or_null(patch, key);
-  return list.is_array() ? list : kNoRowEdits;
-}
 
 bool row_edit_missing_reason_known(std::string_view reason) {
   return reason == "notApplicable" || reason == "notRecorded";
@@ -55,32 +48,28 @@ class EditedRows {
   std::unordered_map<std::size_t, data::Row*> copies_;
 };
 
-Result<void> correct_captured_cell(const json& entry, const DataContext& context,
+Result<void> correct_captured_cell(const DataCellCorrection& entry, const DataContext& context,
                                    const data::DataSpecification& specification,
                                    const std::unordered_map<std::string_view, std::size_t>& row_at,
                                    EditedRows& rows) {
-  auto column_id = require_text_field(entry, "columnId");
-  if (!column_id) return std::unexpected(std::move(column_id.error()));
-  auto column = data::find_schema_column(specification, *column_id);
+  if (!entry.column_id) return std::unexpected(missing_argument_error("columnId"));
+  const std::string& column_id = *entry.column_id;
+  auto column = data::find_schema_column(specification, column_id);
   if (!column) return std::unexpected(math_error_to_app_error(column.error()));
-  const std::string* row_id = core::json_text_member(entry, "rowId");
-  const auto at = row_id == nullptr ? row_at.end() : row_at.find(*row_id);
+  const auto at = entry.row_id ? row_at.find(*entry.row_id) : row_at.end();
   if (at == row_at.end()) return std::unexpected(invalid_request_error("Edit a row in this captured dataset."));
   data::Row& row = rows.row(at->second);
-  const auto old = row.cells.find(*column_id);
+  const auto old = row.cells.find(column_id);
   // Every captured row holds one cell per column; one without is damaged.
   if (old == row.cells.end()) return std::unexpected(invalid_data_error());
   std::vector<json> required_sources;
-  if (!core::json_strictly_equal(core::json_member_or_null(entry, "independent"), json(true))) {
-    required_sources = old->second.required_sources;
-  }
-  auto raw_text = require_text_field(entry, "rawText");
-  if (!raw_text) return std::unexpected(std::move(raw_text.error()));
+  if (!entry.independent) required_sources = old->second.required_sources;
+  if (!entry.raw_text) return std::unexpected(missing_argument_error("rawText"));
   json origin = core::json_object_of("kind", "correction", "parentVersionId", context.dataset_version_id,
                                      "previousOrigin", old->second.origin.value());
-  auto cell = data::data_parse_cell(**column, *raw_text, std::move(origin), std::move(required_sources));
+  auto cell = data::data_parse_cell(**column, *entry.raw_text, std::move(origin), std::move(required_sources));
   if (!cell) return std::unexpected(math_error_to_app_error(cell.error()));
-  if (const std::string* reason = core::json_text_member(entry, "missingReason")) {
+  if (const std::optional<std::string>& reason = entry.missing_reason) {
     if (!row_edit_missing_reason_known(*reason)) {
       return std::unexpected(invalid_request_error("Choose a supported missing reason."));
     }
@@ -101,15 +90,14 @@ Result<data::Row> insert_captured_row(const json& entry, const data::DataSpecifi
 
 }  // namespace
 
-Result<CapturedRowView> edit_captured_rows(const json& payload, const DataContext& context,
+Result<CapturedRowView> edit_captured_rows(const DataRowPatch& patch, const DataContext& context,
                                            const data::DataSpecification& specification, CapturedRowView rows) {
-  const json& patch = core::json_member_or_null(payload, "patch");
-  if (core::json_value_text_size_up_to(patch, kDataRowEditByteLimit) > kDataRowEditByteLimit) {
+  if (patch.text_size > kDataRowEditByteLimit) {
     return std::unexpected(invalid_request_error("Keep one edit within 128 KiB."));
   }
-  const json& corrections = row_edit_list(patch, "cells");
-  const json& removals = row_edit_list(patch, "removeRowIds");
-  const json& insertions = row_edit_list(patch, "insertRows");
+  const std::vector<DataCellCorrection>& corrections = patch.cells;
+  const std::vector<std::optional<std::string>>& removals = patch.remove_row_ids;
+  const std::vector<json>& insertions = patch.insert_rows;
   // Every list fits in 128 KiB of text, so the count cannot overflow.
   const std::size_t touched =
       corrections.size() + (removals.size() + insertions.size()) * specification.columns.size();
@@ -120,14 +108,14 @@ Result<CapturedRowView> edit_captured_rows(const json& payload, const DataContex
   row_at.reserve(rows.rows.size());
   for (std::size_t at = 0; at < rows.rows.size(); ++at) row_at.emplace(rows.rows[at]->id, at);
   std::unordered_set<std::string> removed;
-  for (const json& removal : removals) {
-    if (!removal.is_string() || !row_at.contains(removal.get_ref<const std::string&>())) {
+  for (const std::optional<std::string>& removal : removals) {
+    if (!removal || !row_at.contains(*removal)) {
       return std::unexpected(invalid_request_error("Remove rows in this dataset."));
     }
-    removed.insert(removal.get<std::string>());
+    removed.insert(*removal);
   }
   EditedRows edited(rows);
-  for (const json& entry : corrections) {
+  for (const DataCellCorrection& entry : corrections) {
     if (auto corrected = correct_captured_cell(entry, context, specification, row_at, edited); !corrected) {
       return std::unexpected(std::move(corrected.error()));
     }

@@ -7,22 +7,22 @@
 #include <cstddef>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
 #include "app/foundation/data/captured.h"
 #include "app/json/data_json.h"
+#include "app/json/data_request.h"
 #include "core/data/records.h"
 
 namespace kelvra::app {
 
-// Largest patch, measured as compact JSON (exactly this much is kept).
-inline constexpr std::size_t kDataRowEditByteLimit = 131'072;
+// The largest patch is kDataRowEditByteLimit bytes of compact JSON
+// (exactly this much is kept), measured as the request is read.
+
 // Most cells one patch touches: each corrected cell counts one, each
 // removed or inserted row one per column.
 inline constexpr std::size_t kDataRowEditCellLimit = 1'000;
 
-// The payload's `patch` (null when absent) applied to `rows`, the captured
+// A request's `patch` (null when absent) applied to `rows`, the captured
 // rows of `context` under `specification`: `cells` ({rowId, columnId,
 // rawText, independent, missingReason}, in order, each seeing the ones
 // before), then `removeRowIds`, then `insertRows` (column id to raw text),
@@ -38,7 +38,7 @@ inline constexpr std::size_t kDataRowEditCellLimit = 1'000;
 // an inserted row." and its reading.
 // Only the rows the patch changes or inserts are copied, into the view's
 // own rows; the others stay where they lie.
-Result<CapturedRowView> edit_captured_rows(const nlohmann::json& payload, const DataContext& context,
+Result<CapturedRowView> edit_captured_rows(const DataRowPatch& patch, const DataContext& context,
                                            const core::data::DataSpecification& specification, CapturedRowView rows);
 
 }  // namespace kelvra::app

@@ -45,7 +45,8 @@ Result<std::vector<Row>> edit_rows(json patch, const core::data::DataSpecificati
                                    const std::vector<Row>& rows) {
   CapturedRowView view;
   for (const Row& row : rows) view.rows.push_back(&row);
-  auto edited = edit_captured_rows(json{{"patch", std::move(patch)}}, edited_context(), specification, std::move(view));
+  auto edited = edit_captured_rows(read_data_request(json{{"patch", std::move(patch)}}).patch, edited_context(),
+                                   specification, std::move(view));
   if (!edited) return std::unexpected(std::move(edited.error()));
   std::vector<Row> copied;
   for (const Row* row : edited->rows) copied.push_back(*row);
@@ -63,9 +64,11 @@ TEST(DataRowEdits, CopiesOnlyTheRowsItChanges) {
   CapturedRowView view;
   for (const Row& row : captured) view.rows.push_back(&row);
   auto edited =
-      edit_captured_rows(json{{"patch",
-                               {{"cells", {correction("S:row:1", "note", "x"), correction("S:row:1", "pet", "dog")}},
-                                {"removeRowIds", {"S:row:2"}}}}},
+      edit_captured_rows(read_data_request(json{{"patch",
+                                                 {{"cells", {correction("S:row:1", "note", "x"),
+                                                             correction("S:row:1", "pet", "dog")}},
+                                                  {"removeRowIds", {"S:row:2"}}}}})
+                             .patch,
                          edited_context(), test_support::data_analysis_specification(), std::move(view));
   ASSERT_TRUE(edited) << edited.error().message;
   ASSERT_EQ(edited->rows.size(), 2U);

@@ -23,26 +23,22 @@ namespace {
 // The table text a request gives when it names no import: with `fromDraft`
 // its `text` when a text, else the current draft's; otherwise its `text`
 // when a text; none otherwise.
-std::optional<std::string_view> requested_table_text(const ItemReviewInput& input, const nlohmann::json& request) {
-  const std::string* text = core::json_text_member(request, "text");
-  if (text != nullptr) return *text;
-  if (core::json_strictly_equal(core::json_member_or_null(request, "fromDraft"), true)) {
-    return input.state.current_draft.text;
-  }
+std::optional<std::string_view> requested_table_text(const ItemReviewInput& input, const DataRequest& request) {
+  if (request.text) return *request.text;
+  if (request.from_draft) return input.state.current_draft.text;
   return std::nullopt;
 }
 
-char32_t requested_delimiter(const nlohmann::json& request) {
-  const std::string* delimiter = core::json_text_member(request, "delimiter");
-  if (delimiter == nullptr) return U',';
-  return core::first_scalar_value(*delimiter).value_or(U',');
+char32_t requested_delimiter(const DataRequest& request) {
+  if (!request.delimiter) return U',';
+  return core::first_scalar_value(*request.delimiter).value_or(U',');
 }
 
 }  // namespace
 
-Result<DataTableSource> read_data_table_source(const ItemReviewInput& input, const nlohmann::json& request,
+Result<DataTableSource> read_data_table_source(const ItemReviewInput& input, const DataRequest& request,
                                                const core::OutsideCancelHook& is_canceled) {
-  const nlohmann::json& import_id = core::json_member_or_null(request, "importId");
+  const nlohmann::json& import_id = request.import_id;
   std::string source_id = import_id.is_string() ? import_id.get<std::string>() : std::string(kTypedPreviewSourceId);
 
   std::string_view text;
@@ -56,14 +52,13 @@ Result<DataTableSource> read_data_table_source(const ItemReviewInput& input, con
     return std::unexpected(invalid_request_error("Bring a table into Review."));
   }
 
-  const nlohmann::json& header = core::json_member_or_null(request, "header");
-  auto table = core::data::data_read_delimited_table(text, requested_delimiter(request),
-                                                     header.is_boolean() ? header.get<bool>() : true, is_canceled);
+  auto table = core::data::data_read_delimited_table(text, requested_delimiter(request), request.header.value_or(true),
+                                                     is_canceled);
   if (!table) return std::unexpected(math_error_to_app_error(table.error()));
   return DataTableSource{.table = std::move(*table), .source_id = std::move(source_id)};
 }
 
-Result<std::string> seal_data_source_origin(const ItemReviewInput& input, const nlohmann::json& request,
+Result<std::string> seal_data_source_origin(const ItemReviewInput& input, const DataRequest& request,
                                             DataRecordWrites& writes) {
   if (input.data_import) {
     if (core::json_member_or_null(*input.data_import, "status") != "sealed") {

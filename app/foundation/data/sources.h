@@ -10,9 +10,8 @@
 
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
+#include "app/json/data_request.h"
 #include "app/store/document_change.h"
 #include "app/store/item_review_store.h"
 #include "core/budget.h"
@@ -40,7 +39,7 @@ struct DataTableSource {
 // The delimiter is the first character of a non-empty text `delimiter`,
 // else the comma; `header` counts only as a boolean, else true. The reader
 // asks `is_canceled` as it goes; its refusals keep their code and message.
-Result<DataTableSource> read_data_table_source(const ItemReviewInput& input, const nlohmann::json& request,
+Result<DataTableSource> read_data_table_source(const ItemReviewInput& input, const DataRequest& request,
                                                const core::OutsideCancelHook& is_canceled);
 
 // The asset id accepted rows point to. With an import in the input: its
@@ -50,7 +49,7 @@ Result<DataTableSource> read_data_table_source(const ItemReviewInput& input, con
 // kTypedTableName, cut into chunks of kDataImportChunkMaxBytes bytes, and
 // the asset and its chunks join `writes`; an empty text is an asset of no
 // chunk.
-Result<std::string> seal_data_source_origin(const ItemReviewInput& input, const nlohmann::json& request,
+Result<std::string> seal_data_source_origin(const ItemReviewInput& input, const DataRequest& request,
                                             DataRecordWrites& writes);
 
 }  // namespace kelvra::app

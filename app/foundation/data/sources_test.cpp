@@ -53,7 +53,7 @@ TEST(DataTableSources, ReadTheTextTheRequestNames) {
        {{"7"}}},
   };
   for (const Case& c : cases) {
-    auto source = read_data_table_source(table_input(c.import_bytes), c.request, kNeverCanceled);
+    auto source = read_data_table_source(table_input(c.import_bytes), read_data_request(c.request), kNeverCanceled);
     ASSERT_TRUE(source) << c.name << ": " << source.error().message;
     EXPECT_EQ(source->source_id, c.source_id) << c.name;
     EXPECT_EQ(source->table.header, c.header) << c.name;
@@ -78,7 +78,7 @@ TEST(DataTableSources, RefuseARequestWithoutATable) {
        "Choose comma, semicolon or tab and a file within 8 MiB."},
   };
   for (const Case& c : cases) {
-    auto source = read_data_table_source(table_input(), c.request, c.is_canceled);
+    auto source = read_data_table_source(table_input(), read_data_request(c.request), c.is_canceled);
     ASSERT_FALSE(source) << c.name;
     EXPECT_EQ(source.error().code, c.code) << c.name;
     EXPECT_EQ(source.error().message, c.message) << c.name;
@@ -103,7 +103,7 @@ TEST(DataTableSources, TypedTextIsSealedInChunksOf65536Bytes) {
   for (const std::size_t size : {std::size_t{65536}, std::size_t{65537}, std::size_t{0}}) {
     const std::string text(size, 'q');
     DataRecordWrites writes;
-    auto asset_id = seal_data_source_origin(table_input(), {{"text", text}}, writes);
+    auto asset_id = seal_data_source_origin(table_input(), read_data_request({{"text", text}}), writes);
     ASSERT_TRUE(asset_id) << size;
     EXPECT_EQ(asset_id->size(), 36u) << size;
     ASSERT_EQ(writes.assets.size(), 1u) << size;
@@ -121,16 +121,16 @@ TEST(DataTableSources, TypedTextIsSealedInChunksOf65536Bytes) {
 
 TEST(DataTableSources, TheTextReadIsTheTextSealed) {
   const nlohmann::json request = {{"fromDraft", true}, {"text", "typed\n1\n"}};
-  auto source = read_data_table_source(table_input(), request, kNeverCanceled);
+  auto source = read_data_table_source(table_input(), read_data_request(request), kNeverCanceled);
   ASSERT_TRUE(source);
   EXPECT_EQ(source->table.header, std::vector<std::string>{"typed"});
   DataRecordWrites writes;
-  auto asset_id = seal_data_source_origin(table_input(), request, writes);
+  auto asset_id = seal_data_source_origin(table_input(), read_data_request(request), writes);
   ASSERT_TRUE(asset_id);
   EXPECT_EQ(sealed_text(writes, *asset_id), "typed\n1\n");
 
   DataRecordWrites from_draft;
-  auto draft_asset = seal_data_source_origin(table_input(), {{"fromDraft", true}}, from_draft);
+  auto draft_asset = seal_data_source_origin(table_input(), read_data_request({{"fromDraft", true}}), from_draft);
   ASSERT_TRUE(draft_asset);
   EXPECT_EQ(sealed_text(from_draft, *draft_asset), kDraftText);
 }
@@ -152,7 +152,7 @@ TEST(DataTableSources, AnImportIsItsOwnSealedOriginal) {
     ItemReviewInput input = table_input("a\n1\n");
     input.data_import = c.record;
     DataRecordWrites writes;
-    auto sealed = seal_data_source_origin(input, {{"importId", "imp"}}, writes);
+    auto sealed = seal_data_source_origin(input, read_data_request({{"importId", "imp"}}), writes);
     EXPECT_TRUE(writes.empty()) << c.name;
     if (c.asset_id) {
       ASSERT_TRUE(sealed) << c.name;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "app/finite_items/probability_inputs.h"
@@ -12,7 +14,6 @@
 #include "core/budget.h"
 #include "core/data/cells.h"
 #include "core/data/data_json.h"
-#include "core/json/codec.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
 #include "core/probability/specification.h"
@@ -25,9 +26,11 @@ namespace {
 // Runs whose trials ended, each leaving a prefix of completed trials.
 constexpr std::array<std::string_view, 3> kTrialFinishedStatuses = {"complete", "canceled", "workLimit"};
 
-const nlohmann::json* find_saved_run(const MathDocumentState& state, const nlohmann::json& run_id) {
+const nlohmann::json* find_saved_run(const MathDocumentState& state, const std::optional<std::string>& run_id) {
+  if (!run_id) return nullptr;
   for (const nlohmann::json& run : state.probability_runs) {
-    if (core::json_member_or_null(run, "id") == run_id) return &run;
+    const std::string* id = core::json_text_member(run, "id");
+    if (id != nullptr && *id == *run_id) return &run;
   }
   return nullptr;
 }
@@ -106,9 +109,9 @@ bool same_trial_columns(const core::data::DataSpecification& reviewed, const cor
 
 }  // namespace
 
-Result<TrialDataProposal> build_trial_data_proposal(const ItemReviewInput& input, const nlohmann::json& request) {
+Result<TrialDataProposal> build_trial_data_proposal(const ItemReviewInput& input, const DataRequest& request) {
   const MathDocumentState& state = input.state;
-  const nlohmann::json* run = find_saved_run(state, core::json_member_or_null(request, "runId"));
+  const nlohmann::json* run = find_saved_run(state, request.run_id);
   if (run == nullptr) return std::unexpected(invalid_request_error("Choose a saved run in this notebook."));
   if (!trial_run_finished(*run)) {
     return std::unexpected(invalid_request_error("Choose a saved completed trial prefix."));
@@ -157,20 +160,20 @@ nlohmann::json write_trial_data_proposal(const TrialDataProposal& proposal) {
           {"trialSource", proposal.trial_source}};
 }
 
-Result<nlohmann::json> prepare_trial_dataset(const ItemReviewInput& input, const nlohmann::json& args) {
-  auto proposal = build_trial_data_proposal(input, args);
+Result<nlohmann::json> prepare_trial_dataset(const ItemReviewInput& input, const DataRequest& request) {
+  auto proposal = build_trial_data_proposal(input, request);
   if (!proposal) return std::unexpected(std::move(proposal.error()));
   return write_trial_data_proposal(*proposal);
 }
 
-Result<DataReviewRows> build_trial_data_rows(const ItemReviewInput& input, const nlohmann::json& request) {
+Result<DataReviewRows> build_trial_data_rows(const ItemReviewInput& input, const DataRequest& request) {
   auto proposal = build_trial_data_proposal(input, request);
   if (!proposal) return std::unexpected(std::move(proposal.error()));
 
   core::data::DataSpecification specification = proposal->specification;
-  if (const nlohmann::json& reviewed = core::json_member_or_null(request, "specification"); !reviewed.is_null()) {
-    auto read = core::read_json_value<core::data::DataSpecification>(reviewed);
-    if (!read) return std::unexpected(invalid_data_error());
+  if (core::json_given_not_null(request.specification)) {
+    auto read = require_data_specification(request);
+    if (!read) return std::unexpected(std::move(read.error()));
     specification = std::move(*read);
   }
   if (specification.origin_kind != "simulated") {

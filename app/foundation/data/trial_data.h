@@ -14,6 +14,7 @@
 
 #include "app/errors.h"
 #include "app/foundation/data/review.h"
+#include "app/json/data_request.h"
 #include "app/store/item_review_store.h"
 #include "core/data/records.h"
 
@@ -38,15 +39,15 @@ struct TrialDataProposal {
 // specification's and its inputs' refusals; the replay's (a trial that
 // differs from the saved result included); "Missing run measurements.";
 // then a measurement without a text `kind` or `id` while a trial is read.
-Result<TrialDataProposal> build_trial_data_proposal(const ItemReviewInput& input, const nlohmann::json& request);
+Result<TrialDataProposal> build_trial_data_proposal(const ItemReviewInput& input, const DataRequest& request);
 
 // The answer of prepare_trial_data (keys sorted): {origins, records,
 // sourceId, specification, trialSource}.
 nlohmann::json write_trial_data_proposal(const TrialDataProposal& proposal);
 
 // The blocking handler of prepare_trial_data: the written proposal of the
-// run `args` names, or its refusal.
-Result<nlohmann::json> prepare_trial_dataset(const ItemReviewInput& input, const nlohmann::json& args);
+// run the request names, or its refusal.
+Result<nlohmann::json> prepare_trial_dataset(const ItemReviewInput& input, const DataRequest& request);
 
 // The proposal's typed rows under the request's `specification` (the
 // proposal's own when absent or null), which must keep the "simulated"
@@ -54,6 +55,6 @@ Result<nlohmann::json> prepare_trial_dataset(const ItemReviewInput& input, const
 // from trial i has the origin {kind "trial", source, trial} and its cells'
 // origins gain the trial source and the trial's index; the proposal's
 // trial source is handed on with them.
-Result<DataReviewRows> build_trial_data_rows(const ItemReviewInput& input, const nlohmann::json& request);
+Result<DataReviewRows> build_trial_data_rows(const ItemReviewInput& input, const DataRequest& request);
 
 }  // namespace kelvra::app

@@ -30,7 +30,7 @@ void expect_refused(const AppError& error, std::string_view code, std::string_vi
 
 TEST(TrialData, ASavedRunIsProposedTrialByTrial) {
   SavedDieRun saved;
-  auto proposal = build_trial_data_proposal(saved.input, saved.request());
+  auto proposal = build_trial_data_proposal(saved.input, read_data_request(saved.request()));
   ASSERT_TRUE(proposal) << proposal.error().message;
 
   const auto& columns = proposal->specification.columns;
@@ -64,7 +64,7 @@ TEST(TrialData, ASavedRunIsProposedTrialByTrial) {
                                         values["variable:face"].get<std::string>()}));
     EXPECT_EQ(trial["trialIndex"], index);
   }
-  auto answer = prepare_trial_dataset(saved.input, saved.request());
+  auto answer = prepare_trial_dataset(saved.input, read_data_request(saved.request()));
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ(*answer, nlohmann::json({{"origins", proposal->origins},
                                      {"records", proposal->records},
@@ -79,22 +79,23 @@ TEST(TrialData, OnlyAFinishedSavedRunIsProposed) {
   for (const std::string status : {"canceled", "workLimit"}) {
     ItemReviewInput input = saved.input;
     input.state.probability_runs.front()["status"] = status;
-    EXPECT_TRUE(build_trial_data_proposal(input, saved.request())) << status;
+    EXPECT_TRUE(build_trial_data_proposal(input, read_data_request(saved.request()))) << status;
   }
   ItemReviewInput pending = saved.input;
   pending.state.probability_runs.front()["status"] = "pending";
-  expect_refused(build_trial_data_proposal(pending, saved.request()).error(), "invalid_request",
+  expect_refused(build_trial_data_proposal(pending, read_data_request(saved.request())).error(), "invalid_request",
                  "Choose a saved completed trial prefix.", "pending");
-  expect_refused(build_trial_data_proposal(saved.input, {{"runId", "other"}}).error(), "invalid_request",
+  expect_refused(build_trial_data_proposal(saved.input, read_data_request({{"runId", "other"}})).error(),
+                 "invalid_request",
                  "Choose a saved run in this notebook.", "unknown run");
 }
 
 TEST(TrialData, TrialRowsKeepTheirTrialAsOrigin) {
   SavedDieRun saved;
-  auto rows = build_trial_data_rows(saved.input, saved.request());
+  auto rows = build_trial_data_rows(saved.input, read_data_request(saved.request()));
   ASSERT_TRUE(rows) << rows.error().message;
   ASSERT_EQ(rows->rows.size(), 5u);
-  const auto proposal = build_trial_data_proposal(saved.input, saved.request()).value();
+  const auto proposal = build_trial_data_proposal(saved.input, read_data_request(saved.request())).value();
   for (std::size_t index = 0; index < 5; ++index) {
     const core::data::Row& row = rows->rows[index];
     EXPECT_EQ(row.origin, nlohmann::json({{"kind", "trial"},
@@ -112,14 +113,15 @@ TEST(TrialData, TrialRowsKeepTheirTrialAsOrigin) {
 TEST(TrialData, AReviewMayRenameButNotRetypeTheTrialColumns) {
   SavedDieRun saved;
   const core::data::DataSpecification proposed =
-      build_trial_data_proposal(saved.input, saved.request()).value().specification;
+      build_trial_data_proposal(saved.input, read_data_request(saved.request())).value().specification;
   const auto reviewed = [&](auto&& change) {
     core::data::DataSpecification specification = proposed;
     change(specification);
     return saved.request({{"specification", core::wire_write_data_specification_value(specification)}});
   };
 
-  auto renamed = build_trial_data_rows(saved.input, reviewed([](auto& s) { s.columns[0].name = "Trial"; }));
+  auto renamed =
+      build_trial_data_rows(saved.input, read_data_request(reviewed([](auto& s) { s.columns[0].name = "Trial"; })));
   ASSERT_TRUE(renamed) << renamed.error().message;
   EXPECT_EQ(renamed->specification.columns[0].name, "Trial");
 
@@ -141,7 +143,7 @@ TEST(TrialData, AReviewMayRenameButNotRetypeTheTrialColumns) {
        "The notebook command or stored record is invalid."},
   };
   for (const Case& c : cases) {
-    auto rows = build_trial_data_rows(saved.input, c.request);
+    auto rows = build_trial_data_rows(saved.input, read_data_request(c.request));
     ASSERT_FALSE(rows) << c.name;
     expect_refused(rows.error(), c.code, c.message, c.name);
   }

@@ -1,0 +1,159 @@
+#include "app/json/data_request.h"
+
+#include <memory>
+#include <utility>
+
+#include "app/json/question_context_json.h"
+#include "core/data/data_json.h"
+#include "core/json/argument_codecs.h"
+#include "core/json/codec.h"
+#include "core/json/format.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using core::json_field;
+using core::JsonNode;
+using core::JsonReadContext;
+using core::JsonTextWriter;
+
+// True only for the boolean true.
+struct JsonGivenTrueCodec {
+  static bool read(const JsonNode& node, JsonReadContext& context, bool& out) {
+    if (node.is_broken()) return context.fail_broken();
+    const auto* flag = std::get_if<bool>(&node.storage);
+    out = flag != nullptr && *flag;
+    return true;
+  }
+  static void write_text(bool value, JsonTextWriter& writer) { core::JsonBoolCodec::write_text(value, writer); }
+  static nlohmann::json write_value(bool value) { return value; }
+};
+
+using ColumnMapping = std::map<std::string, std::optional<std::uint64_t>>;
+
+// An object's members as positions: a nonnegative integer each, or none.
+struct ColumnMappingCodec {
+  static bool read(const JsonNode& node, JsonReadContext& context, std::optional<ColumnMapping>& out) {
+    if (node.is_broken()) return context.fail_broken();
+    out.reset();
+    const auto* object = std::get_if<core::JsonObject>(&node.storage);
+    if (object == nullptr) return true;
+    out.emplace();
+    for (const auto& [key, member] : object->members) {
+      // A nonnegative integer is read as unsigned on every road.
+      const auto* position = std::get_if<std::uint64_t>(&member.storage);
+      out->insert_or_assign(key, position != nullptr ? std::optional<std::uint64_t>(*position) : std::nullopt);
+    }
+    return true;
+  }
+  static void write_text(const std::optional<ColumnMapping>& value, JsonTextWriter& writer) {
+    core::JsonCodec<std::optional<ColumnMapping>>::write_text(value, writer);
+  }
+  static nlohmann::json write_value(const std::optional<ColumnMapping>& value) {
+    return core::JsonCodec<std::optional<ColumnMapping>>::write_value(value);
+  }
+};
+
+// A list whose entries `Inner` reads without failing; anything but an
+// array is an empty list.
+template <typename Inner>
+struct ListOrEmptyCodec {
+  template <typename T>
+  static bool read(const JsonNode& node, JsonReadContext& context, std::vector<T>& out) {
+    if (node.is_broken()) return context.fail_broken();
+    out.clear();
+    if (node.kind() != JsonNode::Kind::Array) return true;
+    return core::JsonListCodec<Inner>::read(node, context, out);
+  }
+  template <typename T>
+  static void write_text(const std::vector<T>& value, JsonTextWriter& writer) {
+    core::JsonListCodec<Inner>::write_text(value, writer);
+  }
+  template <typename T>
+  static nlohmann::json write_value(const std::vector<T>& value) {
+    return core::JsonListCodec<Inner>::write_value(value);
+  }
+};
+
+template <typename T>
+using IfReads = core::JsonIfReadsCodec<T>;
+
+// An item reference is read only from an object, as the item lookup reads
+// one.
+using ItemRefGiven = core::JsonGivenCodec<ItemRef, core::JsonObjectRecordCodec<ItemRef>>;
+
+}  // namespace
+
+const core::JsonRecord<DataCellCorrection>& json_record(core::JsonType<DataCellCorrection>) {
+  static const core::JsonRecord<DataCellCorrection> record(
+      "DataCellCorrection", core::JsonUnknownKeys::Skip,
+      {json_field<&DataCellCorrection::row_id, IfReads<std::string>>("rowId", core::kJsonDefaulted),
+       json_field<&DataCellCorrection::column_id, IfReads<std::string>>("columnId", core::kJsonDefaulted),
+       json_field<&DataCellCorrection::raw_text, IfReads<std::string>>("rawText", core::kJsonDefaulted),
+       json_field<&DataCellCorrection::independent, JsonGivenTrueCodec>("independent", core::kJsonDefaulted),
+       json_field<&DataCellCorrection::missing_reason, IfReads<std::string>>("missingReason", core::kJsonDefaulted)});
+  return record;
+}
+
+const core::JsonRecord<DataRowPatch>& json_record(core::JsonType<DataRowPatch>) {
+  static const core::JsonRecord<DataRowPatch> record(
+      "DataRowPatch", core::JsonUnknownKeys::Skip,
+      {json_field<&DataRowPatch::cells, ListOrEmptyCodec<core::JsonRecordOrEmptyCodec<DataCellCorrection>>>(
+           "cells", core::kJsonDefaulted),
+       json_field<&DataRowPatch::remove_row_ids, ListOrEmptyCodec<IfReads<std::string>>>("removeRowIds",
+                                                                                          core::kJsonDefaulted),
+       json_field<&DataRowPatch::insert_rows, ListOrEmptyCodec<core::JsonCodec<nlohmann::json>>>(
+           "insertRows", core::kJsonDefaulted)});
+  return record;
+}
+
+const core::JsonRecord<DataRequest>& json_record(core::JsonType<DataRequest>) {
+  static const core::JsonRecord<DataRequest> record(
+      "DataRequest", core::JsonUnknownKeys::Skip,
+      {json_field<&DataRequest::item, ItemRefGiven>("item", core::kJsonDefaulted),
+       json_field<&DataRequest::replace_item, ItemRefGiven>("replaceItem", core::kJsonDefaulted),
+       json_field<&DataRequest::context_id, core::JsonGivenCodec<std::string>>("contextId", core::kJsonDefaulted),
+       json_field<&DataRequest::run_id, IfReads<std::string>>("runId", core::kJsonDefaulted),
+       json_field<&DataRequest::import_id>("importId", core::kJsonDefaulted),
+       json_field<&DataRequest::base_document_id>("baseDocumentId", core::kJsonDefaulted),
+       json_field<&DataRequest::base_draft_id, IfReads<std::string>>("baseDraftId", core::kJsonDefaulted),
+       json_field<&DataRequest::from_draft, JsonGivenTrueCodec>("fromDraft", core::kJsonDefaulted),
+       json_field<&DataRequest::mapping_confirmed, JsonGivenTrueCodec>("mappingConfirmed", core::kJsonDefaulted),
+       json_field<&DataRequest::text, IfReads<std::string>>("text", core::kJsonDefaulted),
+       json_field<&DataRequest::delimiter, IfReads<std::string>>("delimiter", core::kJsonDefaulted),
+       json_field<&DataRequest::header, IfReads<bool>>("header", core::kJsonDefaulted),
+       json_field<&DataRequest::source_role, IfReads<std::string>>("sourceRole", core::kJsonDefaulted),
+       json_field<&DataRequest::specification, core::JsonGivenCodec<core::data::DataSpecification>>("specification", core::kJsonDefaulted),
+       json_field<&DataRequest::column_mapping, ColumnMappingCodec>("columnMapping", core::kJsonDefaulted),
+       json_field<&DataRequest::patch, core::JsonRecordOrEmptyCodec<DataRowPatch>>("patch", core::kJsonDefaulted)});
+  return record;
+}
+
+DataRequest read_data_request(nlohmann::json arguments) {
+  const auto kept = std::make_shared<const nlohmann::json>(std::move(arguments));
+  DataRequest request;
+  // An array would be read by position as the record's fields; it names none.
+  if (kept->is_object()) {
+    // The members' codecs never fail, so neither does the reading.
+    if (auto read = core::read_json_value<DataRequest>(*kept)) request = std::move(*read);
+  }
+  // The size limit of a patch is checked on its text before its entries
+  // are looked at; the walk stops once the text passes it.
+  request.patch.text_size =
+      core::json_value_text_size_up_to(core::json_member_or_null(*kept, "patch"), kDataRowEditByteLimit);
+  request.arguments_ = kept;
+  return request;
+}
+
+DataRequest read_data_command_payload(const nlohmann::json& envelope) {
+  return read_data_request(core::json_member_or_null(envelope, "payload"));
+}
+
+Result<core::data::DataSpecification> require_data_specification(const DataRequest& request) {
+  if (!request.specification || !request.specification->value) return std::unexpected(invalid_data_error());
+  return *request.specification->value;
+}
+
+}  // namespace kelvra::app

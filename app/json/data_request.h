@@ -1,0 +1,117 @@
+#pragma once
+
+// A data command's arguments, read once at the command's edge: the table a
+// review or an acceptance reads (an import, the draft or typed text), the
+// specification proposed for it, the item version it replaces or changes,
+// the confirmations it needs, a trial run, an append's column mapping and a
+// patch of captured rows. Reading never fails: each member keeps what it
+// held in the form its road judges it, so each road still refuses a member
+// at its own step and in its own words, and a request's refusals keep their
+// order. The arguments as received are kept beside the record, for the
+// readers of the notebook command envelope and of a working step's item.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/json/item_ref.h"
+#include "core/data/records.h"
+#include "core/json/argument_codecs.h"
+
+namespace kelvra::app {
+
+// Largest patch of captured rows, measured as compact JSON (exactly this
+// much is kept).
+inline constexpr std::size_t kDataRowEditByteLimit = 131'072;
+
+// One corrected cell of a patch; an entry that is no object names nothing.
+struct DataCellCorrection {
+  std::optional<std::string> row_id;          // "rowId" when text
+  std::optional<std::string> column_id;       // "columnId" when text
+  std::optional<std::string> raw_text;        // "rawText" when text
+  bool independent = false;                   // "independent" given as true
+  std::optional<std::string> missing_reason;  // "missingReason" when text
+};
+
+// A patch of captured rows; a list member that is no array is empty.
+struct DataRowPatch {
+  // The length of the patch's compact JSON (null when absent), counted up
+  // to one past kDataRowEditByteLimit.
+  std::size_t text_size = 0;
+  std::vector<DataCellCorrection> cells;
+  std::vector<std::optional<std::string>> remove_row_ids;  // each id when text
+  // Each inserted row as given, read by the inserted row's own reader.
+  std::vector<nlohmann::json> insert_rows;
+};
+
+class DataRequest {
+ public:
+  // "item" and "replaceItem" when given at all, with the reference when it
+  // reads as one (an object with the texts itemId and versionId).
+  std::optional<core::JsonGiven<ItemRef>> item;
+  std::optional<core::JsonGiven<ItemRef>> replace_item;
+  // "contextId" when given at all, with its text when it is one.
+  std::optional<core::JsonGiven<std::string>> context_id;
+  // "runId" when text.
+  std::optional<std::string> run_id;
+  // "importId" and "baseDocumentId" as given (null when absent): answers
+  // echo them, and a document's id is compared with the value itself.
+  nlohmann::json import_id;
+  nlohmann::json base_document_id;
+  // "baseDraftId" when text.
+  std::optional<std::string> base_draft_id;
+  // "fromDraft" and "mappingConfirmed" given as true.
+  bool from_draft = false;
+  bool mapping_confirmed = false;
+  // "text", "delimiter" and "sourceRole" when text; "header" when a boolean.
+  std::optional<std::string> text;
+  std::optional<std::string> delimiter;
+  std::optional<bool> header;
+  std::optional<std::string> source_role;
+  // "specification" when given at all, with the data specification when it
+  // reads as one (in either form of the record).
+  std::optional<core::JsonGiven<core::data::DataSpecification>> specification;
+  // "columnMapping" when an object: each member's position when a
+  // nonnegative integer (1.0 is none).
+  std::optional<std::map<std::string, std::optional<std::uint64_t>>> column_mapping;
+  // "patch" (null when absent).
+  DataRowPatch patch;
+
+  // The arguments as received.
+  const nlohmann::json& arguments() const { return *arguments_; }
+
+ private:
+  friend DataRequest read_data_request(nlohmann::json arguments);
+  std::shared_ptr<const nlohmann::json> arguments_;
+};
+
+// The record of `arguments`, which it keeps. Arguments that are not an
+// object name nothing.
+DataRequest read_data_request(nlohmann::json arguments);
+
+// The record of a notebook command envelope's `payload` (null when absent).
+DataRequest read_data_command_payload(const nlohmann::json& envelope);
+
+// A command over a read payload, in the form of the family routes that hand
+// on the notebook command envelope: the command's edge, where its payload
+// is read into the record.
+template <auto Command, typename... Rest>
+auto read_data_payload_then(std::string_view name, const nlohmann::json& envelope, Rest... rest)
+    -> decltype(Command(name, std::declval<const DataRequest&>(), std::forward<Rest>(rest)...)) {
+  return Command(name, read_data_command_payload(envelope), std::forward<Rest>(rest)...);
+}
+
+// The request's specification, or invalid_data when it is absent, null or
+// does not read as one.
+Result<core::data::DataSpecification> require_data_specification(const DataRequest& request);
+
+}  // namespace kelvra::app
