@@ -129,7 +129,9 @@ Result<ComparisonModelSide> comparison_model_side(const core::ProbabilitySpecifi
     return std::unexpected(invalid_request_error("Choose a variable, event or outcome comparison."));
   }
 
-  auto result = core::probability_evaluate_operation(specification, input_statuses, operation, arguments, budget);
+  // The specification was checked when it was read (or kept).
+  auto result =
+      core::probability_evaluate_checked_operation(specification, input_statuses, operation, arguments, budget);
   if (!result) return std::unexpected(comparison_engine_error(result.error()));
   // The engine answers a stop of the budget as an unavailable status; the
   // stop itself is what the student should hear.
@@ -380,11 +382,11 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const I
     return std::unexpected(
         invalid_request_error("Confirm which model quantity describes this observation column, including its units."));
   }
-  auto model_specification = read_probability_item_specification(**model_item);
+  auto model_specification = find_probability_item_specification(workspace, **model_item);
   if (!model_specification) return std::unexpected(std::move(model_specification.error()));
   auto input_statuses = evaluate_probability_inputs(workspace, **model_context, budget);
   if (!input_statuses) return std::unexpected(std::move(input_statuses.error()));
-  auto model_side = comparison_model_side(*model_specification, *input_statuses, model, **column, budget);
+  auto model_side = comparison_model_side(**model_specification, *input_statuses, model, **column, budget);
   if (!model_side) return std::unexpected(std::move(model_side.error()));
 
   auto rows = view_captured_rows(workspace, **context);
@@ -410,7 +412,7 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const I
   return core::json_object_of(
       "bins", std::move(bins), "counts", std::move(observed->counts), "estimatedFromSameData", same_data, "model",
       model, "modelEvidence", std::move(model_side->evidence), "modelSpecification",
-      core::wire_write_probability_specification_value(*model_specification), "offset", offset, "totalBins",
+      core::wire_write_probability_specification_value(**model_specification), "offset", offset, "totalBins",
       compared->size(), "unitLabel", unit.empty() ? json() : json(unit));
 }
 
