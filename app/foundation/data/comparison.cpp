@@ -281,6 +281,12 @@ Result<ComparisonObservedSide> comparison_observed_side(const core::data::DataSp
     const auto row_ids = bin.find("rowIds");
     if (row_ids == bin.end() || !row_ids->is_array()) continue;
     json& kept = entry->second.row_ids;
+    // The first bin of a key hands over its ids whole (a bin names at most
+    // as many as the outcome keeps); a later one of the same key adds to them.
+    if (kept.empty() && row_ids->size() <= core::data::kBinRowIdLimit) {
+      kept = std::move(*row_ids);
+      continue;
+    }
     for (json& row_id : *row_ids) {
       if (kept.size() >= core::data::kBinRowIdLimit) break;
       kept.push_back(std::move(row_id));
