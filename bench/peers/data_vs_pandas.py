@@ -21,9 +21,14 @@ median of --repeats runs:
   both variances), the values read beforehand (goal: Kelvra at most a
   quarter of its time);
 - bench/data_comparison_bench.cpp's comparison of 10,000 observations of
-  200 values with a model of 200 weighted values against `value_counts`
-  on the same table with each value's exact expected count and difference
-  (`fractions.Fraction`, the weights read beforehand; reported only).
+  200 values with a model of 200 weighted values against the same job on
+  the same table: each value's rows found by `groupby` (its count and the
+  first 256 rows, which Kelvra's answer names), its exact share of the
+  observations, the model's exact probability, the expected count and the
+  difference (`fractions.Fraction`, the weights read beforehand; reported
+  only). Kelvra's answer also carries what pandas has no part of: the
+  probability engine's whole distribution as evidence, the model's
+  specification and both items' captured inputs.
 
 Prints milliseconds on each side and the ratio Kelvra / peer.
 
@@ -58,6 +63,7 @@ GROUPS = "BM_group_summary_of_mass_by_64_sites_10000_rows__goal_25ms"
 FREQUENCY = "BM_frequency_of_64_sites_10000_rows"
 COMPARISON = "BM_data_model_comparison_foundation_10000_rows_200_values__goal_25ms"
 EDGES = list(range(-1024, 1025, 32))
+ROW_ID_LIMIT = 256  # rows a frequency bin names, as core/data/frequency.h's kBinRowIdLimit
 
 COMPARISONS = {
     "eq": lambda column, value: column == value,
@@ -98,16 +104,20 @@ def exact_summary(values):
 
 
 def expected_counts(column, values, weights):
-    """What the model comparison gives per model value: the observed count, the exact expected count and the
-    difference, from `value_counts`."""
-    observed = column.value_counts()
-    contributing = int(observed.sum())
+    """What the model comparison gives per model value: the observed count, its exact share of the observations
+    and the first ROW_ID_LIMIT rows holding the value; the model's exact probability, the expected count and the
+    difference."""
+    rows_of = column.groupby(column, sort=False).indices
+    contributing = int(column.count())
     total = sum(weights)
     rows = []
     for value, weight in zip(values, weights):
-        count = int(observed.get(value, 0))
-        expected = Fraction(weight * contributing, total)
-        rows.append((value, count, expected, count - expected))
+        held = rows_of.get(value, ())
+        count = len(held)
+        share = Fraction(count, contributing) if contributing else None
+        probability = Fraction(weight, total)
+        expected = probability * contributing
+        rows.append((value, count, share, probability, expected, count - expected, list(held[:ROW_ID_LIMIT])))
     return rows
 
 
@@ -160,7 +170,7 @@ def main():
              median_milliseconds(lambda: numpy.histogram(mass.dropna(), bins=EDGES), repeats), None),
             ("group summary by site (groupby.describe)", ours[GROUPS]["milliseconds"],
              median_milliseconds(lambda: frame.groupby("site")["mass"].describe(), repeats), None),
-            ("model comparison, 200 values (value_counts, Fraction)", ours[COMPARISON]["milliseconds"],
+            ("model comparison, 200 values (groupby, Fraction)", ours[COMPARISON]["milliseconds"],
              median_milliseconds(lambda: expected_counts(observations, model["values"], model["weights"]), repeats),
              None),
         ]

@@ -22,17 +22,20 @@ struct ValueBin {
   CellValue value;
   std::string key;
   std::size_t count = 0;
-  std::vector<const Row*> rows;  // the first kBinRowIdLimit, named in the answer by their ids
+  // The ids of the first kBinRowIdLimit rows, copied while the row is at
+  // hand: a table's rows lie far apart, and going back to each for its id
+  // when the answer is written waited on memory once per row.
+  std::vector<std::string> row_id_texts;
 
   void add(const Row& row) {
     ++count;
-    if (rows.size() < kBinRowIdLimit) rows.push_back(&row);
+    if (row_id_texts.size() < kBinRowIdLimit) row_id_texts.push_back(row.id);
   }
 
   nlohmann::json row_ids() const {
     nlohmann::json ids = nlohmann::json::array();
-    ids.get_ref<nlohmann::json::array_t&>().reserve(rows.size());
-    for (const Row* row : rows) ids.push_back(row->id);
+    ids.get_ref<nlohmann::json::array_t&>().reserve(row_id_texts.size());
+    for (const std::string& id : row_id_texts) ids.push_back(id);
     return ids;
   }
 };
@@ -72,6 +75,14 @@ MathOutcome<std::vector<DataRational>> read_histogram_edges(const nlohmann::json
   return edges;
 }
 
+// A cell value by its key text, found without writing it.
+struct CellKeyHash {
+  std::size_t operator()(const CellValue* value) const { return data_cell_key_hash(value, 0); }
+};
+struct CellKeyEqual {
+  bool operator()(const CellValue* a, const CellValue* b) const { return data_cell_keys_equal(a, b); }
+};
+
 enum class ColumnBinning { Frequency, WholeFrequency, Histogram };
 
 MathOutcome<nlohmann::json> frequency_of_column(const DataAnalysisInput& input, ColumnBinning binning) {
@@ -103,19 +114,23 @@ MathOutcome<nlohmann::json> data_frequency_table(const std::vector<const Row*>& 
         math_error_with_code("typed_column_required", "Review this column as numeric, categorical or Boolean."));
   }
   std::vector<ValueBin> bins;
-  std::unordered_map<std::string, std::size_t> bin_of_key;
+  // Bins are found by the value's key hash and key equality, so a row's key
+  // text is written only when it opens a bin, not once per row. The map
+  // points at values that outlive it: the rows' cells and the seeded values.
+  std::unordered_map<const CellValue*, std::size_t, CellKeyHash, CellKeyEqual> bin_of_value;
   const auto bin_for = [&](const CellValue& value) -> ValueBin& {
-    std::string key = data_cell_key_text(value);
-    const auto [found, fresh] = bin_of_key.try_emplace(key, bins.size());
-    if (fresh) bins.push_back(ValueBin{value, std::move(key), 0, {}});
+    const auto [found, fresh] = bin_of_value.try_emplace(&value, bins.size());
+    if (fresh) bins.push_back(ValueBin{value, data_cell_key_text(value), 0, {}});
     return bins[found->second];
   };
+  std::vector<CellValue> seeded;
   if (column.kind == ColumnKind::Categorical) {
-    for (const Level& level : column.category_levels) bin_for(cell_value::Categorical{level.id});
+    seeded.reserve(column.category_levels.size());
+    for (const Level& level : column.category_levels) seeded.emplace_back(cell_value::Categorical{level.id});
   } else if (column.kind == ColumnKind::Boolean) {
-    bin_for(cell_value::Boolean{false});
-    bin_for(cell_value::Boolean{true});
+    seeded = {cell_value::Boolean{false}, cell_value::Boolean{true}};
   }
+  for (const CellValue& value : seeded) bin_for(value);
 
   std::size_t contributing = 0;
   auto tally = data_tally_column_cells(rows, column.id, budget, [&](const Row& row, const CellValue& value) {

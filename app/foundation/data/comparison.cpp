@@ -129,7 +129,9 @@ Result<ComparisonModelSide> comparison_model_side(const core::ProbabilitySpecifi
     return std::unexpected(invalid_request_error("Choose a variable, event or outcome comparison."));
   }
 
-  auto result = core::probability_evaluate_operation(specification, input_statuses, operation, arguments, budget);
+  // The specification was checked when it was read (or kept).
+  auto result =
+      core::probability_evaluate_checked_operation(specification, input_statuses, operation, arguments, budget);
   if (!result) return std::unexpected(comparison_engine_error(result.error()));
   // The engine answers a stop of the budget as an unavailable status; the
   // stop itself is what the student should hear.
@@ -279,6 +281,12 @@ Result<ComparisonObservedSide> comparison_observed_side(const core::data::DataSp
     const auto row_ids = bin.find("rowIds");
     if (row_ids == bin.end() || !row_ids->is_array()) continue;
     json& kept = entry->second.row_ids;
+    // The first bin of a key hands over its ids whole (a bin names at most
+    // as many as the outcome keeps); a later one of the same key adds to them.
+    if (kept.empty() && row_ids->size() <= core::data::kBinRowIdLimit) {
+      kept = std::move(*row_ids);
+      continue;
+    }
     for (json& row_id : *row_ids) {
       if (kept.size() >= core::data::kBinRowIdLimit) break;
       kept.push_back(std::move(row_id));
@@ -287,36 +295,82 @@ Result<ComparisonObservedSide> comparison_observed_side(const core::data::DataSp
   return side;
 }
 
-// The observed outcome's row ids move into the row.
-Result<json> comparison_row(const std::string& key, const ComparisonModelOutcome* modelled,
-                            ComparisonObservedOutcome* observed, const DataRational& contributing) {
-  ComparisonObservedOutcome unobserved;
-  ComparisonObservedOutcome& seen = observed != nullptr ? *observed : unobserved;
-  const DataRational probability = modelled != nullptr ? modelled->probability : core::data::rational_from_i64(0);
-  const DataRational count = core::data::rational_from_i64(static_cast<std::int64_t>(seen.count));
-  auto expected = core::data::data_multiply(probability, contributing);
+// The rows put in the order comparison_value_order gives for what `shown`
+// picks out of each.
+template <typename RowT, typename Shown>
+Result<void> sort_rows_by_shown_value(std::vector<RowT>& rows, Shown shown_of) {
+  std::vector<const json*> shown;
+  shown.reserve(rows.size());
+  for (const RowT& row : rows) shown.push_back(&shown_of(row));
+  auto order = comparison_value_order(shown);
+  if (!order) return std::unexpected(std::move(order.error()));
+  std::vector<RowT> sorted;
+  sorted.reserve(rows.size());
+  for (const std::size_t index : *order) sorted.push_back(std::move(rows[index]));
+  rows = std::move(sorted);
+  return {};
+}
+
+// One comparison row with its exact numbers worked out; it is written as
+// JSON only if the answer's window lists it.
+struct ComparisonRowParts {
+  const std::string* key = nullptr;
+  const ComparisonModelOutcome* modelled = nullptr;
+  ComparisonObservedOutcome* observed = nullptr;  // null: nothing observed of it
+  DataRational probability;
+  DataRational expected;
+  DataRational difference;
+  std::optional<DataRational> frequency;  // none when nothing contributed
+};
+
+Result<ComparisonRowParts> comparison_row_parts(const std::string& key, const ComparisonModelOutcome* modelled,
+                                                ComparisonObservedOutcome* observed,
+                                                const DataRational& contributing) {
+  ComparisonRowParts parts;
+  parts.key = &key;
+  parts.modelled = modelled;
+  parts.observed = observed;
+  parts.probability = modelled != nullptr ? modelled->probability : core::data::rational_from_i64(0);
+  const std::uint64_t seen = observed != nullptr ? observed->count : 0;
+  const DataRational count = core::data::rational_from_i64(static_cast<std::int64_t>(seen));
+  auto expected = core::data::data_multiply(parts.probability, contributing);
   if (!expected) return std::unexpected(comparison_engine_error(expected.error()));
-  json frequency;
+  parts.expected = std::move(*expected);
   if (contributing.value != 0) {
     auto share = core::data::data_divide(count, contributing);
     if (!share) return std::unexpected(comparison_engine_error(share.error()));
-    frequency = core::wire_write_data_rational_value(*share);
+    parts.frequency = std::move(*share);
   }
-  auto difference = core::data::data_subtract(count, *expected);
+  auto difference = core::data::data_subtract(count, parts.expected);
   if (!difference) return std::unexpected(comparison_engine_error(difference.error()));
-  const bool outside = probability.value == 0 && seen.count != 0;
-  return core::json_object_of("count", seen.count, "countDifference", core::wire_write_data_rational_value(*difference),
-                              "expectedCount", core::wire_write_data_rational_value(*expected), "frequency",
-                              std::move(frequency), "key", key, "memberCount", seen.count, "outsideSupport", outside,
-                              "probability", core::wire_write_data_rational_value(probability), "rowIds", std::move(seen.row_ids),
-                              "value", modelled != nullptr ? modelled->value : seen.value);
+  parts.difference = std::move(*difference);
+  return parts;
+}
+
+// The value the row shows: the model's where it has the outcome.
+const json& comparison_row_value(const ComparisonRowParts& parts) {
+  return parts.modelled != nullptr ? parts.modelled->value : parts.observed->value;
+}
+
+// The row as the answer lists it; the observed outcome's row ids move into it.
+json write_comparison_row(ComparisonRowParts& parts) {
+  const std::uint64_t seen = parts.observed != nullptr ? parts.observed->count : 0;
+  json row_ids = parts.observed != nullptr ? std::move(parts.observed->row_ids) : json::array();
+  const bool outside = parts.probability.value == 0 && seen != 0;
+  return core::json_object_of(
+      "count", seen, "countDifference", core::wire_write_data_rational_value(parts.difference), "expectedCount",
+      core::wire_write_data_rational_value(parts.expected), "frequency",
+      parts.frequency ? core::wire_write_data_rational_value(*parts.frequency) : json(), "key", *parts.key,
+      "memberCount", seen, "outsideSupport", outside, "probability",
+      core::wire_write_data_rational_value(parts.probability), "rowIds", std::move(row_ids), "value",
+      comparison_row_value(parts));
 }
 
 // One row per key of either side, in byte-wise key order.
-Result<std::vector<json>> comparison_rows(const ComparisonModelDistribution& distribution,
-                                          ComparisonObservedSide& observed) {
+Result<std::vector<ComparisonRowParts>> comparison_rows(const ComparisonModelDistribution& distribution,
+                                                        ComparisonObservedSide& observed) {
   const DataRational contributing = core::data::rational_from_i64(static_cast<std::int64_t>(observed.contributing));
-  std::vector<json> rows;
+  std::vector<ComparisonRowParts> rows;
   rows.reserve(distribution.size() + observed.outcomes.size());
   auto modelled = distribution.begin();
   auto seen = observed.outcomes.begin();
@@ -326,8 +380,8 @@ Result<std::vector<json>> comparison_rows(const ComparisonModelDistribution& dis
     const bool take_seen =
         seen != observed.outcomes.end() && (modelled == distribution.end() || seen->first <= modelled->first);
     const std::string& key = take_model ? modelled->first : seen->first;
-    auto row = comparison_row(key, take_model ? &modelled->second : nullptr, take_seen ? &seen->second : nullptr,
-                              contributing);
+    auto row = comparison_row_parts(key, take_model ? &modelled->second : nullptr,
+                                    take_seen ? &seen->second : nullptr, contributing);
     if (!row) return std::unexpected(std::move(row.error()));
     rows.push_back(std::move(*row));
     if (take_model) ++modelled;
@@ -380,11 +434,11 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const I
     return std::unexpected(
         invalid_request_error("Confirm which model quantity describes this observation column, including its units."));
   }
-  auto model_specification = read_probability_item_specification(**model_item);
+  auto model_specification = find_probability_item_specification(workspace, **model_item);
   if (!model_specification) return std::unexpected(std::move(model_specification.error()));
   auto input_statuses = evaluate_probability_inputs(workspace, **model_context, budget);
   if (!input_statuses) return std::unexpected(std::move(input_statuses.error()));
-  auto model_side = comparison_model_side(*model_specification, *input_statuses, model, **column, budget);
+  auto model_side = comparison_model_side(**model_specification, *input_statuses, model, **column, budget);
   if (!model_side) return std::unexpected(std::move(model_side.error()));
 
   auto rows = view_captured_rows(workspace, **context);
@@ -395,7 +449,9 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const I
   auto compared = comparison_rows(model_side->distribution, *observed);
   if (!compared) return std::unexpected(std::move(compared.error()));
   if ((*column)->kind == core::data::ColumnKind::Numeric) {
-    if (auto sorted = sort_comparison_rows_by_value(*compared); !sorted) return std::unexpected(sorted.error());
+    if (auto sorted = sort_rows_by_shown_value(*compared, comparison_row_value); !sorted) {
+      return std::unexpected(sorted.error());
+    }
   }
 
   const bool same_data = (*model_context)->copied_from &&
@@ -404,30 +460,36 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const I
       core::json_as_unsigned(core::json_member_or_null(request.arguments(), "offset")).value_or(0);
   json bins = json::array();
   for (std::uint64_t index = offset; index < compared->size() && bins.size() < kModelComparisonBinWindow; ++index) {
-    bins.push_back(std::move((*compared)[index]));
+    bins.push_back(write_comparison_row((*compared)[index]));
   }
   const std::string& unit = (*column)->unit_label;
   return core::json_object_of(
       "bins", std::move(bins), "counts", std::move(observed->counts), "estimatedFromSameData", same_data, "model",
       model, "modelEvidence", std::move(model_side->evidence), "modelSpecification",
-      core::wire_write_probability_specification_value(*model_specification), "offset", offset, "totalBins",
+      core::wire_write_probability_specification_value(**model_specification), "offset", offset, "totalBins",
       compared->size(), "unitLabel", unit.empty() ? json() : json(unit));
 }
 
-bool data_bin_value_less(const ValuedComparisonRow& a, const ValuedComparisonRow& b) { return a.value.value < b.value.value; }
+Result<std::vector<std::size_t>> comparison_value_order(const std::vector<const json*>& shown) {
+  std::vector<std::pair<DataRational, std::size_t>> valued;
+  valued.reserve(shown.size());
+  for (const json* value : shown) {
+    auto number = core::wire_read_data_rational(core::json_member_or_null(*value, "value"));
+    if (!number) return std::unexpected(invalid_data_error());
+    valued.emplace_back(std::move(*number), valued.size());
+  }
+  std::stable_sort(valued.begin(), valued.end(),
+                   [](const auto& a, const auto& b) { return a.first.value < b.first.value; });
+  std::vector<std::size_t> order;
+  order.reserve(valued.size());
+  for (const auto& entry : valued) order.push_back(entry.second);
+  return order;
+}
 
 Result<void> sort_comparison_rows_by_value(std::vector<json>& rows) {
-  std::vector<ValuedComparisonRow> valued;
-  valued.reserve(rows.size());
-  for (const json& row : rows) {
-    auto number = core::wire_read_data_rational(core::json_member_or_null(core::json_member_or_null(row, "value"), "value"));
-    if (!number) return std::unexpected(invalid_data_error());
-    valued.push_back(ValuedComparisonRow{std::move(*number), json()});
-  }
-  for (std::size_t index = 0; index < rows.size(); ++index) valued[index].row = std::move(rows[index]);
-  std::stable_sort(valued.begin(), valued.end(), data_bin_value_less);
-  for (std::size_t index = 0; index < rows.size(); ++index) rows[index] = std::move(valued[index].row);
-  return {};
+  return sort_rows_by_shown_value(rows, [](const json& row) -> const json& {
+    return core::json_member_or_null(row, "value");
+  });
 }
 
 Result<json> check_data_comparison_claim(const MathDocumentState& workspace, const ItemRequest& request,

@@ -61,14 +61,10 @@ bool data_is_estimated_from_same_data(const DataContext& context, const core::da
 Result<nlohmann::json> compare_data_with_model(const MathDocumentState& workspace, const ItemRequest& request,
                                                core::ComputationBudget& budget);
 
-// A comparison row with its exact value (`value`.`value`), read once.
-struct ValuedComparisonRow {
-  core::data::DataRational value;
-  nlohmann::json row;
-};
-
-// The smaller exact value first; equal values (0.5 and 1/2) are not less.
-bool data_bin_value_less(const ValuedComparisonRow& a, const ValuedComparisonRow& b);
+// The places of the shown values (each {kind, value}) in ascending exact
+// value, equal values (0.5 and 1/2) in their given order. Each number is
+// read once before sorting; a value without one fails with invalid_data.
+Result<std::vector<std::size_t>> comparison_value_order(const std::vector<const nlohmann::json*>& shown);
 
 // The rows of a numeric column in ascending exact value, equal values in
 // their given order. Each row's number is read once before sorting; a row
