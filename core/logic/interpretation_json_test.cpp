@@ -8,8 +8,6 @@
 namespace kelvra::core::interpretation_json_test {
 namespace {
 
-using namespace logic;
-
 // Two objects a and b, a constant c denoting b, P true of both, f swapping them.
 Interpretation sample_interpretation() {
   Interpretation model;
