@@ -139,6 +139,10 @@ struct MarkerContext {
   bool says_no_solution = false;
   // Every question asked as a notebook command of the scratch notebook.
   bool full_road = false;
+  // On the fast road, the replies of the identity questions asked so far,
+  // by item and arguments. Item versions never change and the run only adds
+  // items, so a question asked again has the answer it had.
+  std::map<std::string, nlohmann::json, std::less<>> identity_replies{};
 };
 
 // The thread of the nearest earlier line reached back through joined lines:

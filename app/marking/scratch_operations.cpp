@@ -2,9 +2,14 @@
 
 #include <utility>
 
+#include "app/foundation/request_readers.h"
 #include "app/marking/scratch_calls.h"
+#include "app/operations/registered_operations.h"
 #include "app/reading/written_lines.h"
+#include "app/service/computation.h"
+#include "app/service/domain_computations.h"
 #include "app/service/service_helpers.h"
+#include "app/store/item_review_store.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -20,6 +25,48 @@ nlohmann::json scratch_operation_request(const MarkerContext& context, const nlo
   return core::json_object_of("notebookId", read_notebook_id_value(context.scratch_state), "item", item, "operation",
                               core::json_object_of("id", operation_id, "version", 1), "arguments",
                               std::move(arguments));
+}
+
+// What run_math_operation answers for a check_identity request, asked on
+// the fast road of the operation its arm runs: the same state, item lookup,
+// permit and computation, without the command's dispatch. An item whose
+// family computes in a domain of its own takes the command.
+Task<Result<nlohmann::json>> ask_identity_of_operation(MarkerContext& context, nlohmann::json request) {
+  if (context.full_road || requested_domain(request)) {
+    co_return co_await call_scratch_command(context, "run_math_operation", std::move(request));
+  }
+  auto loaded = with_store_reading(*context.service, [&request](NotebookStore& store) {
+    return store_load_operation_state(store.connection, request);
+  });
+  if (!loaded) co_return std::unexpected(std::move(loaded.error()));
+  auto item = find_document_item(**loaded, request);
+  if (!item) co_return std::unexpected(std::move(item.error()));
+  if (item_domain_computation(**item) != nullptr) {
+    co_return co_await call_scratch_command(context, "run_math_operation", std::move(request));
+  }
+  auto run = [state = std::move(*loaded), request = std::move(request)]() -> Result<nlohmann::json> {
+    return run_operation_in_notation(*state, request);
+  };
+  co_return co_await run_blocking_computation(*context.service, std::move(run));
+}
+
+// The reply of an identity question; on the fast road one asked before in
+// this judging is answered as it was, and a new answer is kept.
+Task<Result<nlohmann::json>> ask_identity(MarkerContext& context, const nlohmann::json& item,
+                                          nlohmann::json arguments) {
+  std::string key;
+  if (!context.full_road) {
+    key = item.dump();
+    key.push_back('\x1f');
+    key.append(arguments.dump());
+    if (const auto kept = context.identity_replies.find(key); kept != context.identity_replies.end()) {
+      co_return kept->second;
+    }
+  }
+  auto reply = co_await ask_identity_of_operation(
+      context, scratch_operation_request(context, item, "check_identity", std::move(arguments)));
+  if (reply && !context.full_road) context.identity_replies.emplace(std::move(key), *reply);
+  co_return reply;
 }
 
 }  // namespace
@@ -44,8 +91,7 @@ Task<ScratchRelation> check_relation(MarkerContext& context, const nlohmann::jso
   nlohmann::json arguments =
       core::json_object_of("answer", context.answer, "conclusion", std::move(conclusion), "interval",
                            statement_in_force_value(context), "relation", std::move(relation));
-  auto reply = co_await call_scratch_command(
-      context, "run_math_operation", scratch_operation_request(context, item, "check_identity", std::move(arguments)));
+  auto reply = co_await ask_identity(context, item, std::move(arguments));
   if (!reply) {
     std::string code = reply.error().code.empty() ? std::string("invalid_request") : reply.error().code;
     co_return ScratchRelation{"", std::move(code), nullptr};

@@ -108,6 +108,13 @@ bool is_one_of(std::string_view command, std::span<const std::string_view> names
   return std::find(names.begin(), names.end(), command) != names.end();
 }
 
+bool kind_among(CommandKinds kinds, std::string_view command) {
+  return std::any_of(kinds.begin(), kinds.end(), [command](const CommandKind& kind) { return kind.name == command; });
+}
+
+// The draft kind whose branch reads the question draft.
+constexpr std::string_view kSaveQuestionDraftKind = "save_question_draft";
+
 // The stored revision as SQLite holds it, signed; a stored value the front
 // end cannot have seen (negative) still reads so the limit check can refuse
 // it.
@@ -368,15 +375,26 @@ Result<nlohmann::json> apply_in_transaction(NotebookStore& store, CommandFrame& 
   auto before = store_read_notebook_selection(connection, frame.notebook_id());
   if (!before) return std::unexpected(std::move(before.error()));
   frame.before = std::move(*before);
-  auto source = store_read_current_source(connection, frame.notebook_id());
-  if (!source) return std::unexpected(std::move(source.error()));
-  frame.source = std::move(*source);
-  auto question = store_read_current_question(connection, frame.notebook_id());
-  if (!question) return std::unexpected(std::move(question.error()));
-  frame.question_draft = std::move(*question);
-  auto editing_head = store_read_editing_head(connection, frame.notebook_id());
-  if (!editing_head) return std::unexpected(std::move(editing_head.error()));
-  frame.editing_head = std::move(*editing_head);
+  // A store that keeps no history answers no source, question or editing
+  // changes and records no action: it reads the source and the question
+  // draft only for the kinds whose branches look at them, and its editing
+  // head, with nothing ever recorded, stays empty.
+  const bool whole = store.keeps_history;
+  if (whole || kind_among(ink_command_kinds(), frame.command)) {
+    auto source = store_read_current_source(connection, frame.notebook_id());
+    if (!source) return std::unexpected(std::move(source.error()));
+    frame.source = std::move(*source);
+  }
+  if (whole || frame.command == kSaveQuestionDraftKind || kind_among(request_command_kinds(), frame.command)) {
+    auto question = store_read_current_question(connection, frame.notebook_id());
+    if (!question) return std::unexpected(std::move(question.error()));
+    frame.question_draft = std::move(*question);
+  }
+  if (whole) {
+    auto editing_head = store_read_editing_head(connection, frame.notebook_id());
+    if (!editing_head) return std::unexpected(std::move(editing_head.error()));
+    frame.editing_head = std::move(*editing_head);
+  }
 
   auto branch = find_branch(frame.command);
   if (branch && frame.before.document_revision_id && is_one_of(frame.command, kSingleRevisionKinds)) {
