@@ -226,6 +226,26 @@ constexpr std::string_view kReferenceIndexSchema =
     "CREATE INDEX IF NOT EXISTS requests_math_ref ON requests(math_id);\n"
     "CREATE INDEX IF NOT EXISTS requests_source_ref ON requests(source_id);\n";
 
+// Where the page list finds each notebook's rows (see
+// store_note_page_list_rows): a column for each, and the list's index, which
+// reads the notebooks in list order, made to carry them.
+struct AddedColumn {
+  std::string_view name;
+  std::string_view add;
+};
+constexpr std::array<AddedColumn, 4> kPageListRowColumns = {{
+    {"listed_collection_head_row", "ALTER TABLE notebooks ADD COLUMN listed_collection_head_row INTEGER"},
+    {"listed_collection_row", "ALTER TABLE notebooks ADD COLUMN listed_collection_row INTEGER"},
+    {"listed_marking_head_row", "ALTER TABLE notebooks ADD COLUMN listed_marking_head_row INTEGER"},
+    {"listed_summary_row", "ALTER TABLE notebooks ADD COLUMN listed_summary_row INTEGER"},
+}};
+constexpr std::string_view kNotebookColumnExists =
+    "SELECT EXISTS(SELECT 1 FROM pragma_table_info('notebooks') WHERE name=?1)";
+constexpr std::string_view kPageListRowsIndex =
+    "DROP INDEX IF EXISTS notebooks_listed;\n"
+    "CREATE INDEX notebooks_listed ON notebooks(updated_at DESC,id,listed_collection_head_row,listed_collection_row,"
+    "listed_marking_head_row,listed_summary_row);\n";
+
 constexpr std::string_view kNotationColumnExists =
     "SELECT EXISTS(SELECT 1 FROM pragma_table_info('notebooks') WHERE name='notation')";
 constexpr std::string_view kAddNotationColumn = "ALTER TABLE notebooks ADD COLUMN notation TEXT NOT NULL DEFAULT 'pt';";
@@ -246,6 +266,7 @@ constexpr std::uint32_t kPageMarkingVersion = 15;
 constexpr std::uint32_t kNotationVersion = 16;
 constexpr std::uint32_t kPageListVersion = 17;
 constexpr std::uint32_t kReferenceIndexVersion = 18;
+constexpr std::uint32_t kPageListRowsVersion = 19;
 
 std::unexpected<AppError> storage_failure(StoreError error) {
   return std::unexpected(storage_error_to_app_error(std::move(error)));
@@ -425,13 +446,33 @@ Result<void> store_migrate_reference_indexes(StoreConnection& connection) {
   return run_schema_step(connection, kReferenceIndexVersion, kReferenceIndexSchema);
 }
 
+Result<void> store_migrate_page_list_rows(StoreConnection& connection) {
+  auto current = read_version(connection);
+  if (!current) return std::unexpected(std::move(current.error()));
+  if (*current >= kPageListRowsVersion) return {};
+  auto transaction = store_begin_immediate(connection);
+  if (!transaction) return storage_failure(std::move(transaction.error()));
+  // A store whose version was set back keeps the columns it has.
+  for (const AddedColumn& column : kPageListRowColumns) {
+    auto exists = store_query_value<bool>(connection, kNotebookColumnExists, {column.name});
+    if (!exists) return storage_failure(std::move(exists.error()));
+    if (*exists) continue;
+    if (auto added = store_execute_mapped(connection, column.add); !added) return added;
+  }
+  auto indexed = store_execute_batch(connection, kPageListRowsIndex);
+  if (!indexed) return storage_failure(std::move(indexed.error()));
+  if (auto noted = store_note_every_page_list_rows(connection); !noted) return noted;
+  return set_version_and_commit(std::move(*transaction), kPageListRowsVersion);
+}
+
 Result<void> run_module_migrations(StoreConnection& connection) {
   using Step = Result<void> (*)(StoreConnection&);
-  static constexpr std::array<Step, 15> kSteps = {
+  static constexpr std::array<Step, 16> kSteps = {
       store_migrate_page_tables,        store_migrate_guide_tables,    migrate_math_documents, store_migrate_logic_tables,
       store_migrate_algebra_tables,    store_migrate_geometry_tables, store_migrate_sequence_tables,      store_migrate_integer_tables,
       store_migrate_counting_tables,   store_migrate_probability_tables, store_migrate_data_tables,       store_migrate_page_markings,
       store_migrate_notation_column,    store_migrate_page_list,       store_migrate_reference_indexes,
+      store_migrate_page_list_rows,
   };
   for (Step step : kSteps) {
     auto done = step(connection);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Schema steps 4 to 18 of the notebook database: the tables of the page store,
+// Schema steps 4 to 19 of the notebook database: the tables of the page store,
 // guides, the math document and the study modules, and what the page list
 // and deleting a notebook read by index. Each step reads the schema
 // version itself, runs in its own immediate transaction and ends by setting
@@ -14,7 +14,7 @@
 
 namespace kelvra::app {
 
-// Steps 4 to 18 in order; the first failure ends the run, and the steps
+// Steps 4 to 19 in order; the first failure ends the run, and the steps
 // committed before it stay.
 Result<void> run_module_migrations(StoreConnection& connection);
 
@@ -37,6 +37,9 @@ Result<void> store_migrate_page_list(StoreConnection& connection);
 // 18: an index on every column that refers to another table's row and had
 // none, which deleting a notebook's rows reads through its foreign keys.
 Result<void> store_migrate_reference_indexes(StoreConnection& connection);
+// 19: the columns of each notebook's row that say where the page list finds
+// its rows, filled for every notebook, carried by the list's index.
+Result<void> store_migrate_page_list_rows(StoreConnection& connection);
 
 // Gives a notebook without a page collection head its first, empty page
 // collection and page review state with their heads (ordinal 0). Runs inside

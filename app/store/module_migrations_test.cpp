@@ -12,6 +12,7 @@
 
 #include "app/store/notebook_creation.h"
 #include "app/store/notebook_store.h"
+#include "app/store/page_markings.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/temp_folder.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 using testing::TempFolder;
 
-// What steps 4 to 18 add to sqlite_master, sorted.
+// What steps 4 to 19 add to sqlite_master, sorted.
 const std::set<std::string> kModuleNames = {
     "algebra_scope_versions", "algebra_scopes_book", "algebra_system_versions", "algebra_systems_book",
     "algebra_view_state", "counting_contexts", "counting_contexts_book", "counting_view_state", "data_asset_chunks",
@@ -265,6 +266,53 @@ TEST_F(ModuleMigrationsTest, EveryReferringColumnLeadsAnIndexFromVersionEighteen
   const auto first = snapshot(connection);
   ASSERT_TRUE(store_migrate_reference_indexes(connection));
   EXPECT_EQ(snapshot(connection), first);
+}
+
+// The step to 19 notes for every notebook where the page list finds its
+// rows, as the saves note them from then on, whether the store lost the
+// columns or only its version was set back; a second run changes nothing.
+TEST_F(ModuleMigrationsTest, TheStepToNineteenNotesWhereThePageListFindsEveryNotebooksRows) {
+  const char* set_backs[] = {
+      "DROP INDEX notebooks_listed; ALTER TABLE notebooks DROP COLUMN listed_collection_head_row; "
+      "ALTER TABLE notebooks DROP COLUMN listed_collection_row; ALTER TABLE notebooks DROP COLUMN "
+      "listed_marking_head_row; ALTER TABLE notebooks DROP COLUMN listed_summary_row; "
+      "CREATE INDEX notebooks_listed ON notebooks(updated_at DESC,id); PRAGMA user_version=18;",
+      "UPDATE notebooks SET listed_collection_head_row=NULL,listed_collection_row=NULL,listed_marking_head_row=NULL,"
+      "listed_summary_row=NULL; PRAGMA user_version=18;",
+  };
+  for (const char* set_back : set_backs) {
+    SCOPED_TRACE(set_back);
+    TempFolder opened_folder;
+    NotebookStore store = testing::open_test_store(opened_folder);
+    StoreConnection& connection = store.connection;
+    const std::string marked = testing::add_test_notebook(store);
+    testing::add_test_notebook(store);
+    {
+      auto transaction = store_begin(connection);
+      ASSERT_TRUE(transaction);
+      ASSERT_TRUE(store_insert_page_marking(connection, marked, "pt", "2024-01-01T00:00:00.000Z",
+                                            nlohmann::json{{"exercises", nlohmann::json::array()}}));
+      must(store_commit(std::move(*transaction)));
+    }
+    auto notes = [&] {
+      auto query = store_prepare(connection,
+                                 "SELECT id,coalesce(listed_collection_head_row,'')||' '||"
+                                 "coalesce(listed_collection_row,'')||' '||coalesce(listed_marking_head_row,'')||' '||"
+                                 "coalesce(listed_summary_row,'') FROM notebooks ORDER BY id");
+      return store_query_all<std::string, std::string>(query.value()).value();
+    };
+    const auto saved = notes();
+
+    must(store_execute_batch(connection, set_back));
+    ASSERT_TRUE(store_migrate_page_list_rows(connection));
+    EXPECT_EQ(version(connection), 19u);
+    EXPECT_EQ(notes(), saved);
+    EXPECT_EQ(count(connection, "SELECT count(*) FROM pragma_index_info('notebooks_listed')"), 6);
+    const auto first = snapshot(connection);
+    ASSERT_TRUE(store_migrate_page_list_rows(connection));
+    EXPECT_EQ(snapshot(connection), first);
+    EXPECT_EQ(notes(), saved);
+  }
 }
 
 TEST_F(ModuleMigrationsTest, AStoreAtVersionTenRunsOnlyTheLaterSteps) {

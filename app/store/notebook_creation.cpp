@@ -6,6 +6,7 @@
 #include "app/store/editing_state.h"
 #include "app/store/ids.h"
 #include "app/store/module_migrations.h"
+#include "app/store/page_markings.h"
 #include "app/store/store_error.h"
 #include "core/json/member.h"
 #include "core/notation.h"
@@ -76,6 +77,7 @@ Result<std::string> store_insert_new_notebook(StoreConnection& connection, std::
     return std::unexpected(std::move(done.error()));
   }
   if (auto done = store_ensure_page_heads(connection, notebook_id); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = store_note_page_list_rows(connection, notebook_id); !done) return std::unexpected(std::move(done.error()));
   return notebook_id;
 }
 

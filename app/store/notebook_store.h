@@ -20,7 +20,7 @@ inline constexpr char kNotebookLockFileName[] = "notebook.lock";
 inline constexpr char kNotebookDatabaseFileName[] = "notebooks.sqlite3";
 // The schema version this program writes; a higher stored one belongs to a
 // newer program and is refused untouched.
-inline constexpr std::uint32_t kNotebookStoreVersion = 18;
+inline constexpr std::uint32_t kNotebookStoreVersion = 19;
 
 // The version-2 base tables and indexes, without transaction or version
 // stamp: opening runs them for a new store, and tests build older stores

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 #include <span>
 #include <tuple>
@@ -301,6 +300,11 @@ Result<std::string> store_insert_page_marking(StoreConnection& connection, std::
   if (auto facts = write_page_marking_facts(connection, notebook_id, page_key, id, *stored); !facts) {
     return std::unexpected(std::move(facts.error()));
   }
+  if (page_key.empty()) {
+    if (auto noted = store_note_page_list_rows(connection, notebook_id); !noted) {
+      return std::unexpected(std::move(noted.error()));
+    }
+  }
   return std::move(*text);
 }
 
@@ -502,28 +506,49 @@ PageMarkingListRange read_page_marking_list_range(const json& args) {
 namespace {
 
 // The list's row for one notebook, read as its reading goes: the collection
-// and the facts of the written page stay where SQLite keeps them.
+// and the facts of the written page stay where SQLite keeps them, so each
+// comes as two columns, the row found where it was noted and the row found
+// by its keys (a choice made in SQL would copy the text).
 enum ListedColumn : std::size_t {
   kListedId,
   kListedUpdatedAt,
   kListedHasCollection,
-  kListedCollection,
+  kListedCollectionNoted,
+  kListedNotedCollection,
+  kListedCollectionByKeys,
   kListedWrittenMarked,
   kListedWrittenHead,
   kListedWrittenKept,
-  kListedWrittenFacts,
+  kListedFactsNoted,
+  kListedNotedFacts,
+  kListedFactsByKeys,
 };
 
 // Notebooks newest first, in the order of the `notebooks_listed` index, so
-// that SQLite reads them in place instead of sorting every row whole.
+// that SQLite reads them in place instead of sorting every row whole. The
+// index carries where each notebook's rows were noted to lie
+// (store_note_page_list_rows), and each row is read there by its rowid: a
+// seek by integer, where one by a notebook's or a collection's id compares
+// texts all the way down the tree. A row found there counts only while it is
+// still the one its keys name; otherwise (never noted, or since moved,
+// deleted or written by anything that did not note it) the row is read by
+// its keys, and only then: a key made NULL is never sought.
 constexpr std::string_view kListedNotebooks =
-    "SELECT n.id,n.updated_at,c.id IS NOT NULL,c.data,"
-    "h.marking_id IS NOT NULL,h.marking_id,s.data IS NOT NULL,"
-    "s.data FROM notebooks n "
-    "LEFT JOIN page_collection_heads ch ON ch.notebook_id=n.id "
-    "LEFT JOIN page_collections c ON c.id=ch.collection_id "
-    "LEFT JOIN page_marking_heads h ON h.notebook_id=n.id AND h.page_key='' "
-    "LEFT JOIN page_marking_summaries s ON s.notebook_id=n.id AND s.page_key='' AND s.marking_id=h.marking_id "
+    "SELECT n.id,n.updated_at,COALESCE(c.id,ck.id) IS NOT NULL,c.rowid IS NOT NULL,c.data,ck.data,"
+    "COALESCE(h.marking_id,hk.marking_id) IS NOT NULL,COALESCE(h.marking_id,hk.marking_id),"
+    "COALESCE(s.marking_id,sk.marking_id)=COALESCE(h.marking_id,hk.marking_id),s.rowid IS NOT NULL,s.data,sk.data "
+    "FROM notebooks n "
+    "LEFT JOIN page_collection_heads ch ON ch.rowid=n.listed_collection_head_row AND ch.notebook_id=n.id "
+    "LEFT JOIN page_collection_heads chk ON chk.notebook_id=IIF(ch.rowid IS NULL,n.id,NULL) "
+    "LEFT JOIN page_collections c ON c.rowid=n.listed_collection_row AND "
+    "c.id=COALESCE(ch.collection_id,chk.collection_id) "
+    "LEFT JOIN page_collections ck ON ck.id=IIF(c.rowid IS NULL,COALESCE(ch.collection_id,chk.collection_id),NULL) "
+    "LEFT JOIN page_marking_heads h ON h.rowid=n.listed_marking_head_row AND h.notebook_id=n.id AND h.page_key='' "
+    "LEFT JOIN page_marking_heads hk ON hk.notebook_id=IIF(h.rowid IS NULL,n.id,NULL) AND hk.page_key='' "
+    "LEFT JOIN page_marking_summaries s ON s.rowid=n.listed_summary_row AND s.notebook_id=n.id AND s.page_key='' "
+    "LEFT JOIN page_marking_summaries sk ON "
+    "sk.notebook_id=IIF(s.rowid IS NULL AND COALESCE(h.marking_id,hk.marking_id) IS NOT NULL,n.id,NULL) AND "
+    "sk.page_key='' "
     "ORDER BY n.updated_at DESC,n.id";
 
 // The summary of a notebook listed by its first active page.
@@ -576,8 +601,11 @@ struct ListedPages {
 
 constexpr std::string_view kListedPagesKey = "page marking list entries";
 
-// The entries of the last list, by notebook, ready to be taken: moved out
-// when nothing else holds that list any more, else copied.
+// The entries of the last list, ready to be taken: moved out when nothing
+// else holds that list any more, else copied. Both lists stand in the same
+// order, newest first and then by id, and an entry is taken only by a row of
+// its own notebook and time, so one pass over the earlier entries, beside
+// the rows as they come, meets every entry a row can take.
 class EarlierEntries {
  public:
   explicit EarlierEntries(StoreConnection& connection) {
@@ -592,34 +620,39 @@ class EarlierEntries {
     // leaves none of them to a later one.
     sole_ = earlier_->list.use_count() == 1;
     if (sole_) store_keep_derived(connection, {}, std::string(kListedPagesKey), std::make_shared<const ListedPages>());
-    by_notebook_.reserve(earlier_->sources.size());
-    for (std::size_t i = 0; i < earlier_->sources.size(); ++i) {
-      if (earlier_->sources[i]) by_notebook_.emplace(earlier_->sources[i]->notebook_id, i);
-    }
   }
 
   std::size_t size() const { return earlier_ != nullptr ? earlier_->sources.size() : 0; }
 
   // The earlier entry made from exactly these texts, with its source, or
-  // none.
+  // none. Rows are asked for in list order; the entries passed on the way,
+  // listed before this row, are no later row's.
   std::optional<std::pair<json, ListedSource>> take(std::string_view notebook_id, std::string_view updated_at,
                                                     std::string_view facts) {
-    const auto found = by_notebook_.find(notebook_id);
-    if (found == by_notebook_.end()) return std::nullopt;
-    const std::size_t at = found->second;
-    const ListedSource& source = *earlier_->sources[at];
-    if (source.updated_at != updated_at || source.facts != facts) return std::nullopt;
-    by_notebook_.erase(found);
-    // The record's own copy is no one else's once it was emptied (sole_):
-    // its texts move on with the entry instead of being copied again.
-    if (sole_) return std::pair{std::move((*earlier_->list)[at]), std::move(*earlier_->sources[at])};
-    return std::pair{json((*earlier_->list)[at]), source};
+    if (earlier_ == nullptr) return std::nullopt;
+    auto& sources = earlier_->sources;
+    for (; next_ < sources.size(); ++next_) {
+      if (!sources[next_]) continue;
+      const ListedSource& source = *sources[next_];
+      // As the list's ORDER BY compares texts: bytes, then length.
+      const int by_time = updated_at.compare(source.updated_at);
+      const int order = by_time != 0 ? by_time : std::string_view(source.notebook_id).compare(notebook_id);
+      if (order < 0) continue;
+      if (order > 0) return std::nullopt;
+      const std::size_t at = next_++;
+      if (source.facts != facts) return std::nullopt;
+      // The record's own copy is no one else's once it was emptied (sole_):
+      // its texts move on with the entry instead of being copied again.
+      if (sole_) return std::pair{std::move((*earlier_->list)[at]), std::move(*sources[at])};
+      return std::pair{json((*earlier_->list)[at]), source};
+    }
+    return std::nullopt;
   }
 
  private:
   std::shared_ptr<const ListedPages> earlier_;
   bool sole_ = false;
-  std::unordered_map<std::string_view, std::size_t> by_notebook_;
+  std::size_t next_ = 0;
 };
 
 struct BuiltList {
@@ -648,8 +681,10 @@ Result<BuiltList> list_page_markings(StoreConnection& connection, const PageMark
     // empty `entries` spares reading the record whole. SQLite's JSON
     // functions took longer than the rest of the row's reading.
     const bool has_collection = row[kListedHasCollection] == "1";
-    if (!has_collection || !core::json_text_member_is_empty_array(row[kListedCollection], "entries")) {
-      auto read = has_collection ? parse_page_collection(row[kListedCollection])
+    const std::string_view collection_text =
+        row[kListedCollectionNoted] == "1" ? row[kListedNotedCollection] : row[kListedCollectionByKeys];
+    if (!has_collection || !core::json_text_member_is_empty_array(collection_text, "entries")) {
+      auto read = has_collection ? parse_page_collection(collection_text)
                                  : store_read_page_collection(connection, std::string(notebook_id_text));
       if (!read) return std::unexpected(std::move(read.error()));
       collection = std::move(*read);
@@ -659,7 +694,9 @@ Result<BuiltList> list_page_markings(StoreConnection& connection, const PageMark
     if (!collection || collection->entries.empty()) {
       if (row[kListedWrittenMarked] != "1" || listed++ < range.offset) return {};
       std::optional<std::string_view> kept;
-      if (row[kListedWrittenKept] == "1") kept = row[kListedWrittenFacts];
+      if (row[kListedWrittenKept] == "1") {
+        kept = row[kListedFactsNoted] == "1" ? row[kListedNotedFacts] : row[kListedFactsByKeys];
+      }
       if (kept) {
         if (auto taken = earlier.take(notebook_id_text, updated_at_text, *kept)) {
           summaries.push_back(std::move(taken->first));
@@ -731,6 +768,28 @@ Result<json> store_list_page_markings(StoreConnection& connection, const PageMar
                      std::make_shared<const ListedPages>(ListedPages{std::move(list), std::move(built->sources)}),
                      bytes);
   return std::move(built->list);
+}
+
+namespace {
+
+// The rows store_list_page_markings reads of the notebook of the updated row.
+constexpr std::string_view kNotedPageListRows =
+    "UPDATE notebooks SET "
+    "listed_collection_head_row=(SELECT rowid FROM page_collection_heads WHERE notebook_id=notebooks.id),"
+    "listed_collection_row=(SELECT c.rowid FROM page_collection_heads h JOIN page_collections c ON "
+    "c.id=h.collection_id WHERE h.notebook_id=notebooks.id),"
+    "listed_marking_head_row=(SELECT rowid FROM page_marking_heads WHERE notebook_id=notebooks.id AND page_key=''),"
+    "listed_summary_row=(SELECT rowid FROM page_marking_summaries WHERE notebook_id=notebooks.id AND page_key='')";
+
+}  // namespace
+
+Result<void> store_note_page_list_rows(StoreConnection& connection, std::string_view notebook_id) {
+  static const std::string kOneNotebook = std::string(kNotedPageListRows) + " WHERE id=?1";
+  return store_execute_mapped(connection, kOneNotebook, {notebook_id});
+}
+
+Result<void> store_note_every_page_list_rows(StoreConnection& connection) {
+  return store_execute_mapped(connection, kNotedPageListRows);
 }
 
 Result<void> store_fill_page_marking_summaries(StoreConnection& connection) {

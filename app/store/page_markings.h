@@ -138,4 +138,15 @@ Result<nlohmann::json> store_list_page_markings(StoreConnection& connection, con
 // before the rows were kept. A marking that cannot be read gets none.
 Result<void> store_fill_page_marking_summaries(StoreConnection& connection);
 
+// Notes in a notebook's row where the rows the list reads of it lie (the
+// rowids of its page collection head, the collection that head names, and
+// its written page's marking head and kept facts; NULL for a row it lacks),
+// so that the list reaches them without searching by their ids. A note only
+// speeds the list up: a row noted wrongly, or never, is found by its keys.
+// The saves that move those heads or write those rows call it inside their
+// transaction.
+Result<void> store_note_page_list_rows(StoreConnection& connection, std::string_view notebook_id);
+// The same for every notebook, for a store made before the notes were kept.
+Result<void> store_note_every_page_list_rows(StoreConnection& connection);
+
 }  // namespace kelvra::app

@@ -617,6 +617,66 @@ TEST(PageMarkingListTest, EverySaveKeepsTheFactsOfItsPageBesideTheHead) {
   EXPECT_NE(kept_for(page.version.id), moved);
 }
 
+// Where a notebook's row says the list finds its rows, as they lie now.
+bool noted_where_its_rows_lie(StoreConnection& connection, const std::string& notebook_id) {
+  return must(store_query_value<bool>(
+      connection,
+      "SELECT listed_collection_head_row IS (SELECT rowid FROM page_collection_heads WHERE notebook_id=n.id) AND "
+      "listed_collection_row IS (SELECT c.rowid FROM page_collection_heads h JOIN page_collections c ON "
+      "c.id=h.collection_id WHERE h.notebook_id=n.id) AND "
+      "listed_marking_head_row IS (SELECT rowid FROM page_marking_heads WHERE notebook_id=n.id AND page_key='') AND "
+      "listed_summary_row IS (SELECT rowid FROM page_marking_summaries WHERE notebook_id=n.id AND page_key='') "
+      "FROM notebooks n WHERE id=?1",
+      {notebook_id}));
+}
+
+TEST(PageMarkingListTest, EverySaveThatMovesAListedRowNotesWhereItLies) {
+  MarkingStore s;
+  EXPECT_TRUE(noted_where_its_rows_lie(s.connection(), s.notebook_id)) << "created";
+  must(s.save(std::nullopt));
+  EXPECT_TRUE(noted_where_its_rows_lie(s.connection(), s.notebook_id)) << "written page marked";
+  const std::string empty = must(store_read_page_collection(s.connection(), s.notebook_id)).id;
+  s.show_page();
+  EXPECT_TRUE(noted_where_its_rows_lie(s.connection(), s.notebook_id)) << "page shown";
+  must(store_move_page_heads(s.connection(), s.notebook_id, empty, std::nullopt));
+  EXPECT_TRUE(noted_where_its_rows_lie(s.connection(), s.notebook_id)) << "page undone";
+}
+
+TEST(PageMarkingListTest, RowsNotedWhereTheyNoLongerLieAreReadByTheirKeys) {
+  MarkingStore s;
+  // A photographed page marked beside a marked written page; a written page
+  // marked; one marked by a bare write that noted nothing; one unmarked.
+  const TestPage page = s.show_page();
+  must(s.save(page.version.id, kMarkPageCommand));
+  must(s.save(std::nullopt));
+  const std::string written = add_test_notebook(s.store);
+  must(store_save_page_marking(s.connection(), kWritePageCommand,
+                               {{"commandId", new_uuid_text()},
+                                {"notebookId", written},
+                                {"expectedRevision", must(store_read_notebook(s.connection(), written)).revision},
+                                {"payload", json::object()}},
+                               marker_output(std::nullopt)));
+  s.put_marking_in(add_test_notebook(s.store), {{"id", "m-bare"}});
+  add_test_notebook(s.store);
+  const json listed = must(store_list_page_markings(s.connection()));
+  ASSERT_EQ(listed.size(), 3u);
+
+  for (const char* notes :
+       {"listed_collection_head_row=NULL,listed_collection_row=NULL,listed_marking_head_row=NULL,"
+        "listed_summary_row=NULL",
+        // Each names rows of other notebooks, or none.
+        "listed_collection_head_row=rowid%4+1,listed_collection_row=rowid%4+1,listed_marking_head_row=rowid%4+1,"
+        "listed_summary_row=rowid%4+1",
+        "listed_collection_head_row=-1,listed_collection_row=1000000,listed_marking_head_row=0,"
+        "listed_summary_row=2"}) {
+    SCOPED_TRACE(notes);
+    must(store_execute(s.connection(), std::string("UPDATE notebooks SET ") + notes));
+    EXPECT_EQ(must(store_list_page_markings(s.connection())), listed);
+  }
+  must(store_note_every_page_list_rows(s.connection()));
+  EXPECT_EQ(must(store_list_page_markings(s.connection())), listed);
+}
+
 TEST(PageMarkingListTest, ARangeAnswersItsSliceOfTheWholeList) {
   MarkingStore s;
   // Five marked written pages, one second apart, and an unmarked notebook

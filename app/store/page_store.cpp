@@ -10,6 +10,7 @@
 #include "app/store/drafts.h"
 #include "app/store/ids.h"
 #include "app/store/notebook_state.h"
+#include "app/store/page_markings.h"
 #include "app/store/record_readers.h"
 #include "core/json/codec.h"
 #include "core/text/sha256.h"
@@ -150,6 +151,7 @@ Result<bool> store_save_page_collection(StoreConnection& connection, std::string
       !moved) {
     return std::unexpected(std::move(moved.error()));
   }
+  if (auto noted = store_note_page_list_rows(connection, notebook_id); !noted) return std::unexpected(std::move(noted.error()));
   return true;
 }
 
@@ -307,6 +309,7 @@ Result<void> store_move_page_heads(StoreConnection& connection, std::string_view
         !moved) {
       return std::unexpected(std::move(moved.error()));
     }
+    if (auto noted = store_note_page_list_rows(connection, notebook_id); !noted) return noted;
   }
   if (review_state_id) {
     auto version = store_read_page_review_state(connection, "page_review_state", notebook_id, *review_state_id);
