@@ -27,11 +27,11 @@ nlohmann::json scratch_operation_request(const MarkerContext& context, const nlo
                               std::move(arguments));
 }
 
-// What run_math_operation answers for a check_identity request, asked on
+// What run_math_operation answers for a request on a scratch item, asked on
 // the fast road of the operation its arm runs: the same state, item lookup,
 // permit and computation, without the command's dispatch. An item whose
 // family computes in a domain of its own takes the command.
-Task<Result<nlohmann::json>> ask_identity_of_operation(MarkerContext& context, nlohmann::json request) {
+Task<Result<nlohmann::json>> ask_of_operation(MarkerContext& context, nlohmann::json request) {
   if (context.full_road || requested_domain(request)) {
     co_return co_await call_scratch_command(context, "run_math_operation", std::move(request));
   }
@@ -63,7 +63,7 @@ Task<Result<nlohmann::json>> ask_identity(MarkerContext& context, const nlohmann
       co_return kept->second;
     }
   }
-  auto reply = co_await ask_identity_of_operation(
+  auto reply = co_await ask_of_operation(
       context, scratch_operation_request(context, item, "check_identity", std::move(arguments)));
   if (reply && !context.full_road) context.identity_replies.emplace(std::move(key), *reply);
   co_return reply;
@@ -80,8 +80,8 @@ std::string symbol_name_of_id(const nlohmann::json& symbol_id) {
 
 Task<nlohmann::json> run_scratch_operation(MarkerContext& context, const nlohmann::json& item, std::string operation_id,
                                            nlohmann::json arguments) {
-  auto reply = co_await call_scratch_command(
-      context, "run_math_operation", scratch_operation_request(context, item, operation_id, std::move(arguments)));
+  auto reply =
+      co_await ask_of_operation(context, scratch_operation_request(context, item, operation_id, std::move(arguments)));
   co_return reply ? std::move(*reply) : nlohmann::json(nullptr);
 }
 
