@@ -125,12 +125,14 @@ TEST(CountingWorkspaceCommands, AnAcceptedItemComputesChangesAndIsUndone) {
   ASSERT_TRUE(cursor.is_object()) << first_page->dump();
   EXPECT_EQ(cursor["fingerprint"].get<std::string>().size(), 64U);
   // The same page under a new request id comes from the cache, with its own
-  // arguments.
+  // arguments and otherwise the same text, inputs included.
   page["requestId"] = "r3";
   auto kept = notebook.test.run("run_math_operation", page);
   ASSERT_TRUE(kept);
   EXPECT_EQ((*kept)["arguments"]["requestId"], "r3");
-  EXPECT_EQ((*kept)["result"], (*first_page)["result"]);
+  json expected = *first_page;
+  expected["arguments"]["requestId"] = "r3";
+  EXPECT_EQ(kept->dump(), expected.dump());
   page["requestId"] = "r4";
   page["cursor"] = cursor;
   auto second_page = notebook.test.run("run_math_operation", page);

@@ -14,6 +14,7 @@ constexpr InvestigationDomain kCountingDomain{
     .context = read_item_request_then<load_counting_item_context>,
     .operation = read_item_request_then<run_counting_operation>,
     .recompute_partial = true,
+    .operation_on_inputs = read_item_request_then<run_counting_operation_on_inputs>,
 };
 
 }  // namespace

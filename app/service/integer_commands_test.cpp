@@ -91,14 +91,17 @@ TEST(IntegerWorkspaceCommands, AnAcceptedItemComputesIsReadAndChanges) {
   auto run = test.run("run_math_operation", euclid);
   ASSERT_TRUE(run) << run.error().message;
   EXPECT_EQ((*run)["result"]["gcd"], "2");
-  // The same question under another request id is answered with its own
-  // arguments.
+  // The same question under another request id is answered from the kept
+  // reply with its own arguments, and otherwise the same text, inputs
+  // included.
   json again = euclid;
   again["requestId"] = "r2";
   auto kept = test.run("run_math_operation", again);
   ASSERT_TRUE(kept);
   EXPECT_EQ((*kept)["arguments"]["requestId"], "r2");
-  EXPECT_EQ((*kept)["result"], (*run)["result"]);
+  json expected = *run;
+  expected["arguments"]["requestId"] = "r2";
+  EXPECT_EQ(kept->dump(), expected.dump());
 
   const std::string context_id = (*state)["context"]["id"];
   auto set = test.run("set_integer_values",

@@ -13,6 +13,7 @@ constexpr InvestigationDomain kIntegerDomain{
     .context = read_item_request_then<load_integer_item_context>,
     .operation = read_item_request_then<run_integer_operation>,
     .recompute_partial = true,
+    .operation_on_inputs = read_item_request_then<run_integer_operation_on_inputs>,
 };
 
 }  // namespace

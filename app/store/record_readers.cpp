@@ -430,23 +430,23 @@ Result<Construction> store_read_geometry_construction(StoreConnection& connectio
 }
 Result<IntegerContext> store_read_integer_context(StoreConnection& connection, std::string_view table,
                                                   std::string_view notebook_id, std::string_view record_id) {
-  return store_read_typed_record<IntegerContext>(connection, table, notebook_id, record_id);
+  return read_memoized_copy<IntegerContext>(connection, "integer_context", table, notebook_id, record_id);
 }
 Result<CountingContext> store_read_counting_context(StoreConnection& connection, std::string_view table,
                                                     std::string_view notebook_id, std::string_view record_id) {
-  return store_read_typed_record<CountingContext>(connection, table, notebook_id, record_id);
+  return read_memoized_copy<CountingContext>(connection, "counting_context", table, notebook_id, record_id);
 }
 Result<DataContext> store_read_data_context(StoreConnection& connection, std::string_view table,
                                             std::string_view notebook_id, std::string_view record_id) {
-  return store_read_typed_record<DataContext>(connection, table, notebook_id, record_id);
+  return read_memoized_copy<DataContext>(connection, "data_context", table, notebook_id, record_id);
 }
 Result<DataVersion> store_read_data_version(StoreConnection& connection, std::string_view table,
                                             std::string_view notebook_id, std::string_view record_id) {
-  return store_read_typed_record<DataVersion>(connection, table, notebook_id, record_id);
+  return read_memoized_copy<DataVersion>(connection, "data_version", table, notebook_id, record_id);
 }
 Result<Scope> store_read_algebra_scope(StoreConnection& connection, std::string_view table,
                                        std::string_view notebook_id, std::string_view record_id) {
-  return store_read_typed_record<Scope>(connection, table, notebook_id, record_id);
+  return read_memoized_copy<Scope>(connection, "scope", table, notebook_id, record_id);
 }
 Result<System> store_read_algebra_system(StoreConnection& connection, std::string_view table,
                                          std::string_view notebook_id, std::string_view record_id) {

@@ -65,4 +65,10 @@ Result<nlohmann::json> run_counting_operation(const MathDocumentState& workspace
   return run_finite_item_operation(workspace, request, budget, counting_item_family());
 }
 
+Result<nlohmann::json> run_counting_operation_on_inputs(const MathDocumentState& workspace,
+                                                        const ItemRequest& request, nlohmann::json inputs,
+                                                        core::ComputationBudget& budget) {
+  return run_finite_item_operation(workspace, request, budget, counting_item_family(), std::move(inputs));
+}
+
 }  // namespace kelvra::app

@@ -57,5 +57,10 @@ const FiniteItemFamily<CountingContext, core::CountingSpecification>& counting_i
 // bytes.
 Result<nlohmann::json> run_counting_operation(const MathDocumentState& workspace, const ItemRequest& request,
                                               core::ComputationBudget& budget);
+// The same operation given the request's captured context, as
+// load_counting_item_context answered it, which the answer then holds.
+Result<nlohmann::json> run_counting_operation_on_inputs(const MathDocumentState& workspace,
+                                                        const ItemRequest& request, nlohmann::json inputs,
+                                                        core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

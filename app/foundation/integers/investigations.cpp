@@ -126,8 +126,13 @@ Result<nlohmann::json> load_integer_item_context(const MathDocumentState& worksp
                                       (*context)->scalar_scope, integer_profile_value());
 }
 
-Result<nlohmann::json> run_integer_operation(const MathDocumentState& workspace, const ItemRequest& request,
-                                             core::ComputationBudget& budget) {
+namespace {
+
+// The operation, with the request's captured context when the caller has
+// made it already.
+Result<nlohmann::json> run_integer_operation_with(const MathDocumentState& workspace, const ItemRequest& request,
+                                                  core::ComputationBudget& budget,
+                                                  std::optional<nlohmann::json> captured) {
   auto item = find_document_item(workspace, request);
   if (!item) return std::unexpected(std::move(item.error()));
   if ((*item)->interpretation_diagnostic && !item_marked_group_removed(**item)) {
@@ -150,12 +155,25 @@ Result<nlohmann::json> run_integer_operation(const MathDocumentState& workspace,
   if (auto checked = core::check_computation_budget(budget, 0); !checked) {
     return std::unexpected(math_error_to_app_error(checked.error()));
   }
-  auto inputs = load_integer_item_context(workspace, request);
+  auto inputs = captured ? Result<nlohmann::json>(std::move(*captured)) : load_integer_item_context(workspace, request);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
   return check_response_size(
       write_linked_operation_answer(request.arguments(), std::move(*inputs), std::move(*operation),
                                     integer_profile_value(), std::move(*result)),
       kIntegerResultLimitMessage);
+}
+
+}  // namespace
+
+Result<nlohmann::json> run_integer_operation(const MathDocumentState& workspace, const ItemRequest& request,
+                                             core::ComputationBudget& budget) {
+  return run_integer_operation_with(workspace, request, budget, std::nullopt);
+}
+
+Result<nlohmann::json> run_integer_operation_on_inputs(const MathDocumentState& workspace,
+                                                       const ItemRequest& request, nlohmann::json inputs,
+                                                       core::ComputationBudget& budget) {
+  return run_integer_operation_with(workspace, request, budget, std::move(inputs));
 }
 
 std::string integer_inputs_latex(const IntegerSpecification& specification, const IntegerContext& context) {

@@ -89,6 +89,11 @@ Result<nlohmann::json> load_integer_item_context(const MathDocumentState& worksp
 // smaller window." when the answer's compact text passes 262,144 bytes.
 Result<nlohmann::json> run_integer_operation(const MathDocumentState& workspace, const ItemRequest& request,
                                              core::ComputationBudget& budget);
+// The same operation given the request's captured context, as
+// load_integer_item_context answered it, which the answer then holds.
+Result<nlohmann::json> run_integer_operation_on_inputs(const MathDocumentState& workspace,
+                                                       const ItemRequest& request, nlohmann::json inputs,
+                                                       core::ComputationBudget& budget);
 
 // The inputs as one line of LaTeX: "name=value" in specification order,
 // joined by ",\quad ", "_" escaped; a linked input shows \text{linked}, an
