@@ -8,7 +8,8 @@
 // name carries its goal.
 //
 // - run_data_operation: data_model_comparison of "value" against the
-//   variable, in the foundation on the loaded review input;
+//   variable, in the foundation on the loaded review input, kept for all
+//   the calls;
 // - run_math_operation: the same comparison through the notebook service on
 //   a real store, its answers forgotten before each call: after an earlier
 //   request has read the items (the goal), and as the first request after
@@ -160,8 +161,11 @@ DataDocumentBuilder comparison_bench_notebook() {
   return notebook;
 }
 
+// The review input is built once for all the calls: the service keeps the
+// loaded chunks and the items' versions between requests, so every call but
+// the first finds what was kept of them.
 void BM_data_model_comparison_foundation_10000_rows_200_values__goal_25ms(benchmark::State& state) {
-  const DataDocumentBuilder notebook = comparison_bench_notebook();
+  static const DataDocumentBuilder notebook = comparison_bench_notebook();
   const json request = comparison_bench_request();
   for (auto _ : state) {
     core::ComputationBudget budget = core::start_computation_budget();
