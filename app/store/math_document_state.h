@@ -138,8 +138,7 @@ struct LoadedDataChunk {
 
   explicit LoadedDataChunk(std::vector<core::data::Row> chunk_rows) : rows(std::move(chunk_rows)) {}
 
-  // core::data::data_tally_column_values of the column over `rows`; it points
-  // at them, so it lives as long as the chunk.
+  // core::data::data_tally_column_values of the column over `rows`.
   std::shared_ptr<const core::data::ColumnValueTally> column_values(std::string_view column_id) const;
 
   std::vector<core::data::Row> rows;

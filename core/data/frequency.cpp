@@ -135,7 +135,7 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
     }
     ColumnValueBin& bin = tally.bins[found->second];
     ++bin.count;
-    if (bin.rows.size() < kBinRowIdLimit) bin.rows.push_back(&row_at(index));
+    if (bin.row_ids.size() < kBinRowIdLimit) bin.row_ids.push_back(row_at(index).id);
   }
   return tally;
 }
@@ -152,9 +152,9 @@ struct HashedKeyHash {
 
 void append_bin_row_ids(const ColumnFrequencyBin& bin, nlohmann::json::array_t& ids) {
   for (const ColumnValueBin* part : bin.parts) {
-    for (const Row* row : part->rows) {
+    for (const std::string& id : part->row_ids) {
       if (ids.size() >= kBinRowIdLimit) return;
-      ids.emplace_back(row->id);
+      ids.emplace_back(id);
     }
   }
 }

@@ -34,19 +34,20 @@ inline constexpr std::size_t kHistogramEdgeLimit = 65;
 
 // One distinct value of a column over a run of rows: the value as first
 // met, its key text (data_cell_key_text) and key hash (data_cell_key_hash
-// with seed 0), how many rows hold it and the first kBinRowIdLimit of them
-// in order.
+// with seed 0), how many rows hold it and the ids of the first
+// kBinRowIdLimit of them in order, copied while the row is at hand: a
+// table's rows lie far apart, and going back to each for its id when an
+// answer is written waited on memory once per row.
 struct ColumnValueBin {
   CellValue value;
   std::string key;
   std::uint64_t key_hash = 0;
   std::size_t count = 0;
-  std::vector<const Row*> rows;
+  std::vector<std::string> row_ids;
 };
 
 // One walk over a run of rows for one column: its distinct values in the
 // order first met, and the cells set aside (absent cells count as missing).
-// It points at the rows it walked, so it lives no longer than they do.
 struct ColumnValueTally {
   std::vector<ColumnValueBin> bins;
   std::size_t contributing = 0;
