@@ -8,7 +8,8 @@
 // name carries its goal.
 //
 // - run_data_operation: data_model_comparison of "value" against the
-//   variable, in the foundation on the loaded review input;
+//   variable, in the foundation on the loaded review input: on chunks
+//   loaded afresh for every call, and on chunks already counted;
 // - run_math_operation: the same comparison through the notebook service on
 //   a real store, its answers forgotten before each call: after an earlier
 //   request has read the items (the goal), and as the first request after
@@ -160,8 +161,8 @@ DataDocumentBuilder comparison_bench_notebook() {
   return notebook;
 }
 
-void BM_data_model_comparison_foundation_10000_rows_200_values__goal_25ms(benchmark::State& state) {
-  const DataDocumentBuilder notebook = comparison_bench_notebook();
+// One comparison on `notebook`, timed alone.
+void time_foundation_comparison(benchmark::State& state, const DataDocumentBuilder& notebook) {
   const json request = comparison_bench_request();
   for (auto _ : state) {
     core::ComputationBudget budget = core::start_computation_budget();
@@ -177,7 +178,22 @@ void BM_data_model_comparison_foundation_10000_rows_200_values__goal_25ms(benchm
     state.counters["answer_bytes"] = static_cast<double>(core::json_value_text_size(*answer));
   }
 }
+
+// Every call on chunks loaded afresh, as the first comparison after the
+// table was read.
+void BM_data_model_comparison_foundation_10000_rows_200_values__goal_25ms(benchmark::State& state) {
+  time_foundation_comparison(state, comparison_bench_notebook());
+}
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_data_model_comparison_foundation_10000_rows_200_values__goal_25ms);
+
+// Every call but the first on chunks already counted: the service keeps the
+// loaded chunks between requests, and each chunk keeps the tally of a column
+// once it has been counted.
+void BM_data_model_comparison_foundation_10000_rows_200_values_chunks_counted(benchmark::State& state) {
+  static const DataDocumentBuilder notebook = comparison_bench_notebook();
+  time_foundation_comparison(state, notebook);
+}
+KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_data_model_comparison_foundation_10000_rows_200_values_chunks_counted);
 
 // A notebook of a real store whose current document holds "w" and "d",
 // written as one change the way accepted items are stored.

@@ -14,8 +14,10 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,6 +40,9 @@
 namespace kelvra::core {
 struct ProbabilitySpecification;
 }  // namespace kelvra::core
+namespace kelvra::core::data {
+struct ColumnValueTally;
+}  // namespace kelvra::core::data
 
 namespace kelvra::app {
 
@@ -123,15 +128,25 @@ class StateItems {
 // a new dataset version has needed it (kUnmeasured until then, kUnwritable
 // when the rows could not be written). Loaded chunks are shared between
 // requests, so the measure is kept atomically; two requests measuring at
-// once store the same number.
+// once store the same number. Likewise the tally of a column's values over
+// the chunk's rows is made once, by the first request that asks for it, and
+// kept for every later one: walking ten thousand rows scattered in memory
+// cost more than all the rest of a frequency table.
 struct LoadedDataChunk {
   static constexpr std::uint64_t kUnmeasured = std::numeric_limits<std::uint64_t>::max();
   static constexpr std::uint64_t kUnwritable = kUnmeasured - 1;
 
   explicit LoadedDataChunk(std::vector<core::data::Row> chunk_rows) : rows(std::move(chunk_rows)) {}
 
+  // core::data::data_tally_column_values of the column over `rows`.
+  std::shared_ptr<const core::data::ColumnValueTally> column_values(std::string_view column_id) const;
+
   std::vector<core::data::Row> rows;
   mutable std::atomic<std::uint64_t> list_text_size{kUnmeasured};
+
+ private:
+  mutable std::mutex tallies_mutex_;
+  mutable std::map<std::string, std::shared_ptr<const core::data::ColumnValueTally>, std::less<>> tallies_;
 };
 using DataChunkRows = std::shared_ptr<const LoadedDataChunk>;
 

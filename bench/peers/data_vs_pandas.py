@@ -26,7 +26,8 @@ median of --repeats runs:
   first 256 rows, which Kelvra's answer names), its exact share of the
   observations, the model's exact probability, the expected count and the
   difference (`fractions.Fraction`, the weights read beforehand; reported
-  only). Kelvra's answer also carries what pandas has no part of: the
+  only), Kelvra timed on chunks loaded afresh and, apart, on chunks whose
+  column it counted before. Kelvra's answer also carries what pandas has no part of: the
   probability engine's whole distribution as evidence, the model's
   specification and both items' captured inputs.
 
@@ -62,6 +63,7 @@ HISTOGRAM = "BM_histogram_of_mass_65_edges_10000_rows__goal_10ms"
 GROUPS = "BM_group_summary_of_mass_by_64_sites_10000_rows__goal_25ms"
 FREQUENCY = "BM_frequency_of_64_sites_10000_rows"
 COMPARISON = "BM_data_model_comparison_foundation_10000_rows_200_values__goal_25ms"
+COMPARISON_COUNTED = "BM_data_model_comparison_foundation_10000_rows_200_values_chunks_counted"
 EDGES = list(range(-1024, 1025, 32))
 ROW_ID_LIMIT = 256  # rows a frequency bin names, as core/data/frequency.h's kBinRowIdLimit
 
@@ -131,7 +133,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         os.environ["KELVRA_DATA_BENCH_FILES"] = folder
         ours = kelvra_medians(arguments.binary, [READ, REVIEW, FILTER, SUMMARY, HISTOGRAM, GROUPS, FREQUENCY])
-        ours.update(kelvra_medians(arguments.comparison_binary, [COMPARISON]))
+        ours.update(kelvra_medians(arguments.comparison_binary, [COMPARISON, COMPARISON_COUNTED]))
         table = os.path.join(folder, "table.csv")
         observations = pandas.read_csv(os.path.join(folder, "comparison.csv"))["value"]
         with open(os.path.join(folder, "comparison_model.json"), encoding="utf-8") as written:
@@ -170,9 +172,15 @@ def main():
              median_milliseconds(lambda: numpy.histogram(mass.dropna(), bins=EDGES), repeats), None),
             ("group summary by site (groupby.describe)", ours[GROUPS]["milliseconds"],
              median_milliseconds(lambda: frame.groupby("site")["mass"].describe(), repeats), None),
-            ("model comparison, 200 values (groupby, Fraction)", ours[COMPARISON]["milliseconds"],
-             median_milliseconds(lambda: expected_counts(observations, model["values"], model["weights"]), repeats),
+        ]
+        # pandas' side is timed once and set beside both of Kelvra's: on
+        # chunks loaded afresh, and on chunks whose column was counted before.
+        peer_comparison = median_milliseconds(
+            lambda: expected_counts(observations, model["values"], model["weights"]), repeats)
+        rows += [
+            ("model comparison, 200 values (groupby, Fraction)", ours[COMPARISON]["milliseconds"], peer_comparison,
              None),
+            ("  the same, chunks counted before", ours[COMPARISON_COUNTED]["milliseconds"], peer_comparison, None),
         ]
     review = ours[REVIEW]
     print("review split (ms): " + ", ".join(f"{part} {review[part + '_ms']:.2f}"

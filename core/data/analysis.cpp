@@ -134,9 +134,9 @@ MathOutcome<nlohmann::json> data_evaluate_operation(const DataSpecification& spe
   return data_evaluate_analysis(specification, rows, data_analysis_named(operation), arguments, budget);
 }
 
-MathOutcome<nlohmann::json> data_evaluate_analysis(const DataSpecification& specification,
-                                                   std::span<const Row* const> rows, DataAnalysis analysis,
-                                                   const nlohmann::json& arguments, ComputationBudget& budget) {
+MathOutcome<DataRecipeRows> data_recipe_rows(const DataSpecification& specification,
+                                             std::span<const Row* const> rows, const nlohmann::json& arguments,
+                                             ComputationBudget& budget) {
   if (auto valid = validate_data_schema(specification); !valid) return std::unexpected(std::move(valid.error()));
   if (auto charged = count_data_operations(budget, rows.size()); !charged) {
     return std::unexpected(std::move(charged.error()));
@@ -146,18 +146,28 @@ MathOutcome<nlohmann::json> data_evaluate_analysis(const DataSpecification& spec
   if (!recipe) return std::unexpected(std::move(recipe.error()));
   auto pass = run_filter_pass(specification, rows, recipe->filter, budget);
   if (!pass) return std::unexpected(std::move(pass.error()));
-  const nlohmann::json filter_counts =
-      json_object_of("totalRows", rows.size(), "filterIncluded", pass->included.size(), "filterFalse", pass->rejected,
-                     "filterUnknown", pass->unknown);
+  DataRecipeRows kept;
+  kept.filtered = recipe->filter && !recipe->filter->is_null();
+  kept.filter_counts = json_object_of("totalRows", rows.size(), "filterIncluded", pass->included.size(), "filterFalse",
+                                      pass->rejected, "filterUnknown", pass->unknown);
+  kept.recipe = std::move(*recipe);
+  kept.included = std::move(pass->included);
+  return kept;
+}
 
+MathOutcome<nlohmann::json> data_evaluate_analysis(const DataSpecification& specification,
+                                                   std::span<const Row* const> rows, DataAnalysis analysis,
+                                                   const nlohmann::json& arguments, ComputationBudget& budget) {
+  auto kept = data_recipe_rows(specification, rows, arguments, budget);
+  if (!kept) return std::unexpected(std::move(kept.error()));
   if (analysis == nullptr) {
     return std::unexpected(math_error_with_code("unavailable_operation", "Choose a supported data analysis."));
   }
-  auto answer = analysis(DataAnalysisInput{specification, rows, pass->included, filter_counts, *recipe, arguments,
-                                           budget});
+  auto answer = analysis(DataAnalysisInput{specification, rows, kept->included, kept->filter_counts, kept->recipe,
+                                           arguments, budget});
   if (!answer) return answer;
   (*answer)["profile"] = json_object_of("id", kFiniteDataProfileId, "version", 1);
-  (*answer)["recipe"] = wire_write_recipe_value(*recipe);
+  (*answer)["recipe"] = wire_write_recipe_value(kept->recipe);
   if (auto charged = count_data_operations(budget, 0); !charged) return std::unexpected(std::move(charged.error()));
   return answer;
 }

@@ -59,6 +59,20 @@ MathOutcome<nlohmann::json> data_evaluate_analysis(const DataSpecification& spec
                                                    std::span<const Row* const> rows, DataAnalysis analysis,
                                                    const nlohmann::json& arguments, ComputationBudget& budget);
 
+// What the entry hands an analysis, made before it runs: the rows given
+// checked and charged, the recipe read and the rows its filter keeps, with
+// the filter counts. `filtered` says whether the recipe had a filter (without
+// one every row is kept, in order).
+struct DataRecipeRows {
+  Recipe recipe;
+  std::vector<const Row*> included;
+  nlohmann::json filter_counts;
+  bool filtered = false;
+};
+MathOutcome<DataRecipeRows> data_recipe_rows(const DataSpecification& specification,
+                                             std::span<const Row* const> rows, const nlohmann::json& arguments,
+                                             ComputationBudget& budget);
+
 // The work charged for sorting n entries: n × (⌊log2 max(n, 1)⌋ + 1).
 std::uint64_t data_sort_operations(std::size_t n);
 

@@ -1,11 +1,13 @@
 #include "core/data/frequency.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <ranges>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/data/cell_keys.h"
@@ -105,68 +107,177 @@ MathOutcome<nlohmann::json> frequency_of_column(const DataAnalysisInput& input, 
 
 }  // namespace
 
-MathOutcome<nlohmann::json> data_frequency_table(const std::vector<const Row*>& rows, const Column& column,
-                                                 const nlohmann::json& filter_counts, bool exclude_missing,
-                                                 const nlohmann::json& arguments, ComputationBudget& budget,
-                                                 std::size_t window_limit) {
+namespace {
+
+// The walk behind both tallies: `row_at(i)` is the i-th row, `cell_at(i)`
+// its cell of the column (null where it has none).
+template <typename RowAt, typename CellAt>
+ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, CellAt&& cell_at) {
+  ColumnValueTally tally;
+  // Bins are found by the value's key hash and key equality, so a row's key
+  // text is written only when it opens a bin, not once per row. The map
+  // points at the rows' cells, which outlive it.
+  std::unordered_map<const CellValue*, std::size_t, CellKeyHash, CellKeyEqual> bin_of_value;
+  for (std::size_t index = 0; index < row_count; ++index) {
+    const CellValue* cell = cell_at(index);
+    if (cell == nullptr || std::holds_alternative<cell_value::Missing>(*cell)) {
+      ++tally.missing;
+      continue;
+    }
+    if (std::holds_alternative<cell_value::Invalid>(*cell)) {
+      ++tally.invalid;
+      continue;
+    }
+    ++tally.contributing;
+    const auto [found, fresh] = bin_of_value.try_emplace(cell, tally.bins.size());
+    if (fresh) {
+      tally.bins.push_back(ColumnValueBin{*cell, data_cell_key_text(*cell), data_cell_key_hash(cell, 0), 0, {}});
+    }
+    ColumnValueBin& bin = tally.bins[found->second];
+    ++bin.count;
+    if (bin.row_ids.size() < kBinRowIdLimit) bin.row_ids.push_back(row_at(index).id);
+  }
+  return tally;
+}
+
+// A bin's key text with its hash, found again without hashing the text.
+struct HashedKey {
+  std::uint64_t hash = 0;
+  std::string_view text;
+  friend bool operator==(const HashedKey& a, const HashedKey& b) { return a.hash == b.hash && a.text == b.text; }
+};
+struct HashedKeyHash {
+  std::size_t operator()(const HashedKey& key) const { return static_cast<std::size_t>(key.hash); }
+};
+
+void append_bin_row_ids(const ColumnFrequencyBin& bin, nlohmann::json::array_t& ids) {
+  for (const ColumnValueBin* part : bin.parts) {
+    for (const std::string& id : part->row_ids) {
+      if (ids.size() >= kBinRowIdLimit) return;
+      ids.emplace_back(id);
+    }
+  }
+}
+
+}  // namespace
+
+ColumnValueTally data_tally_column_values(std::span<const Row* const> rows, std::string_view column_id) {
+  return tally_column_values(
+      rows.size(), [&](std::size_t index) -> const Row& { return *rows[index]; },
+      [&](std::size_t index) {
+        data_prefetch_row_cells_ahead(rows, index);
+        return data_row_cell_value(*rows[index], column_id);
+      });
+}
+
+ColumnValueTally data_tally_column_values(std::span<const Row> rows, std::string_view column_id) {
+  return tally_column_values(
+      rows.size(), [&](std::size_t index) -> const Row& { return rows[index]; },
+      [&](std::size_t index) { return data_row_cell_value(rows[index], column_id); });
+}
+
+MathOutcome<void> data_check_frequency_column(const Column& column) {
   if (column.kind == ColumnKind::Text) {
     return std::unexpected(
         math_error_with_code("typed_column_required", "Review this column as numeric, categorical or Boolean."));
   }
-  std::vector<ValueBin> bins;
-  // Bins are found by the value's key hash and key equality, so a row's key
-  // text is written only when it opens a bin, not once per row. The map
-  // points at values that outlive it: the rows' cells and the seeded values.
-  std::unordered_map<const CellValue*, std::size_t, CellKeyHash, CellKeyEqual> bin_of_value;
-  const auto bin_for = [&](const CellValue& value) -> ValueBin& {
-    const auto [found, fresh] = bin_of_value.try_emplace(&value, bins.size());
-    if (fresh) bins.push_back(ValueBin{value, data_cell_key_text(value), 0, {}});
-    return bins[found->second];
-  };
-  std::vector<CellValue> seeded;
-  if (column.kind == ColumnKind::Categorical) {
-    seeded.reserve(column.category_levels.size());
-    for (const Level& level : column.category_levels) seeded.emplace_back(cell_value::Categorical{level.id});
-  } else if (column.kind == ColumnKind::Boolean) {
-    seeded = {cell_value::Boolean{false}, cell_value::Boolean{true}};
-  }
-  for (const CellValue& value : seeded) bin_for(value);
+  return {};
+}
 
-  std::size_t contributing = 0;
-  auto tally = data_tally_column_cells(rows, column.id, budget, [&](const Row& row, const CellValue& value) {
-    ++contributing;
-    bin_for(value).add(row);
-    return true;
-  });
-  if (!tally) return std::unexpected(std::move(tally.error()));
-  const auto [missing, invalid] = *tally;
-  if (invalid > 0) {
+MathOutcome<ColumnFrequency> data_column_frequency(std::span<const ColumnValueTally* const> tallies,
+                                                   const Column& column, bool exclude_missing) {
+  ColumnFrequency table;
+  for (const ColumnValueTally* tally : tallies) {
+    table.contributing += tally->contributing;
+    table.missing += tally->missing;
+    table.invalid += tally->invalid;
+  }
+  if (table.invalid > 0) {
     return std::unexpected(math_error_with_code("invalid_cell", "Correct or explicitly exclude invalid values."));
   }
-  if (missing > 0 && !exclude_missing) {
+  if (table.missing > 0 && !exclude_missing) {
     return std::unexpected(math_error_with_code("missing_policy_required", "Choose a missing-value policy."));
   }
 
+  if (column.kind == ColumnKind::Categorical) {
+    table.seeded.reserve(column.category_levels.size());
+    for (const Level& level : column.category_levels) table.seeded.emplace_back(cell_value::Categorical{level.id});
+  } else if (column.kind == ColumnKind::Boolean) {
+    table.seeded = {cell_value::Boolean{false}, cell_value::Boolean{true}};
+  }
+  // The seeded values and their keys stay where they are put: the bins and
+  // the map below point at them.
+  table.seeded_keys.reserve(table.seeded.size());
+  for (const CellValue& value : table.seeded) table.seeded_keys.push_back(data_cell_key_text(value));
+  std::unordered_map<HashedKey, std::size_t, HashedKeyHash> bin_of_key;
+  const auto bin_for = [&](std::uint64_t hash, const std::string& key, const CellValue& value) -> ColumnFrequencyBin& {
+    const auto [found, fresh] = bin_of_key.try_emplace(HashedKey{hash, key}, table.bins.size());
+    if (fresh) table.bins.push_back(ColumnFrequencyBin{&value, &key, 0, {}});
+    return table.bins[found->second];
+  };
+  for (std::size_t index = 0; index < table.seeded.size(); ++index) {
+    bin_for(data_cell_key_hash(&table.seeded[index], 0), table.seeded_keys[index], table.seeded[index]);
+  }
+  for (const ColumnValueTally* tally : tallies) {
+    for (const ColumnValueBin& part : tally->bins) {
+      ColumnFrequencyBin& bin = bin_for(part.key_hash, part.key, part.value);
+      bin.count += part.count;
+      bin.parts.push_back(&part);
+    }
+  }
+
   // Bins of one column share a kind, so their values always compare.
-  std::stable_sort(bins.begin(), bins.end(), [](const ValueBin& a, const ValueBin& b) {
-    return data_compare_cell_values(a.value, b.value) == CellComparison::Less;
+  std::stable_sort(table.bins.begin(), table.bins.end(), [](const ColumnFrequencyBin& a, const ColumnFrequencyBin& b) {
+    return data_compare_cell_values(*a.value, *b.value) == CellComparison::Less;
   });
+  return table;
+}
+
+nlohmann::json data_frequency_bin_row_ids(const ColumnFrequencyBin& bin) {
+  const ColumnFrequencyBin* bins[] = {&bin};
+  return data_frequency_bins_row_ids(bins);
+}
+
+nlohmann::json data_frequency_bins_row_ids(std::span<const ColumnFrequencyBin* const> bins) {
+  nlohmann::json ids = nlohmann::json::array();
+  auto& list = ids.get_ref<nlohmann::json::array_t&>();
+  std::size_t held = 0;
+  for (const ColumnFrequencyBin* bin : bins) held += bin->count;
+  list.reserve(std::min(held, kBinRowIdLimit));
+  for (const ColumnFrequencyBin* bin : bins) append_bin_row_ids(*bin, list);
+  return ids;
+}
+
+MathOutcome<nlohmann::json> data_frequency_table(const std::vector<const Row*>& rows, const Column& column,
+                                                 const nlohmann::json& filter_counts, bool exclude_missing,
+                                                 const nlohmann::json& arguments, ComputationBudget& budget,
+                                                 std::size_t window_limit) {
+  if (auto binnable = data_check_frequency_column(column); !binnable) return std::unexpected(binnable.error());
+  // One data operation per row, as every walk over a column's cells.
+  if (auto charged = count_data_operations(budget, rows.size()); !charged) {
+    return std::unexpected(std::move(charged.error()));
+  }
+  const ColumnValueTally tally = data_tally_column_values(rows, column.id);
+  const ColumnValueTally* tallies[] = {&tally};
+  auto table = data_column_frequency(tallies, column, exclude_missing);
+  if (!table) return std::unexpected(std::move(table.error()));
+
   const std::size_t offset = data_size_argument(arguments, "offset", 0);
   const std::size_t count = std::min(data_size_argument(arguments, "count", window_limit), window_limit);
   nlohmann::json window = nlohmann::json::array();
-  for (std::size_t index = offset; index < bins.size() && window.size() < count; ++index) {
-    const ValueBin& bin = bins[index];
-    auto share = bin_share(bin.count, contributing);
+  for (std::size_t index = offset; index < table->bins.size() && window.size() < count; ++index) {
+    const ColumnFrequencyBin& bin = table->bins[index];
+    auto share = bin_share(bin.count, table->contributing);
     if (!share) return std::unexpected(std::move(share.error()));
-    window.push_back(json_object_of("key", bin.key, "value", wire_write_cell_value_value(bin.value), "count",
+    window.push_back(json_object_of("key", *bin.key, "value", wire_write_cell_value_value(*bin.value), "count",
                                     bin.count, "memberCount", bin.count, "frequency", bin_rational_or_null(*share),
-                                    "rowIds", bin.row_ids()));
+                                    "rowIds", data_frequency_bin_row_ids(bin)));
   }
   nlohmann::json counts = filter_counts;
-  counts["contributing"] = contributing;
-  counts["missing"] = missing;
-  counts["invalid"] = invalid;
-  return json_object_of("counts", std::move(counts), "totalBins", bins.size(), "offset", offset, "bins",
+  counts["contributing"] = table->contributing;
+  counts["missing"] = table->missing;
+  counts["invalid"] = table->invalid;
+  return json_object_of("counts", std::move(counts), "totalBins", table->bins.size(), "offset", offset, "bins",
                         std::move(window));
 }
 

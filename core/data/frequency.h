@@ -6,6 +6,11 @@
 // bin reports its rows and its share of the contributing values exactly.
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -26,6 +31,68 @@ inline constexpr std::size_t kBinRowIdLimit = 256;
 // Edges of one histogram: at least one bin, at most 64.
 inline constexpr std::size_t kHistogramEdgeMinimum = 2;
 inline constexpr std::size_t kHistogramEdgeLimit = 65;
+
+// One distinct value of a column over a run of rows: the value as first
+// met, its key text (data_cell_key_text) and key hash (data_cell_key_hash
+// with seed 0), how many rows hold it and the ids of the first
+// kBinRowIdLimit of them in order, copied while the row is at hand: a
+// table's rows lie far apart, and going back to each for its id when an
+// answer is written waited on memory once per row.
+struct ColumnValueBin {
+  CellValue value;
+  std::string key;
+  std::uint64_t key_hash = 0;
+  std::size_t count = 0;
+  std::vector<std::string> row_ids;
+};
+
+// One walk over a run of rows for one column: its distinct values in the
+// order first met, and the cells set aside (absent cells count as missing).
+struct ColumnValueTally {
+  std::vector<ColumnValueBin> bins;
+  std::size_t contributing = 0;
+  std::size_t missing = 0;
+  std::size_t invalid = 0;
+};
+
+// The tally of the column `column_id` over the rows, in order. It charges
+// nothing: a caller charges one data operation per row, as a walk does.
+ColumnValueTally data_tally_column_values(std::span<const Row* const> rows, std::string_view column_id);
+ColumnValueTally data_tally_column_values(std::span<const Row> rows, std::string_view column_id);
+
+// A column's frequency table over runs of rows tallied apart and taken in
+// order (the rows of a dataset's chunks, or all of them at once): bins of
+// one key joined, their counts summed and their parts kept in order, the
+// declared categories or both truth values seeded first, then every bin in
+// ascending value, equal values in the order first met. The bins point at
+// the tallies (and at the seeded values this holds), which must outlive it.
+struct ColumnFrequencyBin {
+  const CellValue* value = nullptr;
+  const std::string* key = nullptr;
+  std::size_t count = 0;
+  std::vector<const ColumnValueBin*> parts;
+};
+struct ColumnFrequency {
+  std::vector<ColumnFrequencyBin> bins;
+  std::size_t contributing = 0;
+  std::size_t missing = 0;
+  std::size_t invalid = 0;
+  std::vector<CellValue> seeded;
+  std::vector<std::string> seeded_keys;
+};
+
+// A text column is refused before its rows are walked.
+MathOutcome<void> data_check_frequency_column(const Column& column);
+
+// The table of the tallies, refused as data_frequency_table refuses invalid
+// and (unless `exclude_missing`) missing values.
+MathOutcome<ColumnFrequency> data_column_frequency(std::span<const ColumnValueTally* const> tallies,
+                                                   const Column& column, bool exclude_missing);
+
+// The ids of the bin's first kBinRowIdLimit rows, in row order.
+nlohmann::json data_frequency_bin_row_ids(const ColumnFrequencyBin& bin);
+// The same over several bins taken in order, as one list.
+nlohmann::json data_frequency_bins_row_ids(std::span<const ColumnFrequencyBin* const> bins);
 
 // {bins, counts, offset, totalBins} of a numeric, categorical or boolean
 // column; the arguments `offset` and `count` pick the window of bins, at

@@ -82,6 +82,7 @@ Result<CapturedRowView> view_captured_rows(const MathDocumentState& workspace, c
       return std::unexpected(invalid_request_error("Dataset row count differs from its chunks."));
     }
     for (const core::data::Row& row : chunk->second->rows) view.rows.push_back(&row);
+    view.chunks.push_back(chunk->second.get());
   }
   if (view.rows.size() != row_count) {
     return std::unexpected(invalid_request_error("Dataset row count differs from its chunks."));
@@ -100,6 +101,7 @@ Result<CapturedRowView> view_captured_rows(const MathDocumentState& workspace, c
     }
     row = &copy;
   }
+  if (!view.copies.empty()) view.chunks.clear();
   return view;
 }
 

@@ -73,6 +73,10 @@ struct CapturedRowView {
   // The rows held here rather than in the chunks: those with a cell read as
   // missing "sourceRemoved", and those a patch changed or inserted.
   std::deque<core::data::Row> copies;
+  // The loaded chunks in order when `rows` are exactly their rows (no row
+  // copied), so that what is kept of each chunk stands for its rows; else
+  // empty.
+  std::vector<const LoadedDataChunk*> chunks;
 };
 Result<CapturedRowView> view_captured_rows(const MathDocumentState& workspace, const DataContext& context);
 

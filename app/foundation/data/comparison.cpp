@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "app/finite_items/probability_inputs.h"
 #include "app/finite_items/probability_item.h"
@@ -52,14 +54,19 @@ struct ComparisonModelOutcome {
 using ComparisonModelDistribution = std::map<std::string, ComparisonModelOutcome>;
 
 // What was observed of one outcome: the first shown value met, the summed
-// count and the first row identities.
+// count and the frequency bins filed under it, whose first row identities
+// the answer names.
 struct ComparisonObservedOutcome {
   json value;
   std::uint64_t count = 0;
-  json row_ids = json::array();
+  std::vector<const core::data::ColumnFrequencyBin*> bins;
 };
 
+// The frequency table points at the tallies it was made of: each loaded
+// chunk's kept one, or one made here of the rows a filter kept.
 struct ComparisonObservedSide {
+  std::vector<std::shared_ptr<const core::data::ColumnValueTally>> tallies;
+  core::data::ColumnFrequency table;
   std::map<std::string, ComparisonObservedOutcome> outcomes;
   json counts;
   std::uint64_t contributing = 0;
@@ -206,16 +213,15 @@ Result<ComparisonModelSide> comparison_model_side(const core::ProbabilitySpecifi
 }
 
 // The canonical key and shown value of one observed frequency bin.
-Result<std::pair<std::string, json>> comparison_observed_key(const json& bin, const json& model,
+Result<std::pair<std::string, json>> comparison_observed_key(const core::data::ColumnFrequencyBin& bin,
+                                                             const json& model,
                                                              const ComparisonModelDistribution& distribution) {
-  const json& written = core::json_member_or_null(bin, "value");
-  auto value = core::wire_read_cell_value_value(written);
-  if (!value) return std::unexpected(invalid_data_error());
-  if (std::holds_alternative<core::data::cell_value::Numeric>(*value) ||
-      std::holds_alternative<core::data::cell_value::Boolean>(*value)) {
-    return std::pair{core::data::data_cell_key_text(*value), written};
+  const core::data::CellValue& value = *bin.value;
+  if (std::holds_alternative<core::data::cell_value::Numeric>(value) ||
+      std::holds_alternative<core::data::cell_value::Boolean>(value)) {
+    return std::pair{*bin.key, core::wire_write_cell_value_value(value)};
   }
-  const auto* category = std::get_if<core::data::cell_value::Categorical>(&*value);
+  const auto* category = std::get_if<core::data::cell_value::Categorical>(&value);
   if (category == nullptr) return std::unexpected(invalid_request_error("This observation cannot be compared."));
 
   const json* mapped = core::json_member(core::json_member_or_null(model, "categoryMapping"), category->value);
@@ -225,7 +231,7 @@ Result<std::pair<std::string, json>> comparison_observed_key(const json& bin, co
   }
   const std::string* mapped_kind = core::json_text_member(*mapped, "kind");
   if (mapped_kind != nullptr && *mapped_kind == "outside") {
-    return std::pair{"outside:" + category->value, written};
+    return std::pair{"outside:" + category->value, core::wire_write_cell_value_value(value)};
   }
   const std::string* model_kind = core::json_text_member(model, "kind");
   if (model_kind != nullptr && *model_kind == "event") {
@@ -243,22 +249,45 @@ Result<std::pair<std::string, json>> comparison_observed_key(const json& bin, co
   return std::pair{key, *mapped};
 }
 
-// The observed outcomes of the compared column: four pages of the
-// frequency analysis, each bin filed under its canonical key.
+// The observed outcomes of the compared column: its frequency table over
+// the rows the recipe keeps, each bin filed under its canonical key. Where
+// the recipe keeps every row of the loaded chunks, the table is made of the
+// tallies the chunks keep; the charges are a walk's either way.
 Result<ComparisonObservedSide> comparison_observed_side(const core::data::DataSpecification& specification,
                                                         const CapturedRowView& rows, const core::data::Column& column,
                                                         const json& request, const json& model,
                                                         const ComparisonModelDistribution& distribution,
                                                         core::ComputationBudget& budget) {
   ComparisonObservedSide side;
-  const json arguments =
-      core::json_object_of("columnId", column.id, "recipe", core::json_member_or_null(request, "recipe"), "offset", 0);
+  const json arguments = core::json_object_of("recipe", core::json_member_or_null(request, "recipe"));
   const std::uint64_t charged_before = budget.data_operations;
-  auto result = core::data::data_evaluate_analysis(specification, rows.rows, core::data::data_frequency_whole,
-                                                   arguments, budget);
-  if (!result) return std::unexpected(comparison_engine_error(result.error()));
-  const std::optional<std::uint64_t> total = core::json_as_unsigned(core::json_member_or_null(*result, "totalBins"));
-  if (total && *total > kModelComparisonValueLimit) {
+  auto kept = core::data::data_recipe_rows(specification, rows.rows, arguments, budget);
+  if (!kept) return std::unexpected(comparison_engine_error(kept.error()));
+  if (auto binnable = core::data::data_check_frequency_column(column); !binnable) {
+    return std::unexpected(comparison_engine_error(binnable.error()));
+  }
+  if (auto charged = core::count_data_operations(budget, kept->included.size()); !charged) {
+    return std::unexpected(comparison_engine_error(charged.error()));
+  }
+  std::size_t chunk_rows = 0;
+  for (const LoadedDataChunk* chunk : rows.chunks) chunk_rows += chunk->rows.size();
+  if (!kept->filtered && rows.copies.empty() && !rows.chunks.empty() && chunk_rows == rows.rows.size()) {
+    side.tallies.reserve(rows.chunks.size());
+    for (const LoadedDataChunk* chunk : rows.chunks) side.tallies.push_back(chunk->column_values(column.id));
+  } else {
+    side.tallies.push_back(std::make_shared<const core::data::ColumnValueTally>(
+        core::data::data_tally_column_values(kept->included, column.id)));
+  }
+  std::vector<const core::data::ColumnValueTally*> parts;
+  parts.reserve(side.tallies.size());
+  for (const auto& tally : side.tallies) parts.push_back(tally.get());
+  auto table = core::data::data_column_frequency(parts, column, core::data::data_excludes_missing(kept->recipe));
+  if (!table) return std::unexpected(comparison_engine_error(table.error()));
+  if (auto checked = core::count_data_operations(budget, 0); !checked) {
+    return std::unexpected(comparison_engine_error(checked.error()));
+  }
+  side.table = std::move(*table);
+  if (side.table.bins.size() > kModelComparisonValueLimit) {
     return std::unexpected(invalid_request_error("The observed comparison exceeds 256 values."));
   }
   const std::uint64_t page_charge = budget.data_operations - charged_before;
@@ -267,30 +296,19 @@ Result<ComparisonObservedSide> comparison_observed_side(const core::data::DataSp
       return std::unexpected(comparison_engine_error(charged.error()));
     }
   }
-  side.counts = core::json_member_or_null(*result, "counts");
-  json bins = json::array();
-  if (const auto listed = result->find("bins"); listed != result->end() && listed->is_array()) bins = std::move(*listed);
-  side.contributing = core::json_as_unsigned(core::json_member_or_null(side.counts, "contributing")).value_or(0);
+  side.counts = kept->filter_counts;
+  side.counts["contributing"] = side.table.contributing;
+  side.counts["missing"] = side.table.missing;
+  side.counts["invalid"] = side.table.invalid;
+  side.contributing = side.table.contributing;
 
-  for (json& bin : bins) {
+  for (const core::data::ColumnFrequencyBin& bin : side.table.bins) {
     auto keyed = comparison_observed_key(bin, model, distribution);
     if (!keyed) return std::unexpected(std::move(keyed.error()));
     auto [entry, fresh] = side.outcomes.try_emplace(std::move(keyed->first));
     if (fresh) entry->second.value = std::move(keyed->second);
-    entry->second.count += core::json_as_unsigned(core::json_member_or_null(bin, "count")).value_or(0);
-    const auto row_ids = bin.find("rowIds");
-    if (row_ids == bin.end() || !row_ids->is_array()) continue;
-    json& kept = entry->second.row_ids;
-    // The first bin of a key hands over its ids whole (a bin names at most
-    // as many as the outcome keeps); a later one of the same key adds to them.
-    if (kept.empty() && row_ids->size() <= core::data::kBinRowIdLimit) {
-      kept = std::move(*row_ids);
-      continue;
-    }
-    for (json& row_id : *row_ids) {
-      if (kept.size() >= core::data::kBinRowIdLimit) break;
-      kept.push_back(std::move(row_id));
-    }
+    entry->second.count += bin.count;
+    entry->second.bins.push_back(&bin);
   }
   return side;
 }
@@ -352,10 +370,11 @@ const json& comparison_row_value(const ComparisonRowParts& parts) {
   return parts.modelled != nullptr ? parts.modelled->value : parts.observed->value;
 }
 
-// The row as the answer lists it; the observed outcome's row ids move into it.
+// The row as the answer lists it.
 json write_comparison_row(ComparisonRowParts& parts) {
   const std::uint64_t seen = parts.observed != nullptr ? parts.observed->count : 0;
-  json row_ids = parts.observed != nullptr ? std::move(parts.observed->row_ids) : json::array();
+  json row_ids =
+      parts.observed != nullptr ? core::data::data_frequency_bins_row_ids(parts.observed->bins) : json::array();
   const bool outside = parts.probability.value == 0 && seen != 0;
   return core::json_object_of(
       "count", seen, "countDifference", core::wire_write_data_rational_value(parts.difference), "expectedCount",

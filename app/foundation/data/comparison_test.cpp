@@ -238,6 +238,46 @@ TEST(DataModelComparison, PagesRowsAndBoundsTheObservedValues) {
             "invalid_request: The observed comparison exceeds 256 values.");
 }
 
+// The observed side is made of what each loaded chunk keeps of its rows: it
+// answers as one walk over all the rows, however the rows are chunked, when
+// the same chunks are asked again, and beside the walk over the rows a
+// filter keeps. The value 2 is met in more rows than a bin names.
+TEST(DataModelComparison, KeptChunkTalliesAnswerAsOneWalkOverTheRows) {
+  ProbabilityItemsBuilder models = weighted_model({"10", "7", "2"});
+  std::vector<std::vector<std::string>> records;
+  for (int row = 0; row < 310; ++row) records.push_back({row % 31 == 0 ? "10" : row % 31 == 1 ? "7" : "2"});
+  const auto chunked = [&](std::size_t chunk_rows) {
+    DataDocumentBuilder notebook;
+    notebook.state = models.workspace();
+    notebook.data_item("d", test_support::data_specification({data_column("n", ColumnKind::Numeric)}), records,
+                       chunk_rows);
+    return notebook;
+  };
+  const json request = comparison_request("n", variable_model());
+  const json filtered = [&] {
+    json made = request;
+    made["recipe"] = {{"filter", {{"kind", "not"}, {"term", {{"kind", "isMissing"}, {"columnId", "n"}}}}}};
+    return made;
+  }();
+
+  auto whole = compare(chunked(1000), request);
+  ASSERT_TRUE(whole) << whole.error().message;
+  const json& twos = whole->at("bins")[0];
+  ASSERT_EQ(twos.at("key"), "n:2");
+  EXPECT_EQ(twos.at("count"), 290);
+  EXPECT_EQ(twos.at("rowIds").size(), 256u);
+  for (const std::size_t chunk_rows : {1, 7, 128}) {
+    SCOPED_TRACE(chunk_rows);
+    const DataDocumentBuilder notebook = chunked(chunk_rows);
+    for (const json* asked : {&request, &request, &filtered}) {
+      auto answer = compare(notebook, *asked);
+      ASSERT_TRUE(answer) << answer.error().message;
+      EXPECT_EQ(answer->at("bins"), whole->at("bins"));
+      EXPECT_EQ(answer->at("counts"), whole->at("counts"));
+    }
+  }
+}
+
 TEST(DataModelComparison, OutcomesOfAnAtomSpaceAndOfACountingSpace) {
   // Two draws without repetition from {a, b}: the outcomes are the two
   // arrangements, keyed by their compact JSON text.

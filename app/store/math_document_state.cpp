@@ -1,0 +1,15 @@
+#include "app/store/math_document_state.h"
+
+#include "core/data/frequency.h"
+
+namespace kelvra::app {
+
+std::shared_ptr<const core::data::ColumnValueTally> LoadedDataChunk::column_values(std::string_view column_id) const {
+  const std::lock_guard lock(tallies_mutex_);
+  if (const auto kept = tallies_.find(column_id); kept != tallies_.end()) return kept->second;
+  auto made = std::make_shared<const core::data::ColumnValueTally>(core::data::data_tally_column_values(rows, column_id));
+  tallies_.emplace(std::string(column_id), made);
+  return made;
+}
+
+}  // namespace kelvra::app
