@@ -291,8 +291,9 @@ Task<Result<JudgingState>> open_scratch_working(ServiceHandle service, const cor
   nlohmann::json create{{"commandId", new_uuid_text()}, {"title", kScratchNotebookTitle}, {"notation", notation.id}};
   auto created = co_await call_scratch_command(context, "create_notebook", std::move(create));
   if (!created) co_return std::unexpected(std::move(created.error()));
-  // A creation answers with the new notebook opened, as open_notebook would
-  // answer it: nothing of a fresh notebook is left to compute.
+  // A creation answers with the new notebook opened (on the fast road only
+  // the parts the marker reads of it): nothing of a fresh notebook is left
+  // to compute.
   context.scratch_state = std::move(*created);
   co_return JudgingState(std::move(context));
 }

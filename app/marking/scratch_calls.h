@@ -32,7 +32,9 @@ using ScratchChange = std::variant<ScratchApplied, ScratchRefused, ScratchRefres
 
 // Puts the scratch store on the context's road: on the fast road its
 // changes answer the math view's document alone, the one part of it the
-// marker reads; the full road keeps the whole view. Set once a context
+// marker reads, and its notebook's creation answers only the notebook, that
+// document, the draft and the review batch; the full road keeps the whole
+// view. Set once a context
 // holds its service, before its first command.
 void take_scratch_road(const MarkerContext& context);
 

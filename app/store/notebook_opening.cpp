@@ -107,6 +107,24 @@ Result<OpenNotebookView> store_open_notebook(StoreConnection& connection, std::s
   return store_read_open_view(connection, notebook_id, before_message_id, before_revision_id);
 }
 
+Result<OpenNotebookView> store_read_document_alone_view(StoreConnection& connection, std::string_view notebook_id) {
+  OpenNotebookView view;
+  auto notebook = store_read_notebook(connection, notebook_id);
+  if (!notebook) return std::unexpected(std::move(notebook.error()));
+  view.notebook = std::move(*notebook);
+  auto draft = store_read_current_draft(connection, notebook_id);
+  if (!draft) return std::unexpected(std::move(draft.error()));
+  view.draft = std::move(*draft);
+  auto math_document = store_read_math_document_view(connection, notebook_id);
+  if (!math_document) return std::unexpected(std::move(math_document.error()));
+  view.math_document = math_document->value_or(nullptr);
+  auto batch = read_optional_text(
+      connection, "SELECT id FROM math_review_batches WHERE notebook_id=?1 ORDER BY rowid DESC LIMIT 1", notebook_id);
+  if (!batch) return std::unexpected(std::move(batch.error()));
+  view.math_review_batch_id = std::move(*batch);
+  return view;
+}
+
 Result<OpenNotebookView> store_read_open_view(StoreConnection& connection, std::string_view notebook_id,
                                               const std::optional<std::string>& before_message_id,
                                               const std::optional<std::string>& before_revision_id) {

@@ -87,7 +87,8 @@ struct NotebookStore {
   // Set by the marker for a scratch store whose reader takes nothing of a
   // changed math view but its document: an answer then carries the view as
   // {document} alone, and the item summaries and domain views nobody reads
-  // are not assembled.
+  // are not assembled; the notebook's creation answers only what the marker
+  // reads of the opened view.
   bool answers_document_alone = false;
 };
 
