@@ -107,6 +107,25 @@ Result<OpenNotebookView> store_open_notebook(StoreConnection& connection, std::s
   return store_read_open_view(connection, notebook_id, before_message_id, before_revision_id);
 }
 
+namespace {
+
+// The math view as `read_math` assembles it and the latest review batch's
+// id, into `view`.
+Result<void> read_math_parts(StoreConnection& connection, std::string_view notebook_id,
+                             Result<std::optional<nlohmann::json>> (*read_math)(StoreConnection&, std::string_view),
+                             OpenNotebookView& view) {
+  auto math_document = read_math(connection, notebook_id);
+  if (!math_document) return std::unexpected(std::move(math_document.error()));
+  view.math_document = math_document->value_or(nullptr);
+  auto batch = read_optional_text(
+      connection, "SELECT id FROM math_review_batches WHERE notebook_id=?1 ORDER BY rowid DESC LIMIT 1", notebook_id);
+  if (!batch) return std::unexpected(std::move(batch.error()));
+  view.math_review_batch_id = std::move(*batch);
+  return {};
+}
+
+}  // namespace
+
 Result<OpenNotebookView> store_read_document_alone_view(StoreConnection& connection, std::string_view notebook_id) {
   OpenNotebookView view;
   auto notebook = store_read_notebook(connection, notebook_id);
@@ -115,13 +134,9 @@ Result<OpenNotebookView> store_read_document_alone_view(StoreConnection& connect
   auto draft = store_read_current_draft(connection, notebook_id);
   if (!draft) return std::unexpected(std::move(draft.error()));
   view.draft = std::move(*draft);
-  auto math_document = store_read_math_document_view(connection, notebook_id);
-  if (!math_document) return std::unexpected(std::move(math_document.error()));
-  view.math_document = math_document->value_or(nullptr);
-  auto batch = read_optional_text(
-      connection, "SELECT id FROM math_review_batches WHERE notebook_id=?1 ORDER BY rowid DESC LIMIT 1", notebook_id);
-  if (!batch) return std::unexpected(std::move(batch.error()));
-  view.math_review_batch_id = std::move(*batch);
+  if (auto math = read_math_parts(connection, notebook_id, &store_read_math_document_view, view); !math) {
+    return std::unexpected(std::move(math.error()));
+  }
   return view;
 }
 
@@ -208,13 +223,9 @@ Result<OpenNotebookView> store_read_open_view(StoreConnection& connection, std::
   auto pages = store_read_pages_state(connection, notebook_id);
   if (!pages) return std::unexpected(std::move(pages.error()));
   view.pages = std::move(*pages);
-  auto math_document = store_read_math_view(connection, notebook_id);
-  if (!math_document) return std::unexpected(std::move(math_document.error()));
-  view.math_document = math_document->value_or(nullptr);
-  auto batch = read_optional_text(
-      connection, "SELECT id FROM math_review_batches WHERE notebook_id=?1 ORDER BY rowid DESC LIMIT 1", notebook_id);
-  if (!batch) return std::unexpected(std::move(batch.error()));
-  view.math_review_batch_id = std::move(*batch);
+  if (auto math = read_math_parts(connection, notebook_id, &store_read_math_view, view); !math) {
+    return std::unexpected(std::move(math.error()));
+  }
   return view;
 }
 
