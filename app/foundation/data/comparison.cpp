@@ -283,7 +283,9 @@ Result<ComparisonObservedSide> comparison_observed_side(const core::data::DataSp
   for (const auto& tally : side.tallies) parts.push_back(tally.get());
   auto table = core::data::data_column_frequency(parts, column, core::data::data_excludes_missing(kept->recipe));
   if (!table) return std::unexpected(comparison_engine_error(table.error()));
-  if (auto checked = core::count_data_operations(budget, 0); !checked) {
+  // Tallying and merging charge nothing of their own, but they take time:
+  // the run's clock is looked at once they are done.
+  if (auto checked = core::check_computation_budget(budget, 0); !checked) {
     return std::unexpected(comparison_engine_error(checked.error()));
   }
   side.table = std::move(*table);
