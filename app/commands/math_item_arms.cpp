@@ -174,8 +174,12 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
 }
 
 Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  auto review =
-      with_store_reading(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
+  // The marker's scratch store reads a review's meanings alone.
+  bool with_capability = true;
+  auto review = with_store_reading(*service, [&](NotebookStore& store) {
+    with_capability = !store.answers_document_alone;
+    return store_load_item_review(store.connection, args);
+  });
   if (!review) co_return std::unexpected(std::move(review.error()));
   // Proposed logic lines are read over the request's signature, at once
   // and without a permit: reading lines is short and must not wait behind
@@ -189,9 +193,10 @@ Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nl
   if (const json* given = core::json_member(args, "choices"); given != nullptr && given->is_array()) {
     choices.assign(given->begin(), given->end());
   }
-  auto answer = [batch = std::move(review->state.batch), choices = std::move(choices)]() -> CommandAnswer {
+  auto answer = [batch = std::move(review->state.batch), choices = std::move(choices),
+                 with_capability]() -> CommandAnswer {
     if (!batch) return std::unexpected(new_app_error("not_found", "Prepare a review."));
-    return segmentation_answer(*batch, choices);
+    return segmentation_answer(*batch, choices, with_capability);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }

@@ -30,9 +30,10 @@ nlohmann::json batch_review_answer(const Batch& batch, const std::vector<nlohman
   return answer;
 }
 
-nlohmann::json segmentation_answer(const Batch& batch, const std::vector<nlohmann::json>& inputs) {
+nlohmann::json segmentation_answer(const Batch& batch, const std::vector<nlohmann::json>& inputs,
+                                   bool with_capability) {
   const auto read_row = [&](std::size_t position, const nlohmann::json& proposal, const nlohmann::json& input) {
-    return review_proposed_scalar_item(position, proposal, input, batch.notebook_id);
+    return review_proposed_scalar_item(position, proposal, input, batch.notebook_id, with_capability);
   };
   return batch_review_answer(batch, inputs, read_row,
                              "Confirm the role of every line; all source text remains saved.");

@@ -30,8 +30,10 @@ using ReviewRowReader =
 nlohmann::json batch_review_answer(const Batch& batch, const std::vector<nlohmann::json>& inputs,
                                    const ReviewRowReader& read_row, std::string_view segmentation);
 
-// The same for scalar items.
-nlohmann::json segmentation_answer(const Batch& batch, const std::vector<nlohmann::json>& inputs);
+// The same for scalar items; rows without their capability unless
+// `with_capability` (review_proposed_scalar_item).
+nlohmann::json segmentation_answer(const Batch& batch, const std::vector<nlohmann::json>& inputs,
+                                   bool with_capability = true);
 
 // The member `text` of each value, in order: the empty text for a value
 // that has none, or one that is no JSON text.

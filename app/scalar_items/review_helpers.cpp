@@ -71,7 +71,8 @@ std::string_view readiness_status_of_code(std::string_view code) {
 }
 
 nlohmann::json review_proposed_scalar_item(std::size_t position, const nlohmann::json& proposal,
-                                           const nlohmann::json& choice, std::string_view notebook_id) {
+                                           const nlohmann::json& choice, std::string_view notebook_id,
+                                           bool with_capability) {
   auto context_inputs = merge_context_inputs(proposal, choice);
 
   const std::string* text_found = context_inputs ? core::json_text_member(*context_inputs, "text") : nullptr;
@@ -113,7 +114,7 @@ nlohmann::json review_proposed_scalar_item(std::size_t position, const nlohmann:
   row["notation"] = core::scalar_item_to_latex(reading->item);
   row["context"] = wire_write_context_value(*context);
   row["conditions"] = reading->conditions;
-  row["capability"] = scalar_item_workspace(draft, &*context);
+  if (with_capability) row["capability"] = scalar_item_workspace(draft, &*context);
   return row;
 }
 

@@ -29,9 +29,13 @@ namespace kelvra::app {
 //   sources, replaceItem                         when the item and its context read;
 //   index, text, meaning (null), diagnostic, sources, replaceItem   otherwise.
 // `sources` and `replaceItem` are copied from the proposal (null when it
-// lacks them). Never fails: one bad line must not sink the batch.
+// lacks them). Without `with_capability` the row has no capability: its
+// readiness of every operation and the solutions it shows are worked out for
+// the review screen, and a reader that takes only the meaning has no use for
+// them. Never fails: one bad line must not sink the batch.
 nlohmann::json review_proposed_scalar_item(std::size_t position, const nlohmann::json& proposal,
-                                           const nlohmann::json& choice, std::string_view notebook_id);
+                                           const nlohmann::json& choice, std::string_view notebook_id,
+                                           bool with_capability = true);
 
 // The readiness entry {operation, prerequisites, reasons, status} of one
 // profile operation for an item: `analysis` is the item's prepared

@@ -88,7 +88,8 @@ struct NotebookStore {
   // changed math view but its document: an answer then carries the view as
   // {document} alone, and the item summaries and domain views nobody reads
   // are not assembled; the notebook's creation answers only what the marker
-  // reads of the opened view.
+  // reads of the opened view, and a review answers its rows' meanings
+  // without the capability the review screen shows.
   bool answers_document_alone = false;
 };
 
