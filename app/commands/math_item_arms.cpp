@@ -82,8 +82,11 @@ Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nloh
 
   // A logical edit also needs the proof versions it works on.
   const bool logic = is_logic_edit(name, args);
-  auto review = with_store_reading(*service, [&](NotebookStore& store) {
-    return logic ? store_load_logic_item_review(store.connection, args) : store_load_item_review(store.connection, args);
+  auto review = with_store_reading(*service, [&](NotebookStore& store) -> Result<ItemReviewInput> {
+    auto input =
+        logic ? store_load_logic_item_review(store.connection, args) : store_load_item_review(store.connection, args);
+    if (input) input->state.operation_replies = store.operation_replies;
+    return input;
   });
   if (!review) co_return std::unexpected(std::move(review.error()));
   auto change = co_await prepare_document_change(*service, name, args, std::move(*review));

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/operations/registered_operations.h"
 #include "app/service/notebook_service.h"
 #include "app/service/service_entry.h"
 #include "app/service/service_helpers.h"
@@ -15,7 +16,11 @@ namespace kelvra::app {
 void take_scratch_road(const MarkerContext& context) {
   // No store (it was taken) leaves nothing to set: the next command fails
   // with the slot's own error.
-  if (auto guard = lock_notebook_store(*context.service)) guard->store().answers_document_alone = !context.full_road;
+  if (auto guard = lock_notebook_store(*context.service)) {
+    NotebookStore& store = guard->store();
+    store.answers_document_alone = !context.full_road;
+    store.operation_replies = context.full_road ? nullptr : new_operation_replies();
+  }
 }
 
 Task<Result<nlohmann::json>> call_scratch_command(MarkerContext& context, std::string name, nlohmann::json args) {

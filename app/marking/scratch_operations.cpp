@@ -35,7 +35,9 @@ Task<Result<nlohmann::json>> ask_of_operation(MarkerContext& context, nlohmann::
   if (context.full_road || requested_domain(request)) {
     co_return co_await call_scratch_command(context, "run_math_operation", std::move(request));
   }
-  auto loaded = with_store_reading(*context.service, [&request](NotebookStore& store) {
+  std::shared_ptr<OperationReplies> kept;
+  auto loaded = with_store_reading(*context.service, [&request, &kept](NotebookStore& store) {
+    kept = store.operation_replies;
     return store_load_operation_state(store.connection, request);
   });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
@@ -44,8 +46,9 @@ Task<Result<nlohmann::json>> ask_of_operation(MarkerContext& context, nlohmann::
   if (item_domain_computation(**item) != nullptr) {
     co_return co_await call_scratch_command(context, "run_math_operation", std::move(request));
   }
-  auto run = [state = std::move(*loaded), request = std::move(request)]() -> Result<nlohmann::json> {
-    return run_operation_in_notation(*state, request);
+  auto run = [state = std::move(*loaded), request = std::move(request),
+              kept = std::move(kept)]() -> Result<nlohmann::json> {
+    return run_operation_in_notation(*state, request, kept.get());
   };
   co_return co_await run_blocking_computation(*context.service, std::move(run));
 }

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 
@@ -266,11 +268,57 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
   return record;
 }
 
-Result<OperationRecord> run_operation_in_notation(const MathDocumentState& state, const nlohmann::json& request) {
+struct OperationReplies {
+  std::mutex mutex;
+  std::unordered_map<std::string, OperationRecord> records;
+};
+
+std::shared_ptr<OperationReplies> new_operation_replies() { return std::make_shared<OperationReplies>(); }
+
+namespace {
+
+// What an identity check's record follows from: the document version, the
+// notation, the item named, its context and the arguments. The check reads
+// an argument that is null as one that is absent, so nulls are left out and
+// the marker's question meets the step handler's, which names them.
+std::optional<std::string> kept_identity_key(const MathDocumentState& state, const nlohmann::json& request) {
+  if (!state.document || !request.is_object()) return std::nullopt;
+  const nlohmann::json& operation = core::json_member_or_null(request, "operation");
+  const std::string* id = core::json_text_member(operation, "id");
+  if (id == nullptr || *id != "check_identity") return std::nullopt;
+  const nlohmann::json& given = operation_arguments(request);
+  if (!given.is_object()) return std::nullopt;
+  nlohmann::json arguments = nlohmann::json::object();
+  for (auto member = given.begin(); member != given.end(); ++member) {
+    if (!member->is_null()) arguments[member.key()] = *member;
+  }
+  std::string key = state.document->id;
+  for (const std::string& part :
+       {state.notation, core::json_member_or_null(request, "item").dump(),
+        core::json_member_or_null(request, "contextVersionId").dump(), operation.dump(), arguments.dump()}) {
+    key.push_back('\x1f');
+    key.append(part);
+  }
+  return key;
+}
+
+}  // namespace
+
+Result<OperationRecord> run_operation_in_notation(const MathDocumentState& state, const nlohmann::json& request,
+                                                  OperationReplies* kept) {
+  std::optional<std::string> key = kept != nullptr ? kept_identity_key(state, request) : std::nullopt;
+  if (key) {
+    std::lock_guard lock(kept->mutex);
+    if (const auto found = kept->records.find(*key); found != kept->records.end()) return found->second;
+  }
   const core::Notation& notation =
       core::lookup_notation(state.notation.empty() ? std::nullopt : std::optional<std::string_view>(state.notation));
   auto record = run_registered_operation(state, request, notation);
   if (record) localise_notation_members(*record, notation);
+  if (record && key) {
+    std::lock_guard lock(kept->mutex);
+    if (kept->records.size() < kKeptOperationReplies) kept->records.emplace(std::move(*key), *record);
+  }
   return record;
 }
 

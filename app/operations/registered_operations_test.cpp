@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/foundation/request_readers.h"
@@ -248,6 +249,51 @@ TEST(RegisteredOperations, FindSlipRunsWithOrWithoutTheItemsEvaluation) {
   // diagnostic is removed once the search has run
   expect_operation_answer(document, {"free", "find_slip", {{"conclusion", "x^2 = -a"}}, "established", claim,
                                      "slipRewrite", {{"kind", "moved-keeps-sign"}}, nullptr});
+}
+
+// A kept identity check answers the same question on the same document
+// version, whether its arguments name a null member or leave it out, and
+// never a question on another version or in another notation. The item is
+// changed in place under the kept check to tell a kept answer from a new one.
+TEST(RegisteredOperations, AKeptIdentityCheckAnswersOnlyItsOwnDocumentVersion) {
+  testing::OperationDocument document;
+  document.state.notation = "en";
+  document.state.document = Document{};
+  document.state.document->id = "doc-1";
+  const std::shared_ptr<OperationReplies> kept = new_operation_replies();
+  const json asked = document.request("linear", "check_identity", {{"conclusion", "x = -2"}, {"relation", "equivalent"}});
+  auto first = run_operation_in_notation(document.state, asked, kept.get());
+  ASSERT_TRUE(first) << first.error().message;
+  EXPECT_EQ((*first)["outcome"], "established");
+
+  StateItems changed;
+  for (const Item& item : document.state.items) {
+    if (item.id != "linear") {
+      changed.push_back(item);
+      continue;
+    }
+    Item other = testing::scalar_item_version(item.item_id, item.id, "2x + 4 = 2");
+    other.notebook_id = item.notebook_id;
+    other.context_version_id = item.context_version_id;
+    changed.push_back(std::move(other));
+  }
+  document.state.items = std::move(changed);
+  json with_nulls = asked;
+  with_nulls["arguments"]["rule"] = nullptr;
+  with_nulls["arguments"]["interval"] = nullptr;
+  auto again = run_operation_in_notation(document.state, with_nulls, kept.get());
+  ASSERT_TRUE(again) << again.error().message;
+  EXPECT_EQ(*again, *first);
+
+  const auto outcome_when = [&](const std::function<void(MathDocumentState&)>& change) {
+    MathDocumentState state = document.state;
+    change(state);
+    auto record = run_operation_in_notation(state, asked, kept.get());
+    EXPECT_TRUE(record) << record.error().message;
+    return record ? (*record)["outcome"] : json();
+  };
+  EXPECT_NE(outcome_when([](MathDocumentState& state) { state.document->id = "doc-2"; }), "established");
+  EXPECT_NE(outcome_when([](MathDocumentState& state) { state.notation = "pt"; }), "established");
 }
 
 TEST(RegisteredOperations, LocalisesEveryNotationStringAtAnyDepth) {

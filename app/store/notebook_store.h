@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,9 @@ class NotebookLock {
   int fd_ = -1;
 };
 
+// Kept identity checks (app/operations/registered_operations.h).
+struct OperationReplies;
+
 // The open store of one folder. Members are destroyed in reverse order, so the
 // connection is closed before the lock is released and no other opener can
 // meet a connection still at work.
@@ -91,6 +95,9 @@ struct NotebookStore {
   // reads of the opened view, and a review answers its rows' meanings
   // without the capability the review screen shows.
   bool answers_document_alone = false;
+  // Set by the marker with answers_document_alone: the identity checks it
+  // asked of this store, which a step's handler then answers from.
+  std::shared_ptr<OperationReplies> operation_replies = nullptr;
 };
 
 // Takes the exclusive lock of a store folder's `notebook.lock`, made when
