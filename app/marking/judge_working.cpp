@@ -279,8 +279,10 @@ void take_preparation(JudgingState& state, WorkingPreparation prepared) {
   state.inequality_after = std::move(prepared.inequality_after);
 }
 
+// On the fast road, `fresh` gives the notebook to start from, or takes the
+// answer of the one created here once the store is marked after it.
 Task<Result<JudgingState>> open_scratch_working(ServiceHandle service, const core::Notation& notation,
-                                                bool full_road) {
+                                                bool full_road, FreshScratch* fresh) {
   MarkerContext context{.premises = {},
                         .statement_in_force = std::nullopt,
                         .scratch_state = nullptr,
@@ -288,9 +290,17 @@ Task<Result<JudgingState>> open_scratch_working(ServiceHandle service, const cor
                         .notation = notation};
   context.full_road = full_road;
   take_scratch_road(context);
+  if (full_road) fresh = nullptr;
+  // A notebook the store holds as its creation left it answers the judging
+  // as a creation made now would, but for its ids, which no marking shows.
+  if (fresh != nullptr && fresh->created) {
+    context.scratch_state = *fresh->created;
+    co_return JudgingState(std::move(context));
+  }
   nlohmann::json create{{"commandId", new_uuid_text()}, {"title", kScratchNotebookTitle}, {"notation", notation.id}};
   auto created = co_await call_scratch_command(context, "create_notebook", std::move(create));
   if (!created) co_return std::unexpected(std::move(created.error()));
+  if (fresh != nullptr && fresh->mark && fresh->mark()) fresh->created = *created;
   // A creation answers with the new notebook opened (on the fast road only
   // the parts the marker reads of it): nothing of a fresh notebook is left
   // to compute.
@@ -339,8 +349,8 @@ Task<Result<JudgedWorking>> judge_from_start(ServiceHandle service, const core::
                                              const std::optional<std::string>& answer,
                                              const std::vector<std::string>& facts,
                                              const std::vector<PageSentence>& sentences, PrefixJudging* prefixes,
-                                             bool full_road) {
-  auto opened = co_await open_scratch_working(std::move(service), notation, full_road);
+                                             bool full_road, FreshScratch* fresh) {
+  auto opened = co_await open_scratch_working(std::move(service), notation, full_road, fresh);
   if (!opened) co_return std::unexpected(std::move(opened.error()));
   JudgingState& state = *opened;
   prepare_sentences(state, sentences);
@@ -372,7 +382,7 @@ Task<std::optional<Result<JudgedWorking>>> judge_on_full_road(ServiceHandle serv
                                                               const std::vector<PageSentence>& sentences) {
   if (marker_road() != MarkerRoad::both) co_return std::nullopt;
   co_return co_await judge_from_start(std::move(service), notation, lines, prepared, answer, facts, sentences, nullptr,
-                                      true);
+                                      true, nullptr);
 }
 
 // The fast road's judging, unless the full road's differs from it.
@@ -393,11 +403,12 @@ WorkingPreparation prepare_working(const std::vector<WrittenLine>& lines, const 
 
 Task<Result<JudgedWorking>> judge_working(ServiceHandle service, const core::Notation& notation,
                                           const std::vector<WrittenLine>& lines, std::optional<std::string> answer,
-                                          std::vector<std::string> facts, std::vector<PageSentence> sentences) {
+                                          std::vector<std::string> facts, std::vector<PageSentence> sentences,
+                                          FreshScratch* fresh) {
   WorkingPreparation prepared = prepare_from(lines, text_without_and_sign(answer), notation);
   auto full = co_await judge_on_full_road(service, notation, lines, prepared, answer, facts, sentences);
   auto fast = co_await judge_from_start(std::move(service), notation, lines, std::move(prepared), answer, facts,
-                                        sentences, nullptr, marker_road() == MarkerRoad::full);
+                                        sentences, nullptr, marker_road() == MarkerRoad::full, fresh);
   co_return held_to_full_road(std::move(fast), full);
 }
 
@@ -452,7 +463,7 @@ Task<Result<JudgedWorking>> judge_working_in_prefixes(ServiceHandle service, con
     co_return held_to_full_road(co_await finish_working(state), full);
   }
   auto fast = co_await judge_from_start(std::move(service), notation, lines, std::move(prepared), no_answer, no_facts,
-                                        no_sentences, &prefixes, marker_road() == MarkerRoad::full);
+                                        no_sentences, &prefixes, marker_road() == MarkerRoad::full, prefixes.fresh);
   co_return held_to_full_road(std::move(fast), full);
 }
 

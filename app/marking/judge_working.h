@@ -29,11 +29,24 @@ struct JudgedWorking {
   nlohmann::json notebook_id;
 };
 
+// A new scratch notebook on the fast road: the one a judging starts from
+// instead of creating its own, or the one it created, with the store marked
+// right after the creation (fresh_notebooks.h). The full road creates its
+// notebook as ever and leaves this alone.
+struct FreshScratch {
+  // Given: the creation's answer of a notebook the store holds as its
+  // creation left it; the judging creates none. Left: the answer of the
+  // notebook the judging created, once `mark` marked the store after it.
+  std::optional<nlohmann::json> created;
+  // Marks the store; false when it could not, and then nothing is left.
+  std::function<bool()> mark;
+};
+
 Task<Result<JudgedWorking>> judge_working(ServiceHandle service, const core::Notation& notation,
                                           const std::vector<WrittenLine>& lines,
                                           std::optional<std::string> answer = std::nullopt,
                                           std::vector<std::string> facts = {},
-                                          std::vector<PageSentence> sentences = {});
+                                          std::vector<PageSentence> sentences = {}, FreshScratch* fresh = nullptr);
 
 // What judging a working without an exercise takes from all its lines at
 // once, before any line is walked: the statements written at the ends of
@@ -79,6 +92,8 @@ struct PrefixJudging {
   // The prefix up to the last line, when the working has more lines than
   // kLeastJudgedPrefix and the store was marked.
   std::optional<JudgedPrefix> kept;
+  // When the judging does not carry on from a prefix: its new notebook.
+  FreshScratch* fresh = nullptr;
 };
 
 // A working without an exercise, judged as judge_working judges it, from

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include "app/account/account_state.h"
+#include "app/marking/fresh_notebooks.h"
 #include "app/marking/judge_working.h"
 #include "app/marking/judged_prefixes.h"
+#include "app/marking/marker_road.h"
 #include "app/marking/marking_memo.h"
 #include "app/service/computation.h"
 #include "app/store/ids.h"
@@ -120,23 +122,65 @@ Task<Result<GroupMarking>> mark_group(ServiceHandle nested, const std::vector<Wr
 
 namespace {
 
+// Marks the scratch service's store where it stands (store_mark_held).
+bool mark_scratch_store(const ServiceHandle& nested) {
+  auto guard = lock_notebook_store(*nested);
+  return guard && store_mark_held(guard->store().connection).has_value();
+}
+
+// Takes the scratch service's store back to its mark (store_back_to_mark).
+bool scratch_store_back_to_mark(const ServiceHandle& nested) {
+  auto guard = lock_notebook_store(*nested);
+  return guard && store_back_to_mark(guard->store().connection).has_value();
+}
+
+// A run on the fast road that needs a new notebook takes a kept one, and
+// its scratch store then resumes at the mark right after that creation.
+void take_fresh_scratch(const core::Notation& notation, FreshScratch& fresh, std::optional<StoreConnection>& resumed) {
+  if (marker_road() == MarkerRoad::full) return;
+  if (auto kept = take_fresh_notebook(notation)) {
+    fresh.created = std::move(kept->created);
+    resumed = std::move(kept->connection);
+  }
+}
+
+// Ends the run keeping its store at the mark right after its notebook's
+// creation, with the creation's answer, for the next run in the notation.
+void keep_fresh_scratch(NotebookService& nested, FreshScratch& fresh, const core::Notation& notation) {
+  if (!fresh.created) return;
+  std::optional<NotebookStore> store = take_scratch_store(nested);
+  std::optional<StoreConnection> connection;
+  if (store) connection = store_keep_scratch_at_mark(std::move(*store));
+  if (connection) keep_fresh_notebook(KeptFreshNotebook{std::move(*fresh.created), std::move(*connection)}, notation);
+}
+
 // A run with one group to judge (the live check's): it carries on from a
 // kept prefix of its lines when one fits, and keeps its own prefix up to
 // the last line, with the scratch store marked there, for the next run.
+// Otherwise it starts from a kept new notebook when there is one, and when
+// its judging kept no prefix (which would have moved the mark), keeps its
+// notebook as the creation left it.
 Task<Result<GroupMarking>> judge_one_group(const ServiceHandle& service, FrameEntry entry,
                                            const std::vector<WrittenLine>& lines, const core::Notation& notation) {
   WorkingPreparation prepared = prepare_working(lines, notation);
   PrefixJudging prefixes;
+  FreshScratch fresh;
   std::optional<StoreConnection> resumed;
   if (auto kept = take_judged_prefix(lines, notation, prepared)) {
     prefixes.from.emplace(std::move(kept->prefix));
     resumed = std::move(kept->connection);
+  } else {
+    take_fresh_scratch(notation, fresh, resumed);
+    prefixes.fresh = &fresh;
   }
   std::optional<GroupMarking> marking;
   auto work = [&](const ServiceHandle& nested) -> Task<Result<void>> {
-    prefixes.mark = [&nested]() {
-      auto guard = lock_notebook_store(*nested);
-      return guard && store_mark_held(guard->store().connection).has_value();
+    fresh.mark = [&nested]() { return mark_scratch_store(nested); };
+    // Marking for a prefix moves the one mark a store has, whether or not
+    // it then succeeds: the notebook is no longer kept as created.
+    prefixes.mark = [&nested, &fresh]() {
+      fresh.created.reset();
+      return mark_scratch_store(nested);
     };
     auto judged = co_await judge_working_in_prefixes(nested, notation, lines, std::move(prepared), prefixes);
     if (!judged) co_return std::unexpected(std::move(judged.error()));
@@ -145,6 +189,8 @@ Task<Result<GroupMarking>> judge_one_group(const ServiceHandle& service, FrameEn
       std::optional<StoreConnection> connection;
       if (store) connection = store_keep_scratch_at_mark(std::move(*store));
       if (connection) keep_judged_prefix(KeptPrefix{std::move(*prefixes.kept), std::move(*connection)}, notation);
+    } else {
+      keep_fresh_scratch(*nested, fresh, notation);
     }
     marking = std::move(judged->marking);
     co_return Result<void>{};
@@ -182,16 +228,32 @@ Task<Result<std::vector<GroupMarking>>> run_marker(ServiceHandle service, std::v
     if (!ran) co_return std::unexpected(std::move(ran.error()));
     markings[to_judge.front()] = std::move(*ran);
   } else if (!to_judge.empty()) {
-    auto work = [&groups, &notation, &markings, &to_judge](const ServiceHandle& nested) -> Task<Result<void>> {
+    // Every group is judged in the one new notebook: after each, the store
+    // goes back to the mark right after its creation, where the next group
+    // finds it as a creation of its own would leave it.
+    FreshScratch fresh;
+    std::optional<StoreConnection> resumed;
+    take_fresh_scratch(notation, fresh, resumed);
+    auto work = [&groups, &notation, &markings, &to_judge, &fresh](const ServiceHandle& nested) -> Task<Result<void>> {
+      fresh.mark = [&nested]() { return mark_scratch_store(nested); };
+      FreshScratch* from = &fresh;
       for (const std::size_t index : to_judge) {
-        auto marking = co_await mark_group(nested, groups[index], notation);
-        if (!marking) co_return std::unexpected(std::move(marking.error()));
-        keep_marking(groups[index], notation, *marking);
-        markings[index] = std::move(*marking);
+        // A store that was not marked after the creation, or cannot go back
+        // to the mark, leaves each later group a notebook of its own (as
+        // the full road has), and none is kept.
+        if (index != to_judge.front() && (!fresh.created || !scratch_store_back_to_mark(nested))) {
+          fresh.created.reset();
+          from = nullptr;
+        }
+        auto judged = co_await judge_working(nested, notation, groups[index], std::nullopt, {}, {}, from);
+        if (!judged) co_return std::unexpected(std::move(judged.error()));
+        keep_marking(groups[index], notation, judged->marking);
+        markings[index] = std::move(judged->marking);
       }
+      keep_fresh_scratch(*nested, fresh, notation);
       co_return Result<void>{};
     };
-    auto ran = co_await run_in_frame(service, std::move(*entry), std::move(work));
+    auto ran = co_await run_in_frame(service, std::move(*entry), std::move(work), std::move(resumed));
     if (!ran) co_return std::unexpected(std::move(ran.error()));
   }
 

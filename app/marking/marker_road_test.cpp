@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/json/marking_json.h"
+#include "app/marking/fresh_notebooks.h"
 #include "app/marking/judge_working.h"
 #include "app/marking/marker_frame.h"
 #include "app/marking/marking_memo.h"
@@ -149,6 +150,29 @@ TEST(MarkerRoads, WorkingsBackToBackMarkAsEachAlone) {
     }
     clear_marker_memos();
   }
+}
+
+// The full road creates its notebook every time: it keeps no new notebook
+// and takes none kept by the fast road.
+TEST(MarkerRoads, TheFullRoadKeepsNoNewNotebook) {
+  testing::TestService test;
+  const Working short_working{{"x² = 9", "x = 3"}, "en"};
+  for (const bool one_kept : {false, true}) {
+    SCOPED_TRACE(one_kept ? "one kept by the fast road" : "none kept");
+    clear_fresh_notebooks();
+    if (one_kept) mark_on(MarkerRoad::fast, test, short_working);
+    ASSERT_EQ(fresh_notebooks_kept(), one_kept ? 1u : 0u);
+    EXPECT_EQ(mark_on(MarkerRoad::full, test, short_working).rfind("failed", 0), std::string::npos);
+    RoadFor on(MarkerRoad::full);
+    const std::vector<std::vector<WrittenLine>> groups{testing::written_lines_of(short_working.lines),
+                                                       testing::written_lines_of(Texts{"2x + 1 = 5", "2x = 4"})};
+    auto together = test.run_time.run(run_marker(test.service, groups, core::lookup_notation("en")));
+    ASSERT_TRUE(together) << together.error().message;
+    EXPECT_EQ(fresh_notebooks_taken(), 0u);
+    EXPECT_EQ(fresh_notebooks_kept(), one_kept ? 1u : 0u);
+    clear_marker_memos();
+  }
+  clear_fresh_notebooks();
 }
 
 }  // namespace
