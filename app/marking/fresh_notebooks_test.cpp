@@ -32,14 +32,7 @@ struct Marker {
 
   // The working's answer, judged with no kept marking or prefix (a kept new
   // notebook is taken when there is one).
-  std::string mark(const Working& working) {
-    clear_marker_memos();
-    json lines = json::array();
-    for (std::string_view text : working.lines) lines.push_back({{"text", text}});
-    auto marked = test.run("mark_lines", {{"lines", lines}, {"notation", working.notation}});
-    clear_marker_memos();
-    return marked ? marked->dump() : "failed " + marked.error().code + ": " + marked.error().message;
-  }
+  std::string mark(const Working& working) { return testing::mark_lines_text(test, working.lines, working.notation); }
   // The same in a notebook created for it.
   std::string cold(const Working& working) {
     clear_fresh_notebooks();

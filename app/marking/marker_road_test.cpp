@@ -52,12 +52,7 @@ struct Working {
 // A working's marking as mark_lines answers it on one road, judged cold.
 std::string mark_on(MarkerRoad road, testing::TestService& test, const Working& working) {
   RoadFor on(road);
-  clear_marker_memos();
-  json lines = json::array();
-  for (std::string_view text : working.lines) lines.push_back({{"text", text}});
-  auto marked = test.run("mark_lines", {{"lines", lines}, {"notation", working.notation}});
-  clear_marker_memos();
-  return marked ? marked->dump() : "failed " + marked.error().code + ": " + marked.error().message;
+  return testing::mark_lines_text(test, working.lines, working.notation);
 }
 
 // Right and wrong steps, slips, answers in their forms, systems, lost roots,

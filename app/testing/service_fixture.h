@@ -190,4 +190,17 @@ class TestService {
   int commands_ = 0;
 };
 
+// mark_lines' answer for `lines` in `notation` as JSON text, or its failure
+// as "failed <code>: <message>", judged with no marking or judged prefix
+// kept before or after.
+inline std::string mark_lines_text(TestService& test, const std::vector<std::string_view>& lines,
+                                   std::string_view notation) {
+  clear_marker_memos();
+  nlohmann::json written = nlohmann::json::array();
+  for (std::string_view text : lines) written.push_back({{"text", text}});
+  auto marked = test.run("mark_lines", {{"lines", std::move(written)}, {"notation", notation}});
+  clear_marker_memos();
+  return marked ? marked->dump() : "failed " + marked.error().code + ": " + marked.error().message;
+}
+
 }  // namespace kelvra::app::testing
