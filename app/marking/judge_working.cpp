@@ -251,12 +251,18 @@ WorkingPreparation prepare_from(const std::vector<WrittenLine>& lines, std::opti
       prepared[i].text = std::move(split->head);
     }
   }
-  // "= b^9" under an expression is that expression's next step.
+  // "= b^9" under an expression is that expression's next step; under an
+  // equation that gives a letter its value (x = 7^9 / 7^7) it goes on with
+  // that value: x = 7^2.
   for (std::size_t i = 1; i < prepared.size(); ++i) {
     auto step = continued_step_text(prepared[i].text);
-    if (!step || relation_pattern_matches(written_line_to_expression(prepared[i - 1].text, notation))) continue;
-    prepared[i].text = std::move(*step);
-    prepared[i].joined = true;
+    if (!step) continue;
+    if (!relation_pattern_matches(written_line_to_expression(prepared[i - 1].text, notation))) {
+      prepared[i].text = std::move(*step);
+      prepared[i].joined = true;
+    } else if (auto letter = letter_defined_by(prepared[i - 1].text)) {
+      prepared[i].text = *letter + " = " + *step;
+    }
   }
   out.derivatives = prepare_derivative_lines(prepared, answer, notation);
   out.answer_unknown = std::string(kAnswerUnknown);

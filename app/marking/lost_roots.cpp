@@ -1,6 +1,7 @@
 #include "app/marking/lost_roots.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,8 +9,14 @@
 #include "app/marking/scratch_operations.h"
 #include "app/marking/substitution_stage.h"
 #include "app/reading/written_lines.h"
+#include "core/algebra/real_root_json.h"
+#include "core/algebra/root_latex.h"
+#include "core/comparison/compare_lines.h"
+#include "core/comparison/periodic_comparison.h"
+#include "core/comparison/solution_set_lines.h"
 #include "core/json/member.h"
 #include "core/expression/plain_text.h"
+#include "core/parser/item_reader.h"
 #include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
@@ -96,7 +103,86 @@ Task<std::optional<nlohmann::json>> root_lost_by_substitution(JudgingState& stat
   co_return root_lost_slip(0, symbol, roots->values, kept.front(), lost.front(), state.lines[0].text);
 }
 
+// The letters of both lines put side by side are read under one prefix, so
+// the same letter is the same symbol in each.
+constexpr std::string_view kAnswerPrefix = "answer";
+
+std::optional<core::ScalarItem> read_answer_item(std::string_view text) {
+  auto reading = core::read_scalar_item(text, kAnswerPrefix);
+  if (!reading) return std::nullopt;
+  return std::move(reading->item);
+}
+
+// The solution of the line above that a refutation's witness names, as
+// typed; none when the witness is no exact value.
+std::optional<std::string> witness_value_text(const nlohmann::json& witness) {
+  const nlohmann::json& exact = core::json_member_or_null(witness, "exact");
+  if (!exact.is_null()) {
+    auto root = core::read_json_value<core::RealRoot>(exact);
+    if (!root) return std::nullopt;
+    auto text = core::real_root_text(*root);
+    if (!text) return std::nullopt;
+    return std::move(*text);
+  }
+  auto rational = core::wire_read_rational_struct_value(core::json_member_or_null(witness, "value"));
+  if (!rational) return std::nullopt;
+  return core::rational_text(*rational);
+}
+
 }  // namespace
+
+std::optional<nlohmann::json> solution_lost_by_answer(std::string_view above, std::string_view above_expression,
+                                                      std::string_view line, std::string_view expression) {
+  const std::optional<core::ScalarItem> here = read_answer_item(expression);
+  const std::optional<core::ScalarItem> before = read_answer_item(above_expression);
+  if (!here || !before) return std::nullopt;
+  core::ComputationBudget budget = core::start_computation_budget();
+  const std::optional<core::PeriodicCut> cut = core::periodic_families_cut(*before, *here, budget);
+  if (!cut) return std::nullopt;
+  const std::string whole = core::format_scalar_item_text(cut->whole);
+  nlohmann::json values{{"kept", std::string(line)}, {"lost", whole}, {"place", std::string(above)}};
+  if (!cut->function.empty()) values["function"] = cut->function;
+  return nlohmann::json{{"kind", "solution-lost"}, {"right", whole}, {"values", std::move(values)}};
+}
+
+std::optional<nlohmann::json> root_lost_by_answer(std::string_view above, std::string_view above_expression,
+                                                  std::string_view expression, const nlohmann::json& witness) {
+  const std::optional<core::ScalarItem> line = read_answer_item(expression);
+  const std::optional<core::ScalarItem> before = read_answer_item(above_expression);
+  if (!line || !before) return std::nullopt;
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto kept = core::values_solving_line(*line, *before, budget);
+  if (!kept || !*kept) return std::nullopt;
+  const std::optional<std::string> lost = witness_value_text(witness);
+  if (!lost) return std::nullopt;
+  std::set<std::string> letters;
+  for (const core::Expr* side : core::scalar_item_expressions(*line)) core::collect_expr_symbols(*side, letters);
+  if (letters.size() != 1) return std::nullopt;
+  const std::string symbol(core::symbol_display_name(*letters.begin()));
+
+  std::vector<std::string> every;
+  for (const core::RealRoot& value : **kept) {
+    auto text = core::real_root_text(value);
+    if (!text) return std::nullopt;
+    every.push_back(std::move(*text));
+  }
+  // The witness solves the line above, and the line holds only at solutions
+  // of it: the witness is one the line lost, never one it keeps.
+  if (listed(every, *lost)) return std::nullopt;
+  const std::string kept_text = every.front();
+  every.push_back(*lost);
+  nlohmann::json slip = root_lost_slip(0, symbol, every, kept_text, *lost, std::string(above));
+  slip.erase("line");
+  slip.erase("symbol");
+  // The right line only when the values kept and the one lost are every
+  // solution of the line above.
+  const std::optional<core::ScalarItem> right = read_answer_item(
+      written_line_to_expression(slip["right"].get<std::string>(), core::lookup_source_notation()));
+  auto whole = right ? core::compare_lines_in_source_notation(*before, *right, std::nullopt, false, budget)
+                     : core::MathOutcome<core::LineComparison>(core::line_comparison::Unavailable{});
+  if (!whole || !std::holds_alternative<core::line_comparison::Equivalent>(*whole)) slip.erase("right");
+  return slip;
+}
 
 Task<Result<std::optional<nlohmann::json>>> find_lost_root(JudgingState& state) {
   // No structured bindings here: GCC 12 loses them across a suspension.

@@ -7,6 +7,7 @@
 // slip "root-lost".
 
 #include <optional>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -28,5 +29,24 @@ namespace kelvra::app {
 // that line's solutions they leave out, the slip's "line" 0. Solving is
 // asked of the scratch notebook.
 Task<Result<std::optional<nlohmann::json>>> find_lost_root(JudgingState& state);
+
+// The "root-lost" slip of a line refuted against the line above it when
+// every value the line gives solves that line and the witness is a solution
+// of it the line lacks: x = 4 after x − 4 = 0 ∨ 2x + 3 = 0, x = √11 after
+// x² = 11. {"kind", "right" (the values kept and the one lost, when they are
+// every solution of the line above), "values" {"equation", "kept", "lost",
+// "place"}}. `above` is the line above as written, `above_expression` and
+// `expression` the expression texts of both lines, `witness` the refutation's
+// witness as the check answered it. None for any other refutation.
+// The "solution-lost" slip of a line refuted against a periodic line above
+// it when it gives some members of that line's solution families and no
+// other value: x = 0 after sin(x) = 0. {"kind", "right" (the whole solution),
+// "values" {"function", "kept" (the line as written), "lost" (the whole
+// solution), "place"}}; none for any other refutation.
+std::optional<nlohmann::json> solution_lost_by_answer(std::string_view above, std::string_view above_expression,
+                                                      std::string_view line, std::string_view expression);
+
+std::optional<nlohmann::json> root_lost_by_answer(std::string_view above, std::string_view above_expression,
+                                                  std::string_view expression, const nlohmann::json& witness);
 
 }  // namespace kelvra::app

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,9 @@ struct WorkingThread {
   std::uint64_t opening_line = 0;
   std::uint64_t latest_line = 0;
   std::uint64_t anchor_line = 0;
+  // While the latest line is wrong, the line it was written after, when that
+  // line is not the anchor: a later line may go back to it.
+  std::optional<std::pair<nlohmann::json, std::uint64_t>> replaced;
   // The opening line holds a relation sign.
   bool relation = false;
   // The latest item has been checked since the thread last restarted.

@@ -143,6 +143,9 @@ std::optional<TrigCaseStep> match_trig_case_step(std::string_view earlier, std::
   const std::optional<core::PutInAssignment> cases = read_equation_cases(earlier);
   std::optional<std::pair<core::PutInKey, std::string>> chosen = core::read_trig_equation_sides(next);
   if (!cases || !chosen || cases->values.size() < 2 || chosen->first != cases->key) return std::nullopt;
+  // One value of sen x taken to be solved on its own is a step; one value
+  // of the unknown itself is an answer that drops the others.
+  if (chosen->first.kind != core::PutInKey::Kind::Call) return std::nullopt;
   if (std::find(cases->values.begin(), cases->values.end(), chosen->second) == cases->values.end()) return std::nullopt;
   return TrigCaseStep{std::move(chosen->first), std::move(chosen->second)};
 }

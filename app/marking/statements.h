@@ -52,8 +52,10 @@ struct TrigCaseStep {
 
 // The step from expression text A to expression text B that states a value:
 // A is a letter or sen, cos or tg of one and B a value free of letters; or A
-// is an equation of such a symbol with "±" (or its two cases joined by
-// "∨", the form "±" takes in an expression text) and B is one of them.
+// is an equation of sen, cos or tg of a letter with "±" (or its two cases
+// joined by "∨", the form "±" takes in an expression text) and B is one of
+// them. One case of the letter itself (x = ±3, then x = 3) is no stated
+// value: it drops the other root.
 std::optional<TrigCaseStep> match_trig_case_step(std::string_view earlier, std::string_view next);
 
 }  // namespace kelvra::app

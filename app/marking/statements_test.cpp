@@ -86,7 +86,8 @@ TEST(Statements, TrigCaseStepNamesAValueOrChoosesOneCaseOfAPlusMinus) {
       {"sen x", "y", std::nullopt},
       {"sen x = ±1/2", "sen x = -1/2", TrigCaseStep{put_in_call_key("sen", "x"), "-\\frac{1}{2}"}},
       {"sen x = ±1/2", "sen x = 1/2", TrigCaseStep{put_in_call_key("sen", "x"), "\\frac{1}{2}"}},
-      {"x = ±3", "-3 = x", TrigCaseStep{put_in_letter_key("x"), "-3"}},
+      // One root of the unknown itself is an answer that drops the other.
+      {"x = ±3", "-3 = x", std::nullopt},
       // One case only: nothing is chosen.
       {"sen x = 1/2", "sen x = 1/2", std::nullopt},
       // Another letter, another function, another value.

@@ -63,8 +63,14 @@ Task<Result<std::optional<std::size_t>>> try_product_cases(JudgingState& state, 
     }
   }
   // A set or an interval gives every solution: it is the whole answer or
-  // wrong, never one case among others.
-  const std::size_t cases = state.whole_answer ? 0 : product.factors.size();
+  // wrong, never one case among others. Nor is a line one case once the
+  // product's own thread went on past it (its cases written together, or
+  // the product expanded): the working already holds every case, and a
+  // line that keeps some of them drops the others' roots.
+  const std::size_t latest = state.threads[thread].latest_line;
+  const bool product_went_on = product_thread == thread && latest != product.line_index &&
+                               latest < state.verdicts.size() && state.verdicts[latest].verdict == "ok";
+  const std::size_t cases = state.whole_answer || product_went_on ? 0 : product.factors.size();
   for (std::size_t k = 0; k < cases; ++k) {
     const nlohmann::json& factor = product.factors[k];
     ScratchRelation one = co_await check_equivalent(state.context, factor, state.expression);

@@ -14,6 +14,7 @@
 #include "app/operations/statement_agreement.h"
 #include "app/reading/written_lines.h"
 #include "core/algebra/item_evaluation.h"
+#include "core/comparison/compare_lines.h"
 #include "core/expression/plain_text.h"
 #include "core/json/member.h"
 #include "core/latex.h"
@@ -278,6 +279,26 @@ std::optional<GivenValues> values_given_by(std::string_view expression) {
     given.values.push_back(core::rational_text(value));
   }
   return given;
+}
+
+std::optional<nlohmann::json> excluded_value_brought_in(std::string_view above_expression,
+                                                        std::string_view expression, const WitnessReport& witness) {
+  if (!witness.above.undefined || witness.here.undefined || witness.symbol.empty()) return std::nullopt;
+  auto excluded = core::wire_read_rational_struct_value(witness.value);
+  if (!excluded) return std::nullopt;
+  const std::optional<core::ScalarItem> above = read_item(above_expression);
+  const std::optional<core::ScalarItem> here = read_item(expression);
+  if (!above || !here) return std::nullopt;
+  std::optional<std::string> unknown;
+  for (const std::string& letter : item_letters(*here)) {
+    if (core::symbol_display_name(letter) == witness.symbol) unknown = letter;
+  }
+  if (!unknown || item_fit(*here, Assignment{{*unknown, *excluded}}) != Fit::holds) return std::nullopt;
+  core::ComputationBudget budget = core::start_computation_budget();
+  auto agree = core::lines_agree_but_at(*above, *here, *unknown, *excluded, budget);
+  if (!agree || !*agree) return std::nullopt;
+  nlohmann::json values{{"excluded", core::rational_text(*excluded)}, {"letter", witness.symbol}};
+  return nlohmann::json{{"kind", "excluded-kept"}, {"values", std::move(values)}};
 }
 
 void clear_rejected_excluded_values(JudgingState& state) {

@@ -37,6 +37,16 @@ struct GivenValues {
 };
 std::optional<GivenValues> values_given_by(std::string_view expression);
 
+// The "excluded-kept" slip of a line refuted against the line above at a
+// value where the line above is undefined and the line holds, when the two
+// say the same once that value is left out: cancelling a common factor
+// ((x² − 16)/(x − 4) = 8, then x + 4 = 8) brings in the value a denominator
+// excludes, as clearing the denominator does. {"kind", "values" {"excluded",
+// "letter"}}; none for any other refutation. `above_expression` and
+// `expression` are the expression texts of both lines.
+std::optional<nlohmann::json> excluded_value_brought_in(std::string_view above_expression,
+                                                        std::string_view expression, const WitnessReport& witness);
+
 // Run once after the walk: a line marked "excluded-kept" becomes right when
 // a later line gives the answer and that answer does not hold at the
 // excluded value; the lines after it in its thread are then no longer

@@ -173,10 +173,8 @@ TEST(SystemStage, JudgesAWorkingThatWritesItsSystemOnOneLine) {
        {"2x + y = 5 e x − y = 1", "x = 1; y = 2"},
        {given,
         {{"verdict", "wrong"}, {"slip", "coordinates-swapped"}, {"witness", "x=2, y=1"}, {"holds", {true, false}}}}},
-      // A ";" the notation does not part with: the line is refused as written.
-      {"en",
-       {"2x + y = 5; x − y = 1", "x = 2, y = 1"},
-       {{{"verdict", "unjudged"}, {"code", "interpretation_needed"}}, given}},
+      // ";" parts a system in English too, where it is no decimal mark.
+      {"en", {"2x + y = 5; x − y = 1", "x = 2, y = 1"}, {given, ok}},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(std::string(row.notation) + ": " + row.lines.back());

@@ -4,7 +4,9 @@
 #include <variant>
 
 #include "app/marking/cases_and_roots.h"
+#include "app/marking/lost_roots.h"
 #include "app/marking/put_in_step.h"
+#include "app/marking/substitution_stage.h"
 #include "app/marking/scratch_operations.h"
 #include "app/marking/step_evidence.h"
 #include "app/marking/witness_report.h"
@@ -34,6 +36,16 @@ Task<std::optional<nlohmann::json>> checked_cases_evidence(MarkerContext& contex
                                             mark_failed_link ? std::string_view() : std::string_view(cases));
 }
 
+// Whether a line holds at the witness, as its evaluation there says; none
+// when it was not evaluated.
+std::optional<bool> check_holds(const RelationCheck& check) {
+  if (check.holds) return check.holds;
+  if (check.undefined) return false;
+  const std::string* numerator = core::json_text_member(check.residual, "numerator");
+  if (numerator == nullptr) return std::nullopt;
+  return *numerator == "0";
+}
+
 }  // namespace
 
 Task<Result<StepRecording>> append_equivalent_step(MarkerContext& context, const nlohmann::json& item,
@@ -61,7 +73,9 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
   nlohmann::json evidence = request.evidence;
   const bool moved = thread.latest_line != thread.anchor_line;
 
-  // A line refuted against a wrong line may still follow from the anchor.
+  // A line refuted against a wrong line may still follow from the anchor,
+  // or from the line the wrong one was written after.
+  bool back_to_carried = false;
   if (outcome == "refuted" && moved) {
     ScratchRelation anchor = co_await check_equivalent(context, thread.anchor_item, request.expression);
     if (anchor.outcome == "established") {
@@ -69,6 +83,15 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
       against = thread.anchor_line;
       outcome = "established";
       mark.returns = true;
+    } else if (thread.replaced && thread.replaced->second < request.index) {
+      ScratchRelation before = co_await check_equivalent(context, thread.replaced->first, request.expression);
+      if (before.outcome == "established") {
+        item = thread.replaced->first;
+        against = thread.replaced->second;
+        outcome = "established";
+        mark.returns = true;
+        back_to_carried = request.marks[against].carried;
+      }
     }
   }
 
@@ -125,8 +148,23 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
 
   if (asked == "refuted" && !passes) {
     mark.verdict = "wrong";
-    mark.witness = co_await build_witness_report(context, item, conclusion,
-                                                 core::json_member_or_null(evidence, "witness"));
+    const nlohmann::json& witness = core::json_member_or_null(evidence, "witness");
+    mark.witness = co_await build_witness_report(context, item, conclusion, witness);
+    // An answer that keeps only some of the solutions of the line above
+    // lost the others.
+    const bool above_solves =
+        mark.witness && (mark.witness->solves == "above" ||
+                         (check_holds(mark.witness->above) == true && check_holds(mark.witness->here) == false));
+    const std::string above_expression = written_line_to_expression(request.lines[against].text, context.notation);
+    if (!slip && !mark.put_in && above_solves) {
+      slip = root_lost_by_answer(request.lines[against].text, above_expression, request.expression, witness);
+      if (!slip) {
+        slip = solution_lost_by_answer(request.lines[against].text, above_expression, line.text, request.expression);
+      }
+    }
+    if (!slip && !mark.put_in && mark.witness) {
+      slip = excluded_value_brought_in(above_expression, request.expression, *mark.witness);
+    }
     if (slip) mark.slip = *slip;
     const std::string* right = slip ? core::json_text_member(*slip, "right") : nullptr;
     const std::string* kind = slip ? core::json_text_member(*slip, "kind") : nullptr;
@@ -143,6 +181,13 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
     }
     mark.worth = (co_await solve_or_expand(context, conclusion, relation_pattern_matches(request.expression)))
                      .value_or(nullptr);
+    const bool after_wrong = thread.latest_line < request.marks.size() &&
+                             request.marks[thread.latest_line].verdict == "wrong";
+    if (!after_wrong && thread.latest_line != thread.anchor_line) {
+      thread.replaced = std::pair(thread.latest_item, thread.latest_line);
+    } else if (!after_wrong) {
+      thread.replaced.reset();
+    }
     thread.latest_item = conclusion;
     thread.latest_line = request.index;
     thread.checked = true;
@@ -164,7 +209,8 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
   }
   thread.latest_item = conclusion;
   thread.latest_line = request.index;
-  if (!mark.returns && moved) {
+  thread.replaced.reset();
+  if ((!mark.returns && moved) || back_to_carried) {
     mark.carried = true;
   } else {
     thread.anchor_item = conclusion;

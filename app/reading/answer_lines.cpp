@@ -22,6 +22,7 @@ constexpr std::u32string_view kIntersection = U"\u2229";  // ∩
 constexpr std::u32string_view kNotElementOf = U"\u2209";  // ∉
 constexpr std::u32string_view kNotEqual = U"\u2260";    // ≠
 constexpr std::u32string_view kLessEqual = U"\u2264";   // ≤
+constexpr std::u32string_view kReals = U"\u211D";       // ℝ
 
 // The LaTeX a keyboard or a reader writes for the signs of an answer, as the
 // signs themselves. A command is replaced only where no letter follows it, so
@@ -186,6 +187,18 @@ AnswerLineReading whole(std::u32string_view text) {
   return AnswerLineReading{core::scalars_to_utf8(text), true, false};
 }
 
+// Every real number: x = x holds wherever the unknown has a value, as the
+// answer of an identity.
+AnswerLineReading every_real(std::u32string_view unknown) {
+  std::u32string text(unknown);
+  text.append(U" = ");
+  text.append(unknown);
+  return AnswerLineReading{core::scalars_to_utf8(text), true, false};
+}
+
+// ℝ, or R alone, names the real numbers.
+bool names_the_reals(std::u32string_view body) { return body == kReals || body == U"R"; }
+
 AnswerLineReading no_solution(std::u32string_view unknown) {
   std::u32string text(unknown);
   text.append(U" ");
@@ -222,11 +235,11 @@ bool holds_joining_word(std::string_view text, const core::Notation& notation) {
 }
 
 // Most lines of a working are none of the answer forms: a relation without a
-// comma, a semicolon, a brace, a LaTeX command, ∈, ∅ or a joining word is
-// passed over before any reading.
+// comma, a semicolon, a brace, a LaTeX command, ∈, ∅, ℝ or a joining word
+// is passed over before any reading.
 bool may_be_answer(std::string_view text, const core::Notation& notation) {
   constexpr std::string_view kMarks = ",;{\\";
-  constexpr std::string_view kSetSigns[] = {"\xE2\x88\x88", "\xE2\x88\x85"};  // ∈ ∅
+  constexpr std::string_view kSetSigns[] = {"\xE2\x88\x88", "\xE2\x88\x85", "\xE2\x84\x9D"};  // ∈ ∅ ℝ
   if (text.find_first_of(kMarks) != std::string_view::npos) return true;
   for (const std::string_view sign : kSetSigns) {
     if (text.find(sign) != std::string_view::npos) return true;
@@ -273,6 +286,20 @@ bool is_infinite_bound(std::u32string_view bound, bool lower) {
   if (lower) return bound.size() >= 2 && is_minus(bound.front()) && bound.substr(1) == kInfinity;
   if (bound.front() == U'+') bound.remove_prefix(1);
   return bound == kInfinity;
+}
+
+// ]−∞, +∞[ or (−∞, ∞): both ends infinite, the whole line.
+bool is_whole_line_interval(std::u32string_view text) {
+  const std::u32string_view interval = core::trim_unicode_white_space(text);
+  if (interval.size() < 5 || (interval.front() != U']' && interval.front() != U'(') ||
+      (interval.back() != U'[' && interval.back() != U')')) {
+    return false;
+  }
+  const std::u32string_view inside = interval.substr(1, interval.size() - 2);
+  std::vector<std::u32string_view> bounds = split_outside_brackets(inside, U';', false);
+  if (bounds.size() != 2) bounds = split_outside_brackets(inside, U',', false);
+  return bounds.size() == 2 && is_infinite_bound(core::trim_unicode_white_space(bounds[0]), true) &&
+         is_infinite_bound(core::trim_unicode_white_space(bounds[1]), false);
 }
 
 // One interval as relations of the unknown: ]−3, 3[ gives −3 < x ∧ x < 3,
@@ -399,6 +426,7 @@ std::optional<AnswerLineReading> read_set_line(std::u32string_view line, const c
   }
   if (body.empty()) return std::nullopt;
   if (body == kEmptySet) return no_solution(letter);
+  if (names_the_reals(body)) return every_real(letter);
   if (body.front() == U'{') {
     if (body.back() != U'}') return std::nullopt;
     return read_set_values(body.substr(1, body.size() - 2), notation, letter);
@@ -409,7 +437,9 @@ std::optional<AnswerLineReading> read_set_line(std::u32string_view line, const c
       return whole(core::utf8_to_scalars(point_relations_text(point->x, point->y)));
     }
   }
-  return read_intervals(body, letter);
+  if (auto intervals = read_intervals(body, letter)) return intervals;
+  if (is_whole_line_interval(body)) return every_real(letter);
+  return std::nullopt;
 }
 
 // The relations of a line parted by the notation's joining words (x = 2 or
@@ -442,9 +472,20 @@ std::optional<std::u32string> read_joining_words(std::u32string_view line, const
   }
   if (signs.empty() || signs.size() >= kAnswerSetValueLimit) return std::nullopt;
   pieces.emplace_back(core::trim_unicode_white_space(line.substr(from)));
+  // x = 2 or 3: the letter written once gives it every value listed.
+  const std::optional<std::string> letter = letter_defined_by(core::scalars_to_utf8(pieces.front()));
+  for (std::u32string& piece : pieces) {
+    if (!letter || holds_relation(piece) || piece.empty() || !lone_letters(piece).empty()) continue;
+    piece = core::utf8_to_scalars(*letter + " = ") + piece;
+  }
   if (!std::ranges::all_of(pieces, [](const std::u32string& piece) { return holds_relation(piece); })) {
     return std::nullopt;
   }
+  // x = 2 and x = 3 said of one letter lists its values, as a comma does.
+  const bool one_letter_values = letter && std::ranges::all_of(pieces, [&](const std::u32string& piece) {
+    return letter_defined_by(core::scalars_to_utf8(piece)) == letter && lone_letters(piece).size() == 1;
+  });
+  if (one_letter_values) std::ranges::fill(signs, kOrSign);
   std::u32string out = pieces.front();
   for (std::size_t k = 0; k < signs.size(); ++k) {
     out.push_back(U' ');
@@ -457,11 +498,14 @@ std::optional<std::u32string> read_joining_words(std::u32string_view line, const
 
 // The mark, besides the comma, that parts the members of a list in the
 // notation: the one its points part their coordinates with (";" where the
-// comma is the decimal mark); none where that is the comma itself.
+// comma is the decimal mark), else ";" where the point is the decimal mark;
+// none where neither holds.
 std::optional<char32_t> list_separator_of(const core::Notation& notation) {
   const std::u32string separator = core::utf8_to_scalars(core::trimmed_utf8(notation.point_separator));
-  if (separator.size() != 1 || separator.front() == U',') return std::nullopt;
-  return separator.front();
+  if (separator.size() == 1 && separator.front() != U',') return separator.front();
+  // Where the point is the decimal mark a semicolon can part nothing else.
+  if (notation.decimal != ",") return U';';
+  return std::nullopt;
 }
 
 // x = 2, x = 3 reads as x = 2 ∨ x = 3 (values of one unknown); x = 3, y = 1

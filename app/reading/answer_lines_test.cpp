@@ -74,6 +74,21 @@ TEST(AnswerLines, ReadsEveryWrittenFormOfAnAnswer) {
       {pt(), "sem solução", "x ≠ x", true},
       {pt(), "Impossível", "x ≠ x", true},
       {pt(), "equação impossível", "x ≠ x", true},
+      // Every real number, the answer of an identity.
+      {en(), "x ∈ ℝ", "x = x", true},
+      {en(), "x ∈ R", "x = x", true},
+      {en(), "S = ℝ", "x = x", true},
+      {en(), "x ∈ (−∞, +∞)", "x = x", true},
+      {pt(), "x ∈ ]−∞, +∞[", "x = x", true},
+      // The letter written once, and one letter's values joined by "and":
+      // every value listed is the letter's.
+      {en(), "x = 2 or 3", "x = 2 ∨ x = 3"},
+      {pt(), "x = 2 ou −3", "x = 2 ∨ x = −3"},
+      {pt(), "x = 2 e 3", "x = 2 ∨ x = 3"},
+      {en(), "x = 2 and x = 3", "x = 2 ∨ x = 3"},
+      // ";" parts a system in English too, where it is no decimal mark.
+      {en(), "x + y = 7; x − y = 3", "x + y = 7 ∧ x − y = 3"},
+      {en(), "x = 2.5; y = 1", "x = 2.5 ∧ y = 1"},
   };
   for (const AnswerCase& c : cases) {
     SCOPED_TRACE(std::string(c.written));
@@ -95,13 +110,13 @@ TEST(AnswerLines, LeavesEverythingElseAsWritten) {
       {pt(), "x = 2 or x = 3", ""},
       {en(), "2 or 3", ""},
       {pt(), "e^x = 1", ""},
-      {pt(), "x = 2 e 3", ""},
+      {en(), "x = 2 or y", ""},
       {en(), "x = 2 ∨ x = 3", ""},
       {pt(), "x = 2,5", ""},
       {pt(), "mdc(12, 18) = 6", ""},
       {en(), "f(x) = x², x ∈ ℝ", ""},
       {en(), "A = {2, 3}", ""},
-      {en(), "x ∈ ]−∞, +∞[", ""},
+      {en(), "x ∈ ]−∞, 3", ""},
       {en(), "x ∈ ]1, 2[ ∪ ]3, 4[", ""},
       {en(), "the solution", ""},
       // Past the limit of values a line may give.

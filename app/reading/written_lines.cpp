@@ -1,6 +1,7 @@
 #include "app/reading/written_lines.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "app/reading/line_patterns.h"
 #include "core/parser/tokenizer.h"
@@ -352,6 +353,15 @@ std::vector<std::string> read_zero_product_factors(std::string_view text) {
     return {};
   }
 
+  // A run that ends in a function's name opens a call at the next bracket:
+  // sin(x) is one factor, never sin times (x).
+  const auto ends_in_call = [](std::u32string_view run) {
+    auto tokens = core::scalar_tokenize(core::scalars_to_utf8(run));
+    return tokens && !tokens->empty() &&
+           (tokens->back().kind == core::ScalarTokenKind::Trig || tokens->back().kind == core::ScalarTokenKind::Function);
+  };
+  bool in_call = false;
+
   std::vector<std::string> factors;
   const auto keep = [&factors](std::u32string_view factor) {
     factor = core::trim_unicode_white_space(factor);
@@ -370,13 +380,14 @@ std::vector<std::string> read_zero_product_factors(std::string_view text) {
     if (c == U'/' || c == U':' || c == U'÷') return {};
     if (c == U'(') {
       if (depth == 0) {
-        keep(side.substr(run_start, at - run_start));
+        in_call = ends_in_call(side.substr(run_start, at - run_start));
+        if (!in_call) keep(side.substr(run_start, at - run_start));
         group_start = at;
       }
       ++depth;
     } else if (c == U')') {
       if (depth == 0) return {};
-      if (--depth == 0) {
+      if (--depth == 0 && !in_call) {
         keep(side.substr(group_start, at + 1 - group_start));
         run_start = at + 1;
       }
@@ -405,6 +416,16 @@ std::optional<std::string> continued_step_text(std::string_view text) {
   std::string rest = core::trimmed_utf8(std::string_view(line).substr(1));
   if (rest.empty() || relation_pattern_matches(rest)) return std::nullopt;
   return rest;
+}
+
+std::optional<std::string> letter_defined_by(std::string_view text) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  const std::string letter = core::trimmed_utf8(text.substr(0, equals));
+  const std::string value = core::trimmed_utf8(text.substr(equals + 1));
+  const bool one_letter = letter.size() == 1 && std::isalpha(static_cast<unsigned char>(letter.front())) != 0;
+  if (!one_letter || value.empty() || relation_pattern_matches(value)) return std::nullopt;
+  return letter;
 }
 
 bool relation_pattern_matches(std::string_view text) {

@@ -112,7 +112,8 @@ std::optional<nlohmann::json> read_check_value(std::string_view text);
 // leading sign is passed over. Empty unless the line holds exactly one "="
 // and no "<" or ">", and at least two factors result. Also empty when E holds
 // a "+", "-" or "−" outside brackets after its first character, a "/", ":"
-// or "÷" anywhere, or a bracket without its partner.
+// or "÷" anywhere, a bracket without its partner, or a function's call
+// (sin(x) = 0 is no product of sin and x).
 std::vector<std::string> read_zero_product_factors(std::string_view text);
 
 // The text after a leading "=", trimmed, when the line goes on from the
@@ -120,6 +121,11 @@ std::vector<std::string> read_zero_product_factors(std::string_view text);
 // b^3 · b^6); none when the line does not begin with one "=", when nothing
 // follows it, or when what follows holds a relation sign of its own.
 std::optional<std::string> continued_step_text(std::string_view text);
+
+// The letter of a line that gives one letter its value, "x = 7^9 / 7^7":
+// a single Latin letter, then "=", then a side with no relation sign. None
+// for any other line.
+std::optional<std::string> letter_defined_by(std::string_view text);
 
 // Whether the text holds a relation sign: = < > ≤ ≥ ≠.
 bool relation_pattern_matches(std::string_view text);

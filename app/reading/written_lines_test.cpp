@@ -74,9 +74,6 @@ TEST(WrittenLinesExpression, LeavesAsWrittenWhatAlreadyReadsAsMeant) {
       {point_notation(), "x = 2,5"},
       // A point is written with the notation's decimal mark.
       {comma_notation(), "(2.5; 3)"},
-      // ";" parts nothing where the notation parts lists with a comma, and
-      // the equations it stands between are no chain of relations.
-      {point_notation(), "2x + y = 5; x − y = 1"},
   };
   for (const UnchangedCase& c : cases) {
     EXPECT_EQ(written_line_to_expression(c.written, c.notation), c.written);
@@ -188,6 +185,9 @@ TEST(WrittenLinesZeroProduct, SplitsAProductSetToZero) {
       {"2x(x − 3) = 0", {"2x", "(x − 3)"}},
       {"x^2(x-1) = 0", {"x", "(x-1)"}},
       {"sen x × cos x = 0", {"sen x", "cos x"}},
+      // A call is one factor: sin(x) is no product of sin and x.
+      {"x·sin(x) = 0", {"x", "sin(x)"}},
+      {"sen(2x)(x − 1) = 0", {"sen(2x)", "(x − 1)"}},
       {"((x-1)(x+1))*x = 0", {"((x-1)(x+1))", "x"}},
       // Not a product of two factors set to zero.
       {"(x-1)^2 = 0", {}},
@@ -199,6 +199,8 @@ TEST(WrittenLinesZeroProduct, SplitsAProductSetToZero) {
       {"(x-1)(x+2 = 0", {}},
       {"(x-1)(x+2) <= 0", {}},
       {"2·(3) = 0", {}},
+      {"sin(x) = 0", {}},
+      {"log(x) = 0", {}},
   };
   for (const auto& [written, factors] : cases) {
     EXPECT_EQ(read_zero_product_factors(written), factors) << written;

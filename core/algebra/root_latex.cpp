@@ -5,6 +5,8 @@
 #include <utility>
 #include <variant>
 
+#include "core/expression/plain_text.h"
+
 namespace kelvra::core {
 
 namespace {
@@ -25,8 +27,15 @@ std::pair<mpz_class, mpz_class> take_out_square_factors(mpz_class n) {
   return {n, factor};
 }
 
-MathOutcome<std::string> quadratic_root_radical_latex(const real_root::QuadraticRoot& root) {
-  const bool minus = root.branch == "minus";
+// A quadratic root as r ± c·√N, N free of square factors.
+struct RadicalParts {
+  BoundedRational rational_part;
+  BoundedRational coefficient;
+  std::string radicand;
+  bool minus = false;
+};
+
+MathOutcome<RadicalParts> quadratic_root_parts(const real_root::QuadraticRoot& root) {
   auto b_squared = rational_multiply(root.b, root.b);
   if (!b_squared) return std::unexpected(std::move(b_squared.error()));
   auto four_c = rational_multiply(rational_from_integer(4), root.c);
@@ -47,21 +56,37 @@ MathOutcome<std::string> quadratic_root_radical_latex(const real_root::Quadratic
   if (!scale) return std::unexpected(std::move(scale.error()));
   auto coefficient = rational_divide(*scale, two);
   if (!coefficient) return std::unexpected(std::move(coefficient.error()));
+  return RadicalParts{std::move(*rational_part), std::move(*coefficient), radicand.get_str(), root.branch == "minus"};
+}
 
-  const std::string radical = "\\sqrt{" + radicand.get_str() + "}";
+MathOutcome<std::string> quadratic_root_radical_latex(const real_root::QuadraticRoot& root) {
+  auto parts = quadratic_root_parts(root);
+  if (!parts) return std::unexpected(std::move(parts.error()));
+  const BoundedRational& coefficient = parts->coefficient;
+  const std::string radical = "\\sqrt{" + parts->radicand + "}";
   std::string term;
-  if (rational_is_one(*coefficient)) {
+  if (rational_is_one(coefficient)) {
     term = radical;
-  } else if (coefficient->denominator() == 1) {
-    term = rational_to_latex(*coefficient) + radical;
-  } else if (coefficient->numerator() == 1) {
-    term = "\\frac{" + radical + "}{" + coefficient->denominator().get_str() + "}";
+  } else if (coefficient.denominator() == 1) {
+    term = rational_to_latex(coefficient) + radical;
+  } else if (coefficient.numerator() == 1) {
+    term = "\\frac{" + radical + "}{" + coefficient.denominator().get_str() + "}";
   } else {
-    term = "\\frac{" + coefficient->numerator().get_str() + radical + "}{" + coefficient->denominator().get_str() +
-           "}";
+    term = "\\frac{" + coefficient.numerator().get_str() + radical + "}{" + coefficient.denominator().get_str() + "}";
   }
-  if (rational_is_zero(*rational_part)) return minus ? "-" + term : term;
-  return rational_to_latex(*rational_part) + (minus ? " - " : " + ") + term;
+  if (rational_is_zero(parts->rational_part)) return parts->minus ? "-" + term : term;
+  return rational_to_latex(parts->rational_part) + (parts->minus ? " - " : " + ") + term;
+}
+
+MathOutcome<std::string> quadratic_root_radical_text(const real_root::QuadraticRoot& root) {
+  auto parts = quadratic_root_parts(root);
+  if (!parts) return std::unexpected(std::move(parts.error()));
+  const BoundedRational& coefficient = parts->coefficient;
+  const std::string radical = "\xE2\x88\x9A" + parts->radicand;  // √
+  std::string term = coefficient.numerator() == 1 ? radical : coefficient.numerator().get_str() + radical;
+  if (coefficient.denominator() != 1) term += "/" + coefficient.denominator().get_str();
+  if (rational_is_zero(parts->rational_part)) return parts->minus ? "-" + term : term;
+  return rational_text(parts->rational_part) + (parts->minus ? " - " : " + ") + term;
 }
 
 }  // namespace
@@ -69,6 +94,11 @@ MathOutcome<std::string> quadratic_root_radical_latex(const real_root::Quadratic
 MathOutcome<std::string> real_root_latex(const RealRoot& root) {
   if (const auto* rational = std::get_if<real_root::Rational>(&root)) return rational_to_latex(rational->value);
   return quadratic_root_radical_latex(std::get<real_root::QuadraticRoot>(root));
+}
+
+MathOutcome<std::string> real_root_text(const RealRoot& root) {
+  if (const auto* rational = std::get_if<real_root::Rational>(&root)) return rational_text(rational->value);
+  return quadratic_root_radical_text(std::get<real_root::QuadraticRoot>(root));
 }
 
 }  // namespace kelvra::core

@@ -20,4 +20,7 @@ inline constexpr std::uint32_t kSquareFactorTrialLimit = 100'000;
 // exactly "minus" is the plus root. Fails only with the bounded arithmetic.
 MathOutcome<std::string> real_root_latex(const RealRoot& root);
 
+// The same root as a student types it: 3/2, -√11, 2 - √3, 1/2 + √5/2.
+MathOutcome<std::string> real_root_text(const RealRoot& root);
+
 }  // namespace kelvra::core

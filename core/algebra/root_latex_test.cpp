@@ -48,6 +48,27 @@ TEST(RealRootLatex, WritesSimplestRadicalForm) {
   }
 }
 
+// The typed form names the same value the LaTeX shows.
+TEST(RealRootText, WritesTheRootAsItIsTyped) {
+  struct Case {
+    RealRoot root;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {real_root::Rational{q("-3", "4")}, "-3/4"},
+      {quadratic(q("0"), q("-11"), "minus"), "-\xE2\x88\x9A" "11"},
+      {quadratic(q("-1"), q("-1"), "plus"), "1/2 + \xE2\x88\x9A" "5/2"},
+      {quadratic(q("-4"), q("1"), "minus"), "2 - \xE2\x88\x9A" "3"},
+      {quadratic(q("0"), q("-20"), "minus"), "-2\xE2\x88\x9A" "5"},
+      {quadratic(q("0"), q("-8", "9"), "plus"), "2\xE2\x88\x9A" "2/3"},
+  };
+  for (const Case& c : cases) {
+    auto text = real_root_text(c.root);
+    ASSERT_TRUE(text) << c.text << ": " << text.error();
+    EXPECT_EQ(*text, c.text);
+  }
+}
+
 TEST(RealRootLatex, ArithmeticBeyondTheBoundFails) {
   // b² is far beyond 256 bits.
   const BoundedRational huge = *rational_check_bound(mpq_class(mpz_class(1) << 250));

@@ -103,8 +103,18 @@ MathOutcome<LineComparison> compare_equation_lines(const ScalarItem& previous, c
     return unavailable_for_known_errors(compare_lines_general(previous, next, notation, budget));
   }
   if (previous_kind == LineKind::equation && next_kind == LineKind::equation) {
-    return unavailable_for_known_errors(
+    auto single = unavailable_for_known_errors(
         compare_single_equations(previous, next, target_unknown, complex_domain, notation, budget));
+    // x = √11 after x² = 11: a line that solves to one value with a square
+    // root of a number in it is that value, weighed against the other line's
+    // roots as a listed value is.
+    const auto* refused = single ? std::get_if<line_comparison::Unavailable>(&*single) : nullptr;
+    if (refused != nullptr && refused->code == kCodeRootUnavailable) {
+      if (auto cases = compare_surd_case_lines(previous, next, budget)) {
+        return unavailable_for_known_errors(std::move(*cases));
+      }
+    }
+    return single;
   }
   if (previous_kind == LineKind::inequality && next_kind == LineKind::inequality) {
     return unavailable_for_known_errors(compare_inequality_lines(previous, next, budget));
@@ -146,6 +156,20 @@ MathOutcome<LineComparison> compare_answer_lines(const ScalarItem& previous, con
     return unavailable_for_known_errors(compare_inequality_lines(previous, next, budget));
   }
   return compare_equation_lines(previous, next, target_unknown, complex_domain, notation, budget);
+}
+
+MathOutcome<bool> lines_agree_but_at(const ScalarItem& previous, const ScalarItem& next, std::string_view unknown,
+                                     const BoundedRational& excluded, ComputationBudget& budget) {
+  const auto* equation = std::get_if<item::Relation>(&next);
+  if (equation == nullptr || equation->op != "eq") return false;
+  Expr letter = expr::Symbol{std::string(unknown)};
+  Expr factor = flatten_sum_terms({std::move(letter), expr_from_rational(rational_negate(excluded))});
+  Expr restricted = expr::Divide{expr_difference(equation->left, equation->right), std::move(factor)};
+  const ScalarItem left_out{item::Relation{"eq", std::move(restricted), expr_from_small_integer(0)}};
+  auto compared = unavailable_for_known_errors(compare_lines_in_source_notation(previous, left_out, std::nullopt,
+                                                                               false, budget));
+  if (!compared) return std::unexpected(std::move(compared.error()));
+  return std::holds_alternative<line_comparison::Equivalent>(*compared);
 }
 
 std::optional<LineComparison> compare_lines_in_interval(const ScalarItem& previous, const ScalarItem& next,

@@ -49,6 +49,15 @@ std::optional<LineComparison> compare_lines_in_interval(const ScalarItem& previo
                                                         const AngleInterval& interval, const Notation& notation,
                                                         ComputationBudget& budget);
 
+// Whether the next equation says what the previous line says once the value
+// `excluded` of the unknown `unknown` (a symbol id) is left out of it: the
+// next line L = R is compared as (L − R)/(unknown − excluded) = 0, which is
+// undefined there. (x² − 16)/(x − 4) = 8, then x + 4 = 8, agree but at 4:
+// cancelling the common factor brought in the value the denominator
+// excludes. False for a next line that is no single equation.
+MathOutcome<bool> lines_agree_but_at(const ScalarItem& previous, const ScalarItem& next, std::string_view unknown,
+                                     const BoundedRational& excluded, ComputationBudget& budget);
+
 // root_unavailable, computation_limit, missing_definition and
 // undefined_expression become unavailable with that code alone; every other
 // error and every outcome pass unchanged.

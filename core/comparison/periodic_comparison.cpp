@@ -2,6 +2,7 @@
 
 #include <gmpxx.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -292,6 +293,52 @@ std::optional<std::pair<ScalarItem, ScalarItem>> periodic_lines_substitute_trig_
     for (Expr* expression : scalar_item_expressions(*line)) *expression = rewrite_expr_with_rule(*expression, rule);
   }
   return rewritten;
+}
+
+namespace {
+
+// The family (b, q) lies inside (a, p), p nonzero: its offset is a whole
+// number of periods p from a, and it repeats (if at all) by a multiple of p.
+bool family_inside(const SolutionFamily& inner, const SolutionFamily& outer) {
+  if (rational_is_zero(outer.period)) return false;
+  const auto shift = rational_subtract(inner.base, outer.base);
+  if (!shift) return false;
+  const auto turns = rational_divide(*shift, outer.period);
+  if (!turns || turns->denominator() != 1) return false;
+  if (rational_is_zero(inner.period)) return true;
+  const auto repeats = rational_divide(inner.period, outer.period);
+  return repeats && repeats->denominator() == 1;
+}
+
+// The name of the first trigonometric call of the line.
+std::string first_trig_function(const ScalarItem& item) {
+  std::set<std::string> names;
+  for (const Expr* expression : scalar_item_expressions(item)) collect_trig_function_names(*expression, names);
+  return names.empty() ? std::string() : *names.begin();
+}
+
+}  // namespace
+
+std::optional<PeriodicCut> periodic_families_cut(const ScalarItem& first, const ScalarItem& second,
+                                                 ComputationBudget& budget) {
+  const auto described = describe_compared_lines(first, second, budget);
+  if (!described || !has_periodic_family(described->first) || described->second.families.empty()) {
+    return std::nullopt;
+  }
+  const std::vector<SolutionFamily>& outer = described->first.families;
+  for (const SolutionFamily& family : described->second.families) {
+    if (std::ranges::none_of(outer, [&](const SolutionFamily& whole) { return family_inside(family, whole); })) {
+      return std::nullopt;
+    }
+  }
+  if (std::holds_alternative<periodic_comparison::Same>(compare_periodic_lines(first, second, budget))) {
+    return std::nullopt;
+  }
+  const std::string parameter = find_integer_parameter(second).value_or(default_parameter_id(described->unknown));
+  const std::vector<SolutionFamily> merged = merge_half_period_families(drop_equivalent_families(outer));
+  auto whole = write_solution_line(described->unknown, parameter, merged, described->first.inDegrees);
+  if (!whole) return std::nullopt;
+  return PeriodicCut{std::move(*whole), first_trig_function(first)};
 }
 
 }  // namespace kelvra::core

@@ -96,4 +96,16 @@ std::optional<std::pair<ScalarItem, ScalarItem>> periodic_lines_substitute_trig_
                                                                                         const ScalarItem& second,
                                                                                         ComputationBudget& budget);
 
+// The second line gives some members of the first line's periodic
+// families and no other value (sen x = 0, then x = 0 or x = π + 2kπ): the
+// first line's whole solution, written as a solution line, and the
+// function its equation calls. None when the first line has no periodic
+// family, the second lists a value outside it, or they say the same.
+struct PeriodicCut {
+  ScalarItem whole;
+  std::string function;
+};
+std::optional<PeriodicCut> periodic_families_cut(const ScalarItem& first, const ScalarItem& second,
+                                                 ComputationBudget& budget);
+
 }  // namespace kelvra::core

@@ -463,7 +463,8 @@ MathOutcome<LineComparison> compare_solution_set_lines(const ScalarItem& previou
 std::optional<MathOutcome<LineComparison>> compare_surd_case_lines(const ScalarItem& previous,
                                                                    const ScalarItem& next,
                                                                    ComputationBudget& budget) {
-  if (!is_joined_equations_pair(previous, next)) return std::nullopt;
+  const bool single_equations = line_kind(previous) == LineKind::equation && line_kind(next) == LineKind::equation;
+  if (!single_equations && !is_joined_equations_pair(previous, next)) return std::nullopt;
   const std::vector<std::string> unknowns = lines_unknowns(previous, next);
   if (unknowns.size() != 1 || !lines_use_same_symbols(previous, next)) return std::nullopt;
   const std::string& unknown = unknowns.front();
@@ -476,6 +477,47 @@ std::optional<MathOutcome<LineComparison>> compare_surd_case_lines(const ScalarI
   if (*refusal) return std::nullopt;
   if (!previous_line.values && !next_line.values) return std::nullopt;
   return compare_read_lines(previous, next, unknown, previous_line, next_line, budget);
+}
+
+MathOutcome<std::optional<std::vector<RealRoot>>> values_solving_line(const ScalarItem& values_line,
+                                                                     const ScalarItem& equation,
+                                                                     ComputationBudget& budget) {
+  using Solving = std::optional<std::vector<RealRoot>>;
+  const std::vector<std::string> unknowns = lines_unknowns(values_line, equation);
+  if (unknowns.size() != 1 || !lines_use_same_symbols(values_line, equation) || !is_equation_set(equation) ||
+      is_empty_set_line(values_line) || listed_relation_count(values_line) > kSolutionSetValueLimit) {
+    return Solving();
+  }
+  const std::string& unknown = unknowns.front();
+  std::vector<RealRoot> values;
+  const auto* single = std::get_if<item::Relation>(&values_line);
+  if (const Expr* value = single == nullptr ? nullptr : listed_value(single->op, single->left, single->right)) {
+    auto root = constant_root(*value, budget);
+    if (!root) return std::unexpected(std::move(root.error()));
+    if (!*root) return Solving();
+    values.push_back(std::move(**root));
+  } else if (is_solution_list(values_line)) {
+    auto listed = read_listed_values(values_line, budget);
+    if (!listed) return std::unexpected(std::move(listed.error()));
+    if (listed->refusal) return Solving();
+    values = std::move(listed->values);
+  } else {
+    SolutionSetLine line;
+    auto refusal = read_line(values_line, unknown, line, budget);
+    if (!refusal) return std::unexpected(std::move(refusal.error()));
+    if (*refusal || !line.values) return Solving();
+    values = std::move(*line.values);
+  }
+  SolutionSetLine other;
+  auto refusal = read_line(equation, unknown, other, budget);
+  if (!refusal) return std::unexpected(std::move(refusal.error()));
+  if (*refusal || values.empty()) return Solving();
+  for (const RealRoot& value : values) {
+    auto holds = line_holds_at(other, value, unknown, budget);
+    if (!holds) return std::unexpected(std::move(holds.error()));
+    if (!*holds) return Solving();
+  }
+  return Solving(std::move(values));
 }
 
 }  // namespace kelvra::core

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/budget.h"
 #include "core/comparison/line_comparison.h"
@@ -71,11 +72,11 @@ std::optional<MathOutcome<LineComparison>> compare_radical_answer_lines(const Sc
                                                                         const ScalarItem& next,
                                                                         ComputationBudget& budget);
 
-// Cases beside an equation or other cases, where one line's cases are
-// linear in the unknown with square roots of numbers in their constants
-// (x − 1 = √5 ∨ x − 1 = −√5 after (x − 1)² = 5): that line holds exactly at
-// the values its cases solve to, and the pair is judged as a listing line
-// beside the other. None for any other pair, which the value-set sign chart
+// Cases beside an equation or other cases, or two single equations, where
+// one line's cases are linear in the unknown with square roots of numbers in
+// their constants (x − 1 = √5 ∨ x − 1 = −√5 after (x − 1)² = 5, or x = 2√5
+// after x² = 20): that line holds exactly at the values its cases solve to,
+// and the pair is judged as a listing line beside the other. None for any other pair, which the value-set sign chart
 // judges.
 std::optional<MathOutcome<LineComparison>> compare_surd_case_lines(const ScalarItem& previous,
                                                                    const ScalarItem& next,
@@ -98,5 +99,14 @@ std::optional<MathOutcome<LineComparison>> compare_surd_case_lines(const ScalarI
 // included, are errors.
 MathOutcome<LineComparison> compare_solution_set_lines(const ScalarItem& previous, const ScalarItem& next,
                                                        ComputationBudget& budget);
+
+// The values a line gives its one unknown (x = √11, x = 2 ∨ x = −3, or
+// cases solved to one value each, x − 2 = √3), when every one of them solves
+// the other line exactly; none when the line gives no such values, the lines
+// do not share their one unknown, or a value fails the other line. What an
+// answer keeps of the line before, when it keeps only solutions of it.
+MathOutcome<std::optional<std::vector<RealRoot>>> values_solving_line(const ScalarItem& values_line,
+                                                                     const ScalarItem& equation,
+                                                                     ComputationBudget& budget);
 
 }  // namespace kelvra::core

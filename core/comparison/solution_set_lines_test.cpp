@@ -243,5 +243,28 @@ TEST(CompareEquationLines, RoutesSolutionSetLines) {
   }
 }
 
+// One equation that solves to one value with a root of a number in it,
+// beside an equation of the unknown: that value against the other line's
+// roots, exactly, so a lost irrational root is named as a rational one is.
+TEST(CompareEquationLines, JudgesOneRootOfARadicandAsItsValue) {
+  const std::vector<Row> rows = {
+      {"x^2 = 11", "x = \\sqrt{11}", "root x -\\sqrt{11} previous"},
+      {"x^2 = 11", "x = -\\sqrt{11}", "root x \\sqrt{11} previous"},
+      {"x^2 = 11", "x = \\sqrt{5}", "root x \\sqrt{5} next"},
+      {"x^2 = 20", "x = 2\\sqrt{5}", "root x -2\\sqrt{5} previous"},
+      {"x^2 - 2x - 5 = 0", "x = 1 + \\sqrt{6}", "root x 1 - \\sqrt{6} previous"},
+      {"(x - 2)^2 = 3", "x - 2 = \\sqrt{3}", "root x 2 - \\sqrt{3} previous"},
+      {"3x^2 = 21", "x = \\sqrt{7}", "root x -\\sqrt{7} previous"},
+      // Both lines linear: the value and its restatement.
+      {"x - 2 = \\sqrt{3}", "x = 2 + \\sqrt{3}", "equivalent"},
+      {"x - 2 = \\sqrt{3}", "x = 2 - \\sqrt{3}", "root x 2 + \\sqrt{3} previous"},
+      // The rational form is judged as before.
+      {"x^2 = 16", "x = 4", "at x=-4: v=0 | v=-8"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(compare_through_entry(row.previous, row.next), row.shown) << row.previous << "  /  " << row.next;
+  }
+}
+
 }  // namespace
 }  // namespace kelvra::core::solution_set_lines_test

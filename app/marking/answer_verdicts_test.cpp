@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/testing/marked_texts.h"
+#include "app/testing/service_fixture.h"
+
+// Answers checked against the line above them, on the forms where a wrong
+// answer is easiest to pass as right: a root dropped once every case is
+// written, one root of a radicand, a value a cancelled or cleared
+// denominator excludes, a line that goes back past a wrong one.
+
+namespace kelvra::app::answer_verdicts_test {
+namespace {
+
+using nlohmann::json;
+
+json marked_lines(testing::TestService& test, const std::vector<const char*>& working, std::string_view notation) {
+  auto marked = test.run("mark_lines", {{"lines", testing::written_lines_of(working)}, {"notation", notation}});
+  EXPECT_TRUE(marked) << marked.error().message;
+  if (!marked) return json();
+  EXPECT_EQ((*marked)["lines"].size(), working.size());
+  return *marked;
+}
+
+std::string trace_of(const std::vector<const char*>& working) {
+  std::string text;
+  for (const char* line : working) text += std::string(text.empty() ? "" : " → ") + line;
+  return text;
+}
+
+struct LostRootCase {
+  const char* notation;
+  std::vector<const char*> working;
+  // The values the last line keeps and the one it lost, as the slip says.
+  const char* kept;
+  const char* lost;
+};
+
+// Once the working holds every case, an answer that keeps some of them is
+// wrong: the witness is the root it dropped, which the slip names, and the
+// exercise says nothing more of it.
+TEST(AnswerVerdicts, AnAnswerThatDropsACaseWrittenOutIsWrong) {
+  testing::TestService test;
+  const LostRootCase cases[] = {
+      {"en", {"(y + 2)(3y − 1) = 0", "y + 2 = 0 or 3y − 1 = 0", "y = −2"}, "-2", "1/3"},
+      {"pt", {"t(t − 5) = 0", "t = 0 ∨ t − 5 = 0", "t = 5"}, "5", "0"},
+      {"pt", {"(2x − 1)(x + 3) = 0", "2x − 1 = 0 ou x + 3 = 0", "x = 1/2 ou x = −3", "S = {−3}"}, "-3", "1/2"},
+      // Expanded first: the same rule.
+      {"en", {"x² − 7x + 12 = 0", "x − 3 = 0 or x − 4 = 0", "x = 3"}, "3", "4"},
+      // One root of a radicand is the same lost root.
+      {"en", {"x² = 13", "x = √13"}, "√13", "-√13"},
+      {"en", {"x² = 13", "x = −√13"}, "-√13", "√13"},
+      {"en", {"x² = 45", "x = 3√5"}, "3√5", "-3√5"},
+      {"en", {"x² − 4x − 1 = 0", "x = 2 + √5"}, "2 + √5", "2 - √5"},
+      {"en", {"(x + 1)² = 7", "x + 1 = √7"}, "-1 + √7", "-1 - √7"},
+      {"pt", {"x = ±√18", "x = 3√2"}, "3√2", "-3√2"},
+  };
+  for (const LostRootCase& c : cases) {
+    SCOPED_TRACE(trace_of(c.working));
+    const json marked = marked_lines(test, c.working, c.notation);
+    const json& last = marked["lines"].back();
+    EXPECT_EQ(last["verdict"], "wrong") << last.dump();
+    EXPECT_EQ(last["against"], c.working.size() - 2);
+    EXPECT_TRUE(last["witness"].is_object());
+    EXPECT_EQ(last["slip"]["kind"], "root-lost") << last.dump();
+    EXPECT_EQ(last["slip"]["values"]["kept"], c.kept);
+    EXPECT_EQ(last["slip"]["values"]["lost"], c.lost);
+    EXPECT_TRUE(last["slip"]["right"].is_string()) << last.dump();
+    for (std::size_t k = 1; k + 1 < c.working.size(); ++k) EXPECT_EQ(marked["lines"][k]["verdict"], "ok") << k;
+    EXPECT_FALSE(marked.contains("lost") && !marked["lost"].is_null()) << marked.dump();
+  }
+}
+
+// What stays as it was: every root kept, a wrong root (no lost-root slip),
+// and a working that takes one case and stops, whose lines stay right while
+// the exercise says which root was lost.
+TEST(AnswerVerdicts, AnswersThatKeepEveryRootOrAWrongOneAreJudgedAsBefore) {
+  testing::TestService test;
+  {
+    const json marked = marked_lines(test, {"(y + 2)(3y − 1) = 0", "y + 2 = 0 or 3y − 1 = 0", "y = −2 or y = 1/3"}, "en");
+    EXPECT_EQ(marked["lines"][2]["verdict"], "ok");
+  }
+  {
+    const json marked = marked_lines(test, {"x² = 13", "x = ±√13"}, "en");
+    EXPECT_EQ(marked["lines"][1]["verdict"], "ok");
+  }
+  for (const std::vector<const char*>& working : {std::vector<const char*>{"x² = 13", "x = √7"},
+                                                  std::vector<const char*>{"x − 2 = √3", "x = 2 − √3"}}) {
+    SCOPED_TRACE(trace_of(working));
+    const json marked = marked_lines(test, working, "en");
+    EXPECT_EQ(marked["lines"][1]["verdict"], "wrong");
+    EXPECT_TRUE(marked["lines"][1]["witness"].is_object());
+    EXPECT_TRUE(marked["lines"][1]["slip"].is_null()) << marked["lines"][1].dump();
+    EXPECT_TRUE(marked["lines"][1]["code"].is_null());
+  }
+  {
+    const json marked = marked_lines(test, {"(a − 2)(a + 6) = 0", "a − 2 = 0", "a = 2"}, "en");
+    EXPECT_EQ(marked["lines"][1]["verdict"], "ok");
+    EXPECT_EQ(marked["lines"][1]["case"], 0);
+    EXPECT_EQ(marked["lines"][2]["verdict"], "ok");
+    EXPECT_EQ(marked["lost"]["values"]["lost"], "-6") << marked.dump();
+  }
+}
+
+struct ExcludedCase {
+  std::vector<const char*> working;
+  std::vector<const char*> verdicts;  // of the lines after the first
+  // The line named "excluded-kept", if any.
+  std::optional<std::size_t> slipped;
+};
+
+// Cancelling a common factor and clearing a denominator may both bring in a
+// value the first line excludes: the line that did it is wrong only when the
+// answer keeps that value or the working ends there.
+TEST(AnswerVerdicts, AValueACancelledOrClearedDenominatorExcludesIsOneRule) {
+  testing::TestService test;
+  const ExcludedCase cases[] = {
+      {{"(x² − 9)/(x − 3) = 6", "x + 3 = 6", "no solution"}, {"ok", "ok"}, std::nullopt},
+      {{"(x² − 9)/(x − 3) = 6", "x + 3 = 6", "x = 3"}, {"wrong", "ok"}, 1},
+      {{"(x² − 9)/(x − 3) = 6", "x + 3 = 6"}, {"wrong"}, 1},
+      {{"x²/(x − 5) = 25/(x − 5)", "x² = 25", "x = −5"}, {"ok", "ok"}, std::nullopt},
+      {{"x²/(x − 5) = 25/(x − 5)", "x² = 25", "x = 5 or x = −5"}, {"wrong", "ok"}, 1},
+      // Another difference than the excluded value is no excluded value.
+      {{"(x² − 9)/(x − 3) = 6", "(x − 3)(x + 5) = 0"}, {"wrong"}, std::nullopt},
+  };
+  for (const ExcludedCase& c : cases) {
+    SCOPED_TRACE(trace_of(c.working));
+    const json marked = marked_lines(test, c.working, "en");
+    for (std::size_t k = 0; k < c.verdicts.size(); ++k) {
+      const json& line = marked["lines"][k + 1];
+      EXPECT_EQ(line["verdict"], c.verdicts[k]) << "line " << k + 1 << ": " << line.dump();
+      const bool named = line["slip"].is_object() && line["slip"]["kind"] == "excluded-kept";
+      EXPECT_EQ(named, c.slipped == k + 1) << "line " << k + 1 << ": " << line.dump();
+    }
+    // A right line that leaves the value behind says where it is excluded.
+    if (!c.slipped && c.verdicts.front() == std::string_view("ok")) {
+      EXPECT_TRUE(marked["lines"][1]["witness"]["above"]["undefined"] == true) << marked["lines"][1].dump();
+    }
+  }
+}
+
+// After a wrong line, a line that goes back to the line the wrong one was
+// written after is judged against that line and says so; it stays carried
+// on from the mistake before it.
+TEST(AnswerVerdicts, ALineThatGoesBackPastAWrongLineIsJudgedAgainstTheLineItFollows) {
+  testing::TestService test;
+  const json marked = marked_lines(test, {"3(x − 2) = 9", "3x − 2 = 9", "3x = 11", "x = 33", "x = 11/3"}, "en");
+  const json& lines = marked["lines"];
+  EXPECT_EQ(lines[1]["verdict"], "wrong");
+  EXPECT_EQ(lines[2]["verdict"], "ok");
+  EXPECT_EQ(lines[3]["verdict"], "wrong");
+  EXPECT_EQ(lines[4]["verdict"], "ok") << lines[4].dump();
+  EXPECT_EQ(lines[4]["against"], 2);
+  EXPECT_EQ(lines[4]["returns"], true);
+  EXPECT_EQ(lines[4]["carried"], true);
+
+  // Back to the line before the first mistake, as before: right, not carried.
+  const json back = marked_lines(test, {"5(x + 1) = 20", "5x + 1 = 20", "x + 1 = 4"}, "en");
+  EXPECT_EQ(back["lines"][2]["verdict"], "ok");
+  EXPECT_EQ(back["lines"][2]["against"], 0);
+  EXPECT_EQ(back["lines"][2]["carried"], false);
+}
+
+// A periodic line's answer that gives some members of its families is a
+// solution lost, and says which; the whole family, however it is written,
+// is right.
+TEST(AnswerVerdicts, AnAnswerThatCutsAPeriodicFamilyToSomeValuesLosesSolutions) {
+  testing::TestService test;
+  for (const std::vector<const char*>& working :
+       {std::vector<const char*>{"cos(x) = 1", "x = 0"}, std::vector<const char*>{"sin(x) = 0", "x = π"},
+        std::vector<const char*>{"sin(2x) = 0", "x = 0 or x = π/2"}}) {
+    SCOPED_TRACE(trace_of(working));
+    const json marked = marked_lines(test, working, "en");
+    const json& answer = marked["lines"][1];
+    EXPECT_EQ(answer["verdict"], "wrong") << answer.dump();
+    EXPECT_EQ(answer["slip"]["kind"], "solution-lost") << answer.dump();
+    EXPECT_EQ(answer["slip"]["values"]["kept"], working[1]);
+    EXPECT_TRUE(answer["slip"]["right"].is_string());
+  }
+  for (const std::vector<const char*>& working :
+       {std::vector<const char*>{"cos(x) = 1", "x = 2kπ, k ∈ ℤ"}, std::vector<const char*>{"sin(x) = 0", "x = kπ"}}) {
+    SCOPED_TRACE(trace_of(working));
+    EXPECT_EQ(marked_lines(test, working, "en")["lines"][1]["verdict"], "ok");
+  }
+  // A value outside the family is wrong, and no solution was lost.
+  const json outside = marked_lines(test, {"cos(x) = 1", "x = π"}, "en");
+  EXPECT_EQ(outside["lines"][1]["verdict"], "wrong");
+  EXPECT_FALSE(outside["lines"][1]["slip"].is_object() && outside["lines"][1]["slip"]["kind"] == "solution-lost");
+}
+
+struct FormCase {
+  const char* notation;
+  std::vector<const char*> working;
+  std::vector<const char*> verdicts;  // of the lines after the first
+};
+
+// Forms a student writes every day, each judged right and with a slip: a
+// line that begins with "=" under a letter's value, every real number as
+// the answer of an identity, a system parted by ";" in English, and one
+// letter given several values by "or" or "and".
+TEST(AnswerVerdicts, EveryDayFormsAreJudged) {
+  testing::TestService test;
+  const FormCase cases[] = {
+      {"en", {"y = 5^8 / 5^6", "= 5^2", "= 25"}, {"ok", "ok"}},
+      {"en", {"y = 5^8 / 5^6", "= 5^3"}, {"wrong"}},
+      {"en", {"2(x + 1) = 2x + 2", "x ∈ R"}, {"ok"}},
+      {"en", {"2(x + 1) = 2x + 3", "S = ℝ"}, {"wrong"}},
+      {"en", {"3(x − 1) = 3x − 3", "x ∈ (−∞, +∞)"}, {"ok"}},
+      {"pt", {"3(x − 1) = 3x − 3", "x ∈ ]−∞, +∞["}, {"ok"}},
+      {"en", {"x + y = 9; x − y = 1", "x = 5, y = 4"}, {"ok"}},
+      {"en", {"x + y = 9; x − y = 1", "x = 4, y = 5"}, {"wrong"}},
+      {"en", {"x² − 7x + 10 = 0", "x = 2 or 5"}, {"ok"}},
+      {"en", {"x² − 7x + 10 = 0", "x = 2 or 4"}, {"wrong"}},
+      {"pt", {"x² − 7x + 10 = 0", "x = 2 ou 5"}, {"ok"}},
+      {"en", {"x² − 7x + 10 = 0", "x = 5 and x = 2"}, {"ok"}},
+      {"en", {"x² − 7x + 10 = 0", "x = 5 and x = 3"}, {"wrong"}},
+  };
+  for (const FormCase& c : cases) {
+    SCOPED_TRACE(trace_of(c.working));
+    const json marked = marked_lines(test, c.working, c.notation);
+    EXPECT_EQ(marked["lines"][0]["verdict"], "given");
+    for (std::size_t k = 0; k < c.verdicts.size(); ++k) {
+      const json& line = marked["lines"][k + 1];
+      EXPECT_EQ(line["verdict"], c.verdicts[k]) << "line " << k + 1 << ": " << line.dump();
+      if (std::string_view(c.verdicts[k]) == "wrong") {
+        EXPECT_TRUE(line["witness"].is_object()) << line.dump();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvra::app::answer_verdicts_test
