@@ -38,6 +38,8 @@ const PRACTICE_LINES = ['3x+5=20', '3x=15', 'x=5'];
 const SPLIT_LINES = ['x^2-5x+6=0', '(x-2)(x-3)=0'];
 // The same with both cases written out: an answer that keeps one drops a root.
 const CASES_WRITTEN = ['x^2-5x+6=0', 'x-2=0 or x-3=0'];
+// A recurrence with its first term, a wrong closed form and the right one.
+const SEQUENCE_LINES = ['a_0 = 1; a_{n+1} = 2a_n', 'a_n = n^2 + 1', 'a_n = 2^n'];
 // A bracket multiplied out with one term left as it was, and the words that
 // name that slip.
 const SLIPPED_LINES = ['2(x+3)=10', '2x+3=10'];
@@ -345,34 +347,6 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
       return rows.some((row) => row.includes('x = 3 was lost')) || `rows ${JSON.stringify(rows)}`;
     });
 
-    step('both cases written out, then "x = 2": wrong while typed and once kept, its slip names the lost root 3');
-    await newTypedPage(page);
-    for (const [at, line] of CASES_WRITTEN.entries()) await typeLine(page, line, at + 2);
-    await forgetShownTexts(page);
-    await page.keyboard.type('x = 2');
-    await expectShown(page, 'Line 3: You kept the solution');
-    await page.keyboard.press('Enter');
-    await page.getByLabel('Line 4 · writing').waitFor();
-    await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-wrong').waitFor();
-    await openWhyWrong(page, 3);
-    await expectTex('the lost root named', page.locator('.cx-lv-explanation'), '3');
-    await backToThePage(page);
-
-    step('"x = √11" after "x² = 11": wrong, and the slip names the lost root −√11');
-    await newTypedPage(page);
-    await typeLine(page, 'x^2=11', 2);
-    await forgetShownTexts(page);
-    await page.keyboard.type('x = √11');
-    await expectShown(page, 'Line 2: You kept the solution');
-    if ((await shownAt(page, 'So far I only work out square roots')) !== null) throw new Error('a line with a square root of a number was left unchecked');
-    await page.keyboard.press('Enter');
-    await page.getByLabel('Line 3 · writing').waitFor();
-    await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-wrong').waitFor();
-    if ((await page.locator('.cx-exercise-note', { hasText: 'was lost.' }).count()) !== 0) throw new Error('a wrong answer also said a root was lost');
-    await openWhyWrong(page, 2);
-    await expectTex('the lost root of the radicand', page.locator('.cx-lv-explanation'), '-\\sqrt{11}');
-    await backToThePage(page);
-
     step('at 1280 × 800, "2(x+3)=10", Enter; "2x+3=10" has its slip named under it before it is kept');
     await page.setViewportSize(NARROWER_WIDE);
     await newTypedPage(page);
@@ -479,6 +453,50 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     for (const untrue of ['I found no mistakes.', 'Start of a calculation']) {
       if ((await shownAt(page, untrue)) !== null) throw new Error(`"${untrue}" was shown on the slipped practice page`);
     }
+
+    step('both cases written out, then "x = 2": wrong while typed and once kept, its slip names the lost root 3');
+    await newTypedPage(page);
+    for (const [at, line] of CASES_WRITTEN.entries()) await typeLine(page, line, at + 2);
+    await forgetShownTexts(page);
+    await page.keyboard.type('x = 2');
+    await expectShown(page, 'Line 3: You kept the solution');
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 4 · writing').waitFor();
+    await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-wrong').waitFor();
+    await openWhyWrong(page, 3);
+    await expectTex('the lost root named', page.locator('.cx-lv-explanation'), '3');
+    await backToThePage(page);
+
+    step('"x = √11" after "x² = 11": wrong, and the slip names the lost root −√11');
+    await newTypedPage(page);
+    await typeLine(page, 'x^2=11', 2);
+    await forgetShownTexts(page);
+    await page.keyboard.type('x = √11');
+    await expectShown(page, 'Line 2: You kept the solution');
+    if ((await shownAt(page, 'So far I only work out square roots')) !== null) throw new Error('a line with a square root of a number was left unchecked');
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 3 · writing').waitFor();
+    await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-wrong').waitFor();
+    if ((await page.locator('.cx-exercise-note', { hasText: 'was lost.' }).count()) !== 0) throw new Error('a wrong answer also said a root was lost');
+    await openWhyWrong(page, 2);
+    await expectTex('the lost root of the radicand', page.locator('.cx-lv-explanation'), '-\\sqrt{11}');
+    await backToThePage(page);
+
+    step('a sequence: "a_0 = 1; a_{n+1} = 2a_n", then "a_n = n^2 + 1" is wrong and "a_n = 2^n" right, while typed and once kept');
+    await newTypedPage(page);
+    await typeLine(page, SEQUENCE_LINES[0], 2);
+    await forgetShownTexts(page);
+    await page.keyboard.type(SEQUENCE_LINES[1]);
+    await expectShown(page, "Line 2: It doesn't say the same as line 1.");
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 3 · writing').waitFor();
+    await page.locator('.cx-sheet-line').nth(1).locator('.cx-mark-wrong').waitFor();
+    await forgetShownTexts(page);
+    await page.keyboard.type(SEQUENCE_LINES[2]);
+    await expectShown(page, 'Line 3: It is right.');
+    await page.keyboard.press('Enter');
+    await page.getByLabel('Line 4 · writing').waitFor();
+    await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-right', { hasText: 'Right' }).waitFor();
 
     step('the typed page is deleted, and list_page_markings agrees');
     await places(page).getByRole('button', { name: /^Notebook/ }).click();

@@ -167,6 +167,9 @@ struct Mark {
   // The line gives values that were put into the line `against` and
   // checked there, the steps between being left unweighed.
   std::optional<bool> substituted;
+  // Some value put in was weighed in floating point (a logarithm, a root of
+  // a higher index), not exactly.
+  std::optional<bool> approximate;
   bool operator==(const Mark&) const = default;
 };
 

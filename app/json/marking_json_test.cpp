@@ -203,13 +203,13 @@ TEST(MarkingJson, SweepOfTheDeclarations) {
   sweep_json_record<PutInCheck>(put_in, {"from"});
   const json link{{"member", "m"}, {"value", 1}, {"expected", 1}, {"right", true}};
   sweep_json_record<ChainLink>(link, {"value", "expected"});
-  const json mark{{"reading", "r"},   {"verdict", "ok"},   {"thread", 0},        {"against", 1},
-                  {"differsFrom", 2}, {"returns", false},  {"carried", false},   {"code", "c"},
-                  {"witness", witness}, {"derivative", true}, {"case", 4},        {"chain", {link}},
-                  {"solves", true},   {"slip", 1},         {"rule", "r"},        {"worth", 2},
-                  {"steps", 3},       {"problem", true},   {"system", true},     {"formula", 4},
-                  {"triangle", true}, {"remainder", 5},    {"proof", 6},         {"putIn", {put_in}},
-                  {"substituted", true}};
+  const json mark{{"reading", "r"},      {"verdict", "ok"},    {"thread", 0},      {"against", 1},
+                  {"differsFrom", 2},    {"returns", false},   {"carried", false}, {"code", "c"},
+                  {"witness", witness},  {"derivative", true}, {"case", 4},        {"chain", {link}},
+                  {"solves", true},      {"slip", 1},          {"rule", "r"},      {"worth", 2},
+                  {"steps", 3},          {"problem", true},    {"system", true},   {"formula", 4},
+                  {"triangle", true},    {"remainder", 5},     {"proof", 6},       {"putIn", {put_in}},
+                  {"substituted", true}, {"approximate", true}};
   sweep_json_record<Mark>(mark, {"slip", "worth", "steps"});
   sweep_json_record<MarkerAnswer>(
       json{{"marker", 22}, {"questions", 0}, {"lines", {mark}}, {"lost", {{"kind", "root-lost"}, {"line", 0}}}});

@@ -165,6 +165,27 @@ TEST(AnswerVerdicts, ALineThatGoesBackPastAWrongLineIsJudgedAgainstTheLineItFoll
   EXPECT_EQ(back["lines"][2]["carried"], false);
 }
 
+// A slip in one equation of a given system is named, whether the line
+// writes the system again or only the equation it changed.
+TEST(AnswerVerdicts, ASlipInOneEquationOfASystemIsNamed) {
+  testing::TestService test;
+  const json statement = "3(x - y) = 6 ∧ x + y = 8";
+  for (const char* written : {"3x - y = 6 ∧ x + y = 8", "3x - y = 6"}) {
+    SCOPED_TRACE(written);
+    auto marked = test.run("mark_lines",
+                           {{"lines", testing::written_lines_of({written})}, {"notation", "en"}, {"given", statement}});
+    ASSERT_TRUE(marked) << marked.error().message;
+    const json& line = (*marked)["lines"][0];
+    EXPECT_EQ(line["verdict"], "wrong") << line.dump();
+    EXPECT_EQ(line.value("/slip/kind"_json_pointer, ""), "term-not-multiplied") << line.dump();
+  }
+  auto right = test.run(
+      "mark_lines",
+      {{"lines", testing::written_lines_of({"3x - 3y = 6 ∧ x + y = 8"})}, {"notation", "en"}, {"given", statement}});
+  ASSERT_TRUE(right) << right.error().message;
+  EXPECT_EQ((*right)["lines"][0]["verdict"], "ok");
+}
+
 // A periodic line's answer that gives some members of its families is a
 // solution lost, and says which; the whole family, however it is written,
 // is right.
@@ -190,6 +211,44 @@ TEST(AnswerVerdicts, AnAnswerThatCutsAPeriodicFamilyToSomeValuesLosesSolutions) 
   const json outside = marked_lines(test, {"cos(x) = 1", "x = π"}, "en");
   EXPECT_EQ(outside["lines"][1]["verdict"], "wrong");
   EXPECT_FALSE(outside["lines"][1]["slip"].is_object() && outside["lines"][1]["slip"]["kind"] == "solution-lost");
+}
+
+// A page that states a sequence: its definition given, a closed form
+// checked against it with the first index where they differ, a term's value
+// against the sequence's term; a root written x_1 stays an answer.
+TEST(AnswerVerdicts, LinesOfASequenceAreCheckedAgainstTheSequence) {
+  testing::TestService test;
+  struct SequenceCase {
+    std::vector<const char*> working;
+    std::vector<const char*> verdicts;  // of the lines after the first
+    std::optional<int> witness;         // the index where the last line parts
+  };
+  const SequenceCase cases[] = {
+      {{"b_0 = 3; b_{n+1} = 2b_n", "b_n = 3·2^n", "b_4 = 48"}, {"ok", "ok"}, std::nullopt},
+      {{"b_0 = 3; b_{n+1} = 2b_n", "b_n = 3n + 3"}, {"wrong"}, 2},
+      {{"b_0 = 3; b_{n+1} = 2b_n", "b_3 = 18"}, {"wrong"}, 3},
+      {{"u_1 = 5", "u_{n+1} = u_n − 2", "u_n = 7 − 2n"}, {"given", "ok"}, std::nullopt},
+      {{"u_n = n² − n", "u_4 = 12", "u_5 = 25"}, {"ok", "wrong"}, 5},
+  };
+  for (const SequenceCase& c : cases) {
+    SCOPED_TRACE(trace_of(c.working));
+    const json marked = marked_lines(test, c.working, "en");
+    EXPECT_EQ(marked["lines"][0]["verdict"], "given");
+    for (std::size_t k = 0; k < c.verdicts.size(); ++k) {
+      EXPECT_EQ(marked["lines"][k + 1]["verdict"], c.verdicts[k]) << marked["lines"][k + 1].dump();
+    }
+    const json& last = marked["lines"].back();
+    if (c.witness) {
+      EXPECT_EQ(last["witness"]["value"]["numerator"], std::to_string(*c.witness)) << last.dump();
+    }
+  }
+  // A closed form in another letter is not decided, and says so.
+  const json other = marked_lines(test, {"b_0 = 3; b_{n+1} = 2b_n", "b_k = 3·2^k"}, "en");
+  EXPECT_EQ(other["lines"][1]["verdict"], "unjudged");
+  EXPECT_EQ(other["lines"][1]["code"], "sequence_unavailable");
+  // Roots written with subscripts are no sequence.
+  const json roots = marked_lines(test, {"x² − 5x + 6 = 0", "x_1 = 2"}, "en");
+  EXPECT_NE(roots["lines"][1]["code"], "sequence_unavailable");
 }
 
 struct FormCase {
@@ -231,6 +290,38 @@ TEST(AnswerVerdicts, EveryDayFormsAreJudged) {
       }
     }
   }
+}
+
+// An answer after lines with a logarithm is put into the first line and
+// weighed in floating point, and says so; a value with no real value there
+// decides nothing.
+TEST(AnswerVerdicts, AnAnswerPutIntoALogarithmIsWeighedApproximately) {
+  testing::TestService test;
+  struct LogCase {
+    std::vector<const char*> working;
+    const char* verdict;  // of the last line
+  };
+  const LogCase cases[] = {
+      {{"log_2(x) = 5", "x = 32"}, "ok"},
+      {{"log_2(x) = 5", "x = 10"}, "wrong"},
+      {{"log_3(x) + 1 = 3", "log_3(x) = 2", "x = 9"}, "ok"},
+      {{"log_3(x) + 1 = 3", "log_3(x) = 2", "x = 6"}, "wrong"},
+      {{"ln(x) = 0", "x = 1"}, "ok"},
+  };
+  for (const LogCase& c : cases) {
+    SCOPED_TRACE(trace_of(c.working));
+    const json last = marked_lines(test, c.working, "en")["lines"].back();
+    EXPECT_EQ(last["verdict"], c.verdict) << last.dump();
+    EXPECT_EQ(last["against"], 0);
+    EXPECT_EQ(last.value("approximate", false), true) << last.dump();
+  }
+  const json outside = marked_lines(test, {"log_2(x) = 5", "x = -32"}, "en")["lines"].back();
+  EXPECT_EQ(outside["verdict"], "unjudged") << outside.dump();
+  EXPECT_EQ(outside["code"], "real_value");
+  // Exact values are weighed exactly, as before.
+  const json exact = marked_lines(test, {"2^x = 8", "x = 3"}, "en")["lines"].back();
+  EXPECT_EQ(exact["verdict"], "ok");
+  EXPECT_FALSE(exact.contains("approximate"));
 }
 
 }  // namespace

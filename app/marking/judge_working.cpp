@@ -19,6 +19,7 @@
 #include "app/marking/points_and_pairs.h"
 #include "app/marking/scratch_calls.h"
 #include "app/marking/scratch_items.h"
+#include "app/marking/sequence_lines.h"
 #include "app/marking/statements.h"
 #include "app/marking/step_stages.h"
 #include "app/marking/substitution_stage.h"
@@ -86,12 +87,18 @@ Task<Result<void>> accept_answer_and_facts(JudgingState& state, const std::optio
 }
 
 // The working is about a system of two equations: the answer's two sides,
-// the first two lines written as one statement, or the first line when it
-// writes the system on its own (2x + y = 5, x − y = 1).
+// the first line when it writes the system on its own (2x + y = 5,
+// x − y = 1), or the first two lines written as one statement.
 Task<Result<void>> prepare_system_pair(JudgingState& state) {
   std::optional<std::pair<std::string, std::string>> pair = state.answer_sides;
   std::size_t first_index = 0;
   bool from_lines = false;
+  // A first line that writes the whole system is the system, whatever the
+  // line under it says.
+  if (!pair && !state.lines.empty()) {
+    pair = system_on_one_line(state.lines[0], state.context.notation);
+    if (pair) first_index = 1;
+  }
   if (!pair && state.lines.size() >= 2 && state.lines[1].joined && !read_check_line(state.lines[0].text) &&
       !read_check_line(state.lines[1].text)) {
     std::string first = written_line_to_expression(state.lines[0].text, state.context.notation);
@@ -101,10 +108,6 @@ Task<Result<void>> prepare_system_pair(JudgingState& state) {
       first_index = 2;
       from_lines = true;
     }
-  }
-  if (!pair && !state.lines.empty()) {
-    pair = system_on_one_line(state.lines[0], state.context.notation);
-    if (pair) first_index = 1;
   }
   if (!pair) co_return Result<void>{};
   std::string system = system_text_of_pair(pair->first, pair->second, state.context.notation);
@@ -152,6 +155,25 @@ void note_premise_of_line_before(JudgingState& state) {
                                                  nlohmann::json{{"line", state.index - 1}}, state.index, usable});
 }
 
+bool states_a_term_rule(const std::vector<SequenceStatement>& statements) {
+  return std::ranges::any_of(statements, [](const SequenceStatement& s) { return !s.index_name.empty(); });
+}
+
+// A line of a sequence: a term with the index letter in its subscript
+// (a_{n+1} = 2a_n), or a fixed term (a_5 = 32, u_1 = 5) of a sequence the
+// working states so on some line. x_1 = 2 alone is a root, not a sequence.
+std::optional<std::vector<SequenceStatement>> sequence_line_of(const JudgingState& state, std::string_view text) {
+  auto statements = read_sequence_statements(text);
+  if (!statements || states_a_term_rule(*statements)) return statements;
+  const std::string& name = statements->front().name;
+  if (!state.sequence.definition.empty() && state.sequence.definition.front().name == name) return statements;
+  for (std::size_t k = state.index + 1; k < state.lines.size(); ++k) {
+    auto later = read_sequence_statements(state.lines[k].text);
+    if (later && later->front().name == name && states_a_term_rule(*later)) return statements;
+  }
+  return std::nullopt;
+}
+
 bool scratch_document_full(const JudgingState& state) {
   const nlohmann::json& items = core::json_member_or_null(scratch_document(state.context.scratch_state), "items");
   return items.is_array() && items.size() >= kMarkerItemLimit;
@@ -179,6 +201,10 @@ Task<Result<void>> judge_line(JudgingState& state) {
   if (const auto check = read_check_line(line.text)) {
     state.verdicts.emplace_back();
     co_return co_await judge_check_line(state, *check);
+  }
+  if (auto sequence = sequence_line_of(state, line.text)) {
+    state.verdicts.push_back(judge_sequence_line(state.sequence, *sequence, state.index));
+    co_return Result<void>{};
   }
   if (auto curve = line.drawn ? core::read_curve_answer(line.text) : std::nullopt) {
     co_return co_await judge_drawn_curve(state, std::move(*curve));

@@ -20,6 +20,7 @@
 #include "app/marking/derivative_pass.h"
 #include "app/marking/marker_records.h"
 #include "app/marking/points_and_pairs.h"
+#include "app/marking/sequence_lines.h"
 #include "app/reading/written_lines.h"
 
 namespace kelvra::app {
@@ -107,6 +108,8 @@ struct JudgingState {
   // The letter the working solves for, which a set written without one
   // (S = {2, 3}) gives its values to.
   std::string answer_unknown{kAnswerUnknown};
+  // The sequence the working's lines define, when they state one.
+  SequenceWorking sequence;
   // Each product line whose cases the working took, by line index.
   std::map<std::uint64_t, ProductCases> product_cases;
   // The line being judged.

@@ -15,12 +15,14 @@
 #include "app/reading/written_lines.h"
 #include "core/algebra/item_evaluation.h"
 #include "core/comparison/compare_lines.h"
+#include "core/comparison/expression_lines.h"
 #include "core/expression/plain_text.h"
 #include "core/json/member.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
 #include "core/rational_forms/rational_form.h"
 #include "core/value_json/rational_json.h"
+#include "core/weigh.h"
 
 namespace kelvra::app {
 
@@ -95,41 +97,56 @@ core::SymbolValues symbol_values(const Assignment& assignment) {
   return values;
 }
 
+// A relation weighed at the values, and whether it was weighed in floating
+// point.
+struct Weighed {
+  Fit fit = Fit::unknown;
+  bool approximate = false;
+};
+
 // One relation at the values: a side undefined there fails it (the value
-// lies outside where the line means anything); a side with a value that is
-// not rational cannot be weighed exactly.
-Fit relation_fit(const std::string& op, const core::Expr& left, const core::Expr& right,
-                 const core::SymbolValues& values, core::ComputationBudget& budget) {
+// lies outside where the line means anything). A side with a value that is
+// not rational (log_2(32), √2·√2) is weighed in floating point, within the
+// tolerance the numeric line comparison uses.
+Weighed relation_fit(const std::string& op, const core::Expr& left, const core::Expr& right,
+                     const core::SymbolValues& values, core::ComputationBudget& budget) {
   std::optional<core::BoundedRational> sides[2];
   const core::Expr* expressions[2] = {&left, &right};
   for (int k = 0; k < 2; ++k) {
     auto form = core::expr_form_at(*expressions[k], values, budget);
-    if (!form) return Fit::unknown;
-    if (!*form) return Fit::fails;
+    if (!form) {
+      if (form.error().code != core::kCodeRealValue) return {};
+      const std::optional<bool> holds = core::relation_holds_approximately(op, left, right, values, budget);
+      if (!holds) return {};
+      return {*holds ? Fit::holds : Fit::fails, true};
+    }
+    if (!*form) return {Fit::fails};
     auto constant = core::rational_form_constant_value(**form);
-    if (!constant || !*constant) return Fit::unknown;
+    if (!constant || !*constant) return {};
     sides[k] = std::move(**constant);
   }
   const int sign = core::rational_compare(*sides[0], *sides[1]) < 0 ? -1 : (*sides[0] == *sides[1] ? 0 : 1);
-  return core::relation_holds_for_sign(sign, op) ? Fit::holds : Fit::fails;
+  return {core::relation_holds_for_sign(sign, op) ? Fit::holds : Fit::fails};
 }
 
-Fit item_fit(const core::ScalarItem& item, const Assignment& assignment) {
+Weighed item_fit(const core::ScalarItem& item, const Assignment& assignment) {
   const core::SymbolValues values = symbol_values(assignment);
   core::ComputationBudget budget = core::start_computation_budget();
   if (const auto* relation = std::get_if<core::item::Relation>(&item)) {
     return relation_fit(relation->op, relation->left, relation->right, values, budget);
   }
   const auto* joined = std::get_if<core::item::Joined>(&item);
-  if (joined == nullptr) return Fit::unknown;
+  if (joined == nullptr) return {};
   const bool all = joined->joiner == "and";
   bool holds = all;
+  bool approximate = false;
   for (const core::ScalarRelation& relation : joined->relations) {
-    const Fit fit = relation_fit(relation.op, relation.left, relation.right, values, budget);
-    if (fit == Fit::unknown) return Fit::unknown;
-    holds = all ? holds && fit == Fit::holds : holds || fit == Fit::holds;
+    const Weighed weighed = relation_fit(relation.op, relation.left, relation.right, values, budget);
+    if (weighed.fit == Fit::unknown) return {};
+    approximate = approximate || weighed.approximate;
+    holds = all ? holds && weighed.fit == Fit::holds : holds || weighed.fit == Fit::holds;
   }
-  return holds ? Fit::holds : Fit::fails;
+  return {holds ? Fit::holds : Fit::fails, approximate};
 }
 
 bool gives_every_letter(const Assignment& assignment, const std::set<std::string>& letters) {
@@ -175,16 +192,19 @@ struct PutInto {
 struct Outcome {
   bool decided = false;
   std::optional<std::pair<std::size_t, std::size_t>> failed;  // the line put into, the assignment
+  // Some value was weighed in floating point.
+  bool approximate = false;
 };
 
 Outcome put_in(const std::vector<PutInto>& lines, const std::vector<Assignment>& assignments) {
   Outcome outcome;
   for (std::size_t a = 0; a < assignments.size(); ++a) {
     for (std::size_t k = 0; k < lines.size(); ++k) {
-      const Fit fit = item_fit(lines[k].item, assignments[a]);
+      const Weighed weighed = item_fit(lines[k].item, assignments[a]);
       // The first line decides; a later one only adds a refutation.
-      if (fit == Fit::unknown && k == 0) return outcome;
-      if (fit == Fit::fails && !outcome.failed) outcome.failed = std::pair(k, a);
+      if (weighed.fit == Fit::unknown && k == 0) return outcome;
+      outcome.approximate = outcome.approximate || weighed.approximate;
+      if (weighed.fit == Fit::fails && !outcome.failed) outcome.failed = std::pair(k, a);
     }
   }
   outcome.decided = true;
@@ -254,6 +274,7 @@ void check_values_by_substitution(JudgingState& state) {
   mark.slip = nullptr;
   mark.case_line.reset();
   mark.substituted = true;
+  if (outcome.approximate) mark.approximate = true;
   if (outcome.failed) {
     mark.verdict = "wrong";
     mark.witness = substitution_witness(lines[outcome.failed->first].item, *here, (*assignments)[outcome.failed->second]);
@@ -293,7 +314,7 @@ std::optional<nlohmann::json> excluded_value_brought_in(std::string_view above_e
   for (const std::string& letter : item_letters(*here)) {
     if (core::symbol_display_name(letter) == witness.symbol) unknown = letter;
   }
-  if (!unknown || item_fit(*here, Assignment{{*unknown, *excluded}}) != Fit::holds) return std::nullopt;
+  if (!unknown || item_fit(*here, Assignment{{*unknown, *excluded}}).fit != Fit::holds) return std::nullopt;
   core::ComputationBudget budget = core::start_computation_budget();
   auto agree = core::lines_agree_but_at(*above, *here, *unknown, *excluded, budget);
   if (!agree || !*agree) return std::nullopt;
@@ -328,7 +349,7 @@ void clear_rejected_excluded_values(JudgingState& state) {
     if (!at_excluded || at_excluded->size() != 1 || !item_letters(*item).contains(at_excluded->front().begin()->first)) {
       continue;
     }
-    if (item_fit(*item, at_excluded->front()) != Fit::fails) continue;
+    if (item_fit(*item, at_excluded->front()).fit != Fit::fails) continue;
     // The answer leaves the value out: the step that brought it in was a
     // step of the working, and what followed from it is no longer carried
     // on from a mistake.

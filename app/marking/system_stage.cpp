@@ -157,18 +157,6 @@ Task<Result<std::optional<nlohmann::json>>> carried_on_evidence(JudgingState& st
   co_return std::optional<nlohmann::json>();
 }
 
-// The slip behind a line the system does not imply: first as a step from
-// the last line settled against the system, then from the system itself.
-Task<std::optional<nlohmann::json>> system_line_slip(JudgingState& state) {
-  const SystemPair& pair = *state.system_pair;
-  const bool formula = core::has_plus_minus_and_division(state.line().text);
-  if (pair.last_evidence) {
-    auto slip = co_await find_scratch_slip(state.context, *pair.last_evidence, state.expression, "equivalent", formula);
-    if (slip) co_return slip;
-  }
-  co_return co_await find_scratch_slip(state.context, pair.item, state.expression, "implies", formula);
-}
-
 // A line that writes the system again on one line, with one equation
 // solved or both (x = 2 ∧ x − y = 1, x = 2 ∧ y = 1), must have the same
 // solutions as the system, not merely hold at its solution: 2x + y = 5 ∧
@@ -176,6 +164,44 @@ Task<std::optional<nlohmann::json>> system_line_slip(JudgingState& state) {
 bool is_system_line(std::string_view expression) {
   const auto reading = core::read_scalar_item(expression, "s");
   return reading && core::is_equation_system(reading->item);
+}
+
+// The slip behind a line the system does not imply: first as a step from
+// the last line settled against the system, then from the system itself,
+// then as a step from one of its equations (2x + y = 16 written for
+// 2(x + y) = 16 is a term not multiplied).
+Task<Result<std::optional<nlohmann::json>>> system_line_slip(JudgingState& state) {
+  const SystemPair& pair = *state.system_pair;
+  const bool formula = core::has_plus_minus_and_division(state.line().text);
+  if (pair.last_evidence) {
+    auto slip = co_await find_scratch_slip(state.context, *pair.last_evidence, state.expression, "equivalent", formula);
+    if (slip) co_return slip;
+  }
+  auto slip = co_await find_scratch_slip(state.context, pair.item, state.expression, "implies", formula);
+  if (slip) co_return slip;
+  // A line that writes the system again is searched equation by equation:
+  // only the equations that are not the system's own can hold the slip.
+  std::vector<std::string> written;
+  if (!is_system_line(state.expression)) {
+    written.push_back(state.expression);
+  } else if (auto parts = system_on_one_line(state.line(), state.context.notation)) {
+    for (std::string* part : {&parts->first, &parts->second}) {
+      if (!scalar_texts_match(*part, pair.first) && !scalar_texts_match(*part, pair.second)) {
+        written.push_back(std::move(*part));
+      }
+    }
+  }
+  if (written.empty()) co_return slip;
+  for (const std::string* equation : {&pair.first, &pair.second}) {
+    auto item = co_await accept_system_text(state, *equation);
+    if (!item) co_return std::unexpected(std::move(item.error()));
+    if (!*item) continue;
+    for (const std::string& conclusion : written) {
+      slip = co_await find_scratch_slip(state.context, **item, conclusion, "equivalent", formula);
+      if (slip) co_return slip;
+    }
+  }
+  co_return std::optional<nlohmann::json>();
 }
 
 // Any other line: does the system imply it (or, for a line that is itself a
@@ -217,8 +243,9 @@ Task<Result<bool>> judge_system_implication(JudgingState& state) {
   WitnessReport witness = co_await build_witness_report(state.context, pair.item, *evidence, point);
   state.verdict().witness = std::move(witness);
   // The slip is looked for first as a step from the line settled before.
-  std::optional<nlohmann::json> slip = co_await system_line_slip(state);
-  if (slip) state.verdict().slip = std::move(*slip);
+  auto slip = co_await system_line_slip(state);
+  if (!slip) co_return std::unexpected(std::move(slip.error()));
+  if (*slip) state.verdict().slip = std::move(**slip);
   std::optional<nlohmann::json> worth =
       co_await solve_or_expand(state.context, *evidence, relation_pattern_matches(state.expression));
   if (worth) state.verdict().worth = std::move(*worth);

@@ -286,6 +286,14 @@ MathOutcome<LineComparison> compare_lines_numerically(const ScalarItem& previous
   return line_comparison::Unavailable{kCodeCheckUnavailable};
 }
 
+std::optional<bool> relation_holds_approximately(std::string_view op, const Expr& left, const Expr& right,
+                                                 const SymbolValues& point, ComputationBudget& budget) {
+  const auto values = approximate_values_at(left, right, point, budget);
+  if (!values) return std::nullopt;
+  const int sign = values_agree(values->first, values->second) ? 0 : (values->first < values->second ? -1 : 1);
+  return relation_holds_for_sign(sign, op);
+}
+
 std::optional<LineWitness> approximate_witness_at(const Expr& previous_expression, const Expr& next_expression,
                                                   const SymbolValues& point, const Notation& notation,
                                                   ComputationBudget& budget) {

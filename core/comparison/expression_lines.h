@@ -49,6 +49,13 @@ inline constexpr std::string_view kTrigPseudoSymbolPrefix = "trig:";
 MathOutcome<LineComparison> compare_lines_general(const ScalarItem& previous, const ScalarItem& next,
                                                   const Notation& notation, ComputationBudget& budget);
 
+// Whether the relation holds at the point with both sides evaluated in
+// floating point, sides that agree within kNumericAgreementTolerance counting
+// as equal (log_2(32) = 5); none when either side has no approximate value
+// there.
+std::optional<bool> relation_holds_approximately(std::string_view op, const Expr& left, const Expr& right,
+                                                 const SymbolValues& point, ComputationBudget& budget);
+
 // Points binding every unknown to a rational: sixteen rotations of the
 // sample integers, then for two or three unknowns the grid of
 // kLineGridValues (the first unknown on the least significant digit), at

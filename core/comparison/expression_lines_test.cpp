@@ -197,4 +197,30 @@ TEST(LineDifferenceWitness, DiffersAtTheOnePoint) {
   EXPECT_EQ(values->next.value, rational_from_integer(-4));
 }
 
+// A relation put to a value in floating point: sides equal within the
+// tolerance hold, and a side with no real value there decides nothing.
+TEST(RelationHoldsApproximately, WeighsRealFunctionsAtAValue) {
+  struct Case {
+    const char* relation;
+    std::int64_t x;
+    std::optional<bool> holds;
+  };
+  const std::vector<Case> cases = {
+      {"\\log_{2}(x) = 5", 32, true},   {"\\log_{2}(x) = 5", 10, false},
+      {"\\log_{10}(x) = 2", 100, true}, {"\\sqrt{x} \\cdot \\sqrt{x} = x", 2, true},
+      {"\\ln(x) < 1", 2, true},         {"\\ln(x) < 1", 3, false},
+      {"2^{x/2} \\le 4", 4, true},      {"\\log_{2}(x) = 5", -32, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.relation);
+    const ScalarItem item = read_test_item(c.relation);
+    const auto* relation = std::get_if<item::Relation>(&item);
+    ASSERT_NE(relation, nullptr);
+    ComputationBudget budget = start_computation_budget();
+    EXPECT_EQ(relation_holds_approximately(relation->op, relation->left, relation->right,
+                                           SymbolValues{{"s:x", make_integer(c.x)}}, budget),
+              c.holds);
+  }
+}
+
 }  // namespace kelvra::core::expression_lines_test

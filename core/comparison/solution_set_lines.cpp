@@ -87,11 +87,32 @@ MathOutcome<std::optional<RealRoot>> constant_root(const Expr& value, Computatio
   return std::optional<RealRoot>(std::move(*root));
 }
 
+// A constant with the square root of a negative number in it, as the
+// formula writes the roots of x² + 4x + 10 = 0: (−4 ± √(16 − 40))/2. It
+// names no real number.
+bool holds_root_of_negative(const Expr& value) {
+  if (const auto* root = value.as<expr::Root>()) {
+    const std::optional<BoundedRational> radicand = evaluate_constant_expr(*root->radicand);
+    if (radicand && rational_is_negative(*radicand)) return true;
+  }
+  return std::ranges::any_of(expr_children(value), [](const Expr* child) { return holds_root_of_negative(*child); });
+}
+
+bool lists_root_of_negative(const ScalarItem& line) {
+  const item::Joined* joined = joined_equations(line);
+  return joined != nullptr && std::ranges::any_of(joined->relations, [](const ScalarRelation& relation) {
+           const Expr* value = listed_value(relation.op, relation.left, relation.right);
+           return value != nullptr && holds_root_of_negative(*value);
+         });
+}
+
 MathOutcome<ListedValues> read_listed_values(const ScalarItem& line, ComputationBudget& budget) {
   ListedValues listed;
   const item::Joined* joined = joined_equations(line);
   if (joined == nullptr) return listed;  // the empty-set line
   for (const ScalarRelation& relation : joined->relations) {
+    // A case that gives no real value holds nowhere over the reals.
+    if (holds_root_of_negative(*listed_value(relation.op, relation.left, relation.right))) continue;
     auto root = constant_root(*listed_value(relation.op, relation.left, relation.right), budget);
     if (!root) return std::unexpected(std::move(root.error()));
     if (!*root) {
@@ -223,7 +244,10 @@ MathOutcome<bool> line_holds_at(const SolutionSetLine& line, const RealRoot& roo
 // else the root itself with the line that holds at it.
 Comparison differs_at(const ScalarItem& previous, const ScalarItem& next, std::string_view unknown,
                       const RealRoot& root, bool previous_holds, ComputationBudget& budget) {
-  if (const auto* rational = std::get_if<real_root::Rational>(&root)) {
+  // A line with a case that has no real value is not evaluated at the root:
+  // the root alone is shown, with the line it solves.
+  const auto* rational = std::get_if<real_root::Rational>(&root);
+  if (rational != nullptr && !lists_root_of_negative(previous) && !lists_root_of_negative(next)) {
     return line_difference_witness(previous, next, unknown, rational->value, budget);
   }
   auto latex = real_root_latex(root);
@@ -376,7 +400,11 @@ Comparison compare_read_lines(const ScalarItem& previous, const ScalarItem& next
 
   const SolutionSetLine& equation = previous_line.values ? next_line : previous_line;
   const std::vector<RealRoot>& values = previous_line.values ? *previous_line.values : *next_line.values;
-  if (charted_by_value_sets(equation, values, unknown)) return compare_inequality_lines(previous, next, budget);
+  // The sign chart reads the listing line itself, where a case without a
+  // real value has no sign.
+  const bool charted = !lists_root_of_negative(previous_line.values ? previous : next) &&
+                       charted_by_value_sets(equation, values, unknown);
+  if (charted) return compare_inequality_lines(previous, next, budget);
   return compare_by_solution_count(CountedLines{previous, next, equation, values, unknown}, budget);
 }
 

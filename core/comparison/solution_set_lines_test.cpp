@@ -258,6 +258,16 @@ TEST(CompareEquationLines, JudgesOneRootOfARadicandAsItsValue) {
       // Both lines linear: the value and its restatement.
       {"x - 2 = \\sqrt{3}", "x = 2 + \\sqrt{3}", "equivalent"},
       {"x - 2 = \\sqrt{3}", "x = 2 - \\sqrt{3}", "root x 2 + \\sqrt{3} previous"},
+      // The formula's cases under a negative discriminant name no real
+      // number: the empty set, right only where the equation has no root.
+      {"x^2 + 4x + 10 = 0",
+       "x = \\frac{-4 + \\sqrt{16 - 40}}{2} \\lor x = \\frac{-4 - \\sqrt{16 - "
+       "40}}{2}",
+       "equivalent"},
+      {"x^2 + 4x - 5 = 0",
+       "x = \\frac{-4 + \\sqrt{16 - 40}}{2} \\lor x = \\frac{-4 - \\sqrt{16 - "
+       "40}}{2}",
+       "root x 1 previous"},
       // The rational form is judged as before.
       {"x^2 = 16", "x = 4", "at x=-4: v=0 | v=-8"},
   };

@@ -225,7 +225,8 @@ export function lineNote(ctx: NoteContext, index: number): TextSegments | null {
     return [t(words.carriedRun(numberOf(ctx, first), numberOf(ctx, index), numberOf(ctx, wrong)))];
   }
   if (kind === 'right' && mark.extra.substituted === true && mark.against !== null) {
-    return [t(words.putIntoLine(numberOf(ctx, mark.against)))];
+    const line = numberOf(ctx, mark.against);
+    return [t(mark.extra.approximate === true ? words.putIntoLineApproximately(line) : words.putIntoLine(line))];
   }
   if (kind === 'right') return joined(putInNote(ctx, mark), excludedNote(ctx, mark));
   if (kind === 'open') return openReason(ctx, index);

@@ -235,6 +235,7 @@ describe('notes', () => {
     ],
     ['a remainder too large', [start, ln('17 : 5 = 2 r 7', 'wrong', { remainder: { large: true, remainder: '7', divisor: '5' } })], 'The remainder, 7, is not smaller than the divisor, 5: 5 still goes in once more.'],
     ['an answer checked by putting its values in', [start, ln('2x = 9', 'unjudged', { code: 'real_value' }), ln('x = 2', 'ok', { against: 0, substituted: true })], 'I checked it by putting its values into line 1.'],
+    ['an answer put in and weighed approximately', [ln('log_2(x) = 5', 'given'), ln('x = 32', 'ok', { against: 0, substituted: true, approximate: true })], 'I checked it by putting its values into line 1, approximately: its values there are not exact numbers.'],
     ['a slip with its values', [start, ln('2x = 5 + 1', 'wrong', { against: 0, slip: { kind: 'moved-keeps-sign', values: { term: '1' }, right: '2x = 5 - 1' } })], 'You moved 1 to the other side without changing its sign.'],
     [
       'values put in, then the comparison',
@@ -293,7 +294,7 @@ describe('notes', () => {
     const fixed = Object.keys(en.reasons).filter((code) => code !== 'general');
     for (const code of fixed) expect(reason({ code })).toBe(en.reasons[code]);
     for (const code of fixed) expect(reason({ code }, 'x', pt)).toBe(pt.reasons![code]);
-    expect(fixed).toHaveLength(22);
+    expect(fixed).toHaveLength(23);
     expect([
       reason({ code: 'general' }),
       reason({ code: 'never_heard_of' }),

@@ -215,6 +215,8 @@ export const english = {
   sameAsProblem: 'It says the same as the problem.',
   // A right answer checked by putting its values into an earlier line.
   putIntoLine: (line: number) => `I checked it by putting its values into line ${line}.`,
+  putIntoLineApproximately: (line: number) =>
+    `I checked it by putting its values into line ${line}, approximately: its values there are not exact numbers.`,
   sameAsTriangle: 'It says the same as the triangle.',
   systemEquation: 'An equation of the system.',
   returnsNote: (line: number, wrong: number) =>
@@ -236,6 +238,7 @@ export const english = {
     dependent_definition: "I don't check lines with f(x) step by step yet.",
     undefined_expression: 'This line has no value: there is a division by zero.',
     check_unavailable: "I can't compare these two lines yet.",
+    sequence_unavailable: "I can't check this line against the sequence above yet.",
     letter_changed: "The letter changed from the line above. I don't compare lines written in different letters.",
     root_unavailable: 'So far I only work out square roots of numbers, and not here.',
     premise_unread: "I didn't compare it: I couldn't check the line above. It stays as the starting point for the ones below.",
@@ -426,6 +429,8 @@ export const portuguese: Partial<typeof english> = {
   differsFromTriangle: 'Não diz o mesmo que o triângulo.',
   sameAsProblem: 'Diz o mesmo que o problema.',
   putIntoLine: (line) => `Conferi-a pondo os seus valores na linha ${line}.`,
+  putIntoLineApproximately: (line) =>
+    `Conferi-a pondo os seus valores na linha ${line}, de forma aproximada: os valores aí não são números exatos.`,
   sameAsTriangle: 'Diz o mesmo que o triângulo.',
   systemEquation: 'Uma equação do sistema.',
   returnsNote: (line, wrong) => `Tem o mesmo valor que a linha ${line}. O erro da linha ${wrong} fica para trás.`,
@@ -444,6 +449,7 @@ export const portuguese: Partial<typeof english> = {
     dependent_definition: 'Ainda não confiro linhas com f(x) passo a passo.',
     undefined_expression: 'Esta linha não tem valor: há uma divisão por zero.',
     check_unavailable: 'Ainda não consigo comparar estas duas linhas.',
+    sequence_unavailable: 'Ainda não consigo conferir esta linha com a sucessão de cima.',
     letter_changed: 'A letra mudou em relação à linha de cima. Não comparo linhas escritas em letras diferentes.',
     root_unavailable: 'Ainda só calculo raízes quadradas de números, e não aqui.',
     premise_unread: 'Não a comparei: não consegui conferir a linha de cima. Fica como ponto de partida para as de baixo.',
