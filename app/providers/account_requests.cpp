@@ -161,11 +161,13 @@ bool is_success_reply(const ServiceOutcome& outcome) {
 }
 
 nlohmann::json build_refusal_answer(const ServiceOutcome& outcome) {
-  nlohmann::json answer = {{"ok", false}};
-  if (!outcome) {
-    answer["refused"] = "offline";
-    return answer;
-  }
+  nlohmann::json answer = nlohmann::json::object();
+  if (!outcome) return nlohmann::json{{"ok", false}, {"refused", "offline"}};
+  // The reply's other members go with the refusal, but its own "ok" and
+  // "refused" are written over: a refusal is never a success, whatever the
+  // body says.
+  copy_reply_members(outcome->body, answer, "error");
+  answer["ok"] = false;
   if (const nlohmann::json* error = reply_error_text(*outcome)) {
     answer["refused"] = *error;
   } else {
@@ -173,7 +175,6 @@ nlohmann::json build_refusal_answer(const ServiceOutcome& outcome) {
                         (outcome->unreadable && is_success_status(outcome->status));
     answer["refused"] = broken ? "service" : "refused";
   }
-  copy_reply_members(outcome->body, answer, "error");
   return answer;
 }
 

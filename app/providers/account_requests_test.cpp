@@ -43,7 +43,9 @@ TEST(ServiceRefusalAnswer, TheRefusalWordAndTheReplysOtherMembers) {
       {reply_of(400, R"({"error":""})"), R"({"ok":false,"refused":""})"},
       {reply_of(429, R"({"error":"wait","seconds":42})"), R"({"ok":false,"refused":"wait","seconds":42})"},
       {reply_of(400, R"({"error":"code","left":2})"), R"({"ok":false,"refused":"code","left":2})"},
-      {reply_of(409, R"({"error":"x","ok":true,"refused":"y"})"), R"({"ok":true,"refused":"y"})"},
+      // A body's own "ok" never makes a refusal a success.
+      {reply_of(409, R"({"error":"x","ok":true,"refused":"y"})"), R"({"ok":false,"refused":"x"})"},
+      {reply_of(201, R"({"ok":true})"), R"({"ok":false,"refused":"refused"})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);

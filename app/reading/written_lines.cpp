@@ -137,7 +137,10 @@ std::u32string write_explicit_products(std::u32string_view chars) {
       if (!opened.empty()) opened.pop_back();
       product = !base;
     } else if (core::is_ascii_digit(c)) {
-      product = !number_is_bound_before(chars, at);
+      // Only a number's last digit can meet a bracket, so only then is the
+      // number looked back over: asking at every digit would read a long
+      // run of digits once per digit.
+      product = at + 1 < chars.size() && chars[at + 1] == U'(' && !number_is_bound_before(chars, at);
     } else if (is_lone_line_letter(chars, at)) {
       product = !raised_or_lowered && unknowns.find(c) != std::u32string::npos;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,6 +87,23 @@ struct PointCase {
   std::string_view written;
   std::optional<PointReading> point;
 };
+
+// A long run of digits is read in one pass: ten times the digits costs
+// about ten times the work, not a hundred (CPU time, so a busy machine does
+// not change the ratio much; the bound is generous for it).
+TEST(WrittenLinesExpression, ReadsALongRunOfDigitsInLinearTime) {
+  const auto cpu_seconds_for = [](std::size_t digits) {
+    const std::string line = "x = " + std::string(digits, '7') + "(x + 1)";
+    const std::clock_t start = std::clock();
+    const std::string expression = written_line_to_expression(line, point_notation());
+    const std::clock_t stop = std::clock();
+    EXPECT_NE(expression.find("7·(x + 1)"), std::string::npos) << expression.substr(expression.size() - 40);
+    return static_cast<double>(stop - start) / CLOCKS_PER_SEC;
+  };
+  const double small = std::max(cpu_seconds_for(10'000), 1e-3);
+  const double large = cpu_seconds_for(100'000);
+  EXPECT_LT(large / small, 30.0) << small << " s for 10,000 digits, " << large << " s for 100,000";
+}
 
 TEST(WrittenLinesPoint, ReadsNamedAndBarePoints) {
   const PointCase cases[] = {
