@@ -15,6 +15,7 @@
 #include "app/account/account_state.h"
 #include "app/diagnostics.h"
 #include "app/file_descriptor.h"
+#include "core/json/format.h"
 #include "core/json/parse.h"
 
 namespace kelvra::app {
@@ -96,6 +97,11 @@ std::mutex& readings_lock() {
 }
 
 }  // namespace
+
+bool reading_place_fits(std::string_view place) {
+  // The written size counts the two quotes around the text.
+  return core::json_string_size(place) <= kReadingPlaceLimit + 2;
+}
 
 std::int64_t unix_time_now() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();

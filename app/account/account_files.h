@@ -30,11 +30,15 @@ inline constexpr std::string_view kAtomicWriteSuffix = ".tmp";
 inline constexpr std::size_t kReadingsLimit = 30'000;
 // An account file larger than this is not read (it reads as missing).
 inline constexpr std::uintmax_t kAccountFileLimit = 16 * 1024 * 1024;
-// The longest place a reading is kept for, in bytes. A full readings map of
-// places this long (with their numbers, quotes and separators, and nothing
-// to escape) stays within kAccountFileLimit, so that it can be read again.
+// The longest place a reading is kept for, in bytes as the readings file
+// writes it (a quote or a control character takes its escape's bytes). A
+// full readings map of places this long, with their numbers, quotes and
+// separators, stays within kAccountFileLimit, so that it can be read again.
 inline constexpr std::size_t kReadingPlaceLimit = 512;
 static_assert(kReadingsLimit * (kReadingPlaceLimit + 32) < kAccountFileLimit);
+// Whether the place, written into the readings file, is within
+// kReadingPlaceLimit.
+bool reading_place_fits(std::string_view place);
 inline constexpr std::string_view kAccountUnavailableCode = "account_unavailable";
 inline constexpr std::string_view kInvalidLocalCode = "invalid_local";
 // The front end's values of an account: keys of its own prefix and a

@@ -310,7 +310,7 @@ Task<CommandAnswer> account_local_set(ServiceHandle service, json args) {
 
 Task<CommandAnswer> account_link_readings(ServiceHandle service, json args) {
   const LinkReadingsArgs read = read_link_readings_args(args);
-  if (read.notebook_id.size() > kReadingPlaceLimit) co_return refusal("place");
+  if (!reading_place_fits(read.notebook_id)) co_return refusal("place");
   if (auto recorded = record_readings(service->account, read.requests, read.notebook_id); !recorded) {
     co_return std::unexpected(std::move(recorded.error()));
   }

@@ -116,7 +116,7 @@ Task<CommandAnswer> account_lesson_ask(ServiceHandle service, json args) {
   LessonAskArgs read = read_lesson_ask_args(args);
   // A place too long to keep with its reading is refused before the
   // question goes out, so that an answer never comes without its place.
-  if (read.place && read.place->size() > kReadingPlaceLimit) co_return teaching_refusal("place");
+  if (read.place && !reading_place_fits(*read.place)) co_return teaching_refusal("place");
   ServiceRequest request = post_of("/v1/answers", std::move(read.context), kTeachingRequestTimeout, true);
   CommandAnswer answer = co_await call_signed_in(service, std::move(request));
   if (!answer || !read.place) co_return answer;

@@ -204,6 +204,14 @@ TEST_F(TeachingCommandsTest, ALessonsAnswerNumberIsRecordedForItsPlace) {
   EXPECT_EQ(answer_of(run("account_lesson_ask", {{"lugar", longest + "p"}})), refused("place"));
   EXPECT_EQ(answer_of(run("account_link_readings", {{"notebookId", longest + "p"}, {"requests", {30}}})),
             refused("place"));
+  // The bound is the place's size as the readings file writes it: quotes,
+  // backslashes and control characters count their escapes.
+  for (const char escaped : {'"', '\\', '\x01'}) {
+    const std::string place = "page:" + std::string(kReadingPlaceLimit / 2, escaped);
+    EXPECT_EQ(answer_of(run("account_lesson_ask", {{"lugar", place}})), refused("place")) << int(escaped);
+    EXPECT_EQ(answer_of(run("account_link_readings", {{"notebookId", place}, {"requests", {30}}})), refused("place"))
+        << int(escaped);
+  }
   EXPECT_EQ(count("POST", "/v1/answers"), asked);
   EXPECT_EQ(account.readings_of(kAda), json({{"1", "book:viii"}, {"18", "page:n1"}}));
   EXPECT_EQ(answer_of(run("account_lesson_ask", {{"lugar", longest}}))["ok"], true);
