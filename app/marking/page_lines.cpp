@@ -1,6 +1,7 @@
 #include "app/marking/page_lines.h"
 
 #include <cmath>
+#include <expected>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,12 @@ constexpr std::string_view kPageLinesRequired = "Supply the lines of the page.";
 constexpr std::string_view kDrawingRefused = "A drawing names its referencial and the ink drawn on it.";
 constexpr std::string_view kRowInkRefused = "The ink of a row is not a drawing the page can keep.";
 constexpr std::string_view kLineTextRequired = "Write the line: an empty line is not kept.";
+// Each bound names itself, so a line refused for its length never reads as
+// one refused for being empty.
+constexpr std::string_view kLineTooLong = "A line holds at most 240 characters.";
+static_assert(kWrittenLineCharacterLimit == 240, "the sentence names the bound");
+constexpr std::string_view kRowReadingTooLong = "A line read from the pen holds at most 1,024 characters.";
+static_assert(kRowReadingCharacterLimit == 1'024, "the sentence names the bound");
 
 // A pen style: thickness (fine, medium, bold), then colour (ink, blue,
 // green, violet).
@@ -111,11 +118,19 @@ std::optional<PageInk> read_ink(const nlohmann::json& ink, bool drawing) {
 }
 
 // A trimmed text of 1 to `limit` characters, or none.
-std::optional<std::string> bounded_text(const nlohmann::json& value, std::size_t limit) {
-  if (!value.is_string()) return std::nullopt;
+// Why a text was not taken: there was none, or it is past its bound.
+enum class TextRefused { missing, too_long };
+
+std::expected<std::string, TextRefused> bounded_text(const nlohmann::json& value, std::size_t limit) {
+  if (!value.is_string()) return std::unexpected(TextRefused::missing);
   std::string text = core::trimmed_utf8(value.get_ref<const std::string&>());
-  if (text.empty() || core::count_scalars(text) > limit) return std::nullopt;
+  if (text.empty()) return std::unexpected(TextRefused::missing);
+  if (core::count_scalars(text) > limit) return std::unexpected(TextRefused::too_long);
   return text;
+}
+
+AppError text_refusal(TextRefused refused, std::string_view missing, std::string_view too_long) {
+  return invalid_request_error(refused == TextRefused::missing ? missing : too_long);
 }
 
 std::optional<double> usable_confidence(const nlohmann::json& value) {
@@ -143,13 +158,13 @@ Result<PageLine> read_drawing_line(const nlohmann::json& drawing) {
 Result<PageLine> read_page_line(const nlohmann::json& line) {
   if (line.is_string()) {
     auto text = bounded_text(line, kWrittenLineCharacterLimit);
-    if (!text) return std::unexpected(invalid_request_error(kPageLinesRequired));
+    if (!text) return std::unexpected(text_refusal(text.error(), kPageLinesRequired, kLineTooLong));
     return TypedPageLine{std::move(*text)};
   }
   const nlohmann::json& drawing = core::json_member_or_null(line, "drawing");
   if (!drawing.is_null()) return read_drawing_line(drawing);
   auto read = bounded_text(core::json_member_or_null(line, "read"), kRowReadingCharacterLimit);
-  if (!read) return std::unexpected(invalid_request_error(kPageLinesRequired));
+  if (!read) return std::unexpected(text_refusal(read.error(), kPageLinesRequired, kRowReadingTooLong));
   auto ink = read_page_ink(core::json_member_or_null(line, "ink"), false);
   if (!ink) return std::unexpected(std::move(ink.error()));
   const nlohmann::json& corrected = core::json_member_or_null(line, "corrected");
@@ -311,7 +326,7 @@ WrittenLine stored_line_to_written(const MarkedLine& line) {
 
 Result<std::string> read_written_line_text(const nlohmann::json& object) {
   auto text = bounded_text(core::json_member_or_null(object, "text"), kWrittenLineCharacterLimit);
-  if (!text) return std::unexpected(invalid_request_error(kLineTextRequired));
+  if (!text) return std::unexpected(text_refusal(text.error(), kLineTextRequired, kLineTooLong));
   return std::move(*text);
 }
 

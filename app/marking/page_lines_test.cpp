@@ -57,9 +57,9 @@ TEST(PageLines, EachFormOfALineAndItsRefusals) {
     nlohmann::json line;
     std::string_view message;
   } refused[] = {
-      {text_of(241), kLinesRequired},
+      {text_of(241), "A line holds at most 240 characters."},
       {"   ", kLinesRequired},
-      {row(text_of(1025)), kLinesRequired},
+      {row(text_of(1025)), "A line read from the pen holds at most 1,024 characters."},
       {row(" "), kLinesRequired},
       {nlohmann::json{{"ink", ink()}}, kLinesRequired},
       {7, kLinesRequired},
@@ -226,13 +226,15 @@ TEST(PageLines, StoredLinesReadBack) {
 TEST(PageLines, WrittenLineText) {
   EXPECT_EQ(read_written_line_text({{"text", "  x  "}}).value(), "x");
   EXPECT_EQ(read_written_line_text({{"text", text_of(240, "€")}}).value(), text_of(240, "€"));
-  for (const nlohmann::json& object : {nlohmann::json{{"text", text_of(241)}}, nlohmann::json{{"text", "   "}},
-                                       nlohmann::json{{"text", ""}}, nlohmann::json{{"text", 3}},
-                                       nlohmann::json::object()}) {
+  for (const nlohmann::json& object : {nlohmann::json{{"text", "   "}}, nlohmann::json{{"text", ""}},
+                                       nlohmann::json{{"text", 3}}, nlohmann::json::object()}) {
     auto read = read_written_line_text(object);
     ASSERT_FALSE(read) << object.dump();
     EXPECT_EQ(read.error().message, "Write the line: an empty line is not kept.");
   }
+  auto long_line = read_written_line_text({{"text", text_of(241, "€")}});
+  ASSERT_FALSE(long_line);
+  EXPECT_EQ(long_line.error().message, "A line holds at most 240 characters.");
 }
 
 }  // namespace

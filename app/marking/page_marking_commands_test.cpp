@@ -183,12 +183,18 @@ TEST(PageMarkingCommands, WritePageRefusesWhatAPageCannotHold) {
   } cases[] = {
       {{{"lines", lines}}, "A page holds at most 100 lines."},
       {{{"lines", {"x = 1", "  "}}}, "Supply the lines of the page."},
+      // Each length bound refuses with its own sentence, one past it.
+      {{{"lines", {std::string(kWrittenLineCharacterLimit + 1, '1')}}}, "A line holds at most 240 characters."},
+      {{{"lines", json::array({{{"read", std::string(kRowReadingCharacterLimit + 1, '1')},
+                                  {"ink", {{"strokes", {"1 1 2 2"}}, {"width", 5}, {"height", 5}}}}})}},
+       "A line read from the pen holds at most 1,024 characters."},
       {{{"lines", json::array({bad_drawing})}}, "A drawing names its referencial and the ink drawn on it."},
   };
   for (const auto& [payload, message] : cases) {
     testing::expect_command_error(test.run("write_page", test.edit(notebook, payload)), "invalid_request", message);
   }
   lines.erase(lines.begin());
+  lines.back() = std::string(kWrittenLineCharacterLimit, '1');
   EXPECT_TRUE(test.run("write_page", test.edit(notebook, {{"lines", lines}})));
 }
 
@@ -363,6 +369,7 @@ TEST(PageMarkingCommands, AmendingReJudgesTheExercise) {
       {{{"kind", "insert"}, {"at", 0}, {"text", "x = 1"}}, 0, "The page amending request is malformed."},
       {{{"kind", "replace"}, {"at", 0}, {"text", "x = 1"}}, 1, "The page amending request is malformed."},
       {{{"kind", "replace"}, {"at", 0}, {"text", "  "}}, 0, "Write the line: an empty line is not kept."},
+      {{{"kind", "replace"}, {"at", 0}, {"text", std::string(241, '1')}}, 0, "A line holds at most 240 characters."},
   };
   for (const auto& [change, exercise, message] : refused) {
     testing::expect_command_error(amend(appended, change, exercise), "invalid_request", message);
