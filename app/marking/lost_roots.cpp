@@ -15,6 +15,7 @@
 #include "core/comparison/periodic_comparison.h"
 #include "core/comparison/solution_set_lines.h"
 #include "core/json/member.h"
+#include "core/latex.h"
 #include "core/expression/plain_text.h"
 #include "core/parser/item_reader.h"
 #include "core/value_json/rational_json.h"
@@ -103,16 +104,6 @@ Task<std::optional<nlohmann::json>> root_lost_by_substitution(JudgingState& stat
   co_return root_lost_slip(0, symbol, roots->values, kept.front(), lost.front(), state.lines[0].text);
 }
 
-// The letters of both lines put side by side are read under one prefix, so
-// the same letter is the same symbol in each.
-constexpr std::string_view kAnswerPrefix = "answer";
-
-std::optional<core::ScalarItem> read_answer_item(std::string_view text) {
-  auto reading = core::read_scalar_item(text, kAnswerPrefix);
-  if (!reading) return std::nullopt;
-  return std::move(reading->item);
-}
-
 // The solution of the line above that a refutation's witness names, as
 // typed; none when the witness is no exact value.
 std::optional<std::string> witness_value_text(const nlohmann::json& witness) {
@@ -133,8 +124,8 @@ std::optional<std::string> witness_value_text(const nlohmann::json& witness) {
 
 std::optional<nlohmann::json> solution_lost_by_answer(std::string_view above, std::string_view above_expression,
                                                       std::string_view line, std::string_view expression) {
-  const std::optional<core::ScalarItem> here = read_answer_item(expression);
-  const std::optional<core::ScalarItem> before = read_answer_item(above_expression);
+  const std::optional<core::ScalarItem> here = read_line_item(expression);
+  const std::optional<core::ScalarItem> before = read_line_item(above_expression);
   if (!here || !before) return std::nullopt;
   core::ComputationBudget budget = core::start_computation_budget();
   const std::optional<core::PeriodicCut> cut = core::periodic_families_cut(*before, *here, budget);
@@ -147,8 +138,8 @@ std::optional<nlohmann::json> solution_lost_by_answer(std::string_view above, st
 
 std::optional<nlohmann::json> root_lost_by_answer(std::string_view above, std::string_view above_expression,
                                                   std::string_view expression, const nlohmann::json& witness) {
-  const std::optional<core::ScalarItem> line = read_answer_item(expression);
-  const std::optional<core::ScalarItem> before = read_answer_item(above_expression);
+  const std::optional<core::ScalarItem> line = read_line_item(expression);
+  const std::optional<core::ScalarItem> before = read_line_item(above_expression);
   if (!line || !before) return std::nullopt;
   core::ComputationBudget budget = core::start_computation_budget();
   auto kept = core::values_solving_line(*line, *before, budget);
@@ -176,7 +167,7 @@ std::optional<nlohmann::json> root_lost_by_answer(std::string_view above, std::s
   slip.erase("symbol");
   // The right line only when the values kept and the one lost are every
   // solution of the line above.
-  const std::optional<core::ScalarItem> right = read_answer_item(
+  const std::optional<core::ScalarItem> right = read_line_item(
       written_line_to_expression(slip["right"].get<std::string>(), core::lookup_source_notation()));
   auto whole = right ? core::compare_lines_in_source_notation(*before, *right, std::nullopt, false, budget)
                      : core::MathOutcome<core::LineComparison>(core::line_comparison::Unavailable{});

@@ -39,12 +39,6 @@ using Assignment = std::map<std::string, core::BoundedRational, std::less<>>;
 // exactly (a side with an irrational value, a power past the bounds).
 enum class Fit { holds, fails, unknown };
 
-std::optional<core::ScalarItem> read_item(std::string_view text) {
-  auto reading = core::read_scalar_item(text, kSubstitutionPrefix);
-  if (!reading) return std::nullopt;
-  return std::move(reading->item);
-}
-
 std::set<std::string> item_letters(const core::ScalarItem& item) {
   std::set<std::string> letters;
   for (const core::Expr* expression : core::scalar_item_expressions(item)) core::collect_expr_symbols(*expression, letters);
@@ -213,6 +207,12 @@ Outcome put_in(const std::vector<PutInto>& lines, const std::vector<Assignment>&
 
 }  // namespace
 
+std::optional<core::ScalarItem> read_line_item(std::string_view text) {
+  auto reading = core::read_scalar_item(text, kSubstitutionPrefix);
+  if (!reading) return std::nullopt;
+  return std::move(reading->item);
+}
+
 void check_values_by_substitution(JudgingState& state) {
   const std::size_t index = state.index;
   if (index == 0 || state.verdicts.size() != index + 1) return;
@@ -242,14 +242,14 @@ void check_values_by_substitution(JudgingState& state) {
   }
   if (!unweighed) return;
 
-  const std::optional<core::ScalarItem> here = read_item(state.expression);
+  const std::optional<core::ScalarItem> here = read_line_item(state.expression);
   if (!here) return;
   const std::optional<std::vector<Assignment>> assignments = read_assignments(*here);
   if (!assignments || assignments->empty()) return;
   std::vector<PutInto> lines;
   for (const std::optional<std::size_t> line : {std::optional<std::size_t>(0), last_judged}) {
     if (!line || read_check_line(state.lines[*line].text)) continue;
-    auto item = read_item(written_line_to_expression(state.lines[*line].text, state.context.notation));
+    auto item = read_line_item(written_line_to_expression(state.lines[*line].text, state.context.notation));
     if (!item) continue;
     if (*line == 0) {
       const std::set<std::string> letters = item_letters(*item);
@@ -286,7 +286,7 @@ void check_values_by_substitution(JudgingState& state) {
 }
 
 std::optional<GivenValues> values_given_by(std::string_view expression) {
-  const std::optional<core::ScalarItem> item = read_item(expression);
+  const std::optional<core::ScalarItem> item = read_line_item(expression);
   if (!item) return std::nullopt;
   const std::optional<std::vector<Assignment>> assignments = read_assignments(*item);
   if (!assignments || assignments->empty()) return std::nullopt;
@@ -307,8 +307,8 @@ std::optional<nlohmann::json> excluded_value_brought_in(std::string_view above_e
   if (!witness.above.undefined || witness.here.undefined || witness.symbol.empty()) return std::nullopt;
   auto excluded = core::wire_read_rational_struct_value(witness.value);
   if (!excluded) return std::nullopt;
-  const std::optional<core::ScalarItem> above = read_item(above_expression);
-  const std::optional<core::ScalarItem> here = read_item(expression);
+  const std::optional<core::ScalarItem> above = read_line_item(above_expression);
+  const std::optional<core::ScalarItem> here = read_line_item(expression);
   if (!above || !here) return std::nullopt;
   std::optional<std::string> unknown;
   for (const std::string& letter : item_letters(*here)) {
@@ -342,8 +342,8 @@ void clear_rejected_excluded_values(JudgingState& state) {
     if (!answer) continue;
     const WrittenExpression written =
         read_written_line(state.lines[*answer].text, state.context.notation, state.answer_unknown);
-    const std::optional<core::ScalarItem> item = read_item(written.expression);
-    const std::optional<core::ScalarItem> value = read_item(*letter + "=" + *excluded);
+    const std::optional<core::ScalarItem> item = read_line_item(written.expression);
+    const std::optional<core::ScalarItem> value = read_line_item(*letter + "=" + *excluded);
     if (!item || !value) continue;
     const std::optional<std::vector<Assignment>> at_excluded = read_assignments(*value);
     if (!at_excluded || at_excluded->size() != 1 || !item_letters(*item).contains(at_excluded->front().begin()->first)) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/marking/judging_state.h"
+#include "core/expr.h"
 
 namespace kelvra::app {
 
@@ -28,6 +29,11 @@ inline constexpr std::size_t kSubstitutedValueLimit = kAnswerSetValueLimit;
 // weighed against the first line, and the first line can be evaluated
 // exactly at every value given.
 void check_values_by_substitution(JudgingState& state);
+
+// A line's expression text read as an item. Every line is read under one
+// prefix, so the same letter is the same symbol in each line put side by
+// side. None when it does not read.
+std::optional<core::ScalarItem> read_line_item(std::string_view text);
 
 // The letter's name and the values, as plain rational texts, an expression
 // text gives one letter (x = 2, x = 2 ∨ x = 3); none for any other text.
