@@ -21,8 +21,13 @@ Task<CommandAnswer> list_page_markings_arm(ServiceHandle service, std::string, n
   const PageMarkingListRange range = read_page_marking_list_range(args);
   CommandAnswer answer = list_page_markings_in_guard(lock_notebook_store(*service), range);
   // The list of accounts shows how many pages each holds; a count that
-  // cannot be kept leaves the last one.
-  if (answer && answer->is_array()) (void)record_account_marking_count(service->account, answer->size());
+  // cannot be kept, or a part of the list that does not tell the total,
+  // leaves the last one.
+  if (answer && answer->is_array()) {
+    if (const auto total = listed_page_total(range, answer->size())) {
+      (void)record_account_marking_count(service->account, *total);
+    }
+  }
   co_return answer;
 }
 

@@ -6,6 +6,7 @@
 #include "app/json/marking_json.h"
 #include "app/marking/exercise_statement.h"
 #include "app/marking/marker_frame.h"
+#include "app/marking/page_lines.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
 #include "core/json/parse.h"
@@ -32,6 +33,7 @@ std::optional<WrittenLine> read_written_line_arg(const nlohmann::json& line) {
 Task<CommandAnswer> mark_lines_command(ServiceHandle service, std::string, nlohmann::json args) {
   const nlohmann::json& lines = core::json_member_or_null(args, "lines");
   if (!lines.is_array()) co_return std::unexpected(invalid_request_error(kLinesRequired));
+  if (auto bounded = check_lines_to_mark(lines); !bounded) co_return std::unexpected(std::move(bounded.error()));
   std::vector<WrittenLine> group;
   group.reserve(lines.size());
   for (const nlohmann::json& line : lines) {

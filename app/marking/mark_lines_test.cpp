@@ -13,6 +13,7 @@
 #include "app/json/marking_json.h"
 #include "app/marking/marker_frame.h"
 #include "app/marking/marking_memo.h"
+#include "app/marking/page_lines.h"
 #include "app/service/service_entry.h"
 #include "app/testing/marked_texts.h"
 #include "app/testing/service_fixture.h"
@@ -356,6 +357,58 @@ TEST(MarkLines, AnAnswerAfterSquaringIsHeldAgainstTheProblem) {
       EXPECT_EQ(last["against"], 0);
       EXPECT_EQ(last["witness"]["symbol"], "x") << last["witness"].dump();
     }
+  }
+}
+
+// Every line a page can keep is marked, and no more: past the page's line
+// bound and a line's length bound the request is refused before any line
+// is read, with a sentence that names the bound.
+TEST(MarkLines, RefusesPastThePagesBoundsBeforeReading) {
+  testing::TestService test;
+  json full = json::array();
+  for (std::size_t k = 0; k < kPageLineLimit; ++k) full.push_back(line("x = 1"));
+  json over = full;
+  over.push_back(line("x = 1"));
+  const std::string longest(kRowReadingCharacterLimit, '1');
+  const struct {
+    json lines;
+    const char* refusal;  // null: marked
+  } cases[] = {
+      {full, nullptr},
+      {over, "A page holds at most 100 lines."},
+      {json::array({{{"text", "x = " + longest.substr(4)}}}), nullptr},
+      {json::array({{{"text", "x = " + longest.substr(3)}}}), "A line to mark holds at most 1,024 characters."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines.size());
+    auto marked = test.run("mark_lines", {{"lines", c.lines}, {"notation", "en"}});
+    if (c.refusal == nullptr) {
+      ASSERT_TRUE(marked) << marked.error().message;
+      EXPECT_EQ((*marked)["lines"].size(), c.lines.size());
+    } else {
+      testing::expect_command_error(marked, "invalid_request", c.refusal);
+    }
+  }
+}
+
+// A line too deep for the marker to record is unjudged with its reason, at
+// every length on each side of that depth; the lines around it are judged.
+TEST(MarkLines, ALineTooDeepToRecordIsUnjudgedAndTheRestJudged) {
+  testing::TestService test;
+  for (std::size_t operands = 60; operands <= 66; ++operands) {
+    SCOPED_TRACE(operands);
+    std::string sum = "1";
+    for (std::size_t k = 1; k < operands; ++k) sum += "+0";
+    auto marked = test.run("mark_lines", {{"lines", {line("x = 1"), {{"text", "x = " + sum}, {"joined", true}},
+                                                     {{"text", "x = 1"}, {"joined", true}}}},
+                                          {"notation", "en"}});
+    ASSERT_TRUE(marked) << marked.error().message;
+    const json& deep = (*marked)["lines"][1];
+    if (deep["verdict"] != "ok") {
+      EXPECT_EQ(deep["verdict"], "unjudged") << deep.dump();
+      EXPECT_EQ(deep["code"], "syntax_limit") << deep.dump();
+    }
+    EXPECT_EQ((*marked)["lines"][2]["verdict"], "ok") << (*marked)["lines"][2].dump();
   }
 }
 

@@ -36,8 +36,9 @@ using ChainEntry = ChainLink;
 inline constexpr std::uint32_t kMarkerStamp = 22;
 
 // At most this many lines of a group and items of a scratch document are
-// judged; a line beyond them is "too_long".
-inline constexpr std::size_t kMarkerLineLimit = 100;
+// judged; a line beyond them is "too_long". A group is a page's lines and,
+// before them, the statement of the exercise they are judged from.
+inline constexpr std::size_t kMarkerLineLimit = 101;
 inline constexpr std::size_t kMarkerItemLimit = 100;
 
 // A recorded step refused because the scratch document is full: the line

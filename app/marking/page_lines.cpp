@@ -28,6 +28,9 @@ constexpr std::string_view kLineTooLong = "A line holds at most 240 characters."
 static_assert(kWrittenLineCharacterLimit == 240, "the sentence names the bound");
 constexpr std::string_view kRowReadingTooLong = "A line read from the pen holds at most 1,024 characters.";
 static_assert(kRowReadingCharacterLimit == 1'024, "the sentence names the bound");
+constexpr std::string_view kMarkedLineTooLong = "A line to mark holds at most 1,024 characters.";
+constexpr std::string_view kPageTooLong = "A page holds at most 100 lines.";
+static_assert(kPageLineLimit == 100, "the sentence names the bound");
 
 // A pen style: thickness (fine, medium, bold), then colour (ink, blue,
 // green, violet).
@@ -219,6 +222,23 @@ const ExpectedPoint* matching_point(const core::DrawingPoint& drawn, const std::
 DrawnLine marked_off(std::string text, std::string code) { return DrawnLine{std::move(text), std::move(code), {}}; }
 
 }  // namespace
+
+Result<void> check_page_line_count(const nlohmann::json& lines) {
+  if (lines.is_array() && lines.size() > kPageLineLimit) return std::unexpected(invalid_request_error(kPageTooLong));
+  return {};
+}
+
+Result<void> check_lines_to_mark(const nlohmann::json& lines) {
+  if (auto counted = check_page_line_count(lines); !counted) return counted;
+  if (!lines.is_array()) return {};
+  for (const nlohmann::json& line : lines) {
+    const std::string* text = core::json_text_member(line, "text");
+    if (text != nullptr && core::count_scalars(*text) > kRowReadingCharacterLimit) {
+      return std::unexpected(invalid_request_error(kMarkedLineTooLong));
+    }
+  }
+  return {};
+}
 
 Result<PageInk> read_page_ink(const nlohmann::json& ink, bool drawing) {
   auto read = read_ink(ink, drawing);

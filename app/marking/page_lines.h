@@ -34,11 +34,22 @@ namespace kelvra::app {
 // waits for. The lines past the mark limit stay, unjudged, as "too_long".
 inline constexpr std::size_t kPageLineLimit = 100;
 inline constexpr std::size_t kMarkedLineLimit = 100;
+static_assert(kMarkerLineLimit == kMarkedLineLimit + 1, "a full page is judged from its exercise's statement");
 
 // A typed line, and the text of a line a student corrects, fit the key pad's
 // line; a handwritten row's reading may be longer (LaTeX is wordy).
 inline constexpr std::size_t kWrittenLineCharacterLimit = 240;
 inline constexpr std::size_t kRowReadingCharacterLimit = 1'024;
+
+// At most kPageLineLimit lines, or invalid_request "A page holds at most
+// 100 lines."; `lines` that is no array is the reader's to refuse.
+Result<void> check_page_line_count(const nlohmann::json& lines);
+
+// The lines sent to be marked, as a page could keep them: at most
+// kPageLineLimit, each at most kRowReadingCharacterLimit characters (the
+// longest line a page keeps), or invalid_request with the sentence of the
+// bound passed. Checked before any line is read.
+Result<void> check_lines_to_mark(const nlohmann::json& lines);
 
 // The ink of a drawing or of a handwritten row: one text per stroke, whole
 // pairs "x y" relative to the ink's box; `styles` one pen style per stroke

@@ -27,7 +27,6 @@ namespace kelvra::app {
 
 namespace {
 
-constexpr std::string_view kPageTooLong = "A page holds at most 100 lines.";
 constexpr std::string_view kAmendMalformed = "The page amending request is malformed.";
 
 // The marking's lines come from these.
@@ -209,8 +208,9 @@ Task<Result<GroupMarking>> mark_one_group(ServiceHandle service, std::vector<Wri
                                           const std::optional<std::string>& statement) {
   const std::size_t count = lines.size();
   const bool from_statement = statement && statement_comes_first(lines, *statement, notation);
-  if (from_statement) lines = lines_after_statement(std::move(lines), *statement);
+  // The student's lines are cut, not the statement they are judged from.
   if (lines.size() > kMarkedLineLimit) lines.resize(kMarkedLineLimit);
+  if (from_statement) lines = lines_after_statement(std::move(lines), *statement);
   std::vector<std::vector<WrittenLine>> groups;
   groups.push_back(std::move(lines));
   auto exercises = co_await mark_page_task(std::move(service), std::move(groups), std::move(facts), notation,
@@ -493,7 +493,7 @@ Task<CommandAnswer> write_page_command(ServiceHandle service, std::string name, 
   auto mutation = read_page_marking_mutation(name, args);
   if (!mutation) co_return std::unexpected(std::move(mutation.error()));
   const nlohmann::json& sent = core::json_member_or_null(mutation->payload, "lines");
-  if (sent.is_array() && sent.size() > kPageLineLimit) co_return std::unexpected(invalid_request_error(kPageTooLong));
+  if (auto counted = check_page_line_count(sent); !counted) co_return std::unexpected(std::move(counted.error()));
   auto lines = read_page_lines(sent);
   if (!lines) co_return std::unexpected(std::move(lines.error()));
   PracticeGivens givens = read_practice_givens(mutation->payload);

@@ -198,6 +198,23 @@ TEST(PageMarkingCommands, WritePageRefusesWhatAPageCannotHold) {
   EXPECT_TRUE(test.run("write_page", test.edit(notebook, {{"lines", lines}})));
 }
 
+// A line the marker cannot judge never costs the page: a sum too long to
+// record is unjudged with its reason and the page is kept with every line.
+TEST(PageMarkingCommands, APageWithALineTooDeepToJudgeIsKept) {
+  testing::TestService test;
+  const std::string notebook = test.create_notebook();
+  std::string sum = "= 1";
+  for (int k = 1; k < 63; ++k) sum += "+1";
+  const json marking = answered(test.run("write_page", test.edit(notebook, {{"lines", {"1", sum, "x = 2"}}})));
+  const json& lines = marking["exercises"][0]["lines"];
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1]["text"], sum);
+  EXPECT_EQ(lines[1]["mark"]["verdict"], "unjudged");
+  EXPECT_EQ(lines[1]["mark"]["code"], "syntax_limit");
+  const json read = answered(test.run("read_page_marking", {{"notebookId", notebook}}));
+  EXPECT_EQ(read["id"], marking["id"]);
+}
+
 TEST(PageMarkingCommands, AWrittenPageWithADrawing) {
   testing::TestService test;
   const std::string notebook = test.create_notebook();

@@ -386,6 +386,31 @@ TEST_F(AccountCommandsTest, ListingThePageMarkingsCountsTheAccountsPages) {
   EXPECT_EQ(answer_of(run("account_list"))["accounts"][0]["pages"], nullptr);
   ASSERT_TRUE(run("list_page_markings"));
   EXPECT_EQ(answer_of(run("account_list"))["accounts"][0]["pages"], 0);
+
+  // Three written pages. A part of the list counts them only when it
+  // reaches the end; a part in the middle leaves the count as it was.
+  for (int k = 0; k < 3; ++k) {
+    const json created = answer_of(
+        run("create_notebook", {{"commandId", "book-" + std::to_string(k)}, {"title", "Book " + std::to_string(k)}}));
+    const json& notebook = created["notebook"];
+    ASSERT_TRUE(run("write_page", {{"commandId", "page-" + std::to_string(k)},
+                                   {"notebookId", notebook["id"]},
+                                   {"expectedRevision", notebook["revision"]},
+                                   {"payload", {{"lines", {"2x = 4", "x = 2"}}}}}));
+  }
+  const struct {
+    json range;
+    int pages;
+  } cases[] = {
+      {{{"offset", 2}, {"limit", 1}}, 0},
+      {{{"offset", 1}, {"limit", 5}}, 3},
+      {{{"offset", 0}, {"limit", 1}}, 3},
+      {{{"offset", 7}, {"limit", 5}}, 3},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(run("list_page_markings", c.range));
+    EXPECT_EQ(answer_of(run("account_list"))["accounts"][0]["pages"], c.pages) << c.range.dump();
+  }
 }
 
 TEST_F(AccountCommandsTest, ForgettingTheCurrentAccountSignsOutAndClosesItsStore) {

@@ -13,6 +13,7 @@
 #include "app/store/math_revisions.h"
 #include "app/store/notebook_export.h"
 #include "app/store/notebook_opening.h"
+#include "app/store/page_markings.h"
 #include "app/store/receipts.h"
 #include "app/store/result_lookups.h"
 
@@ -122,9 +123,13 @@ Task<CommandAnswer> run_carried(ServiceHandle service, std::string name, nlohman
     co_return co_await run_locally(std::move(service), std::move(name), std::move(args));
   }
   start_events_follower(service);
+  const nlohmann::json args_sent = name == "list_page_markings" ? args : nlohmann::json();
   CommandAnswer answer = co_await relay_notebook_command(service, name, std::move(args));
   if (answer && name == "list_page_markings") {
-    (void)record_account_marking_count(service->account, answer->is_array() ? answer->size() : 0);
+    const std::uint64_t listed = answer->is_array() ? answer->size() : 0;
+    if (const auto total = listed_page_total(read_page_marking_list_range(args_sent), listed)) {
+      (void)record_account_marking_count(service->account, *total);
+    }
   }
   co_return answer;
 }

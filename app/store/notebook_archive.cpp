@@ -15,6 +15,7 @@
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
+#include "app/store/source_revisions.h"
 #include "app/store/store_error.h"
 #include "core/text/sha256.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 constexpr std::string_view kNotebookMember = "notebook.json";
 constexpr std::string_view kImageArrayKey = "imageAssets";
+constexpr std::string_view kSourceRevisionsKey = "sourceRevisions";
 constexpr std::int64_t kArchiveVersion = 1;
 constexpr std::int64_t kArchiveSchemaVersion = 16;
 
@@ -188,6 +190,18 @@ Result<void> write_json(ZipWriter& writer, const nlohmann::json& value) {
     return std::unexpected(invalid_data_error());
   }
   return as_export_failure(writer.write(text));
+}
+
+// A source revision with its whole active list, made from its row as the
+// array streams: the store keeps most rows as a change of their parent,
+// every reader of an archive expects the list.
+Result<void> write_whole_source_revision(ExportSnapshot& snapshot, ZipWriter& writer, std::string_view row) {
+  auto stored = store_parse_stored_source(row);
+  if (!stored) return std::unexpected(std::move(stored.error()));
+  auto whole = store_whole_source_revision(snapshot.view.connection(), snapshot.view.notebook_id(),
+                                           std::move(*stored));
+  if (!whole) return std::unexpected(std::move(whole.error()));
+  return write_json(writer, wire_write_source_revision_value(*whole));
 }
 
 Result<void> write_key(ZipWriter& writer, std::string_view key) {
@@ -356,6 +370,7 @@ Result<void> store_write_archive_array(ExportSnapshot& snapshot, ZipWriter& writ
   // Each row is written as SQLite steps to it: the member never holds more
   // than one record in memory, however many the notebook has.
   const bool image_assets = key == kImageArrayKey;
+  const bool source_revisions = key == kSourceRevisionsKey;
   bool first = true;
   Result<void> outcome;
   auto visited = store_visit_text_rows(
@@ -367,6 +382,7 @@ Result<void> store_write_archive_array(ExportSnapshot& snapshot, ZipWriter& writ
           }
           first = false;
           if (values.empty()) return std::unexpected(storage_error_to_app_error(no_rows_failure()));
+          if (source_revisions) return write_whole_source_revision(snapshot, writer, values[0]);
           auto parsed = parse_stored_json(values[0]);
           if (!parsed) return std::unexpected(std::move(parsed.error()));
           nlohmann::json& element = *parsed;

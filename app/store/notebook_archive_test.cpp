@@ -127,6 +127,38 @@ TEST(NotebookArchiveTest, HoldsTheNotebookThenEachImageInIdOrderAndIsTheSameTwic
   }
 }
 
+// The archive writes every source revision whole, as the export does,
+// though the store keeps most of them as changes.
+TEST(NotebookArchiveTest, EverySourceRevisionCarriesItsWholeActiveList) {
+  ArchiveNotebook notebook;
+  for (const char* id : {"s1", "s2", "s3"}) {
+    const json stroke = {{"id", id},
+                         {"surface", {{"width", 100.0}, {"height", 50.0}}},
+                         {"pointerType", "pen"},
+                         {"samples", {{{"x", 1.0}, {"y", 2.0}, {"elapsedMs", 0.0}, {"pressure", 0.5}}}}};
+    must(notebook.test.run("apply_ink_edit", notebook.test.edit(notebook.notebook, {{"addStroke", stroke}})));
+  }
+  must(notebook.test.run("apply_ink_edit", notebook.test.edit(notebook.notebook, {{"removeStrokeIds", {"s1"}}})));
+  {
+    auto guard = must(lock_notebook_store(*notebook.test.service));
+    const auto changes = must(store_query_value<std::int64_t>(
+        guard.connection(), "SELECT COUNT(*) FROM sources WHERE notebook_id=?1 AND json_extract(data,'$.activeStrokeIds') IS NULL",
+        {notebook.notebook}));
+    ASSERT_GT(changes, 0) << "the store keeps changes";
+  }
+  const json document = json::parse(must(notebook.archive())[0].bytes);
+  const json& revisions = document["sourceRevisions"];
+  ASSERT_GE(revisions.size(), 5u);
+  std::vector<json> lists;
+  for (const json& revision : revisions) {
+    EXPECT_EQ(revision.size(), 3u) << revision.dump();
+    lists.push_back(revision["activeStrokeIds"]);
+  }
+  const std::size_t last = lists.size() - 1;
+  EXPECT_EQ(lists[last - 1], json({"s1", "s2", "s3"}));
+  EXPECT_EQ(lists[last], json({"s2", "s3"}));
+}
+
 TEST(NotebookArchiveTest, ALeftOutImageHasNoMemberAndANullPath) {
   ArchiveNotebook notebook;
   const auto images = notebook.images();

@@ -1,7 +1,9 @@
 #include "app/store/notebook_export.h"
 
+#include <cstdint>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,18 +60,74 @@ Result<void> add_rows(nlohmann::json& document, std::string_view key, Result<nlo
   return {};
 }
 
+// The notebook's `sources` rows as stored, in the order they were made.
+Result<std::vector<StoredSource>> read_source_rows(StoreConnection& connection, std::string_view notebook_id) {
+  auto query = store_prepare(connection, "SELECT data FROM sources WHERE notebook_id=?1 ORDER BY ordinal,rowid");
+  if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
+  auto texts = store_query_column<std::string>(*query, {notebook_id});
+  if (!texts) return std::unexpected(storage_error_to_app_error(std::move(texts.error())));
+  std::vector<StoredSource> rows;
+  rows.reserve(texts->size());
+  for (const std::string& text : *texts) {
+    auto stored = store_parse_stored_source(text);
+    if (!stored) return std::unexpected(std::move(stored.error()));
+    rows.push_back(std::move(*stored));
+  }
+  return rows;
+}
+
+// The bytes of every id list, written whole, that the stored rows leave out:
+// each revision's list is its parent's with the change applied, so the
+// lengths follow from the rows alone, without a list in memory.
+Result<std::uint64_t> measure_whole_source_lists(StoreConnection& connection, std::string_view notebook_id) {
+  auto rows = read_source_rows(connection, notebook_id);
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  const auto written = [](const std::vector<std::string>& ids) {
+    std::uint64_t bytes = 0;
+    for (const std::string& id : ids) bytes += id.size() + 3;  // quotes and a comma
+    return bytes;
+  };
+  std::unordered_map<std::string, std::uint64_t> list_bytes;
+  std::uint64_t left_out = 0;
+  for (const StoredSource& row : *rows) {
+    if (row.active_stroke_ids) {
+      list_bytes[row.id] = written(*row.active_stroke_ids);
+      continue;
+    }
+    std::uint64_t bytes = 0;
+    if (auto parent = list_bytes.find(row.parent_id.value_or(std::string())); parent != list_bytes.end()) {
+      bytes = parent->second;
+    } else {
+      // A parent made after its child: read its list once.
+      auto resolved = store_resolve_source(connection, notebook_id, *row.parent_id);
+      if (!resolved) return std::unexpected(std::move(resolved.error()));
+      bytes = written((*resolved)->revision.active_stroke_ids);
+    }
+    const std::uint64_t removed = written(row.removed_stroke_ids.value_or(std::vector<std::string>{}));
+    bytes = (bytes > removed ? bytes - removed : 0) + written(row.added_stroke_ids.value_or(std::vector<std::string>{}));
+    list_bytes[row.id] = bytes;
+    left_out += bytes;
+  }
+  return left_out;
+}
+
 Result<void> add_core_records(StoreConnection& connection, std::string_view notebook_id, nlohmann::json& document) {
   auto strokes =
       read_rewritten_records<Stroke>(connection, "SELECT data FROM strokes WHERE notebook_id=?1 ORDER BY rowid",
                                      notebook_id, parse_stroke, wire_write_stroke_value);
   if (!strokes) return std::unexpected(std::move(strokes.error()));
   document["strokes"] = std::move(*strokes);
-  // Revisions travel as stored: a change row stays a change of its parent.
-  auto sources = read_rewritten_records<StoredSource>(
-      connection, "SELECT data FROM sources WHERE notebook_id=?1 ORDER BY ordinal,rowid", notebook_id,
-      store_parse_stored_source, wire_write_stored_source_value);
+  // Every revision travels whole, as a reader of an export expects it,
+  // though the store keeps most of them as a change of their parent.
+  auto sources = read_source_rows(connection, notebook_id);
   if (!sources) return std::unexpected(std::move(sources.error()));
-  document["sourceRevisions"] = std::move(*sources);
+  nlohmann::json whole_sources = nlohmann::json::array();
+  for (StoredSource& stored : *sources) {
+    auto whole = store_whole_source_revision(connection, notebook_id, std::move(stored));
+    if (!whole) return std::unexpected(std::move(whole.error()));
+    whole_sources.push_back(wire_write_source_revision_value(*whole));
+  }
+  document["sourceRevisions"] = std::move(whole_sources);
   auto candidates = read_rewritten_records<Candidate>(
       connection, "SELECT data FROM candidates WHERE notebook_id=?1 ORDER BY ordinal,rowid", notebook_id,
       parse_candidate, wire_write_candidate_value);
@@ -220,7 +278,9 @@ Result<nlohmann::json> store_read_notebook_export(StoreConnection& connection, s
   if (!notebook) return std::unexpected(std::move(notebook.error()));
   auto stored = store_measure_notebook_records(connection, notebook_id);
   if (!stored) return std::unexpected(std::move(stored.error()));
-  if (*stored > kMaxExportDocumentMemory / kExportDocumentMemoryPerStoredByte) {
+  auto lists = measure_whole_source_lists(connection, notebook_id);
+  if (!lists) return std::unexpected(std::move(lists.error()));
+  if (*stored + *lists > kMaxExportDocumentMemory / kExportDocumentMemoryPerStoredByte) {
     return std::unexpected(new_app_error("export_limit", "This notebook is too large to export in one piece."));
   }
   auto draft = store_query_row_if_any<std::optional<std::string>>(

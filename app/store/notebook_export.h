@@ -39,7 +39,8 @@ Result<std::uint64_t> store_measure_notebook_records(StoreConnection& connection
 // The whole-notebook state document; not_found "This notebook is
 // unavailable." when there is no such notebook (nothing else is read then),
 // export_limit "This notebook is too large to export in one piece." when its
-// stored records times kExportDocumentMemoryPerStoredByte pass
+// stored records, with every source revision's list as the document writes
+// it whole, times kExportDocumentMemoryPerStoredByte pass
 // kMaxExportDocumentMemory (measured before anything is read into memory).
 // The first failure ends the read and no partial document is answered.
 Result<nlohmann::json> store_read_notebook_export(StoreConnection& connection, std::string_view notebook_id);

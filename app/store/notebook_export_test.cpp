@@ -153,6 +153,38 @@ TEST(NotebookExportTest, EditsShowInRecordsDraftsAndTheUndoPosition) {
   EXPECT_EQ(document["editing"]["redo"]["id"], head);
 }
 
+// The store keeps most revisions as a change of their parent; the export
+// writes each whole, so a reader finds at every revision the strokes that
+// were active there: after strokes drawn, one erased, the erasure undone
+// and another drawn on top.
+TEST(NotebookExportTest, EveryRevisionCarriesItsWholeActiveList) {
+  TestNotebook fixture;
+  const auto stroke = [](const std::string& id) {
+    return core::write_json_value(Stroke{id, Surface{100.0, 50.0}, "pen", {Sample{1.0, 2.0, 0.0, 0.5}}});
+  };
+  std::vector<std::vector<std::string>> lists{{}};
+  for (const char* id : {"s1", "s2", "s3", "s4", "s5"}) {
+    apply(fixture, "apply_ink_edit", {{"addStroke", stroke(id)}});
+    lists.push_back(lists.back());
+    lists.back().push_back(id);
+  }
+  apply(fixture, "apply_ink_edit", {{"removeStrokeIds", {"s2"}}});
+  lists.push_back({"s1", "s3", "s4", "s5"});
+  apply(fixture, "undo_edit", nlohmann::json::object());
+  apply(fixture, "apply_ink_edit", {{"addStroke", stroke("s6")}});
+  lists.push_back({"s1", "s2", "s3", "s4", "s5", "s6"});
+
+  const nlohmann::json revisions = export_of(fixture, fixture.notebook_id)["sourceRevisions"];
+  ASSERT_EQ(revisions.size(), lists.size());
+  for (std::size_t k = 0; k < lists.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(keys_of(revisions[k]), (std::set<std::string>{"activeStrokeIds", "id", "parentId"}));
+    EXPECT_EQ(revisions[k]["activeStrokeIds"], nlohmann::json(lists[k]));
+  }
+  // The revision drawn after the undo grows from the one before the erasure.
+  EXPECT_EQ(revisions[7]["parentId"], revisions[5]["id"]);
+}
+
 TEST(NotebookExportTest, ReadsOnlyTheRowsOfTheNotebookThroughEveryJoin) {
   TestNotebook fixture;
   const std::string other = testing::add_test_notebook(fixture.store, "Other");

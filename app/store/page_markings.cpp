@@ -743,6 +743,12 @@ Result<BuiltList> list_page_markings(StoreConnection& connection, const PageMark
 
 }  // namespace
 
+std::optional<std::uint64_t> listed_page_total(const PageMarkingListRange& range, std::uint64_t listed) {
+  if (range.limit && listed >= *range.limit) return std::nullopt;
+  if (listed == 0 && range.offset > 0) return std::nullopt;
+  return range.offset + listed;
+}
+
 Result<json> store_list_page_markings(StoreConnection& connection, const PageMarkingListRange& range) {
   // The screens that show pages ask for the list together as the window
   // loads; the answer stands until a row it was read from changes.

@@ -127,6 +127,12 @@ struct PageMarkingListRange {
 // no non-negative integer counts as absent, and a limit is held to 1..200.
 PageMarkingListRange read_page_marking_list_range(const nlohmann::json& args);
 
+// How many summaries there are in all, from a part of the list of `listed`
+// summaries read for `range`: known when the part reaches the end of the
+// list (no limit, or fewer than the limit), none otherwise (and for an empty
+// part past the start, which may lie beyond the end).
+std::optional<std::uint64_t> listed_page_total(const PageMarkingListRange& range, std::uint64_t listed);
+
 // One summary per notebook, newest first: its first active photographed page
 // (or else its written page, left out when unmarked), that page's thumbnail
 // and the headline facts of its current marking. The facts are read from

@@ -145,6 +145,16 @@ Result<std::shared_ptr<const ResolvedSource>> store_resolve_source(StoreConnecti
   return resolved;
 }
 
+Result<SourceRevision> store_whole_source_revision(StoreConnection& connection, std::string_view notebook_id,
+                                                   StoredSource stored) {
+  if (stored.active_stroke_ids) {
+    return SourceRevision{std::move(stored.id), std::move(stored.parent_id), std::move(*stored.active_stroke_ids)};
+  }
+  auto resolved = store_resolve_source(connection, notebook_id, stored.id);
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  return (*resolved)->revision;
+}
+
 Result<std::shared_ptr<const ResolvedSource>> store_insert_source_revision(StoreConnection& connection,
                                                                            std::string_view notebook_id,
                                                                            const ResolvedSource& parent,

@@ -59,6 +59,12 @@ Result<std::shared_ptr<const ResolvedSource>> store_resolve_source(StoreConnecti
                                                                    std::string_view notebook_id,
                                                                    std::string_view revision_id);
 
+// The revision a row holds with its whole list, as every reader of an
+// exported notebook expects it: the row's own list, or the list its changes
+// lead to. Failures as store_resolve_source's.
+Result<SourceRevision> store_whole_source_revision(StoreConnection& connection, std::string_view notebook_id,
+                                                   StoredSource stored);
+
 // Inserts a new revision made from `parent` by `change` (whose result is
 // `active`), with ordinal `ordinal`, as a change row or a whole list, and
 // makes it the notebook's current source. Answers the new revision.

@@ -90,16 +90,13 @@ TEST(SourceRevisionsTest, WholeListRowsOfOlderStoresReadAndTakeChanges) {
   EXPECT_EQ(store_read_current_source(s.connection(), s.notebook()).value().active_stroke_ids,
             (std::vector<std::string>{"a", "b", "c"}));
 
-  // The export passes every row on as stored: the old ones as they always
-  // were, the changes as changes.
+  // The export writes every revision whole: the old rows as they always
+  // were, the changes as the lists they lead to.
   const nlohmann::json exported = store_read_notebook_export(s.connection(), s.notebook()).value()["sourceRevisions"];
   ASSERT_EQ(exported.size(), 5u);
   EXPECT_EQ(exported[1], nlohmann::json::parse(old_one));
   EXPECT_EQ(exported[1].dump(), R"({"activeStrokeIds":["a","b","c"],"id":"old-1","parentId":")" + first + R"("})");
-  EXPECT_EQ(exported[4], (nlohmann::json{{"addedStrokeIds", nlohmann::json::array()},
-                                         {"id", erased},
-                                         {"parentId", drawn},
-                                         {"removedStrokeIds", {"c"}}}));
+  EXPECT_EQ(exported[4], (nlohmann::json{{"activeStrokeIds", {"a", "d"}}, {"id", erased}, {"parentId", drawn}}));
 }
 
 // A long page: the stored rows grow with the strokes, a whole list is

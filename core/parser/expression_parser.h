@@ -25,6 +25,10 @@ namespace kelvra::core {
 inline constexpr std::size_t kScalarNodeLimit = 128;
 // Nesting levels one item may open.
 inline constexpr std::size_t kScalarDepthLimit = 32;
+// Levels of the tree one expression of an item may have. A sum or a product
+// written out is one level per sign, and every level is two levels of the
+// JSON an item is kept as: past this, an item read could not be recorded.
+inline constexpr std::size_t kScalarTreeDepthLimit = 48;
 // Whole exponents are read from −1,024 to 1,024.
 inline constexpr std::int32_t kIntegerExponentLimit = 1024;
 // Derivatives are taken up to the third.

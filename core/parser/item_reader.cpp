@@ -1,5 +1,6 @@
 #include "core/parser/item_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -202,6 +203,14 @@ MathOutcome<ScalarItem> read_item(ScalarParser& parser) {
   return read_relations(parser, std::move(*first));
 }
 
+// The levels of the tree under `expression`, itself included; at most
+// kScalarNodeLimit deep, so the walk's own depth is bounded.
+std::size_t tree_depth(const Expr& expression) {
+  std::size_t deepest = 0;
+  for (const Expr* child : expr_children(expression)) deepest = std::max(deepest, tree_depth(*child));
+  return deepest + 1;
+}
+
 // An item without "≈": the notation rewrites, the item and its symbols.
 MathOutcome<ScalarReading> read_exact_item(std::string written, std::string_view prefix) {
   const std::string rewritten = rewrite_notations(std::move(written));
@@ -225,6 +234,12 @@ MathOutcome<ScalarReading> read_exact_item(std::string written, std::string_view
   }
   if (ids.size() > kScalarSymbolLimit) {
     return std::unexpected(math_error_with_code("syntax_limit", "This item exceeds 16 symbols."));
+  }
+  static_assert(kScalarTreeDepthLimit == 48, "the sentence names the bound");
+  for (const Expr* expression : scalar_item_expressions(*item)) {
+    if (tree_depth(*expression) > kScalarTreeDepthLimit) {
+      return std::unexpected(math_error_with_code("syntax_limit", "This item nests more than 48 levels."));
+    }
   }
   ScalarReading reading;
   for (const std::string& id : ids) {

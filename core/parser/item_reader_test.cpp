@@ -129,11 +129,21 @@ TEST(ExpressionParser, ConditionsAndLimits) {
   EXPECT_TRUE(read_scalar_item(std::string(32, '(') + "1" + std::string(32, ')'), "s"));
   EXPECT_EQ(read(std::string(33, '(') + "1" + std::string(33, ')')), "syntax_limit: Nesting exceeds 32 levels.");
 
-  // -1 + 1 + … with 64 ones makes 128 nodes (64 numbers, 63 sums, 1 negation).
-  std::string nodes = "-1";
-  for (int i = 1; i < 64; ++i) nodes += "+1";
+  // −(1 + … + 1) + … eight groups of eight ones make 128 nodes (64 numbers,
+  // 56 sums in the groups, 7 between them, 1 negation), 16 levels deep.
+  std::string group = "(1";
+  for (int i = 1; i < 8; ++i) group += "+1";
+  group += ")";
+  std::string nodes = "-" + group;
+  for (int i = 1; i < 8; ++i) nodes += "+" + group;
   EXPECT_TRUE(read_scalar_item(nodes, "s"));
   EXPECT_EQ(read(nodes + "+1"), "syntax_limit: This item exceeds 128 syntax nodes.");
+
+  // A sum written out is one level per sign: 48 ones are 48 levels.
+  std::string levels = "x = 1";
+  for (int i = 1; i < 48; ++i) levels += "+1";
+  EXPECT_TRUE(read_scalar_item(levels, "s"));
+  EXPECT_EQ(read(levels + "+1"), "syntax_limit: This item nests more than 48 levels.");
 }
 
 TEST(ItemReader, Approximations) {

@@ -294,7 +294,7 @@ describe('notes', () => {
     const fixed = Object.keys(en.reasons).filter((code) => code !== 'general');
     for (const code of fixed) expect(reason({ code })).toBe(en.reasons[code]);
     for (const code of fixed) expect(reason({ code }, 'x', pt)).toBe(pt.reasons![code]);
-    expect(fixed).toHaveLength(23);
+    expect(fixed).toHaveLength(24);
     expect([
       reason({ code: 'general' }),
       reason({ code: 'never_heard_of' }),

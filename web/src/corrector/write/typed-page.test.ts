@@ -194,10 +194,12 @@ describe('keeping a line', () => {
     expect(keepProblemText(page.problem!, 'en')).toBe("I couldn't save the line. Try again.");
   });
 
-  it('keeps nothing at 100 lines', async () => {
+  it('keeps nothing at 100 lines, and checks no 101st', async () => {
     const full = Array.from({ length: PAGE_LINE_LIMIT }, (_, i) => `x=${i}`);
-    const { page, calls, type } = makePage({ write_page: () => markingOf([]) }, full);
+    const { page, calls, type, advance } = makePage({ write_page: () => markingOf([]) }, full);
     type('y=1');
+    advance(MARK_DELAY_MS);
+    await settle();
     expect(await page.press({ kind: 'next' })).toEqual({ kept: false, problem: 'full' });
     expect(calls).toEqual([]);
     expect(page.text).toBe('y=1');

@@ -212,7 +212,9 @@ export class TypedPage {
     this.problem = null;
     if (this.markHandle !== null) this.timer.clear(this.markHandle);
     this.markHandle = null;
-    if (this.text === '') return;
+    // A full page keeps no further line, and the line would pass the bound
+    // of what is marked.
+    if (this.text === '' || this.lines.length >= PAGE_LINE_LIMIT) return;
     this.markHandle = this.timer.set(() => {
       this.markHandle = null;
       void this.markTyped();
