@@ -171,6 +171,15 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await page.keyboard.press('Escape');
     await focusOn(page, 'the menu button', 'BUTTON More options');
 
+    step('"Delete this page" asks first, and Cancel keeps every line');
+    await page.getByRole('button', { name: 'More options' }).click();
+    await page.getByRole('menuitem', { name: 'Delete this page' }).click();
+    const keepPage = page.getByRole('dialog', { name: 'Delete this page?' });
+    await keepPage.getByRole('button', { name: 'Cancel' }).click();
+    await keepPage.waitFor({ state: 'detached' });
+    await focusOn(page, 'the menu button after the question', 'BUTTON More options');
+    await page.getByLabel('Line 3 · writing').waitFor();
+
     step('"×" takes line 2 off the page, and "Undo" puts it back');
     await forgetShownTexts(page);
     await page.getByRole('button', { name: 'Take line 2 off the page' }).click();

@@ -7,6 +7,7 @@
 
 #include "app/providers/provider_transport.h"
 #include "core/json/format.h"
+#include "core/json/member.h"
 #include "core/json/parse.h"
 
 namespace kelvra::app {
@@ -18,6 +19,7 @@ constexpr std::uint16_t kFirstNonSuccessStatus = 300;
 constexpr std::uint16_t kFirstServerFailureStatus = 500;
 constexpr std::uint16_t kUnauthorizedStatus = 401;
 constexpr std::uint16_t kForbiddenStatus = 403;
+constexpr std::uint16_t kNoContentStatus = 204;
 constexpr std::string_view kServiceFailureCode = "service";
 constexpr std::string_view kServiceFailureMessage = "Kelvra's service could not do this.";
 
@@ -136,6 +138,7 @@ Task<ServiceOutcome> send_service_request(std::shared_ptr<const AccountClient> c
                                           std::optional<std::string> session_token) {
   const std::size_t limit = request.reply_limit;
   const UnreadBody unread_body = request.unread_body;
+  const ReplyReader reader = request.reply_reader;
   // No cancel flag reaches an account request: only its deadline ends it.
   auto fetched =
       co_await fetch_response_body(std::move(client), std::move(request), std::move(session_token), std::stop_token());
@@ -145,7 +148,12 @@ Task<ServiceOutcome> send_service_request(std::shared_ptr<const AccountClient> c
   if (!body && unread_body == UnreadBody::NullBody) co_return ServiceReply{status, nullptr};
   if (!body) co_return std::nullopt;
   nlohmann::json parsed = service_reply_body(*body);
-  const bool unreadable = parsed.is_null() && !body->empty() && *body != "null";
+  bool unreadable = parsed.is_null() && !body->empty() && *body != "null";
+  // A success that answers nothing the call can read is no success: only
+  // 204 comes without a body.
+  if (is_success_status(status) && status != kNoContentStatus) {
+    unreadable = unreadable || !parsed.is_object() || (reader != nullptr && !reader(parsed));
+  }
   co_return ServiceReply{status, std::move(parsed), unreadable};
 }
 
@@ -154,6 +162,14 @@ Task<ServiceOutcome> send_service_bytes(std::shared_ptr<const AccountClient> cli
   // An empty type keeps the client from naming a form type of its own.
   request.bytes = ServiceBytes{std::string(), std::move(bytes)};
   co_return co_await send_service_request(std::move(client), std::move(request), std::move(session_token));
+}
+
+bool reply_names_text(const nlohmann::json& body, std::string_view key) {
+  return core::json_text_member(body, key) != nullptr;
+}
+
+bool reply_names_array(const nlohmann::json& body, std::string_view key) {
+  return core::json_member_or_null(body, key).is_array();
 }
 
 bool is_success_reply(const ServiceOutcome& outcome) {

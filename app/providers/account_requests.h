@@ -47,6 +47,10 @@ struct ServiceBytes {
   std::string bytes;
 };
 
+// Whether the JSON object a success reply holds is the answer the call
+// expects: each call with an answer record has its own reader.
+using ReplyReader = bool (*)(const nlohmann::json& body);
+
 struct ServiceRequest {
   HttpMethod method = HttpMethod::Post;
   std::string path;  // "/v1/…", appended to the service's origin
@@ -58,15 +62,25 @@ struct ServiceRequest {
   std::optional<ServiceBytes> bytes = std::nullopt;  // sent in place of `body` when set
   std::size_t reply_limit = kServiceReplyLimit;
   UnreadBody unread_body = UnreadBody::NoReply;
+  // A success reply (200 to 299, but 204) must hold a JSON object, and one
+  // this reader takes when set; another body is the service's failure.
+  ReplyReader reply_reader = nullptr;
 };
 
 struct ServiceReply {
   std::uint16_t status = 0;
   nlohmann::json body;  // null when the body is empty or not JSON
   // A body was there and is not JSON (cut short, binary, not UTF-8, nested
-  // too deep): no answer of the service can be read from it.
+  // too deep), or a success reply holds no answer of the call (no body, no
+  // object, not the object its reader takes): no answer of the service can
+  // be read from it.
   bool unreadable = false;
 };
+
+// Readers of the answers that name what they hold: the member is a text, or
+// an array.
+bool reply_names_text(const nlohmann::json& body, std::string_view key);
+bool reply_names_array(const nlohmann::json& body, std::string_view key);
 
 // None: no reply (no service, no connection, a transport failure, the
 // deadline passed, a body over the limit).

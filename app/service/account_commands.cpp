@@ -239,6 +239,7 @@ Task<CommandAnswer> account_status(ServiceHandle service, json) { co_return acco
 
 Task<CommandAnswer> account_view(ServiceHandle service, json) {
   ServiceRequest request = request_of(HttpMethod::Get, "/v1/account", std::nullopt, true);
+  request.reply_reader = [](const json& body) { return reply_names_text(body, "id"); };
   const ServiceOutcome outcome = co_await send_to_service(service, std::move(request));
   if (!is_success_reply(outcome) || outcome->status != 200) co_return signed_out_checked_refusal(*service, outcome);
   account_keep_view_locale(service->account, outcome->body);

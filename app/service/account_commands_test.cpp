@@ -263,8 +263,10 @@ TEST_F(AccountCommandsTest, ACodeIsAskedForTheContactAsRead) {
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(json::parse(sent.back().body), c.body);
   }
+  // A success with no body where none was asked for is still not the 204
+  // the service answers: the service's failure.
   fake.script(reply(200, ""));
-  EXPECT_EQ(answer_of(run("account_send_code", {{"to", kBea}})), json({{"ok", false}, {"refused", "refused"}}));
+  EXPECT_EQ(answer_of(run("account_send_code", {{"to", kBea}})), json({{"ok", false}, {"refused", "service"}}));
 }
 
 TEST_F(AccountCommandsTest, ACodeIsAskedOnlyForAnAddressOrANumber) {
@@ -525,7 +527,7 @@ TEST_F(AccountCommandsTest, TheLocaleIsKeptOnlyWhenTheServiceTookIt) {
   ASSERT_TRUE(sign_in(kAda));
   EXPECT_EQ(answer_of(run("account_locale", {{"locale", "en GB"}})), json({{"ok", false}, {"refused", "locale"}}));
   fake.script(reply(201, ""));
-  EXPECT_EQ(answer_of(run("account_locale", {{"locale", "fr"}})), json({{"ok", false}, {"refused", "refused"}}));
+  EXPECT_EQ(answer_of(run("account_locale", {{"locale", "fr"}})), json({{"ok", false}, {"refused", "service"}}));
   EXPECT_NE(status()["locale"], "fr");
   EXPECT_EQ(answer_of(run("account_locale", {{"locale", " pt-PT "}})), json({{"ok", true}}));
   EXPECT_EQ(status()["locale"], "pt-PT");
@@ -725,6 +727,13 @@ TEST_F(AccountCommandsTest, ASuccessReplyWhoseBodyIsNotJsonIsTheServicesFailureI
       {"binary", std::string("\x00\x01\xfe\xff\x89PNG", 8)},
       {"not UTF-8", "{\"resposta\":\"\xc3\x28\"}"},
       {"nested 100,000 deep", std::string(100'000, '[') + std::string(100'000, ']')},
+      // JSON, but no answer at all.
+      {"empty", ""},
+      {"null", "null"},
+      {"an array", "[]"},
+      {"a text", R"("x")"},
+      {"a number", "42"},
+      {"a boolean", "true"},
   };
   for (const Call& call : calls) {
     // A count is told apart only by its "ok".
@@ -735,6 +744,28 @@ TEST_F(AccountCommandsTest, ASuccessReplyWhoseBodyIsNotJsonIsTheServicesFailureI
       SCOPED_TRACE(std::string(call.name) + ", " + body.name);
       fake.script(testing::fake_reply(200, body.text));
       EXPECT_EQ(answer_of(run(call.name, call.args)), failed);
+    }
+  }
+  EXPECT_TRUE(signed_in());
+
+  // An object that lacks what the call answers is no answer either.
+  const Call named[] = {
+      {"account_view", json::object()},
+      {"account_lesson_ask", {{"contexto", {{"pergunta", "Why?"}}}, {"lugar", "page:n1"}}},
+      {"account_scene_ask", {{"scene", "seno"}, {"language", "pt"}}},
+      {"account_scene_say", {{"lines", {"one"}}}},
+      {"account_heard", {{"audio", "QQ=="}}},
+      {"account_live_begin", json::object()},
+      {"account_live_list", json::object()},
+      {"account_live_desk", json::object()},
+  };
+  for (const Call& call : named) {
+    for (const char* body : {R"({})", R"({"ok":true,"other":1})"}) {
+      SCOPED_TRACE(std::string(call.name) + ", " + body);
+      fake.script(testing::fake_reply(200, body));
+      const json answer = answer_of(run(call.name, call.args));
+      EXPECT_EQ(answer["ok"], false) << answer.dump();
+      EXPECT_EQ(answer["refused"], "service") << answer.dump();
     }
   }
   EXPECT_TRUE(signed_in());

@@ -108,17 +108,20 @@ std::string live_voice_type(std::optional<std::string_view> content_type) {
 
 Task<CommandAnswer> account_live_begin(ServiceHandle service, json) {
   ServiceRequest request = live_request(HttpMethod::Post, std::string(kLiveSessionsPath), std::nullopt);
+  request.reply_reader = [](const json& body) { return reply_names_text(body, "id"); };
   co_return co_await call_signed_in(std::move(service), std::move(request));
 }
 
 Task<CommandAnswer> account_live_list(ServiceHandle service, json args) {
   const LiveListArgs read = read_live_list_args(args);
   ServiceRequest request = live_request(HttpMethod::Get, live_list_path(read), std::nullopt);
+  request.reply_reader = [](const json& body) { return reply_names_array(body, "sessions"); };
   co_return co_await call_signed_in(std::move(service), std::move(request));
 }
 
 Task<CommandAnswer> account_live_desk(ServiceHandle service, json) {
   ServiceRequest request = live_request(HttpMethod::Get, "/v1/live/desk", std::nullopt);
+  request.reply_reader = [](const json& body) { return body.contains("desk"); };
   co_return co_await call_signed_in(std::move(service), std::move(request));
 }
 

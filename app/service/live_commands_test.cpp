@@ -180,7 +180,7 @@ TEST_F(LiveCommandsTest, TheServicesRefusalsAreAnswersAndOnlySessionCommandsSign
   account.fake.script(fake_reply(200, "not json"));
   EXPECT_EQ(answer_of(run("account_live_heard", {{"session", id}, {"audio", ""}})), refused("service"));
   account.fake.script(fake_reply(200, "[1, 2]"));
-  EXPECT_EQ(answer_of(run("account_live_heard", {{"session", id}, {"audio", ""}})), json({{"ok", true}}));
+  EXPECT_EQ(answer_of(run("account_live_heard", {{"session", id}, {"audio", ""}})), refused("service"));
   account.fake.script(fake_reply(200, "bytes"));
   EXPECT_EQ(answer_of(run("account_live_voice", {{"session", id}})),
             json({{"ok", true}, {"audio", base64_of("bytes")}, {"kind", "audio/mpeg"}}));

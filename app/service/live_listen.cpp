@@ -317,6 +317,7 @@ Task<CommandAnswer> account_live_listen_open(ServiceHandle service, json args) {
                          .body = std::nullopt,
                          .timeout = kLiveRequestTimeout,
                          .with_session = true};
+  request.reply_reader = [](const nlohmann::json& body) { return reply_names_text(body, "ticket"); };
   CommandAnswer ticketed = co_await call_signed_in(service, std::move(request));
   if (!ticketed) co_return ticketed;
   const json& ok = core::json_member_or_null(*ticketed, "ok");

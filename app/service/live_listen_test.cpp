@@ -186,7 +186,9 @@ TEST_F(LiveListenTest, AnOpeningTheServiceDoesNotTicketAnswersItsAnswerAndMakesN
   FakeResponse no_ticket;
   no_ticket.chunks = {R"({"other": 1})"};
   account.fake.script(no_ticket);
-  EXPECT_EQ(answer_of(run("account_live_listen_open", {{"session", session}})), json({{"ok", true}, {"other", 1}}));
+  // An answer without a ticket is none: the service's failure.
+  EXPECT_EQ(answer_of(run("account_live_listen_open", {{"session", session}})),
+            json({{"ok", false}, {"other", 1}, {"refused", "service"}}));
   for (const std::string& ticket : {std::string("a b"), std::string(513, 't'), std::string("t\xc3\xa9")}) {
     FakeResponse odd;
     odd.chunks = {json{{"ticket", ticket}}.dump()};

@@ -33,6 +33,12 @@ json passed_on(const json& args, std::string_view key) { return core::json_membe
 
 json teaching_refusal(std::string_view word) { return json{{"ok", false}, {"refused", word}}; }
 
+// What each answer names, as the window reads it.
+bool is_lesson_answer(const json& body) { return reply_names_text(body, "resposta"); }
+bool is_scene_answer(const json& body) { return reply_names_text(body, "text"); }
+bool is_spoken_lines(const json& body) { return reply_names_array(body, "sounds"); }
+bool is_heard_answer(const json& body) { return reply_names_text(body, "said"); }
+
 ServiceRequest post_of(std::string path, json body, std::chrono::seconds timeout, bool with_session,
                        std::size_t reply_limit = kServiceReplyLimit) {
   return ServiceRequest{.method = HttpMethod::Post,
@@ -118,6 +124,7 @@ Task<CommandAnswer> account_lesson_ask(ServiceHandle service, json args) {
   // question goes out, so that an answer never comes without its place.
   if (read.place && !reading_place_fits(*read.place)) co_return teaching_refusal("place");
   ServiceRequest request = post_of("/v1/answers", std::move(read.context), kTeachingRequestTimeout, true);
+  request.reply_reader = is_lesson_answer;
   CommandAnswer answer = co_await call_signed_in(service, std::move(request));
   if (!answer || !read.place) co_return answer;
   // The answer's number says which place the question came from; a failure
@@ -138,6 +145,7 @@ Task<CommandAnswer> account_scene_ask(ServiceHandle service, json args) {
   // The name's characters need no escaping in a path.
   ServiceRequest request =
       post_of("/v1/scenes/" + read.scene + "/ask", std::move(body), kTeachingRequestTimeout, true, kSceneReplyLimit);
+  request.reply_reader = is_scene_answer;
   co_return co_await call_signed_in(std::move(service), std::move(request));
 }
 
@@ -145,6 +153,7 @@ Task<CommandAnswer> account_scene_say(ServiceHandle service, json args) {
   SceneSayArgs read = read_scene_say_args(args);
   json body{{"lines", std::move(read.lines)}, {"token", std::move(read.token)}, {"voice", std::move(read.voice)}};
   ServiceRequest request = post_of("/v1/scenes/say", std::move(body), kTeachingRequestTimeout, true, kSceneReplyLimit);
+  request.reply_reader = is_spoken_lines;
   co_return co_await call_signed_in(std::move(service), std::move(request));
 }
 
@@ -164,7 +173,9 @@ Task<CommandAnswer> account_heard(ServiceHandle service, json args) {
                          .with_session = true,
                          .bytes = ServiceBytes{read.kind.value_or(std::string(kDefaultHeardMediaType)),
                                                std::string(audio->begin(), audio->end())},
-                         .reply_limit = kServiceReplyLimit};
+                         .reply_limit = kServiceReplyLimit,
+                         .unread_body = UnreadBody::NoReply,
+                         .reply_reader = is_heard_answer};
   audio.reset();
   std::shared_ptr<const AccountClient> client = service->account_client;
   // No sign-out follows a refusal here: a recording never signs the device

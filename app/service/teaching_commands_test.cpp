@@ -254,7 +254,7 @@ TEST_F(TeachingCommandsTest, ARecordingIsSentWholeUnderItsMediaTypeAndNeverSigns
   account.fake.script(fake_reply(200, "not json"));
   EXPECT_EQ(answer_of(run("account_heard", {{"audio", "QQ=="}})), refused("service"));
   account.fake.script(fake_reply(200, ""));
-  EXPECT_EQ(answer_of(run("account_heard", {{"audio", "QQ=="}})), json({{"ok", true}}));
+  EXPECT_EQ(answer_of(run("account_heard", {{"audio", "QQ=="}})), refused("service"));
   account.fake.script(fake_reply(201, R"({"ok":false,"said":"x"})"));
   EXPECT_EQ(answer_of(run("account_heard", {{"audio", "QQ=="}})), json({{"ok", true}, {"said", "x"}}));
   account.fake.script(fake_reply(401, R"({"error":"session"})"));

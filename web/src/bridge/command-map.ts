@@ -387,7 +387,7 @@ export const COMMANDS = {
   account_forget: command<{ id: string }, ServiceAnswer<'accounts' | 'status'>>(),
   account_local: command<NoArgs, AccountValuesAnswer>(),
   account_local_set: command<{ account: string; values: Record<string, string | null>; movedSeen?: boolean }>(),
-  account_carry_answer: command<{ keep: boolean }>(),
+  account_carry_answer: command<{ keep: boolean }, ServiceAnswer>(),
   account_link_readings: command<NotebookArgs<{ requests: number[] }>>(),
   // Help, writing to the team, and questions in the student's own words.
   account_help_count: command<HelpCount>(),

@@ -11,6 +11,7 @@ describe('the refusals of the account commands', () => {
     [{ ok: false, refused: 'late' }, 'More than 10 minutes have passed since the code was sent. Ask for a new code.', true],
     [{ ok: false, refused: 'old' }, 'This version of Kelvra is no longer accepted. Update it to go on.', false],
     [{ ok: false, refused: 'email_taken' }, 'That email already belongs to another account. Write another, or enter with that account.', false],
+    [{ ok: false, refused: 'unasked' }, "The question about this device's pages was already answered.", false],
     [{ ok: false, refused: 'nonsense' }, "Kelvra couldn't answer. Try again in a moment.", false],
     [{ ok: false }, "Kelvra couldn't answer. Try again in a moment.", false],
     [null, "Kelvra couldn't answer. Try again in a moment.", false],

@@ -46,6 +46,7 @@ export function refusalOf(answer: unknown): Refusal | null {
     case 'old':
     case 'send':
     case 'limit':
+    case 'unasked':
       return { refused, text: t[refused], codeUsedUp: false };
     default:
       return { refused, text: t.general, codeUsedUp: false };

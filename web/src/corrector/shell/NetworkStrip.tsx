@@ -7,6 +7,8 @@ import * as RadixDialog from '@radix-ui/react-dialog';
 import type { Invoke, Unlisten } from '../../bridge';
 import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
+import { answerOf, refusalOf } from '../account/refusals';
+import { RefusalNote } from '../account/RefusalNote';
 import '../../frame/frame.css';
 import './shell.css';
 
@@ -21,6 +23,9 @@ export function NetworkStrip({ listen, invoke }: { listen: ListenProgress; invok
   const [offline, setOffline] = useState(false);
   const [carry, setCarry] = useState<Carry>(null);
   const [answering, setAnswering] = useState(false);
+  // Why the last answer to the question changed nothing, until carrying
+  // reports how it goes again.
+  const [refusal, setRefusal] = useState<string | null>(null);
 
   useEffect(() => {
     let stopped = false;
@@ -31,9 +36,11 @@ export function NetworkStrip({ listen, invoke }: { listen: ListenProgress; invok
         if (typeof event.online === 'boolean') setOffline(!event.online);
       } else if (event.kind === 'carry') {
         clearTimeout(carriedTimer);
+        setRefusal(null);
         setCarry(event.stage === 'failed' ? 'failed' : event.stage === 'ask' ? 'ask' : 'sending');
       } else if (event.kind === 'carried') {
         clearTimeout(carriedTimer);
+        setRefusal(null);
         setCarry('carried');
         carriedTimer = setTimeout(() => setCarry((now) => (now === 'carried' ? null : now)), CARRIED_SHOWN_MS);
       }
@@ -50,13 +57,19 @@ export function NetworkStrip({ listen, invoke }: { listen: ListenProgress; invok
   }, [listen]);
 
   const network = words.networkWords;
-  // A failed answer leaves the question up, to be answered again.
-  const answer = (keep: boolean) => {
+  // Only an answer taken starts the carrying. A refused or failed one leaves
+  // the question up, to be answered again, and says why; "unasked" means the
+  // question is no longer open, so it goes, and the line says why.
+  const answer = async (keep: boolean) => {
     setAnswering(true);
-    invoke('account_carry_answer', { keep }).then(
-      () => setCarry((now) => (now === 'ask' ? (keep ? 'sending' : null) : now)),
-      () => {},
-    ).finally(() => setAnswering(false));
+    setRefusal(null);
+    const refused = refusalOf(await answerOf(invoke('account_carry_answer', { keep })));
+    setAnswering(false);
+    if (refused === null) setCarry((now) => (now === 'ask' ? (keep ? 'sending' : null) : now));
+    else {
+      setRefusal(refused.text);
+      if (refused.refused === 'unasked') setCarry((now) => (now === 'ask' ? null : now));
+    }
   };
   if (carry === 'ask') {
     return (
@@ -71,11 +84,12 @@ export function NetworkStrip({ listen, invoke }: { listen: ListenProgress; invok
           >
             <RadixDialog.Title className="dialog-title">{network.pagesOfThisDevice}</RadixDialog.Title>
             <RadixDialog.Description className="dialog-description">{network.madeBeforeSigningIn}</RadixDialog.Description>
+            <RefusalNote text={refusal} />
             <div className="dialog-footer">
-              <Button disabled={answering} onClick={() => answer(true)}>
+              <Button disabled={answering} onClick={() => void answer(true)}>
                 {network.keepInAccount}
               </Button>
-              <Button variant="outline" disabled={answering} onClick={() => answer(false)}>
+              <Button variant="outline" disabled={answering} onClick={() => void answer(false)}>
                 {network.doNotKeep}
               </Button>
             </div>
@@ -92,7 +106,7 @@ export function NetworkStrip({ listen, invoke }: { listen: ListenProgress; invok
         ? network.saved
         : carry === 'failed'
           ? network.notSavedYet
-          : null;
+          : refusal;
   if (line === null) return null;
   return (
     <p className="cx-network" role="status" aria-live="polite">

@@ -309,7 +309,7 @@ describe('write screen, keyboard form', () => {
     live.unmount();
   });
 
-  it('deletes the page from the menu, says so and goes back', async () => {
+  it('asks before deleting the page from the menu; yes deletes it, says so and goes back', async () => {
     const commands = scriptedCommands({ read_page_marking: markingOf(['x = 1']), delete_page: null, list_page_markings: [[]] });
     const live = mountAnnouncer();
     mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);
@@ -317,10 +317,41 @@ describe('write screen, keyboard form', () => {
     await click(buttonNamed(mounted.container, 'More options'));
     await click(buttonNamed(mounted.container, 'Delete this page'));
     await settle();
+    const dialog = document.querySelector<HTMLElement>('.cx-delete-dialog');
+    expect(dialog?.textContent).toContain('Delete this page?');
+    expect(dialog?.textContent).toContain('The lines and the marks of this page leave Kelvra. This cannot be undone.');
+    expect(commands.callsOf('delete_page')).toEqual([]);
+
+    await click(buttonNamed(dialog!, 'Delete'));
+    await settle();
     expect(commands.callsOf('delete_page')).toEqual([{ notebookId: 'nb' }]);
-    expect(mounted.moves.at(-1)).toEqual({ to: 'back' });
+    expect(mounted.moves).toEqual([{ to: 'back' }]);
     expect(live.said()).toBe('The page is deleted.');
+    // The screen's own page knows it is gone: nothing of it is left to write to.
+    expect(mounted.container.querySelectorAll('.cx-kept-line')).toHaveLength(0);
     live.unmount();
+  });
+
+  it.each([
+    ['its Cancel button', (dialog: HTMLElement) => buttonNamed(dialog, 'Cancel').click()],
+    [
+      'Escape',
+      () => void document.activeElement!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true })),
+    ],
+  ])('keeps the page when the question is closed with %s, and gives the focus back to the menu button', async (_, close) => {
+    const commands = scriptedCommands({ read_page_marking: markingOf(['x = 1']), delete_page: null });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, notebookId: 'nb' }, commands);
+    await settle();
+    const { container } = mounted;
+    await click(buttonNamed(container, 'More options'));
+    await click(buttonNamed(container, 'Delete this page'));
+    await act(async () => close(document.querySelector<HTMLElement>('.cx-delete-dialog')!));
+    await settle(10);
+    expect(document.querySelector('.cx-delete-dialog')).toBeNull();
+    expect(document.activeElement).toBe(buttonNamed(container, 'More options'));
+    expect(commands.callsOf('delete_page')).toEqual([]);
+    expect(mounted.moves).toEqual([]);
+    expect([...container.querySelectorAll('.cx-kept-line .cx-line-text')].map((line) => line.textContent)).toHaveLength(1);
   });
 
   it('types into a focused field, which the keys give the focus back to after a line is kept, and tells its marks', async () => {

@@ -2,7 +2,7 @@
 // at a time, sees the typed line's mark while typing, and keeps each line on
 // a written page. In the wide layout the same page is drawn as a sheet with
 // the student's paper on the left and Kelvra's margin on the right.
-import { useEffect, useId, useLayoutEffect, useMemo, useReducer, useRef, type ChangeEvent, type ReactNode, type RefObject } from 'react';
+import { useEffect, useId, useLayoutEffect, useMemo, useReducer, useRef, useState, type ChangeEvent, type ReactNode, type RefObject } from 'react';
 import { practiceOfMarking, useWrittenPage, writePlace } from './written-page';
 import { HandForm } from './hand/HandForm';
 import { HelpOnThisScreen } from '../help/ScreenHelp';
@@ -32,6 +32,7 @@ import { LinesDrawing } from './LinesDrawing';
 import './write.css';
 import { markNow } from '../timing';
 import { LostRootNote } from './LostRootNote';
+import { DeletePageDialog } from '../pages/deletion/DeletePageDialog';
 
 // A mark written when the typed line's mark is on screen, read by the timing runs.
 export const LINE_MARKED = 'kelvra-line-marked';
@@ -205,6 +206,7 @@ function KeyboardForm() {
   pressRef.current = act;
   const [, heldChanged] = useReducer((n: number) => n + 1, 0);
   const chooser = useRef<HTMLInputElement>(null);
+  const [deleting, setDeleting] = useState(false);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -288,11 +290,17 @@ function KeyboardForm() {
   const problem = page.problem ? keepProblemText(page.problem) : failure;
 
   const notebookId = page.notebookId;
+  // The page is deleted only once the student has said yes, as any page.
   const menu = (
-    <PageMenu
-      onSee={notebookId && page.lines.length > 0 ? () => shell.go_to({ screen: 'page', notebookId }) : null}
-      onDelete={notebookId ? () => void deletePage() : null}
-    />
+    <>
+      <PageMenu
+        onSee={notebookId && page.lines.length > 0 ? () => shell.go_to({ screen: 'page', notebookId }) : null}
+        onDelete={notebookId ? () => setDeleting(true) : null}
+      />
+      {notebookId ? (
+        <DeletePageDialog notebookId={notebookId} photographed={false} open={deleting} onOpenChange={setDeleting} remove={deletePage} />
+      ) : null}
+    </>
   );
   // Only the browser's text input is let into the field; what it shows is
   // the typed line, drawn by the page.

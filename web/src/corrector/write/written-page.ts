@@ -6,6 +6,7 @@ import type { Destination, WritePlace } from '../place';
 import words from '../../texts/corrector-words';
 import { readMarking, type Marking } from '../marking/record';
 import { forgetAssociations, recordAssociations } from '../pages/associations';
+import type { DeletionFailure } from '../pages/deletion/delete-page';
 import { notebookRevision } from '../pages/keeping';
 import { recordOfLink } from '../practice/choice';
 import type { KeyAction } from './keyboard';
@@ -133,13 +134,13 @@ export function useWrittenPage(shell: CorrectorShell) {
     else setFailure(keepProblemText('not_kept'));
   };
 
-  const deletePage = async () => {
+  // Deletes the page once the student has said yes to the question, which
+  // then says so and leaves the screen: the page starts empty again and
+  // leaves the list. A typed page is never being read, so its deletion is
+  // never held back for that.
+  const deletePage = async (): Promise<DeletionFailure | null> => {
     setFailure(null);
-    if (await page.deletePage()) {
-      announce(words.pageWords.deletion.deleted);
-      move(() => shellRef.current.go_back());
-    }
-    else setFailure(words.writeWords.notDeleted);
+    return (await page.deletePage()) ? null : 'failed';
   };
 
   return { page, opening, failure, setFailure, press, removeLine, undoRemoval, deletePage, kept, move };

@@ -77,6 +77,9 @@ export const english = {
     old: 'This version of Kelvra is no longer accepted. Update it to go on.',
     send: "The code couldn't be sent. Try again in a moment.",
     limit: 'Many codes have been asked for from this network today. Try tomorrow, or from another network.',
+    // The question about the pages made before an account is no longer
+    // open: it was answered already.
+    unasked: "The question about this device's pages was already answered.",
     general: "Kelvra couldn't answer. Try again in a moment.",
   },
 };
@@ -150,6 +153,7 @@ export const portuguese = {
     old: 'Esta versão da Kelvra já não é aceite. Atualiza-a para continuar.',
     send: 'Não foi possível enviar o código. Tenta outra vez daqui a pouco.',
     limit: 'Pediram-se muitos códigos desta rede hoje. Tenta amanhã, ou a partir de outra rede.',
+    unasked: 'A pergunta sobre as páginas deste aparelho já foi respondida.',
     general: 'A Kelvra não conseguiu responder. Tenta outra vez daqui a pouco.',
   },
 };

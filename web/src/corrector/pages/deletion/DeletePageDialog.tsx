@@ -18,6 +18,9 @@ export interface DeletePageDialogProps {
   photographed: boolean;
   open: boolean;
   onOpenChange(open: boolean): void;
+  // A screen that holds the page open deletes it through what it holds, so
+  // that it knows the page is gone; else the store deletes it.
+  remove?: () => Promise<DeletionFailure | null>;
 }
 
 // Wide, the page stands in a pane beside the list, which put it in place of
@@ -36,7 +39,7 @@ export function leaveDeletedPage(shell: Pick<CorrectorShell, 'wide' | 'place' | 
   shell.go_to(list, true);
 }
 
-export function DeletePageDialog({ notebookId, photographed, open, onOpenChange }: DeletePageDialogProps) {
+export function DeletePageDialog({ notebookId, photographed, open, onOpenChange, remove }: DeletePageDialogProps) {
   const shell = useShell();
   const w = words.pageWords.deletion;
   const [deleting, setDeleting] = useState(false);
@@ -51,7 +54,7 @@ export function DeletePageDialog({ notebookId, photographed, open, onOpenChange 
   const confirm = async () => {
     setDeleting(true);
     setFailure(null);
-    const failed = await deletePage(shell.invoke, shell.pageIndex, notebookId);
+    const failed = await (remove ? remove() : deletePage(shell.invoke, shell.pageIndex, notebookId));
     setDeleting(false);
     if (failed) {
       setFailure(failed);
