@@ -188,7 +188,11 @@ Result<void> add_readings(const fs::path& folder, std::span<const Reading> readi
     if (!read) return unreadable();
     map = std::move(*read);
   }
-  for (const auto& [number, notebook] : readings) map.insert_or_assign(number, notebook);
+  // A place past its bound is not kept: the file must stay one its reader
+  // takes, whatever place a caller sends.
+  for (const auto& [number, notebook] : readings) {
+    if (reading_place_fits(notebook)) map.insert_or_assign(number, notebook);
+  }
   while (map.size() > kReadingsLimit) map.erase(map.begin());
   return write_file_atomically(path, readings_to_json_object(std::move(map))
                                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));

@@ -161,6 +161,28 @@ TEST(AccountFiles, ReadingsKeepTheLargestNumbersWithinTheLimit) {
   EXPECT_EQ(read_text(small.path() / "readings.json"), R"({"-2":"a","10":"c"})");
 }
 
+// Whatever place a caller sends, the file stays one its reader takes: a
+// place past its written bound is not kept (quotes are written as two bytes
+// each), and a full map of the longest places (bytes that are no UTF-8,
+// written as three each) reads back whole.
+TEST(AccountFiles, TheReadingsFileNeverOutgrowsWhatItsReaderTakes) {
+  const TempFolder folder;
+  const std::string escaped(kReadingPlaceLimit / 2, '"');
+  ASSERT_TRUE(add_readings(folder.path(), std::vector<Reading>{{1, escaped}, {2, escaped + '"'}}).has_value());
+  ReadingsMap map = load_readings_file(folder.path());
+  EXPECT_EQ(map.size(), 1u);
+  EXPECT_TRUE(map.contains(1));
+
+  std::vector<Reading> full;
+  const std::string unreadable(kReadingPlaceLimit / 3, '\xff');
+  for (std::int64_t number = 1; number <= static_cast<std::int64_t>(kReadingsLimit); ++number) {
+    full.emplace_back(number, unreadable);
+  }
+  ASSERT_TRUE(add_readings(folder.path(), full).has_value());
+  EXPECT_LE(fs::file_size(folder.path() / "readings.json"), kAccountFileLimit);
+  EXPECT_EQ(load_readings_file(folder.path()).size(), kReadingsLimit);
+}
+
 TEST(AccountFiles, AReadingsFileThatCannotBeReadIsNeverRewritten) {
   const AppError unreadable = new_app_error("account_unavailable", "The account's readings cannot be read.");
   struct Case {

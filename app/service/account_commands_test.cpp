@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <source_location>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -749,17 +750,11 @@ TEST_F(AccountCommandsTest, ASuccessReplyWhoseBodyIsNotJsonIsTheServicesFailureI
   EXPECT_TRUE(signed_in());
 
   // An object that lacks what the call answers is no answer either.
-  const Call named[] = {
-      {"account_view", json::object()},
-      {"account_lesson_ask", {{"contexto", {{"pergunta", "Why?"}}}, {"lugar", "page:n1"}}},
-      {"account_scene_ask", {{"scene", "seno"}, {"language", "pt"}}},
-      {"account_scene_say", {{"lines", {"one"}}}},
-      {"account_heard", {{"audio", "QQ=="}}},
-      {"account_live_begin", json::object()},
-      {"account_live_list", json::object()},
-      {"account_live_desk", json::object()},
-  };
-  for (const Call& call : named) {
+  const std::set<std::string_view> named = {"account_view",      "account_lesson_ask", "account_scene_ask",
+                                            "account_scene_say", "account_heard",      "account_live_begin",
+                                            "account_live_list", "account_live_desk"};
+  for (const Call& call : calls) {
+    if (!named.contains(call.name)) continue;
     for (const char* body : {R"({})", R"({"ok":true,"other":1})"}) {
       SCOPED_TRACE(std::string(call.name) + ", " + body);
       fake.script(testing::fake_reply(200, body));
