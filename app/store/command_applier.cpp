@@ -29,6 +29,7 @@
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "app/store/requests.h"
+#include "app/store/source_revisions.h"
 #include "app/store/undo_redo.h"
 #include "app/store/view_investigation.h"
 #include "app/store/view_math.h"
@@ -156,6 +157,20 @@ std::vector<std::string> added_stroke_ids(const SourceRevision& start, const Sou
   return ids;
 }
 
+// The new source revision as the answer writes it: as a change of the one
+// the window held when it is one, so that a stroke answers the same few
+// bytes on a page of ten strokes or of ten thousand; whole otherwise (undo,
+// redo, a reordered list), as the window then takes it.
+nlohmann::json source_revision_answer(const CommandFrame& frame, const SourceRevision& current) {
+  if (current.id != frame.source.id && current.parent_id == frame.source.id) {
+    if (auto change = source_list_change(frame.source.active_stroke_ids, current.active_stroke_ids)) {
+      return wire_write_stored_source_value(
+          StoredSource{current.id, current.parent_id, std::nullopt, std::move(change->added), std::move(change->removed)});
+    }
+  }
+  return wire_write_source_revision_value(current);
+}
+
 Result<nlohmann::json> source_change(StoreConnection& connection, const CommandFrame& frame,
                                      const SourceRevision& current, const BranchOutcome& outcome) {
   const std::string& notebook_id = frame.notebook_id();
@@ -186,7 +201,7 @@ Result<nlohmann::json> source_change(StoreConnection& connection, const CommandF
   recognition.active_attempt = std::move(*active_attempt);
 
   nlohmann::json change = nlohmann::json::object();
-  change["revision"] = wire_write_source_revision_value(current);
+  change["revision"] = source_revision_answer(frame, current);
   change["addedStrokes"] = std::move(added);
   change["candidate"] = std::move(candidate_value);
   change["recognition"] = wire_write_recognition_state_value(recognition);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -266,7 +267,11 @@ TEST_F(InkEditTest, FirstStrokeIsStoredMadeActiveAndReported) {
 
   EXPECT_EQ(revision(), start + 1);
   const auto& changes = answer->at("changes");
-  EXPECT_EQ(changes.at("source").at("revision").at("activeStrokeIds"), nlohmann::json({"s1"}));
+  // The revision is answered as what changed from the one held before.
+  const auto& revision_answer = changes.at("source").at("revision");
+  EXPECT_EQ(revision_answer.at("addedStrokeIds"), nlohmann::json({"s1"}));
+  EXPECT_EQ(revision_answer.at("removedStrokeIds"), nlohmann::json::array());
+  EXPECT_FALSE(revision_answer.contains("activeStrokeIds"));
   EXPECT_EQ(changes.at("source").at("addedStrokes"), nlohmann::json::array({core::write_json_value(stroke)}));
   EXPECT_EQ(changes.at("paperExtent"), (nlohmann::json{{"height", 280.0}, {"width", 640.0}}));
   EXPECT_EQ(action_kind(*answer), "stroke");
@@ -329,6 +334,32 @@ TEST_F(InkEditTest, ReorderingOrErasingMakesANewSourceRevision) {
   const auto restored = edit(payload(std::nullopt, {"b", "a"}));
   ASSERT_TRUE(restored.has_value()) << restored.error().message;
   EXPECT_EQ(added_ids(*restored), std::vector<std::string>{"a"});
+}
+
+// A stroke's answer says what changed, so it costs the same on a page of
+// ten strokes as on one of thousands; an undo answers the list it goes back
+// to whole.
+TEST_F(InkEditTest, AStrokesAnswerIsTheSameSizeHoweverLongThePage) {
+  const auto stroke_id = [](int k) {
+    std::string id = std::to_string(k);
+    return "s" + std::string(6 - id.size(), '0') + id;
+  };
+  std::vector<std::size_t> sizes;
+  for (int k = 1; k <= 2'000; ++k) {
+    auto answer = edit({{"addStroke", core::write_json_value(make_stroke(stroke_id(k)))}});
+    ASSERT_TRUE(answer.has_value()) << answer.error().message;
+    if (k == 10 || k == 2'000) sizes.push_back(answer->at("changes").at("source").dump().size());
+  }
+  EXPECT_EQ(sizes[0], sizes[1]);
+  EXPECT_EQ(current_source().active_stroke_ids.size(), 2'000u);
+
+  const auto undone = apply_notebook_command(fixture.store, "undo_edit",
+                                             nlohmann::json{{"commandId", "undo-1"},
+                                                            {"notebookId", fixture.notebook_id},
+                                                            {"expectedRevision", revision()},
+                                                            {"payload", nlohmann::json::object()}});
+  ASSERT_TRUE(undone.has_value()) << undone.error().message;
+  EXPECT_EQ(undone->at("changes").at("source").at("revision").at("activeStrokeIds").size(), 1'999u);
 }
 
 TEST_F(InkEditTest, RefusedEditsLeaveNothingBehind) {
@@ -452,13 +483,23 @@ TEST_F(InkEditTest, ChangeEditsUndoAndRedoLikeWholeLists) {
   auto expect_model = [&](const char* step) {
     EXPECT_EQ(current_source().active_stroke_ids, history[at]) << step;
   };
+  // The list the window makes of an answer: a whole list, or the change
+  // applied to the list it held.
+  auto answered_list = [](std::vector<std::string> held, const nlohmann::json& revision) {
+    if (revision.contains("activeStrokeIds")) return revision.at("activeStrokeIds").get<std::vector<std::string>>();
+    const auto removed = revision.at("removedStrokeIds").get<std::vector<std::string>>();
+    std::erase_if(held, [&](const std::string& id) { return std::ranges::find(removed, id) != removed.end(); });
+    for (const auto& id : revision.at("addedStrokeIds")) held.push_back(id.get<std::string>());
+    return held;
+  };
   auto record = [&](const Result<nlohmann::json>& answer, const char* step) {
     ASSERT_TRUE(answer.has_value()) << step << ": " << answer.error().message;
+    const std::vector<std::string> held = history[at];
     history.resize(at + 1);
     history.push_back(model);
     made.emplace_back(current_source().id, model);
     ++at;
-    EXPECT_EQ(answer->at("changes").at("source").at("revision").at("activeStrokeIds"), nlohmann::json(model)) << step;
+    EXPECT_EQ(answered_list(held, answer->at("changes").at("source").at("revision")), model) << step;
     expect_model(step);
   };
   auto command = [&](std::string_view name) {

@@ -123,21 +123,25 @@ Result<void> restore_source(StoreConnection& connection, const std::optional<std
                             nlohmann::json& source) {
   if (!source.is_object()) return std::unexpected(invalid_request_error("Invalid source receipt."));
   const nlohmann::json source_id = take_member(source, "_sourceId");
+  nlohmann::json answered = take_member(source, "_revision");
   const nlohmann::json stroke_ids_value = take_member(source, "_strokeIds");
   auto stroke_ids = core::read_json_value<std::vector<std::string>>(stroke_ids_value);
   if (!stroke_ids) return std::unexpected(invalid_data_error());
-  if (!source_id.is_string()) return std::unexpected(invalid_request_error("Invalid source receipt."));
-  // A change row's list is rebuilt from its parents.
-  auto revision = notebook_id ? store_resolve_source(connection, *notebook_id, source_id.get<std::string>())
-                              : std::unexpected(record_not_in_notebook_error());
-  if (!revision) return std::unexpected(std::move(revision.error()));
+  if (!answered.is_object()) {
+    if (!source_id.is_string()) return std::unexpected(invalid_request_error("Invalid source receipt."));
+    // A change row's list is rebuilt from its parents.
+    auto revision = notebook_id ? store_resolve_source(connection, *notebook_id, source_id.get<std::string>())
+                                : std::unexpected(record_not_in_notebook_error());
+    if (!revision) return std::unexpected(std::move(revision.error()));
+    answered = wire_write_source_revision_value((*revision)->revision);
+  }
   nlohmann::json strokes = nlohmann::json::array();
   for (const auto& id : *stroke_ids) {
     auto stroke = read_stroke_value(connection, notebook_id, id);
     if (!stroke) return std::unexpected(std::move(stroke.error()));
     strokes.push_back(std::move(*stroke));
   }
-  source["revision"] = wire_write_source_revision_value((*revision)->revision);
+  source["revision"] = std::move(answered);
   source["addedStrokes"] = std::move(strokes);
   return {};
 }
@@ -312,9 +316,16 @@ Result<nlohmann::json> write_command_receipt(const nlohmann::json& answer) {
     }
     nlohmann::json stroke_ids = nlohmann::json::array();
     for (const auto& stroke : *added) stroke_ids.push_back(id_of(stroke));
-    nlohmann::json source_id = id_of(take_member(*source, "revision"));
+    nlohmann::json revision = take_member(*source, "revision");
     source->erase("addedStrokes");
-    (*source)["_sourceId"] = std::move(source_id);
+    // A revision answered as its change is small, and is kept as it was
+    // answered, so that the command answers the same again; a whole list
+    // is kept by its id.
+    if (revision.is_object() && !revision.contains("activeStrokeIds")) {
+      (*source)["_revision"] = std::move(revision);
+    } else {
+      (*source)["_sourceId"] = id_of(revision);
+    }
     (*source)["_strokeIds"] = std::move(stroke_ids);
   }
 

@@ -65,6 +65,17 @@ describe('merging an admission into the held view', () => {
     expect(view.paperExtent).toEqual({ width: 300, height: 280 });
   });
 
+  it('applies a source revision answered as its change to the held one, and refuses a change of another', () => {
+    const withSource = held(4, { sourceRevision: { id: 'r1', activeStrokeIds: ['s1', 's2', 's3'] } });
+    const change = (parentId: string) =>
+      admission(4, 5, { source: { revision: { id: 'r2', parentId, addedStrokeIds: ['s4'], removedStrokeIds: ['s2'] }, addedStrokes: [{ id: 's4' }] } });
+    const outcome = mergeAdmission(withSource, change('r1'));
+    if (outcome.kind !== 'merged') throw new Error(outcome.kind);
+    expect(outcome.view.sourceRevision).toEqual({ id: 'r2', activeStrokeIds: ['s1', 's3', 's4'] });
+    expect(mergeAdmission(withSource, change('r0')).kind).toBe('refused');
+    expect(mergeAdmission(held(4), change('r1')).kind).toBe('refused');
+  });
+
   it('does not add a revision to the history twice', () => {
     const outcome = mergeAdmission(held(4), admission(4, 5, { mathematics: { revision: revision('m1') } }));
     expect(outcome.kind === 'merged' && outcome.view.history.map((entry) => entry.id)).toEqual(['m1']);

@@ -132,6 +132,24 @@ export interface Admission {
 
 const orNull = <T>(value: unknown): T | null => (value === undefined || value === null ? null : (value as T));
 
+const isIdList = (value: unknown): value is string[] => Array.isArray(value) && value.every((id) => typeof id === 'string');
+
+// The source revision an answer names: whole, or as its change from the
+// revision held (its parent), which keeps a stroke's answer small however
+// many strokes the page holds. Undefined when the change is of another
+// revision than the one held.
+function sourceRevisionOf(
+  held: NotebookView['sourceRevision'],
+  answered: unknown,
+): NotebookView['sourceRevision'] | undefined {
+  if (!isRecord(answered) || 'activeStrokeIds' in answered) return orNull(answered);
+  const { id, parentId, addedStrokeIds, removedStrokeIds } = answered;
+  if (typeof id !== 'string' || !isIdList(addedStrokeIds) || !isIdList(removedStrokeIds)) return undefined;
+  if (held === null || parentId !== held.id) return undefined;
+  const removed = new Set(removedStrokeIds);
+  return { id, activeStrokeIds: [...held.activeStrokeIds.filter((stroke) => !removed.has(stroke)), ...addedStrokeIds] };
+}
+
 export function isAdmission(value: unknown): value is Admission {
   return isRecord(value) && value.kind === 'notebookMutation' && isRecord(value.notebook);
 }
@@ -232,7 +250,10 @@ export function mergeAdmission(held: NotebookView | null, admission: Admission):
   const view: NotebookView = { ...held, notebook: admission.notebook };
   if (has('source') && isRecord(changes.source)) {
     const source = changes.source;
-    view.sourceRevision = orNull(source.revision);
+    const revision = sourceRevisionOf(held.sourceRevision, source.revision);
+    // A change of a revision this view does not hold cannot be applied.
+    if (revision === undefined) return { kind: 'refused' };
+    view.sourceRevision = revision;
     view.candidate = orNull(source.candidate);
     view.recognition = normalizeRecognition(source.recognition);
     view.strokes = mergeById(held.strokes, listOf<Identified>(source.addedStrokes));
