@@ -99,6 +99,37 @@ TEST(FreshNotebooks, AWorkingInAKeptNotebookMarksAsInANewOne) {
   clear_fresh_notebooks();
 }
 
+// A notebook answers in the notation it was created in: an approximate
+// witness writes the decimal mark of the notebook's notation. So a notebook
+// kept by a run in one notation is never taken by a run in another, which
+// marks as it would alone.
+TEST(FreshNotebooks, ANotebookKeptInOneNotationIsNotTakenInAnother) {
+  Marker marker;
+  const struct {
+    Working working;
+    const char* before;  // the notation of the run before it
+    const char* approximate;  // a value of the witness, as the run's notation writes it
+  } cases[] = {
+      {{{"sen(x) + sen(x)", "= sen(2x)"}, "pt"}, "en", "1{,}6829"},
+      {{{"sin(x) + sin(x)", "= sin(2x)"}, "en"}, "pt", "1.6829"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.working.notation) + " after " + c.before);
+    const std::string cold = marker.cold(c.working);
+    ASSERT_NE(cold.find(c.approximate), std::string::npos) << cold;
+    marker.mark(Working{{"x = 1"}, c.before});
+    ASSERT_EQ(fresh_notebooks_kept(), 1u);
+    const std::string after = marker.mark(c.working);
+    // The witness first: where the two differ when the notebook was taken.
+    EXPECT_EQ(json::parse(after, nullptr, false)["lines"][1]["witness"], json::parse(cold)["lines"][1]["witness"]);
+    EXPECT_EQ(after, cold);
+    EXPECT_EQ(fresh_notebooks_taken(), 0u);
+    // Each run kept its own.
+    EXPECT_EQ(fresh_notebooks_kept(), 2u);
+    clear_fresh_notebooks();
+  }
+}
+
 // What a run writes after the creation, a change the notebook refused
 // among it, is gone from the store the next run takes: the kept store is
 // the same, row for row, after every run that used it. A run that fails

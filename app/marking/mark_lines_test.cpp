@@ -85,6 +85,33 @@ TEST(MarkLines, JudgesTheFirstLineAgainstTheExercisesStatement) {
   EXPECT_EQ((*system)["lines"][0]["verdict"], "given");
 }
 
+// The statement a working is judged from is no line of it: every line a
+// mark names (the case a line takes, the line it is held against, the line
+// that lost a root) is a line as sent, one up from the judging's own.
+TEST(MarkLines, MarksAfterAStatementNameTheLinesAsSent) {
+  testing::TestService test;
+  const json statement = "x² − 5x + 6 = 0";
+  auto factored = test.run("mark_lines", {{"lines", {line("(x − 2)(x − 3) = 0"), line("x = 2")}},
+                                          {"notation", "en"}, {"given", statement}});
+  ASSERT_TRUE(factored) << factored.error().message;
+  const json& marks = (*factored)["lines"];
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[0]["verdict"], "ok");
+  EXPECT_EQ(marks[1]["verdict"], "ok");
+  EXPECT_EQ(marks[1]["case"], 0) << marks[1].dump();
+  EXPECT_EQ(marks[1]["against"], 0);
+  EXPECT_EQ(marks[1]["thread"], 1);
+  EXPECT_EQ((*factored)["lost"]["line"], 0);
+
+  // The statement copied is the working's first line, and nothing moves.
+  auto copied = test.run("mark_lines", {{"lines", {line("x² − 5x + 6 = 0"), line("(x − 2)(x − 3) = 0"), line("x = 2")}},
+                                        {"notation", "en"}, {"given", statement}});
+  ASSERT_TRUE(copied) << copied.error().message;
+  EXPECT_EQ((*copied)["lines"][0]["verdict"], "given");
+  EXPECT_EQ((*copied)["lines"][2]["case"], 1);
+  EXPECT_EQ((*copied)["lost"]["line"], 1);
+}
+
 TEST(MarkLines, AnswersTheGroupsMarkingAndLeavesNothingBehind) {
   testing::TestService test;
   auto empty = test.run("mark_lines", {{"lines", json::array()}, {"notation", 7}});

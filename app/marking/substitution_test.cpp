@@ -20,6 +20,9 @@ json mark(testing::TestService& test, const std::vector<const char*>& texts) {
 
 json integer(const char* numerator) { return {{"denominator", "1"}, {"numerator", numerator}}; }
 
+// The value a mark's witness names; null when the mark has no witness.
+json witness_value(const json& mark) { return mark["witness"].is_object() ? mark["witness"]["value"] : json(); }
+
 
 // A line giving values after a step the checker cannot weigh is checked by
 // putting the values into the first line: a value that fails it is the
@@ -136,6 +139,96 @@ TEST(Substitution, AnExcludedValueIsASlipOnlyWhenTheAnswerKeepsIt) {
       EXPECT_EQ(later["returns"], false);
     }
   }
+}
+
+// A value at which a side of the first line is undefined lies outside where
+// the problem means anything: put in, it never makes an answer right, though
+// it solves the line once the denominators are cancelled.
+TEST(Substitution, AValueWhereTheFirstLineIsUndefinedIsNeverRight) {
+  testing::TestService test;
+  const struct {
+    std::vector<const char*> lines;
+    const char* verdict;
+  } cases[] = {
+      {{"2^x + 2^x = 16·(x − 3)/(x − 3)", "x = 3"}, "wrong"},
+      {{"2^x + 2^x = 16·(x − 3)/(x − 3)", "2^(2x) = 16", "x = 3"}, "wrong"},
+      {{"(2^x + 2^x)/(x − 3) = 16/(x − 3)", "x = 3"}, "wrong"},
+      // Below 5 the root has no real value, and the line is not weighed there;
+      // at 5 it is, and holds.
+      {{"√(x − 5) + 2^x + 2^x = 2^(x + 1)", "x = 4"}, "unjudged"},
+      {{"√(x − 5) + 2^x + 2^x = 2^(x + 1)", "x = 5"}, "ok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.lines.front()) + " … " + c.lines.back());
+    const json marked = mark(test, c.lines);
+    const json& last = marked["lines"].back();
+    EXPECT_EQ(last["verdict"], std::string(c.verdict)) << last.dump();
+    if (std::string_view(c.verdict) != "wrong") continue;
+    EXPECT_EQ(last["against"], 0);
+    EXPECT_TRUE(last.value("substituted", false));
+    EXPECT_EQ(witness_value(last), integer("3")) << last.dump();
+  }
+}
+
+// x = 5 ∧ x = 3 gives one letter two values at once: it is no assignment to
+// put in (the later value does not win), and lists no values of the letter.
+TEST(Substitution, ALetterGivenTwoValuesIsNoAssignment) {
+  testing::TestService test;
+  for (const char* both : {"x = 5 ∧ x = 3", "x = 3 ∧ x = 5"}) {
+    SCOPED_TRACE(both);
+    const json marked = mark(test, {"2^x + 2^x = 16", both});
+    const json& last = marked["lines"][1];
+    EXPECT_EQ(last["verdict"], "unjudged") << last.dump();
+    EXPECT_FALSE(last.contains("substituted")) << last.dump();
+    EXPECT_FALSE(values_given_by(both));
+  }
+}
+
+// A case of a product keeps its own marking after an unweighed step: a value
+// that satisfies the first line leaves it the case it is, held against the
+// product; only a value that fails the problem overrules it.
+TEST(Substitution, ACaseOfAProductKeepsItsMarkUnlessItFailsTheProblem) {
+  testing::TestService test;
+  const std::vector<const char*> squared = {"√(x + 2) = x", "x + 2 = x²", "x² − x − 2 = 0", "(x − 2)(x + 1) = 0"};
+  std::vector<const char*> kept = squared;
+  kept.push_back("x = 2");
+  const json right = mark(test, kept)["lines"][4];
+  EXPECT_EQ(right["verdict"], "ok") << right.dump();
+  EXPECT_EQ(right["case"], 3) << right.dump();
+  EXPECT_EQ(right["against"], 3);
+  EXPECT_FALSE(right.contains("substituted")) << right.dump();
+
+  std::vector<const char*> failed = squared;
+  failed.push_back("x = −1");
+  const json wrong = mark(test, failed)["lines"][4];
+  EXPECT_EQ(wrong["verdict"], "wrong") << wrong.dump();
+  EXPECT_TRUE(wrong["case"].is_null());
+  EXPECT_EQ(wrong["against"], 0);
+  EXPECT_TRUE(wrong.value("substituted", false)) << wrong.dump();
+  EXPECT_EQ(witness_value(wrong), integer("-1"));
+}
+
+// An excluded value's slip cleared by the answer carries on only the lines
+// of its own thread: a line of another equation on the page, carried on
+// from that equation's own mistake, stays carried.
+TEST(Substitution, AClearedExcludedValueLeavesOtherThreadsCarried) {
+  testing::TestService test;
+  const json marked = mark(test, {"2y + 1 = 7", "2y = 8", "x²/(x − 5) = 25/(x − 5)", "x²/(x − 5) − 25/(x − 5) = 0",
+                                  "x² − 25 = 0", "y = 4", "x = −5"});
+  const json& lines = marked["lines"];
+  EXPECT_EQ(lines[1]["verdict"], "wrong");
+  const json& step = lines[4];
+  EXPECT_EQ(step["verdict"], "ok") << step.dump();
+  EXPECT_TRUE(step["slip"].is_null());
+  EXPECT_EQ(witness_value(step), integer("5"));
+  const json& other = lines[5];
+  EXPECT_EQ(other["verdict"], "ok");
+  EXPECT_EQ(other["against"], 1);
+  EXPECT_EQ(other["carried"], true) << other.dump();
+  const json& answer = lines[6];
+  EXPECT_EQ(answer["verdict"], "ok") << answer.dump();
+  EXPECT_EQ(answer["carried"], false);
+  EXPECT_EQ(answer["returns"], false);
 }
 
 TEST(Substitution, ReadsTheValuesOfOneLetter) {

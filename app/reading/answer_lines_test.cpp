@@ -130,6 +130,35 @@ TEST(AnswerLines, LeavesEverythingElseAsWritten) {
   }
 }
 
+// What follows a ";" without a relation of its own goes back to the
+// relation before it with the ";" it was written with, never with ",": where
+// the comma is the decimal mark, x = 2;5 would become x = 2,5, a value the
+// student never wrote. Such a line reads as written, which the item reader
+// refuses, so the marker never takes it for an answer.
+TEST(AnswerLines, TextWithoutARelationAfterASemicolonKeepsTheSemicolon) {
+  const struct {
+    std::string_view written;
+    std::string_view reading;
+  } cases[] = {
+      {"x = 2;5; y = 1", "x = 2;5 ∧ y = 1"},
+      {"x = 2;5; x = 3", "x = 2;5 ∨ x = 3"},
+      {"x + y = 2;5; x − y = 1", "x + y = 2;5 ∧ x − y = 1"},
+      {"x = 1; 2; x = 3", "x = 1; 2 ∨ x = 3"},
+      // A decimal comma the student wrote stays where it was written.
+      {"x = 2,5; 5; y = 1", "x = 2,5; 5 ∧ y = 1"},
+      {"x = 2;5,5; y = 1", "x = 2;5,5 ∧ y = 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.written));
+    const std::optional<AnswerLineReading> reading = read_answer_line(c.written, pt(), "x");
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->text, c.reading);
+    EXPECT_FALSE(reading->whole_answer);
+    const std::string expression = written_line_to_expression(c.written, pt());
+    EXPECT_FALSE(core::read_scalar_item(expression, "s")) << expression;
+  }
+}
+
 TEST(AnswerLines, ASetWithoutItsLetterTakesTheWorkingsUnknown) {
   EXPECT_EQ(written_line_to_expression("S = {1; 4}", pt(), "t"), "t = 1 ∨ t = 4");
   EXPECT_EQ(written_line_to_expression("sem solução", pt(), "t"), "t ≠ t");

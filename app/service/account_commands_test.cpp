@@ -648,6 +648,21 @@ TEST_F(AccountCommandsTest, ReadingsAreLinkedToTheirNotebook) {
   EXPECT_EQ(json::parse(file_text(folder_of(kAda) / "readings.json")), json({{"-7", "n1"}, {"5", "n1"}}));
 }
 
+// The readings file keeps a place of at most 512 bytes as it writes them:
+// the longest place links its readings, one byte more is refused before
+// anything is written.
+TEST_F(AccountCommandsTest, AReadingsPlaceIsLinkedUpToItsBound) {
+  ASSERT_TRUE(sign_in(kAda));
+  const std::string longest = "page:" + std::string(kReadingPlaceLimit - 5, 'p');
+  ASSERT_EQ(longest.size(), 512u);
+  EXPECT_EQ(answer_of(run("account_link_readings", {{"notebookId", longest + "p"}, {"requests", {4}}})),
+            json({{"ok", false}, {"refused", "place"}}));
+  EXPECT_FALSE(fs::exists(folder_of(kAda) / "readings.json"));
+  EXPECT_EQ(answer_of(run("account_link_readings", {{"notebookId", longest}, {"requests", {4}}})),
+            json({{"ok", true}}));
+  EXPECT_EQ(json::parse(file_text(folder_of(kAda) / "readings.json"), nullptr, false), json({{"4", longest}}));
+}
+
 TEST(AccountReadingsWithoutService, NothingIsWritten) {
   TestService test;
   EXPECT_EQ(answer_of(test.run("account_link_readings", {{"notebookId", "n1"}, {"requests", {5}}})),

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/budget.h"
 #include "core/testing/expr_trees.h"
@@ -57,6 +58,30 @@ TEST(EquationPair, ClassifiesLinesByCaseNumber) {
       EXPECT_EQ(point->values, c.point);
     }
   }
+}
+
+// Eight equations joined by "and" are solved; a ninth makes the system
+// larger than the solver takes, which is no system to compare, not a
+// failure.
+TEST(EquationPair, JoinedEquationsAreSolvedUpToTheirLimit) {
+  const std::vector<std::string> unknowns = {"s:p", "s:q", "s:r", "s:s", "s:t", "s:u", "s:v", "s:w"};
+  std::string eight = "p = 1";
+  for (const char* equation : {"q = 2", "r = 3", "s = 4", "t = 5", "u = 6", "v = 7", "w = 8"}) {
+    eight += " \xE2\x88\xA7 ";
+    eight += equation;
+  }
+  ComputationBudget budget = start_computation_budget();
+  const auto solved = solve_joined_equations(read_test_item(eight), unknowns, budget);
+  ASSERT_TRUE(solved) << solved.error();
+  ASSERT_TRUE(*solved) << "eight equations refused";
+  EXPECT_FALSE((*solved)->empty);
+  EXPECT_EQ((*solved)->origin.size(), 8u);
+  EXPECT_EQ((*solved)->origin.back(), rational_from_integer(8));
+  EXPECT_TRUE((*solved)->basis.empty());
+
+  const auto nine = solve_joined_equations(read_test_item(eight + " \xE2\x88\xA7 p + q = 3"), unknowns, budget);
+  ASSERT_TRUE(nine) << nine.error();
+  EXPECT_FALSE(*nine) << "nine equations solved";
 }
 
 TEST(EquationPair, BudgetFailuresPassThrough) {

@@ -54,4 +54,21 @@ TEST(CompareEquationSystems, ComparesTheCommonSolutionsExactly) {
   for (const Row& row : rows) EXPECT_EQ(compare(row), row.shown) << row.previous << "  /  " << row.next;
 }
 
+// Two dependent systems each have a line of solutions: they say the same
+// only when the lines are one, so the directions are compared as well as the
+// points. Two different lines through one point differ along the direction.
+TEST(CompareEquationSystems, ComparesDependentSystemsAlongTheirSolutionLines) {
+  const std::vector<Row> rows = {
+      {"x + y = 2 \xE2\x88\xA7 2x + 2y = 4", "3x + 3y = 6 \xE2\x88\xA7 x + y = 2", "equivalent"},
+      {"x + y = 2 \xE2\x88\xA7 2x + 2y = 4", "y = 2 - x \xE2\x88\xA7 2y = 4 - 2x", "equivalent"},
+      // Both through (2, 0), one along (−1, 1), the other along (−2, 1): the
+      // witness is the point moved along the previous line's direction.
+      {"x + y = 2 \xE2\x88\xA7 2x + 2y = 4", "x + 2y = 2 \xE2\x88\xA7 2x + 4y = 4",
+       "at x=1 y=1: undefined holds | undefined fails"},
+      {"x + 2y = 2 \xE2\x88\xA7 2x + 4y = 4", "x + y = 2 \xE2\x88\xA7 2x + 2y = 4",
+       "at x=0 y=1: undefined holds | undefined fails"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(compare(row), row.shown) << row.previous << "  /  " << row.next;
+}
+
 }  // namespace kelvra::core::system_lines_test
