@@ -13,7 +13,10 @@
 
 #include "app/file_descriptor.h"
 #include "app/service/notebook_service.h"
+#include "app/copy/copy_file.h"
+#include "app/store/notebook_state.h"
 #include "core/text/utf8.h"
+#include "desktop/copy_hand.h"
 #include "desktop/platform/xdg_folders.h"
 
 namespace kelvra::desktop {
@@ -21,7 +24,8 @@ namespace kelvra::desktop {
 namespace {
 
 constexpr std::size_t kNotebookIdLength = 36;
-constexpr ExportNanoseconds kNanosecondsPerSecond = 1'000'000'000;
+constexpr std::string_view kExportEnding = ".kelvra";
+constexpr std::string_view kUntitledExport = "Kelvra";
 
 constexpr std::string_view kNameInvalid = "The export file name is invalid.";
 constexpr std::string_view kNotCreated =
@@ -66,21 +70,59 @@ app::AppError failed_publication(int folder_fd, const std::string& temporary_nam
 
 }  // namespace
 
-std::string export_final_name(std::string_view notebook_id, ExportNanoseconds nanoseconds) {
-  std::string digits;
-  do {
-    digits.push_back(static_cast<char>('0' + static_cast<int>(nanoseconds % 10)));
-    nanoseconds /= 10;
-  } while (nanoseconds != 0);
-  std::ranges::reverse(digits);
-  return "Kelvra-" + std::string(notebook_id) + "-" + digits + ".kelvra";
+namespace {
+
+// Whether the bytes at `at` of valid UTF-8 begin a character no file name
+// should hold, and how many bytes it takes.
+std::size_t refused_character_length(std::string_view text, std::size_t at) {
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x20 || byte == 0x7F || std::string_view(R"(<>:"/\|?*)").find(text[at]) != std::string_view::npos) {
+    return 1;
+  }
+  // U+202A to U+202E and U+2066 to U+2069 would make the name read in
+  // another order than it is written.
+  if (byte == 0xE2 && at + 2 < text.size()) {
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    const auto third = static_cast<unsigned char>(text[at + 2]);
+    if ((second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9)) {
+      return 3;
+    }
+  }
+  return 0;
 }
 
-std::optional<ExportNanoseconds> export_clock_nanoseconds() {
-  timespec now{};
-  if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || now.tv_sec < 0) return std::nullopt;
-  return static_cast<ExportNanoseconds>(now.tv_sec) * kNanosecondsPerSecond +
-         static_cast<ExportNanoseconds>(now.tv_nsec);
+std::string_view without_dots_or_spaces_around(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '.')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+std::string export_file_name(std::string_view title, std::string_view day) {
+  const std::string text = core::utf8_lossy(title);
+  std::string spaced;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t refused = refused_character_length(text, at);
+    const bool blank = refused > 0 || text[at] == ' ';
+    if (blank) {
+      if (!spaced.empty() && spaced.back() != ' ') spaced += ' ';
+      at += refused > 0 ? refused : 1;
+      continue;
+    }
+    spaced += text[at++];
+  }
+  std::string_view kept = without_dots_or_spaces_around(spaced);
+  if (kept.size() > kExportTitleBytes) {
+    std::size_t end = kExportTitleBytes;
+    // A cut falls between characters, never inside one.
+    while (end > 0 && (static_cast<unsigned char>(kept[end]) & 0xC0) == 0x80) --end;
+    kept = without_dots_or_spaces_around(kept.substr(0, end));
+  }
+  std::string name = kept.empty() ? std::string(kUntitledExport) : std::string(kept);
+  const std::string shown_day = app::file_name_day(day);
+  if (!shown_day.empty()) name += "-" + shown_day;
+  return name + std::string(kExportEnding);
 }
 
 app::Result<nlohmann::json> publish_export_archive(const std::filesystem::path& folder, std::string_view final_name,
@@ -104,15 +146,23 @@ app::Result<nlohmann::json> publish_export_archive(const std::filesystem::path& 
   auto written = app::store_write_notebook_archive(std::move(snapshot), file.get());
   bool name_taken = false;
   bool published = false;
+  std::filesystem::path published_path = final_path;
   if (written && ::fsync(file.get()) == 0) {
-    // A rename that refuses to replace: unlike a second name, it leaves no
-    // temporary name to clean up, and an existing file is never touched.
-    if (::renameat2(folder_fd.get(), temporary_name.c_str(), folder_fd.get(), name_path.c_str(),
-                    RENAME_NOREPLACE) == 0) {
-      published = true;
-    } else {
-      name_taken = errno == EEXIST;
+    // A rename that refuses to replace: an existing file is never touched,
+    // and the export takes the next numbered name instead.
+    for (unsigned number = 0; number <= kMaxDownloadNameNumber && !published; ++number) {
+      const std::string candidate = number == 0 ? std::string(final_name) : numbered_file_name(final_name, number);
+      if (::renameat2(folder_fd.get(), temporary_name.c_str(), folder_fd.get(), candidate.c_str(),
+                      RENAME_NOREPLACE) == 0) {
+        published = true;
+        published_path = folder / candidate;
+      } else if (errno != EEXIST) {
+        break;
+      } else {
+        name_taken = true;
+      }
     }
+    if (published) name_taken = false;
   }
   file.close();
   if (!published) {
@@ -127,7 +177,7 @@ app::Result<nlohmann::json> publish_export_archive(const std::filesystem::path& 
   std::string joined;
   for (const auto& warning : warnings) joined += (joined.empty() ? "" : " ") + warning;
   return nlohmann::json{{"durability", synced ? "synced" : "unconfirmed"},
-                        {"path", core::utf8_lossy(final_path.string())},
+                        {"path", core::utf8_lossy(published_path.string())},
                         {"publication", "complete"},
                         {"warning", warnings.empty() ? nlohmann::json() : nlohmann::json(joined)}};
 }
@@ -151,9 +201,13 @@ app::Task<app::Result<nlohmann::json>> save_export_notebook(ExportContext contex
   if (!snapshot) co_return std::unexpected(std::move(snapshot.error()));
   auto folder = ensure_download_folder(context.download_folder);
   if (!folder) co_return std::unexpected(std::move(folder.error()));
-  const auto now = export_clock_nanoseconds();
-  if (!now) co_return std::unexpected(export_error("The export timestamp is unavailable."));
-  const std::string final_name = export_final_name(notebook, *now);
+  // The name is the notebook's title as the archive holds it, and the day
+  // the window says it is where the student is.
+  auto title = app::store_read_notebook(snapshot->view.connection(), notebook);
+  if (!title) co_return std::unexpected(std::move(title.error()));
+  const nlohmann::json* day = member(args, "day");
+  const std::string final_name =
+      export_file_name(title->title, day != nullptr && day->is_string() ? day->get_ref<const std::string&>() : "");
 
   {
     auto exports = context.state->exports.lock();

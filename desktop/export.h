@@ -36,17 +36,24 @@ struct ExportState {
   app::BreakableMutex<std::unordered_map<std::string, ExportEntry>> exports;
 };
 
-// Nanoseconds since 1970 do not fit 64 bits for ever.
-__extension__ typedef unsigned __int128 ExportNanoseconds;
+// At most this many bytes of a notebook's title name its export: with the
+// day, a number and the ending, the name stays far below the 255 bytes file
+// systems allow, the temporary name beside it included.
+inline constexpr std::size_t kExportTitleBytes = 100;
 
-// "Kelvra-<notebook id>-<nanoseconds since 1970>.kelvra".
-std::string export_final_name(std::string_view notebook_id, ExportNanoseconds nanoseconds);
-// The system clock in nanoseconds since 1970; none before it.
-std::optional<ExportNanoseconds> export_clock_nanoseconds();
+// "<title>-<day>.kelvra": the notebook's title made safe for a file name on
+// every system the file may reach (controls, path separators, the
+// characters Windows refuses and the direction controls become spaces,
+// runs of spaces one; no dot or space at either end; cut to
+// kExportTitleBytes at a whole character; "Kelvra" when nothing is left),
+// then the file_name_day of `day` (the window's own day), left out when
+// empty.
+std::string export_file_name(std::string_view title, std::string_view day);
 
 // Writes the archive under a temporary name in `folder` and publishes it as
-// `final_name` (blocking work). Answers {durability, path, publication,
-// warning}.
+// `final_name`, or under the first of its numbered forms ("name (1).kelvra")
+// that no file holds (blocking work). Answers {durability, path,
+// publication, warning}.
 app::Result<nlohmann::json> publish_export_archive(const std::filesystem::path& folder, std::string_view final_name,
                                                    app::ExportSnapshot snapshot);
 

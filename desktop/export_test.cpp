@@ -26,6 +26,7 @@
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/temp_folder.h"
 #include "core/text/sha256.h"
+#include "desktop/copy_hand.h"
 #include "desktop/platform/xdg_folders.h"
 #include "desktop/testing/shell_on_loopback.h"
 
@@ -72,7 +73,8 @@ class ExportingShell {
 
 TEST(ExportTest, PublishesOneCompleteArchiveUnderAFreshNameInDownloads) {
   ExportingShell shell;
-  const json saved = shell.call("save_export_notebook", {{"notebookId", shell.notebook}, {"exportId", ""}});
+  const json saved =
+      shell.call("save_export_notebook", {{"notebookId", shell.notebook}, {"exportId", ""}, {"day", "2026-12-31"}});
   ASSERT_TRUE(saved.contains("path")) << saved.dump();
   EXPECT_EQ(saved.at("durability"), "synced");
   EXPECT_EQ(saved.at("publication"), "complete");
@@ -80,8 +82,8 @@ TEST(ExportTest, PublishesOneCompleteArchiveUnderAFreshNameInDownloads) {
 
   const fs::path path = saved.at("path").get<std::string>();
   EXPECT_EQ(path.parent_path(), shell.downloads());
-  EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex("Kelvra-" + shell.notebook + "-[1-9][0-9]*\\.kelvra")))
-      << path;
+  // Named by the notebook's title and the student's day.
+  EXPECT_EQ(path.filename(), "Exported-2026-12-31.kelvra");
   // No temporary name is left beside it.
   EXPECT_EQ(shell.downloaded(), std::set<std::string>{path.filename().string()});
   app::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -90,9 +92,44 @@ TEST(ExportTest, PublishesOneCompleteArchiveUnderAFreshNameInDownloads) {
   ASSERT_FALSE(archive->members().empty());
   EXPECT_EQ(archive->members()[0].name, "notebook.json");
 
-  // The export is no longer tracked: the next one is accepted.
-  EXPECT_TRUE(shell.call("save_export_notebook", {{"notebookId", shell.notebook}, {"exportId", "2"}}).contains("path"));
+  // The export is no longer tracked: the next one is accepted, and takes
+  // the next number of the same name.
+  const json again =
+      shell.call("save_export_notebook", {{"notebookId", shell.notebook}, {"exportId", "2"}, {"day", "2026-12-31"}});
+  EXPECT_EQ(fs::path(again.value("path", "")).filename(), "Exported-2026-12-31 (1).kelvra") << again.dump();
   EXPECT_EQ(shell.downloaded().size(), 2u);
+}
+
+TEST(ExportTest, TheNameIsTheTitleMadeSafeForAFileName) {
+  const std::string day = "2026-12-31";
+  const struct {
+    std::string title;
+    std::string name;
+  } cases[] = {
+      {"Quadratics", "Quadratics-2026-12-31.kelvra"},
+      {"Equações do 2.º grau", "Equações do 2.º grau-2026-12-31.kelvra"},
+      {"../../etc/passwd", "etc passwd-2026-12-31.kelvra"},
+      {"C:\\Users\\ana", "C Users ana-2026-12-31.kelvra"},
+      {"a<b>c:d\"e|f?g*h", "a b c d e f g h-2026-12-31.kelvra"},
+      {std::string("one\ntwo\tthree\0four\x7f", 19), "one two three four-2026-12-31.kelvra"},
+      {"notes\u202Eplh.exe", "notes plh.exe-2026-12-31.kelvra"},
+      {"  . My   notes .. ", "My notes-2026-12-31.kelvra"},
+      {"<>:\"/\\|?*", "Kelvra-2026-12-31.kelvra"},
+      {"..", "Kelvra-2026-12-31.kelvra"},
+      {"", "Kelvra-2026-12-31.kelvra"},
+      {"bad \xff byte", "bad \uFFFD byte-2026-12-31.kelvra"},
+      {std::string(300, 'a'), std::string(kExportTitleBytes, 'a') + "-2026-12-31.kelvra"},
+      // Three bytes each: a character is never cut.
+      {[] { std::string t; for (int k = 0; k < 50; ++k) t += "€"; return t; }(),
+       [] { std::string t; for (std::size_t k = 0; k < kExportTitleBytes / 3; ++k) t += "€"; return t; }() +
+           "-2026-12-31.kelvra"},
+      // The cut leaves no space at the end.
+      {std::string(kExportTitleBytes - 1, 'a') + " b", std::string(kExportTitleBytes - 1, 'a') + "-2026-12-31.kelvra"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(export_file_name(c.title, day), c.name) << c.title;
+  // The day is the window's only as far as its digits and hyphens go.
+  EXPECT_EQ(export_file_name("Notes", "../2026-12-31T10:00"), "Notes-2026-12-31.kelvra");
+  EXPECT_EQ(export_file_name("Notes", ""), "Notes.kelvra");
 }
 
 TEST(ExportTest, RefusesBeforeAnythingIsWritten) {
@@ -163,7 +200,6 @@ TEST(ExportTest, PublicationNeverReplacesAFileAndLeavesNoTemporaryName) {
     const char* message;
   };
   const Case cases[] = {
-      {"taken.kelvra", "An export with this name already exists. It has been preserved."},
       {"leftover.kelvra", "The export could not be created in Downloads. Check available space and folder access."},
       {"", "The export file name is invalid."},
       {"sub/name.kelvra", "The export file name is invalid."},
@@ -175,10 +211,23 @@ TEST(ExportTest, PublicationNeverReplacesAFileAndLeavesNoTemporaryName) {
     EXPECT_EQ(published.error().code, "export_error");
     EXPECT_EQ(published.error().message, c.message);
   }
+  // A name a file holds is never replaced: the export takes the next free
+  // number, and past the last one it is refused.
+  auto numbered = publish_export_archive(folder, "taken.kelvra", shell.snapshot());
+  ASSERT_TRUE(numbered.has_value()) << numbered.error().message;
+  EXPECT_EQ(fs::path(numbered->at("path").get<std::string>()).filename(), "taken (1).kelvra");
+  for (unsigned number = 2; number <= kMaxDownloadNameNumber; ++number) {
+    write(folder / ("taken (" + std::to_string(number) + ").kelvra"), "kept");
+  }
+  auto full = publish_export_archive(folder, "taken.kelvra", shell.snapshot());
+  ASSERT_FALSE(full.has_value());
+  EXPECT_EQ(full.error().message, "An export with this name already exists. It has been preserved.");
   std::ifstream kept(folder / "taken.kelvra");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
   std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (!entry.path().filename().string().starts_with("taken (")) names.insert(entry.path().filename().string());
+  }
   EXPECT_EQ(names, (std::set<std::string>{"taken.kelvra", ".leftover.kelvra.partial"}));
 
   // A canceled writer leaves nothing behind either.

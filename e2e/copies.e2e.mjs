@@ -43,7 +43,8 @@ async function exportNotebookWithAPhotograph({ page, folders, address }) {
   const journal = page.getByRole('main');
   await journal.getByRole('button', { name: 'Export' }).click();
   const toast = page.locator('.nb-toast');
-  await toast.getByText(/^Saved Kelvra-[0-9a-f-]{36}-\d+\.kelvra in Downloads\.$/).waitFor();
+  // Named by the notebook's title and the day.
+  await toast.getByText(/^Saved .+-\d{4}-\d{2}-\d{2}\.kelvra in Downloads\.$/).waitFor();
   const name = (await toast.textContent()).match(/^Saved (.+) in Downloads\.$/)[1];
 
   step('the file there is a whole archive with the notebook and its images, and nothing else was left');

@@ -163,18 +163,17 @@ std::expected<First, CopyOpenFailure> check_copy(int fd, std::string_view accoun
 
 }  // namespace
 
-std::string copy_default_file_name(std::string_view day) {
-  std::string name(kCopyFileNamePrefix);
-  std::size_t taken = 0;
+std::string file_name_day(std::string_view day) {
+  std::string kept;
   for (const char c : day) {
-    if (taken == kCopyFileNameDayChars) break;
-    if ((c >= '0' && c <= '9') || c == '-') {
-      name += c;
-      ++taken;
-    }
+    if (kept.size() == kCopyFileNameDayChars) break;
+    if ((c >= '0' && c <= '9') || c == '-') kept += c;
   }
-  name += kCopyFileNameSuffix;
-  return name;
+  return kept;
+}
+
+std::string copy_default_file_name(std::string_view day) {
+  return std::string(kCopyFileNamePrefix) + file_name_day(day) + std::string(kCopyFileNameSuffix);
 }
 
 std::vector<std::uint8_t> copy_new_chunk_buffer() { return std::vector<std::uint8_t>(kCopyStreamChunkBytes, 0); }

@@ -112,8 +112,12 @@ struct MadeCopy {
   bool with_photographs = false;
 };
 
-// "Kelvra-copy-{}.kelvra" with the first ten ASCII digits and hyphens of
-// `day` (every other character skipped).
+// The day a file's name carries: the first ten ASCII digits and hyphens of
+// `day` as the window sends it (every other character skipped), so that no
+// text of the window reaches a name.
+std::string file_name_day(std::string_view day);
+
+// "Kelvra-copy-{}.kelvra" with the file_name_day of `day`.
 std::string copy_default_file_name(std::string_view day);
 
 // The zero-filled buffer database members pass through.

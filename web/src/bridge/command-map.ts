@@ -156,7 +156,8 @@ export const COMMANDS = {
   open_external_link: command<{ url: string }, null>(),
   // The oldest copy opened with the program and not yet handed out, once.
   copy_opened: command<NoArgs, { id: string; name: string } | null>(),
-  save_export_notebook: command<NotebookArgs<{ exportId: string }>, { path?: unknown; warning?: unknown } | null>(),
+  // `day` (YYYY-MM-DD, the student's own) names the archive with the notebook's title.
+  save_export_notebook: command<NotebookArgs<{ exportId: string; day: string }>, { path?: unknown; warning?: unknown } | null>(),
   cancel_export_notebook: command<NotebookArgs<{ exportId: string }>>(),
   provider_status: command<NoArgs, ProviderStatus>(),
 

@@ -82,6 +82,7 @@ function NotebookScreens() {
     call: controller.call,
     flush: () => controller.flushForLeaving(),
     newId: newUuid,
+    now: () => new Date(),
     onSaved: setToast,
     onFailure: (failure) => controller.showFailure(failure),
   });

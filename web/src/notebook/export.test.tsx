@@ -32,6 +32,7 @@ function exporting() {
     }),
     flush: async () => void order.push('flush'),
     newId: () => `export-${sent.length + 1}`,
+    now: () => new Date(2026, 11, 31, 23, 30),
     onSaved: (text) => (outcome.toast = text),
     onFailure: (failure) => (outcome.failure = failure),
   };
@@ -56,8 +57,10 @@ describe('exporting a notebook', () => {
     await run.start('n2');
     await click(container, 'Cancel export');
     expect(run.order).toEqual(['flush', 'save_export_notebook', 'cancel_export_notebook']);
-    expect(run.sent[1]).toEqual(['cancel_export_notebook', run.sent[0][1]]);
-    expect(run.sent[0]).toEqual(['save_export_notebook', { notebookId: 'n1', exportId: 'export-1' }]);
+    expect(run.sent[1]).toEqual(['cancel_export_notebook', { notebookId: 'n1', exportId: 'export-1' }]);
+    // The shell names the archive by the notebook's title and the day it is
+    // where the student is, not in UTC.
+    expect(run.sent[0]).toEqual(['save_export_notebook', { notebookId: 'n1', exportId: 'export-1', day: '2026-12-31' }]);
 
     // Leaving the page waits for the export.
     let left = false;

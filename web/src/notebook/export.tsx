@@ -4,6 +4,7 @@
 import { useCallback, useRef, useState } from 'react';
 import { notebookAppWords as words } from '../texts/notebook-words';
 import type { CommandAnswer, Invoke } from '../bridge';
+import { localDay } from '../bridge/local-day';
 import { Button } from '../ui/button';
 
 export type ExportAnswer = NonNullable<CommandAnswer<'save_export_notebook'>>;
@@ -22,6 +23,9 @@ export type ExportCalls = {
   // Everything typed so far is saved first, so the archive holds it.
   flush: () => Promise<void>;
   newId: () => string;
+  // The time: the day it is where the student is names the file, with the
+  // notebook's title.
+  now: () => Date;
   onSaved: (text: string) => void;
   onFailure: (failure: unknown) => void;
 };
@@ -49,7 +53,7 @@ export function useNotebookExport(calls: ExportCalls) {
   async function run(entry: Running): Promise<void> {
     try {
       await latest.current.flush();
-      const answer = await latest.current.call('save_export_notebook', entry);
+      const answer = await latest.current.call('save_export_notebook', { ...entry, day: localDay(latest.current.now()) });
       latest.current.onSaved(exportSavedText(answer ?? {}));
     } catch (failure) {
       latest.current.onFailure(failure);

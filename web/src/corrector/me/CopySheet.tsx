@@ -4,6 +4,7 @@
 import { useRef, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
 import { newUuid } from '../../bridge/ids';
+import { localDay } from '../../bridge/local-day';
 import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
 import { useShell } from '../shell';
@@ -16,12 +17,6 @@ const CANCELED = 'copy_canceled';
 
 const codeOf = (failure: unknown) =>
   typeof failure === 'object' && failure !== null ? (failure as { code?: unknown }).code : undefined;
-
-// The local date as the copy's file name carries it.
-export function copyDay(now: Date): string {
-  const two = (n: number) => String(n).padStart(2, '0');
-  return `${String(now.getFullYear()).padStart(4, '0')}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
-}
 
 export interface CopySheetProps {
   open: boolean;
@@ -52,7 +47,7 @@ export function CopySheet({ open, sizes, onClose, onKept, now = () => new Date()
     setStage({ kind: 'making', id });
     let made;
     try {
-      made = madeCopyOf(await invoke('copy_make', { withPhotographs, day: copyDay(now()), id }));
+      made = madeCopyOf(await invoke('copy_make', { withPhotographs, day: localDay(now()), id }));
     } catch (failure) {
       setStage({ kind: 'choosing', problem: codeOf(failure) === CANCELED || stopped.current === id ? null : 'makeFailed' });
       return;
