@@ -13,15 +13,16 @@
 // keeps the mode the student chose). Any critical or serious violation
 // fails the walk, and so does a screen whose headings skip a level.
 import { readFileSync } from 'node:fs';
-import { STEP_TIMEOUT_MS, introAlreadySeen, reviewStatements, runWalk, step, until } from './harness.mjs';
+import { STEP_TIMEOUT_MS, focusOn, focusedName, introAlreadySeen, reviewStatements, runWalk, step, until } from './harness.mjs';
 
 const AXE = readFileSync(new URL('../web/node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
 const WIDE = { width: 1280, height: 800 };
 const NARROW = { width: 420, height: 800 };
 const FAILING_IMPACTS = new Set(['critical', 'serious']);
 // Rules that fail whatever axe rates them: a screen without a first heading,
-// or one that skips a level, cannot be walked by its headings.
-const FAILING_RULES = new Set(['page-has-heading-one', 'heading-order']);
+// one that skips a level, or a heading without a name cannot be walked by its
+// headings.
+const FAILING_RULES = new Set(['page-has-heading-one', 'heading-order', 'empty-heading']);
 // A page whose second line is wrong, so that the keyboard page shows a mark.
 const LINES = ['2x+1=5', '2x=6'];
 
@@ -39,7 +40,9 @@ async function violations(page) {
   const loaded = await page.evaluate(() => typeof window.axe === 'object');
   if (!loaded) await page.evaluate(AXE);
   const found = await page.evaluate(async () => {
-    const result = await window.axe.run(document, { resultTypes: ['violations'] });
+    // Target size (24 px) is off in axe by default; a pointer that must aim
+    // is a barrier, so it is on here.
+    const result = await window.axe.run(document, { resultTypes: ['violations'], rules: { 'target-size': { enabled: true } } });
     return result.violations.map((violation) => ({
       id: violation.id,
       impact: violation.impact,
@@ -106,6 +109,8 @@ async function lesson(page, at, failures) {
   await choose.click();
   await page.getByRole('button', { name: /The balanced scale$/ }).first().click();
   await page.getByRole('heading', { name: 'The balanced scale', level: 1 }).waitFor();
+  // A new screen's focus is on its own heading, not the course column's.
+  await focusOn(page, 'the lesson heading', 'H1 The balanced scale');
   await audit(page, `${at} lesson`, failures);
   await page.context().close();
 }
@@ -135,6 +140,13 @@ async function corrector(first, address, size, failures) {
   // the line in the narrow one.
   await page.locator('.cx-sheet-line button:has-text("Wrong"), .cx-mark-wrong').first().waitFor();
   await audit(page, `${at} keyboard page`, failures);
+  // Enter on a line's × takes the line off; the focus goes to "Undo", and
+  // "Undo" puts the line back.
+  await page.getByRole('button', { name: 'Take line 2 off the page' }).focus();
+  await page.keyboard.press('Enter');
+  await focusOn(page, 'undo after the ×', 'BUTTON Undo');
+  await page.keyboard.press('Enter');
+  await page.getByRole('button', { name: 'Take line 2 off the page' }).waitFor();
 
   step(`${at}: the corrected page`);
   await page.getByRole('button', { name: 'More options' }).click();
@@ -153,6 +165,12 @@ async function corrector(first, address, size, failures) {
   await page.getByRole('button', { name: /^Cover: / }).first().click();
   await page.getByRole('button', { name: 'Start reading' }).click();
   await page.locator('[data-reader]').waitFor();
+  // The reader takes the focus (its heading, or where the reading is), never
+  // leaving it on the page's body.
+  await until('the reader focused', async () => {
+    const focused = await focusedName(page);
+    return (!focused.startsWith('BODY ') && (await page.evaluate(() => document.querySelector('[data-reader]')?.closest('main')?.contains(document.activeElement) ?? false))) || `focus on ${focused.slice(0, 80)}`;
+  });
   await audit(page, `${at} reader`, failures);
   await page.context().close();
 

@@ -47,7 +47,7 @@ async function signInScreen(page) {
 async function askCode(page, to) {
   await page.getByLabel('Email').fill(to);
   await page.getByRole('button', { name: 'Send the code' }).click();
-  await page.getByText('We sent a code to').waitFor();
+  await page.locator('.cx-lead', { hasText: 'We sent a code to' }).waitFor();
 }
 
 async function enterCode(page, code) {

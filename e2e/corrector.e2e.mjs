@@ -20,7 +20,7 @@
 // pane; a practice exercise judges the first line from its statement; the
 // typed page is deleted. Without a service, no account command but its
 // status ever leaves the page.
-import { drawnJpeg, expectTex, forgetShownTexts, ipc, recordShownTexts, runWalk, shownAt, step, texIn, until } from './harness.mjs';
+import { drawnJpeg, expectTex, focusedName, focusOn, forgetShownTexts, ipc, recordShownTexts, runWalk, shownAt, step, texIn, until } from './harness.mjs';
 import { mathLinesAnswer, PageReaderFake, TEXT_PATH } from './page_reader_fake.mjs';
 
 const LINES = ['2x + 1 = 5', '2x = 5 + 1', 'x = 3'];
@@ -77,19 +77,11 @@ async function expectShown(page, text) {
   await until(`"${text}" shown`, async () => (await shownAt(page, text)) !== null || 'never shown');
 }
 
-// The focused element, as a screen reader would name it.
-function focusedName(page) {
-  return page.evaluate(() => {
-    const focused = document.activeElement;
-    return focused ? `${focused.tagName} ${focused.getAttribute('aria-label') ?? focused.textContent?.trim()}` : 'none';
-  });
-}
 
-async function focusOn(page, what, name) {
-  await until(`${what} focused`, async () => {
-    const focused = await focusedName(page);
-    return focused === name || `focus on ${focused}`;
-  });
+// The typed line as it is drawn: the field holds the line's text alone, and
+// its typeset drawing stands beside it in the same box.
+function typedDrawing(page, label) {
+  return page.locator('.cx-drawn-field').filter({ has: page.getByLabel(label) });
 }
 
 // What the one live region says.
@@ -283,7 +275,7 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     for (const [at, line] of SPLIT_LINES.entries()) await typeLine(page, line, at + 2);
     await forgetShownTexts(page);
     await page.keyboard.type('x = 2 or x = 3');
-    await expectTex('the joining word set apart', page.getByLabel('Line 3 · writing'), 'x = 2 \\text{ or } x = 3');
+    await expectTex('the joining word set apart', typedDrawing(page, 'Line 3 · writing'), 'x = 2 \\text{ or } x = 3');
     await expectShown(page, 'It is right.');
     await page.keyboard.press('Enter');
     await page.getByLabel('Line 4 · writing').waitFor();
@@ -296,14 +288,14 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     await page.keyboard.type('x');
     await page.getByRole('group', { name: 'Signs' }).getByRole('button', { name: '∈', exact: true }).click();
     await page.keyboard.type('{2, 3}');
-    await expectTex('the ∈ typed', page.getByLabel('Line 3 · writing'), 'x \\in \\{2 ,\\; 3\\}');
+    await expectTex('the ∈ typed', typedDrawing(page, 'Line 3 · writing'), 'x \\in \\{2 ,\\; 3\\}');
     await expectShown(page, 'It is right.');
     await page.keyboard.press('Enter');
     await page.getByLabel('Line 4 · writing').waitFor();
     await page.locator('.cx-sheet-line').nth(2).locator('.cx-mark-right', { hasText: 'Right' }).waitFor();
     // The signs typed as characters, with no key of their own, are kept too.
     await page.keyboard.type('x ∈ {2, 3} ∨ x ∈ (−∞, 0)');
-    await expectTex('the signs typed', page.getByLabel('Line 4 · writing'), 'x \\in \\{2 ,\\; 3\\} \\lor x \\in (-\\infty ,\\; 0)');
+    await expectTex('the signs typed', typedDrawing(page, 'Line 4 · writing'), 'x \\in \\{2 ,\\; 3\\} \\lor x \\in (-\\infty ,\\; 0)');
 
     step('a system on one line: "x = 2, y = 1" is right while typed and once kept; "x = 1, y = 2" is wrong');
     await newTypedPage(page);

@@ -137,6 +137,23 @@ export async function until(what, check) {
   }
 }
 
+// The focused element, as a screen reader would name it: its tag, then its
+// name.
+export function focusedName(page) {
+  return page.evaluate(() => {
+    const focused = document.activeElement;
+    return focused ? `${focused.tagName} ${focused.getAttribute('aria-label') ?? focused.textContent?.trim()}` : 'none';
+  });
+}
+
+// Waits until the focus is on the element named `name` (as focusedName says).
+export async function focusOn(page, what, name) {
+  await until(`${what} focused`, async () => {
+    const focused = await focusedName(page);
+    return focused === name || `focus on ${focused}`;
+  });
+}
+
 // The LaTeX sources that KaTeX typeset inside a region.
 export async function texIn(locator) {
   return locator.evaluateAll((elements) =>

@@ -97,7 +97,7 @@ export async function signInByMail(page, token, fake, to) {
   await page.getByRole('heading', { name: 'Enter or create an account', level: 1 }).waitFor();
   await page.getByLabel('Email').fill(to);
   await page.getByRole('button', { name: 'Send the code' }).click();
-  await page.getByText('We sent a code to').waitFor();
+  await page.locator('.cx-lead', { hasText: 'We sent a code to' }).waitFor();
   let code = null;
   await until(`a code mailed to ${to}`, async () => {
     code = await fake.code(to);

@@ -307,13 +307,13 @@ describe('the side column', () => {
     expect(window.history.state).toEqual({ screen: 'me', depth: 2 });
   });
 
-  it('offers the help, which always pushes and is a page without the column; talking to the team marks Me', async () => {
+  it('offers the help, which always pushes and is a page without the column; talking to the team marks the help', async () => {
     await mount({ width: 1200, state: { screen: 'me', depth: 1 } });
     await click(button('Help'));
     expect(window.history.state).toEqual({ screen: 'help', depth: 2 });
     expect([shownScreen(), column()]).toEqual(['help', null]);
     await mount({ width: 1200, state: { screen: 'talk', depth: 1 } });
-    expect(current()).toEqual(['Me']);
+    expect(current()).toEqual(['Help']);
   });
 
   it('is a rail under 1,100 pixels that lays the column over the screen until Escape', async () => {

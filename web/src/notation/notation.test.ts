@@ -87,6 +87,23 @@ describe('typedToLatex', () => {
     expect(typedToLatex(line, notationById(row))).toBe(latex);
   });
 
+  // The words typed for ∈ and ∞ are the signs; a name holding the letters stays a name.
+  it.each([
+    ['en', 'x in {2, 3}', 'x \\in \\{2 ,\\; 3\\}'],
+    ['en', 'x in (-inf, 4)', 'x \\in (-\\infty ,\\; 4)'],
+    ['pt', 'x in ]-inf, 4[', 'x \\in \\left]-\\infty ,\\; 4\\right['],
+    ['en', 'x ∈ [2, infinity)', 'x \\in \\left[2 ,\\; \\infty \\right)'],
+    ['en', 'x IN (-INF, 0)', 'x \\in (-\\infty ,\\; 0)'],
+    ['en', 'sin(x) = 0', '\\sin(x) = 0'],
+    ['en', 'min = 2', 'min = 2'],
+    ['en', 'infinite = 2', 'infinite = 2'],
+    ['en', 'xin {2}', 'xin\\{2\\}'],
+    ['en', 'in {2}', 'in\\{2\\}'],
+    ['en', 'x = in', 'x = in'],
+  ])('in %s reads the sign words of %j as %j', (row, line, latex) => {
+    expect(typedToLatex(line, notationById(row))).toBe(latex);
+  });
+
   it.each([
     ['x + (', 'x + ('],
     ['(]', '( ]'],

@@ -72,6 +72,24 @@ function joiningWordAt(line: string, at: number, row: NotationRow): string | nul
   return joiningWords(row).find((word) => line.startsWith(word, at) && ends(word)) ?? null;
 }
 
+// The words typed for ∈ and ∞ where the keyboard lacks the signs: "x in {2, 3}",
+// "x in (-inf, 4)", "[2, infinity)". They are read as the marker reads them,
+// whole words of Latin letters in any case; "in" only after a blank and
+// before more of the line, so that it never cuts a name ("sin", "min").
+const LATIN_WORD = /[A-Za-z]+/y;
+const isLatinLetter = (ch: string | undefined) => ch !== undefined && /[A-Za-z]/.test(ch);
+
+function signWordAt(line: string, at: number): { kind: TokenKind; text: string; end: number } | null {
+  if (isLatinLetter(line[at - 1]) || line[at - 1] === '\\') return null;
+  const word = matchAt(LATIN_WORD, line, at)?.[0];
+  if (word === undefined) return null;
+  const end = at + word.length;
+  const lower = word.toLowerCase();
+  if (lower === 'in' && isBlank(line[at - 1]) && end < line.length) return { kind: 'sign', text: '∈', end };
+  if (lower === 'inf' || lower === 'infinity') return { kind: 'symbol', text: GREEK_SYMBOLS['∞'], end };
+  return null;
+}
+
 const SPACING = /(?:\s+|\\[,;:! ]|\\\\)+/y;
 const LCM_GCD =
   /(?:\\(?:operatorname|text|mathrm)\{\s*(lcm|gcd|ppcm|pgcd|mcm|mcd|mmc|mdc|m\.?m\.?c\.?|m\.?d\.?c\.?)\s*\}|(lcm|gcd|ppcm|pgcd|mcm|mcd|mmc|mdc|m\.?m\.?c\.?|m\.?d\.?c\.?))(?=\s*(?:\(|\\left\())/y;
@@ -241,6 +259,12 @@ export function tokenizeTyped(line: string, row: NotationRow = SOURCE_ROW): Math
       } else {
         push('sign', next, start, start + 2);
       }
+      continue;
+    }
+
+    const signWord = signWordAt(line, i);
+    if (signWord !== null) {
+      push(signWord.kind, signWord.text, start, signWord.end);
       continue;
     }
 

@@ -72,3 +72,25 @@ describe('Add mathematics', { timeout: 20_000 }, () => {
     await until('the construction editor', () => dialog()?.textContent?.includes('New construction') ?? false);
   });
 });
+
+describe('the source drawer of a narrow window', { timeout: 20_000 }, () => {
+  beforeEach(() => localStorage.clear());
+
+  // The drawer is modal, so the bar's toggle is out of reach while it is
+  // open: it closes from inside.
+  it('closes from a control of its own', async () => {
+    const width = window.innerWidth;
+    Object.defineProperty(window, 'innerWidth', { configurable: true, value: 420 });
+    try {
+      const container = await mount(<Page controller={await openController(tutorService())} />);
+      await act(async () => window.dispatchEvent(new Event('resize')));
+      await until('the narrow layout', () => container.querySelector('nav.notebook-areas') !== null);
+      await click(container.querySelector('nav.notebook-areas') as HTMLElement, 'Write');
+      await until('the drawer', () => container.querySelector('#source-panel.workspace-drawer') !== null);
+      await click(container.querySelector('#source-panel') as HTMLElement, 'Close panel');
+      await until('the drawer closed', () => container.querySelector('#source-panel') === null);
+    } finally {
+      Object.defineProperty(window, 'innerWidth', { configurable: true, value: width });
+    }
+  });
+});

@@ -253,6 +253,13 @@ export function Workspace(props: WorkspaceProps) {
         {layout.sourceVisible ? (
           <aside id="source-panel" aria-labelledby="source-panel-heading" className={cn('workspace-source', drawerClass('source'))}>
             <div className="workspace-pane-body">
+              {compact ? (
+                // The drawer is modal: what closes it must be inside it, since
+                // the bar's own toggle lies outside and is inert meanwhile.
+                <Button variant="ghost" size="sm" className="workspace-drawer-close" onClick={layout.closeDrawer}>
+                  {words.closePanel}
+                </Button>
+              ) : null}
               <h2 id="source-panel-heading" className="panel-heading" tabIndex={-1}>
                 {words.originalThought}
               </h2>

@@ -101,6 +101,27 @@ describe('the theme', () => {
   });
 });
 
+// The colour token a style sheet's rule gives its glyphs.
+function colourTokenOf(css: string, selector: string): string {
+  const at = css.indexOf(`${selector} {`);
+  if (at < 0) throw new Error(`no rule ${selector}`);
+  const body = css.slice(at, css.indexOf('}', at));
+  const found = /(?:^|[\s;{])color:\s*var\((--[a-z0-9-]+)\)/.exec(body);
+  if (!found) throw new Error(`no colour in ${selector}`);
+  return found[1].slice(2);
+}
+
+describe('the controls drawn beside a line', () => {
+  // The rows a line may stand on: the papers, its mark's ground, lit.
+  const ROW_GROUNDS = [...PAPERS, 'mark-right-ground', 'mark-wrong-ground', 'mark-open-ground', 'highlight'];
+  it.each([['corrector/write/write.css', '.cx-line-remove']])('%s: %s stands at 3:1 on every row in the dark scheme', (file, selector) => {
+    const dark = schemes[1][1];
+    const token = colourTokenOf(sheets[file], `:root[data-color-mode='dark'] ${selector}`);
+    const faint = ROW_GROUNDS.filter((ground) => !(contrast(dark[token], dark[ground]) >= GRAPHIC_MINIMUM));
+    expect(faint).toEqual([]);
+  });
+});
+
 describe('the style sheets', () => {
   it('use only tokens that are defined', () => {
     const defined = new Set<string>();

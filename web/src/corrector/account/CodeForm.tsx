@@ -1,9 +1,10 @@
 // The code form: the six digits mailed to an address, and asking for
 // another code once the countdown has run out.
-import { useEffect, useId, useState, type FormEvent } from 'react';
+import { useEffect, useId, useRef, useState, type FormEvent } from 'react';
 import words from '../../texts/corrector-words';
 import { Button } from '../../ui/button';
 import { RefusalNote } from './RefusalNote';
+import { announce } from '../shell/announcer';
 
 export const CODE_DIGITS = 6;
 
@@ -42,7 +43,14 @@ export function CodeForm({ sentTo, resendAfter, sentAt, message, busy, onEnter, 
   const id = useId();
   const [code, setCode] = useState('');
   const left = useCountdown(resendAfter, sentAt);
+  const field = useRef<HTMLInputElement>(null);
   useEffect(() => setCode(''), [sentAt]);
+  // The step changed under the student: the code goes into the field next,
+  // and where it was sent is said.
+  useEffect(() => {
+    field.current?.focus();
+    announce(`${w.sentTo} ${sentTo}.`);
+  }, [sentAt, sentTo, w.sentTo]);
   const submit = (event: FormEvent) => {
     event.preventDefault();
     if (isWholeCode(code) && !busy) onEnter(code);
@@ -55,6 +63,7 @@ export function CodeForm({ sentTo, resendAfter, sentAt, message, busy, onEnter, 
       <p className="cx-account-hint">{w.writeItHere}</p>
       <label htmlFor={id}>{w.codeField}</label>
       <input
+        ref={field}
         id={id}
         className="cx-account-code"
         inputMode="numeric"

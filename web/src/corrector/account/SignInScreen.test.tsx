@@ -59,6 +59,9 @@ describe('the sign-in screen', () => {
     expect(commands.callsOf('account_send_code')).toEqual([{ to: 'ana@x.pt', locale: 'en-US' }]);
     expect(container.textContent).toContain('We sent a code to ana@x.pt');
     expect(button('Send another code in 60 s').disabled).toBe(true);
+    // The step changed under the student's hands: the code's field takes the
+    // focus, where the code goes next.
+    expect(document.activeElement).toBe(field('.cx-account-code'));
   });
 
   // Pages made here before any account are in none: the screen says they

@@ -65,10 +65,27 @@ describe('HomeScreen, narrow', () => {
     expect(mounted.container.querySelector('.cx-practice-card') !== null).toBe(practises);
   });
 
-  it('drops a slip practised cleanly since it last went wrong', async () => {
-    const practised = { notebookId: 'practised', updatedAt: ago(0.1), verdict: { code: 'clean', exercise: 0, line: null }, practice: { slip: 'moved-keeps-sign', exercise: 'e1' } };
-    mounted = await mountWithShell(shellForTests([...recent, practised]), <HomeScreen />);
-    expect(mounted.container.querySelector('.cx-practice-card .cx-card-title')?.textContent).toBe('Turning the inequality');
+  // Clean practice pages of the first exercises of the slip's set, after it went wrong.
+  const practisedCleanly = (count: number) =>
+    Array.from({ length: count }, (_, i) => ({
+      notebookId: `practised-${i + 1}`,
+      updatedAt: ago(0.1),
+      verdict: { code: 'clean', exercise: 0, line: null },
+      practice: { slip: 'moved-keeps-sign', exercise: `sample-moved-keeps-sign-${i + 1}` },
+    }));
+
+  it.each([
+    ['keeps offering a set with one clean exercise of three', 1, 'Moving a term to the other side'],
+    ['keeps offering a set with two clean exercises of three', 2, 'Moving a term to the other side'],
+    ['drops the set once all its exercises are done cleanly', 3, 'Turning the inequality'],
+  ])('%s', async (_name, count, first) => {
+    const shell = shellForTests([...recent, ...practisedCleanly(count)]);
+    mounted = await mountWithShell(shell, <HomeScreen />);
+    const card = mounted.container.querySelector('.cx-practice-card');
+    expect(card?.querySelector('.cx-card-title')?.textContent).toBe(first);
+    // the set goes on from Today
+    await click(card);
+    expect(shell.moves.at(-1)?.to).toMatchObject({ screen: 'practice', from: 'list' });
   });
 
   it.each([

@@ -16,11 +16,13 @@ describe("a listed page's name", () => {
     const first = pageRowName(summary({ firstLine: '2x+1=5', verdict: WRONG }), WORDS, 'today');
     const second = pageRowName(summary({ firstLine: 'x^2=9', verdict: WRONG }), WORDS, 'today');
     expect(first).toBe('Typed, 2x+1=5, Mistake on line 2, today');
-    expect(second).toBe('Typed, x^2=9, Mistake on line 2, today');
+    expect(second).toBe('Typed, x²=9, Mistake on line 2, today');
   });
 
   it.each([
     ['a line in a notation of decimal points', { firstLine: 'x=1,5', notation: 'en', verdict: { ...WRONG, code: 'clean' } }, 'Typed, x=1.5, No mistakes, today'],
+    ['whole powers as the line shows them', { firstLine: 'x^2−5x^{10}+6=0', verdict: { ...WRONG, code: 'clean' } }, 'Typed, x²−5x¹⁰+6=0, No mistakes, today'],
+    ['a power that is no whole number left as typed', { firstLine: 'x^n=1', verdict: { ...WRONG, code: 'clean' } }, 'Typed, x^n=1, No mistakes, today'],
     ['a page written by hand', { firstLine: 'x=2', byHand: true, verdict: { ...WRONG, code: 'clean' } }, 'Written by hand, x=2, No mistakes, today'],
     ['a photograph not read yet', { firstLine: '', thumbnailAssetId: 'a' }, 'Photographed · today, Not read yet, Read'],
   ])('names %s', (_, fields, name) => {

@@ -15,9 +15,17 @@ export interface RowNameWords {
 
 // A typed line as text, in the page's notation (the page's locale's when
 // the page names none).
+// Whole powers are written as the superscripts the typeset line shows, so
+// that the name holds the visible text and is spoken as the line reads
+// ("x²" is "x squared", not "x caret 2").
 export function typedLineText(line: string, notation: string | null): string {
-  return convertTypedNotation(line, notation ? notationById(notation) : currentNotation());
+  const converted = convertTypedNotation(line, notation ? notationById(notation) : currentNotation());
+  return converted.replace(/\^(?:\{(\d+)\}|(\d+))/g, (_, braced: string | undefined, bare: string | undefined) =>
+    [...(braced ?? bare ?? '')].map((digit) => SUPERSCRIPT_DIGITS[Number(digit)]).join(''),
+  );
 }
+
+const SUPERSCRIPT_DIGITS = '⁰¹²³⁴⁵⁶⁷⁸⁹';
 
 // `day` is the row's day as the row shows it ("today").
 export function pageRowName(summary: PageSummary, words: RowNameWords, day: string): string {

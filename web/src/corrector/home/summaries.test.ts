@@ -153,13 +153,19 @@ describe('slips to practise', () => {
     expect(list[0].latest).toBe(Date.parse(daysAgo(1)));
   });
 
+  // A practice page of an exercise of slip a (3 exercises), clean unless slips are given.
+  const practised = (exercise: string, days: number, slips: string[] = [], slip = 'a') =>
+    page(`p-${exercise}-${days}`, days, slips, { practice: { slip, exercise }, ...(slips.length === 0 ? clean : {}) });
+
   it.each([
-    ['a later clean practice page drops the slip', page('p', 1, [], { practice: { slip: 'a', exercise: 'x' }, ...clean }), []],
-    ['an earlier clean practice page does not', page('p', 3, [], { practice: { slip: 'a', exercise: 'x' }, ...clean }), ['a']],
-    ['a later practice page with a mistake does not', page('p', 1, ['a'], { practice: { slip: 'a', exercise: 'x' } }), ['a']],
-    ['a later clean page of another slip does not', page('p', 1, [], { practice: { slip: 'b', exercise: 'x' }, ...clean }), ['a']],
+    ['one later clean exercise of three keeps the set offered', [practised('x', 1)], ['a']],
+    ['every exercise practised cleanly later drops the slip', [practised('x', 1), practised('y', 1), practised('z', 0.5)], []],
+    ['the same exercise done cleanly three times does not', [practised('x', 1), practised('x', 0.5), practised('x', 0.2)], ['a']],
+    ['clean exercises from before the slip last went wrong do not count', [practised('x', 3), practised('y', 3), practised('z', 1)], ['a']],
+    ['a later practice page with a mistake does not', [practised('x', 1), practised('y', 1), practised('z', 0.5, ['a'])], ['a']],
+    ['later clean pages of another slip do not', [practised('x', 1, [], 'b'), practised('y', 1, [], 'b'), practised('z', 1, [], 'b')], ['a']],
   ])('%s', (_name, practice, kept) => {
-    const list = slipsToPractise([page('w', 2, ['a']), practice], now, count);
+    const list = slipsToPractise([page('w', 2, ['a']), ...practice], now, count);
     expect(list.map((s) => s.slip)).toEqual(kept);
   });
 });

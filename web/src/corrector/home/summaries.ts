@@ -365,8 +365,10 @@ export function recentSlips(summaries: readonly PageSummary[], now: Date, days: 
 export const canPractise = (slip: string, exerciseCount: (slip: string) => number): boolean =>
   exerciseCount(slip) >= PRACTICE_MINIMUM_EXERCISES;
 
-// The recent slips worth practising: those with enough exercises and not
-// practised cleanly since they last went wrong.
+// The recent slips worth practising: those with enough exercises whose set
+// is not done yet. A set is done once each of its exercises was practised
+// cleanly after the slip last went wrong; one clean exercise leaves the
+// others to do, so the set stays offered until then.
 export function slipsToPractise(
   summaries: readonly PageSummary[],
   now: Date,
@@ -374,14 +376,18 @@ export function slipsToPractise(
 ): SlipToPractise[] {
   const recent = recentSlips(summaries, now);
   if (recent.length === 0) return recent;
-  // The latest clean practice of each slip, in one pass over the pages.
-  const practised = new Map<string, number>();
+  const latest = new Map(recent.map((entry) => [entry.slip, entry.latest]));
+  // The exercises of each slip practised cleanly since it last went wrong,
+  // in one pass over the pages.
+  const practised = new Map<string, Set<string>>();
   for (const summary of summaries) {
-    const slip = summary.practice?.slip;
-    if (slip === undefined || !isCleanSummary(summary)) continue;
-    const time = summaryTime(summary);
-    if (time > (practised.get(slip) ?? -Infinity)) practised.set(slip, time);
+    const practice = summary.practice;
+    const since = practice ? latest.get(practice.slip) : undefined;
+    if (!practice || since === undefined || !isCleanSummary(summary) || summaryTime(summary) <= since) continue;
+    const done = practised.get(practice.slip) ?? new Set<string>();
+    done.add(practice.exercise);
+    practised.set(practice.slip, done);
   }
-  const practisedAfter = (entry: SlipToPractise) => (practised.get(entry.slip) ?? -Infinity) > entry.latest;
-  return recent.filter((entry) => canPractise(entry.slip, exerciseCount) && !practisedAfter(entry));
+  const setDone = (entry: SlipToPractise) => (practised.get(entry.slip)?.size ?? 0) >= exerciseCount(entry.slip);
+  return recent.filter((entry) => canPractise(entry.slip, exerciseCount) && !setDone(entry));
 }

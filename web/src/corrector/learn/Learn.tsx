@@ -10,7 +10,7 @@ import { LearnDesk } from './LearnDesk';
 import { DiscoverScreen, ExerciseScreen, StepsScreen, ThemeScreen, ThemeView } from './TopicScreens';
 import { TresLivrosScreen } from './TresLivros';
 import { topicById } from './topics';
-import { chosenPath, courseShown, topicsOnPath } from './paths';
+import { chosenPath, columnWrittenPath, courseShown, topicsOnPath } from './paths';
 import { useLearning } from './use-learn';
 import { CourseBody, PathQuestion, closePathQuestion, usePathQuestion } from './LearnScreen';
 
@@ -40,7 +40,14 @@ function WideLearn({ domain }: { domain: string | undefined }) {
       ) : now ? (
         <ThemeView content={content} topic={now} progress={progress} state={state} />
       ) : (
-        <CourseBody content={content} course={course} path={path} progress={progress} state={state} />
+        <CourseBody
+          content={content}
+          course={course}
+          path={path}
+          progress={progress}
+          state={state}
+          lessonsBeside={columnWrittenPath(content, course, path) !== undefined}
+        />
       )}
     </LearnDesk>
   );
@@ -55,7 +62,7 @@ export default function Learn({ place }: { place: Place }) {
   const topic = topicById((place as { theme: string }).theme);
   if (!shell.wide || topic === undefined) return <Screen />;
   return (
-    <LearnDesk course={topic.domain} selected={topic.id}>
+    <LearnDesk course={topic.domain} selected={topic.id} lead>
       <Screen />
     </LearnDesk>
   );

@@ -6,7 +6,7 @@ import words from '../../texts/corrector-words';
 import { useShell } from '../shell';
 import { courseTitle } from './courses';
 import type { LearnDomain } from './model';
-import { chosenPath, offeredCourses, topicsOnPath, writtenPath } from './paths';
+import { chosenPath, columnWrittenPath, offeredCourses, topicsOnPath } from './paths';
 import { CourseChips, PathLead, TopicRow, WrittenPathLessons, usePathQuestion } from './LearnScreen';
 import { useLearning } from './use-learn';
 import './learn.css';
@@ -17,7 +17,7 @@ export function DeskColumn({ course, selected }: { course: LearnDomain; selected
   const shell = useShell();
   const path = chosenPath(content, course, state);
   const topics = topicsOnPath(content, course, path);
-  const written = path !== null && topics.length === 0 ? writtenPath(content, course, path.id) : undefined;
+  const written = columnWrittenPath(content, course, path);
   return (
     <aside className="lx-desk-column" aria-label={courseTitle(course)}>
       <p className="cx-eyebrow">{words.learnWords.learn}</p>
@@ -45,11 +45,15 @@ export function DeskColumn({ course, selected }: { course: LearnDomain; selected
   );
 }
 
-export function LearnDesk({ course, selected, children }: { course: LearnDomain; selected?: string; children: ReactNode }) {
+// `lead`: the pane holds a screen of its own (a topic's rule, its steps, an
+// exercise), whose heading the focus goes to rather than the column's.
+export function LearnDesk({ course, selected, lead = false, children }: { course: LearnDomain; selected?: string; lead?: boolean; children: ReactNode }) {
   return (
     <div className="cx-screen lx-desk">
       <DeskColumn course={course} selected={selected} />
-      <div className="lx-desk-pane">{children}</div>
+      <div className="lx-desk-pane" data-screen-lead={lead ? '' : undefined}>
+        {children}
+      </div>
     </div>
   );
 }

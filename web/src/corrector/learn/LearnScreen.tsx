@@ -276,8 +276,23 @@ function LibraryTabs() {
 }
 
 // What the course shows under its lead: its topics, else its written path,
-// else its scenes with a note that the rest comes next.
-export function CourseBody({ content, course, path, progress, state }: { content: LearnContent; course: LearnDomain; path: LearnPath | null; progress: LearnProgress | null; state: PathState }) {
+// else its scenes with a note that the rest comes next. `lessonsBeside`: the
+// desk's column lists the written path's lessons, which are not listed again.
+export function CourseBody({
+  content,
+  course,
+  path,
+  progress,
+  state,
+  lessonsBeside = false,
+}: {
+  content: LearnContent;
+  course: LearnDomain;
+  path: LearnPath | null;
+  progress: LearnProgress | null;
+  state: PathState;
+  lessonsBeside?: boolean;
+}) {
   const w = words.learnWords;
   const topics = topicsOnPath(content, course, path);
   let body: ReactNode;
@@ -288,7 +303,7 @@ export function CourseBody({ content, course, path, progress, state }: { content
     const shownPath = written ?? (only ? writtenPath(content, course, only.id) : undefined);
     if (shownPath) body = (
       <>
-        <WrittenPathLessons path={shownPath} state={state} />
+        {lessonsBeside ? null : <WrittenPathLessons path={shownPath} state={state} />}
         <CourseScenes domain={course} />
       </>
     );

@@ -57,6 +57,12 @@ export function topicsOnPath(content: LearnContent, course: LearnDomain, path: L
   return path === null ? topics : topics.filter((topic) => topic.path === path.id);
 }
 
+// The written path whose lessons the wide desk's column lists: the chosen
+// path's, when it has no topics.
+export function columnWrittenPath(content: LearnContent, course: LearnDomain, path: LearnPath | null): LessonPath | undefined {
+  return path !== null && topicsOnPath(content, course, path).length === 0 ? writtenPath(content, course, path.id) : undefined;
+}
+
 // The course shown on the learn screen.
 export function courseShown(
   content: LearnContent,

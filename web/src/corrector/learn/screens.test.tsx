@@ -10,6 +10,7 @@ import { DiscoverScreen, StepsScreen } from './TopicScreens';
 import Learn from './Learn';
 import { useShell } from '../shell';
 import { SideColumn } from '../shell/SideColumn';
+import { screenHeading } from '../shell/screen-focus';
 import { readPageSummaries } from '../home/summaries';
 import { NoticeStore } from '../notices';
 
@@ -168,6 +169,22 @@ describe('the wide desk', () => {
     expect(mounted.place()).toMatchObject({ screen: 'theme', theme: 'equacoes-mudar-de-membro' });
     expect(mounted.container.querySelector('.lx-desk-pane')?.textContent).toContain('The rules of this topic');
     expect(mounted.container.querySelector('.lx-topic-row[aria-current] .lx-topic-title')?.textContent).toBe('Equações: mudar termos de membro');
+    // The focus goes to the topic's heading, not to the course column's.
+    expect(screenHeading(mounted.container)?.textContent).toBe('Equações: mudar termos de membro');
+    expect(screenHeading(mounted.container)?.closest('.lx-desk-pane')).not.toBeNull();
+  });
+});
+
+describe('the wide desk of a written path', () => {
+  const Desk = () => <Learn place={useShell().place} />;
+
+  it('lists the path lessons once, in the column', async () => {
+    localStorage.setItem(KEYS.paths, JSON.stringify({ chosen: { geometria: 'pelos-problemas' }, asked: { geometria: true }, last: 'geometria', places: {} }));
+    mounted = await mountScreen(Desk, { screen: 'learn', depth: 0, domain: 'geometria' }, scriptedCommands({ list_page_markings: () => [] }), { wide: true });
+    await settle();
+    const lessons = [...mounted.container.querySelectorAll('.lx-lesson-open')];
+    expect(lessons.map((lesson) => lesson.textContent)).toEqual(['1Lesson a-torre']);
+    expect(lessons[0].closest('.lx-desk-column')).not.toBeNull();
   });
 });
 

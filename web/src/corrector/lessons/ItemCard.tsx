@@ -3,7 +3,7 @@
 // solution and the variants. The card keeps the student's progress through
 // the lesson progress; what is typed and opened lives with the card.
 import { useEffect, useMemo, useState, type KeyboardEvent } from 'react';
-import { BookFormula, SegmentsText } from '../../math/MathText';
+import { BookFormula, InlineMath, SegmentsText } from '../../math/MathText';
 import words from '../../texts/corrector-words';
 import { DataFigure } from '../figures/drawings/DataFigure';
 import { QuestionBox } from '../questions/QuestionBox';
@@ -384,7 +384,9 @@ export function ItemCard({ item, index }: { item: ItemBlock; index: number }) {
           <ol className="cx-lesson-lines">
             {judged.map((line, at) => (
               <li key={at} data-verdict={line.verdict} className={kelvraLines.has(at - given.length) ? 'cx-lesson-kelvra-line' : undefined}>
-                <span className="cx-lesson-line-text">{line.text}</span>
+                <span className="cx-lesson-line-text">
+                  <InlineMath text={line.text} notation={currentNotation().id} />
+                </span>
                 {LINE_MARKS[line.verdict] !== '' ? (
                   <span className="cx-lesson-mark" aria-label={w.marks[line.verdict === 'unequal' ? 'unequal' : line.verdict === 'carried' ? 'carried' : line.verdict === 'wrong' ? 'wrong' : line.verdict === 'unread' ? 'unread' : 'right']}>
                     {LINE_MARKS[line.verdict]}

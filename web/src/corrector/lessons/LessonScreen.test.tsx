@@ -87,14 +87,14 @@ describe('the lesson screen', () => {
     const problem = card('problema');
     await typeInto(field(problem, 'Before calculating, place a bet: what do you think it comes to?'), ' 5 ');
     await click(buttonNamed(problem, 'Bet'));
-    expect(textOf(problem)).toContain('Apostaste 5.');
+    expect(textOf(problem)).toContain('You bet 5.');
 
     await typeInto(field(problem, 'Your answer'), '3');
     await click(buttonNamed(problem, 'Check'));
     expect(textOf(problem)).toContain('Not yet. Try again, or see the worked solution.');
     await typeInto(field(problem, 'Your answer'), '4,0');
     await click(buttonNamed(problem, 'Check'));
-    expect(problem.querySelector('.cx-lesson-right')?.textContent).toBe('Right: it is 4. Apostaste 5.');
+    expect(problem.querySelector('.cx-lesson-right')?.textContent).toBe('Right: it is 4. You bet 5.');
     expect(lessonItemProgress(KEY, 'problemas', '1')).toMatchObject({ estado: 'resolvido', aposta: '5', respostas: ['3', '4,0'], deslizes: ['3'] });
   });
 
@@ -122,6 +122,8 @@ describe('the lesson screen', () => {
     };
     await write('2x = 14');
     expect([...exercise.querySelectorAll('.cx-lesson-lines li')].map((li) => li.getAttribute('data-verdict'))).toEqual(['given', 'wrong']);
+    // Each line typeset, as every line is.
+    expect([...exercise.querySelectorAll('.cx-lesson-line-text')].map((text) => text.querySelector('.katex annotation')?.textContent)).toEqual(['2x + 3 = 11', '2x = 14']);
     await click(buttonNamed(exercise, 'Write line 2 again'));
     await settle();
     await write('2x = 8');
@@ -159,7 +161,12 @@ describe('the lesson screen', () => {
     const exercise = card('exercicio');
     await click(buttonNamed(exercise, 'The next step'));
     await settle();
-    expect(exercise.querySelector('.cx-lesson-kelvra-line')?.textContent).toBe('2x = 8✓Given by Kelvra');
+    const kelvraLine = exercise.querySelector('.cx-lesson-kelvra-line')!;
+    expect([kelvraLine.querySelector('.cx-lesson-line-text annotation'), kelvraLine.querySelector('.cx-lesson-mark'), kelvraLine.querySelector('.cx-lesson-given-by')].map((part) => part?.textContent)).toEqual([
+      '2x = 8',
+      '✓',
+      'Given by Kelvra',
+    ]);
     await typeInto(field(exercise, 'Write a line'), 'x = 4');
     await click(buttonNamed(exercise, 'Add the line'));
     await settle();
@@ -170,7 +177,7 @@ describe('the lesson screen', () => {
     expect(exercise.querySelector('.cx-eyebrow')?.textContent).toBe('Exercise 1 · Another one like it');
     expect(textOf(exercise)).toContain('Solve the equation ');
     expect(lessonItemProgress(KEY, 'exercicios', '1').variantes).toMatchObject({ feitos: { parecido: 1, dificil: 0 }, atual: { nivel: 'parecido', n: 0 } });
-    await click(buttonNamed(exercise, '‹ O exercício 1'));
+    await click(buttonNamed(exercise, '‹ Exercise 1'));
     expect(exercise.querySelector('.cx-eyebrow')?.textContent).toBe('Exercise 1');
   });
 

@@ -1,7 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { bookLook, bookTitle, chapterFileOfBlock, editionOfLocale, loadCatalogue, loadChapter, setLibraryForTests } from './catalogue';
 import { articleOfBlock, chaptersWindow, currentChapterIndex, latestPlace, placeDescription, placeProgress } from './places';
-import { BOOK_LOOKS } from './book-look';
+import { BOOK_LOOKS, type BookLook } from './book-look';
+import { livros as enBooks } from '../../content/library/en/catalogue';
+import { livros as ptBooks } from '../../content/library/pt/catalogue';
 import { chapterLoaders } from '../../content/library/chapters';
 import type { BookRecord, CatalogueModule, ChapterEntry, ChapterRecord } from './model';
 
@@ -20,6 +22,27 @@ describe('the edition', () => {
     ['fr-FR', 'pt'],
   ])('%s reads the %s edition', (locale, chosen) => {
     expect(editionOfLocale(locale)).toBe(chosen);
+  });
+});
+
+describe("a book's edition line", () => {
+  const NUMBERS: Record<string, number> = { one: 1, two: 2, three: 3, four: 4, five: 5, six: 6, um: 1, dois: 2, três: 3, quatro: 4, cinco: 5, seis: 6 };
+  const counted = /\b(\p{L}+) (?:chapters|capítulos)\b/u;
+  it.each([
+    ['pt', ptBooks, (look: BookLook) => look.edition],
+    ['en', enBooks, (look: BookLook) => look.en.edition],
+  ] as const)('of the %s edition counts the chapters the book lists', (_edition, books, line) => {
+    let checked = 0;
+    for (const listed of books) {
+      const look = BOOK_LOOKS[listed.id];
+      const said = look ? counted.exec(line(look)) : null;
+      if (!said) continue;
+      checked += 1;
+      // the answers are named apart from the chapters
+      const chapters = listed.capitulos.filter((chapter) => chapter.ficheiro !== 'respostas').length;
+      expect(NUMBERS[said[1]], `${listed.id}: ${line(look)}`).toBe(chapters);
+    }
+    expect(checked).toBeGreaterThan(0);
   });
 });
 

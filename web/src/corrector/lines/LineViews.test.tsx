@@ -185,6 +185,19 @@ describe('line places over the marking', () => {
     }
   });
 
+  it('draws the line being corrected typeset around its caret, the field holding its text once', async () => {
+    const run = await show(at('line', 2));
+    await act(async () => run.button("That's not it: correct it")!.click());
+    const field = run.container.querySelector<HTMLElement>('[role="textbox"]')!;
+    const formulas = () => [...field.parentElement!.querySelectorAll('[aria-hidden="true"] .katex annotation')].map((formula) => formula.textContent);
+    expect([field.textContent, field.getAttribute('aria-multiline'), field.querySelector('.katex')]).toEqual(['2x=8', 'false', null]);
+    expect(formulas()).toEqual(['2x = 8']);
+    await act(async () => field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Home', bubbles: true })));
+    await act(async () => field.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true })));
+    expect(formulas()).toEqual(['2', 'x = 8']);
+    expect(field.textContent).toBe('2x=8');
+  });
+
   // A page of two drawings on one set of axes: the point asked for, then a
   // line through it; each drawn wrong, the right one known to the checker.
   const referencial = { x: [-5, 5], y: [-5, 5], step: 1 };

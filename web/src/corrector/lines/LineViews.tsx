@@ -21,6 +21,7 @@ import { KeyPad } from '../write/KeyPad';
 import { actionOfFace, keyPad, PhysicalKeys, type KeyAction } from '../write/keyboard';
 import type { InkRecord } from '../write/typed-page';
 import { LinesDrawing } from '../write/LinesDrawing';
+import { DrawnField } from '../write/DrawnField';
 import { drawnOf } from './drawn-row';
 import { Board } from './Board';
 import { PageQuestions } from '../questions/PageQuestions';
@@ -47,6 +48,8 @@ import { ruleTeaching } from '../learn/topics';
 import type { RulePlace } from '../learn/paths';
 import { missingStepSentence, ruleCardOf, ruleTopic, smallStepsOf, stepCountSentence, stepLetter, type SmallSteps } from './small-steps';
 import './lines.css';
+// The tabs of a line's views are drawn as the corrector's other tabs.
+import '../library/library.css';
 
 export interface LineViewProps {
   notebookId: string;
@@ -255,7 +258,7 @@ export function ExplanationView({ notebookId, marking, exercise, index, fromPage
           </section>
         )}
         {explanation.how && (
-          <div className="cx-lv-tabs" role="tablist">
+          <div className="cx-library-tabs" role="tablist">
             {(['why', 'how'] as const).map((name) => (
               <button key={name} type="button" role="tab" aria-selected={tab === name} onClick={() => setTab(name)}>
                 {w.tabs[name]}
@@ -356,7 +359,7 @@ function StepList({ steps, from, to, start, heading, title }: StepListProps) {
       <h2 className="cx-lv-part-title">{w.notWritten}</h2>
       <p>{stepCountSentence(w, from, to, steps.links.length)}</p>
       {card?.watch && (
-        <div className="cx-lv-tabs" role="tablist">
+        <div className="cx-library-tabs" role="tablist">
           {(['read', 'watch'] as const).map((name) => (
             <button key={name} type="button" role="tab" aria-selected={mode === name} onClick={() => setMode(name)}>
               {w[name]}
@@ -516,6 +519,13 @@ function PhotoCrop({ image, box }: { image: PageImageRef | null; box: Box | null
   );
 }
 
+// The edges of `count` pieces of even width across a typeset half.
+function evenEdges(half: HTMLElement | null, count: number): Array<{ left: number; right: number }> {
+  if (!half || count === 0) return [];
+  const { left, width } = half.getBoundingClientRect();
+  return Array.from({ length: count }, (_, i) => ({ left: left + (width * i) / count, right: left + (width * (i + 1)) / count }));
+}
+
 const EDITOR_KEYS = new Set<string>(['ArrowLeft', 'ArrowRight', 'Home', 'End', 'Delete', 'Backspace']);
 
 export function ReadingView({ notebookId, marking, exercise, index, onMarking, image = null }: LineViewProps) {
@@ -613,7 +623,9 @@ function CorrectionEditor({ notebookId, marking, read, onCancel, onSaved }: Corr
   const row = useMemo(() => notationById(marking.notation || notationOf(currentLocale())), [marking.notation]);
   const keys = useMemo(() => new PhysicalKeys(row), [row]);
   const pad = useMemo(() => keyPad(row), [row]);
-  const field = useRef<HTMLDivElement>(null);
+  const field = useRef<HTMLSpanElement>(null);
+  const before = useRef<HTMLSpanElement>(null);
+  const after = useRef<HTMLSpanElement>(null);
   const text = editorText(editor);
   const savable = canSave(text, read.text) && state !== 'saving';
 
@@ -655,7 +667,7 @@ function CorrectionEditor({ notebookId, marking, read, onCancel, onSaved }: Corr
     }
   };
 
-  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+  const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
     if (event.key === 'Escape') {
       event.preventDefault();
       onCancel();
@@ -671,12 +683,11 @@ function CorrectionEditor({ notebookId, marking, read, onCancel, onSaved }: Corr
     act(actions);
   };
 
-  const onClick = (event: React.MouseEvent<HTMLDivElement>) => {
-    const pieces = [...(field.current?.querySelectorAll<HTMLElement>('.cx-lv-piece') ?? [])];
-    const edges = pieces.map((p) => {
-      const r = p.getBoundingClientRect();
-      return { left: r.left, right: r.right };
-    });
+  // A click puts the caret at the nearest boundary between pieces. The
+  // typeset halves show no piece's place, so each piece is taken to be as
+  // wide as the others of its half.
+  const onClick = (event: React.MouseEvent<HTMLElement>) => {
+    const edges = [...evenEdges(before.current, editor.caret), ...evenEdges(after.current, editor.pieces.length - editor.caret)];
     const caret = caretNear(edges, event.clientX);
     setEditor((e) => ({ ...e, caret }));
   };
@@ -684,23 +695,22 @@ function CorrectionEditor({ notebookId, marking, read, onCancel, onSaved }: Corr
   const kind = mark ? markKind({ mark }) : null;
   return (
     <section className="cx-lv-section cx-lv-editor">
-      <div
-        ref={field}
-        className="cx-lv-field"
-        role="textbox"
+      <DrawnField
+        boxClassName="cx-lv-field"
+        className="cx-lv-field-value"
+        fieldRef={field}
+        value={text}
+        drawn={
+          <>
+            <span ref={before}>{editor.caret > 0 && <InlineMath text={editor.pieces.slice(0, editor.caret).join('')} />}</span>
+            <span className="cx-lv-caret" />
+            <span ref={after}>{editor.caret < editor.pieces.length && <InlineMath text={editor.pieces.slice(editor.caret).join('')} />}</span>
+          </>
+        }
         aria-label={w.editorLabel}
-        tabIndex={0}
         onKeyDown={onKeyDown}
         onClick={onClick}
-      >
-        {editor.pieces.map((piece, i) => (
-          <span key={i} className="cx-lv-piece-wrap">
-            {i === editor.caret && <span className="cx-lv-caret" aria-hidden="true" />}
-            <span className="cx-lv-piece">{piece}</span>
-          </span>
-        ))}
-        {editor.caret === editor.pieces.length && <span className="cx-lv-caret" aria-hidden="true" />}
-      </div>
+      />
       <p className="cx-lv-preview">
         <InlineMath text={text} />
       </p>

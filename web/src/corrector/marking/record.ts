@@ -278,13 +278,17 @@ export function statementOfMarking(marking: Pick<Marking, 'practice' | 'lesson' 
 export const isReadLine = (line: Pick<MarkedLine, 'source'>): boolean =>
   line.source === 'reading' || line.source === 'hand' || line.source === 'correction';
 
-// Below this confidence the reader was not sure of what it read.
+// Below this confidence the reader was not sure of what it read: the one
+// threshold of every reading shown, photographed or handwritten.
 export const SURE_CONFIDENCE = 0.999;
+
+// A reading's confidence, when known, below the threshold.
+export const unsureConfidence = (confidence: number | null): boolean => confidence !== null && confidence < SURE_CONFIDENCE;
 
 // A handwritten or photographed line whose reader was not sure of it; a typed
 // or corrected line has no confidence.
 export const readUnsure = (line: Pick<MarkedLine, 'source' | 'confidence'>): boolean =>
-  (line.source === 'reading' || line.source === 'hand') && line.confidence !== null && line.confidence < SURE_CONFIDENCE;
+  (line.source === 'reading' || line.source === 'hand') && unsureConfidence(line.confidence);
 
 // The five kinds a line's mark is shown as.
 export function markKind(line: Pick<MarkedLine, 'mark'>): MarkKind {

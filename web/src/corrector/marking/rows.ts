@@ -16,7 +16,7 @@ export interface RowFlags {
   // Right or carried, compared with a line through small steps, with learning help.
   opens: boolean;
   corrected: boolean;
-  // A handwritten reading below full confidence on a given, wrong or open line.
+  // A reading its reader was not sure of, on a given, wrong or open line.
   unsure: boolean;
   // The check of the line above.
   proof: boolean;

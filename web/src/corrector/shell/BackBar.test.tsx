@@ -7,6 +7,7 @@ import { MeScreen } from '../me/MeScreen';
 import { PageHost } from '../pages/PageHost';
 import type { Place } from '../place';
 import { PracticeScreen } from '../practice/PracticeScreen';
+import { TalkScreen } from '../talk/TalkScreen';
 import { buttonNamed, click, mountScreen, settle, type MountedScreen } from '../testing/mount-screen';
 import { CommandFailure, scriptedCommands, type Reply } from '../testing/scripted-commands';
 import { WriteScreen } from '../write/WriteScreen';
@@ -62,6 +63,12 @@ describe('the narrow screens', () => {
   it('wide, leave the way back to the column', async () => {
     const { container } = await open(MeScreen, { screen: 'me', depth: 1 }, {}, true);
     expect(container.querySelector('.cx-back-bar')).toBeNull();
+  });
+
+  it('wide, keep the way back where the column has no entry to go back by: writing to the team', async () => {
+    const { container, moves } = await open(TalkScreen, { screen: 'talk', depth: 2 }, {}, true);
+    await click(backOf(container)!);
+    expect(moves).toEqual([{ to: 'back' }]);
   });
 
   it('a page that is gone, even opened with nothing behind it, leads to Today', async () => {

@@ -29,11 +29,13 @@ export const clampSideWidth = (width: number) => Math.min(SIDE_WIDTH.max, Math.m
 const LIBRARY_SCREENS: ReadonlySet<string> = new Set(['biblioteca', 'livro', 'leitor', 'diario', 'tres-livros']);
 const LESSON_SCREENS: ReadonlySet<string> = new Set(['learn', 'theme', 'discover', 'steps', 'exercise', 'licao']);
 
-export function markedEntry(place: Place): 'home' | 'notebook' | 'me' | 'biblioteca' | 'learn' | null {
+export function markedEntry(place: Place): 'home' | 'notebook' | 'me' | 'biblioteca' | 'learn' | 'help' | null {
   if (place.screen === 'home') return 'home';
   if (LIBRARY_SCREENS.has(place.screen)) return 'biblioteca';
   if (LESSON_SCREENS.has(place.screen)) return 'learn';
-  if (place.screen === 'me' || place.screen === 'copied' || place.screen === 'restore' || place.screen === 'talk') return 'me';
+  if (place.screen === 'me' || place.screen === 'copied' || place.screen === 'restore') return 'me';
+  // Writing to the team is a door of the help, not of Me.
+  if (place.screen === 'talk') return 'help';
   if (place.screen === 'practice') return null;
   return 'notebook';
 }

@@ -41,6 +41,28 @@ describe('the focus across moves', () => {
     expect(document.activeElement).toBe(document.querySelectorAll('button')[1]);
   });
 
+  it('brings the button gone back to into view, and leaves the scroll of a new screen alone', () => {
+    const { memory, draw, pressOn } = setUp();
+    const scrolled: string[] = [];
+    HTMLElement.prototype.scrollIntoView = function (this: HTMLElement) {
+      scrolled.push(this.textContent ?? '');
+    };
+    try {
+      draw(PAGE);
+      pressOn('button:nth-of-type(3)');
+      draw('<h1>Practice</h1><button>Back</button>');
+      memory.moved(at('page', 1), at('practice', 2));
+      expect(scrolled).toEqual([]);
+      pressOn('button');
+      draw(PAGE);
+      memory.moved(at('practice', 2), at('page', 1));
+      expect(document.activeElement?.textContent).toBe('Right');
+      expect(scrolled).toEqual(['Right']);
+    } finally {
+      delete (HTMLElement.prototype as { scrollIntoView?: unknown }).scrollIntoView;
+    }
+  });
+
   it('leaves the focus a new screen gave to a field of its own, and waits for a screen still loading', () => {
     const { main, memory, draw, pressOn } = setUp();
     draw('<h1>Today</h1><button>Keyboard</button>');

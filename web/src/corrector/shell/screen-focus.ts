@@ -51,6 +51,10 @@ export class FocusMemory {
   private pressed: Pressed | null = null;
   private before: Element | null = null;
   private pending: Pending | null = null;
+  // What a move focused, until the student acts: a screen drawn in two
+  // passes (a lazily loaded part) may take it away again, and the focus
+  // then goes to the screen's heading rather than to the page's body.
+  private placed: HTMLElement | null = null;
 
   constructor(private readonly scope: () => Element | null) {}
 
@@ -61,12 +65,14 @@ export class FocusMemory {
     this.pressed = scope ? describe(scope, target) : null;
     this.before = document.activeElement;
     this.pending = null;
+    this.placed = null;
   }
 
   // A key typed while a move waits for its screen: the student is busy
   // where the focus is, which the move leaves alone from then on.
   interrupt(): void {
     this.pending = null;
+    this.placed = null;
   }
 
   // The place changed from `from` to `to`. A place of the same screen at the
@@ -87,6 +93,18 @@ export class FocusMemory {
   settle(): boolean {
     const scope = this.scope();
     const pending = this.pending;
+    if (scope && !pending && this.placed && !this.placed.isConnected) {
+      const active = document.activeElement;
+      if (active === null || active === document.body) {
+        const heading = screenHeading(scope);
+        if (heading) {
+          if (!heading.hasAttribute('tabindex')) heading.tabIndex = -1;
+          heading.focus({ preventScroll: true });
+          this.placed = heading;
+        }
+      }
+      return false;
+    }
     if (!scope || !pending) return false;
     const active = document.activeElement;
     const taken = active !== null && active !== document.body && active !== pending.before && scope.contains(active);
@@ -106,6 +124,11 @@ export class FocusMemory {
     if (!target) return true;
     this.pending = null;
     target.focus({ preventScroll: true });
+    this.placed = target;
+    // The control gone back to may lie below the screen's first view (a
+    // wrong line's "Practice this" far down the page): it is brought into
+    // view, as a focus moved by the student's own key would be.
+    if (pending.back && target !== screenHeading(scope)) target.scrollIntoView?.({ block: 'nearest' });
     return false;
   }
 }

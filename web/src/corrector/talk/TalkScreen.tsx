@@ -93,7 +93,8 @@ export function TalkScreen() {
 
   return (
     <div className="cx-talk">
-      <BackBar />
+      {/* Reached from the help, which is none of the column's places. */}
+      <BackBar wide />
       <header className="cx-head">
         <h1 className="cx-title">{w.title}</h1>
       </header>

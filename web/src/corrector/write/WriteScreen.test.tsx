@@ -184,11 +184,15 @@ describe('write screen, keyboard form', () => {
     const { container } = mounted;
     const kept = () => [...container.querySelectorAll('.cx-kept-line .cx-line-text')].map((line) => line.textContent);
 
+    // Pressed from the keyboard, the × goes with its line: the focus goes
+    // to "Undo", not to the page's body.
+    buttonNamed(container, 'Take line 1 off the page').focus();
     await click(buttonNamed(container, 'Take line 1 off the page'));
     await settle();
     expect(kept()).toHaveLength(1);
     expect(textOf(container)).toContain('Line 1 is off the page.');
     expect(live.said()).toBe('Line 1 is off the page.');
+    expect(document.activeElement).toBe(buttonNamed(container, 'Undo'));
     await click(buttonNamed(container, 'Undo'));
     await settle();
     expect(commands.callsOf('write_page').map((call) => (call as { payload: { lines: string[] } }).payload.lines)).toEqual([['x=2'], ['x+1=3', 'x=2']]);
@@ -479,6 +483,40 @@ describe('write screen, every character typed', () => {
     expect(commands.callsOf('mark_lines').at(-1)?.lines).toEqual([{ text: 'x ∈ (−∞, 4 ∨ x ∈ (5, ∞ã)', joined: false }]);
     // The field shows the line the page draws, never text the browser wrote.
     expect([...container.querySelector('.cx-typed-text')!.childNodes].some((node) => node.nodeType === Node.TEXT_NODE)).toBe(false);
+  });
+});
+
+describe('write screen, the typed line as shown and as read', () => {
+  const drawnOf = (field: HTMLElement) => field.parentElement!.querySelector('[aria-hidden="true"]')!;
+
+  // A screen reader reads all the text inside the field as its value.
+  it('gives the field the typed line as its one value, on one line, and draws it typeset outside it', async () => {
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1 }, scriptedCommands({ mark_lines: { lines: [{ verdict: 'given' }] } }));
+    await typeKeys([...'2(x+3)=10']);
+    const field = mounted.container.querySelector<HTMLElement>('[role="textbox"]')!;
+    expect([field.textContent, field.getAttribute('aria-multiline')]).toEqual(['2(x+3)=10', 'false']);
+    expect(field.querySelector('.katex')).toBeNull();
+    expect(drawnOf(field).querySelector('.katex annotation')?.textContent).toBe('2(x + 3) = 10');
+  });
+
+  it.each([
+    ['x in {2, 3}', 'x \\in \\{2 ,\\; 3\\}'],
+    ['x in (-inf, 4)', 'x \\in (-\\infty ,\\; 4)'],
+  ])('shows the words of %j as the signs, typed and kept', async (typed, latex) => {
+    const commands = scriptedCommands({
+      mark_lines: { lines: [{ verdict: 'given' }] },
+      create_notebook: { notebook: { id: 'nb' } },
+      open_notebook: opened,
+      write_page: [(args: Record<string, unknown>) => markingOf((args.payload as { lines: string[] }).lines)],
+      list_page_markings: [[]],
+    });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1 }, commands);
+    const { container } = mounted;
+    await typeKeys([...typed]);
+    expect(drawnOf(container.querySelector<HTMLElement>('[role="textbox"]')!).querySelector('annotation')?.textContent).toBe(latex);
+    await typeKeys(['Enter']);
+    await settle();
+    expect(container.querySelector('.cx-kept-line .cx-line-text annotation')?.textContent).toBe(latex);
   });
 });
 

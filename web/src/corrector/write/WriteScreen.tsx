@@ -29,6 +29,7 @@ import { useScreenTitle } from '../shell/screen-title';
 import { graphsOf, pointsOf } from './drawing';
 import { KeyPad, KeyRow } from './KeyPad';
 import { LinesDrawing } from './LinesDrawing';
+import { DrawnField } from './DrawnField';
 import './write.css';
 import { markNow } from '../timing';
 import { LostRootNote } from './LostRootNote';
@@ -207,6 +208,15 @@ function KeyboardForm() {
   const [, heldChanged] = useReducer((n: number) => n + 1, 0);
   const chooser = useRef<HTMLInputElement>(null);
   const [deleting, setDeleting] = useState(false);
+  // The × of a line goes with its line: the focus it held goes to "Undo",
+  // where the student can take the removal back, instead of the page's body.
+  const undoButton = useRef<HTMLButtonElement>(null);
+  const removed = page.removed;
+  useEffect(() => {
+    const active = document.activeElement;
+    const lost = active === null || active === document.body || active.classList.contains('cx-line-remove');
+    if (removed && lost) undoButton.current?.focus();
+  }, [removed]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -305,11 +315,18 @@ function KeyboardForm() {
   // Only the browser's text input is let into the field; what it shows is
   // the typed line, drawn by the page.
   const typed = (
-    <span
-      ref={field}
+    <DrawnField
+      boxClassName="cx-typed-box"
       className="cx-typed-text"
-      role="textbox"
-      tabIndex={0}
+      fieldRef={field}
+      value={`${page.text}${keys.pending}`}
+      drawn={
+        <>
+          {page.text !== '' && <InlineMath text={page.text} notation={keysNotation} />}
+          {keys.pending !== '' && <span className="cx-typed-held">{keys.pending}</span>}
+          <span className="cx-caret" />
+        </>
+      }
       contentEditable
       suppressContentEditableWarning
       // The on-screen keys are the keyboard here: no system keyboard opens.
@@ -317,19 +334,7 @@ function KeyboardForm() {
       spellCheck={false}
       {...{ [TYPED_FIELD]: '' }}
       {...(shell.wide ? { 'aria-label': t.lineLabel(lineNumber) } : { 'aria-labelledby': labelId })}
-    >
-      {page.text !== '' && (
-        <span contentEditable={false}>
-          <InlineMath text={page.text} notation={keysNotation} />
-        </span>
-      )}
-      {keys.pending !== '' && (
-        <span className="cx-typed-held" contentEditable={false}>
-          {keys.pending}
-        </span>
-      )}
-      <span className="cx-caret" aria-hidden="true" contentEditable={false} />
-    </span>
+    />
   );
   const removeButton = (index: number) => (
     <button type="button" className="cx-line-remove" aria-label={t.removeLine(index + 1)} onClick={() => void removeLine(index)}>
@@ -368,7 +373,7 @@ function KeyboardForm() {
   const removal = page.removed && (
     <p className="cx-line-removed">
       {t.lineRemoved(page.removed.line)}{' '}
-      <Button variant="secondary" onClick={() => void undoRemoval()}>
+      <Button ref={undoButton} variant="secondary" onClick={() => void undoRemoval()}>
         {words.handWords.undo}
       </Button>
     </p>

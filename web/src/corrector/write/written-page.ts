@@ -36,6 +36,8 @@ export function useWrittenPage(shell: CorrectorShell) {
   const [, redraw] = useReducer((n: number) => n + 1, 0);
   const [opening, setOpening] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
+  // The marking the page was opened with; a page made here has none.
+  const [opened, setOpened] = useState<{ page: TypedPage; marking: Marking | null } | null>(null);
   const shellRef = useRef(shell);
   shellRef.current = shell;
   const pageRef = useRef<TypedPage | null>(null);
@@ -77,7 +79,15 @@ export function useWrittenPage(shell: CorrectorShell) {
     setOpening(true);
     shellRef.current
       .invoke('read_page_marking', { notebookId: page.notebookId })
-      .then((answer) => live && page.open(readMarking(answer)), () => undefined)
+      .then(
+        (answer) => {
+          if (!live) return;
+          const marking = readMarking(answer);
+          page.open(marking);
+          setOpened({ page, marking });
+        },
+        () => undefined,
+      )
       .finally(() => live && setOpening(false));
     return () => {
       live = false;
@@ -143,6 +153,7 @@ export function useWrittenPage(shell: CorrectorShell) {
     return (await page.deletePage()) ? null : 'failed';
   };
 
-  return { page, opening, failure, setFailure, press, removeLine, undoRemoval, deletePage, kept, move };
+  const openedMarking = opened?.page === page ? opened.marking : null;
+  return { page, opening, openedMarking, failure, setFailure, press, removeLine, undoRemoval, deletePage, kept, move };
 }
 

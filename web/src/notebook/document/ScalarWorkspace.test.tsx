@@ -153,6 +153,20 @@ describe("an evaluation's value carried on", () => {
   });
 });
 
+// The heading shows the formula typeset; its name is the formula as text,
+// or the text as written when no formula was read.
+describe('the formula heading', () => {
+  const heading = (page: HTMLElement) => page.querySelector('h1.stage-expression');
+  it.each([
+    ['the formula read', { result: { notation: 'f(x) = 4 \\cdot x', evaluation: { numerator: '8', denominator: '1' } } }, (page: HTMLElement) => heading(page)?.querySelector('.katex') != null, 'f(x) = 4 × x'],
+    ['the text as written', { result: null, diagnostic: { code: 'dependent_definition', message: 'Not read.' } }, (page: HTMLElement) => page.textContent?.includes('Not read.') === true, 'f(x) = x/4'],
+  ])('is named by %s', async (_, capability, shown, name) => {
+    const { page } = await mountStage(scalarService({ numerator: '8', denominator: '1' }, undefined, capability));
+    await until('the item read', () => shown(page));
+    expect(heading(page)?.getAttribute('aria-label')).toBe(name);
+  });
+});
+
 describe('the graph of a line the exact forms cannot calculate', () => {
   const refused = (code: string, message: string) => ({ result: null, diagnostic: { code, message } });
 

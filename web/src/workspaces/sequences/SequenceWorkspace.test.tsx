@@ -100,6 +100,14 @@ describe('the sequence workspace', () => {
     });
   });
 
+  // The heading shows its formula typeset; its name is the formula as text.
+  it('names its formula heading by the formula as text', async () => {
+    const { page } = await open();
+    const heading = () => page.querySelector('h1.stage-expression');
+    await until('the formula', () => heading()?.querySelector('.katex') != null);
+    expect(heading()?.getAttribute('aria-label')).toBe('a_(1)=1');
+  });
+
   it.each(SOURCE_CASES)('offers the original page of a definition read from %s', async (_, sources, pageId) => {
     const { service, page } = await open(sources);
     await expectSourcePageAction(service, page, pageId);

@@ -330,7 +330,39 @@ describe('writing by hand on the ruled sheet', () => {
       ['2x+1=5', 8, 28],
       ['2x=4', 8, ROW_HEIGHT + 28],
     ]);
-    // the first kept line makes the page: a wide by-hand write with a notebook is the page
+    // the first kept line makes the page, and the place names it without leaving the sheet
+    expect(mounted.place()).toMatchObject({ screen: 'write', way: 'hand', notebookId: 'nb' });
+  });
+
+  it('stays where the pen was when a row is kept: same screen, same sheet, the exercise still shown', async () => {
+    const practice = { slip: 'moved-keeps-sign', exercise: 'sample-moved-keeps-sign-3' };
+    const commands = pageCommands({ read_hand: [reading('x+7=19'), reading('x=12')] });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand', practice }, commands, { wide: true });
+    const { container } = mounted;
+    const sheet = container.querySelector('section.cx-write-sheet.cx-hand');
+    const surface = container.querySelector('svg.cx-hand-surface');
+    expect(surface?.getAttribute('width')).toBe('720');
+    // the first row makes the page, the second is kept on it
+    await draw([[10, 30], [60, 50]]);
+    await settle(READ_DELAY_MS + 80);
+    await draw([[10, ROW_HEIGHT + 30], [60, ROW_HEIGHT + 40]]);
+    await settle(READ_DELAY_MS + 80);
+    expect(commands.callsOf('write_page')).toHaveLength(2);
+    expect(mounted.moves.map(({ to }) => (typeof to === 'string' ? to : to.screen))).toEqual(['write']);
+    expect(mounted.place()).toEqual({ screen: 'write', depth: 1, way: 'hand', notebookId: 'nb', practice });
+    // the very elements stay: nothing was drawn anew elsewhere
+    expect(container.querySelector('section.cx-write-sheet.cx-hand')).toBe(sheet);
+    expect(container.querySelector('svg.cx-hand-surface')).toBe(surface);
+    expect(surface?.getAttribute('width')).toBe('720');
+    expect(textOf(container)).toContain('I think of a number, add 7 to it and get 19.');
+    expect(keptPaths()).toBe(2);
+  });
+
+  it('shows a page opened by hand as the page, which holds the sheet', async () => {
+    const ink = { width: 40, height: 20, strokes: ['2 2 30 10'] };
+    const commands = pageCommands({ read_page_marking: markingOf([{ read: 'x=2', ink, confidence: 1, corrected: false }]) });
+    mounted = await mountScreen(WriteScreen, { screen: 'write', depth: 1, way: 'hand', notebookId: 'nb' }, commands, { wide: true });
+    await settle(20);
     expect(mounted.place()).toMatchObject({ screen: 'page', notebookId: 'nb' });
   });
 

@@ -1,6 +1,6 @@
 // The write screen by hand: the strip on a narrow layout, the ruled sheet on
-// a wide one. A wide page that already exists is shown as the page, which
-// holds the sheet.
+// a wide one. A wide page opened here that was written by hand is shown as
+// the page, which holds the sheet.
 import { useEffect } from 'react';
 import { useShell } from '../../shell';
 import type { WritePlace } from '../../place';
@@ -16,11 +16,13 @@ export function HandForm() {
   const shell = useShell();
   const place = shell.place as WritePlace;
   const written = useWrittenPage(shell);
-  const notebookId = place.notebookId ?? null;
-  const { marking } = written.page;
-  // A page written by hand holds the sheet itself; a typed page goes on by
-  // hand here.
-  const toPage = shell.wide && notebookId !== null && marking !== null && writtenByHand(marking);
+  // A page opened here that was written by hand holds the sheet itself; a
+  // typed page goes on by hand here. Only the page as opened decides: rows
+  // kept on this sheet leave the student writing where the pen was, even
+  // when the first of them makes the page.
+  const notebookId = written.page.notebookId;
+  const opened = written.openedMarking;
+  const toPage = shell.wide && notebookId !== null && opened !== null && writtenByHand(opened);
   useEffect(() => {
     if (toPage && notebookId !== null) shell.go_to({ screen: 'page', notebookId }, true);
   }, [toPage, notebookId, shell]);

@@ -1,7 +1,7 @@
 // The sentence under the strip about the line just kept: its verdict, what
 // was read, the mark's note, a doubt about the reading, and the way to the
 // line's reading.
-import { markKind, MARK_GRAVITY, SURE_CONFIDENCE, type Marking, type MarkKind } from '../../marking/record';
+import { markKind, MARK_GRAVITY, unsureConfidence, type Marking, type MarkKind } from '../../marking/record';
 import { lineNumbers } from '../../marking/numbering';
 import { isVerification } from '../../marking/notes';
 import type { HandWords } from '../../../texts/corrector/hand';
@@ -33,7 +33,7 @@ export interface LastLineSentence {
 
 export function lastLineSentence(line: LastLine, words: HandWords): LastLineSentence {
   const texts = words.lastLine;
-  const doubtful = !line.corrected && line.confidence !== null && line.confidence < SURE_CONFIDENCE;
+  const doubtful = !line.corrected && unsureConfidence(line.confidence);
   return {
     verdict: texts[line.kind](line.number),
     readLabel: line.corrected ? texts.correctedTo : words.read,
