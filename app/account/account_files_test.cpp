@@ -1,6 +1,12 @@
 #include "app/account/account_files.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -11,6 +17,62 @@
 #include <vector>
 
 #include "app/testing/temp_folder.h"
+
+// The file calls a write makes, recorded by calls this test binary puts in
+// front of the system's own (each passes the call on), for files under one
+// folder only: the order of fsync and rename is what makes a write last at
+// a power loss, and nothing else can see it.
+namespace kelvra::app::file_steps {
+std::atomic<bool> recording{false};
+std::mutex mutex;
+std::string folder;  // only files under it are recorded
+std::vector<std::string> steps;
+int failing_fsync = 0;  // an errno the next fsync of a file fails with
+
+std::string path_of(int fd) {
+  char link[4096];
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t length = ::readlink(proc.c_str(), link, sizeof link);
+  return length > 0 ? std::string(link, static_cast<std::size_t>(length)) : std::string();
+}
+
+bool watched(const std::string& path) {
+  return recording.load() && !folder.empty() && path.starts_with(folder);
+}
+
+std::string name_of(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+}  // namespace kelvra::app::file_steps
+
+extern "C" int fsync(int fd) {
+  using Fsync = int (*)(int);
+  static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+  namespace steps = kelvra::app::file_steps;
+  if (steps::recording.load()) {
+    const std::string path = steps::path_of(fd);
+    struct stat file {};
+    const bool is_folder = ::fstat(fd, &file) == 0 && S_ISDIR(file.st_mode);
+    if (steps::watched(path) || (is_folder && path + "/" == steps::folder)) {
+      std::lock_guard lock(steps::mutex);
+      steps::steps.push_back(is_folder ? "fsync folder" : "fsync " + steps::name_of(path));
+      if (!is_folder && steps::failing_fsync != 0) {
+        errno = std::exchange(steps::failing_fsync, 0);
+        return -1;
+      }
+    }
+  }
+  return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) {
+  using Rename = int (*)(const char*, const char*);
+  static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+  namespace steps = kelvra::app::file_steps;
+  if (steps::watched(from)) {
+    std::lock_guard lock(steps::mutex);
+    steps::steps.push_back("rename " + steps::name_of(from) + " " + steps::name_of(to));
+  }
+  return real(from, to);
+}
 
 namespace kelvra::app::account_files_test {
 namespace {
@@ -31,6 +93,55 @@ mode_t permissions_of(const fs::path& path) {
   struct stat file {};
   EXPECT_EQ(::stat(path.c_str(), &file), 0);
   return file.st_mode & 0777;
+}
+
+// Records the file calls of `write` under `folder`.
+template <typename Write>
+std::vector<std::string> steps_of(const fs::path& folder, Write write, int failing_fsync = 0) {
+  {
+    std::lock_guard lock(file_steps::mutex);
+    file_steps::steps.clear();
+    file_steps::folder = folder.string() + "/";
+    file_steps::failing_fsync = failing_fsync;
+  }
+  file_steps::recording = true;
+  write();
+  file_steps::recording = false;
+  std::lock_guard lock(file_steps::mutex);
+  return file_steps::steps;
+}
+
+// The bytes reach the disk before the name moves to them, and the move
+// reaches it after: a power loss leaves the old file or the new one, whole.
+// A write whose bytes cannot be made to last moves nothing. Every account
+// file goes through the one writer; the readings file shows it.
+TEST(AccountFiles, AWriteLastsBeforeItsNameMovesAndTheMoveLastsAfter) {
+  const TempFolder root;
+  const fs::path path = root.path() / "local.json";
+  write_text(path, "old");
+  const auto written = steps_of(root.path(), [&] { ASSERT_TRUE(write_file_atomically(path, "new").has_value()); });
+  ASSERT_EQ(written.size(), 3u) << ::testing::PrintToString(written);
+  ASSERT_TRUE(written[0].starts_with("fsync local.json.")) << written[0];
+  const std::string temporary = written[0].substr(std::string("fsync ").size());
+  EXPECT_EQ(written[1], "rename " + temporary + " local.json");
+  EXPECT_EQ(written[2], "fsync folder");
+  EXPECT_EQ(read_text(path), "new");
+
+  const auto readings = steps_of(root.path(), [&] {
+    ASSERT_TRUE(add_readings(root.path(), std::vector<Reading>{{1, "n"}}).has_value());
+  });
+  ASSERT_EQ(readings.size(), 3u) << ::testing::PrintToString(readings);
+  EXPECT_TRUE(readings[0].starts_with("fsync readings.json.")) << readings[0];
+  EXPECT_TRUE(readings[1].starts_with("rename readings.json.")) << readings[1];
+  EXPECT_EQ(readings[2], "fsync folder");
+
+  const auto failed = steps_of(root.path(), [&] { EXPECT_FALSE(write_file_atomically(path, "lost").has_value()); }, EIO);
+  ASSERT_EQ(failed.size(), 1u) << ::testing::PrintToString(failed);
+  EXPECT_TRUE(failed[0].starts_with("fsync local.json.")) << failed[0];
+  EXPECT_EQ(read_text(path), "new");
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root.path())) ++files;
+  EXPECT_EQ(files, 2u) << "no temporary file is left";
 }
 
 TEST(AccountFiles, AtomicWriteReplacesTheFileWholeAndPrivately) {
