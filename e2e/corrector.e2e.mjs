@@ -416,7 +416,7 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
       });
       return verdict;
     };
-    // A page with the slip, so that the slip is offered until it is practised cleanly.
+    // A page with the slip, so that the slip is offered to practise.
     const slipAgain = async () => {
       await places(page).getByRole('button', { name: 'Today' }).click();
       await page.getByRole('button', { name: 'Keyboard' }).click();
@@ -435,7 +435,7 @@ runWalk('corrector', 'kelvra-e2e-corrector-', 'release', async ({ page, folders,
     const right = await practiceVerdict(MULTIPLYING.first, 'clean');
     if (right.checked !== 3) throw new Error(`the right practice page: ${JSON.stringify(right)}`);
 
-    await slipAgain();
+    // One clean exercise of three: the set stays on Today for the next one.
     await openPractice(MULTIPLYING.second);
     await forgetShownTexts(page);
     await page.keyboard.type(MULTIPLYING.second.lines[0]);

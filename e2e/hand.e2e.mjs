@@ -119,6 +119,7 @@ runWalk('hand', 'kelvra-e2e-hand-', 'release', async ({ page, folders, restart }
     await sheet(page).waitFor();
 
     step('row 1 drawn with the mouse is read as 2x+1=5 and stays as the starting point');
+    const placed = await sheet(page).boundingBox();
     await drawWithMouse(page, 0);
     await until('row 1 read', async () => reader.requestsTo(STROKES_PATH).length === 1 || `${reader.requests.length} requests`);
     const [asked] = reader.requestsTo(STROKES_PATH);
@@ -135,6 +136,13 @@ runWalk('hand', 'kelvra-e2e-hand-', 'release', async ({ page, folders, restart }
     if (bodies.length !== 2) throw new Error(`${bodies.length} strokes requests`);
     for (const body of bodies) expectStrokesBody(body, ROW_STROKES.length);
     if (JSON.stringify(bodies[0]) === JSON.stringify(bodies[1])) throw new Error('row 2 was sent as row 1');
+    // Keeping the rows moved nothing: the same screen, the sheet where the
+    // pen left it and as wide.
+    const now = await sheet(page).boundingBox();
+    if (Math.abs(now.x - placed.x) > 1 || Math.abs(now.width - placed.width) > 1) {
+      throw new Error(`the sheet moved from ${JSON.stringify(placed)} to ${JSON.stringify(now)}`);
+    }
+    if ((await page.getByRole('heading', { name: 'Your pages' }).count()) > 0) throw new Error('the page list opened');
 
     step('the wrong line\'s explanation shows what was checked, the value tried and the slip');
     // The sheet stands in place of the marked lines: its margin offers the
