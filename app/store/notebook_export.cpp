@@ -23,24 +23,37 @@ namespace kelvra::app {
 
 namespace {
 
-// The export answers what the store holds, decoded and written again by the
-// record's own writer: a row that no longer reads as its record fails the
-// export rather than travel as unchecked text.
+// The records of a query's rows, each decoded by `parse`: a row that no
+// longer reads as its record fails the export rather than travel as
+// unchecked text.
 template <typename Record>
-Result<nlohmann::json> read_rewritten_records(StoreConnection& connection, std::string_view sql,
-                                              std::string_view notebook_id, Result<Record> (*parse)(std::string_view),
-                                              nlohmann::json (*write)(const Record&)) {
+Result<std::vector<Record>> read_records(StoreConnection& connection, std::string_view sql,
+                                         std::string_view notebook_id, Result<Record> (*parse)(std::string_view)) {
   auto query = store_prepare(connection, sql);
   if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
   auto texts = store_query_column<std::string>(*query, {notebook_id});
   if (!texts) return std::unexpected(storage_error_to_app_error(std::move(texts.error())));
-  nlohmann::json records = nlohmann::json::array();
+  std::vector<Record> records;
+  records.reserve(texts->size());
   for (const auto& text : *texts) {
     auto record = parse(text);
     if (!record) return std::unexpected(std::move(record.error()));
-    records.push_back(write(*record));
+    records.push_back(std::move(*record));
   }
   return records;
+}
+
+// The export answers what the store holds, decoded and written again by the
+// record's own writer.
+template <typename Record>
+Result<nlohmann::json> read_rewritten_records(StoreConnection& connection, std::string_view sql,
+                                              std::string_view notebook_id, Result<Record> (*parse)(std::string_view),
+                                              nlohmann::json (*write)(const Record&)) {
+  auto records = read_records<Record>(connection, sql, notebook_id, parse);
+  if (!records) return std::unexpected(std::move(records.error()));
+  nlohmann::json written = nlohmann::json::array();
+  for (const Record& record : *records) written.push_back(write(record));
+  return written;
 }
 
 template <typename... Columns>
@@ -62,18 +75,8 @@ Result<void> add_rows(nlohmann::json& document, std::string_view key, Result<nlo
 
 // The notebook's `sources` rows as stored, in the order they were made.
 Result<std::vector<StoredSource>> read_source_rows(StoreConnection& connection, std::string_view notebook_id) {
-  auto query = store_prepare(connection, "SELECT data FROM sources WHERE notebook_id=?1 ORDER BY ordinal,rowid");
-  if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
-  auto texts = store_query_column<std::string>(*query, {notebook_id});
-  if (!texts) return std::unexpected(storage_error_to_app_error(std::move(texts.error())));
-  std::vector<StoredSource> rows;
-  rows.reserve(texts->size());
-  for (const std::string& text : *texts) {
-    auto stored = store_parse_stored_source(text);
-    if (!stored) return std::unexpected(std::move(stored.error()));
-    rows.push_back(std::move(*stored));
-  }
-  return rows;
+  return read_records<StoredSource>(connection, "SELECT data FROM sources WHERE notebook_id=?1 ORDER BY ordinal,rowid",
+                                    notebook_id, store_parse_stored_source);
 }
 
 // The bytes of every id list, written whole, that the stored rows leave out:

@@ -39,6 +39,13 @@ export function screenHeading(scope: Element): HTMLElement | null {
   return null;
 }
 
+// The screen's heading, made able to take the focus from a script.
+function focusableHeading(scope: Element): HTMLElement | null {
+  const heading = screenHeading(scope);
+  if (heading && !heading.hasAttribute('tabindex')) heading.tabIndex = -1;
+  return heading;
+}
+
 interface Pending {
   back: Pressed | null;
   // What had the focus when the move was asked for.
@@ -96,9 +103,8 @@ export class FocusMemory {
     if (scope && !pending && this.placed && !this.placed.isConnected) {
       const active = document.activeElement;
       if (active === null || active === document.body) {
-        const heading = screenHeading(scope);
+        const heading = focusableHeading(scope);
         if (heading) {
-          if (!heading.hasAttribute('tabindex')) heading.tabIndex = -1;
           heading.focus({ preventScroll: true });
           this.placed = heading;
         }
@@ -117,10 +123,7 @@ export class FocusMemory {
       const named = sameName(scope, pending.back.name);
       target = named[Math.min(pending.back.rank, named.length - 1)] ?? null;
     }
-    if (!target) {
-      target = screenHeading(scope);
-      if (target && !target.hasAttribute('tabindex')) target.tabIndex = -1;
-    }
+    if (!target) target = focusableHeading(scope);
     if (!target) return true;
     this.pending = null;
     target.focus({ preventScroll: true });
