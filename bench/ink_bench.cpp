@@ -3,12 +3,14 @@
 // the source revisions grow in the store (they must grow with the strokes,
 // not with their square), and writing that notebook's export archive
 // (bound at 10,000 strokes: 1 s, with resident memory rising at most 64 MiB:
-// the archive streams its records). export_notebook's one-piece answer of
-// the same notebook is printed beside it: it answers the page of 1,000
-// strokes and refuses the page of 10,000 before reading it, its document
-// being too large to hold within its memory limit. Each figure is printed
-// beside its bound, with the ratio between the two sizes: about 1 for a
-// stroke, about 10 for the store and export. Strokes arrive as the window
+// the archive streams its records, one revision's list at a time). The
+// archive writes every revision with its whole list, so its size grows with
+// the square of the strokes (about 100 from 1,000 to 10,000), and so does
+// its time. export_notebook's one-piece answer of the same notebook is
+// printed beside it: it refuses both pages before reading them, their
+// documents being too large to hold within its memory limit. Each figure is
+// printed beside its bound, with the ratio between the two sizes: about 1
+// for a stroke, about 10 for the store. Strokes arrive as the window
 // sends them: the stroke alone, through the command applier, one
 // transaction each.
 

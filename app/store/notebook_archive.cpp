@@ -195,11 +195,10 @@ Result<void> write_json(ZipWriter& writer, const nlohmann::json& value) {
 // A source revision with its whole active list, made from its row as the
 // array streams: the store keeps most rows as a change of their parent,
 // every reader of an archive expects the list.
-Result<void> write_whole_source_revision(ExportSnapshot& snapshot, ZipWriter& writer, std::string_view row) {
+Result<void> write_whole_source_revision(WholeSourceReader& reader, ZipWriter& writer, std::string_view row) {
   auto stored = store_parse_stored_source(row);
   if (!stored) return std::unexpected(std::move(stored.error()));
-  auto whole = store_whole_source_revision(snapshot.view.connection(), snapshot.view.notebook_id(),
-                                           std::move(*stored));
+  auto whole = reader.next(std::move(*stored));
   if (!whole) return std::unexpected(std::move(whole.error()));
   return write_json(writer, wire_write_source_revision_value(*whole));
 }
@@ -371,6 +370,7 @@ Result<void> store_write_archive_array(ExportSnapshot& snapshot, ZipWriter& writ
   // than one record in memory, however many the notebook has.
   const bool image_assets = key == kImageArrayKey;
   const bool source_revisions = key == kSourceRevisionsKey;
+  WholeSourceReader whole_sources(snapshot.view.connection(), snapshot.view.notebook_id());
   bool first = true;
   Result<void> outcome;
   auto visited = store_visit_text_rows(
@@ -382,7 +382,7 @@ Result<void> store_write_archive_array(ExportSnapshot& snapshot, ZipWriter& writ
           }
           first = false;
           if (values.empty()) return std::unexpected(storage_error_to_app_error(no_rows_failure()));
-          if (source_revisions) return write_whole_source_revision(snapshot, writer, values[0]);
+          if (source_revisions) return write_whole_source_revision(whole_sources, writer, values[0]);
           auto parsed = parse_stored_json(values[0]);
           if (!parsed) return std::unexpected(std::move(parsed.error()));
           nlohmann::json& element = *parsed;

@@ -125,8 +125,9 @@ Result<void> add_core_records(StoreConnection& connection, std::string_view note
   auto sources = read_source_rows(connection, notebook_id);
   if (!sources) return std::unexpected(std::move(sources.error()));
   nlohmann::json whole_sources = nlohmann::json::array();
+  WholeSourceReader whole_reader(connection, notebook_id);
   for (StoredSource& stored : *sources) {
-    auto whole = store_whole_source_revision(connection, notebook_id, std::move(stored));
+    auto whole = whole_reader.next(std::move(stored));
     if (!whole) return std::unexpected(std::move(whole.error()));
     whole_sources.push_back(wire_write_source_revision_value(*whole));
   }

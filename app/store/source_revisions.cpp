@@ -145,14 +145,23 @@ Result<std::shared_ptr<const ResolvedSource>> store_resolve_source(StoreConnecti
   return resolved;
 }
 
-Result<SourceRevision> store_whole_source_revision(StoreConnection& connection, std::string_view notebook_id,
-                                                   StoredSource stored) {
-  if (stored.active_stroke_ids) {
-    return SourceRevision{std::move(stored.id), std::move(stored.parent_id), std::move(*stored.active_stroke_ids)};
+Result<SourceRevision> WholeSourceReader::next(StoredSource row) {
+  SourceRevision revision;
+  if (row.active_stroke_ids) {
+    revision = SourceRevision{std::move(row.id), std::move(row.parent_id), std::move(*row.active_stroke_ids)};
+  } else if (last_ && row.parent_id == last_->id) {
+    std::vector<StoredSource> change;
+    change.push_back(std::move(row));
+    revision.id = change.front().id;
+    revision.parent_id = change.front().parent_id;
+    revision.active_stroke_ids = replay_changes(last_->active_stroke_ids, change);
+  } else {
+    auto resolved = store_resolve_source(connection_, notebook_id_, row.id);
+    if (!resolved) return std::unexpected(std::move(resolved.error()));
+    revision = (*resolved)->revision;
   }
-  auto resolved = store_resolve_source(connection, notebook_id, stored.id);
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
-  return (*resolved)->revision;
+  last_ = revision;
+  return revision;
 }
 
 Result<std::shared_ptr<const ResolvedSource>> store_insert_source_revision(StoreConnection& connection,

@@ -59,11 +59,24 @@ Result<std::shared_ptr<const ResolvedSource>> store_resolve_source(StoreConnecti
                                                                    std::string_view notebook_id,
                                                                    std::string_view revision_id);
 
-// The revision a row holds with its whole list, as every reader of an
-// exported notebook expects it: the row's own list, or the list its changes
-// lead to. Failures as store_resolve_source's.
-Result<SourceRevision> store_whole_source_revision(StoreConnection& connection, std::string_view notebook_id,
-                                                   StoredSource stored);
+// The notebook's revisions with their whole lists, as every reader of an
+// exported notebook expects them, read row by row in the order they were
+// made with one list in memory: a row whose parent is the row read before
+// applies its change to that list, a row with a whole list is its list, and
+// any other is resolved from the store (failures as store_resolve_source's).
+// Nothing is kept for later reads, so an export's memory stays that of one
+// list however many revisions the notebook has.
+class WholeSourceReader {
+ public:
+  WholeSourceReader(StoreConnection& connection, std::string_view notebook_id)
+      : connection_(connection), notebook_id_(notebook_id) {}
+  Result<SourceRevision> next(StoredSource row);
+
+ private:
+  StoreConnection& connection_;
+  std::string notebook_id_;
+  std::optional<SourceRevision> last_;
+};
 
 // Inserts a new revision made from `parent` by `change` (whose result is
 // `active`), with ordinal `ordinal`, as a change row or a whole list, and
