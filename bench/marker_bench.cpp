@@ -54,13 +54,13 @@ void time_mark_lines(benchmark::State& state, const json& args, bool kept = fals
   state.counters["questions"] = static_cast<double>(questions);
 }
 
-// Opens the frame and tears it down again on the run's task.
+// Enters the frame and leaves it again on the run's task.
 Task<Result<void>> open_and_close_frame(ServiceHandle service) {
-  auto nothing = [](const ServiceHandle&) -> Task<Result<void>> { co_return Result<void>{}; };
-  co_return co_await with_scratch_service(std::move(service), std::move(nothing));
+  auto nothing = []() -> Task<Result<void>> { co_return Result<void>{}; };
+  co_return co_await with_marker_frame(std::move(service), std::move(nothing));
 }
 
-void BM_scratch_frame(benchmark::State& state) {
+void BM_marker_frame(benchmark::State& state) {
   testing::TestService test;
   for (auto _ : state) {
     auto opened = test.run_time.run(open_and_close_frame(test.service));
@@ -70,7 +70,7 @@ void BM_scratch_frame(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_scratch_frame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_marker_frame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // 2x + 1 = 2k + 1, then halving the sides step by step down to x = k, and
 // the same chain again for the next k.

@@ -78,7 +78,7 @@ TEST(AxisStage, JudgesADrawnAxisAgainstTheFunction) {
 TEST(AxisStage, TakesTheFunctionFromTheAnswerWhenTheWorkingHasNone) {
   testing::TestService test;
   const std::vector<WrittenLine> lines{WrittenLine{"x = 3/2", std::nullopt, false, true}};
-  auto judged = test.run_time.run(judge_working(test.service, core::lookup_notation("pt"), lines,
+  auto judged = test.run_time.run(judge_working(core::lookup_notation("pt"), lines,
                                                 std::string("y = x^2 - 3x + 2"), {}, {}));
   ASSERT_TRUE(judged) << judged.error().message;
   const LineVerdict& axis = judged->marking.lines.at(0);

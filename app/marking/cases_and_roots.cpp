@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/reading/line_patterns.h"
-#include "app/marking/scratch_calls.h"
 #include "app/reading/written_lines.h"
 #include "core/json/member.h"
 #include "core/text/trim.h"

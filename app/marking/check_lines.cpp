@@ -26,12 +26,10 @@ const WorkingThread* find_checked_equation(const JudgingState& state, std::strin
   return nullptr;
 }
 
-// How many more items the scratch document takes; a document that is no
-// list of items is taken as empty.
+// How many more items the working's document takes.
 std::size_t scratch_room_for_check(const MarkerContext& context) {
-  const nlohmann::json& items = core::json_member_or_null(scratch_document(context.scratch_state), "items");
-  if (!items.is_array()) return kMarkerItemLimit;
-  return items.size() > kMarkerItemLimit ? 0 : kMarkerItemLimit - items.size();
+  const std::size_t items = context.document.item_count();
+  return items > kMarkerItemLimit ? 0 : kMarkerItemLimit - items;
 }
 
 bool check_member_is_set(const nlohmann::json& result, std::string_view key) {

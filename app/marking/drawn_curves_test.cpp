@@ -60,7 +60,7 @@ TEST(DrawnCurves, ChecksThePointsOnTheAnswerWithoutAFunctionLine) {
   lines[1].text = "curva (0;2) (1;1)";
   for (WrittenLine& line : lines) line.drawn = true;
   auto judged =
-      test.run_time.run(judge_working(test.service, core::lookup_notation("pt"), lines, "y = x^2 - 3x + 2"));
+      test.run_time.run(judge_working(core::lookup_notation("pt"), lines, "y = x^2 - 3x + 2"));
   ASSERT_TRUE(judged) << judged.error().message;
   EXPECT_EQ(testing::marked_lines_gist(wire_write_marker_answer_value(judged->marking)),
             json::array({{{"verdict", "ok"}, {"thread", 0}, {"problem", true}},

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/testing/scratch_notebook.h"
+#include "app/testing/working_document.h"
 #include "app/testing/written_line_list.h"
 
 namespace kelvra::app::formula_stages_test {
@@ -61,7 +61,7 @@ TEST(FormulaStages, JudgesTheSlopeAndTheLineThroughTwoPoints) {
 
 // A judging state over a scratch notebook, on the last of the lines.
 struct StateOnLastLine {
-  testing::ScratchNotebook scratch;
+  testing::WorkingDocument scratch;
   JudgingState state{scratch.context};
 
   StateOnLastLine(std::vector<std::string_view> texts, std::vector<std::size_t> point_lines) {

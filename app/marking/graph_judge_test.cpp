@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/testing/scratch_notebook.h"
+#include "app/testing/working_document.h"
 #include "app/testing/written_line_list.h"
 
 namespace kelvra::app::graph_judge_test {
@@ -16,7 +16,7 @@ using nlohmann::json;
 
 // Two point lines A and B, judged before, then the line under test.
 struct ThroughCase {
-  testing::ScratchNotebook scratch;
+  testing::WorkingDocument scratch;
   std::vector<WrittenLine> lines;
   std::vector<LineVerdict> marks;
   std::vector<std::size_t> point_lines{0, 1};

@@ -12,12 +12,10 @@
 #include "app/marking/derivative_pass.h"
 #include "app/marking/drawn_curves.h"
 #include "app/marking/judging_state.h"
-#include "app/marking/marker_road.h"
 #include "app/marking/long_division.h"
 #include "app/marking/lost_roots.h"
 #include "app/marking/point_lines.h"
 #include "app/marking/points_and_pairs.h"
-#include "app/marking/scratch_calls.h"
 #include "app/marking/scratch_items.h"
 #include "app/marking/sequence_lines.h"
 #include "app/marking/statements.h"
@@ -25,8 +23,6 @@
 #include "app/marking/substitution_stage.h"
 #include "app/marking/system_stage.h"
 #include "app/reading/written_lines.h"
-#include "app/service/service_helpers.h"
-#include "app/store/ids.h"
 #include "core/text/trim.h"
 #include "core/algebra/equation_pair.h"
 #include "core/drawing/answer_texts.h"
@@ -37,7 +33,6 @@ namespace kelvra::app {
 
 namespace {
 
-constexpr std::string_view kScratchNotebookTitle = "Marcação";
 
 // The sentences' statements and the equations among their parts, which
 // every later line may use as known values.
@@ -175,8 +170,7 @@ std::optional<std::vector<SequenceStatement>> sequence_line_of(const JudgingStat
 }
 
 bool scratch_document_full(const JudgingState& state) {
-  const nlohmann::json& items = core::json_member_or_null(scratch_document(state.context.scratch_state), "items");
-  return items.is_array() && items.size() >= kMarkerItemLimit;
+  return state.context.document.item_count() >= kMarkerItemLimit;
 }
 
 Task<Result<void>> judge_line(JudgingState& state) {
@@ -311,48 +305,26 @@ void take_preparation(JudgingState& state, WorkingPreparation prepared) {
   state.inequality_after = std::move(prepared.inequality_after);
 }
 
-// On the fast road, `fresh` gives the notebook to start from, or takes the
-// answer of the one created here once the store is marked after it.
-Task<Result<JudgingState>> open_scratch_working(ServiceHandle service, const core::Notation& notation,
-                                                bool full_road, FreshScratch* fresh) {
-  MarkerContext context{.premises = {},
-                        .statement_in_force = std::nullopt,
-                        .scratch_state = nullptr,
-                        .service = std::move(service),
-                        .notation = notation};
-  context.full_road = full_road;
-  take_scratch_road(context);
-  if (full_road) fresh = nullptr;
-  // A notebook the store holds as its creation left it answers the judging
-  // as a creation made now would, but for its ids, which no marking shows.
-  if (fresh != nullptr && fresh->created) {
-    context.scratch_state = *fresh->created;
-    co_return JudgingState(std::move(context));
-  }
-  nlohmann::json create{{"commandId", new_uuid_text()}, {"title", kScratchNotebookTitle}, {"notation", notation.id}};
-  auto created = co_await call_scratch_command(context, "create_notebook", std::move(create));
-  if (!created) co_return std::unexpected(std::move(created.error()));
-  if (fresh != nullptr && fresh->mark && fresh->mark()) fresh->created = *created;
-  // A creation answers with the new notebook opened (on the fast road only
-  // the parts the marker reads of it): nothing of a fresh notebook is left
-  // to compute.
-  context.scratch_state = std::move(*created);
-  co_return JudgingState(std::move(context));
+// A judging's state over a new, empty document in the notation.
+JudgingState open_working(const core::Notation& notation) {
+  return JudgingState(MarkerContext{.premises = {},
+                                    .statement_in_force = std::nullopt,
+                                    .notation = notation,
+                                    .document = MarkerDocument(notation)});
 }
 
 // Walks the lines from the state's index on. Before the working's last line,
-// when `prefixes` asks for it and the store could be marked, the state is
-// kept with the lines as they were sent.
+// when `prefixes` asks for it, the state is kept with the lines as they
+// were sent.
 Task<Result<void>> walk_lines(JudgingState& state, const std::vector<WrittenLine>& sent, PrefixJudging* prefixes) {
   const std::size_t keep_at = state.lines.size() - 1;
   const bool keeps = prefixes != nullptr && state.lines.size() > kLeastJudgedPrefix && state.lines.size() == sent.size();
   state.verdicts.reserve(state.lines.size());
   for (; state.index < state.lines.size(); ++state.index) {
-    if (keeps && state.index == keep_at && prefixes->mark()) {
-      JudgedPrefix kept{std::vector<WrittenLine>(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(keep_at)),
-                        state};
-      kept.state.context.service = nullptr;
-      prefixes->kept.emplace(std::move(kept));
+    if (keeps && state.index == keep_at) {
+      prefixes->kept.emplace(
+          JudgedPrefix{std::vector<WrittenLine>(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(keep_at)),
+                       state});
     }
     if (auto judged = co_await judge_line(state); !judged) co_return std::unexpected(std::move(judged.error()));
   }
@@ -370,21 +342,17 @@ Task<Result<JudgedWorking>> finish_working(JudgingState& state) {
   judged.marking.questions = state.context.questions;
   judged.marking.lost = std::move(*lost);
   judged.marking.marker = kMarkerStamp;
-  judged.notebook_id = read_notebook_id_value(state.context.scratch_state);
   co_return judged;
 }
 
-// Judges a working from its first line in a new scratch notebook; with
+// Judges a working from its first line in a new document; with
 // `prefixes`, keeps its prefix before the last line.
-Task<Result<JudgedWorking>> judge_from_start(ServiceHandle service, const core::Notation& notation,
-                                             const std::vector<WrittenLine>& lines, WorkingPreparation prepared,
-                                             const std::optional<std::string>& answer,
+Task<Result<JudgedWorking>> judge_from_start(const core::Notation& notation, const std::vector<WrittenLine>& lines,
+                                             WorkingPreparation prepared, const std::optional<std::string>& answer,
                                              const std::vector<std::string>& facts,
-                                             const std::vector<PageSentence>& sentences, PrefixJudging* prefixes,
-                                             bool full_road, FreshScratch* fresh) {
-  auto opened = co_await open_scratch_working(std::move(service), notation, full_road, fresh);
-  if (!opened) co_return std::unexpected(std::move(opened.error()));
-  JudgingState& state = *opened;
+                                             const std::vector<PageSentence>& sentences, PrefixJudging* prefixes) {
+  JudgingState opened = open_working(notation);
+  JudgingState& state = opened;
   prepare_sentences(state, sentences);
   take_preparation(state, std::move(prepared));
   prepare_answer_forms(state, answer);
@@ -398,50 +366,17 @@ Task<Result<JudgedWorking>> judge_from_start(ServiceHandle service, const core::
   co_return co_await finish_working(state);
 }
 
-// What the two roads are held to: the marking as it is sent, or the failure.
-std::string judged_text(const Result<JudgedWorking>& judged) {
-  if (!judged) return "failed " + judged.error().code + ": " + judged.error().message;
-  return wire_write_marker_answer_value(judged->marking).dump();
-}
-
-// The working judged on the full road, in a scratch notebook of its own,
-// when both roads are asked for; none otherwise.
-Task<std::optional<Result<JudgedWorking>>> judge_on_full_road(ServiceHandle service, const core::Notation& notation,
-                                                              const std::vector<WrittenLine>& lines,
-                                                              const WorkingPreparation& prepared,
-                                                              const std::optional<std::string>& answer,
-                                                              const std::vector<std::string>& facts,
-                                                              const std::vector<PageSentence>& sentences) {
-  if (marker_road() != MarkerRoad::both) co_return std::nullopt;
-  co_return co_await judge_from_start(std::move(service), notation, lines, prepared, answer, facts, sentences, nullptr,
-                                      true, nullptr);
-}
-
-// The fast road's judging, unless the full road's differs from it.
-Result<JudgedWorking> held_to_full_road(Result<JudgedWorking> fast, const std::optional<Result<JudgedWorking>>& full) {
-  if (!full) return fast;
-  const std::string full_text = judged_text(*full);
-  const std::string fast_text = judged_text(fast);
-  if (full_text == fast_text) return fast;
-  return std::unexpected(new_app_error(std::string(kMarkerRoadsDifferCode),
-                                       "The full road gave " + full_text + " and the fast road " + fast_text));
-}
-
 }  // namespace
 
 WorkingPreparation prepare_working(const std::vector<WrittenLine>& lines, const core::Notation& notation) {
   return prepare_from(lines, std::nullopt, notation);
 }
 
-Task<Result<JudgedWorking>> judge_working(ServiceHandle service, const core::Notation& notation,
-                                          const std::vector<WrittenLine>& lines, std::optional<std::string> answer,
-                                          std::vector<std::string> facts, std::vector<PageSentence> sentences,
-                                          FreshScratch* fresh) {
+Task<Result<JudgedWorking>> judge_working(const core::Notation& notation, const std::vector<WrittenLine>& lines,
+                                          std::optional<std::string> answer, std::vector<std::string> facts,
+                                          std::vector<PageSentence> sentences) {
   WorkingPreparation prepared = prepare_from(lines, text_without_and_sign(answer), notation);
-  auto full = co_await judge_on_full_road(service, notation, lines, prepared, answer, facts, sentences);
-  auto fast = co_await judge_from_start(std::move(service), notation, lines, std::move(prepared), answer, facts,
-                                        sentences, nullptr, marker_road() == MarkerRoad::full, fresh);
-  co_return held_to_full_road(std::move(fast), full);
+  co_return co_await judge_from_start(notation, lines, std::move(prepared), answer, facts, sentences, nullptr);
 }
 
 bool prefix_carries_on(const JudgedPrefix& prefix, const std::vector<WrittenLine>& lines,
@@ -474,29 +409,24 @@ bool prefix_carries_on(const JudgedPrefix& prefix, const std::vector<WrittenLine
   return std::ranges::equal(kept_statements, statements, same);
 }
 
-Task<Result<JudgedWorking>> judge_working_in_prefixes(ServiceHandle service, const core::Notation& notation,
+Task<Result<JudgedWorking>> judge_working_in_prefixes(const core::Notation& notation,
                                                       const std::vector<WrittenLine>& lines,
                                                       WorkingPreparation prepared, PrefixJudging& prefixes) {
+  if (prefixes.from) {
+    JudgingState state = std::move(prefixes.from->state);
+    prefixes.from.reset();
+    state.statements.clear();
+    take_preparation(state, std::move(prepared));
+    auto walked = co_await walk_lines(state, lines, &prefixes);
+    if (!walked) co_return std::unexpected(std::move(walked.error()));
+    co_return co_await finish_working(state);
+  }
   // Named, so nothing the judging reads is a temporary across its awaits.
   const std::optional<std::string> no_answer;
   const std::vector<std::string> no_facts;
   const std::vector<PageSentence> no_sentences;
-  auto full = co_await judge_on_full_road(service, notation, lines, prepared, no_answer, no_facts, no_sentences);
-  if (prefixes.from) {
-    JudgingState state = std::move(prefixes.from->state);
-    prefixes.from.reset();
-    state.context.service = std::move(service);
-    state.context.full_road = marker_road() == MarkerRoad::full;
-    take_scratch_road(state.context);
-    state.statements.clear();
-    take_preparation(state, std::move(prepared));
-    auto walked = co_await walk_lines(state, lines, &prefixes);
-    if (!walked) co_return held_to_full_road(std::unexpected(std::move(walked.error())), full);
-    co_return held_to_full_road(co_await finish_working(state), full);
-  }
-  auto fast = co_await judge_from_start(std::move(service), notation, lines, std::move(prepared), no_answer, no_facts,
-                                        no_sentences, &prefixes, marker_road() == MarkerRoad::full, prefixes.fresh);
-  co_return held_to_full_road(std::move(fast), full);
+  co_return co_await judge_from_start(notation, lines, std::move(prepared), no_answer, no_facts, no_sentences,
+                                      &prefixes);
 }
 
 }  // namespace kelvra::app

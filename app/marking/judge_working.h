@@ -1,10 +1,10 @@
 #pragma once
 
-// Judging one group of written lines: a scratch notebook of its own in the
-// marker's scratch store, the preparation (statements, premises, the
-// answer's forms and items, the system pair, the derivative pass), the walk
-// over the lines with its stages in a fixed order and its limits, and the
-// end pass. Every mathematical question goes to the scratch notebook.
+// Judging one group of written lines: a document of its own, the
+// preparation (statements, premises, the answer's forms and items, the
+// system pair, the derivative pass), the walk over the lines with its
+// stages in a fixed order and its limits, and the end pass. Every
+// mathematical question is asked of the working's document.
 
 #include <cstddef>
 #include <functional>
@@ -18,35 +18,18 @@
 #include "app/marking/judging_state.h"
 #include "app/marking/marker_records.h"
 #include "app/run_time/run_time.h"
-#include "app/service/notebook_service.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
 
 struct JudgedWorking {
   GroupMarking marking;
-  // The scratch notebook's id, as its state holds it.
-  nlohmann::json notebook_id;
 };
 
-// A new scratch notebook on the fast road: the one a judging starts from
-// instead of creating its own, or the one it created, with the store marked
-// right after the creation (fresh_notebooks.h). The full road creates its
-// notebook as ever and leaves this alone.
-struct FreshScratch {
-  // Given: the creation's answer of a notebook the store holds as its
-  // creation left it; the judging creates none. Left: the answer of the
-  // notebook the judging created, once `mark` marked the store after it.
-  std::optional<nlohmann::json> created;
-  // Marks the store; false when it could not, and then nothing is left.
-  std::function<bool()> mark;
-};
-
-Task<Result<JudgedWorking>> judge_working(ServiceHandle service, const core::Notation& notation,
-                                          const std::vector<WrittenLine>& lines,
+Task<Result<JudgedWorking>> judge_working(const core::Notation& notation, const std::vector<WrittenLine>& lines,
                                           std::optional<std::string> answer = std::nullopt,
                                           std::vector<std::string> facts = {},
-                                          std::vector<PageSentence> sentences = {}, FreshScratch* fresh = nullptr);
+                                          std::vector<PageSentence> sentences = {});
 
 // What judging a working without an exercise takes from all its lines at
 // once, before any line is walked: the statements written at the ends of
@@ -63,8 +46,8 @@ struct WorkingPreparation {
 WorkingPreparation prepare_working(const std::vector<WrittenLine>& lines, const core::Notation& notation);
 
 // A working judged up to the line before `state.index` and stopped there:
-// the lines as they were sent up to that line and the state of the judging,
-// its scratch notebook being as the store was marked at that moment.
+// the lines as they were sent up to that line and the state of the judging
+// with its document as it stood then.
 struct JudgedPrefix {
   std::vector<WrittenLine> lines;
   JudgingState state;
@@ -84,21 +67,16 @@ bool prefix_carries_on(const JudgedPrefix& prefix, const std::vector<WrittenLine
 
 // The judged prefixes one judging starts from and leaves.
 struct PrefixJudging {
-  // Carried on from, its scratch notebook already in the service's store.
+  // Carried on from.
   std::optional<JudgedPrefix> from;
-  // Marks the scratch store before the working's last line is judged;
-  // false when it could not, and then nothing is kept.
-  std::function<bool()> mark;
   // The prefix up to the last line, when the working has more lines than
-  // kLeastJudgedPrefix and the store was marked.
+  // kLeastJudgedPrefix.
   std::optional<JudgedPrefix> kept;
-  // When the judging does not carry on from a prefix: its new notebook.
-  FreshScratch* fresh = nullptr;
 };
 
 // A working without an exercise, judged as judge_working judges it, from
 // `prefixes.from` when it is set (which prefix_carries_on allowed).
-Task<Result<JudgedWorking>> judge_working_in_prefixes(ServiceHandle service, const core::Notation& notation,
+Task<Result<JudgedWorking>> judge_working_in_prefixes(const core::Notation& notation,
                                                       const std::vector<WrittenLine>& lines,
                                                       WorkingPreparation prepared, PrefixJudging& prefixes);
 

@@ -23,7 +23,7 @@ struct Judged {
   testing::TestService test;
   Result<JudgedWorking> run(const std::vector<WrittenLine>& lines, std::optional<std::string> answer = std::nullopt,
                             std::vector<std::string> facts = {}, std::vector<PageSentence> sentences = {}) {
-    return test.run_time.run(judge_working(test.service, core::lookup_notation("pt"), lines, std::move(answer),
+    return test.run_time.run(judge_working(core::lookup_notation("pt"), lines, std::move(answer),
                                            std::move(facts), std::move(sentences)));
   }
 };
@@ -95,7 +95,7 @@ TEST(JudgeWorking, JudgesEachLineAgainstTheThreadItContinues) {
   }
 }
 
-TEST(JudgeWorking, AWrongLineCarriesItsWitnessAndTheNotebookIsTheMarkersOwn) {
+TEST(JudgeWorking, AWrongLineCarriesItsWitness) {
   Judged judged;
   auto result = judged.run(lines_of({"2x + 1 = 5", "x = 3"}));
   ASSERT_TRUE(result) << result.error().message;
@@ -104,7 +104,6 @@ TEST(JudgeWorking, AWrongLineCarriesItsWitnessAndTheNotebookIsTheMarkersOwn) {
   ASSERT_TRUE(wrong.witness);
   EXPECT_EQ(wrong.witness->symbol, "x");
   EXPECT_TRUE(wrong.worth.is_object());
-  EXPECT_TRUE(result->notebook_id.is_string());
   EXPECT_GT(result->marking.questions, 0u);
 }
 

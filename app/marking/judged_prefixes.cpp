@@ -6,65 +6,51 @@
 #include <string>
 #include <utility>
 
-#include "app/store/notebook_store.h"
-
 namespace kelvra::app {
 
 namespace {
 
 struct Entry {
   std::string notation;
-  KeptPrefix kept;
-  std::size_t bytes = 0;
+  JudgedPrefix kept;
 };
 
 class JudgedPrefixes {
  public:
-  std::optional<KeptPrefix> take(const std::vector<WrittenLine>& lines, const core::Notation& notation,
-                                 const WorkingPreparation& prepared) {
-    std::optional<KeptPrefix> taken;
+  std::optional<JudgedPrefix> take(const std::vector<WrittenLine>& lines, const core::Notation& notation,
+                                   const WorkingPreparation& prepared) {
+    std::list<Entry> taken;
     {
       const std::lock_guard held(lock_);
       auto best = entries_.end();
       for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
-        if (entry->notation != notation.id || !prefix_carries_on(entry->kept.prefix, lines, prepared)) continue;
-        if (best == entries_.end() || entry->kept.prefix.lines.size() > best->kept.prefix.lines.size()) best = entry;
+        if (entry->notation != notation.id || !prefix_carries_on(entry->kept, lines, prepared)) continue;
+        if (best == entries_.end() || entry->kept.lines.size() > best->kept.lines.size()) best = entry;
       }
       if (best == entries_.end()) return std::nullopt;
-      bytes_ -= best->bytes;
       ++carried_on_;
-      taken.emplace(std::move(best->kept));
-      entries_.erase(best);
+      taken.splice(taken.end(), entries_, best);
     }
-    return taken;
+    return std::move(taken.front().kept);
   }
 
-  void keep(KeptPrefix kept, const core::Notation& notation) {
-    const std::size_t bytes = store_memory_used(kept.connection);
+  void keep(JudgedPrefix kept, const core::Notation& notation) {
     std::list<Entry> dropped;
     {
       const std::lock_guard held(lock_);
       for (auto entry = entries_.begin(); entry != entries_.end();) {
         const auto next = std::next(entry);
-        if (entry->notation == notation.id && entry->kept.prefix.lines == kept.prefix.lines) {
-          bytes_ -= entry->bytes;
+        if (entry->notation == notation.id && entry->kept.lines == kept.lines) {
           dropped.splice(dropped.end(), entries_, entry);
         }
         entry = next;
       }
-      while (!entries_.empty() && (entries_.size() >= kJudgedPrefixesKept || bytes_ + bytes > kJudgedPrefixBytes)) {
-        bytes_ -= entries_.front().bytes;
+      while (!entries_.empty() && entries_.size() >= kJudgedPrefixesKept) {
         dropped.splice(dropped.end(), entries_, entries_.begin());
       }
-      if (bytes <= kJudgedPrefixBytes) {
-        entries_.push_back(Entry{std::string(notation.id), std::move(kept), bytes});
-        bytes_ += bytes;
-      } else {
-        dropped.push_back(Entry{std::string(notation.id), std::move(kept), bytes});
-      }
+      entries_.push_back(Entry{std::string(notation.id), std::move(kept)});
     }
-    // Outside the lock: undoing a store's writes takes a while.
-    for (Entry& entry : dropped) store_return_scratch_connection(std::move(entry.kept.connection));
+    // The dropped states are freed outside the lock.
   }
 
   std::size_t size() {
@@ -79,19 +65,14 @@ class JudgedPrefixes {
 
   void clear() {
     std::list<Entry> dropped;
-    {
-      const std::lock_guard held(lock_);
-      dropped.swap(entries_);
-      bytes_ = 0;
-      carried_on_ = 0;
-    }
-    for (Entry& entry : dropped) store_return_scratch_connection(std::move(entry.kept.connection));
+    const std::lock_guard held(lock_);
+    dropped.swap(entries_);
+    carried_on_ = 0;
   }
 
  private:
   std::mutex lock_;
   std::list<Entry> entries_;
-  std::size_t bytes_ = 0;
   std::size_t carried_on_ = 0;
 };
 
@@ -102,12 +83,12 @@ JudgedPrefixes& judged_prefixes() {
 
 }  // namespace
 
-std::optional<KeptPrefix> take_judged_prefix(const std::vector<WrittenLine>& lines, const core::Notation& notation,
-                                             const WorkingPreparation& prepared) {
+std::optional<JudgedPrefix> take_judged_prefix(const std::vector<WrittenLine>& lines, const core::Notation& notation,
+                                               const WorkingPreparation& prepared) {
   return judged_prefixes().take(lines, notation, prepared);
 }
 
-void keep_judged_prefix(KeptPrefix kept, const core::Notation& notation) {
+void keep_judged_prefix(JudgedPrefix kept, const core::Notation& notation) {
   judged_prefixes().keep(std::move(kept), notation);
 }
 

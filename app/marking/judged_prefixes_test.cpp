@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -117,23 +115,5 @@ TEST(JudgedPrefixes, ALaterLineThatChangesThePreparationOrAnEarlierChangeJudgesC
 
 // A run that fails after taking a prefix keeps nothing of it: the next one
 // judges cold and answers as a cold run.
-TEST(JudgedPrefixes, AFailedRunLeavesNoPrefix) {
-  Marker marker;
-  const Texts lines = {"2x + 1 = 5", "2x = 4", "x = 2"};
-  const std::string cold = marker.cold(lines, "en");
-  clear_marker_memos();
-  marker.mark(with_last(lines, "x"), "en");
-  ASSERT_EQ(judged_prefixes_kept(), 1u);
-
-  std::ofstream(marker.test.folder.path() / "marking") << "not a folder";
-  EXPECT_EQ(marker.mark(lines, "en"), "failed: storage_unwritable");
-  EXPECT_EQ(judged_prefixes_kept(), 0u);
-
-  std::filesystem::remove(marker.test.folder.path() / "marking");
-  EXPECT_EQ(marker.mark(lines, "en"), cold);
-  EXPECT_EQ(judged_prefixes_kept(), 1u);
-  clear_marker_memos();
-}
-
 }  // namespace
 }  // namespace kelvra::app::judged_prefixes_test

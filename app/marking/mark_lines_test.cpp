@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <future>
 #include <optional>
 #include <string>
@@ -11,12 +10,15 @@
 #include <vector>
 
 #include "app/json/marking_json.h"
+#include "app/marking/judge_working.h"
+#include "app/marking/judged_prefixes.h"
 #include "app/marking/marker_frame.h"
 #include "app/marking/marking_memo.h"
 #include "app/marking/page_lines.h"
 #include "app/service/service_entry.h"
 #include "app/testing/marked_texts.h"
 #include "app/testing/service_fixture.h"
+#include "app/testing/written_line_list.h"
 
 namespace kelvra::app::mark_lines_test {
 namespace {
@@ -27,10 +29,6 @@ constexpr const char* kLinesRequired = "Supply the lines to mark, each with its 
 
 json line(const char* text) { return {{"text", text}}; }
 
-bool scratch_folders_left(const testing::TestService& test) {
-  return std::filesystem::exists(test.folder.path() / "marking");
-}
-
 TEST(MarkLines, RefusesLinesWithoutTheirTexts) {
   testing::TestService test;
   for (const json& args : {json::object(), json{{"lines", "2x = 4"}}, json{{"lines", {line("x = 1"), {{"text", 4}}}}},
@@ -38,7 +36,6 @@ TEST(MarkLines, RefusesLinesWithoutTheirTexts) {
     SCOPED_TRACE(args.dump());
     testing::expect_command_error(test.run("mark_lines", args), "invalid_request", kLinesRequired);
   }
-  EXPECT_FALSE(scratch_folders_left(test));
 }
 
 // The lines of an exercise Kelvra set start from its statement: a first line
@@ -132,21 +129,20 @@ TEST(MarkLines, AnswersTheGroupsMarkingAndLeavesNothingBehind) {
   EXPECT_EQ(lines[2]["chain"], json::array());
   EXPECT_EQ((*marked)["marker"], 22);
 
-  EXPECT_FALSE(scratch_folders_left(test));
   EXPECT_TRUE(test.events.empty());
 }
 
-// Two runs at once are ordinary (the live check while a page is marked): a
-// run ending never takes the shared folder from under one starting.
-TEST(MarkLines, RunsStartingAsOthersEndAllFindTheirFolder) {
+// Runs at once are ordinary (the live check while a page is marked): each
+// waits for its permit and every one ends.
+TEST(MarkLines, RunsStartingAsOthersEndAllEnd) {
   testing::TestService test;
   constexpr int kRuns = 500;
-  auto nothing = [](const ServiceHandle&) -> Task<Result<void>> { co_return Result<void>{}; };
+  auto nothing = []() -> Task<Result<void>> { co_return Result<void>{}; };
   std::vector<std::future<Result<void>>> runs;
   runs.reserve(kRuns);
   for (int k = 0; k < kRuns; ++k) {
     runs.push_back(
-        boost::asio::co_spawn(test.run_time.tasks(), with_scratch_service(test.service, nothing), boost::asio::use_future));
+        boost::asio::co_spawn(test.run_time.tasks(), with_marker_frame(test.service, nothing), boost::asio::use_future));
   }
   int failed = 0;
   for (auto& run : runs) {
@@ -154,7 +150,6 @@ TEST(MarkLines, RunsStartingAsOthersEndAllFindTheirFolder) {
     if (!run.get()) ++failed;
   }
   EXPECT_EQ(failed, 0);
-  EXPECT_FALSE(scratch_folders_left(test));
 }
 
 TEST(MarkLines, WaitsForAComputationPermitInsteadOfRefusing) {
@@ -171,10 +166,9 @@ TEST(MarkLines, WaitsForAComputationPermitInsteadOfRefusing) {
   EXPECT_TRUE(pending.get());
 }
 
-// A scratch run that fails after it wrote to its notebook gives its
-// failure, and the next run starts from nothing: no folder, no permit held,
-// no notebook left in the store it is given, and a working marks as it did
-// before.
+// A run that fails after it judged part of a working gives its failure, and
+// the next run starts from nothing: no permit held, no judged prefix kept,
+// and a working marks as it did before.
 TEST(MarkLines, ARunThatFailsMidwayLeavesNothingForTheNext) {
   testing::TestService test;
   const json lines = {line("2x + 1 = 5"), line("2x = 5 + 1"), line("x = 3")};
@@ -182,27 +176,17 @@ TEST(MarkLines, ARunThatFailsMidwayLeavesNothingForTheNext) {
   auto before = test.run("mark_lines", {{"lines", lines}, {"notation", "en"}});
   ASSERT_TRUE(before) << before.error().message;
 
-  auto fails = [](const ServiceHandle& nested) -> Task<Result<void>> {
-    json create{{"commandId", "6f1c0c64-8f0e-4bd2-9a43-4d3c3e0c7a11"}, {"title", "x"}, {"notation", "en"}};
-    auto created = co_await run_service_command(nested, "create_notebook", std::move(create));
-    if (!created) co_return std::unexpected(std::move(created.error()));
+  clear_marker_memos();
+  const std::vector<WrittenLine> begun = testing::written_lines({"2x + 1 = 5", "2x = 4", "x = 2"});
+  auto fails = [&begun]() -> Task<Result<void>> {
+    auto judged = co_await judge_working(core::lookup_notation("en"), begun);
+    if (!judged) co_return std::unexpected(std::move(judged.error()));
     co_return std::unexpected(new_app_error("computation_failed", "midway"));
   };
-  auto failed = test.run_time.run(with_scratch_service(test.service, fails));
+  auto failed = test.run_time.run(with_marker_frame(test.service, fails));
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message, "midway");
-  EXPECT_FALSE(scratch_folders_left(test));
-
-  std::optional<json> listed;
-  auto lists = [&listed](const ServiceHandle& nested) -> Task<Result<void>> {
-    auto answer = co_await run_service_command(nested, "list_notebooks", json::object());
-    if (!answer) co_return std::unexpected(std::move(answer.error()));
-    listed = std::move(*answer);
-    co_return Result<void>{};
-  };
-  ASSERT_TRUE(test.run_time.run(with_scratch_service(test.service, lists)));
-  ASSERT_TRUE(listed);
-  EXPECT_EQ(*listed, json::array());
+  EXPECT_EQ(judged_prefixes_kept(), 0u);
 
   auto first = test.service->computation_permits->try_acquire();
   auto second = test.service->computation_permits->try_acquire();

@@ -102,14 +102,14 @@ Task<Result<GroupMarking>> mark(ServiceHandle service, const CorpusWorking& work
     co_return std::move(marked->front());
   }
   GroupMarking marking;
-  auto work = [&working, &marking](const ServiceHandle& nested) -> Task<Result<void>> {
-    auto judged = co_await judge_working(nested, *working.notation, working.lines, working.answer, working.facts,
-                                         working.sentences);
+  auto work = [&working, &marking]() -> Task<Result<void>> {
+    auto judged =
+        co_await judge_working(*working.notation, working.lines, working.answer, working.facts, working.sentences);
     if (!judged) co_return std::unexpected(std::move(judged.error()));
     marking = std::move(judged->marking);
     co_return Result<void>{};
   };
-  auto ran = co_await with_scratch_service(std::move(service), std::move(work));
+  auto ran = co_await with_marker_frame(std::move(service), std::move(work));
   if (!ran) co_return std::unexpected(std::move(ran.error()));
   co_return marking;
 }
@@ -156,20 +156,39 @@ TEST_P(MarkerCorpus, EveryWorkingIsMarkedAsRecorded) {
 
 INSTANTIATE_TEST_SUITE_P(Parts, MarkerCorpus, ::testing::Range<std::size_t>(0, kCorpusParts));
 
-// A working judged right after another is marked as it is alone: nothing of
-// one run is left for the next.
-TEST(MarkerCorpusRuns, TwoWorkingsBackToBackAreMarkedAsEachAlone) {
+// A working judged right after another, or with others in one run, is
+// marked as it is alone: nothing of one working is left for the next.
+TEST(MarkerCorpusRuns, WorkingsBackToBackAreMarkedAsEachAlone) {
   const std::vector<std::string> workings = read_workings();
   const std::vector<std::string> recorded = read_lines(corpus_folder() / "markings.jsonl");
   ASSERT_EQ(recorded.size(), workings.size());
   testing::TestService test;
-  // Pairs across families and notations, without clearing in between.
+  // Across families and notations, without clearing in between.
+  const std::vector<std::size_t> picked{0, 97, 180, 333, 512, 700, 901, 1042};
   clear_marker_memos();
-  for (std::size_t index : {0u, 97u, 180u, 333u, 512u, 700u, 901u, 1042u}) {
-    if (index >= workings.size()) continue;
+  for (const std::size_t index : picked) {
     EXPECT_EQ(marking_text(test.run_time.run(mark(test.service, read_working(workings[index])))), recorded[index])
         << workings[index];
   }
+  clear_marker_memos();
+  std::vector<std::vector<WrittenLine>> groups;
+  const core::Notation* notation = nullptr;
+  std::vector<std::size_t> grouped;
+  for (const std::size_t index : picked) {
+    CorpusWorking working = read_working(workings[index]);
+    if (working.exercise() || (notation != nullptr && notation != working.notation)) continue;
+    notation = working.notation;
+    groups.push_back(std::move(working.lines));
+    grouped.push_back(index);
+  }
+  ASSERT_GE(groups.size(), 3u);
+  auto together = test.run_time.run(run_marker(test.service, groups, *notation));
+  ASSERT_TRUE(together) << together.error().message;
+  ASSERT_EQ(together->size(), grouped.size());
+  for (std::size_t k = 0; k < grouped.size(); ++k) {
+    EXPECT_EQ(wire_write_marker_answer_value((*together)[k]).dump(), recorded[grouped[k]]) << workings[grouped[k]];
+  }
+  clear_marker_memos();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the working checker hands from one judging stage to the next: the
-// lines it is given, the context every scratch command of a run receives,
+// lines it is given, the context every question of a run receives,
 // the premises and statements in force, the threads of working and the
 // factor items of a product line. The verdicts and the marking of a group
 // are the records the front end reads (app/json/marking_json.h).
@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/json/marking_json.h"
-#include "app/service/notebook_service.h"
+#include "app/marking/marker_document.h"
 #include "core/notation.h"
 #include "core/put_in/put_in_values.h"
 
@@ -35,13 +35,13 @@ using ChainEntry = ChainLink;
 // The stamp every marking of this marker carries.
 inline constexpr std::uint32_t kMarkerStamp = 22;
 
-// At most this many lines of a group and items of a scratch document are
+// At most this many lines of a group and items of a working's document are
 // judged; a line beyond them is "too_long". A group is a page's lines and,
 // before them, the statement of the exercise they are judged from.
 inline constexpr std::size_t kMarkerLineLimit = 101;
 inline constexpr std::size_t kMarkerItemLimit = 100;
 
-// A recorded step refused because the scratch document is full: the line
+// A recorded step refused because the working's document is full: the line
 // is "too_long", like the lines past the walk's own limits.
 inline constexpr std::string_view kDocumentLimitCode = "document_limit";
 inline constexpr std::string_view kTooLongCode = "too_long";
@@ -90,7 +90,7 @@ struct LineStatement {
   std::string text;
 };
 
-// The factors of a product line saved as items of the scratch document.
+// The factors of a product line saved as items of the working's document.
 struct FactorItems {
   std::vector<nlohmann::json> factors;
   nlohmann::json source;
@@ -100,7 +100,7 @@ struct FactorItems {
 
 // One thread of working: the lines that follow one from another from the
 // line that opened it. Items are references {itemId, versionId} of the
-// scratch document.
+// working's document.
 struct WorkingThread {
   std::optional<FactorItems> leading_part;
   nlohmann::json opening_item;
@@ -122,16 +122,14 @@ struct WorkingThread {
 // Line index to the index of the thread the line went into.
 using LineThreads = std::map<std::uint64_t, std::size_t>;
 
-// Owned by one judging and handed to every scratch command of it.
+// Owned by one judging and handed to every question of it.
 struct MarkerContext {
   std::vector<MarkerPremise> premises;
   // Sent as "interval" with every relation check and appended step.
   std::optional<std::string> statement_in_force;
-  // The scratch notebook as the last create_notebook or open_notebook
-  // answered it.
-  nlohmann::json scratch_state;
-  ServiceHandle service;
   const core::Notation& notation;
+  // The working's document: its lines' items and the steps between them.
+  MarkerDocument document;
   // Relation questions (check_identity) asked so far.
   std::uint64_t questions = 0;
   // Sent as "answer" with every relation check and appended step.
@@ -142,11 +140,9 @@ struct MarkerContext {
   // of rewriting a relation, and such a line rewrites none: no slip is
   // looked for.
   bool says_no_solution = false;
-  // Every question asked as a notebook command of the scratch notebook.
-  bool full_road = false;
-  // On the fast road, the replies of the identity questions asked so far,
-  // by item and arguments. Item versions never change and the run only adds
-  // items, so a question asked again has the answer it had.
+  // The replies of the identity questions asked so far, by item and
+  // arguments. Item versions never change and the run only adds items, so
+  // a question asked again has the answer it had.
   std::map<std::string, nlohmann::json, std::less<>> identity_replies{};
 };
 

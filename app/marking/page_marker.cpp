@@ -48,7 +48,7 @@ std::optional<std::size_t> latest_step_line(const PageExercise& exercise, std::s
 // Whether a group whose first line is `first` continues the exercise. Only
 // the one latest step line is tried, as a pair judged on its own; that
 // pair's marking is dropped.
-Task<Result<bool>> group_continues_exercise(const ServiceHandle& nested, const PageExercise& exercise,
+Task<Result<bool>> group_continues_exercise(const PageExercise& exercise,
                                             const WrittenLine& first, const core::Notation& notation) {
   const std::size_t judged = std::min(exercise.lines.size(), exercise.marking.lines.size());
   if (read_check_line(first.text)) co_return exercise_has_threaded_relation(exercise, judged, notation);
@@ -57,7 +57,7 @@ Task<Result<bool>> group_continues_exercise(const ServiceHandle& nested, const P
   std::vector<WrittenLine> pair;
   pair.push_back(WrittenLine{exercise.lines[*latest].text, std::nullopt, false, false});
   pair.push_back(WrittenLine{first.text, std::nullopt, true, false});
-  auto marking = co_await mark_group(nested, pair, notation);
+  auto marking = co_await mark_group(pair, notation);
   if (!marking) co_return std::unexpected(std::move(marking.error()));
   co_return marking->lines.size() == 2 && marking->lines[1].verdict == "ok";
 }
@@ -86,12 +86,12 @@ Task<Result<std::vector<ExerciseMarking>>> run_page_marker(ServiceHandle service
                                                            const core::Notation& notation,
                                                            std::optional<std::string> answer) {
   std::vector<PageExercise> exercises;
-  auto work = [&](const ServiceHandle& nested) -> Task<Result<void>> {
+  auto work = [&]() -> Task<Result<void>> {
     for (std::size_t i = 0; i < groups.size(); ++i) {
       std::vector<WrittenLine>& group = groups[i];
       bool joins = false;
       if (!exercises.empty() && !exercises.back().lines.empty() && !group.empty()) {
-        auto continues = co_await group_continues_exercise(nested, exercises.back(), group.front(), notation);
+        auto continues = co_await group_continues_exercise(exercises.back(), group.front(), notation);
         if (!continues) co_return std::unexpected(std::move(continues.error()));
         joins = *continues;
       }
@@ -102,8 +102,8 @@ Task<Result<std::vector<ExerciseMarking>>> run_page_marker(ServiceHandle service
         exercise.groups.push_back(i);
         exercise.lines.insert(exercise.lines.end(), group.begin(), group.end());
         std::optional<std::string> exercise_answer = exercises.size() == 1 ? answer : std::nullopt;
-        auto judged = co_await judge_working(nested, notation, exercise.lines, std::move(exercise_answer), facts,
-                                             exercise.sentences);
+        auto judged =
+            co_await judge_working(notation, exercise.lines, std::move(exercise_answer), facts, exercise.sentences);
         if (!judged) co_return std::unexpected(std::move(judged.error()));
         exercise.marking = std::move(judged->marking);
         continue;
@@ -116,8 +116,7 @@ Task<Result<std::vector<ExerciseMarking>>> run_page_marker(ServiceHandle service
         exercise.marking = empty_group_marking();
       } else {
         std::optional<std::string> exercise_answer = exercises.empty() ? answer : std::nullopt;
-        auto judged =
-            co_await judge_working(nested, notation, group, std::move(exercise_answer), facts, exercise.sentences);
+        auto judged = co_await judge_working(notation, group, std::move(exercise_answer), facts, exercise.sentences);
         if (!judged) co_return std::unexpected(std::move(judged.error()));
         exercise.marking = std::move(judged->marking);
       }
@@ -126,9 +125,8 @@ Task<Result<std::vector<ExerciseMarking>>> run_page_marker(ServiceHandle service
     }
     co_return Result<void>{};
   };
-  auto ran = co_await with_scratch_service(std::move(service), std::move(work));
+  auto ran = co_await with_marker_frame(std::move(service), std::move(work));
   if (!ran) co_return std::unexpected(std::move(ran.error()));
-  // The scratch store is gone by now: the answer comes after the teardown.
   co_return exercise_markings(exercises);
 }
 

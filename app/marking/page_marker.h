@@ -42,7 +42,7 @@ struct ExerciseMarking {
 // judging; `group_sentences[i]` are the sentences read with group i (the
 // list may be shorter than the groups); `answer` is the expected answer of
 // the page's first exercise only. The first failure ends the page: no
-// partial list is answered, and the scratch store is removed in every case.
+// partial list is answered.
 Task<Result<std::vector<ExerciseMarking>>> run_page_marker(ServiceHandle service,
                                                            std::vector<std::vector<WrittenLine>> groups,
                                                            std::vector<std::string> facts,

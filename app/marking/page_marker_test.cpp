@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <future>
 #include <string>
 #include <vector>
@@ -40,12 +38,6 @@ json exercises_of(const std::vector<ExerciseMarking>& exercises) {
     out.push_back(json::array({exercise.groups, verdicts_of(exercise.marking)}));
   }
   return out;
-}
-
-std::filesystem::path marking_folder(testing::TestService& test) {
-  auto guard = lock_notebook_store(*test.service);
-  EXPECT_TRUE(guard);
-  return std::filesystem::path(guard->store().path).parent_path() / "marking";
 }
 
 TEST(PageMarker, SortsTheGroupsIntoExercises) {
@@ -102,7 +94,6 @@ TEST(PageMarker, SortsTheGroupsIntoExercises) {
     }
     EXPECT_EQ(found, c.expected);
   }
-  EXPECT_FALSE(std::filesystem::exists(marking_folder(test)));
 }
 
 // 2a + 1 worked out with a = 2 needs the value; the sentence that gives it
@@ -125,15 +116,14 @@ TEST(PageMarker, SentencesHoldFromTheFirstLineOfTheirGroup) {
   EXPECT_EQ(put_in.put_in->front().from, (json{{"statement", true}}));
 }
 
-TEST(PageMarker, AFailureAnswersTheErrorAndLeavesNoScratchFolder) {
+// A service closing its permits leaves the page unmarked, with the reason.
+TEST(PageMarker, AFailureAnswersTheError) {
   testing::TestService test;
-  const std::filesystem::path marking = marking_folder(test);
-  std::ofstream(marking) << "not a folder";
+  test.service->computation_permits->close();
   auto marked = test.run_time.run(
       mark_page_task(test.service, {written_lines({"2x = 4"})}, {}, core::lookup_notation("pt"), std::nullopt));
   ASSERT_FALSE(marked);
-  EXPECT_EQ(marked.error().code, "storage_unwritable");
-  EXPECT_FALSE(std::filesystem::is_directory(marking));
+  EXPECT_EQ(marked.error().code, "computation_unavailable");
 }
 
 // Each page holds one of the two permits to its end; the third run waits
@@ -163,7 +153,6 @@ TEST(PageMarker, TwoPagesAndMarkLinesRunAtOnce) {
   EXPECT_EQ(exercises_of(*first_page), json::array({json::array({{0, 1}, {"given", "ok", "ok"}})}));
   EXPECT_EQ(exercises_of(*second_page), json::array({json::array({{0, 1}, {"ok problem", "ok", "ok"}})}));
   EXPECT_EQ((*marked_lines)["lines"].size(), 2u);
-  EXPECT_FALSE(std::filesystem::exists(marking_folder(test)));
 }
 
 }  // namespace

@@ -50,11 +50,10 @@ std::string point_text_with_plain_minus(std::string_view text) {
   return plain;
 }
 
-// The scratch document takes no item past its limit; a step recorded then
+// The working's document takes no item past its limit; a step recorded then
 // would be refused, and the line is too long to judge instead.
 bool point_scratch_document_full(const MarkerContext& context) {
-  const nlohmann::json& items = core::json_member_or_null(scratch_document(context.scratch_state), "items");
-  return items.is_array() && items.size() >= kMarkerItemLimit;
+  return context.document.item_count() >= kMarkerItemLimit;
 }
 
 void note_point_line(JudgingState& state, const PointReading& point) {

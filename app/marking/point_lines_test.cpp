@@ -112,7 +112,7 @@ TEST(PointLines, ChecksAPointOnTheAnswer) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     auto judged = test.run_time.run(
-        judge_working(test.service, core::lookup_notation("pt"), testing::written_lines(c.lines), c.answer));
+        judge_working(core::lookup_notation("pt"), testing::written_lines(c.lines), c.answer));
     ASSERT_TRUE(judged) << judged.error().message;
     EXPECT_EQ(testing::marked_lines_gist(wire_write_marker_answer_value(judged->marking)), c.expected);
   }

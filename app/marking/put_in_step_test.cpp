@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/testing/scratch_notebook.h"
+#include "app/testing/working_document.h"
 #include "app/testing/written_line_list.h"
 
 namespace kelvra::app::put_in_step_test {
@@ -47,7 +47,7 @@ TEST(PutInStep, PremisesAreUsableFromTheirFirstLineAndTheLatestForALetterHolds) 
 }
 
 TEST(PutInStep, AStatedValueBecomesAPremiseOfTheNextLinesOnly) {
-  testing::ScratchNotebook scratch;
+  testing::WorkingDocument scratch;
   const auto lines = testing::written_lines({"sen x", "1/2", "2 sen x"});
   auto answer = scratch.run(judge_put_in_step(lines, 0, 1, "1/2", nullptr, scratch.context));
   ASSERT_TRUE(answer) << answer.error().message;
@@ -75,7 +75,7 @@ TEST(PutInStep, AStatedValueBecomesAPremiseOfTheNextLinesOnly) {
 }
 
 TEST(PutInStep, PremisesPutIntoTheEarlierLineGiveANewCheck) {
-  testing::ScratchNotebook scratch;
+  testing::WorkingDocument scratch;
   scratch.context.premises = {premise("a", "2", 1), premise("b", "3", 2, false)};
   const auto lines = testing::written_lines({"a = 2", "b = 3", "a + 2b", "2 + 2·3", "2 + 2·4"});
   const json item = scratch.accept("a + 2b");
@@ -113,17 +113,8 @@ TEST(PutInStep, PremisesPutIntoTheEarlierLineGiveANewCheck) {
   EXPECT_EQ(check->entries, sine_entries);
 }
 
-TEST(PutInStep, AFailureToReachTheNotebookEndsThePutIn) {
-  testing::ScratchNotebook scratch;
-  scratch.context.premises = {premise("a", "2", 1)};
-  scratch.context.scratch_state["notebook"]["id"] = "gone";
-  const auto lines = testing::written_lines({"a = 2", "a + 1", "3"});
-  auto answer = scratch.run(judge_put_in_step(lines, 1, 2, "3", nullptr, scratch.context));
-  EXPECT_FALSE(answer);
-}
-
 TEST(PutInStep, ALetterWithoutPremiseIsNamedWithTheValueTheLinePutsIn) {
-  testing::ScratchNotebook scratch;
+  testing::WorkingDocument scratch;
   struct Case {
     std::vector<WrittenLine> lines;
     std::optional<std::vector<PutInEntry>> entries;  // none: the stage answers nothing

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/marking/scratch_operations.h"
-#include "app/testing/scratch_notebook.h"
+#include "app/testing/working_document.h"
 
 namespace kelvra::app::scratch_items_test {
 namespace {
@@ -11,25 +11,62 @@ namespace {
 using nlohmann::json;
 
 TEST(ScratchItems, AcceptsAnExpressionAndRecordsAStepBetweenTwoItems) {
-  testing::ScratchNotebook scratch;
-  EXPECT_TRUE(scratch_document(scratch.context.scratch_state).is_null());
+  testing::WorkingDocument scratch;
+  EXPECT_EQ(scratch.context.document.item_count(), 0u);
 
   const json premise = scratch.accept("2x + 1 = 5");
   ASSERT_TRUE(premise.is_object());
   EXPECT_TRUE(premise["itemId"].is_string());
   const json conclusion = scratch.accept("2x = 4");
   EXPECT_NE(conclusion["itemId"], premise["itemId"]);
-  EXPECT_EQ(scratch_document(scratch.context.scratch_state)["items"].size(), 2u);
+  EXPECT_EQ(scratch.context.document.item_count(), 2u);
 
+  // A step's conclusion becomes an item of its own, held by the document.
   auto recorded = scratch.run(append_working_step_and_read(scratch.context, premise, "2x = 4", "equivalent"));
   ASSERT_TRUE(recorded) << recorded.error().message;
   const auto* step = std::get_if<RecordedStep>(&*recorded);
   ASSERT_NE(step, nullptr);
-  EXPECT_EQ(step->step["evidence"][0]["outcome"], "established") << step->step.dump();
+  EXPECT_EQ(step->outcome, "established");
+  ASSERT_TRUE(step->conclusion["itemId"].is_string());
+  EXPECT_EQ(scratch.context.document.item_count(), 3u);
+  const ScratchRelation from_conclusion = scratch.run(check_equivalent(scratch.context, step->conclusion, "x = 2"));
+  EXPECT_EQ(from_conclusion.outcome, "established");
+
+  auto refuted = scratch.run(append_working_step_and_read(scratch.context, premise, "2x = 5", "equivalent"));
+  ASSERT_TRUE(refuted);
+  EXPECT_EQ(std::get<RecordedStep>(*refuted).outcome, "refuted");
+}
+
+// A copy of the document goes on apart: what one accepts the other never
+// holds, so a judging carried on from a kept state leaves that state as it
+// was.
+TEST(ScratchItems, ACopyOfTheDocumentGoesOnApart) {
+  testing::WorkingDocument scratch;
+  const json premise = scratch.accept("3x = 6");
+  MarkerDocument copy = scratch.context.document;
+  EXPECT_TRUE(std::holds_alternative<ScratchItemAccepted>(copy.accept_expression("x = 2")));
+  EXPECT_EQ(copy.item_count(), 2u);
+  EXPECT_EQ(scratch.context.document.item_count(), 1u);
+  const ScratchRelation still = scratch.run(check_equivalent(scratch.context, premise, "x = 2"));
+  EXPECT_EQ(still.outcome, "established");
+}
+
+// The document takes no item past its limit: the step that would add one
+// is refused with the limit's code.
+TEST(ScratchItems, AFullDocumentRefusesTheNextStep) {
+  testing::WorkingDocument scratch;
+  const json premise = scratch.accept("2x = 4");
+  scratch.fill_document_to(kMarkerItemLimit);
+  auto refused = scratch.run(append_working_step_and_read(scratch.context, premise, "x = 2", "equivalent"));
+  ASSERT_TRUE(refused);
+  const auto* step = std::get_if<RefusedStep>(&*refused);
+  ASSERT_NE(step, nullptr);
+  EXPECT_EQ(step->error.code, kDocumentLimitCode);
+  EXPECT_EQ(scratch.context.document.item_count(), kMarkerItemLimit);
 }
 
 TEST(ScratchItems, TextsThatAreNoSingleItemAreNotAccepted) {
-  testing::ScratchNotebook scratch;
+  testing::WorkingDocument scratch;
   for (const char* text : {"2x + 1 = 5\nx = 2", "este texto"}) {
     SCOPED_TRACE(text);
     auto outcome = scratch.run(accept_scratch_expression(scratch.context, text));
@@ -38,56 +75,8 @@ TEST(ScratchItems, TextsThatAreNoSingleItemAreNotAccepted) {
   }
 }
 
-// After each applied change the marker's state holds what reopening the
-// notebook shows in every part the marker reads: the summary, the document,
-// the newest review batch and the draft.
-TEST(ScratchItems, AnAppliedChangeLeavesTheStateAsReopeningWould) {
-  testing::ScratchNotebook scratch;
-  const auto expect_as_reopened = [&](const char* after) {
-    SCOPED_TRACE(after);
-    auto reopened = scratch.test.run("open_notebook", {{"notebookId", scratch.context.scratch_state["notebook"]["id"]}});
-    ASSERT_TRUE(reopened) << reopened.error().message;
-    for (const char* part : {"notebook", "mathDocument", "mathReviewBatchId", "draft"}) {
-      EXPECT_EQ(scratch.context.scratch_state[part], (*reopened)[part]) << part;
-    }
-  };
-  const json premise = scratch.accept("2x + 1 = 5");
-  ASSERT_TRUE(premise.is_object());
-  expect_as_reopened("an accepted item");
-  auto recorded = scratch.run(append_working_step_and_read(scratch.context, premise, "2x = 4", "equivalent"));
-  ASSERT_TRUE(recorded) << recorded.error().message;
-  expect_as_reopened("a working step");
-  auto saved = scratch.run(apply_scratch_command(scratch.context, "save_expression_draft",
-                                                 {{"expression", "x = 2"}, {"intent", "detach"}}));
-  EXPECT_TRUE(std::holds_alternative<ScratchApplied>(saved));
-  expect_as_reopened("a saved draft");
-}
-
-TEST(ScratchItems, AppliedChangesGoAtTheLatestRevisionAndAFailedReopeningKeepsTheState) {
-  testing::ScratchNotebook scratch;
-  const json before = scratch.context.scratch_state["notebook"]["revision"];
-  auto applied = scratch.run(apply_scratch_command(scratch.context, "save_expression_draft",
-                                                   {{"expression", "x = 1"}, {"intent", "detach"}}));
-  EXPECT_TRUE(std::holds_alternative<ScratchApplied>(applied));
-  EXPECT_NE(scratch.context.scratch_state["notebook"]["revision"], before);
-
-  // A stale revision is refused, and the state is still refreshed.
-  scratch.context.scratch_state["notebook"]["revision"] = before;
-  auto refused = scratch.run(apply_scratch_command(scratch.context, "save_expression_draft",
-                                                   {{"expression", "x = 2"}, {"intent", "detach"}}));
-  ASSERT_TRUE(std::holds_alternative<ScratchRefused>(refused));
-  EXPECT_NE(scratch.context.scratch_state["notebook"]["revision"], before);
-
-  // A notebook that cannot be reopened: the state stays as it was.
-  scratch.context.scratch_state["notebook"]["id"] = "gone";
-  auto lost = scratch.run(apply_scratch_command(scratch.context, "save_expression_draft",
-                                                {{"expression", "x = 3"}, {"intent", "detach"}}));
-  EXPECT_TRUE(std::holds_alternative<ScratchRefreshFailed>(lost));
-  EXPECT_EQ(scratch.context.scratch_state["notebook"]["id"], "gone");
-}
-
 TEST(ScratchOperations, AskTheRegisteredOperationsAndCountTheRelationQuestions) {
-  testing::ScratchNotebook scratch;
+  testing::WorkingDocument scratch;
   const json item = scratch.accept("2x + 1 = 5");
   ASSERT_TRUE(item.is_object());
 

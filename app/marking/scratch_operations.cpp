@@ -2,14 +2,7 @@
 
 #include <utility>
 
-#include "app/foundation/request_readers.h"
-#include "app/marking/scratch_calls.h"
-#include "app/operations/registered_operations.h"
 #include "app/reading/written_lines.h"
-#include "app/service/computation.h"
-#include "app/service/domain_computations.h"
-#include "app/service/service_helpers.h"
-#include "app/store/item_review_store.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -20,55 +13,23 @@ nlohmann::json statement_in_force_value(const MarkerContext& context) {
   return context.statement_in_force ? nlohmann::json(*context.statement_in_force) : nlohmann::json(nullptr);
 }
 
-nlohmann::json scratch_operation_request(const MarkerContext& context, const nlohmann::json& item,
-                                         std::string_view operation_id, nlohmann::json arguments) {
-  return core::json_object_of("notebookId", read_notebook_id_value(context.scratch_state), "item", item, "operation",
-                              core::json_object_of("id", operation_id, "version", 1), "arguments",
-                              std::move(arguments));
+nlohmann::json operation_request(const nlohmann::json& item, std::string_view operation_id, nlohmann::json arguments) {
+  return core::json_object_of("item", item, "operation", core::json_object_of("id", operation_id, "version", 1),
+                              "arguments", std::move(arguments));
 }
 
-// What run_math_operation answers for a request on a scratch item, asked on
-// the fast road of the operation its arm runs: the same state, item lookup,
-// permit and computation, without the command's dispatch. An item whose
-// family computes in a domain of its own takes the command.
-Task<Result<nlohmann::json>> ask_of_operation(MarkerContext& context, nlohmann::json request) {
-  if (context.full_road || requested_domain(request)) {
-    co_return co_await call_scratch_command(context, "run_math_operation", std::move(request));
-  }
-  std::shared_ptr<OperationReplies> kept;
-  auto loaded = with_store_reading(*context.service, [&request, &kept](NotebookStore& store) {
-    kept = store.operation_replies;
-    return store_load_operation_state(store.connection, request);
-  });
-  if (!loaded) co_return std::unexpected(std::move(loaded.error()));
-  auto item = find_document_item(**loaded, request);
-  if (!item) co_return std::unexpected(std::move(item.error()));
-  if (item_domain_computation(**item) != nullptr) {
-    co_return co_await call_scratch_command(context, "run_math_operation", std::move(request));
-  }
-  auto run = [state = std::move(*loaded), request = std::move(request),
-              kept = std::move(kept)]() -> Result<nlohmann::json> {
-    return run_operation_in_notation(*state, request, kept.get());
-  };
-  co_return co_await run_blocking_computation(*context.service, std::move(run));
-}
-
-// The reply of an identity question; on the fast road one asked before in
-// this judging is answered as it was, and a new answer is kept.
+// The reply of an identity question; one asked before in this judging is
+// answered as it was, and a new answer is kept.
 Task<Result<nlohmann::json>> ask_identity(MarkerContext& context, const nlohmann::json& item,
                                           nlohmann::json arguments) {
-  std::string key;
-  if (!context.full_road) {
-    key = item.dump();
-    key.push_back('\x1f');
-    key.append(arguments.dump());
-    if (const auto kept = context.identity_replies.find(key); kept != context.identity_replies.end()) {
-      co_return kept->second;
-    }
+  std::string key = item.dump();
+  key.push_back('\x1f');
+  key.append(arguments.dump());
+  if (const auto kept = context.identity_replies.find(key); kept != context.identity_replies.end()) {
+    co_return kept->second;
   }
-  auto reply = co_await ask_of_operation(
-      context, scratch_operation_request(context, item, "check_identity", std::move(arguments)));
-  if (reply && !context.full_road) context.identity_replies.emplace(std::move(key), *reply);
+  auto reply = context.document.run_operation(operation_request(item, "check_identity", std::move(arguments)));
+  if (reply) context.identity_replies.emplace(std::move(key), *reply);
   co_return reply;
 }
 
@@ -83,8 +44,7 @@ std::string symbol_name_of_id(const nlohmann::json& symbol_id) {
 
 Task<nlohmann::json> run_scratch_operation(MarkerContext& context, const nlohmann::json& item, std::string operation_id,
                                            nlohmann::json arguments) {
-  auto reply =
-      co_await ask_of_operation(context, scratch_operation_request(context, item, operation_id, std::move(arguments)));
+  auto reply = context.document.run_operation(operation_request(item, operation_id, std::move(arguments)));
   co_return reply ? std::move(*reply) : nlohmann::json(nullptr);
 }
 

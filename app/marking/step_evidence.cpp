@@ -11,19 +11,6 @@
 
 namespace kelvra::app {
 
-std::string recorded_step_outcome(const nlohmann::json& step) {
-  const nlohmann::json& evidence = core::json_member_or_null(step, "evidence");
-  if (!evidence.is_array() || evidence.empty()) return {};
-  const std::string* outcome = core::json_text_member(evidence.front(), "outcome");
-  return outcome != nullptr ? *outcome : std::string();
-}
-
-nlohmann::json recorded_step_conclusion(const nlohmann::json& step) {
-  const nlohmann::json& conclusion = core::json_member_or_null(step, "conclusion");
-  return {{"itemId", core::json_member_or_null(conclusion, "itemId")},
-          {"versionId", core::json_member_or_null(conclusion, "id")}};
-}
-
 Task<Result<nlohmann::json>> record_step_evidence(const StepEvidenceRequest& request) {
   auto recorded =
       co_await append_working_step_and_read(request.context, request.premise, request.conclusion, request.relation);
@@ -34,12 +21,12 @@ Task<Result<nlohmann::json>> record_step_evidence(const StepEvidenceRequest& req
     co_return std::unexpected(
         marking_inconsistent_error(request.line_index, request.line, request.asked, refused->error.code));
   }
-  const nlohmann::json& step = std::get<RecordedStep>(*recorded).step;
-  const std::string outcome = recorded_step_outcome(step);
-  if (outcome != request.asked) {
-    co_return std::unexpected(marking_inconsistent_error(request.line_index, request.line, request.asked, outcome));
+  const RecordedStep& step = std::get<RecordedStep>(*recorded);
+  if (step.outcome != request.asked) {
+    co_return std::unexpected(
+        marking_inconsistent_error(request.line_index, request.line, request.asked, step.outcome));
   }
-  co_return recorded_step_conclusion(step);
+  co_return step.conclusion;
 }
 
 Task<Result<std::optional<FactorItems>>> save_factor_items(MarkerContext& context, std::string expression,
@@ -47,10 +34,9 @@ Task<Result<std::optional<FactorItems>>> save_factor_items(MarkerContext& contex
                                                            const nlohmann::json& source) {
   const std::vector<std::string> factors = read_zero_product_factors(expression);
   if (factors.empty()) co_return std::optional<FactorItems>();
-  const nlohmann::json& items = core::json_member_or_null(scratch_document(context.scratch_state), "items");
-  std::size_t room = kMarkerItemLimit;
-  if (items.is_array()) room = items.size() > kMarkerItemLimit ? 0 : kMarkerItemLimit - items.size();
-  // The scratch document never holds more than its limit of items.
+  const std::size_t items = context.document.item_count();
+  const std::size_t room = items > kMarkerItemLimit ? 0 : kMarkerItemLimit - items;
+  // The working's document never holds more than its limit of items.
   if (factors.size() > room) co_return std::optional<FactorItems>();
 
   FactorItems saved;

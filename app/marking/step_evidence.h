@@ -30,17 +30,10 @@ struct StepEvidenceRequest {
 
 // The recorded step's conclusion item {itemId, versionId}; a step recorded
 // with another outcome, or refused, is marking_inconsistent, except a step
-// refused because the scratch document is full: that refusal comes back as
+// refused because the working's document is full: that refusal comes back as
 // it is (code document_limit), and its line is "too_long".
 // The request is borrowed for the whole call: keep it in a named object.
 Task<Result<nlohmann::json>> record_step_evidence(const StepEvidenceRequest& request);
-
-// The outcome of a recorded step's first evidence entry; empty when there
-// is none.
-std::string recorded_step_outcome(const nlohmann::json& step);
-
-// {itemId, versionId} of a recorded step's conclusion.
-nlohmann::json recorded_step_conclusion(const nlohmann::json& step);
 
 // Every factor of a product line set to zero ("<factor>=0") accepted as an
 // item; none when the line is no such product, when the factors would pass

@@ -84,9 +84,9 @@ Task<Result<std::optional<std::size_t>>> try_product_cases(JudgingState& state, 
       }
       co_return std::unexpected(marking_inconsistent_error(state.index, state.line(), "a case", refused->error.code));
     }
-    const nlohmann::json& step = std::get<RecordedStep>(*recorded).step;
-    if (const std::string outcome = recorded_step_outcome(step); outcome != "established") {
-      co_return std::unexpected(marking_inconsistent_error(state.index, state.line(), "a case", outcome));
+    const RecordedStep& step = std::get<RecordedStep>(*recorded);
+    if (step.outcome != "established") {
+      co_return std::unexpected(marking_inconsistent_error(state.index, state.line(), "a case", step.outcome));
     }
     ProductCases& taken = state.product_cases.try_emplace(product.line_index, ProductCases{product, {}}).first->second;
     taken.taken.insert(k);
@@ -95,7 +95,7 @@ Task<Result<std::optional<std::size_t>>> try_product_cases(JudgingState& state, 
     mark.case_line = product.line_index;
     mark.against = product.line_index;
     mark.thread = state.index;
-    WorkingThread case_thread = thread_opened_at(state, recorded_step_conclusion(step), product);
+    WorkingThread case_thread = thread_opened_at(state, step.conclusion, product);
     case_thread.relation = true;
     case_thread.checked = true;
     state.threads.push_back(std::move(case_thread));

@@ -13,9 +13,8 @@ namespace {
 JudgingState state_of(std::vector<const char*> texts) {
   JudgingState state(MarkerContext{.premises = {},
                                    .statement_in_force = std::nullopt,
-                                   .scratch_state = nullptr,
-                                   .service = nullptr,
-                                   .notation = core::lookup_notation("pt")});
+                                   .notation = core::lookup_notation("pt"),
+                                   .document = MarkerDocument(core::lookup_notation("pt"))});
   for (const char* text : texts) state.lines.push_back(WrittenLine{text, std::nullopt, false, false});
   state.inequality_after = later_inequalities(state.lines, state.context.notation);
   return state;

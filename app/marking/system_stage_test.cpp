@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/testing/scratch_notebook.h"
+#include "app/testing/working_document.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/written_line_list.h"
 #include "core/json/member.h"
@@ -235,7 +235,7 @@ TEST(SystemStage, AWrongLineOfASystemShowsEveryValueOfThePoint) {
 // A step the full scratch document cannot record leaves the line "too_long"
 // instead of failing the whole judging.
 TEST(SystemStage, AStepPastTheDocumentLimitIsTooLong) {
-  testing::ScratchNotebook scratch;
+  testing::WorkingDocument scratch;
   const json system = scratch.accept("x + y = 5 ∧ x - y = 1");
   ASSERT_TRUE(system.is_object());
   scratch.fill_document_to(kMarkerItemLimit);

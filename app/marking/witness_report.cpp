@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "app/marking/scratch_calls.h"
 #include "app/marking/scratch_operations.h"
 #include "core/json/member.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/testing/scratch_notebook.h"
+#include "app/testing/working_document.h"
 
 namespace kelvra::app::witness_report_test {
 namespace {
@@ -153,7 +153,7 @@ TEST(WitnessReport, ASideWithoutDefinedIsUndefinedOnlyWhenThePremiseSidesCameWit
 }
 
 TEST(WitnessReport, AValueWithoutPremiseSidesIsEvaluatedOnBothItemsByTheNotebook) {
-  testing::ScratchNotebook scratch;
+  testing::WorkingDocument scratch;
   const json premise = scratch.accept("2x + 1 = 5");
   const json conclusion = scratch.accept("2x = 6");
   ASSERT_TRUE(premise.is_object() && conclusion.is_object());
@@ -181,7 +181,7 @@ TEST(WitnessReport, AValueWithoutPremiseSidesIsEvaluatedOnBothItemsByTheNotebook
 }
 
 TEST(WitnessReport, NoValueOrTheWitnessSidesAskNothing) {
-  testing::ScratchNotebook scratch;
+  testing::WorkingDocument scratch;
   const json premise = scratch.accept("2x + 1 = 5");
   const json conclusion = scratch.accept("2x = 6");
   ASSERT_TRUE(premise.is_object() && conclusion.is_object());

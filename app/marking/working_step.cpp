@@ -129,13 +129,13 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
     }
     co_return std::unexpected(marking_inconsistent_error(request.index, line, outcome, refused->error.code));
   }
-  const nlohmann::json& step = std::get<RecordedStep>(*recorded).step;
+  const RecordedStep& step = std::get<RecordedStep>(*recorded);
   // Any word but "refuted" takes the road of "established".
   const std::string asked = outcome == "refuted" ? outcome : std::string("established");
-  if (const std::string recorded_outcome = recorded_step_outcome(step); recorded_outcome != outcome) {
-    co_return std::unexpected(marking_inconsistent_error(request.index, line, outcome, recorded_outcome));
+  if (step.outcome != outcome) {
+    co_return std::unexpected(marking_inconsistent_error(request.index, line, outcome, step.outcome));
   }
-  const nlohmann::json conclusion = recorded_step_conclusion(step);
+  const nlohmann::json conclusion = step.conclusion;
   mark.against = against;
   mark.thread = thread.opening_line;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/testing/scratch_notebook.h"
+#include "app/testing/working_document.h"
 
 namespace kelvra::app::working_step_test {
 namespace {
@@ -25,7 +25,7 @@ WorkingThread thread_from(const json& item) {
 // A step that would take the scratch document past its item limit leaves
 // the line "too_long" instead of failing the whole judging.
 TEST(WorkingStep, AStepPastTheDocumentLimitIsTooLong) {
-  testing::ScratchNotebook scratch;
+  testing::WorkingDocument scratch;
   const json premise = scratch.accept("2x + 1 = 5");
   ASSERT_TRUE(premise.is_object());
   scratch.fill_document_to(kMarkerItemLimit);

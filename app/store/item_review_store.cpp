@@ -40,6 +40,8 @@ namespace {
 constexpr std::array<std::string_view, 5> kReviewDomainFamilies = {
     kProbabilityFamilyId, kDataFamilyId, kCountingFamilyId, kIntegerFamilyId, kSequenceFamilyId};
 
+}  // namespace
+
 bool has_scalar_context(const Item& item) {
   if (!item.context_version_id) return false;
   for (const std::string_view family : kReviewDomainFamilies) {
@@ -47,6 +49,8 @@ bool has_scalar_context(const Item& item) {
   }
   return true;
 }
+
+namespace {
 
 // A stored scalar context, or nothing for a context of kind "logic", which
 // belongs to the logic workspace.

@@ -40,6 +40,10 @@ struct ItemReviewInput {
   std::optional<nlohmann::json> data_import;
 };
 
+// Whether the item's context is a scalar context of the document: it has
+// one, and its family keeps none in a domain store of its own.
+bool has_scalar_context(const Item& item);
+
 // What a registered operation reads of a notebook: its notation and the
 // current document's items with their contexts (no steps, drafts or
 // reviews, so a run stays cheap however long the working grows). Every

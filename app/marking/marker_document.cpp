@@ -1,0 +1,188 @@
+#include "app/marking/marker_document.h"
+
+#include <utility>
+
+#include "app/foundation/request_readers.h"
+#include "app/foundation/router.h"
+#include "app/foundation/segmentation_answer.h"
+#include "app/json/marking_json.h"
+#include "app/operations/registered_operations.h"
+#include "app/run_time/run_time.h"
+#include "app/service/computation.h"
+#include "app/store/drafts.h"
+#include "app/store/ids.h"
+#include "app/store/math_document_store.h"
+#include "app/store/review_batches.h"
+#include "core/json/member.h"
+#include "core/text/utf8.h"
+
+namespace kelvra::app {
+
+namespace {
+
+// The document belongs to no notebook; its items cite this one, whose id no
+// marking shows.
+constexpr std::string_view kMarkerNotebookId = "marker";
+
+// Why the review gave no single item with a meaning.
+std::string review_refusal_code(const nlohmann::json& first_item) {
+  const nlohmann::json& diagnostic = core::json_member_or_null(first_item, "diagnostic");
+  if (const std::string* code = core::json_text_member(diagnostic, "code")) return *code;
+  if (json_value_is_set(diagnostic)) return "";
+  return "interpretation_needed";
+}
+
+// The applier's answer; one ended by an exception is the computation's
+// failure, as the service answers it.
+template <typename Body>
+auto catching(Body body) -> decltype(body()) {
+  auto outcome = run_job_catching(body);
+  if (!outcome) {
+    log_ended_computation(outcome.error());
+    return std::unexpected(computation_error());
+  }
+  return std::move(*outcome);
+}
+
+}  // namespace
+
+MarkerDocument::MarkerDocument(const core::Notation& notation) {
+  input_.notebook.id = std::string(kMarkerNotebookId);
+  input_.notebook.notation = notation.id;
+  MathDocumentState& state = input_.state;
+  state.notebook_id = std::string(kMarkerNotebookId);
+  state.notation = notation.id;
+  state.current_draft = DraftVersion{new_uuid_text(), state.notebook_id, std::nullopt, "", input_origin::Typed{}};
+  state.operation_replies = new_operation_replies();
+}
+
+MarkerDocument::MarkerDocument(const MarkerDocument& other)
+    : input_(other.input_), versions_(other.versions_), contexts_(other.contexts_) {
+  input_.state.operation_replies = new_operation_replies();
+}
+
+MarkerDocument& MarkerDocument::operator=(const MarkerDocument& other) {
+  if (this != &other) {
+    input_ = other.input_;
+    versions_ = other.versions_;
+    contexts_ = other.contexts_;
+    input_.state.operation_replies = new_operation_replies();
+  }
+  return *this;
+}
+
+MarkerDocument::~MarkerDocument() = default;
+
+std::size_t MarkerDocument::item_count() const {
+  return input_.state.document ? input_.state.document->items.size() : 0;
+}
+
+nlohmann::json MarkerDocument::document_id() const {
+  return input_.state.document ? nlohmann::json(input_.state.document->id) : nlohmann::json(nullptr);
+}
+
+nlohmann::json MarkerDocument::command_arguments(nlohmann::json payload) const {
+  return nlohmann::json{{"notebookId", input_.state.notebook_id}, {"payload", std::move(payload)}};
+}
+
+void MarkerDocument::take(MathDocumentChange change) {
+  MathDocumentState& state = input_.state;
+  for (Context& context : change.contexts) {
+    std::string id = context.id;
+    contexts_.insert_or_assign(std::move(id), std::move(context));
+  }
+  for (Item& item : change.items) {
+    std::string id = item.id;
+    versions_.insert_or_assign(std::move(id), std::make_shared<const Item>(std::move(item)));
+  }
+  for (Step& step : change.steps) state.steps.push_back(std::move(step));
+  if (change.review_batch) state.batch = std::move(change.review_batch);
+  if (!change.document) return;
+  state.document = std::move(change.document);
+  // The items of the document in its order, and the scalar context of each
+  // as a loaded state holds them.
+  state.items.clear();
+  state.contexts.clear();
+  for (const ItemRef& ref : state.document->items) {
+    if (const auto version = versions_.find(ref.version_id); version != versions_.end()) {
+      state.items.push_back(version->second);
+    }
+  }
+  for (const Item& item : state.items) {
+    if (!has_scalar_context(item)) continue;
+    if (const auto context = contexts_.find(*item.context_version_id); context != contexts_.end()) {
+      state.contexts.push_back(context->second);
+    }
+  }
+}
+
+ScratchItemOutcome MarkerDocument::accept_expression(std::string expression) {
+  MathDocumentState& state = input_.state;
+  if (core::count_scalars(expression) > kExpressionDraftMaxChars) return ScratchItemNotAccepted{"invalid_request"};
+  DraftVersion draft{new_uuid_text(), state.notebook_id, state.current_draft.id, std::move(expression),
+                     input_origin::Typed{}};
+  auto batch = review_batch_from_reading(state.notebook_id,
+                                         state.document ? std::optional<std::string>(state.document->id) : std::nullopt,
+                                         draft.id, draft.text, source_refs_of_input(draft));
+  state.current_draft = std::move(draft);
+  if (!batch) return ScratchItemNotAccepted{batch.error().code};
+  state.batch = std::move(*batch);
+
+  const nlohmann::json review = segmentation_answer(*state.batch, {}, false);
+  const nlohmann::json& items = core::json_member_or_null(review, "items");
+  const nlohmann::json first = items.is_array() && !items.empty() ? items.front() : nlohmann::json(nullptr);
+  const nlohmann::json& kind =
+      core::json_member_or_null(core::json_member_or_null(core::json_member_or_null(first, "meaning"), "payload"),
+                                "kind");
+  if (!items.is_array() || items.size() != 1 || !json_value_is_set(kind)) {
+    return ScratchItemNotAccepted{review_refusal_code(first)};
+  }
+
+  const nlohmann::json arguments = command_arguments(
+      {{"batchId", state.batch->id},
+       {"baseDocumentId", document_id()},
+       {"choices", nlohmann::json::array({{{"mode", "acceptMeaning"}}})}});
+  auto change = catching([&] { return route_math_document_command("accept_math_items", arguments, input_); });
+  if (!change) return ScratchItemNotAccepted{change.error().code};
+  take(std::move(*change));
+  const ItemRef& accepted = state.document->items.back();
+  return ScratchItemAccepted{nlohmann::json{{"itemId", accepted.item_id}, {"versionId", accepted.version_id}}};
+}
+
+StepRecording MarkerDocument::append_step(const nlohmann::json& premise, std::string conclusion, std::string relation,
+                                          bool answer, const std::optional<std::string>& interval) {
+  const nlohmann::json arguments = command_arguments(
+      {{"item", premise},
+       {"baseDocumentId", document_id()},
+       {"conclusion", std::move(conclusion)},
+       {"relation", std::move(relation)},
+       {"rule", nullptr},
+       {"answer", answer},
+       {"interval", interval ? nlohmann::json(*interval) : nlohmann::json(nullptr)}});
+  auto change = catching([&] { return route_math_document_command("append_working_step", arguments, input_); });
+  if (!change) return RefusedStep{std::move(change.error())};
+  RecordedStep recorded;
+  if (!change->evidence.empty()) {
+    if (const std::string* outcome = core::json_text_member(change->evidence.front(), "outcome")) {
+      recorded.outcome = *outcome;
+    }
+  }
+  recorded.conclusion = nlohmann::json{{"itemId", nullptr}, {"versionId", nullptr}};
+  if (!change->steps.empty()) {
+    const nlohmann::json& ref = core::json_member_or_null(change->steps.back().conclusion, "ref");
+    recorded.conclusion = nlohmann::json{{"itemId", core::json_member_or_null(ref, "itemId")},
+                                         {"versionId", core::json_member_or_null(ref, "versionId")}};
+  }
+  take(std::move(*change));
+  return recorded;
+}
+
+Result<nlohmann::json> MarkerDocument::run_operation(const nlohmann::json& request) const {
+  return catching([&]() -> Result<nlohmann::json> {
+    auto record = run_operation_in_notation(input_.state, request, input_.state.operation_replies.get());
+    if (!record) return std::unexpected(std::move(record.error()));
+    return nlohmann::json(std::move(*record));
+  });
+}
+
+}  // namespace kelvra::app

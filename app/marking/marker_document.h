@@ -1,0 +1,87 @@
+#pragma once
+
+// The document of one working, held by the marker as a value: the items its
+// lines became, their contexts and the steps recorded between them. Lines
+// are accepted and steps appended by the same family appliers a notebook
+// command runs, and questions are asked of the same registered operations,
+// on this document alone: nothing is written to any store, no command is
+// sent, and a copy of the document is a judging's state to carry on from.
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "app/errors.h"
+#include "app/store/document_change.h"
+#include "app/store/item_review_store.h"
+#include "core/notation.h"
+
+namespace kelvra::app {
+
+// The new item's reference {itemId, versionId}, or the code of the reason
+// no item was accepted.
+struct ScratchItemAccepted {
+  nlohmann::json item;
+};
+struct ScratchItemNotAccepted {
+  std::string code;
+};
+using ScratchItemOutcome = std::variant<ScratchItemAccepted, ScratchItemNotAccepted>;
+
+// A step as it was recorded: the outcome of its identity check and its
+// conclusion's reference {itemId, versionId} (both null for a conclusion
+// kept as a result), or the refusal to record it, kept as a value.
+struct RecordedStep {
+  std::string outcome;
+  nlohmann::json conclusion;
+};
+struct RefusedStep {
+  AppError error;
+};
+using StepRecording = std::variant<RecordedStep, RefusedStep>;
+
+class MarkerDocument {
+ public:
+  explicit MarkerDocument(const core::Notation& notation);
+  // A copy carries on from where the original stood, with answers of its
+  // own kept apart.
+  MarkerDocument(const MarkerDocument& other);
+  MarkerDocument& operator=(const MarkerDocument& other);
+  MarkerDocument(MarkerDocument&&) noexcept = default;
+  MarkerDocument& operator=(MarkerDocument&&) noexcept = default;
+  ~MarkerDocument();
+
+  // The items the document holds.
+  std::size_t item_count() const;
+
+  // The expression text taken as the draft, cut into its review, and its
+  // one proposed item accepted with the meaning the review gives it.
+  ScratchItemOutcome accept_expression(std::string expression);
+
+  // The step premise → conclusion recorded with its identity check.
+  StepRecording append_step(const nlohmann::json& premise, std::string conclusion, std::string relation, bool answer,
+                            const std::optional<std::string>& interval);
+
+  // The reply of the registered operation the request {item, operation,
+  // arguments} names, run on the document in its notation.
+  Result<nlohmann::json> run_operation(const nlohmann::json& request) const;
+
+ private:
+  // Takes a change the appliers answered into the document.
+  void take(MathDocumentChange change);
+  // The arguments of a document command with `payload`.
+  nlohmann::json command_arguments(nlohmann::json payload) const;
+  nlohmann::json document_id() const;
+
+  ItemReviewInput input_;
+  // Every item version and context version the document has held, by id.
+  std::map<std::string, std::shared_ptr<const Item>, std::less<>> versions_;
+  std::map<std::string, Context, std::less<>> contexts_;
+};
+
+}  // namespace kelvra::app

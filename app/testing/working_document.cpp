@@ -1,0 +1,22 @@
+#include "app/testing/working_document.h"
+
+#include <nlohmann/json.hpp>
+
+namespace kelvra::app::testing {
+
+nlohmann::json WorkingDocument::accept(std::string text) {
+  auto outcome = run(accept_scratch_expression(context, std::move(text)));
+  EXPECT_TRUE(outcome) << (outcome ? "" : outcome.error().message);
+  if (!outcome) return nullptr;
+  const auto* accepted = std::get_if<ScratchItemAccepted>(&*outcome);
+  EXPECT_NE(accepted, nullptr) << std::get<ScratchItemNotAccepted>(*outcome).code;
+  return accepted != nullptr ? accepted->item : nlohmann::json(nullptr);
+}
+
+void WorkingDocument::fill_document_to(std::size_t count) {
+  for (std::size_t k = context.document.item_count(); k < count; ++k) {
+    ASSERT_TRUE(accept("y = " + std::to_string(k)).is_object()) << k;
+  }
+}
+
+}  // namespace kelvra::app::testing
