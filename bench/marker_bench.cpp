@@ -1,9 +1,9 @@
-// The working checker end to end on a real store: the frame alone (a
-// permit, a scratch store opened beside the user's and removed again), and
+// The working checker end to end on a real service: the frame alone (a
+// permit and a lane, entered and left again), and
 // mark_lines on workings of 0, 1, 3, 5 and 20 lines, each line a right step
 // of a linear equation, each judged cold; then 3 and 20 lines sent again, as
 // the live check sends them, answered from the kept markings. The relation questions asked per run are counted, so a
-// slow run shows whether the store or the checks cost. Last, a page of 5
+// slow run shows whether the road or the checks cost. Last, a page of 5
 // groups of 4 lines that all continue one exercise, against mark_lines on
 // the same 20 lines: every group that joins re-judges the exercise from its
 // first line, so the page judges about 3.4 times the lines. And the answer
@@ -35,7 +35,7 @@ using nlohmann::json;
 using bench::percentile_95;
 
 // mark_lines run on the arguments once per iteration, on a service of its own;
-// the questions asked are counted, so a slow run shows whether the store or
+// the questions asked are counted, so a slow run shows whether the road or
 // the checks cost. Every iteration judges cold unless `kept`: then the
 // group judged by the first iteration is answered as it was, as the live
 // check is while a student pauses.

@@ -52,7 +52,7 @@ constexpr std::uint64_t kBookVaryValueMin = 1;
 constexpr std::uint64_t kBookVaryValueMax = 999;
 
 // A like exercise tries this many seeds one after another. Every try is one
-// marker run with a scratch store made and removed, so the count bounds
+// marker run, so the count bounds
 // what one command may cost; most recipes pass on the first seeds.
 constexpr std::uint64_t kBookLikeSeeds = 12;
 // The seed that `like` starts from when none is given.

@@ -8,7 +8,7 @@
 // result into a generic JSON reply. The operations that make new lines
 // (full, vary, like, attempt, next) answer them only when the marker's
 // verdicts on them fit. Book work reads and writes nothing of the notebook
-// store; the marker works in a scratch store of its own.
+// store; the marker judges in memory.
 //
 // An operation that cannot give a result answers, as a successful reply,
 // {"refused": word}: the engine's refusal words, or "unchecked" when new

@@ -72,9 +72,7 @@ Task<Result<MathDocumentChange>> prepare_document_change(NotebookService& servic
 }  // namespace
 
 Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nlohmann::json args) {
-  // A store that keeps no receipts has none to answer from.
   auto replayed = with_store(*service, [&](NotebookStore& store) -> Result<std::optional<nlohmann::json>> {
-    if (!store.keeps_history) return std::nullopt;
     return replay_command_receipt(store.connection, name, args);
   });
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
@@ -83,10 +81,7 @@ Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nloh
   // A logical edit also needs the proof versions it works on.
   const bool logic = is_logic_edit(name, args);
   auto review = with_store_reading(*service, [&](NotebookStore& store) -> Result<ItemReviewInput> {
-    auto input =
-        logic ? store_load_logic_item_review(store.connection, args) : store_load_item_review(store.connection, args);
-    if (input) input->state.operation_replies = store.operation_replies;
-    return input;
+    return logic ? store_load_logic_item_review(store.connection, args) : store_load_item_review(store.connection, args);
   });
   if (!review) co_return std::unexpected(std::move(review.error()));
   auto change = co_await prepare_document_change(*service, name, args, std::move(*review));
@@ -177,12 +172,8 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
 }
 
 Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  // The marker's scratch store reads a review's meanings alone.
-  bool with_capability = true;
-  auto review = with_store_reading(*service, [&](NotebookStore& store) {
-    with_capability = !store.answers_document_alone;
-    return store_load_item_review(store.connection, args);
-  });
+  auto review =
+      with_store_reading(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
   if (!review) co_return std::unexpected(std::move(review.error()));
   // Proposed logic lines are read over the request's signature, at once
   // and without a permit: reading lines is short and must not wait behind
@@ -196,10 +187,9 @@ Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nl
   if (const json* given = core::json_member(args, "choices"); given != nullptr && given->is_array()) {
     choices.assign(given->begin(), given->end());
   }
-  auto answer = [batch = std::move(review->state.batch), choices = std::move(choices),
-                 with_capability]() -> CommandAnswer {
+  auto answer = [batch = std::move(review->state.batch), choices = std::move(choices)]() -> CommandAnswer {
     if (!batch) return std::unexpected(new_app_error("not_found", "Prepare a review."));
-    return segmentation_answer(*batch, choices, with_capability);
+    return segmentation_answer(*batch, choices);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }

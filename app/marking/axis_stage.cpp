@@ -5,8 +5,8 @@
 
 #include "app/marking/formula_stages.h"
 #include "app/marking/function_lines.h"
-#include "app/marking/scratch_items.h"
-#include "app/marking/scratch_operations.h"
+#include "app/marking/document_items.h"
+#include "app/marking/document_questions.h"
 #include "app/marking/step_evidence.h"
 #include "app/marking/witness_report.h"
 #include "core/drawing/curve_fits.h"
@@ -45,12 +45,12 @@ Task<Result<bool>> judge_axis_line(const AxisLineRequest& request) {
       quadratic_in_force(request.lines, request.threads, request.recent_threads, request.context.notation,
                          request.answer_text);
   if (!quadratic) co_return false;
-  auto accepted = co_await accept_scratch_expression(request.context, axis_formula_text(quadratic->coefficients));
+  auto accepted = co_await accept_expression_item(request.context, axis_formula_text(quadratic->coefficients));
   if (!accepted) co_return std::unexpected(std::move(accepted.error()));
-  const auto* formula = std::get_if<ScratchItemAccepted>(&*accepted);
+  const auto* formula = std::get_if<ItemAccepted>(&*accepted);
   if (formula == nullptr) co_return false;
   const nlohmann::json formula_item = formula->item;
-  ScratchRelation checked = co_await check_equivalent(request.context, formula_item, request.conclusion);
+  RelationAnswer checked = co_await check_equivalent(request.context, formula_item, request.conclusion);
   if (checked.outcome != "established" && checked.outcome != "refuted") co_return false;
 
   const StepEvidenceRequest evidence{.context = request.context,

@@ -43,7 +43,7 @@ std::string axis_formula_text(const core::QuadraticCoefficients& coefficients);
 std::optional<nlohmann::json> axis_sign_slip(std::string_view expression,
                                              const core::QuadraticCoefficients& coefficients);
 
-// Whether the line was judged. A step the scratch document has no room for
+// Whether the line was judged. A step the document has no room for
 // leaves the line "too_long" (judged). The request is borrowed for the whole
 // call: keep it in a named object.
 Task<Result<bool>> judge_axis_line(const AxisLineRequest& request);

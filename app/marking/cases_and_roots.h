@@ -4,7 +4,7 @@
 // step that splits an equation into cases joined by "∨" (the two roots of a
 // square, or the factors of a product equal to zero), the test for a lost
 // negative root, the right answer of a long-division slip, the error raised
-// when the scratch notebook records another outcome than the one asked, and
+// when the working's document records another outcome than the one asked, and
 // the first of two JSON values that says something. All pure.
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/marking/scratch_items.h"
-#include "app/marking/scratch_operations.h"
+#include "app/marking/document_items.h"
+#include "app/marking/document_questions.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -27,7 +27,7 @@ const WorkingThread* find_checked_equation(const JudgingState& state, std::strin
 }
 
 // How many more items the working's document takes.
-std::size_t scratch_room_for_check(const MarkerContext& context) {
+std::size_t room_for_check(const MarkerContext& context) {
   const std::size_t items = context.document.item_count();
   return items > kMarkerItemLimit ? 0 : kMarkerItemLimit - items;
 }
@@ -46,7 +46,7 @@ Task<Result<void>> judge_check_line(JudgingState& state, const CheckLineReading&
   }
   // Every member of the chain becomes an item; a chain that cannot fit is
   // not started.
-  if (scratch_room_for_check(state.context) < reading.working.size()) {
+  if (room_for_check(state.context) < reading.working.size()) {
     state.verdict().code = std::string(kTooLongCode);
     co_return Result<void>{};
   }
@@ -56,7 +56,7 @@ Task<Result<void>> judge_check_line(JudgingState& state, const CheckLineReading&
     co_return Result<void>{};
   }
   const std::uint64_t equation_line = equation->opening_line;
-  const nlohmann::json sides = co_await check_scratch_value(state.context, equation->opening_item, *value);
+  const nlohmann::json sides = co_await check_item_value(state.context, equation->opening_item, *value);
   if (!check_member_is_set(sides, "left") || !check_member_is_set(sides, "right")) {
     state.verdict().code = std::string(kCheckValueUnavailableCode);
     co_return Result<void>{};
@@ -68,14 +68,14 @@ Task<Result<void>> judge_check_line(JudgingState& state, const CheckLineReading&
   nlohmann::json expected = core::json_member_or_null(sides, "left");
   for (const std::string& part : reading.working) {
     auto accepted =
-        co_await accept_scratch_expression(state.context, written_line_to_expression(part, state.context.notation));
+        co_await accept_expression_item(state.context, written_line_to_expression(part, state.context.notation));
     if (!accepted) co_return std::unexpected(std::move(accepted.error()));
-    if (const auto* refused = std::get_if<ScratchItemNotAccepted>(&*accepted)) {
+    if (const auto* refused = std::get_if<ItemNotAccepted>(&*accepted)) {
       state.verdict().code = refused->code;
       co_return Result<void>{};
     }
     const nlohmann::json result =
-        co_await check_scratch_value(state.context, std::get<ScratchItemAccepted>(*accepted).item, *value);
+        co_await check_item_value(state.context, std::get<ItemAccepted>(*accepted).item, *value);
     const nlohmann::json& residual = core::json_member_or_null(result, "residual");
     if (residual.is_null()) {
       state.verdict().code = std::string(kCheckValueUnavailableCode);

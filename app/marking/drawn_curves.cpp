@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/marking/function_lines.h"
-#include "app/marking/scratch_operations.h"
+#include "app/marking/document_questions.h"
 #include "app/marking/step_evidence.h"
 #include "app/marking/witness_report.h"
 #include "app/reading/written_lines.h"
@@ -74,7 +74,7 @@ Task<Result<void>> judge_drawn_curve(JudgingState& state, std::vector<core::Latt
   std::string expression;
   for (const core::LatticePoint& point : curve_points_in_check_order(std::move(points))) {
     expression = written_line_to_expression(lattice_point_text(point), context.notation);
-    ScratchRelation check = co_await check_relation(context, target->item, expression, "on");
+    RelationAnswer check = co_await check_relation(context, target->item, expression, "on");
     if (check.outcome == "established") continue;
     if (check.outcome != "refuted") {
       state.verdict().code = std::move(check.code);
@@ -87,7 +87,7 @@ Task<Result<void>> judge_drawn_curve(JudgingState& state, std::vector<core::Latt
     WitnessReport witness = co_await build_witness_report(context, target->item, *recorded,
                                                           core::json_member_or_null(check.reply, "witness"));
     state.verdict().witness = std::move(witness);
-    std::optional<nlohmann::json> slip = co_await find_scratch_slip(
+    std::optional<nlohmann::json> slip = co_await find_line_slip(
         context, target->item, written_line_to_expression(state.line().text, context.notation), "on", false);
     if (slip) state.verdict().slip = std::move(*slip);
     co_return Result<void>{};

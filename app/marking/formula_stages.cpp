@@ -6,8 +6,8 @@
 #include "app/marking/function_lines.h"
 #include "app/marking/graph_judge.h"
 #include "app/marking/points_and_pairs.h"
-#include "app/marking/scratch_items.h"
-#include "app/marking/scratch_operations.h"
+#include "app/marking/document_items.h"
+#include "app/marking/document_questions.h"
 #include "app/marking/step_evidence.h"
 #include "app/reading/written_lines.h"
 
@@ -61,7 +61,7 @@ Task<Result<void>> try_replaced_letter(JudgingState& state) {
                                                              state.context.notation);
   const std::optional<std::string> renamed = rename_single_letter(state.expression, thread_text);
   if (!renamed || scalar_texts_match(*renamed, thread_text)) co_return Result<void>{};
-  ScratchRelation checked = co_await check_equivalent(state.context, thread.latest_item, *renamed);
+  RelationAnswer checked = co_await check_equivalent(state.context, thread.latest_item, *renamed);
   state.letter_changed = checked.outcome == "established";
   co_return Result<void>{};
 }
@@ -92,16 +92,16 @@ Task<Result<void>> try_graph_of_line(JudgingState& state) {
 Task<Result<std::optional<FormulaFinding>>> find_line_formula(JudgingState& state) {
   std::optional<LineFormula> formula = write_line_formula(state);
   if (!formula) co_return std::optional<FormulaFinding>();
-  auto accepted = co_await accept_scratch_expression(state.context, formula->text);
+  auto accepted = co_await accept_expression_item(state.context, formula->text);
   if (!accepted) co_return std::unexpected(std::move(accepted.error()));
-  const auto* item = std::get_if<ScratchItemAccepted>(&*accepted);
+  const auto* item = std::get_if<ItemAccepted>(&*accepted);
   if (item == nullptr) co_return std::optional<FormulaFinding>();
 
   FormulaFinding found;
   found.against = formula->against;
   found.formula = std::move(formula->record);
   found.item = item->item;
-  ScratchRelation checked = co_await check_equivalent(state.context, found.item, state.expression);
+  RelationAnswer checked = co_await check_equivalent(state.context, found.item, state.expression);
   if (checked.outcome != "established" && checked.outcome != "refuted") co_return std::optional<FormulaFinding>();
   found.outcome = std::move(checked.outcome);
   found.reply = std::move(checked.reply);

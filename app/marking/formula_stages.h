@@ -19,7 +19,7 @@
 
 namespace kelvra::app {
 
-// A formula the scratch notebook decided the line against, with the step
+// A formula the working's document decided the line against, with the step
 // recorded for it.
 struct FormulaFinding {
   // The function's line, or the last point line of a slope; none when the
@@ -51,7 +51,7 @@ Task<Result<bool>> judge_line_as_graph(JudgingState& state);
 Task<Result<void>> try_graph_of_line(JudgingState& state);
 
 // The formula the line names, decided and recorded; none when the line
-// names none or the notebook cannot decide it. A step the scratch document
+// names none or the notebook cannot decide it. A step the document
 // has no room for makes the line "too_long" and sets `judged`.
 Task<Result<std::optional<FormulaFinding>>> find_line_formula(JudgingState& state);
 

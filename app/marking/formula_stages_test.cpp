@@ -59,10 +59,10 @@ TEST(FormulaStages, JudgesTheSlopeAndTheLineThroughTwoPoints) {
   EXPECT_EQ(lines[4]["against"], 0);
 }
 
-// A judging state over a scratch notebook, on the last of the lines.
+// A judging state over a working's document, on the last of the lines.
 struct StateOnLastLine {
-  testing::WorkingDocument scratch;
-  JudgingState state{scratch.context};
+  testing::WorkingDocument working;
+  JudgingState state{working.context};
 
   StateOnLastLine(std::vector<std::string_view> texts, std::vector<std::size_t> point_lines) {
     state.lines = testing::written_lines(texts);
@@ -75,7 +75,7 @@ struct StateOnLastLine {
 
 TEST(FormulaStages, ChecksTheSlopeThroughTheTwoLatestPoints) {
   StateOnLastLine slope({"A = (1; 2)", "B = (3; 6)", "m = 2"}, {0, 1});
-  auto found = slope.scratch.run(find_line_formula(slope.state));
+  auto found = slope.working.run(find_line_formula(slope.state));
   ASSERT_TRUE(found) << found.error().message;
   ASSERT_TRUE(*found);
   EXPECT_EQ((*found)->formula, (json{{"kind", "slope"}, {"lines", {0, 1}}}));
@@ -84,12 +84,12 @@ TEST(FormulaStages, ChecksTheSlopeThroughTheTwoLatestPoints) {
   EXPECT_TRUE((*found)->conclusion.contains("itemId"));
 
   StateOnLastLine wrong({"A = (1; 2)", "B = (3; 6)", "m = 1/2"}, {0, 1});
-  auto refuted = wrong.scratch.run(find_line_formula(wrong.state));
+  auto refuted = wrong.working.run(find_line_formula(wrong.state));
   ASSERT_TRUE(refuted && *refuted);
   EXPECT_EQ((*refuted)->outcome, "refuted");
 
   StateOnLastLine one_point({"B = (3; 6)", "m = 2"}, {0});
-  auto none = one_point.scratch.run(find_line_formula(one_point.state));
+  auto none = one_point.working.run(find_line_formula(one_point.state));
   ASSERT_TRUE(none);
   EXPECT_FALSE(*none);
 }

@@ -3,9 +3,9 @@
 // Work on functions of x, most often parabolas: whether a written line
 // defines a function of x (an equation in x and y), the latest such line
 // among the threads of working, the quadratic in force with its exact
-// coefficients, and the formula texts the marker asks the scratch notebook to
+// coefficients, and the formula texts the marker asks the working's document to
 // compare with a line (the vertex coordinates the working names U and W).
-// Nothing here touches the scratch notebook. Plain rational texts (3, -3/2)
+// Nothing here touches the working's document. Plain rational texts (3, -3/2)
 // are written by core::format_fraction_text.
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "app/marking/function_lines.h"
-#include "app/marking/scratch_items.h"
-#include "app/marking/scratch_operations.h"
+#include "app/marking/document_items.h"
+#include "app/marking/document_questions.h"
 #include "app/marking/step_evidence.h"
 #include "app/marking/witness_report.h"
 #include "app/reading/written_lines.h"
@@ -19,7 +19,7 @@ namespace {
 
 bool graph_outcome_decides(const std::string& outcome) { return outcome == "established" || outcome == "refuted"; }
 
-// The step of the decided relation recorded; a full scratch document leaves
+// The step of the decided relation recorded; a full document leaves
 // the line "too_long" and answers none.
 Task<Result<std::optional<nlohmann::json>>> record_graph_step(const GraphLineRequest& request,
                                                              const nlohmann::json& premise, std::string relation,
@@ -58,7 +58,7 @@ std::optional<GraphPremise> find_graph_premise(const GraphLineRequest& request) 
 }
 
 Task<Result<bool>> judge_as_graph(const GraphLineRequest& request, const GraphPremise& premise) {
-  ScratchRelation checked = co_await check_relation(request.context, premise.item, request.conclusion, "graph");
+  RelationAnswer checked = co_await check_relation(request.context, premise.item, request.conclusion, "graph");
   if (!graph_outcome_decides(checked.outcome)) co_return false;
   auto recorded = co_await record_graph_step(request, premise.item, "graph", checked.outcome);
   if (!recorded) co_return std::unexpected(std::move(recorded.error()));
@@ -75,7 +75,7 @@ Task<Result<bool>> judge_as_graph(const GraphLineRequest& request, const GraphPr
   mark.verdict = "wrong";
   mark.witness = co_await build_witness_report(request.context, premise.item, **recorded,
                                                core::json_member_or_null(checked.reply, "witness"));
-  if (auto slip = co_await find_scratch_slip(request.context, premise.item, request.conclusion, "graph", false)) {
+  if (auto slip = co_await find_line_slip(request.context, premise.item, request.conclusion, "graph", false)) {
     mark.slip = std::move(*slip);
   }
   co_return true;
@@ -89,12 +89,12 @@ Task<Result<bool>> judge_as_line_through(const GraphLineRequest& request) {
   const std::size_t second = request.point_lines.back();
   const std::array<std::size_t, 2> through_points{first, second};
   for (const std::size_t point_line : through_points) {
-    auto accepted = co_await accept_scratch_expression(
+    auto accepted = co_await accept_expression_item(
         request.context, written_line_to_expression(request.lines[point_line].text, request.context.notation));
     if (!accepted) co_return std::unexpected(std::move(accepted.error()));
-    const auto* point = std::get_if<ScratchItemAccepted>(&*accepted);
+    const auto* point = std::get_if<ItemAccepted>(&*accepted);
     if (point == nullptr) co_return false;
-    ScratchRelation checked = co_await check_relation(request.context, point->item, request.conclusion, "through");
+    RelationAnswer checked = co_await check_relation(request.context, point->item, request.conclusion, "through");
     if (checked.outcome == "established") continue;
     if (checked.outcome != "refuted") co_return false;
     auto recorded = co_await record_graph_step(request, point->item, "through", "refuted");

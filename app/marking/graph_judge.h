@@ -33,7 +33,7 @@ struct GraphLineRequest {
   const nlohmann::json& given_function;
 };
 
-// Whether the line was judged. A step the scratch document has no room for
+// Whether the line was judged. A step the document has no room for
 // leaves the line "too_long" (judged). The request is borrowed for the whole
 // call: keep it in a named object.
 Task<Result<bool>> judge_graph_line(const GraphLineRequest& request);

@@ -16,7 +16,7 @@ using nlohmann::json;
 
 // Two point lines A and B, judged before, then the line under test.
 struct ThroughCase {
-  testing::WorkingDocument scratch;
+  testing::WorkingDocument working;
   std::vector<WrittenLine> lines;
   std::vector<LineVerdict> marks;
   std::vector<std::size_t> point_lines{0, 1};
@@ -32,7 +32,7 @@ struct ThroughCase {
   }
 
   Result<bool> judge(const json& given = nullptr) {
-    const GraphLineRequest request{.context = scratch.context,
+    const GraphLineRequest request{.context = working.context,
                                    .lines = lines,
                                    .marks = marks,
                                    .conclusion = lines[2].text,
@@ -41,7 +41,7 @@ struct ThroughCase {
                                    .recent_threads = recent,
                                    .line_index = 2,
                                    .given_function = given};
-    return scratch.run(judge_graph_line(request));
+    return working.run(judge_graph_line(request));
   }
 };
 
@@ -62,7 +62,7 @@ TEST(GraphJudge, JudgesTheLineThroughTheTwoLatestPoints) {
   EXPECT_EQ(missed.marks[2].thread, 0u);
   EXPECT_TRUE(missed.marks[2].witness);
   EXPECT_TRUE(missed.marks[2].slip.is_null());
-  EXPECT_EQ(missed.scratch.context.questions, 1u);
+  EXPECT_EQ(missed.working.context.questions, 1u);
 
   ThroughCase second("y = 2x + 2");
   ASSERT_EQ(second.judge(), true);
@@ -87,7 +87,7 @@ TEST(GraphJudge, JudgesTheLineAsTheGraphOfTheAnswer) {
   // No function line in the working: the answer's function is the premise,
   // and the line says whether it states the exercise's function.
   ThroughCase same("y = (x - 1)(x - 2)");
-  const json given = same.scratch.accept("y = x^2 - 3x + 2");
+  const json given = same.working.accept("y = x^2 - 3x + 2");
   ASSERT_EQ(same.judge(given), true);
   EXPECT_EQ(same.marks[2].verdict, "ok");
   EXPECT_EQ(same.marks[2].problem, true);
@@ -95,19 +95,19 @@ TEST(GraphJudge, JudgesTheLineAsTheGraphOfTheAnswer) {
   EXPECT_EQ(same.marks[2].thread, 2u);
 
   ThroughCase other("y = x^2 + 1");
-  const json function = other.scratch.accept("y = x^2 - 3x + 2");
+  const json function = other.working.accept("y = x^2 - 3x + 2");
   ASSERT_EQ(other.judge(function), true);
   EXPECT_EQ(other.marks[2].verdict, "wrong");
   EXPECT_EQ(other.marks[2].problem, false);
   EXPECT_TRUE(other.marks[2].witness);
 }
 
-// The step of a decided line would pass the scratch document's item limit:
+// The step of a decided line would pass the document's item limit:
 // the line is too long, and the judging goes on.
 TEST(GraphJudge, AStepPastTheDocumentLimitIsTooLong) {
   ThroughCase full("y = (x - 1)(x - 2)");
-  const json given = full.scratch.accept("y = x^2 - 3x + 2");
-  full.scratch.fill_document_to(kMarkerItemLimit);
+  const json given = full.working.accept("y = x^2 - 3x + 2");
+  full.working.fill_document_to(kMarkerItemLimit);
   auto judged = full.judge(given);
   ASSERT_TRUE(judged) << judged.error().message;
   EXPECT_TRUE(*judged);

@@ -16,7 +16,7 @@
 #include "app/marking/lost_roots.h"
 #include "app/marking/point_lines.h"
 #include "app/marking/points_and_pairs.h"
-#include "app/marking/scratch_items.h"
+#include "app/marking/document_items.h"
 #include "app/marking/sequence_lines.h"
 #include "app/marking/statements.h"
 #include "app/marking/step_stages.h"
@@ -66,15 +66,15 @@ Task<Result<void>> accept_answer_and_facts(JudgingState& state, const std::optio
                                            const std::vector<std::string>& facts) {
   if (!answer || state.answer_sides) co_return Result<void>{};
   const core::Notation& source = core::lookup_source_notation();
-  auto accepted = co_await accept_scratch_expression(state.context, written_line_to_expression(*answer, source));
+  auto accepted = co_await accept_expression_item(state.context, written_line_to_expression(*answer, source));
   if (!accepted) co_return std::unexpected(std::move(accepted.error()));
-  const auto* item = std::get_if<ScratchItemAccepted>(&*accepted);
+  const auto* item = std::get_if<ItemAccepted>(&*accepted);
   if (item == nullptr) co_return Result<void>{};
   state.answer_item = item->item;
   for (const std::string& fact : facts) {
-    auto fact_item = co_await accept_scratch_expression(state.context, written_line_to_expression(fact, source));
+    auto fact_item = co_await accept_expression_item(state.context, written_line_to_expression(fact, source));
     if (!fact_item) co_return std::unexpected(std::move(fact_item.error()));
-    if (const auto* kept = std::get_if<ScratchItemAccepted>(&*fact_item)) state.fact_items.push_back(kept->item);
+    if (const auto* kept = std::get_if<ItemAccepted>(&*fact_item)) state.fact_items.push_back(kept->item);
   }
   state.has_facts = !facts.empty();
   state.context.has_facts = state.has_facts;
@@ -108,9 +108,9 @@ Task<Result<void>> prepare_system_pair(JudgingState& state) {
   std::string system = system_text_of_pair(pair->first, pair->second, state.context.notation);
   const core::EquationPairSolution kind = classify_system_text(system);
   if (std::holds_alternative<core::equation_pair::OnePoint>(kind)) {
-    auto accepted = co_await accept_scratch_expression(state.context, std::move(system));
+    auto accepted = co_await accept_expression_item(state.context, std::move(system));
     if (!accepted) co_return std::unexpected(std::move(accepted.error()));
-    if (const auto* item = std::get_if<ScratchItemAccepted>(&*accepted)) {
+    if (const auto* item = std::get_if<ItemAccepted>(&*accepted)) {
       state.system_pair = SystemPair{pair->first, pair->second, item->item};
       state.system_first_index = first_index;
     }
@@ -169,7 +169,7 @@ std::optional<std::vector<SequenceStatement>> sequence_line_of(const JudgingStat
   return std::nullopt;
 }
 
-bool scratch_document_full(const JudgingState& state) {
+bool document_full(const JudgingState& state) {
   return state.context.document.item_count() >= kMarkerItemLimit;
 }
 
@@ -180,7 +180,7 @@ Task<Result<void>> judge_line(JudgingState& state) {
   state.context.statement_in_force = statement_in_force_at(state.statements, state.index);
   note_premise_of_line_before(state);
   const WrittenLine& line = state.line();
-  if (state.index >= kMarkerLineLimit || scratch_document_full(state)) {
+  if (state.index >= kMarkerLineLimit || document_full(state)) {
     state.verdicts.push_back(verdict_with_code(std::string(kTooLongCode)));
     co_return Result<void>{};
   }

@@ -1,7 +1,7 @@
 #pragma once
 
 // Everything one judging of a working keeps while it walks the lines: the
-// context of its scratch notebook, what the preparation found (statements,
+// context with the working's document, what the preparation found (statements,
 // the answer and its items, the system pair, the derivative findings), the
 // threads of working and the per-line state of the step stages. It lives
 // for one run and is dropped at its end, on success and on failure alike.

@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "app/marking/long_division.h"
-#include "app/marking/scratch_items.h"
+#include "app/marking/document_items.h"
 #include "app/reading/written_lines.h"
 #include "core/json/member.h"
 #include "core/undoing/division_remainder.h"
@@ -128,9 +128,9 @@ Task<Result<bool>> judge_proof_of_line_before(JudgingState& state) {
     case core::WrittenValue::Absent:
       break;
   }
-  auto accepted = co_await accept_scratch_expression(state.context, state.expression);
+  auto accepted = co_await accept_expression_item(state.context, state.expression);
   if (!accepted) co_return std::unexpected(std::move(accepted.error()));
-  if (const auto* item = std::get_if<ScratchItemAccepted>(&*accepted)) {
+  if (const auto* item = std::get_if<ItemAccepted>(&*accepted)) {
     state.verdict().verdict = "given";
     state.verdict().thread = state.index;
     // A bare proof accepted as an item opens a thread of its own.

@@ -9,7 +9,7 @@
 
 #include "app/marking/cases_and_roots.h"
 #include "app/marking/line_proof.h"
-#include "app/marking/scratch_operations.h"
+#include "app/marking/document_questions.h"
 #include "app/marking/working_step.h"
 #include "app/reading/written_lines.h"
 #include "core/rational.h"
@@ -168,7 +168,7 @@ Task<Result<bool>> judge_division_line(JudgingState& state) {
   if (facts->thread) {
     const std::size_t used = *facts->thread;
     std::string mixed = mixed_number_text(*facts);
-    ScratchRelation relation = co_await check_equivalent(state.context, state.threads[used].latest_item, mixed);
+    RelationAnswer relation = co_await check_equivalent(state.context, state.threads[used].latest_item, mixed);
     if (relation.outcome != "refuted" && relation.outcome != "established") {
       state.verdict().code = std::move(relation.code);
       co_return true;
@@ -185,7 +185,7 @@ Task<Result<bool>> judge_division_line(JudgingState& state) {
                                      .evidence = std::move(relation.reply)};
     auto judged = co_await judge_working_step(request);
     if (!judged) co_return std::unexpected(std::move(judged.error()));
-    // A step the full scratch document refused leaves the line too long to
+    // A step the full document refused leaves the line too long to
     // judge; the division's verdict must not cover that.
     if (state.verdict().code == kTooLongCode) co_return true;
     move_to_recent(state, used);

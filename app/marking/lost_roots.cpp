@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/marking/scratch_operations.h"
+#include "app/marking/document_questions.h"
 #include "app/marking/substitution_stage.h"
 #include "app/reading/written_lines.h"
 #include "core/algebra/real_root_json.h"

@@ -27,7 +27,7 @@ namespace kelvra::app {
 // are not all rational (they could not be named). Else, when the working
 // ends on values checked by putting them into its first line, the first of
 // that line's solutions they leave out, the slip's "line" 0. Solving is
-// asked of the scratch notebook.
+// asked of the working's document.
 Task<Result<std::optional<nlohmann::json>>> find_lost_root(JudgingState& state);
 
 // The "root-lost" slip of a line refuted against the line above it when

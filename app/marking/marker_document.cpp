@@ -53,12 +53,12 @@ MarkerDocument::MarkerDocument(const core::Notation& notation) {
   state.notebook_id = std::string(kMarkerNotebookId);
   state.notation = notation.id;
   state.current_draft = DraftVersion{new_uuid_text(), state.notebook_id, std::nullopt, "", input_origin::Typed{}};
-  state.operation_replies = new_operation_replies();
+  state.kept_identity_checks = new_kept_identity_checks();
 }
 
 MarkerDocument::MarkerDocument(const MarkerDocument& other)
     : input_(other.input_), versions_(other.versions_), contexts_(other.contexts_) {
-  input_.state.operation_replies = new_operation_replies();
+  input_.state.kept_identity_checks = new_kept_identity_checks();
 }
 
 MarkerDocument& MarkerDocument::operator=(const MarkerDocument& other) {
@@ -66,7 +66,7 @@ MarkerDocument& MarkerDocument::operator=(const MarkerDocument& other) {
     input_ = other.input_;
     versions_ = other.versions_;
     contexts_ = other.contexts_;
-    input_.state.operation_replies = new_operation_replies();
+    input_.state.kept_identity_checks = new_kept_identity_checks();
   }
   return *this;
 }
@@ -116,16 +116,16 @@ void MarkerDocument::take(MathDocumentChange change) {
   }
 }
 
-ScratchItemOutcome MarkerDocument::accept_expression(std::string expression) {
+ItemOutcome MarkerDocument::accept_expression(std::string expression) {
   MathDocumentState& state = input_.state;
-  if (core::count_scalars(expression) > kExpressionDraftMaxChars) return ScratchItemNotAccepted{"invalid_request"};
+  if (core::count_scalars(expression) > kExpressionDraftMaxChars) return ItemNotAccepted{"invalid_request"};
   DraftVersion draft{new_uuid_text(), state.notebook_id, state.current_draft.id, std::move(expression),
                      input_origin::Typed{}};
   auto batch = review_batch_from_reading(state.notebook_id,
                                          state.document ? std::optional<std::string>(state.document->id) : std::nullopt,
                                          draft.id, draft.text, source_refs_of_input(draft));
   state.current_draft = std::move(draft);
-  if (!batch) return ScratchItemNotAccepted{batch.error().code};
+  if (!batch) return ItemNotAccepted{batch.error().code};
   state.batch = std::move(*batch);
 
   const nlohmann::json review = segmentation_answer(*state.batch, {}, false);
@@ -135,7 +135,7 @@ ScratchItemOutcome MarkerDocument::accept_expression(std::string expression) {
       core::json_member_or_null(core::json_member_or_null(core::json_member_or_null(first, "meaning"), "payload"),
                                 "kind");
   if (!items.is_array() || items.size() != 1 || !json_value_is_set(kind)) {
-    return ScratchItemNotAccepted{review_refusal_code(first)};
+    return ItemNotAccepted{review_refusal_code(first)};
   }
 
   const nlohmann::json arguments = command_arguments(
@@ -143,10 +143,10 @@ ScratchItemOutcome MarkerDocument::accept_expression(std::string expression) {
        {"baseDocumentId", document_id()},
        {"choices", nlohmann::json::array({{{"mode", "acceptMeaning"}}})}});
   auto change = catching([&] { return route_math_document_command("accept_math_items", arguments, input_); });
-  if (!change) return ScratchItemNotAccepted{change.error().code};
+  if (!change) return ItemNotAccepted{change.error().code};
   take(std::move(*change));
   const ItemRef& accepted = state.document->items.back();
-  return ScratchItemAccepted{nlohmann::json{{"itemId", accepted.item_id}, {"versionId", accepted.version_id}}};
+  return ItemAccepted{nlohmann::json{{"itemId", accepted.item_id}, {"versionId", accepted.version_id}}};
 }
 
 StepRecording MarkerDocument::append_step(const nlohmann::json& premise, std::string conclusion, std::string relation,
@@ -179,7 +179,7 @@ StepRecording MarkerDocument::append_step(const nlohmann::json& premise, std::st
 
 Result<nlohmann::json> MarkerDocument::run_operation(const nlohmann::json& request) const {
   return catching([&]() -> Result<nlohmann::json> {
-    auto record = run_operation_in_notation(input_.state, request, input_.state.operation_replies.get());
+    auto record = run_operation_in_notation(input_.state, request, input_.state.kept_identity_checks.get());
     if (!record) return std::unexpected(std::move(record.error()));
     return nlohmann::json(std::move(*record));
   });

@@ -25,13 +25,13 @@ namespace kelvra::app {
 
 // The new item's reference {itemId, versionId}, or the code of the reason
 // no item was accepted.
-struct ScratchItemAccepted {
+struct ItemAccepted {
   nlohmann::json item;
 };
-struct ScratchItemNotAccepted {
+struct ItemNotAccepted {
   std::string code;
 };
-using ScratchItemOutcome = std::variant<ScratchItemAccepted, ScratchItemNotAccepted>;
+using ItemOutcome = std::variant<ItemAccepted, ItemNotAccepted>;
 
 // A step as it was recorded: the outcome of its identity check and its
 // conclusion's reference {itemId, versionId} (both null for a conclusion
@@ -61,7 +61,7 @@ class MarkerDocument {
 
   // The expression text taken as the draft, cut into its review, and its
   // one proposed item accepted with the meaning the review gives it.
-  ScratchItemOutcome accept_expression(std::string expression);
+  ItemOutcome accept_expression(std::string expression);
 
   // The step premise → conclusion recorded with its identity check.
   StepRecording append_step(const nlohmann::json& premise, std::string conclusion, std::string relation, bool answer,

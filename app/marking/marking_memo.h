@@ -6,7 +6,7 @@
 // those (its limits count work, never time), so a kept marking is the very
 // answer a new judging would give, byte for byte, and the live check that
 // sends the same lines every few hundred milliseconds while a student pauses
-// is answered without opening a scratch store.
+// is answered without judging again.
 //
 // Only a group judged to the end is kept, never a failure. The memo is
 // bounded by a number of groups and of bytes; past either, the groups kept

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <future>
 #include <string>
 #include <vector>
@@ -20,10 +19,6 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kLineTexts[] = {"2x + 1 = 5", "2x = 5 + 1", "x = 3"};
-
-bool scratch_folders_left(const testing::TestService& test) {
-  return std::filesystem::exists(test.folder.path() / "marking");
-}
 
 // The verdict words of an exercise's lines, with "+carried" on a carried one.
 std::vector<std::string> verdicts(const json& exercise) {
@@ -107,7 +102,6 @@ TEST(PageMarkingCommands, WritePageJudgesEveryLineAndReplaysItsCommand) {
   EXPECT_EQ(again["id"], marking["id"]);
   const json read = answered(test.run("read_page_marking", {{"notebookId", notebook}}));
   EXPECT_EQ(read["id"], marking["id"]);
-  EXPECT_FALSE(scratch_folders_left(test));
 }
 
 // A page written for a practice exercise is judged from the exercise's
@@ -166,7 +160,6 @@ TEST(PageMarkingCommands, AWrittenPageNamesTheRootItsWorkingLost) {
       "write_page", test.edit(other, {{"lines", {"x² − 5x + 6 = 0", "(x − 2)(x − 3) = 0", "x = 2", "x = 3"}}})));
   EXPECT_EQ(both["verdict"]["code"], "clean");
   EXPECT_FALSE(both["verdict"].contains("lost"));
-  EXPECT_FALSE(scratch_folders_left(test));
 }
 
 TEST(PageMarkingCommands, WritePageRefusesWhatAPageCannotHold) {
@@ -296,7 +289,6 @@ TEST(PageMarkingCommands, MarkPageJudgesTheReadingOfAPhotographedPage) {
   EXPECT_EQ(marking["drawings"].size(), 1u);
   EXPECT_EQ(marking["lesson"]["theme"], "equations");
   EXPECT_FALSE(marking.contains("rows"));
-  EXPECT_FALSE(scratch_folders_left(test));
 }
 
 TEST(PageMarkingCommands, APrintedExerciseIsAStatementAndThePageSpeaksOfTheWorking) {
@@ -439,7 +431,6 @@ TEST(PageMarkingCommands, TwoPagesAndMarkedLinesAtOnceAllEnd) {
     const CommandAnswer done = answer.get();
     EXPECT_TRUE(done) << (done ? "" : done.error().message);
   }
-  EXPECT_FALSE(scratch_folders_left(test));
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include "app/marking/function_lines.h"
 #include "app/marking/points_and_pairs.h"
-#include "app/marking/scratch_items.h"
-#include "app/marking/scratch_operations.h"
+#include "app/marking/document_items.h"
+#include "app/marking/document_questions.h"
 #include "app/marking/step_evidence.h"
 #include "app/marking/witness_report.h"
 #include "core/drawing/curve_fits.h"
@@ -52,7 +52,7 @@ std::string point_text_with_plain_minus(std::string_view text) {
 
 // The working's document takes no item past its limit; a step recorded then
 // would be refused, and the line is too long to judge instead.
-bool point_scratch_document_full(const MarkerContext& context) {
+bool point_document_full(const MarkerContext& context) {
   return context.document.item_count() >= kMarkerItemLimit;
 }
 
@@ -66,7 +66,7 @@ void note_point_line(JudgingState& state, const PointReading& point) {
 }
 
 // The vertex of the quadratic in force, accepted as an item when the
-// scratch notebook takes it.
+// working's document takes it.
 Task<Result<std::optional<PointVertex>>> point_vertex(JudgingState& state) {
   auto quadratic =
       quadratic_in_force(state.lines, state.threads, state.recent_threads, state.context.notation, state.plain_answer);
@@ -75,10 +75,10 @@ Task<Result<std::optional<PointVertex>>> point_vertex(JudgingState& state) {
   if (!vertex) co_return std::optional<PointVertex>();
   PointVertex found{std::move(*quadratic), core::format_fraction_text(vertex->x), core::format_fraction_text(vertex->y),
                     std::nullopt};
-  auto accepted = co_await accept_scratch_expression(
+  auto accepted = co_await accept_expression_item(
       state.context, written_line_to_expression(point_pair_text(found.x, found.y), state.context.notation));
   if (!accepted) co_return std::unexpected(std::move(accepted.error()));
-  if (const auto* item = std::get_if<ScratchItemAccepted>(&*accepted)) found.item = item->item;
+  if (const auto* item = std::get_if<ItemAccepted>(&*accepted)) found.item = item->item;
   co_return std::optional<PointVertex>(std::move(found));
 }
 
@@ -97,13 +97,13 @@ std::optional<PointReference> choose_point_reference(const JudgingState& state, 
 
 // Nothing to check the point on: it is taken as given, under its name.
 Task<Result<void>> accept_point_as_given(JudgingState& state, const PointReading& point) {
-  auto accepted = co_await accept_scratch_expression(state.context, state.expression);
+  auto accepted = co_await accept_expression_item(state.context, state.expression);
   if (!accepted) co_return std::unexpected(std::move(accepted.error()));
-  if (const auto* refused = std::get_if<ScratchItemNotAccepted>(&*accepted)) {
+  if (const auto* refused = std::get_if<ItemNotAccepted>(&*accepted)) {
     state.verdict().code = refused->code == kDocumentLimitCode ? std::string(kTooLongCode) : refused->code;
     co_return Result<void>{};
   }
-  const nlohmann::json& item = std::get<ScratchItemAccepted>(*accepted).item;
+  const nlohmann::json& item = std::get<ItemAccepted>(*accepted).item;
   state.verdict().verdict = "given";
   state.verdict().thread = state.index;
   if (point.name) state.named_points[*point.name] = NamedPoint{state.index, item};
@@ -114,12 +114,12 @@ Task<Result<void>> check_point_on_reference(JudgingState& state, const PointRead
                                             const PointReference& reference,
                                             const std::optional<PointVertex>& vertex) {
   MarkerContext& context = state.context;
-  ScratchRelation check = co_await check_relation(context, reference.item, state.expression, "on");
+  RelationAnswer check = co_await check_relation(context, reference.item, state.expression, "on");
   if (check.outcome != "established" && check.outcome != "refuted") {
     state.verdict().code = std::move(check.code);
     co_return Result<void>{};
   }
-  if (point_scratch_document_full(context)) {
+  if (point_document_full(context)) {
     state.verdict().code = std::string(kTooLongCode);
     co_return Result<void>{};
   }
@@ -138,7 +138,7 @@ Task<Result<void>> check_point_on_reference(JudgingState& state, const PointRead
                                                           core::json_member_or_null(check.reply, "witness"));
     state.verdict().witness = std::move(witness);
     std::optional<nlohmann::json> slip =
-        co_await find_scratch_slip(context, reference.item, state.expression, "on", false);
+        co_await find_line_slip(context, reference.item, state.expression, "on", false);
     if (slip) state.verdict().slip = std::move(*slip);
   }
   if (vertex) {

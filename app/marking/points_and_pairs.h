@@ -5,7 +5,7 @@
 // whether a line restates a named point, which threads to try a relation
 // against, the system two lines make and how many solutions it has, and
 // whether two lines use the same letters or are the same item. All pure:
-// none of them touches the scratch notebook, and a text that does not read
+// none of them touches the working's document, and a text that does not read
 // gives none, false or "not a pair".
 
 #include <cstddef>

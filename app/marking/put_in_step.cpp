@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/marking/scratch_items.h"
-#include "app/marking/scratch_operations.h"
+#include "app/marking/document_items.h"
+#include "app/marking/document_questions.h"
 #include "app/reading/written_lines.h"
 #include "core/put_in/put_in_solver.h"
 #include "core/put_in/trig_names.h"
@@ -40,7 +40,7 @@ std::vector<PutInEntry> premise_put_in_entries(const std::vector<core::PutInKey>
   return entries;
 }
 
-PutInStepAnswer new_check_answer(ScratchRelation checked, nlohmann::json item, std::vector<PutInEntry> entries) {
+PutInStepAnswer new_check_answer(RelationAnswer checked, nlohmann::json item, std::vector<PutInEntry> entries) {
   return PutInNewCheck{std::move(checked.outcome), std::move(item), std::move(checked.reply), std::move(entries)};
 }
 
@@ -117,11 +117,11 @@ Task<Result<PutInStepAnswer>> judge_put_in_step(const std::vector<WrittenLine>& 
     for (const core::PutInKey& symbol : missing) values.emplace(symbol, premises.at(symbol).value);
     std::optional<std::string> put_in = core::put_in_values(earlier, values);
     if (!put_in) co_return PutInNothing{};
-    auto accepted = co_await accept_scratch_expression(context, std::move(*put_in));
+    auto accepted = co_await accept_expression_item(context, std::move(*put_in));
     if (!accepted) co_return std::unexpected(std::move(accepted.error()));
-    const auto* put_in_item = std::get_if<ScratchItemAccepted>(&*accepted);
+    const auto* put_in_item = std::get_if<ItemAccepted>(&*accepted);
     if (put_in_item == nullptr) co_return PutInNothing{};
-    ScratchRelation checked = co_await check_equivalent(context, put_in_item->item, expression);
+    RelationAnswer checked = co_await check_equivalent(context, put_in_item->item, expression);
     if (checked.outcome != "refuted" && checked.outcome != "established") co_return PutInNothing{};
     co_return new_check_answer(std::move(checked), put_in_item->item,
                                premise_put_in_entries(missing, premises, notation));
@@ -129,7 +129,7 @@ Task<Result<PutInStepAnswer>> judge_put_in_step(const std::vector<WrittenLine>& 
 
   if (relation_pattern_matches(expression) || relation_pattern_matches(earlier)) co_return PutInNothing{};
   const bool formula = core::has_plus_minus_and_division(lines[index].text);
-  auto slip = co_await find_scratch_slip(context, item, expression, "equivalent", formula);
+  auto slip = co_await find_line_slip(context, item, expression, "equivalent", formula);
   if (slip) co_return PutInNothing{};
 
   if (unknown.size() == 1 && missing.size() == 1) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// Put-in and stated values. A line the scratch notebook refuted against the
+// Put-in and stated values. A line the working's document refuted against the
 // line before may still be sound: the student may have put known values
 // into the earlier line (2x + 1, then 2·3 + 1) or stated the value of a
 // letter or of sen, cos or tg of a letter (sen x, then 1/2). This stage

@@ -47,9 +47,9 @@ TEST(PutInStep, PremisesAreUsableFromTheirFirstLineAndTheLatestForALetterHolds) 
 }
 
 TEST(PutInStep, AStatedValueBecomesAPremiseOfTheNextLinesOnly) {
-  testing::WorkingDocument scratch;
+  testing::WorkingDocument working;
   const auto lines = testing::written_lines({"sen x", "1/2", "2 sen x"});
-  auto answer = scratch.run(judge_put_in_step(lines, 0, 1, "1/2", nullptr, scratch.context));
+  auto answer = working.run(judge_put_in_step(lines, 0, 1, "1/2", nullptr, working.context));
   ASSERT_TRUE(answer) << answer.error().message;
   const auto* stated = std::get_if<PutInValue>(&*answer);
   ASSERT_NE(stated, nullptr);
@@ -57,28 +57,28 @@ TEST(PutInStep, AStatedValueBecomesAPremiseOfTheNextLinesOnly) {
   const std::vector<PutInEntry> entries{{"\\operatorname{sen} x", "\\frac{1}{2}", json{{"line", 1}}, false}};
   EXPECT_EQ(stated->entries, entries);
 
-  ASSERT_EQ(scratch.context.premises.size(), 1u);
-  const MarkerPremise& added = scratch.context.premises.front();
+  ASSERT_EQ(working.context.premises.size(), 1u);
+  const MarkerPremise& added = working.context.premises.front();
   EXPECT_EQ(added.letter, core::put_in_call_key("sen", "x"));
   EXPECT_EQ(added.first_line, 2u);
   EXPECT_FALSE(added.usable);
-  EXPECT_TRUE(collect_lines_up_to(scratch.context.premises, 1).empty());
-  EXPECT_EQ(scratch.context.questions, 0u);
+  EXPECT_TRUE(collect_lines_up_to(working.context.premises, 1).empty());
+  EXPECT_EQ(working.context.questions, 0u);
 
   // One case of a "±" line, which reaches the stage in its written form.
   const auto cases = testing::written_lines({"sen x = ±1/2", "sen x = -1/2"});
-  auto chosen = scratch.run(judge_put_in_step(cases, 0, 1, "sen x = -1/2", nullptr, scratch.context));
+  auto chosen = working.run(judge_put_in_step(cases, 0, 1, "sen x = -1/2", nullptr, working.context));
   ASSERT_TRUE(chosen) << chosen.error().message;
   ASSERT_TRUE(std::holds_alternative<PutInValue>(*chosen));
   EXPECT_EQ(std::get<PutInValue>(*chosen).entries.at(0).value, "-\\frac{1}{2}");
-  EXPECT_EQ(scratch.context.premises.size(), 2u);
+  EXPECT_EQ(working.context.premises.size(), 2u);
 }
 
 TEST(PutInStep, PremisesPutIntoTheEarlierLineGiveANewCheck) {
-  testing::WorkingDocument scratch;
-  scratch.context.premises = {premise("a", "2", 1), premise("b", "3", 2, false)};
+  testing::WorkingDocument working;
+  working.context.premises = {premise("a", "2", 1), premise("b", "3", 2, false)};
   const auto lines = testing::written_lines({"a = 2", "b = 3", "a + 2b", "2 + 2·3", "2 + 2·4"});
-  const json item = scratch.accept("a + 2b");
+  const json item = working.accept("a + 2b");
   ASSERT_TRUE(item.is_object());
   const std::vector<PutInEntry> entries{{"a", "2", json{{"line", 0}}, true}, {"b", "3", json{{"line", 1}}, false}};
 
@@ -88,7 +88,7 @@ TEST(PutInStep, PremisesPutIntoTheEarlierLineGiveANewCheck) {
   };
   for (const Case& c : {Case{3, "established"}, Case{4, "refuted"}}) {
     SCOPED_TRACE(c.index);
-    auto answer = scratch.run(judge_put_in_step(lines, 2, c.index, lines[c.index].text, item, scratch.context));
+    auto answer = working.run(judge_put_in_step(lines, 2, c.index, lines[c.index].text, item, working.context));
     ASSERT_TRUE(answer) << answer.error().message;
     const auto* check = std::get_if<PutInNewCheck>(&*answer);
     ASSERT_NE(check, nullptr);
@@ -100,11 +100,11 @@ TEST(PutInStep, PremisesPutIntoTheEarlierLineGiveANewCheck) {
   }
 
   // A stated value is kept as LaTeX and put in as such.
-  scratch.context.premises = {
+  working.context.premises = {
       MarkerPremise{core::put_in_call_key("sen", "x"), "\\frac{1}{2}", json{{"line", 0}}, 1, false}};
   const auto stated = testing::written_lines({"sen x = 1/2", "4 sen x", "4·1/2"});
-  const json sine = scratch.accept("4 sen x");
-  auto answer = scratch.run(judge_put_in_step(stated, 1, 2, "4·1/2", sine, scratch.context));
+  const json sine = working.accept("4 sen x");
+  auto answer = working.run(judge_put_in_step(stated, 1, 2, "4·1/2", sine, working.context));
   ASSERT_TRUE(answer) << answer.error().message;
   const auto* check = std::get_if<PutInNewCheck>(&*answer);
   ASSERT_NE(check, nullptr);
@@ -114,7 +114,7 @@ TEST(PutInStep, PremisesPutIntoTheEarlierLineGiveANewCheck) {
 }
 
 TEST(PutInStep, ALetterWithoutPremiseIsNamedWithTheValueTheLinePutsIn) {
-  testing::WorkingDocument scratch;
+  testing::WorkingDocument working;
   struct Case {
     std::vector<WrittenLine> lines;
     std::optional<std::vector<PutInEntry>> entries;  // none: the stage answers nothing
@@ -136,8 +136,8 @@ TEST(PutInStep, ALetterWithoutPremiseIsNamedWithTheValueTheLinePutsIn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines[0].text + " → " + c.lines[1].text);
-    const json item = scratch.accept(c.lines[0].text);
-    auto answer = scratch.run(judge_put_in_step(c.lines, 0, 1, c.lines[1].text, item, scratch.context));
+    const json item = working.accept(c.lines[0].text);
+    auto answer = working.run(judge_put_in_step(c.lines, 0, 1, c.lines[1].text, item, working.context));
     ASSERT_TRUE(answer) << answer.error().message;
     if (!c.entries) {
       EXPECT_TRUE(std::holds_alternative<PutInNothing>(*answer));

@@ -6,7 +6,7 @@
 // (a_5 = 32). The first lines that define the sequence are given; a later
 // closed form is checked against the sequence as the sequences engine checks
 // a formula claim, a later term value against the sequence's own term. All
-// pure: nothing here asks the scratch notebook.
+// pure: nothing here asks the working's document.
 
 #include <cstddef>
 #include <cstdint>

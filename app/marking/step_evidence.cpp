@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/marking/cases_and_roots.h"
-#include "app/marking/scratch_items.h"
+#include "app/marking/document_items.h"
 #include "app/reading/written_lines.h"
 #include "core/json/member.h"
 
@@ -41,9 +41,9 @@ Task<Result<std::optional<FactorItems>>> save_factor_items(MarkerContext& contex
 
   FactorItems saved;
   for (const std::string& factor : factors) {
-    auto accepted = co_await accept_scratch_expression(context, factor + "=0");
+    auto accepted = co_await accept_expression_item(context, factor + "=0");
     if (!accepted) co_return std::unexpected(std::move(accepted.error()));
-    if (const auto* item = std::get_if<ScratchItemAccepted>(&*accepted)) saved.factors.push_back(item->item);
+    if (const auto* item = std::get_if<ItemAccepted>(&*accepted)) saved.factors.push_back(item->item);
   }
   if (saved.factors.empty()) co_return std::optional<FactorItems>();
   saved.source = source;

@@ -1,6 +1,6 @@
 #pragma once
 
-// A decided relation recorded as a working step of the scratch document and
+// A decided relation recorded as a working step of the working's document and
 // proved to be recorded with the outcome the marker was told; and the
 // factors of a product set to zero saved as items, so later lines can be
 // judged as its cases.
@@ -37,7 +37,7 @@ Task<Result<nlohmann::json>> record_step_evidence(const StepEvidenceRequest& req
 
 // Every factor of a product line set to zero ("<factor>=0") accepted as an
 // item; none when the line is no such product, when the factors would pass
-// the scratch document's item limit, or when no factor was accepted.
+// the document's item limit, or when no factor was accepted.
 Task<Result<std::optional<FactorItems>>> save_factor_items(MarkerContext& context, std::string expression,
                                                            std::uint64_t line_index, std::uint64_t thread_index,
                                                            const nlohmann::json& source);

@@ -7,7 +7,7 @@
 #include "app/marking/cases_and_roots.h"
 #include "app/marking/formula_stages.h"
 #include "app/marking/points_and_pairs.h"
-#include "app/marking/scratch_operations.h"
+#include "app/marking/document_questions.h"
 #include "app/marking/step_evidence.h"
 #include "app/marking/witness_report.h"
 #include "app/marking/working_step.h"
@@ -55,7 +55,7 @@ Task<Result<std::optional<std::size_t>>> try_product_cases(JudgingState& state, 
   const FactorItems product = *state.threads[thread].leading_part;
   const std::size_t product_thread = product.thread_index;
   if (product_thread != thread && state.threads[product_thread].latest_line == product.line_index) {
-    ScratchRelation whole = co_await check_equivalent(state.context, product.source, state.expression);
+    RelationAnswer whole = co_await check_equivalent(state.context, product.source, state.expression);
     if (whole.outcome == "established") {
       auto marked = co_await mark_against_thread(state, product_thread, "established", std::move(whole.reply));
       if (!marked) co_return std::unexpected(std::move(marked.error()));
@@ -73,7 +73,7 @@ Task<Result<std::optional<std::size_t>>> try_product_cases(JudgingState& state, 
   const std::size_t cases = state.whole_answer || product_went_on ? 0 : product.factors.size();
   for (std::size_t k = 0; k < cases; ++k) {
     const nlohmann::json& factor = product.factors[k];
-    ScratchRelation one = co_await check_equivalent(state.context, factor, state.expression);
+    RelationAnswer one = co_await check_equivalent(state.context, factor, state.expression);
     if (one.outcome != "established") continue;
     auto recorded = co_await append_equivalent_step(state.context, factor, state.expression);
     if (!recorded) co_return std::unexpected(std::move(recorded.error()));
@@ -157,7 +157,7 @@ std::optional<std::size_t> first_line_thread_for_answer(const JudgingState& stat
 
 Task<Result<void>> continue_thread(JudgingState& state) {
   if (const std::optional<std::size_t> first = first_line_thread_for_answer(state)) {
-    ScratchRelation checked =
+    RelationAnswer checked =
         co_await check_equivalent(state.context, state.threads[*first].latest_item, state.expression);
     if (checked.outcome == "refuted" || checked.outcome == "established") {
       auto marked = co_await mark_against_thread(state, *first, checked.outcome, std::move(checked.reply));
@@ -172,7 +172,7 @@ Task<Result<void>> continue_thread(JudgingState& state) {
   const std::size_t tries = std::min(state.candidates.size(), kThreadCandidateLimit);
   for (std::size_t k = 0; k < tries; ++k) {
     const std::size_t thread = state.candidates[k];
-    ScratchRelation checked = co_await check_equivalent(state.context, state.threads[thread].latest_item,
+    RelationAnswer checked = co_await check_equivalent(state.context, state.threads[thread].latest_item,
                                                         state.expression);
     std::optional<std::size_t> taken_by;
     if (checked.outcome == "refuted") {
@@ -223,13 +223,13 @@ Task<Result<void>> continue_thread(JudgingState& state) {
 }
 
 Task<Result<void>> settle_new_statement(JudgingState& state) {
-  auto accepted = co_await accept_scratch_expression(state.context, state.expression);
+  auto accepted = co_await accept_expression_item(state.context, state.expression);
   if (!accepted) co_return std::unexpected(std::move(accepted.error()));
-  if (const auto* refused = std::get_if<ScratchItemNotAccepted>(&*accepted)) {
+  if (const auto* refused = std::get_if<ItemNotAccepted>(&*accepted)) {
     state.verdict().code = refused->code == kDocumentLimitCode ? std::string(kTooLongCode) : refused->code;
     co_return Result<void>{};
   }
-  const nlohmann::json item = std::get<ScratchItemAccepted>(*accepted).item;
+  const nlohmann::json item = std::get<ItemAccepted>(*accepted).item;
   const std::size_t new_thread = state.threads.size();
   auto factors = co_await save_factor_items(state.context, state.expression, state.index, new_thread, item);
   if (!factors) co_return std::unexpected(std::move(factors.error()));
@@ -250,7 +250,7 @@ Task<Result<void>> settle_new_statement(JudgingState& state) {
 
   // The first line is compared with the exercise's answer.
   if (state.index == 0 && !code && state.relation && state.answer_item) {
-    ScratchRelation first = co_await check_equivalent(state.context, *state.answer_item, state.expression);
+    RelationAnswer first = co_await check_equivalent(state.context, *state.answer_item, state.expression);
     bool established = first.outcome == "established";
     for (std::size_t k = 0; !established && k < state.fact_items.size(); ++k) {
       established = (co_await check_equivalent(state.context, state.fact_items[k], state.expression)).outcome ==
@@ -270,7 +270,7 @@ Task<Result<void>> settle_new_statement(JudgingState& state) {
       mark.witness = co_await build_witness_report(state.context, *state.answer_item, item,
                                                    core::json_member_or_null(first.reply, "witness"));
       if (expected_values) {
-        if (auto slip = co_await find_scratch_slip(state.context, *state.answer_item, state.expression, "equivalent",
+        if (auto slip = co_await find_line_slip(state.context, *state.answer_item, state.expression, "equivalent",
                                                    false)) {
           mark.slip = std::move(*slip);
         }
@@ -300,7 +300,7 @@ Task<Result<void>> settle_formula_line(JudgingState& state, FormulaFinding found
   mark.verdict = "wrong";
   mark.witness = co_await build_witness_report(state.context, found.item, found.conclusion,
                                                core::json_member_or_null(found.reply, "witness"));
-  if (auto slip = co_await find_scratch_slip(state.context, found.item, state.expression, "equivalent", false)) {
+  if (auto slip = co_await find_line_slip(state.context, found.item, state.expression, "equivalent", false)) {
     mark.slip = std::move(*slip);
   }
   co_return Result<void>{};

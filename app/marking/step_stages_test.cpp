@@ -8,7 +8,7 @@
 namespace kelvra::app::step_stages_test {
 namespace {
 
-// A judging state over the lines without a scratch notebook: relation
+// A judging state over the lines without a working's document: relation
 // detection asks the notebook nothing.
 JudgingState state_of(std::vector<const char*> texts) {
   JudgingState state(MarkerContext{.premises = {},

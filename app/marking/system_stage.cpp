@@ -11,8 +11,8 @@
 
 #include "app/marking/function_lines.h"
 #include "app/marking/points_and_pairs.h"
-#include "app/marking/scratch_items.h"
-#include "app/marking/scratch_operations.h"
+#include "app/marking/document_items.h"
+#include "app/marking/document_questions.h"
 #include "app/marking/step_evidence.h"
 #include "app/marking/witness_report.h"
 #include "app/reading/written_lines.h"
@@ -35,9 +35,9 @@ void mark_as_system_line(LineVerdict& verdict) {
 
 // The item accepted for the text; none when the notebook refused it.
 Task<Result<std::optional<nlohmann::json>>> accept_system_text(JudgingState& state, std::string text) {
-  auto accepted = co_await accept_scratch_expression(state.context, std::move(text));
+  auto accepted = co_await accept_expression_item(state.context, std::move(text));
   if (!accepted) co_return std::unexpected(std::move(accepted.error()));
-  const auto* item = std::get_if<ScratchItemAccepted>(&*accepted);
+  const auto* item = std::get_if<ItemAccepted>(&*accepted);
   if (item == nullptr) co_return std::optional<nlohmann::json>();
   co_return std::optional<nlohmann::json>(item->item);
 }
@@ -92,7 +92,7 @@ Task<Result<bool>> judge_drawn_system_line(JudgingState& state, const core::Line
   if (!*accepted) co_return false;
   const nlohmann::json equation = std::move(**accepted);
 
-  ScratchRelation graph = co_await check_relation(state.context, equation, state.expression, "graph");
+  RelationAnswer graph = co_await check_relation(state.context, equation, state.expression, "graph");
   if (!system_outcome_decides(graph.outcome)) co_return false;
   auto evidence = co_await record_system_step(state, equation, "graph", graph.outcome);
   if (!evidence) co_return std::unexpected(std::move(evidence.error()));
@@ -111,7 +111,7 @@ Task<Result<bool>> judge_drawn_system_line(JudgingState& state, const core::Line
   const nlohmann::json point = witness_with_listed_values(core::json_member_or_null(graph.reply, "witness"));
   WitnessReport witness = co_await build_witness_report(state.context, equation, *evidence, point);
   state.verdict().witness = std::move(witness);
-  auto slip = co_await find_scratch_slip(state.context, equation, state.expression, "graph", false);
+  auto slip = co_await find_line_slip(state.context, equation, state.expression, "graph", false);
   if (slip) state.verdict().slip = std::move(*slip);
   co_return true;
 }
@@ -136,7 +136,7 @@ Task<Result<std::vector<nlohmann::json>>> wrong_line_joined_items(JudgingState& 
 // as an equivalent of it, or implied by it together with one equation of the
 // system. None when neither holds.
 Task<Result<std::optional<nlohmann::json>>> carried_on_evidence(JudgingState& state, PendingWrongLine& wrong) {
-  ScratchRelation same = co_await check_equivalent(state.context, wrong.evidence, state.expression);
+  RelationAnswer same = co_await check_equivalent(state.context, wrong.evidence, state.expression);
   if (same.outcome == "established") {
     auto evidence = co_await record_system_step(state, wrong.evidence, "equivalent", "established");
     if (!evidence) co_return std::unexpected(std::move(evidence.error()));
@@ -148,7 +148,7 @@ Task<Result<std::optional<nlohmann::json>>> carried_on_evidence(JudgingState& st
     wrong.joined_items = std::move(*items);
   }
   for (const nlohmann::json& item : *wrong.joined_items) {
-    ScratchRelation implied = co_await check_relation(state.context, item, state.expression, "implies");
+    RelationAnswer implied = co_await check_relation(state.context, item, state.expression, "implies");
     if (implied.outcome != "established") continue;
     auto evidence = co_await record_system_step(state, item, "implies", "established");
     if (!evidence) co_return std::unexpected(std::move(evidence.error()));
@@ -174,10 +174,10 @@ Task<Result<std::optional<nlohmann::json>>> system_line_slip(JudgingState& state
   const SystemPair& pair = *state.system_pair;
   const bool formula = core::has_plus_minus_and_division(state.line().text);
   if (pair.last_evidence) {
-    auto slip = co_await find_scratch_slip(state.context, *pair.last_evidence, state.expression, "equivalent", formula);
+    auto slip = co_await find_line_slip(state.context, *pair.last_evidence, state.expression, "equivalent", formula);
     if (slip) co_return slip;
   }
-  auto slip = co_await find_scratch_slip(state.context, pair.item, state.expression, "implies", formula);
+  auto slip = co_await find_line_slip(state.context, pair.item, state.expression, "implies", formula);
   if (slip) co_return slip;
   // A line that writes the system again is searched equation by equation:
   // only the equations that are not the system's own can hold the slip.
@@ -197,7 +197,7 @@ Task<Result<std::optional<nlohmann::json>>> system_line_slip(JudgingState& state
     if (!item) co_return std::unexpected(std::move(item.error()));
     if (!*item) continue;
     for (const std::string& conclusion : written) {
-      slip = co_await find_scratch_slip(state.context, **item, conclusion, "equivalent", formula);
+      slip = co_await find_line_slip(state.context, **item, conclusion, "equivalent", formula);
       if (slip) co_return slip;
     }
   }
@@ -209,7 +209,7 @@ Task<Result<std::optional<nlohmann::json>>> system_line_slip(JudgingState& state
 Task<Result<bool>> judge_system_implication(JudgingState& state) {
   SystemPair& pair = *state.system_pair;
   const std::string relation = is_system_line(state.expression) ? "equivalent" : "implies";
-  ScratchRelation implied = co_await check_relation(state.context, pair.item, state.expression, relation);
+  RelationAnswer implied = co_await check_relation(state.context, pair.item, state.expression, relation);
   if (!system_outcome_decides(implied.outcome)) co_return false;
   mark_as_system_line(state.verdict());
 

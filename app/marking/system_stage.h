@@ -16,7 +16,7 @@ namespace kelvra::app {
 // Judges the current line (its fresh verdict already pushed, its expression
 // text in `state.expression`) against `state.system_pair`, which must hold a
 // pair. True when the line is settled; false when it goes on to the later
-// stages, its verdict untouched. A step the full scratch document cannot
+// stages, its verdict untouched. A step the full document cannot
 // take leaves the line "too_long"; any other failed call ends the judging.
 Task<Result<bool>> run_system_stage(JudgingState& state);
 

@@ -232,21 +232,21 @@ TEST(SystemStage, AWrongLineOfASystemShowsEveryValueOfThePoint) {
   }
 }
 
-// A step the full scratch document cannot record leaves the line "too_long"
+// A step the full document cannot record leaves the line "too_long"
 // instead of failing the whole judging.
 TEST(SystemStage, AStepPastTheDocumentLimitIsTooLong) {
-  testing::WorkingDocument scratch;
-  const json system = scratch.accept("x + y = 5 ∧ x - y = 1");
+  testing::WorkingDocument working;
+  const json system = working.accept("x + y = 5 ∧ x - y = 1");
   ASSERT_TRUE(system.is_object());
-  scratch.fill_document_to(kMarkerItemLimit);
-  JudgingState state(scratch.context);
+  working.fill_document_to(kMarkerItemLimit);
+  JudgingState state(working.context);
   state.lines = testing::written_lines({"x + y = 5", "x - y = 1", "x = 4"});
   state.system_pair.emplace("x + y = 5", "x - y = 1", system);
   state.system_first_index = 2;
   state.verdicts.resize(3);
   state.index = 2;
   state.expression = "x = 4";
-  auto settled = scratch.run(run_system_stage(state));
+  auto settled = working.run(run_system_stage(state));
   ASSERT_TRUE(settled) << settled.error().message;
   EXPECT_TRUE(*settled);
   EXPECT_EQ(state.verdict().verdict, "unjudged");

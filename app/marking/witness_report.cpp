@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "app/marking/scratch_operations.h"
+#include "app/marking/document_questions.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -72,8 +72,8 @@ Task<WitnessReport> build_witness_report(MarkerContext& context, const nlohmann:
   nlohmann::json conclusion_check = nullptr;
   const nlohmann::json& value = core::json_member_or_null(witness, "value");
   if (!witness_has_premise_sides(witness) && json_value_is_set(value)) {
-    premise_check = co_await check_scratch_value(context, premise_item, value);
-    conclusion_check = co_await check_scratch_value(context, conclusion_item, value);
+    premise_check = co_await check_item_value(context, premise_item, value);
+    conclusion_check = co_await check_item_value(context, conclusion_item, value);
   }
   co_return read_witness_report(witness, premise_check, conclusion_check);
 }

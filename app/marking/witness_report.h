@@ -32,7 +32,7 @@ WitnessReport read_witness_report(const nlohmann::json& witness, const nlohmann:
 
 // The report of the witness of a refuted relation check. A witness that
 // brings no premise sides of its own but a value has both items evaluated at
-// that value by the scratch notebook; the notebook is only read. Never fails:
+// that value by the working's document; the notebook is only read. Never fails:
 // a failed evaluation leaves that side to the witness alone.
 Task<WitnessReport> build_witness_report(MarkerContext& context, const nlohmann::json& premise_item,
                                          const nlohmann::json& conclusion_item, const nlohmann::json& witness);

@@ -153,13 +153,13 @@ TEST(WitnessReport, ASideWithoutDefinedIsUndefinedOnlyWhenThePremiseSidesCameWit
 }
 
 TEST(WitnessReport, AValueWithoutPremiseSidesIsEvaluatedOnBothItemsByTheNotebook) {
-  testing::WorkingDocument scratch;
-  const json premise = scratch.accept("2x + 1 = 5");
-  const json conclusion = scratch.accept("2x = 6");
+  testing::WorkingDocument working;
+  const json premise = working.accept("2x + 1 = 5");
+  const json conclusion = working.accept("2x = 6");
   ASSERT_TRUE(premise.is_object() && conclusion.is_object());
 
   const json witness{{"targetSymbolId", "s:x"}, {"value", rational(3)}, {"conclusionResidual", "9"}};
-  const WitnessReport report = scratch.run(build_witness_report(scratch.context, premise, conclusion, witness));
+  const WitnessReport report = working.run(build_witness_report(working.context, premise, conclusion, witness));
   EXPECT_EQ(report.symbol, "x");
   EXPECT_FALSE(report.above.left.is_null());
   EXPECT_FALSE(report.above.right.is_null());
@@ -169,21 +169,21 @@ TEST(WitnessReport, AValueWithoutPremiseSidesIsEvaluatedOnBothItemsByTheNotebook
   // The notebook's residual, zero as it is, comes before the witness's own.
   EXPECT_EQ(report.here.residual["numerator"], "0") << report.here.residual;
   // Values are read, not questions asked.
-  EXPECT_EQ(scratch.context.questions, 0u);
+  EXPECT_EQ(working.context.questions, 0u);
 
   // A check that cannot run leaves that side to the witness.
   const json missing{{"itemId", "none"}, {"versionId", "none"}};
   const json with_residual{{"value", rational(3)}, {"premiseResidual", "4"}};
-  const WitnessReport partial = scratch.run(build_witness_report(scratch.context, missing, conclusion, with_residual));
+  const WitnessReport partial = working.run(build_witness_report(working.context, missing, conclusion, with_residual));
   EXPECT_TRUE(partial.above.left.is_null());
   EXPECT_EQ(partial.above.residual, "4");
   EXPECT_FALSE(partial.here.left.is_null());
 }
 
 TEST(WitnessReport, NoValueOrTheWitnessSidesAskNothing) {
-  testing::WorkingDocument scratch;
-  const json premise = scratch.accept("2x + 1 = 5");
-  const json conclusion = scratch.accept("2x = 6");
+  testing::WorkingDocument working;
+  const json premise = working.accept("2x + 1 = 5");
+  const json conclusion = working.accept("2x = 6");
   ASSERT_TRUE(premise.is_object() && conclusion.is_object());
 
   const json witnesses[] = {
@@ -195,7 +195,7 @@ TEST(WitnessReport, NoValueOrTheWitnessSidesAskNothing) {
       json::object(),
   };
   for (const json& witness : witnesses) {
-    const WitnessReport report = scratch.run(build_witness_report(scratch.context, premise, conclusion, witness));
+    const WitnessReport report = working.run(build_witness_report(working.context, premise, conclusion, witness));
     EXPECT_TRUE(report.above.left.is_null()) << witness;
     EXPECT_TRUE(report.here.left.is_null()) << witness;
   }

@@ -7,7 +7,7 @@
 #include "app/marking/lost_roots.h"
 #include "app/marking/put_in_step.h"
 #include "app/marking/substitution_stage.h"
-#include "app/marking/scratch_operations.h"
+#include "app/marking/document_questions.h"
 #include "app/marking/step_evidence.h"
 #include "app/marking/witness_report.h"
 #include "app/reading/written_lines.h"
@@ -56,7 +56,7 @@ Task<Result<StepRecording>> append_equivalent_step(MarkerContext& context, const
 Task<std::optional<std::string>> name_working_step(MarkerContext& context, const nlohmann::json& item,
                                                    std::string conclusion) {
   nlohmann::json arguments{{"conclusion", std::move(conclusion)}};
-  nlohmann::json reply = co_await run_scratch_operation(context, item, "name_step", std::move(arguments));
+  nlohmann::json reply = co_await ask_operation(context, item, "name_step", std::move(arguments));
   const nlohmann::json& result = core::json_member_or_null(reply, "result");
   if (!result.is_string()) co_return std::nullopt;
   co_return result.get<std::string>();
@@ -77,14 +77,14 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
   // or from the line the wrong one was written after.
   bool back_to_carried = false;
   if (outcome == "refuted" && moved) {
-    ScratchRelation anchor = co_await check_equivalent(context, thread.anchor_item, request.expression);
+    RelationAnswer anchor = co_await check_equivalent(context, thread.anchor_item, request.expression);
     if (anchor.outcome == "established") {
       item = thread.anchor_item;
       against = thread.anchor_line;
       outcome = "established";
       mark.returns = true;
     } else if (thread.replaced && thread.replaced->second < request.index) {
-      ScratchRelation before = co_await check_equivalent(context, thread.replaced->first, request.expression);
+      RelationAnswer before = co_await check_equivalent(context, thread.replaced->first, request.expression);
       if (before.outcome == "established") {
         item = thread.replaced->first;
         against = thread.replaced->second;
@@ -106,9 +106,9 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
     } else if (auto* value = std::get_if<PutInValue>(&*put_in)) {
       mark.code = value->code;
       mark.put_in = value->entries;
-      auto accepted = co_await accept_scratch_expression(context, request.expression);
+      auto accepted = co_await accept_expression_item(context, request.expression);
       if (!accepted) co_return std::unexpected(std::move(accepted.error()));
-      if (const auto* restarted = std::get_if<ScratchItemAccepted>(&*accepted)) {
+      if (const auto* restarted = std::get_if<ItemAccepted>(&*accepted)) {
         thread.latest_item = restarted->item;
         thread.anchor_item = restarted->item;
         thread.latest_line = request.index;
@@ -141,7 +141,7 @@ Task<Result<void>> judge_working_step(const WorkingStepRequest& request) {
 
   std::optional<nlohmann::json> slip;
   if (asked == "refuted") {
-    slip = co_await find_scratch_slip(context, item, request.expression, "equivalent",
+    slip = co_await find_line_slip(context, item, request.expression, "equivalent",
                                       core::has_plus_minus_and_division(line.text));
   }
   const bool passes = context.has_facts && slip && is_negative_root_lost_slip(*slip);

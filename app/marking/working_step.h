@@ -14,7 +14,7 @@
 
 #include "app/errors.h"
 #include "app/marking/marker_records.h"
-#include "app/marking/scratch_items.h"
+#include "app/marking/document_items.h"
 #include "app/run_time/run_time.h"
 
 namespace kelvra::app {

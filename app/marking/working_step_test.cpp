@@ -22,13 +22,13 @@ WorkingThread thread_from(const json& item) {
   return thread;
 }
 
-// A step that would take the scratch document past its item limit leaves
+// A step that would take the document past its item limit leaves
 // the line "too_long" instead of failing the whole judging.
 TEST(WorkingStep, AStepPastTheDocumentLimitIsTooLong) {
-  testing::WorkingDocument scratch;
-  const json premise = scratch.accept("2x + 1 = 5");
+  testing::WorkingDocument working;
+  const json premise = working.accept("2x + 1 = 5");
   ASSERT_TRUE(premise.is_object());
-  scratch.fill_document_to(kMarkerItemLimit);
+  working.fill_document_to(kMarkerItemLimit);
   const std::vector<WrittenLine> lines{{"2x + 1 = 5", std::nullopt, false, false}, {"2x = 4", std::nullopt, false, false}};
   std::vector<LineVerdict> marks(2);
   WorkingThread thread = thread_from(premise);
@@ -37,10 +37,10 @@ TEST(WorkingStep, AStepPastTheDocumentLimitIsTooLong) {
                                    .outcome = "established",
                                    .expression = "2x = 4",
                                    .index = 1,
-                                   .context = scratch.context,
+                                   .context = working.context,
                                    .thread = thread,
                                    .evidence = nullptr};
-  auto judged = scratch.run(judge_working_step(request));
+  auto judged = working.run(judge_working_step(request));
   ASSERT_TRUE(judged) << judged.error().message;
   EXPECT_EQ(marks[1].verdict, "unjudged");
   EXPECT_EQ(marks[1].code, "too_long");

@@ -268,12 +268,12 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
   return record;
 }
 
-struct OperationReplies {
+struct KeptIdentityChecks {
   std::mutex mutex;
   std::unordered_map<std::string, OperationRecord> records;
 };
 
-std::shared_ptr<OperationReplies> new_operation_replies() { return std::make_shared<OperationReplies>(); }
+std::shared_ptr<KeptIdentityChecks> new_kept_identity_checks() { return std::make_shared<KeptIdentityChecks>(); }
 
 namespace {
 
@@ -305,7 +305,7 @@ std::optional<std::string> kept_identity_key(const MathDocumentState& state, con
 }  // namespace
 
 Result<OperationRecord> run_operation_in_notation(const MathDocumentState& state, const nlohmann::json& request,
-                                                  OperationReplies* kept) {
+                                                  KeptIdentityChecks* kept) {
   std::optional<std::string> key = kept != nullptr ? kept_identity_key(state, request) : std::nullopt;
   if (key) {
     std::lock_guard lock(kept->mutex);
@@ -317,7 +317,7 @@ Result<OperationRecord> run_operation_in_notation(const MathDocumentState& state
   if (record) localise_notation_members(*record, notation);
   if (record && key) {
     std::lock_guard lock(kept->mutex);
-    if (kept->records.size() < kKeptOperationReplies) kept->records.emplace(std::move(*key), *record);
+    if (kept->records.size() < kKeptIdentityChecks) kept->records.emplace(std::move(*key), *record);
   }
   return record;
 }

@@ -38,20 +38,21 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
                                                  const core::Notation& notation,
                                                  const OperationCancelCheck& canceled = {});
 
-// The identity checks answered on one scratch store, kept for its run: the
-// marker asks whether a line follows from the last before it records the
-// line as a step, and the step's handler asks the same check again. A
+// The identity checks answered on one working's document, kept for its
+// judging: the marker asks whether a line follows from the last before it
+// records the line as a step, and the step's handler asks the same check
+// again. A
 // check's record follows from the document version, the notation, the item
 // and the arguments alone (no budget outlives a run), so the second asking
-// is answered from the first. At most kKeptOperationReplies are kept.
-inline constexpr std::size_t kKeptOperationReplies = 512;
-std::shared_ptr<OperationReplies> new_operation_replies();
+// is answered from the first. At most kKeptIdentityChecks are kept.
+inline constexpr std::size_t kKeptIdentityChecks = 512;
+std::shared_ptr<KeptIdentityChecks> new_kept_identity_checks();
 
 // The run in the document's notation, the record localised on success. With
 // `kept`, an identity check asked before on the same document version is
 // answered as it was, and a new one is kept.
 Result<OperationRecord> run_operation_in_notation(const MathDocumentState& state, const nlohmann::json& request,
-                                                  OperationReplies* kept = nullptr);
+                                                  KeptIdentityChecks* kept = nullptr);
 
 // Rewrites in place every string member named "notation", at any depth, for
 // the row; everything else is left as it is.

@@ -260,7 +260,7 @@ TEST(RegisteredOperations, AKeptIdentityCheckAnswersOnlyItsOwnDocumentVersion) {
   document.state.notation = "en";
   document.state.document = Document{};
   document.state.document->id = "doc-1";
-  const std::shared_ptr<OperationReplies> kept = new_operation_replies();
+  const std::shared_ptr<KeptIdentityChecks> kept = new_kept_identity_checks();
   const json asked = document.request("linear", "check_identity", {{"conclusion", "x = -2"}, {"relation", "equivalent"}});
   auto first = run_operation_in_notation(document.state, asked, kept.get());
   ASSERT_TRUE(first) << first.error().message;

@@ -41,9 +41,7 @@ std::string text_member_or_empty(const nlohmann::json& args, std::string_view ke
 }  // namespace
 
 Task<CommandAnswer> notebook_edit_path(ServiceHandle service, std::string name, nlohmann::json args) {
-  // A store that keeps no receipts has none to answer from.
   auto replayed = with_store(*service, [&](NotebookStore& store) -> Result<std::optional<nlohmann::json>> {
-    if (!store.keeps_history) return std::nullopt;
     return replay_command_receipt(store.connection, name, args);
   });
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));

@@ -30,13 +30,11 @@ inline constexpr std::chrono::milliseconds kPermitWaitTick{20};
 // How long a tracked request may wait for a permit.
 inline constexpr std::chrono::seconds kPermitWaitAllowance{2};
 
-// Runs `job` on a blocking thread, or where it is asked when the service
-// computes in place; the failure of ended_job_error when the job ended by an
-// exception.
+// Runs `job` on a blocking thread; the failure of ended_job_error when the
+// job ended by an exception.
 template <typename Job>
 Task<Result<std::invoke_result_t<Job&>>> run_service_job(NotebookService& service, Job job) {
-  if (!service.computes_in_place) co_return co_await run_on_blocking_pool(service.blocking, std::move(job));
-  co_return run_job_catching(job);
+  co_return co_await run_on_blocking_pool(service.blocking, std::move(job));
 }
 
 // Runs `body()` (which answers a Result) on a blocking thread under one

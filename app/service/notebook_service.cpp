@@ -80,12 +80,11 @@ Result<ServiceHandle> build_notebook_service(const std::filesystem::path& data_f
 }
 
 Result<ServiceHandle> new_notebook_service(ProviderSettings providers, EventSink events, AccountState account,
-                                           ServiceRunTime& run_time, StoreDurability durability,
-                                           std::optional<StoreConnection> resumed) {
+                                           ServiceRunTime& run_time) {
   const auto folder = current_account_folder(account);
   std::optional<NotebookStore> store;
   if (folder) {
-    auto opened = open_notebook_store(folder->string(), durability, std::move(resumed));
+    auto opened = open_notebook_store(folder->string());
     if (!opened) return std::unexpected(std::move(opened.error()));
     store.emplace(std::move(*opened));
   }
@@ -94,18 +93,7 @@ Result<ServiceHandle> new_notebook_service(ProviderSettings providers, EventSink
   auto slot = service->store.lock();
   (*slot)->store = std::move(store);
   (*slot)->folder = folder;
-  (*slot)->durability = durability;
   return service;
-}
-
-std::optional<NotebookStore> take_scratch_store(NotebookService& service) {
-  auto slot = service.store.lock();
-  if (!slot || (*slot)->durability != StoreDurability::Scratch) return std::nullopt;
-  return std::exchange((*slot)->store, std::nullopt);
-}
-
-void return_scratch_store(NotebookService& service) {
-  if (auto store = take_scratch_store(service)) store_return_scratch(std::move(*store));
 }
 
 Result<StoreGuard> lock_notebook_store(NotebookService& service) {
@@ -156,7 +144,7 @@ Result<void> align_store_with_account(NotebookService& service) {
 
   close_slot_store(service, state);
   if (!folder) return {};
-  auto opened = open_notebook_store(folder->string(), state.durability);
+  auto opened = open_notebook_store(folder->string());
   if (!opened) return std::unexpected(std::move(opened.error()));
   state.store.emplace(std::move(*opened));
   state.folder = folder;

@@ -52,8 +52,6 @@ struct StoreSlot {
   std::optional<NotebookStore> store;
   std::optional<std::filesystem::path> folder;
   std::uint64_t generation = 0;
-  // How every store of this slot is opened.
-  StoreDurability durability = StoreDurability::Durable;
 };
 
 // A tracked request or job: its cancel signal and when it started.
@@ -138,10 +136,6 @@ class NotebookService {
   HeldGuideResults held_guide_results;
   ServiceRunTime& run_time;
   boost::asio::thread_pool& blocking;
-  // Set for a service whose every command is awaited on a thread that may
-  // block (the marker's scratch notebook): its computations run where they
-  // are asked, with no hand-off to the blocking pool and back.
-  bool computes_in_place = false;
 };
 
 using ServiceHandle = std::shared_ptr<NotebookService>;
@@ -158,20 +152,8 @@ Result<ServiceHandle> build_notebook_service(const std::filesystem::path& data_f
                                              const std::optional<ServiceSettings>& service_settings);
 // Opens the store of the account's folder (when there is one) and builds
 // the service around it; a store that cannot be opened leaves no service.
-// Every store the service opens, now or after an account change, has the
-// given durability.
-// A scratch service may start over `resumed` (see open_notebook_store).
 Result<ServiceHandle> new_notebook_service(ProviderSettings providers, EventSink events, AccountState account,
-                                           ServiceRunTime& run_time,
-                                           StoreDurability durability = StoreDurability::Durable,
-                                           std::optional<StoreConnection> resumed = std::nullopt);
-
-// Takes a scratch service's store out of its slot; every later command of
-// the service finds no store. None for a durable store.
-std::optional<NotebookStore> take_scratch_store(NotebookService& service);
-// Takes it out and gives it back for a later scratch store
-// (store_return_scratch).
-void return_scratch_store(NotebookService& service);
+                                           ServiceRunTime& run_time);
 
 // The store guard: the locked slot with an open store in it. Held for one
 // synchronous section, never across a suspension.

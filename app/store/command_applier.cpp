@@ -109,13 +109,6 @@ bool is_one_of(std::string_view command, std::span<const std::string_view> names
   return std::find(names.begin(), names.end(), command) != names.end();
 }
 
-bool kind_among(CommandKinds kinds, std::string_view command) {
-  return std::any_of(kinds.begin(), kinds.end(), [command](const CommandKind& kind) { return kind.name == command; });
-}
-
-// The draft kind whose branch reads the question draft.
-constexpr std::string_view kSaveQuestionDraftKind = "save_question_draft";
-
 // The stored revision as SQLite holds it, signed; a stored value the front
 // end cannot have seen (negative) still reads so the limit check can refuse
 // it.
@@ -245,21 +238,16 @@ Result<nlohmann::json> request_messages(StoreConnection& connection, const std::
 }
 
 // The members of the changes object, each read fresh after the branch and
-// present only when the command touched what it names. A store that keeps
-// no history is read by the marker alone, which takes the document, the
-// review batch and the draft: nothing else is read for it, and when the
-// store answers the document alone, nothing else of the math view either.
+// present only when the command touched what it names.
 Result<nlohmann::json> build_changes(NotebookStore& store, const CommandFrame& frame,
                                      const BranchOutcome& outcome, const Selection& after) {
   StoreConnection& connection = store.connection;
-  const bool whole = store.keeps_history;
   const std::string& notebook_id = frame.notebook_id();
   const std::string& command = frame.command;
   nlohmann::json changes = nlohmann::json::object();
 
   if (frame.before.document_revision_id != after.document_revision_id || is_one_of(command, kMathViewKinds)) {
-    auto view = store.answers_document_alone ? store_read_math_document_view(connection, notebook_id)
-                                             : store_read_math_view(connection, notebook_id);
+    auto view = store_read_math_view(connection, notebook_id);
     if (!view) return std::unexpected(std::move(view.error()));
     changes["mathDocument"] = std::move(*view).value_or(nullptr);
   }
@@ -269,15 +257,6 @@ Result<nlohmann::json> build_changes(NotebookStore& store, const CommandFrame& f
         {notebook_id});
     if (!batch) return std::unexpected(storage_error_to_app_error(std::move(batch.error())));
     changes["mathReviewBatchId"] = *batch ? nlohmann::json(std::get<0>(**batch)) : nlohmann::json(nullptr);
-  }
-  if (!whole) {
-    if (frame.before.draft_version_id != after.draft_version_id || command == "recover_draft" ||
-        command == "save_expression_draft") {
-      auto draft = store_read_current_draft(connection, notebook_id);
-      if (!draft) return std::unexpected(std::move(draft.error()));
-      changes["draft"] = wire_write_draft_version_value(*draft);
-    }
-    return changes;
   }
   // A page's reading head is no part of the selection; the front end takes
   // the new reading's id from the page state whether or not one was written.
@@ -390,26 +369,15 @@ Result<nlohmann::json> apply_in_transaction(NotebookStore& store, CommandFrame& 
   auto before = store_read_notebook_selection(connection, frame.notebook_id());
   if (!before) return std::unexpected(std::move(before.error()));
   frame.before = std::move(*before);
-  // A store that keeps no history answers no source, question or editing
-  // changes and records no action: it reads the source and the question
-  // draft only for the kinds whose branches look at them, and its editing
-  // head, with nothing ever recorded, stays empty.
-  const bool whole = store.keeps_history;
-  if (whole || kind_among(ink_command_kinds(), frame.command)) {
-    auto source = store_read_current_source(connection, frame.notebook_id());
-    if (!source) return std::unexpected(std::move(source.error()));
-    frame.source = std::move(*source);
-  }
-  if (whole || frame.command == kSaveQuestionDraftKind || kind_among(request_command_kinds(), frame.command)) {
-    auto question = store_read_current_question(connection, frame.notebook_id());
-    if (!question) return std::unexpected(std::move(question.error()));
-    frame.question_draft = std::move(*question);
-  }
-  if (whole) {
-    auto editing_head = store_read_editing_head(connection, frame.notebook_id());
-    if (!editing_head) return std::unexpected(std::move(editing_head.error()));
-    frame.editing_head = std::move(*editing_head);
-  }
+  auto source = store_read_current_source(connection, frame.notebook_id());
+  if (!source) return std::unexpected(std::move(source.error()));
+  frame.source = std::move(*source);
+  auto question = store_read_current_question(connection, frame.notebook_id());
+  if (!question) return std::unexpected(std::move(question.error()));
+  frame.question_draft = std::move(*question);
+  auto editing_head = store_read_editing_head(connection, frame.notebook_id());
+  if (!editing_head) return std::unexpected(std::move(editing_head.error()));
+  frame.editing_head = std::move(*editing_head);
 
   auto branch = find_branch(frame.command);
   if (branch && frame.before.document_revision_id && is_one_of(frame.command, kSingleRevisionKinds)) {
@@ -423,7 +391,7 @@ Result<nlohmann::json> apply_in_transaction(NotebookStore& store, CommandFrame& 
 
   auto after = store_read_notebook_selection(connection, frame.notebook_id());
   if (!after) return std::unexpected(std::move(after.error()));
-  if (outcome->changed && outcome->action_kind && store.keeps_history) {
+  if (outcome->changed && outcome->action_kind) {
     auto recorded = store_record_action(connection, frame.notebook_id(), frame.editing_head, *outcome->action_kind,
                                         frame.before, *after, frame.new_revision);
     if (!recorded) return std::unexpected(std::move(recorded.error()));
@@ -438,10 +406,6 @@ Result<nlohmann::json> apply_in_transaction(NotebookStore& store, CommandFrame& 
   if (!changes) return std::unexpected(std::move(changes.error()));
   auto answer = build_answer(connection, frame, *outcome, std::move(*changes));
   if (!answer) return std::unexpected(std::move(answer.error()));
-  if (!store.keeps_history) {
-    store_keep_notebook_selection(connection, frame.notebook_id(), *after);
-    return answer;
-  }
   auto receipt = write_command_receipt_text(*answer);
   if (!receipt) return std::unexpected(std::move(receipt.error()));
   if (auto stored = store_insert_command_receipt_text(connection, frame.command_id, frame.notebook_id(),
@@ -465,11 +429,9 @@ Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_
   // for the whole command.
   auto transaction = store_begin(connection);
   if (!transaction) return std::unexpected(storage_error_to_app_error(std::move(transaction.error())));
-  if (store.keeps_history) {
-    auto replayed = replay_command_receipt(connection, command, args);
-    if (!replayed) return std::unexpected(std::move(replayed.error()));
-    if (*replayed) return std::move(**replayed);  // the guard ends the transaction, which wrote nothing
-  }
+  auto replayed = replay_command_receipt(connection, command, args);
+  if (!replayed) return std::unexpected(std::move(replayed.error()));
+  if (*replayed) return std::move(**replayed);  // the guard ends the transaction, which wrote nothing
 
   CommandFrame frame;
   frame.command = std::string(command);
@@ -477,18 +439,14 @@ Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_
   if (!command_id) return std::unexpected(std::move(command_id.error()));
   if (auto valid = validate_record_id(*command_id); !valid) return std::unexpected(std::move(valid.error()));
   frame.command_id = std::move(*command_id);
-  // The hash is kept with the receipt; a store without receipts needs none,
-  // but every store keeps the receipt of a notebook's creation.
-  if (store.keeps_history || command == kCreateNotebookKind) {
-    auto payload_hash = hash_command_payload(command, args);
-    if (!payload_hash) return std::unexpected(std::move(payload_hash.error()));
-    frame.payload_hash = std::move(*payload_hash);
-  }
+  // The hash is kept with the receipt.
+  auto payload_hash = hash_command_payload(command, args);
+  if (!payload_hash) return std::unexpected(std::move(payload_hash.error()));
+  frame.payload_hash = std::move(*payload_hash);
   frame.prepared = std::move(prepared);
 
   if (command == kCreateNotebookKind) {
-    auto created =
-        store_create_notebook(connection, args, frame.command_id, frame.payload_hash, store.answers_document_alone);
+    auto created = store_create_notebook(connection, args, frame.command_id, frame.payload_hash);
     if (!created) return std::unexpected(std::move(created.error()));
     if (auto committed = store_commit(std::move(*transaction)); !committed) {
       return std::unexpected(storage_error_to_app_error(std::move(committed.error())));

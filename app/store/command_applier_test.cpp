@@ -108,37 +108,6 @@ TEST(NotebookCommandApplier, RenameRaisesTheRevisionOnceAndReplays) {
   EXPECT_EQ(count_rows(fixture, "SELECT COUNT(*) FROM commands"), 2);
 }
 
-TEST(NotebookCommandApplier, AStoreWithoutHistoryKeepsNoReceiptNoActionAndAnswersTheMarkersParts) {
-  TestNotebook fixture;
-  fixture.store.keeps_history = false;
-  const std::int64_t receipts = count_rows(fixture, "SELECT COUNT(*) FROM commands");
-  auto args = envelope("rename-1", fixture.notebook_id, 1, {{"title", "Cubics"}});
-  auto renamed = apply_notebook_command(fixture.store, "rename_notebook", args);
-  ASSERT_TRUE(renamed) << renamed.error().message;
-  EXPECT_EQ((*renamed)["notebook"]["title"], "Cubics");
-  EXPECT_EQ((*renamed)["notebook"]["revision"], 2);
-  EXPECT_EQ(stored_revision(fixture), 2);
-  // Neither a receipt to repeat it by nor an action to undo it by, and no
-  // view beyond the document, the review batch and the draft.
-  EXPECT_EQ(count_rows(fixture, "SELECT COUNT(*) FROM commands"), receipts);
-  EXPECT_EQ(count_rows(fixture, "SELECT COUNT(*) FROM notebook_actions"), 0);
-  EXPECT_EQ((*renamed)["changes"], nlohmann::json::object());
-
-  auto drafted = apply_notebook_command(fixture.store, "save_expression_draft",
-                                        envelope("draft-1", fixture.notebook_id, 2, {{"expression", "x+1"}}));
-  ASSERT_TRUE(drafted) << drafted.error().message;
-  EXPECT_TRUE((*drafted)["changes"].contains("draft"));
-  EXPECT_FALSE((*drafted)["changes"].contains("questionDraft"));
-
-  // The same store keeping its history answers the whole change again.
-  fixture.store.keeps_history = true;
-  auto kept = apply_notebook_command(fixture.store, "rename_notebook",
-                                     envelope("rename-2", fixture.notebook_id, 3, {{"title", "Quartics"}}));
-  ASSERT_TRUE(kept) << kept.error().message;
-  EXPECT_TRUE((*kept)["changes"].contains("editing"));
-  EXPECT_EQ(count_rows(fixture, "SELECT COUNT(*) FROM commands"), receipts + 1);
-}
-
 TEST(NotebookCommandApplier, RefusesStaleAndImpossibleRevisions) {
   TestNotebook fixture;
   const std::uint64_t above_signed = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;

@@ -47,7 +47,7 @@ struct ColumnValueTally;
 namespace kelvra::app {
 
 // Kept identity checks (app/operations/registered_operations.h).
-struct OperationReplies;
+struct KeptIdentityChecks;
 
 // The notebook's current math revision with what came with it; read only
 // when the first document is seeded from it.
@@ -199,9 +199,9 @@ struct MathDocumentState {
   // case of a guide the command names, as {guideCase: the command's
   // reference, snapshot: the case's snapshot}; none unless named.
   std::optional<nlohmann::json> pending_derivation;
-  // The identity checks kept for the store the state was read from, when it
-  // keeps them (a scratch store the marker asks them of); none otherwise.
-  std::shared_ptr<OperationReplies> operation_replies = nullptr;
+  // The identity checks kept with the state, when its holder keeps them
+  // (the marker's document of a working); none otherwise.
+  std::shared_ptr<KeptIdentityChecks> kept_identity_checks = nullptr;
 };
 
 }  // namespace kelvra::app

@@ -126,20 +126,6 @@ Result<void> read_math_parts(StoreConnection& connection, std::string_view noteb
 
 }  // namespace
 
-Result<OpenNotebookView> store_read_document_alone_view(StoreConnection& connection, std::string_view notebook_id) {
-  OpenNotebookView view;
-  auto notebook = store_read_notebook(connection, notebook_id);
-  if (!notebook) return std::unexpected(std::move(notebook.error()));
-  view.notebook = std::move(*notebook);
-  auto draft = store_read_current_draft(connection, notebook_id);
-  if (!draft) return std::unexpected(std::move(draft.error()));
-  view.draft = std::move(*draft);
-  if (auto math = read_math_parts(connection, notebook_id, &store_read_math_document_view, view); !math) {
-    return std::unexpected(std::move(math.error()));
-  }
-  return view;
-}
-
 Result<OpenNotebookView> store_read_open_view(StoreConnection& connection, std::string_view notebook_id,
                                               const std::optional<std::string>& before_message_id,
                                               const std::optional<std::string>& before_revision_id) {

@@ -35,11 +35,6 @@ Result<OpenNotebookView> store_read_open_view(StoreConnection& connection, std::
                                               const std::optional<std::string>& before_message_id,
                                               const std::optional<std::string>& before_revision_id);
 
-// The open view with only what the marker reads of a scratch notebook: the
-// notebook, its math view's {document} alone, its draft and its latest
-// review batch; every other member is left empty, unread.
-Result<OpenNotebookView> store_read_document_alone_view(StoreConnection& connection, std::string_view notebook_id);
-
 // Every notebook, most recently updated first.
 Result<std::vector<NotebookSummary>> store_list_notebooks(StoreConnection& connection);
 // Whether the store holds a notebook at all.

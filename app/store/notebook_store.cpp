@@ -84,13 +84,6 @@ constexpr std::string_view kConnectionPragmasBatch =
 
 // Run before anything is written, so not even the schema waits for the disk.
 // The journal stays (in memory) because failed steps still roll back.
-constexpr std::string_view kScratchConnectionPragmasBatch =
-    "PRAGMA foreign_keys=ON; PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;";
-
-std::string_view connection_pragmas_batch(StoreDurability durability) {
-  return durability == StoreDurability::Scratch ? kScratchConnectionPragmasBatch : kConnectionPragmasBatch;
-}
-
 constexpr std::string_view kRequestIndexesBatch =
     "CREATE INDEX IF NOT EXISTS requests_source ON requests(notebook_id,kind,source_id);"
     "CREATE INDEX IF NOT EXISTS requests_status ON requests(notebook_id,kind,status);";
@@ -239,23 +232,18 @@ Result<void> recover_interrupted_work(StoreConnection& connection) {
   return run_statement(connection, "UPDATE requests SET status='interrupted' WHERE status='pending'");
 }
 
-// `from_image`: the file was written a moment ago from this process's image
-// of an empty store, so there is nothing on it to check.
-Result<void> migrate_and_recover(StoreConnection& connection, StoreDurability durability, bool from_image = false) {
+Result<void> migrate_and_recover(StoreConnection& connection) {
   auto version = store_read_user_version(connection);
   if (!version) return std::unexpected(storage_error_to_app_error(std::move(version.error())));
   const std::uint32_t stored = *version;
   if (stored > kNotebookStoreVersion) {
     return std::unexpected(new_app_error("newer_schema", "This notebook store requires a newer Kelvra version."));
   }
-  if (stored >= 1 && !from_image) {
+  if (stored >= 1) {
     if (auto checked = check_existing_file(connection); !checked) return checked;
   }
 
-  if (auto done = run_batch(connection, connection_pragmas_batch(durability)); !done) return done;
-  // The image was taken from a store this process migrated to the end and
-  // that held no work: nothing to add and nothing to recover.
-  if (from_image && stored == kNotebookStoreVersion) return {};
+  if (auto done = run_batch(connection, kConnectionPragmasBatch); !done) return done;
   if (stored == 1) {
     if (auto done = run_transaction_batch(connection, kStampVersionTwoBatch); !done) return done;
   } else if (stored == 0) {
@@ -267,56 +255,6 @@ Result<void> migrate_and_recover(StoreConnection& connection, StoreDurability du
   }
   if (auto done = run_module_migrations(connection); !done) return done;
   return recover_interrupted_work(connection);
-}
-
-
-// The image of an empty, fully migrated scratch store, taken from the first
-// one this process creates. Every later scratch store starts as a copy of
-// it and finds nothing to migrate: building the schema statement by
-// statement costs more than the rest of a short marker run. A store's
-// migrations insert nothing until it holds a notebook, so the copy carries
-// nothing of the store it was taken from.
-//
-// A scratch store given back at the end of its run keeps its connection
-// here, held (see store_hold), for the next run: everything the run wrote
-// is rolled back, and the next run finds the image's state with the schema
-// read and the statements compiled.
-struct ScratchStoreImage {
-  std::mutex lock;
-  std::shared_ptr<const std::string> bytes;
-  std::vector<StoreConnection> kept;
-};
-
-// Connections kept for later runs: as many as markers usually run at once.
-constexpr std::size_t kScratchConnectionsKept = 2;
-
-ScratchStoreImage& scratch_store_image() {
-  static ScratchStoreImage image;
-  return image;
-}
-
-std::optional<StoreConnection> take_kept_scratch_connection() {
-  ScratchStoreImage& image = scratch_store_image();
-  const std::lock_guard held(image.lock);
-  if (image.kept.empty()) return std::nullopt;
-  std::optional<StoreConnection> connection(std::move(image.kept.back()));
-  image.kept.pop_back();
-  return connection;
-}
-
-std::shared_ptr<const std::string> kept_scratch_image() {
-  ScratchStoreImage& image = scratch_store_image();
-  const std::lock_guard held(image.lock);
-  return image.bytes;
-}
-
-void keep_scratch_image(StoreConnection& connection) {
-  auto bytes = store_serialize(connection);
-  if (!bytes) return;
-  auto kept = std::make_shared<const std::string>(std::move(*bytes));
-  ScratchStoreImage& image = scratch_store_image();
-  const std::lock_guard held(image.lock);
-  if (!image.bytes) image.bytes = std::move(kept);
 }
 
 }  // namespace
@@ -336,40 +274,10 @@ Result<NotebookLock> open_notebook_lock(const std::filesystem::path& folder) {
 }
 
 namespace {
-Result<NotebookStore> open_migrated(StoreConnection connection, NotebookLock lock, std::string path,
-                                    StoreDurability durability, bool from_image);
-
-// A scratch store in memory: over `resumed` when given (already held at its
-// mark), else over a kept connection, else a new one from the image of a
-// migrated empty store (made and kept the first time).
-Result<NotebookStore> open_scratch_in_memory(std::string path, NotebookLock lock,
-                                             std::optional<StoreConnection> resumed) {
-  if (resumed) return NotebookStore{std::move(lock), std::move(*resumed), std::move(path), false};
-  if (auto kept = take_kept_scratch_connection()) {
-    if (store_hold(*kept)) return NotebookStore{std::move(lock), std::move(*kept), std::move(path), false};
-  }
-  std::shared_ptr<const std::string> image = kept_scratch_image();
-  const bool from_image = image != nullptr;
-  auto connection = store_open_memory_connection(from_image ? std::string_view(*image) : std::string_view());
-  image.reset();
-  if (!connection) return std::unexpected(storage_error_to_app_error(std::move(connection.error())));
-  if (auto timeout = store_set_busy_timeout(*connection, kStoreBusyTimeout); !timeout) {
-    connection->close();
-    return std::unexpected(storage_error_to_app_error(std::move(timeout.error())));
-  }
-  auto store = open_migrated(std::move(*connection), std::move(lock), std::move(path), StoreDurability::Scratch,
-                             from_image);
-  if (!store) return store;
-  if (!from_image) keep_scratch_image(store->connection);
-  if (auto held = store_hold(store->connection); !held) {
-    return std::unexpected(storage_error_to_app_error(std::move(held.error())));
-  }
-  return store;
-}
+Result<NotebookStore> open_migrated(StoreConnection connection, NotebookLock lock, std::string path);
 }  // namespace
 
-Result<NotebookStore> open_notebook_store(const std::string& folder, StoreDurability durability,
-                                          std::optional<StoreConnection> resumed) {
+Result<NotebookStore> open_notebook_store(const std::string& folder) {
   const AppError folder_unavailable =
       new_app_error("storage_unwritable", "The application data directory is unavailable.");
   std::error_code error;
@@ -377,12 +285,6 @@ Result<NotebookStore> open_notebook_store(const std::string& folder, StoreDurabi
   // database path for a "file:" URI, whatever the folder is called.
   const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
   if (error || folder.empty()) return std::unexpected(folder_unavailable);
-  // A scratch store whose folder does not exist lives in memory alone: no
-  // folder is made for it and no lock taken, since no other opener can ever
-  // reach a database in memory. Its file name stays its name.
-  if (durability == StoreDurability::Scratch && !std::filesystem::exists(absolute, error) && !error) {
-    return open_scratch_in_memory((absolute / kNotebookDatabaseFileName).string(), NotebookLock(), std::move(resumed));
-  }
   std::filesystem::create_directories(absolute, error);
   if (error || !std::filesystem::is_directory(absolute, error)) return std::unexpected(folder_unavailable);
 
@@ -390,50 +292,23 @@ Result<NotebookStore> open_notebook_store(const std::string& folder, StoreDurabi
   if (!lock) return std::unexpected(std::move(lock.error()));
 
   std::string path = (absolute / kNotebookDatabaseFileName).string();
-  // A scratch store is never read by anyone but its own service and is gone
-  // when the run ends, so it lives in memory. A scratch file left in the
-  // folder is opened as it is.
-  if (durability == StoreDurability::Scratch && !std::filesystem::exists(path, error)) {
-    return open_scratch_in_memory(std::move(path), std::move(*lock), std::move(resumed));
-  }
   auto connection = store_open_connection(path);
   if (!connection) return std::unexpected(storage_error_to_app_error(std::move(connection.error())));
   if (auto timeout = store_set_busy_timeout(*connection, kStoreBusyTimeout); !timeout) {
     connection->close();
     return std::unexpected(storage_error_to_app_error(std::move(timeout.error())));
   }
-  return open_migrated(std::move(*connection), std::move(*lock), std::move(path), durability, false);
+  return open_migrated(std::move(*connection), std::move(*lock), std::move(path));
 }
 
-void store_return_scratch_connection(StoreConnection connection) {
-  if (!connection.is_open() || !store_release_hold(connection)) return;
-  ScratchStoreImage& image = scratch_store_image();
-  const std::lock_guard held(image.lock);
-  if (image.kept.size() < kScratchConnectionsKept) image.kept.push_back(std::move(connection));
-}
-
-void store_return_scratch(NotebookStore store) { store_return_scratch_connection(std::move(store.connection)); }
-
-std::optional<StoreConnection> store_keep_scratch_at_mark(NotebookStore store) {
-  store.lock.release();
-  if (!store.connection.is_open()) return std::nullopt;
-  if (!store_back_to_mark(store.connection)) {
-    store_return_scratch_connection(std::move(store.connection));
-    return std::nullopt;
-  }
-  return std::move(store.connection);
-}
-
-Result<NotebookStore> migrate_notebook_store(StoreConnection connection, NotebookLock lock, std::string path,
-                                             StoreDurability durability) {
-  return open_migrated(std::move(connection), std::move(lock), std::move(path), durability, false);
+Result<NotebookStore> migrate_notebook_store(StoreConnection connection, NotebookLock lock, std::string path) {
+  return open_migrated(std::move(connection), std::move(lock), std::move(path));
 }
 
 namespace {
 
-Result<NotebookStore> open_migrated(StoreConnection connection, NotebookLock lock, std::string path,
-                                    StoreDurability durability, bool from_image) {
-  auto migrated = migrate_and_recover(connection, durability, from_image);
+Result<NotebookStore> open_migrated(StoreConnection connection, NotebookLock lock, std::string path) {
+  auto migrated = migrate_and_recover(connection);
   if (!migrated) {
     // The connection first: closing it discards a transaction a failed step
     // left open, and only then may another opener take the folder.
@@ -441,8 +316,7 @@ Result<NotebookStore> open_migrated(StoreConnection connection, NotebookLock loc
     lock.release();
     return std::unexpected(std::move(migrated.error()));
   }
-  return NotebookStore{std::move(lock), std::move(connection), std::move(path),
-                       durability != StoreDurability::Scratch};
+  return NotebookStore{std::move(lock), std::move(connection), std::move(path)};
 }
 
 }  // namespace

@@ -72,9 +72,6 @@ class NotebookLock {
   int fd_ = -1;
 };
 
-// Kept identity checks (app/operations/registered_operations.h).
-struct OperationReplies;
-
 // The open store of one folder. Members are destroyed in reverse order, so the
 // connection is closed before the lock is released and no other opener can
 // meet a connection still at work.
@@ -82,22 +79,6 @@ struct NotebookStore {
   NotebookLock lock;
   StoreConnection connection;
   std::string path;  // the full path of the database file
-  // False for a scratch store: it is thrown away after its run (or kept
-  // only for the marker to go on from), nobody repeats, undoes or reopens
-  // its commands, and its one reader looks at a few parts of each answer.
-  // Its commands then write no receipts and no undo history, and answer
-  // only those parts of the changed view.
-  bool keeps_history = true;
-  // Set by the marker for a scratch store whose reader takes nothing of a
-  // changed math view but its document: an answer then carries the view as
-  // {document} alone, and the item summaries and domain views nobody reads
-  // are not assembled; the notebook's creation answers only what the marker
-  // reads of the opened view, and a review answers its rows' meanings
-  // without the capability the review screen shows.
-  bool answers_document_alone = false;
-  // Set by the marker with answers_document_alone: the identity checks it
-  // asked of this store, which a step's handler then answers from.
-  std::shared_ptr<OperationReplies> operation_replies = nullptr;
 };
 
 // Takes the exclusive lock of a store folder's `notebook.lock`, made when
@@ -106,43 +87,14 @@ struct NotebookStore {
 // opened.
 Result<NotebookLock> open_notebook_lock(const std::filesystem::path& folder);
 
-// How far a store's commits wait for the disk. The user's store is Durable:
-// a write-ahead log and every commit synced. A Scratch store is removed with
-// its folder when its run ends, so a crash can lose nothing anyone needs: it
-// keeps its journal in memory, never syncs and takes its lock once.
-enum class StoreDurability { Durable, Scratch };
-
 // Opens, checks, migrates and recovers the store in `folder`, creating the
-// folder when missing. The only entry point for callers. A scratch store
-// whose folder is missing lives in memory alone, with no folder made and
-// no lock taken; it may start from `resumed`, a connection kept at its mark
-// by store_keep_scratch_at_mark, holding what an earlier run wrote up to
-// the mark.
-Result<NotebookStore> open_notebook_store(const std::string& folder,
-                                          StoreDurability durability = StoreDurability::Durable,
-                                          std::optional<StoreConnection> resumed = std::nullopt);
-
-// Gives a scratch store back at the end of its run: everything written on it
-// is undone and its connection kept for a later scratch store, which then
-// starts as every scratch store does, empty, without opening anew. The
-// folder's lock is released either way.
-void store_return_scratch(NotebookStore store);
-// The same for a scratch connection on its own (one kept at its mark and no
-// longer wanted): everything written on it is undone, and it is kept for a
-// later scratch store or closed.
-void store_return_scratch_connection(StoreConnection connection);
-// Ends a scratch store's run keeping what was written up to its mark
-// (store_mark_held): what came after is undone and the folder's lock is
-// released; the connection is handed back, still held at the mark, for a
-// later run to start from. A connection that cannot go back to its mark is
-// given back as store_return_scratch does, and none is handed back.
-std::optional<StoreConnection> store_keep_scratch_at_mark(NotebookStore store);
+// folder when missing. The only entry point for callers.
+Result<NotebookStore> open_notebook_store(const std::string& folder);
 
 // Takes ownership of an open connection and the held lock; on success they
 // become the store's, on failure both are closed before the error returns
 // (which also discards a transaction a failed step left open).
-Result<NotebookStore> migrate_notebook_store(StoreConnection connection, NotebookLock lock, std::string path,
-                                             StoreDurability durability = StoreDurability::Durable);
+Result<NotebookStore> migrate_notebook_store(StoreConnection connection, NotebookLock lock, std::string path);
 
 // The version-3 step: the editing tables, the first editing records of every
 // notebook and the origins of older mathematics, in one transaction.

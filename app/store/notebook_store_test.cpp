@@ -161,66 +161,6 @@ TEST(OpenNotebookStore, CreatesTheFolderAndANewStoreAtTheCurrentVersion) {
   }
 }
 
-TEST(OpenNotebookStore, AScratchStoreHasTheSameSchemaButNeverSyncs) {
-  TempFolder durable_folder;
-  TempFolder scratch_folder;
-  const std::string schema_sql =
-      "SELECT group_concat(name || ':' || coalesce(sql,''), '|') FROM (SELECT * FROM sqlite_master ORDER BY name)";
-  auto durable = open_notebook_store(durable_folder.path().string());
-  ASSERT_TRUE(durable) << durable.error().code;
-  auto scratch = open_notebook_store(scratch_folder.path().string(), StoreDurability::Scratch);
-  ASSERT_TRUE(scratch) << scratch.error().code;
-
-  EXPECT_EQ(store_query_value<std::int64_t>(durable->connection, "PRAGMA synchronous").value(), 2);  // FULL
-  EXPECT_EQ(store_query_value<std::int64_t>(scratch->connection, "PRAGMA synchronous").value(), 0);  // OFF
-  EXPECT_EQ(store_query_value<std::string>(scratch->connection, "PRAGMA journal_mode").value(), "memory");
-  EXPECT_EQ(store_query_value<std::int64_t>(scratch->connection, "PRAGMA foreign_keys").value(), 1);
-  EXPECT_EQ(user_version(*scratch), kNotebookStoreVersion);
-  EXPECT_EQ(store_query_value<std::string>(scratch->connection, schema_sql).value(),
-            store_query_value<std::string>(durable->connection, schema_sql).value());
-
-  // The journal is only in memory, yet a failed step must still roll back.
-  {
-    auto step = store_begin_immediate(scratch->connection);
-    ASSERT_TRUE(step);
-    ASSERT_TRUE(store_execute_batch(scratch->connection, "CREATE TABLE rolled_back(x); PRAGMA user_version=99;"));
-  }
-  EXPECT_EQ(user_version(*scratch), kNotebookStoreVersion);
-  EXPECT_FALSE(store_query_value<bool>(scratch->connection,
-                                       "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE name='rolled_back')")
-                   .value());
-}
-
-// Scratch stores after the first start as a copy of an empty migrated one,
-// or on the connection of one given back: whatever an earlier scratch store
-// holds by now never reaches a later one.
-TEST(OpenNotebookStore, EveryScratchStoreStartsEmptyWhateverEarlierOnesHold) {
-  TempFolder durable_folder;
-  auto durable = open_notebook_store(durable_folder.path().string());
-  ASSERT_TRUE(durable) << durable.error().code;
-  const std::string schema_sql =
-      "SELECT group_concat(name || ':' || coalesce(sql,''), '|') FROM (SELECT * FROM sqlite_master ORDER BY name)";
-  const std::string schema = store_query_value<std::string>(durable->connection, schema_sql).value();
-
-  std::vector<TempFolder> folders(3);
-  for (std::size_t round = 0; round < folders.size(); ++round) {
-    auto scratch = open_notebook_store(folders[round].path().string(), StoreDurability::Scratch);
-    ASSERT_TRUE(scratch) << scratch.error().code;
-    EXPECT_EQ(user_version(*scratch), kNotebookStoreVersion) << round;
-    EXPECT_EQ(store_query_value<std::string>(scratch->connection, "PRAGMA journal_mode").value(), "memory") << round;
-    EXPECT_EQ(store_query_value<std::string>(scratch->connection, schema_sql).value(), schema) << round;
-    EXPECT_EQ(store_query_value<std::int64_t>(scratch->connection, "SELECT count(*) FROM notebooks").value(), 0)
-        << round;
-    ASSERT_TRUE(store_execute_batch(scratch->connection, "CREATE TABLE leftover(x); INSERT INTO leftover VALUES(1);"));
-    auto written = store_begin_immediate(scratch->connection);
-    ASSERT_TRUE(written);
-    ASSERT_TRUE(store_execute(scratch->connection,
-                              "INSERT INTO notebooks(id,title,revision,updated_at) VALUES('left','t',1,'now')"));
-    ASSERT_TRUE(store_commit(std::move(*written)));
-    if (round % 2 == 1) store_return_scratch(std::move(*scratch));
-  }
-}
-
 TEST(OpenNotebookStore, ReopeningAStoreAtTheCurrentVersionChangesNoSchema) {
   TempFolder folder;
   const std::string schema_sql = "SELECT group_concat(name || ':' || coalesce(sql,''), '|') FROM sqlite_master";

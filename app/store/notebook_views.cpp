@@ -65,8 +65,7 @@ constexpr std::array kKinds = {
 CommandKinds notebook_view_command_kinds() { return kKinds; }
 
 Result<nlohmann::json> store_create_notebook(StoreConnection& connection, const nlohmann::json& args,
-                                             std::string_view command_id, std::string_view payload_hash,
-                                             bool document_alone) {
+                                             std::string_view command_id, std::string_view payload_hash) {
   auto requested = require_text_field(args, "title");
   if (!requested) return std::unexpected(std::move(requested.error()));
   auto title = validate_notebook_title(*requested);
@@ -74,8 +73,7 @@ Result<nlohmann::json> store_create_notebook(StoreConnection& connection, const 
   auto notebook_id = store_insert_new_notebook(connection, *title, read_notation_argument(args));
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
 
-  auto view = document_alone ? store_read_document_alone_view(connection, *notebook_id)
-                             : store_read_open_view(connection, *notebook_id, std::nullopt, std::nullopt);
+  auto view = store_read_open_view(connection, *notebook_id, std::nullopt, std::nullopt);
   if (!view) return std::unexpected(std::move(view.error()));
   nlohmann::json answer = wire_write_notebook_view_value(*view);
   // The receipt of a creation is the whole answer: replay answers the same

@@ -16,11 +16,9 @@ CommandKinds notebook_view_command_kinds();
 
 // The create_notebook command inside the applier's open transaction: reads
 // `title` and `notation` from `args`, writes the notebook, answers its open
-// view (with `document_alone`, only the parts the marker reads of a scratch
-// notebook) and stores that answer whole as the command's receipt. The
-// caller commits.
+// view and stores that answer whole as the command's receipt. The caller
+// commits.
 Result<nlohmann::json> store_create_notebook(StoreConnection& connection, const nlohmann::json& args,
-                                             std::string_view command_id, std::string_view payload_hash,
-                                             bool document_alone = false);
+                                             std::string_view command_id, std::string_view payload_hash);
 
 }  // namespace kelvra::app

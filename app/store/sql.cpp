@@ -61,12 +61,6 @@ struct StoreConnection::StatementCache {
   std::uint64_t last_serial = 0;
   std::uint64_t version_read_in = 0;
 
-  // A held connection sits in a transaction of its own that is never
-  // committed; the layer's transactions are savepoints inside it.
-  bool held = false;
-  bool layer_transaction_open = false;
-  // A mark (a savepoint of its own) is open inside the hold.
-  bool marked = false;
   // Write transactions committed; SQLite calls the commit hook only for
   // those.
   std::uint64_t commits = 0;
@@ -365,40 +359,13 @@ StoreResult<StoreTransaction> begin_with(StoreConnection& connection, std::strin
   if (store_in_transaction(connection)) {
     return std::unexpected(layer_failure("A transaction is already open on this connection."));
   }
-  const bool held = connection.is_open() && SqlAccess::cache(connection).held;
-  auto begun = store_execute(connection, held ? "SAVEPOINT kelvra_transaction" : sql);
+  auto begun = store_execute(connection, sql);
   if (!begun) return std::unexpected(std::move(begun.error()));
   auto& cache = SqlAccess::cache(connection);
-  if (held) cache.layer_transaction_open = true;
   cache.transaction_serial = ++cache.last_serial;
   return SqlAccess::make_transaction(connection);
 }
 
-// Ends the layer's transaction on a held connection, keeping its changes or
-// undoing them. A rollback to a savepoint tells no hook, so the values
-// derived inside it are forgotten here.
-StoreResult<std::uint64_t> end_held_transaction(StoreConnection& connection, bool keep) {
-  auto& cache = SqlAccess::cache(connection);
-  cache.layer_transaction_open = false;
-  if (keep) {
-    // A commit checks the deferred foreign keys; releasing a savepoint does
-    // not, so the check is made here and fails as the commit would.
-    int deferred = 0;
-    int highest = 0;
-    sqlite3_db_status(SqlAccess::db(connection), SQLITE_DBSTATUS_DEFERRED_FKS, &deferred, &highest, 0);
-    if (deferred != 0) {
-      (void)end_held_transaction(connection, false);
-      return std::unexpected(sqlite_failure(SQLITE_CONSTRAINT_FOREIGNKEY, "FOREIGN KEY constraint failed"));
-    }
-    auto released = store_execute(connection, "RELEASE kelvra_transaction");
-    if (released) return released;
-    (void)end_held_transaction(connection, false);
-    return released;
-  }
-  cache.forget_derived();
-  (void)store_execute(connection, "ROLLBACK TO kelvra_transaction");
-  return store_execute(connection, "RELEASE kelvra_transaction");
-}
 
 }  // namespace
 
@@ -799,99 +766,7 @@ StoreResult<SqlBytes> store_read_blob_slice(StoreConnection& connection, std::st
 bool store_in_transaction(StoreConnection& connection) {
   sqlite3* db = SqlAccess::db(connection);
   if (db == nullptr) return false;
-  const auto& cache = SqlAccess::cache(connection);
-  return cache.held ? cache.layer_transaction_open : sqlite3_get_autocommit(db) == 0;
-}
-
-StoreResult<void> store_hold(StoreConnection& connection) {
-  sqlite3* db = SqlAccess::db(connection);
-  if (db == nullptr) return std::unexpected(gone_failure());
-  auto& cache = SqlAccess::cache(connection);
-  if (cache.held || sqlite3_get_autocommit(db) == 0) {
-    return std::unexpected(layer_failure("A transaction is already open on this connection."));
-  }
-  auto begun = store_execute(connection, "BEGIN DEFERRED");
-  if (!begun) return std::unexpected(std::move(begun.error()));
-  cache.held = true;
-  cache.marked = false;
-  return {};
-}
-
-namespace {
-
-// The hold as a mark needs it: held, in SQLite's transaction, with no layer
-// transaction open.
-StoreResult<void> check_markable(StoreConnection& connection) {
-  sqlite3* db = SqlAccess::db(connection);
-  if (db == nullptr) return std::unexpected(gone_failure());
-  const auto& cache = SqlAccess::cache(connection);
-  if (!cache.held || sqlite3_get_autocommit(db) != 0) {
-    return std::unexpected(layer_failure("The connection is not held."));
-  }
-  if (cache.layer_transaction_open) {
-    return std::unexpected(layer_failure("A transaction is already open on this connection."));
-  }
-  return {};
-}
-
-}  // namespace
-
-std::size_t store_memory_used(StoreConnection& connection) {
-  sqlite3* db = SqlAccess::db(connection);
-  if (db == nullptr) return 0;
-  int used = 0;
-  int highest = 0;
-  sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
-  return used > 0 ? static_cast<std::size_t>(used) : 0;
-}
-
-StoreResult<void> store_mark_held(StoreConnection& connection) {
-  if (auto markable = check_markable(connection); !markable) return markable;
-  auto& cache = SqlAccess::cache(connection);
-  // Releasing the old mark keeps what was written since it, inside the hold.
-  if (cache.marked) {
-    cache.marked = false;
-    if (auto released = store_execute(connection, "RELEASE kelvra_mark"); !released) {
-      return std::unexpected(std::move(released.error()));
-    }
-  }
-  auto marked = store_execute(connection, "SAVEPOINT kelvra_mark");
-  if (!marked) return std::unexpected(std::move(marked.error()));
-  cache.marked = true;
-  return {};
-}
-
-StoreResult<void> store_back_to_mark(StoreConnection& connection) {
-  if (auto markable = check_markable(connection); !markable) return markable;
-  auto& cache = SqlAccess::cache(connection);
-  if (!cache.marked) return std::unexpected(layer_failure("The connection has no mark."));
-  // A rollback to a savepoint tells no hook.
-  cache.forget_derived();
-  auto undone = store_execute(connection, "ROLLBACK TO kelvra_mark");
-  if (!undone) return std::unexpected(std::move(undone.error()));
-  return {};
-}
-
-StoreResult<void> store_release_hold(StoreConnection& connection) {
-  sqlite3* db = SqlAccess::db(connection);
-  if (db == nullptr) return std::unexpected(gone_failure());
-  auto& cache = SqlAccess::cache(connection);
-  if (!cache.held) return std::unexpected(layer_failure("The connection is not held."));
-  const bool layer_open = cache.layer_transaction_open;
-  cache.held = false;
-  cache.layer_transaction_open = false;
-  cache.marked = false;
-  cache.forget_derived();
-  // SQLite ends a transaction by itself after some failures (a full disk,
-  // no memory): what was written since is committed or lost, never undone
-  // as a whole, so such a connection cannot be trusted to be as it was.
-  if (layer_open || sqlite3_get_autocommit(db) != 0) {
-    if (sqlite3_get_autocommit(db) == 0) (void)store_execute(connection, "ROLLBACK");
-    return std::unexpected(layer_failure("The connection is no longer held as it was."));
-  }
-  auto rolled_back = store_execute(connection, "ROLLBACK");
-  if (!rolled_back) return std::unexpected(std::move(rolled_back.error()));
-  return {};
+  return sqlite3_get_autocommit(db) == 0;
 }
 
 StoreTransaction::~StoreTransaction() { store_rollback_unfinished(*this); }
@@ -908,11 +783,6 @@ StoreResult<void> store_commit(StoreTransaction transaction) {
   SqlAccess::finished(transaction) = true;
   StoreConnection* connection = SqlAccess::connection(transaction);
   if (connection->is_open()) SqlAccess::cache(*connection).transaction_serial = 0;
-  if (connection->is_open() && SqlAccess::cache(*connection).held) {
-    auto released = end_held_transaction(*connection, true);
-    if (!released) return std::unexpected(std::move(released.error()));
-    return {};
-  }
   auto committed = store_execute(*connection, "COMMIT");
   if (!committed) {
     (void)store_execute(*connection, "ROLLBACK");
@@ -928,10 +798,6 @@ void store_rollback_unfinished(StoreTransaction& transaction) {
   StoreConnection* connection = SqlAccess::connection(transaction);
   if (connection == nullptr) return;
   if (connection->is_open()) SqlAccess::cache(*connection).transaction_serial = 0;
-  if (connection->is_open() && SqlAccess::cache(*connection).held) {
-    (void)end_held_transaction(*connection, false);
-    return;
-  }
   (void)store_execute(*connection, "ROLLBACK");
 }
 

@@ -268,9 +268,6 @@ StoreResult<StoreConnection> store_open_connection_with_flags(const std::string&
 StoreResult<StoreConnection> store_open_memory_connection(std::string_view image = {});
 // A copy of the connection's main database as the bytes of its file.
 StoreResult<std::string> store_serialize(StoreConnection& connection);
-// The bytes of memory the connection's page cache holds: for a database in
-// memory, about the database itself. None for a closed connection.
-std::size_t store_memory_used(StoreConnection& connection);
 StoreResult<void> store_set_busy_timeout(StoreConnection& connection, std::chrono::milliseconds timeout);
 // How many write transactions the connection has committed since it was
 // opened (read-only transactions do not count). A carry-up reads it before
@@ -461,27 +458,6 @@ StoreResult<StoreBlobReader> store_open_blob_reader(StoreConnection& connection,
 // autocommit mode); a closed connection has none.
 bool store_in_transaction(StoreConnection& connection);
 
-// Holds the connection in a transaction of its own that is never
-// committed: from here on the layer's transactions are savepoints inside
-// it, and store_release_hold undoes everything written since, at once and
-// exactly, while the schema and the compiled statements stay. For a
-// connection whose database is thrown away anyway and opened again and
-// again: opening, reading the schema and compiling statements cost more
-// than what is written on it.
-StoreResult<void> store_hold(StoreConnection& connection);
-// Undoes everything since store_hold and ends the hold. Fails, leaving the
-// connection unheld and its database as SQLite left it, when a layer
-// transaction is still open or SQLite ended the held transaction itself
-// after a failure: such a connection is to be closed.
-StoreResult<void> store_release_hold(StoreConnection& connection);
-// A mark inside the hold, between the layer's transactions: what is written
-// after it can be undone alone (store_back_to_mark), keeping what came
-// before. Marking again moves the one mark to here. Fails when the
-// connection is not held or a layer transaction is open.
-StoreResult<void> store_mark_held(StoreConnection& connection);
-// Undoes everything written since the mark; the mark stays where it was.
-// Fails, as store_mark_held does, and also when there is no mark.
-StoreResult<void> store_back_to_mark(StoreConnection& connection);
 StoreResult<StoreTransaction> store_begin(StoreConnection& connection);
 StoreResult<StoreTransaction> store_begin_immediate(StoreConnection& connection);
 // COMMIT; when it fails, ROLLBACK is attempted and the COMMIT failure answered.

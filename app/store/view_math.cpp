@@ -232,14 +232,6 @@ Result<std::optional<nlohmann::json>> store_read_math_view(StoreConnection& conn
   }));
 }
 
-Result<std::optional<nlohmann::json>> store_read_math_document_view(StoreConnection& connection,
-                                                                    std::string_view notebook_id) {
-  auto current = store_read_current_document(connection, notebook_id);
-  if (!current) return std::unexpected(std::move(current.error()));
-  if (!*current) return std::optional<nlohmann::json>();
-  return std::optional<nlohmann::json>(nlohmann::json::object({{"document", wire_write_document_value(**current)}}));
-}
-
 Result<void> store_save_math_view(StoreConnection& connection, std::string_view notebook_id,
                                   const nlohmann::json& patch) {
   auto read = store_read_view_row(connection, kMathViewTable, notebook_id, nlohmann::json::object());

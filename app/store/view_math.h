@@ -38,9 +38,6 @@ nlohmann::json math_item_summary(const Item& item);
 // document.
 Result<std::optional<nlohmann::json>> store_read_math_view(StoreConnection& connection,
                                                            std::string_view notebook_id);
-// The same view's {document} member alone, as the assembled view writes it.
-Result<std::optional<nlohmann::json>> store_read_math_document_view(StoreConnection& connection,
-                                                                    std::string_view notebook_id);
 
 // Applies one patch to the stored math view state. Selecting an item also
 // clears the algebra and geometry selections and points the logic selection

@@ -41,8 +41,7 @@ class TestService {
   explicit TestService(const std::optional<ServiceSettings>& settings) {
     test_copies_base_folder();
     // Each test judges cold: a marking or a judged prefix kept by an earlier
-    // test would answer its groups without the scratch store it may be
-    // testing.
+    // test would answer its groups without the judging it may be testing.
     clear_marker_memos();
     start(settings);
   }

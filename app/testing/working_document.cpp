@@ -5,11 +5,11 @@
 namespace kelvra::app::testing {
 
 nlohmann::json WorkingDocument::accept(std::string text) {
-  auto outcome = run(accept_scratch_expression(context, std::move(text)));
+  auto outcome = run(accept_expression_item(context, std::move(text)));
   EXPECT_TRUE(outcome) << (outcome ? "" : outcome.error().message);
   if (!outcome) return nullptr;
-  const auto* accepted = std::get_if<ScratchItemAccepted>(&*outcome);
-  EXPECT_NE(accepted, nullptr) << std::get<ScratchItemNotAccepted>(*outcome).code;
+  const auto* accepted = std::get_if<ItemAccepted>(&*outcome);
+  EXPECT_NE(accepted, nullptr) << std::get<ItemNotAccepted>(*outcome).code;
   return accepted != nullptr ? accepted->item : nlohmann::json(nullptr);
 }
 

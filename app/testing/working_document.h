@@ -13,7 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/marking/marker_records.h"
-#include "app/marking/scratch_items.h"
+#include "app/marking/document_items.h"
 #include "app/run_time/run_time.h"
 #include "core/notation.h"
 

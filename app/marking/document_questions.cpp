@@ -1,4 +1,4 @@
-#include "app/marking/scratch_operations.h"
+#include "app/marking/document_questions.h"
 
 #include <utility>
 
@@ -42,13 +42,13 @@ std::string symbol_name_of_id(const nlohmann::json& symbol_id) {
   return colon == std::string::npos ? id : id.substr(colon + 1);
 }
 
-Task<nlohmann::json> run_scratch_operation(MarkerContext& context, const nlohmann::json& item, std::string operation_id,
+Task<nlohmann::json> ask_operation(MarkerContext& context, const nlohmann::json& item, std::string operation_id,
                                            nlohmann::json arguments) {
   auto reply = context.document.run_operation(operation_request(item, operation_id, std::move(arguments)));
   co_return reply ? std::move(*reply) : nlohmann::json(nullptr);
 }
 
-Task<ScratchRelation> check_relation(MarkerContext& context, const nlohmann::json& item, std::string conclusion,
+Task<RelationAnswer> check_relation(MarkerContext& context, const nlohmann::json& item, std::string conclusion,
                                      std::string relation) {
   ++context.questions;
   nlohmann::json arguments =
@@ -57,41 +57,41 @@ Task<ScratchRelation> check_relation(MarkerContext& context, const nlohmann::jso
   auto reply = co_await ask_identity(context, item, std::move(arguments));
   if (!reply) {
     std::string code = reply.error().code.empty() ? std::string("invalid_request") : reply.error().code;
-    co_return ScratchRelation{"", std::move(code), nullptr};
+    co_return RelationAnswer{"", std::move(code), nullptr};
   }
   const std::string* outcome = core::json_text_member(*reply, "outcome");
-  ScratchRelation answer{outcome != nullptr ? *outcome : std::string(), {}, nullptr};
+  RelationAnswer answer{outcome != nullptr ? *outcome : std::string(), {}, nullptr};
   const std::string* code = core::json_text_member(core::json_member_or_null(*reply, "diagnostic"), "code");
   answer.code = code != nullptr && !code->empty() ? *code : answer.outcome;
   answer.reply = std::move(*reply);
   co_return answer;
 }
 
-Task<ScratchRelation> check_equivalent(MarkerContext& context, const nlohmann::json& item, std::string conclusion) {
+Task<RelationAnswer> check_equivalent(MarkerContext& context, const nlohmann::json& item, std::string conclusion) {
   co_return co_await check_relation(context, item, std::move(conclusion), "equivalent");
 }
 
-Task<std::optional<nlohmann::json>> find_scratch_slip(MarkerContext& context, const nlohmann::json& item,
+Task<std::optional<nlohmann::json>> find_line_slip(MarkerContext& context, const nlohmann::json& item,
                                                       std::string conclusion, std::string relation, bool formula) {
   if (context.says_no_solution) co_return std::nullopt;
   // Arguments are built before each co_await: GCC 12 cannot keep a braced
   // list's array inside a co_await expression.
   nlohmann::json arguments{{"conclusion", std::move(conclusion)}, {"formula", formula}};
-  nlohmann::json reply = co_await run_scratch_operation(context, item, "find_slip", std::move(arguments));
+  nlohmann::json reply = co_await ask_operation(context, item, "find_slip", std::move(arguments));
   nlohmann::json result = core::json_member_or_null(reply, "result");
   if (!result.is_object()) co_return std::nullopt;
   if (const std::string* right = core::json_text_member(result, "right")) {
     std::string right_line = written_line_to_expression(*right, context.notation);
-    ScratchRelation checked = co_await check_relation(context, item, std::move(right_line), std::move(relation));
+    RelationAnswer checked = co_await check_relation(context, item, std::move(right_line), std::move(relation));
     // A right line the notebook cannot confirm is not offered.
     if (checked.outcome != "established") result["right"] = nullptr;
   }
   co_return result;
 }
 
-Task<nlohmann::json> check_scratch_value(MarkerContext& context, const nlohmann::json& item, nlohmann::json value) {
+Task<nlohmann::json> check_item_value(MarkerContext& context, const nlohmann::json& item, nlohmann::json value) {
   nlohmann::json arguments{{"value", std::move(value)}};
-  nlohmann::json reply = co_await run_scratch_operation(context, item, "check_value", std::move(arguments));
+  nlohmann::json reply = co_await ask_operation(context, item, "check_value", std::move(arguments));
   co_return core::json_member_or_null(reply, "result");
 }
 
@@ -99,7 +99,7 @@ Task<std::optional<nlohmann::json>> find_small_steps(MarkerContext& context, con
                                                      std::string conclusion, std::optional<std::string> student) {
   nlohmann::json arguments{{"conclusion", std::move(conclusion)}};
   if (student) arguments["student"] = std::move(*student);
-  nlohmann::json reply = co_await run_scratch_operation(context, item, "small_steps", std::move(arguments));
+  nlohmann::json reply = co_await ask_operation(context, item, "small_steps", std::move(arguments));
   co_return co_await check_small_step_links(context, item, core::json_member_or_null(reply, "result"));
 }
 
@@ -110,7 +110,7 @@ Task<std::optional<nlohmann::json>> check_small_step_links(MarkerContext& contex
   for (const nlohmann::json& link : links) {
     const std::string* line = core::json_text_member(link, "line");
     if (line == nullptr || (!established.empty() && *line == established)) continue;
-    ScratchRelation checked = co_await check_equivalent(context, item, written_line_to_expression(*line, context.notation));
+    RelationAnswer checked = co_await check_equivalent(context, item, written_line_to_expression(*line, context.notation));
     if (checked.outcome != "established") co_return std::nullopt;
   }
   co_return result;
@@ -118,12 +118,12 @@ Task<std::optional<nlohmann::json>> check_small_step_links(MarkerContext& contex
 
 Task<std::optional<nlohmann::json>> solve_or_expand(MarkerContext& context, const nlohmann::json& item, bool solve) {
   if (!solve) {
-    nlohmann::json reply = co_await run_scratch_operation(context, item, "expand", nlohmann::json::object());
+    nlohmann::json reply = co_await ask_operation(context, item, "expand", nlohmann::json::object());
     const std::string* latex = core::json_text_member(core::json_member_or_null(reply, "result"), "notation");
     if (latex == nullptr) co_return std::nullopt;
     co_return nlohmann::json{{"kind", "expression"}, {"latex", *latex}};
   }
-  nlohmann::json reply = co_await run_scratch_operation(context, item, "solve", nlohmann::json::object());
+  nlohmann::json reply = co_await ask_operation(context, item, "solve", nlohmann::json::object());
   const nlohmann::json& result = core::json_member_or_null(reply, "result");
   const nlohmann::json& set = core::json_member_or_null(result, "set");
   const nlohmann::json& values = core::json_member_or_null(result, "values");

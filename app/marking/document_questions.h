@@ -1,7 +1,7 @@
 #pragma once
 
-// The registered operations the marker asks about an item of its scratch
-// notebook through run_math_operation: whether a line follows from it, the
+// The registered operations the marker asks about an item of the working's
+// document: whether a line follows from it, the
 // typical slip behind a wrong line, whether a value solves it, the small
 // steps between two lines, its solutions or expansion. None of them fails:
 // a command that cannot answer gives a neutral answer, and the judging
@@ -22,7 +22,7 @@ namespace kelvra::app {
 // The answer of one relation question: the reply's outcome word (empty when
 // none), its diagnostic code (the outcome when there is none, the error's
 // code when the command failed) and the whole reply (null on a failure).
-struct ScratchRelation {
+struct RelationAnswer {
   std::string outcome;
   std::string code;
   nlohmann::json reply;
@@ -30,22 +30,22 @@ struct ScratchRelation {
 
 // The reply of run_math_operation for the operation at version 1, or null
 // when the command failed.
-Task<nlohmann::json> run_scratch_operation(MarkerContext& context, const nlohmann::json& item, std::string operation_id,
+Task<nlohmann::json> ask_operation(MarkerContext& context, const nlohmann::json& item, std::string operation_id,
                                            nlohmann::json arguments);
 
 // Counts one question, then asks check_identity with the context's answer
 // flag and statement in force.
-Task<ScratchRelation> check_relation(MarkerContext& context, const nlohmann::json& item, std::string conclusion,
+Task<RelationAnswer> check_relation(MarkerContext& context, const nlohmann::json& item, std::string conclusion,
                                      std::string relation);
-Task<ScratchRelation> check_equivalent(MarkerContext& context, const nlohmann::json& item, std::string conclusion);
+Task<RelationAnswer> check_equivalent(MarkerContext& context, const nlohmann::json& item, std::string conclusion);
 
 // The find_slip result object; its right line is kept only when it checks
 // against the item under `relation`, else it is null.
-Task<std::optional<nlohmann::json>> find_scratch_slip(MarkerContext& context, const nlohmann::json& item,
+Task<std::optional<nlohmann::json>> find_line_slip(MarkerContext& context, const nlohmann::json& item,
                                                       std::string conclusion, std::string relation, bool formula);
 
 // The check_value result, or null.
-Task<nlohmann::json> check_scratch_value(MarkerContext& context, const nlohmann::json& item, nlohmann::json value);
+Task<nlohmann::json> check_item_value(MarkerContext& context, const nlohmann::json& item, nlohmann::json value);
 
 // The small_steps result when every link line of it checks as equivalent to
 // the item; none otherwise or when it has no links.

@@ -1,10 +1,10 @@
-#include "app/marking/scratch_items.h"
+#include "app/marking/document_items.h"
 
 #include <utility>
 
 namespace kelvra::app {
 
-Task<Result<ScratchItemOutcome>> accept_scratch_expression(MarkerContext& context, std::string expression) {
+Task<Result<ItemOutcome>> accept_expression_item(MarkerContext& context, std::string expression) {
   co_return context.document.accept_expression(std::move(expression));
 }
 

@@ -17,7 +17,7 @@ namespace kelvra::app {
 
 // Accepts one expression text (already the checker's expression text) as a
 // math item of the working's document.
-Task<Result<ScratchItemOutcome>> accept_scratch_expression(MarkerContext& context, std::string expression);
+Task<Result<ItemOutcome>> accept_expression_item(MarkerContext& context, std::string expression);
 
 // Appends the step premise → conclusion with the relation word (no rule,
 // the context's answer flag and statement in force), as it was recorded or
