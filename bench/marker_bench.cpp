@@ -100,6 +100,41 @@ BENCHMARK(BM_mark_lines)
     ->ComputeStatistics("p95", percentile_95)
     ->ReportAggregatesOnly(true);
 
+// Workings new to the program at every iteration, as a student's are: the
+// numbers move on each time, so nothing any memo kept answers them. The
+// goal through IPC for 20 lines is a median of 8 ms (bench/marker_ipc_timings.py).
+void BM_mark_lines_new(benchmark::State& state) {
+  testing::TestService test;
+  const int lines = static_cast<int>(state.range(0));
+  std::uint64_t questions = 0;
+  int offset = 1000;
+  for (auto _ : state) {
+    json out = json::array();
+    for (int k = offset; static_cast<int>(out.size()) < lines; ++k) {
+      for (const std::string& text : {"2x + 1 = " + std::to_string(2 * k + 1), "2x = " + std::to_string(2 * k),
+                                      "x = " + std::to_string(k)}) {
+        if (static_cast<int>(out.size()) < lines) out.push_back({{"text", text}});
+      }
+    }
+    offset += lines;
+    auto marked = test.run("mark_lines", json{{"lines", std::move(out)}, {"notation", "en"}});
+    if (!marked) {
+      state.SkipWithError(marked.error().message.c_str());
+      return;
+    }
+    questions = (*marked)["questions"].get<std::uint64_t>();
+  }
+  state.counters["questions"] = static_cast<double>(questions);
+}
+BENCHMARK(BM_mark_lines_new)
+    ->Arg(1)
+    ->Arg(3)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("p95", percentile_95)
+    ->ReportAggregatesOnly(true);
+
 // The same working sent again, as the live check sends it every few hundred
 // milliseconds while nothing changed: answered from the kept markings.
 void BM_mark_lines_again(benchmark::State& state) {

@@ -16,7 +16,6 @@
 #include "app/account/known_accounts.h"
 #include "app/file_descriptor.h"
 #include "app/store/notebook_store.h"
-#include "app/store/sql.h"
 
 namespace kelvra::app {
 
@@ -79,14 +78,7 @@ Result<NotebookLock> quiet_device_store(const fs::path& data) {
   const fs::path store = data / kNotebookDatabaseFileName;
   auto lock = open_notebook_lock(data);
   if (!lock) return std::unexpected(std::move(lock.error()));
-  {
-    auto connection = store_open_connection(store.string());
-    if (!connection) return std::unexpected(account_unavailable_error());
-    // A read opens the log, and the last connection to close folds it in
-    // and removes it.
-    (void)store_query_value<std::int64_t>(*connection, "PRAGMA user_version");
-    connection->close();
-  }
+  if (!store_fold_write_ahead_log(store.string())) return std::unexpected(account_unavailable_error());
   if (file_exists(with_suffix(store, kWriteAheadSuffix))) return std::unexpected(account_unavailable_error());
   return lock;
 }

@@ -46,9 +46,9 @@ constexpr std::array kRoutesByName{
     NamedRoute{"accept_function_specification", DocumentFamily::functions_geometry},
 };
 
-// The payload's item and its meaning's family, looked up afresh for each
-// test that needs them; a failed lookup gives no family and is never
-// reported here.
+// The payload's item and its meaning's family, looked up once, when a test
+// first needs them; a failed lookup gives no family and is never reported
+// here.
 class WorkingStepTarget {
  public:
   WorkingStepTarget(const json& payload, const MathDocumentState& state) : payload_(payload), state_(state) {}
@@ -73,13 +73,16 @@ class WorkingStepTarget {
 
  private:
   const json* item_family() const {
-    auto item = find_document_item(state_, payload_);
-    if (!item || !(*item)->meaning) return nullptr;
-    return core::json_member(*(*item)->meaning, "family");
+    if (!family_) {
+      auto item = find_document_item(state_, payload_);
+      family_ = item && (*item)->meaning ? core::json_member(*(*item)->meaning, "family") : nullptr;
+    }
+    return *family_;
   }
 
   const json& payload_;
   const MathDocumentState& state_;
+  mutable std::optional<const json*> family_;
 };
 
 DocumentFamily working_step_family(const json& payload, const MathDocumentState& state) {

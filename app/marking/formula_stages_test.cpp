@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/testing/service_fixture.h"
 #include "app/testing/working_document.h"
 #include "app/testing/written_line_list.h"
 

@@ -37,7 +37,7 @@ Task<Result<void>> run_in_frame(const ServiceHandle& service, Permit permit, Mar
 Task<Result<GroupMarking>> judge_one_group(const ServiceHandle& service, Permit permit,
                                            const std::vector<WrittenLine>& lines, const core::Notation& notation) {
   WorkingPreparation prepared = prepare_working(lines, notation);
-  PrefixJudging prefixes{.from = take_judged_prefix(lines, notation, prepared)};
+  PrefixJudging prefixes{.from = take_judged_prefix(lines, notation, prepared), .kept = std::nullopt};
   std::optional<GroupMarking> marking;
   auto work = [&]() -> Task<Result<void>> {
     auto judged = co_await judge_working_in_prefixes(notation, lines, std::move(prepared), prefixes);

@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 constexpr std::uint16_t kFinishAcceptedStatus = 200;
 // The digest reads the file in blocks of this size.
 constexpr std::size_t kDigestBlockBytes = 1 << 20;
-constexpr std::string_view kCountNotebooks = "SELECT COUNT(*) FROM notebooks";
 
 struct EarlierRefusal {
   std::string_view received, reported;
@@ -135,12 +134,7 @@ Task<Result<nlohmann::json>> send_snapshot(const fs::path& snapshot, const Accou
 }  // namespace
 
 std::optional<std::int64_t> count_store_notebooks(const fs::path& store_path) {
-  auto connection = store_open_connection_with_flags(store_path.string(), kStoreOpenReadOnlyFlags);
-  if (!connection) return std::nullopt;
-  if (!store_set_busy_timeout(*connection, kCarryStoreBusyTimeout)) return std::nullopt;
-  auto count = store_query_value<std::int64_t>(*connection, kCountNotebooks);
-  if (!count) return std::nullopt;
-  return *count;
+  return store_count_notebooks_at(store_path.string(), kCarryStoreBusyTimeout);
 }
 
 std::vector<CarryPiece> carry_pieces(std::uint64_t size) {

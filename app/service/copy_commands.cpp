@@ -23,6 +23,7 @@
 #include "app/service/computation.h"
 #include "app/service/copy_pickers.h"
 #include "app/store/ids.h"
+#include "app/store/notebook_opening.h"
 #include "app/store/notebook_snapshot.h"
 #include "app/store/store_error.h"
 #include "app/store/store_copy.h"
@@ -388,9 +389,9 @@ Result<EnteredCopy> enter_received_copy(StoreConnection& connection, const fs::p
 
   EnteredCopy entered{.ids = {}, .copy_notebooks = plan->entering.size() + plan->skipped.size(), .total = 0};
   for (const std::string& id : recorded) {
-    auto held = store_query_value<std::int64_t>(connection, "SELECT COUNT(*) FROM notebooks WHERE id=?1", {id});
-    if (!held) return std::unexpected(storage_error_to_app_error(std::move(held.error())));
-    if (*held > 0) entered.ids.push_back(id);
+    auto held = store_holds_notebook(connection, id);
+    if (!held) return std::unexpected(std::move(held.error()));
+    if (*held) entered.ids.push_back(id);
   }
   auto sizes = store_copy_sizes(connection);
   if (!sizes) return std::unexpected(std::move(sizes.error()));

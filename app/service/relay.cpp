@@ -13,6 +13,7 @@
 #include "app/file_descriptor.h"
 #include "app/service/command_runner.h"
 #include "app/store/ink.h"
+#include "app/store/window_answers.h"
 #include "core/json/format.h"
 #include "core/json/parse.h"
 
@@ -29,22 +30,6 @@ constexpr std::string_view kRelayServiceMessage = "Kelvra's service could not do
 constexpr std::uint16_t kRelaySuccessStatus = 200;
 // The window store is private to the account, like the rest of its folder.
 constexpr mode_t kWindowStoreMode = 0600;
-
-// A kept answer is a copy of what the service holds: a write lost to a
-// power cut is a read that answers "offline" once more, so the window store
-// does not wait for the disk.
-constexpr std::string_view kWindowStoreSetUp =
-    "PRAGMA synchronous=OFF;"
-    "CREATE TABLE IF NOT EXISTS answers(key TEXT PRIMARY KEY, value TEXT NOT NULL, at INTEGER NOT NULL)";
-constexpr std::string_view kReadKeptAnswer = "SELECT value FROM answers WHERE key=?1";
-constexpr std::string_view kKeepAnswer =
-    "INSERT INTO answers(key,value,at) VALUES(?1,?2,?3) "
-    "ON CONFLICT(key) DO UPDATE SET value=excluded.value, at=excluded.at";
-// The oldest rows past the limit; ties in time go by the order in which
-// their keys were first kept.
-constexpr std::string_view kPruneKeptAnswers =
-    "DELETE FROM answers WHERE rowid IN (SELECT rowid FROM answers ORDER BY at, rowid "
-    "LIMIT max((SELECT count(*) FROM answers) - ?1, 0))";
 
 constexpr std::array<std::string_view, 2> kWindowStoreSuffixes = {"", "-journal"};
 
@@ -160,17 +145,14 @@ std::optional<StoreConnection> open_window_store(const fs::path& folder) {
     const FileDescriptor made(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kWindowStoreMode));
     if (made.get() < 0) return std::nullopt;
   }
-  auto connection = store_open_connection(path.string());
-  if (!connection) return std::nullopt;
-  if (!store_execute_batch(*connection, kWindowStoreSetUp)) return std::nullopt;
-  return std::move(*connection);
+  return store_open_window_answers(path.string());
 }
 
 std::optional<nlohmann::json> read_kept_answer(const fs::path& folder, std::string_view key) {
   if (key.size() > kMaxKeptKeyBytes) return std::nullopt;
   auto store = open_window_store(folder);
   if (!store) return std::nullopt;
-  auto value = store_query_value<std::string>(*store, kReadKeptAnswer, {std::string(key)});
+  auto value = store_read_window_answer(*store, key);
   if (!value) return std::nullopt;
   auto parsed = core::parse_json_value(*value);
   if (!parsed) return std::nullopt;
@@ -183,11 +165,7 @@ void keep_answer(const fs::path& folder, std::string_view key, const nlohmann::j
   if (text.size() > kMaxKeptValueBytes) return;
   auto store = open_window_store(folder);
   if (!store) return;
-  auto writing = store_begin_immediate(*store);
-  if (!writing) return;
-  if (!store_execute(*store, kKeepAnswer, {std::string(key), std::move(text), unix_time_now()})) return;
-  if (!store_execute(*store, kPruneKeptAnswers, {kMaxKeptAnswers})) return;
-  (void)store_commit(std::move(*writing));
+  (void)store_keep_window_answer(*store, key, std::move(text), unix_time_now(), kMaxKeptAnswers);
 }
 
 void forget_window_store(const fs::path& folder) {

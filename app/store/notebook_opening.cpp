@@ -229,6 +229,13 @@ Result<bool> store_has_notebooks(StoreConnection& connection) {
   return *found;
 }
 
+Result<bool> store_holds_notebook(StoreConnection& connection, std::string_view notebook_id) {
+  auto found =
+      store_query_value<bool>(connection, "SELECT EXISTS(SELECT 1 FROM notebooks WHERE id=?1)", {std::string(notebook_id)});
+  if (!found) return std::unexpected(storage_error_to_app_error(std::move(found.error())));
+  return *found;
+}
+
 Result<nlohmann::json> store_list_notebook_summaries(StoreConnection& connection, std::uint64_t limit,
                                                      const std::optional<std::string>& before_updated_at) {
   const std::int64_t page_size = static_cast<std::int64_t>(std::clamp<std::uint64_t>(limit, 1, kNotebookSummaryPageMax));

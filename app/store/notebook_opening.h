@@ -39,6 +39,8 @@ Result<OpenNotebookView> store_read_open_view(StoreConnection& connection, std::
 Result<std::vector<NotebookSummary>> store_list_notebooks(StoreConnection& connection);
 // Whether the store holds a notebook at all.
 Result<bool> store_has_notebooks(StoreConnection& connection);
+// Whether the store holds the notebook `notebook_id`.
+Result<bool> store_holds_notebook(StoreConnection& connection, std::string_view notebook_id);
 // One page of list summaries updated strictly before `before_updated_at`;
 // the page size is held to 1..200.
 Result<nlohmann::json> store_list_notebook_summaries(StoreConnection& connection, std::uint64_t limit,

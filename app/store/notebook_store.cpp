@@ -301,6 +301,14 @@ Result<NotebookStore> open_notebook_store(const std::string& folder) {
   return open_migrated(std::move(*connection), std::move(*lock), std::move(path));
 }
 
+bool store_fold_write_ahead_log(const std::string& path) {
+  auto connection = store_open_connection(path);
+  if (!connection) return false;
+  (void)store_query_value<std::int64_t>(*connection, "PRAGMA user_version");
+  connection->close();
+  return true;
+}
+
 Result<NotebookStore> migrate_notebook_store(StoreConnection connection, NotebookLock lock, std::string path) {
   return open_migrated(std::move(connection), std::move(lock), std::move(path));
 }

@@ -91,6 +91,11 @@ Result<NotebookLock> open_notebook_lock(const std::filesystem::path& folder);
 // folder when missing. The only entry point for callers.
 Result<NotebookStore> open_notebook_store(const std::string& folder);
 
+// Opens the store file at `path` and closes it again: a read opens its
+// write-ahead log, and the last connection to close folds the log into the
+// file and removes it. False when the file could not be opened.
+bool store_fold_write_ahead_log(const std::string& path);
+
 // Takes ownership of an open connection and the held lock; on success they
 // become the store's, on failure both are closed before the error returns
 // (which also discards a transaction a failed step left open).

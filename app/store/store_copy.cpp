@@ -312,6 +312,15 @@ Result<CopyContentCounts> store_count_copy_contents(const std::string& path) {
   return map_store_result(count_contents(*connection));
 }
 
+std::optional<std::int64_t> store_count_notebooks_at(const std::string& path, std::chrono::milliseconds busy_timeout) {
+  auto connection = store_open_connection_with_flags(path, kStoreOpenReadOnlyFlags);
+  if (!connection) return std::nullopt;
+  if (!store_set_busy_timeout(*connection, busy_timeout)) return std::nullopt;
+  auto count = store_query_value<std::int64_t>(*connection, kCountNotebooks);
+  if (!count) return std::nullopt;
+  return *count;
+}
+
 Result<CopyNotebookPlan> store_plan_copy_notebooks(StoreConnection& connection, const std::string& copy_path) {
   std::vector<std::string> copy_ids;
   {

@@ -93,6 +93,10 @@ void store_wake_copy_watchers();
 // photographs count, their rows remain.
 Result<CopyContentCounts> store_count_copy_contents(const std::string& path);
 
+// The notebooks of the store file at `path`, read without writing and
+// waiting up to `busy_timeout` for a writer; none when it cannot be read.
+std::optional<std::int64_t> store_count_notebooks_at(const std::string& path, std::chrono::milliseconds busy_timeout);
+
 // Entering a copy: the copy's notebooks that the live store lacks are added
 // to it, row by row, in every table; notebooks both hold keep the live rows.
 // Which rows belong to a notebook is worked out from the live schema when
