@@ -402,6 +402,22 @@ TEST(MarkLines, RefusesPastThePagesBoundsBeforeReading) {
   }
 }
 
+// The statement of an exercise is not one of the student's lines: a full
+// page written for it is judged to its last line, as the same page alone.
+TEST(MarkLines, AFullPageWrittenForAnExerciseIsJudgedToItsLastLine) {
+  testing::TestService test;
+  json full = json::array({line("x + 1 = 2")});
+  while (full.size() < kPageLineLimit) full.push_back({{"text", "x = 1"}, {"joined", true}});
+  auto alone = test.run("mark_lines", {{"lines", full}, {"notation", "en"}});
+  auto given = test.run("mark_lines", {{"lines", full}, {"notation", "en"}, {"given", "2x + 2 = 4"}});
+  ASSERT_TRUE(alone) << alone.error().message;
+  ASSERT_TRUE(given) << given.error().message;
+  ASSERT_EQ((*given)["lines"].size(), kPageLineLimit);
+  const json& last = (*given)["lines"].back();
+  EXPECT_EQ(last["verdict"], "ok") << last.dump();
+  EXPECT_EQ(last["verdict"], (*alone)["lines"].back()["verdict"]);
+}
+
 // A line too deep for the marker to record is unjudged with its reason, at
 // every length on each side of that depth; the lines around it are judged.
 TEST(MarkLines, ALineTooDeepToRecordIsUnjudgedAndTheRestJudged) {

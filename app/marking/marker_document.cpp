@@ -6,6 +6,7 @@
 #include "app/foundation/router.h"
 #include "app/foundation/segmentation_answer.h"
 #include "app/json/marking_json.h"
+#include "app/marking/marker_records.h"
 #include "app/operations/registered_operations.h"
 #include "app/run_time/run_time.h"
 #include "app/service/computation.h"
@@ -54,6 +55,8 @@ MarkerDocument::MarkerDocument(const core::Notation& notation) {
   state.notation = notation.id;
   state.current_draft = DraftVersion{new_uuid_text(), state.notebook_id, std::nullopt, "", input_origin::Typed{}};
   state.kept_identity_checks = new_kept_identity_checks();
+  state.items_max = kMarkerItemLimit;
+  state.working_steps_max = kMarkerWorkingStepLimit;
 }
 
 MarkerDocument::MarkerDocument(const MarkerDocument& other)

@@ -17,6 +17,7 @@
 
 #include "app/json/marking_json.h"
 #include "app/marking/marker_document.h"
+#include "app/store/limits.h"
 #include "core/notation.h"
 #include "core/put_in/put_in_values.h"
 
@@ -37,9 +38,11 @@ inline constexpr std::uint32_t kMarkerStamp = 22;
 
 // At most this many lines of a group and items of a working's document are
 // judged; a line beyond them is "too_long". A group is a page's lines and,
-// before them, the statement of the exercise they are judged from.
+// before them, the statement of the exercise they are judged from, so a
+// working's document takes one item more than a notebook's.
 inline constexpr std::size_t kMarkerLineLimit = 101;
-inline constexpr std::size_t kMarkerItemLimit = 100;
+inline constexpr std::size_t kMarkerItemLimit = kDocumentItemsMax + 1;
+inline constexpr std::size_t kMarkerWorkingStepLimit = kDocumentWorkingStepsMax + 1;
 
 // A recorded step refused because the working's document is full: the line
 // is "too_long", like the lines past the walk's own limits.

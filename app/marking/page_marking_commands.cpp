@@ -135,6 +135,12 @@ void mark_unsent(std::vector<LineVerdict>& marks, std::size_t lines) {
 
 // ---- write_page ----
 
+GroupMarking unjudged_group(std::size_t lines, const std::string& code) {
+  GroupMarking marking;
+  marking.lines.assign(lines, verdict_with_code(code));
+  return marking;
+}
+
 // One line of a written page with what its marked line keeps.
 struct WrittenPageLine {
   WrittenLine line;
@@ -512,7 +518,9 @@ Task<CommandAnswer> write_page_command(ServiceHandle service, std::string name, 
   group.reserve(written.size());
   for (const WrittenPageLine& line : written) group.push_back(line.line);
   auto marks = co_await mark_one_group(service, std::move(group), givens.facts, notation, givens.statement);
-  if (!marks) co_return std::unexpected(std::move(marks.error()));
+  // The page's lines are the student's and exist nowhere else: a marking
+  // that fails keeps them all, each unjudged for the failure's reason.
+  if (!marks) marks = unjudged_group(written.size(), marks.error().code);
 
   PageMarking marking = new_marking();
   MarkedExercise exercise;

@@ -208,6 +208,24 @@ TEST(PageMarkingCommands, APageWithALineTooDeepToJudgeIsKept) {
   EXPECT_EQ(read["id"], marking["id"]);
 }
 
+// A page whose marking fails is kept with every line the student wrote,
+// each unjudged for the failure's reason.
+TEST(PageMarkingCommands, APageWhoseMarkingFailsIsKeptUnjudged) {
+  testing::TestService test;
+  const std::string notebook = test.create_notebook();
+  test.service->computation_permits->close();
+  const json marking = answered(test.run("write_page", test.edit(notebook, {{"lines", {"2x = 4", "x = 2"}}})));
+  const json& lines = marking["exercises"][0]["lines"];
+  ASSERT_EQ(lines.size(), 2u);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    EXPECT_EQ(lines[k]["text"], k == 0 ? "2x = 4" : "x = 2");
+    EXPECT_EQ(lines[k]["mark"]["verdict"], "unjudged") << lines[k].dump();
+    EXPECT_EQ(lines[k]["mark"]["code"], "computation_unavailable");
+  }
+  const json read = answered(test.run("read_page_marking", {{"notebookId", notebook}}));
+  EXPECT_EQ(read["id"], marking["id"]);
+}
+
 TEST(PageMarkingCommands, AWrittenPageWithADrawing) {
   testing::TestService test;
   const std::string notebook = test.create_notebook();

@@ -35,6 +35,7 @@
 #include "app/json/notebook_json.h"
 #include "app/json/probability_context_json.h"
 #include "app/json/sequences_json.h"
+#include "app/store/limits.h"
 #include "core/data/records.h"
 
 namespace kelvra::core {
@@ -202,6 +203,12 @@ struct MathDocumentState {
   // The identity checks kept with the state, when its holder keeps them
   // (the marker's document of a working); none otherwise.
   std::shared_ptr<KeptIdentityChecks> kept_identity_checks = nullptr;
+  // The most items and working steps the document takes: a notebook's
+  // document the shared limit; the marker's document of a working one more
+  // of each, for the exercise's statement its lines are judged from, which
+  // is not one of the student's lines.
+  std::size_t items_max = kDocumentItemsMax;
+  std::size_t working_steps_max = kDocumentWorkingStepsMax;
 };
 
 }  // namespace kelvra::app

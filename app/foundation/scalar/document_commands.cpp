@@ -564,7 +564,7 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
   Edit edit{state, payload, change, document, {}};
   if (auto done = command(edit); !done) return std::unexpected(std::move(done.error()));
 
-  if (document.items.size() > kDocumentItemsMax || document.working_step_ids.size() > kDocumentWorkingStepsMax) {
+  if (document.items.size() > state.items_max || document.working_step_ids.size() > state.working_steps_max) {
     return std::unexpected(new_app_error(
         "document_limit", "Keep at most 100 active items and 100 working steps; history and drafts remain saved."));
   }

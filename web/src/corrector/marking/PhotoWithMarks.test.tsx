@@ -50,7 +50,10 @@ describe('PhotoWithMarks', () => {
     expect(all('.cx-pin').map((pin) => pin.className)).toEqual(['cx-pin cx-pin-given', 'cx-pin cx-pin-wrong']);
     expect(all('.cx-photo-ring').map((ring) => ring.textContent)).toEqual(['2', '3']);
     expect(container.querySelector<HTMLElement>('.cx-photo-frame')?.style.aspectRatio).toBe('4000 / 3000');
-    act(() => container.querySelector<HTMLButtonElement>('button.cx-photo-frame')!.click());
+    const frame = container.querySelector<HTMLButtonElement>('button.cx-photo-frame')!;
+    // Its name begins with the picture's own words.
+    expect(frame.getAttribute('aria-label')).toBe('The photograph of your page. See the whole photograph');
+    act(() => frame.click());
     expect(onOpen).toHaveBeenCalledTimes(1);
   });
 

@@ -92,6 +92,8 @@ function PinSign({ state }: { state: PinState }) {
   return <span className="cx-pin-sign">{PIN_SIGNS[state] ?? ''}</span>;
 }
 
+const frameName = (): string => `${words.pageWords.images.photograph}. ${words.pageWords.images.openViewer}`;
+
 export function PhotoWithMarks({ image, lines, revealing, compact = false, onOpen }: PhotoWithMarksProps) {
   const picture = usePageImage(image?.notebookId ?? '', image?.assetId ?? null, image?.mime, image?.leftOut);
   const [size, loaded] = useImageSize(image);
@@ -115,7 +117,9 @@ export function PhotoWithMarks({ image, lines, revealing, compact = false, onOpe
     <figure className={compact ? 'cx-photo cx-photo-compact' : 'cx-photo'}>
       <div className="cx-photo-body">
         {onOpen && picture.url ? (
-          <button type="button" className="cx-photo-frame" style={frameStyle} onClick={onOpen} aria-label={words.pageWords.images.openViewer}>
+          // Named by the picture it shows, then by what it does, so the name
+          // begins with what a sighted user sees there.
+          <button type="button" className="cx-photo-frame" style={frameStyle} onClick={onOpen} aria-label={frameName()}>
             {inside}
           </button>
         ) : (
