@@ -208,7 +208,7 @@ Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, n
   // An item whose family runs in its own domain runs in that domain's
   // computation; every other item takes the registered operations, whose
   // checks refuse what they cannot read.
-  auto item = find_document_item(**loaded, args);
+  auto item = find_document_item(**loaded, read_item_naming(args));
   if (!item) co_return std::unexpected(std::move(item.error()));
   const DomainComputationMember* member = item_domain_computation(**item);
   if (member != nullptr) co_return co_await run_domain_computation(std::move(service), *member, std::move(args));

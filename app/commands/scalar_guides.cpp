@@ -74,7 +74,7 @@ Task<Result<std::optional<nlohmann::json>>> capture_scalar_item_guide(ServiceHan
       *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
   if (!review) co_return std::unexpected(std::move(review.error()));
   const MathDocumentState& state = review->state;
-  auto found = find_document_item(state, payload);
+  auto found = find_document_item(state, read_item_naming(payload));
   if (!found) co_return std::unexpected(std::move(found.error()));
   auto context = interpreted_context(state, **found);
   if (!context) co_return std::unexpected(std::move(context.error()));

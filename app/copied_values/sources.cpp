@@ -59,7 +59,7 @@ Result<std::string> counting_canonical_or_error(std::string_view text) {
 }  // namespace
 
 Result<json> find_copied_source_cell(const MathDocumentState& state, const json& source_value) {
-  auto item = find_document_item(state, json{{"item", core::json_member_or_null(source_value, "item")}});
+  auto item = find_document_item(state, item_naming_of(core::json_member_or_null(source_value, "item")));
   if (!item) return std::unexpected(std::move(item.error()));
   json arguments = core::json_member_or_null(source_value, "operationArguments");
   if (!arguments.is_object()) return std::unexpected(invalid_request_error("Supply the source operation."));

@@ -17,7 +17,7 @@ Result<const Item*> find_referenced_item(const MathDocumentState& state, const s
   return std::unexpected(new_app_error("stale_item", "This item version is absent from the selected document."));
 }
 
-Result<const Item*> find_document_item(const MathDocumentState& state, const ItemRequest& request) {
+Result<const Item*> find_document_item(const MathDocumentState& state, const ItemNaming& request) {
   auto found = find_referenced_item(state, request.item);
   if (!found) return found;
   const Item* match = *found;
@@ -26,10 +26,6 @@ Result<const Item*> find_document_item(const MathDocumentState& state, const Ite
     return std::unexpected(new_app_error("stale_context", "Use this item's recorded context."));
   }
   return match;
-}
-
-Result<const Item*> find_document_item(const MathDocumentState& state, const nlohmann::json& payload) {
-  return find_document_item(state, read_item_request(payload));
 }
 
 Result<const Context*> find_item_context(const MathDocumentState& state, const Item& item) {

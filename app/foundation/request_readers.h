@@ -27,9 +27,7 @@ Result<const Item*> find_referenced_item(const MathDocumentState& state, const s
 // state. stale_item when no version matches; when the request names a
 // context version (whatever "contextVersionId" held) it must equal the
 // version's context version id, else stale_context.
-Result<const Item*> find_document_item(const MathDocumentState& state, const ItemRequest& request);
-// The same for arguments not yet read.
-Result<const Item*> find_document_item(const MathDocumentState& state, const nlohmann::json& payload);
+Result<const Item*> find_document_item(const MathDocumentState& state, const ItemNaming& request);
 
 // The context version of an item version; invalid_request "The mathematical
 // context is unavailable." when it has none or the state lacks it.

@@ -53,7 +53,7 @@ TEST(FindDocumentItem, MatchesBothIdsAndChecksANamedContext) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto found = find_document_item(state, c.payload);
+    auto found = find_document_item(state, read_item_naming(c.payload));
     if (found) {
       EXPECT_EQ((*found)->id, c.expected);
       // A reference into the state, not a copy.

@@ -74,7 +74,7 @@ class WorkingStepTarget {
  private:
   const json* item_family() const {
     if (!family_) {
-      auto item = find_document_item(state_, payload_);
+      auto item = find_document_item(state_, read_item_naming(payload_));
       family_ = item && (*item)->meaning ? core::json_member(*(*item)->meaning, "family") : nullptr;
     }
     return *family_;

@@ -175,7 +175,7 @@ bool payload_confirms(const nlohmann::json& payload, std::string_view key) {
 Result<const Item*> find_replaced_item(const MathDocumentState& state, const nlohmann::json& payload) {
   const nlohmann::json& replace = core::json_member_or_null(payload, "replaceItem");
   if (replace.is_null()) return nullptr;
-  return find_document_item(state, nlohmann::json{{"item", replace}});
+  return find_document_item(state, item_naming_of(replace));
 }
 
 Result<void> list_accepted_item(const MathDocumentState& state, const Item* replaced, Item item,

@@ -43,7 +43,7 @@ class PathEntry {
 };
 
 Result<const Item*> find_item_version(const MathDocumentState& state, const nlohmann::json& reference) {
-  return find_document_item(state, nlohmann::json{{"item", reference}});
+  return find_document_item(state, item_naming_of(reference));
 }
 
 // The declared function of a definition, its bindings put into its body, as

@@ -15,8 +15,7 @@ namespace kelvra::app {
 Result<core::GeometryObject> read_construction_member_object(const MathDocumentState& state,
                                                              const Construction& construction,
                                                              const ItemRef& member) {
-  const nlohmann::json request{{"item", {{"itemId", member.item_id}, {"versionId", member.version_id}}}};
-  auto found = find_document_item(state, request);
+  auto found = find_document_item(state, item_naming_of(member));
   if (!found) return std::unexpected(std::move(found.error()));
   const Item& item = **found;
   // An object item belongs to its construction: its scope is the

@@ -87,7 +87,7 @@ Result<void> give_linked_local_values(const MathDocumentState& state, const nloh
                                       FindContext find_context, std::string Binding::*identity,
                                       ReadValue read_value, const LocalValuesWording& wording, Document& document,
                                       MathDocumentChange& change, std::vector<FamilyContext>& written) {
-  auto found = find_document_item(state, payload);
+  auto found = find_document_item(state, read_item_naming(payload));
   if (!found) return std::unexpected(std::move(found.error()));
   const Item& current = **found;
   const std::string* named_context = core::json_text_member(payload, "contextId");
@@ -145,7 +145,7 @@ Result<void> branch_linked_item(const MathDocumentState& state, const nlohmann::
                                 FindContext find_context, std::string_view not_current,
                                 std::string_view default_title, Document& document, MathDocumentChange& change,
                                 std::vector<FamilyContext> MathDocumentChange::*written) {
-  auto found = find_document_item(state, payload);
+  auto found = find_document_item(state, read_item_naming(payload));
   if (!found) return std::unexpected(std::move(found.error()));
   if (!refs_contain(**found, document.items)) return std::unexpected(invalid_request_error(not_current));
   Result<const FamilyContext*> recorded = find_context(state, **found);
@@ -185,7 +185,7 @@ Result<void> append_linked_working_step(const MathDocumentState& state, const nl
   if (document.working_step_ids.size() >= kDocumentWorkingStepsMax) {
     return std::unexpected(invalid_request_error("Keep at most 100 active Working steps."));
   }
-  auto found = find_document_item(state, payload);
+  auto found = find_document_item(state, read_item_naming(payload));
   if (!found) return std::unexpected(std::move(found.error()));
   core::ComputationBudget budget = core::start_computation_budget();
   Result<nlohmann::json> answered = run(state, payload, budget);

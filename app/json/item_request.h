@@ -20,13 +20,24 @@
 
 namespace kelvra::app {
 
-class ItemRequest {
- public:
+// Which item version arguments name, and in which recorded context.
+struct ItemNaming {
   // "item" when it is an object with the texts itemId and versionId.
   std::optional<ItemRef> item;
   // "contextVersionId" when it is given at all: its text, or the empty text
   // when it is anything else.
   std::optional<std::string> context_version_id;
+};
+
+// The naming of `arguments`, read as a request reads it; they are not kept,
+// so a lookup copies nothing of them.
+ItemNaming read_item_naming(const nlohmann::json& arguments);
+// The naming of a reference alone, as arguments {"item": reference} name it.
+ItemNaming item_naming_of(const nlohmann::json& reference);
+inline ItemNaming item_naming_of(const ItemRef& reference) { return ItemNaming{reference, std::nullopt}; }
+
+class ItemRequest : public ItemNaming {
+ public:
   // "operation" when it is text.
   std::optional<std::string> operation;
 

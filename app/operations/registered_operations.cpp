@@ -144,7 +144,7 @@ Result<OperationRecord> run_compare_operation(const MathDocumentState& state, co
                                               const Item& item, const Context& context,
                                               const ScalarEvaluation& evaluation, std::uint64_t& counter,
                                               OperationRecord record) {
-  auto other = find_document_item(state, nlohmann::json{{"item", operation_argument(request, "otherItem")}});
+  auto other = find_document_item(state, item_naming_of(operation_argument(request, "otherItem")));
   if (!other) return std::unexpected(std::move(other.error()));
   if ((*other)->context_version_id != item.context_version_id) {
     return std::unexpected(invalid_request_error("Comparison requires the same recorded context."));
@@ -187,7 +187,7 @@ bool catalogue_has_operation_id(const nlohmann::json& operations, std::string_vi
 Result<OperationRecord> run_registered_operation(const MathDocumentState& state, const nlohmann::json& request,
                                                  const core::Notation& notation, const OperationCancelCheck& canceled) {
   if (auto going_on = stop_when_canceled(canceled); !going_on) return std::unexpected(std::move(going_on.error()));
-  auto found = find_document_item(state, request);
+  auto found = find_document_item(state, read_item_naming(request));
   if (!found) return std::unexpected(std::move(found.error()));
   const Item& item = **found;
   auto found_context = find_item_context(state, item);

@@ -73,7 +73,7 @@ Result<LogicArgument> read_logic_argument(const LogicOperationInput& input) {
     }
     return argument;
   }
-  auto item = find_document_item(state, input.args);
+  auto item = find_document_item(state, read_item_naming(input.args));
   if (!item) return std::unexpected(std::move(item.error()));
   const std::optional<std::string>& context_id = (*item)->context_version_id;
   argument.context = context_id ? find_named_entry(state.logic_contexts, *context_id) : nullptr;

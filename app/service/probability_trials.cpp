@@ -115,7 +115,7 @@ Result<json> check_probability_law_for_trials(const MathDocumentState& state, co
 
 Result<json> run_probability_trial_computation(const MathDocumentState& state, const json& payload,
                                                core::ComputationBudget& budget, std::size_t record_room) {
-  auto item = find_document_item(state, payload);
+  auto item = find_document_item(state, read_item_naming(payload));
   if (!item) return std::unexpected(std::move(item.error()));
   auto specification = read_probability_item_specification(**item);
   if (!specification) return std::unexpected(std::move(specification.error()));

@@ -50,7 +50,7 @@ Result<std::vector<ItemRef>> branch_resolve_refs(const std::vector<ItemRef>& old
 }  // namespace
 
 Result<nlohmann::json> build_group_review_line(const nlohmann::json& reference, const MathDocumentState& workspace) {
-  auto item = find_document_item(workspace, core::json_object_of("item", reference));
+  auto item = find_document_item(workspace, item_naming_of(reference));
   if (!item) return std::unexpected(std::move(item.error()));
   if (workspace.document) {
     for (const ScopeRef& group : workspace.document->algebra_scopes) {

@@ -77,7 +77,7 @@ Result<void> refuse_item_in_use(const MathDocumentState& workspace, const Scope&
 Result<void> run_remove_math_item(GroupEdit& edit) {
   auto group = require_current_algebra_group(edit.workspace, edit.payload);
   if (!group) return std::unexpected(std::move(group.error()));
-  auto item = find_document_item(edit.workspace, edit.payload);
+  auto item = find_document_item(edit.workspace, read_item_naming(edit.payload));
   if (!item) return std::unexpected(std::move(item.error()));
   if (auto member = find_algebra_group_member(edit.workspace, **group, item_ref_of_version(**item)); !member) {
     return std::unexpected(std::move(member.error()));

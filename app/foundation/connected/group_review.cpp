@@ -257,7 +257,7 @@ Result<void> review_line(const MathDocumentState& workspace, const json& line, c
   const json& replaced = chosen_replace != nullptr ? *chosen_replace : core::json_member_or_null(line, "replaceItem");
   const Item* previous = nullptr;
   if (!replaced.is_null()) {
-    auto found = find_document_item(workspace, core::json_object_of("item", replaced));
+    auto found = find_document_item(workspace, item_naming_of(replaced));
     if (!found) return std::unexpected(std::move(found.error()));
     previous = *found;
     if (draft.current != nullptr && previous->scope_id != draft.namespace_id) {

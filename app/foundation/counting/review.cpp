@@ -45,7 +45,7 @@ Result<void> receive_counting_copied_value(const MathDocumentState& state, const
 // by forgetting its order.
 Result<json> counting_grouped_model_derivation(const MathDocumentState& state, const json& source_model) {
   const json request = {{"item", core::json_member_or_null(source_model, "item")}};
-  auto item = find_document_item(state, request);
+  auto item = find_document_item(state, read_item_naming(request));
   if (!item) return std::unexpected(std::move(item.error()));
   auto specification = read_counting_item_specification(**item);
   if (!specification) return std::unexpected(std::move(specification.error()));

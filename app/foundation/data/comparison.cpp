@@ -443,7 +443,7 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const I
   if (!column) return std::unexpected(comparison_engine_error(column.error()));
 
   const json& model = core::json_member_or_null(request.arguments(), "model");
-  auto model_item = find_document_item(workspace, core::json_object_of("item", core::json_member_or_null(model, "item")));
+  auto model_item = find_document_item(workspace, item_naming_of(core::json_member_or_null(model, "item")));
   if (!model_item) return std::unexpected(std::move(model_item.error()));
   auto model_context = find_item_probability_context(workspace, **model_item);
   if (!model_context) return std::unexpected(std::move(model_context.error()));

@@ -117,7 +117,7 @@ Result<TrialDataProposal> build_trial_data_proposal(const ItemReviewInput& input
     return std::unexpected(invalid_request_error("Choose a saved completed trial prefix."));
   }
   const nlohmann::json& item_ref = core::json_member_or_null(*run, "itemRef");
-  auto item = find_document_item(state, nlohmann::json{{"item", item_ref}});
+  auto item = find_document_item(state, item_naming_of(item_ref));
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = find_item_probability_context(state, **item);
   if (!context) return std::unexpected(std::move(context.error()));

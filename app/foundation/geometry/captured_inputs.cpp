@@ -24,7 +24,7 @@ namespace {
 // The lookups take their reference inside a request-shaped object, as a
 // request would carry it.
 Result<const Item*> find_item(const MathDocumentState& input, const ItemRef& reference) {
-  return find_document_item(input, core::json_object_of("item", core::write_json_value(reference)));
+  return find_document_item(input, item_naming_of(reference));
 }
 
 Result<const Construction*> find_construction(const MathDocumentState& input, const ConstructionRef& reference) {
@@ -151,7 +151,7 @@ Result<nlohmann::json> resolve_geometry_target(const MathDocumentState& input, c
   const Construction* construction = nullptr;
   ScopeRef group_ref;
   if (!requested_item.is_null()) {
-    auto found = find_document_item(input, core::json_object_of("item", requested_item));
+    auto found = find_document_item(input, item_naming_of(requested_item));
     if (!found) return std::unexpected(std::move(found.error()));
     item = *found;
     auto measurement = read_item_measurement(*item);

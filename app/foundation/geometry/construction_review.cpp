@@ -166,7 +166,7 @@ Result<nlohmann::json> function_ref_of(const MathDocumentState& input, const cor
   if (input.document) listed = find_member_ref_by_item_id(*function, input.document->items);
   if (listed == nullptr) return std::unexpected(invalid_request_error("Choose an active function specification."));
   const nlohmann::json ref = core::write_json_value(*listed);
-  auto item = find_document_item(input, nlohmann::json{{"item", ref}});
+  auto item = find_document_item(input, item_naming_of(ref));
   if (!item) return std::unexpected(std::move(item.error()));
   if (!is_scalar_family_v3(**item)) {
     return std::unexpected(invalid_request_error("Choose an explicit real function specification."));

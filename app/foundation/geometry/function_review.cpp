@@ -328,7 +328,7 @@ Result<Measurement> read_measurement_value(const nlohmann::json& value) {
 }
 
 Result<const Item*> find_item_by_ref_value(const MathDocumentState& input, const nlohmann::json& value) {
-  return find_document_item(input, nlohmann::json{{"item", value}});
+  return find_document_item(input, item_naming_of(value));
 }
 
 }  // namespace kelvra::app

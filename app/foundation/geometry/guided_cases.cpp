@@ -34,7 +34,7 @@ Result<json> input_case_construction(const MathDocumentState& input, const json&
     if (!read) return std::unexpected(invalid_data_error());
     return core::write_json_value(*read);
   }
-  auto item = find_document_item(input, json{{"item", core::json_member_or_null(request, "item")}});
+  auto item = find_document_item(input, item_naming_of(core::json_member_or_null(request, "item")));
   if (!item) return std::unexpected(std::move(item.error()));
   auto measurement = read_item_measurement(**item);
   if (!measurement) return std::unexpected(std::move(measurement.error()));
@@ -46,7 +46,7 @@ Result<json> input_case_construction(const MathDocumentState& input, const json&
 // accepting payload for the same item.
 Result<json> domain_case_payload(const MathDocumentState& input, const json& request, const json& domain,
                                  bool mapping_confirmed) {
-  auto item = find_document_item(input, json{{"item", core::json_member_or_null(request, "item")}});
+  auto item = find_document_item(input, item_naming_of(core::json_member_or_null(request, "item")));
   if (!item) return std::unexpected(std::move(item.error()));
   auto spec = read_function_spec(**item);
   if (!spec) return std::unexpected(std::move(spec.error()));

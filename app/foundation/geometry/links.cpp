@@ -40,7 +40,7 @@ bool link_item_changed(const Item& found, const Item& copy) {
 }
 
 Result<const Item*> link_find_item(const MathDocumentState& context, const ItemRef& reference) {
-  return find_document_item(context, nlohmann::json{{"item", core::write_json_value(reference)}});
+  return find_document_item(context, item_naming_of(reference));
 }
 
 Result<const Scope*> link_find_group(const MathDocumentState& context, const ScopeRef& reference) {

@@ -96,7 +96,7 @@ Result<json> solve_for_level(const DefinedFunction& function, const GeometryOper
 
 Result<json> run_function_operation(const MathDocumentState& input, const GeometryOperationRequest& request,
                                     const std::string& operation, core::ComputationBudget& budget) {
-  auto item = find_document_item(input, request.payload);
+  auto item = find_document_item(input, read_item_naming(request.payload));
   if (!item) return std::unexpected(item.error());
   auto function = define_function_item(input, **item, budget);
   if (!function) return std::unexpected(function.error());

@@ -66,7 +66,7 @@ Result<LinkedFunctionPreview> preview_linked_function(const MathDocumentState& p
     }
   }
   if (listed == nullptr) return std::unexpected(invalid_request_error("Choose the linked function."));
-  auto item = find_document_item(proposed, json{{"item", core::write_json_value(*listed)}});
+  auto item = find_document_item(proposed, item_naming_of(*listed));
   if (!item) return std::unexpected(std::move(item.error()));
   auto measurement = read_item_measurement(**item);
   if (!measurement) return std::unexpected(std::move(measurement.error()));

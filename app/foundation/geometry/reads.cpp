@@ -46,7 +46,7 @@ nlohmann::json unavailable_analysis(const std::string& detail) {
 
 Result<nlohmann::json> read_function_item(const MathDocumentState& input, const nlohmann::json& request,
                                           nlohmann::json captured, core::ComputationBudget& budget) {
-  auto item = find_document_item(input, core::json_object_of("item", core::json_member_or_null(request, "item")));
+  auto item = find_document_item(input, item_naming_of(core::json_member_or_null(request, "item")));
   if (!item) return std::unexpected(std::move(item.error()));
   nlohmann::json answer = nlohmann::json::object();
   answer["inputs"] = std::move(captured);

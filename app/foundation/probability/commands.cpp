@@ -71,7 +71,7 @@ Result<void> set_probability_inputs(const MathDocumentState& state, const Review
     return given;
   }
   // The new values must still make a usable model.
-  auto found = find_document_item(state, payload.arguments());
+  auto found = find_document_item(state, read_item_naming(payload.arguments()));
   if (!found) return std::unexpected(std::move(found.error()));
   auto specification = read_probability_item_specification(**found);
   if (!specification) return std::unexpected(std::move(specification.error()));

@@ -49,7 +49,7 @@ Result<void> receive_probability_copied_value(const MathDocumentState& state, co
 // The derivation of a model copied from another item: that item's captured
 // context, in its own family's form.
 Result<json> probability_copied_model_derivation(const MathDocumentState& state, const json& source_model) {
-  auto item = find_document_item(state, json{{"item", core::json_member_or_null(source_model, "item")}});
+  auto item = find_document_item(state, item_naming_of(core::json_member_or_null(source_model, "item")));
   if (!item) return std::unexpected(std::move(item.error()));
   const json request = {{"item", core::write_json_value(item_ref_of_version(**item))}};
   auto captured = is_counting_investigation(**item) ? load_counting_item_context(state, read_item_request(request))

@@ -115,7 +115,7 @@ Result<void> place_accepted_item(Edit& edit, const json& choice, const json& wor
 
   std::optional<std::size_t> position;
   if (target != nullptr) {
-    auto replaced = find_document_item(edit.state, json{{"item", *target}});
+    auto replaced = find_document_item(edit.state, item_naming_of(*target));
     if (!replaced) return std::unexpected(std::move(replaced.error()));
     const Item& old_item = **replaced;
     version.item.item_id = old_item.item_id;
@@ -171,7 +171,7 @@ struct ValueTarget {
 
 Result<ValueTarget> supplied_value_target(Edit& edit, const json& choice) {
   if (const json* for_item = core::json_member(choice, "forItem"); for_item != nullptr && for_item->is_object()) {
-    auto found = find_document_item(edit.state, json{{"item", *for_item}});
+    auto found = find_document_item(edit.state, item_naming_of(*for_item));
     if (!found) return std::unexpected(std::move(found.error()));
     const Item& target = **found;
     auto changed = std::ranges::find(edit.change.items, target.item_id, &Item::item_id);
@@ -318,7 +318,7 @@ Result<void> check_assumptions(const MathDocumentState& state, const Item& item,
 }
 
 Result<void> set_math_context(Edit& edit) {
-  auto found = find_document_item(edit.state, edit.payload);
+  auto found = find_document_item(edit.state, read_item_naming(edit.payload));
   if (!found) return std::unexpected(std::move(found.error()));
   const Item& item = **found;
   auto old_context = find_item_context(edit.state, item);
@@ -346,7 +346,7 @@ Result<void> set_math_context(Edit& edit) {
 }
 
 Result<void> remove_math_item(Edit& edit) {
-  auto found = find_document_item(edit.state, edit.payload);
+  auto found = find_document_item(edit.state, read_item_naming(edit.payload));
   if (!found) return std::unexpected(std::move(found.error()));
   remove_entries_of(edit.document.items, (*found)->item_id);
   return {};
@@ -412,7 +412,7 @@ Result<json> add_conclusion_item(Edit& edit, const Item& premise, const std::str
 }
 
 Result<void> append_working_step(Edit& edit) {
-  auto found = find_document_item(edit.state, edit.payload);
+  auto found = find_document_item(edit.state, read_item_naming(edit.payload));
   if (!found) return std::unexpected(std::move(found.error()));
   const Item& item = **found;
   auto context = find_item_context(edit.state, item);
@@ -516,7 +516,7 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
   // A member of an active group shares its group's context, and leaves the
   // document or takes a working step through its group.
   if (name == "set_math_context" || name == "remove_math_item" || name == "append_working_step") {
-    auto item = find_document_item(state, payload);
+    auto item = find_document_item(state, read_item_naming(payload));
     const std::optional<ScopeRef> group = item ? active_scope_of(state, **item) : std::nullopt;
     if (group) {
       if (name == "set_math_context") {

@@ -75,13 +75,13 @@ Result<void> accept_sequence(SequenceEdit& edit) {
   if (!review) return std::unexpected(std::move(review.error()));
   const Item* replaced = nullptr;
   if (const json* reference = sequence_present_member(edit.payload, "replaceItem")) {
-    auto found = find_document_item(edit.state, json{{"item", *reference}});
+    auto found = find_document_item(edit.state, item_naming_of(*reference));
     if (!found) return std::unexpected(std::move(found.error()));
     replaced = *found;
   }
   const Item* function = nullptr;
   if (const json* reference = sequence_present_member(edit.payload, "sourceFunction")) {
-    auto found = find_document_item(edit.state, json{{"item", *reference}});
+    auto found = find_document_item(edit.state, item_naming_of(*reference));
     if (!found) return std::unexpected(std::move(found.error()));
     function = *found;
   }
@@ -135,7 +135,7 @@ Result<void> accept_sequence(SequenceEdit& edit) {
 }
 
 Result<void> set_sequence_parameters(SequenceEdit& edit) {
-  auto found = find_document_item(edit.state, edit.payload);
+  auto found = find_document_item(edit.state, read_item_naming(edit.payload));
   if (!found) return std::unexpected(std::move(found.error()));
   const Item& current = **found;
   const std::string* seen_context = core::json_text_member(edit.payload, "contextId");
@@ -225,7 +225,7 @@ Result<void> branch_sequence_group(SequenceEdit& edit, SequenceContext& context)
 }
 
 Result<void> branch_sequence(SequenceEdit& edit) {
-  auto found = find_document_item(edit.state, edit.payload);
+  auto found = find_document_item(edit.state, read_item_naming(edit.payload));
   if (!found) return std::unexpected(std::move(found.error()));
   auto recorded = find_sequence_item_context(edit.state, **found);
   if (!recorded) return std::unexpected(std::move(recorded.error()));
@@ -254,7 +254,7 @@ Result<void> append_sequence_working_step(SequenceEdit& edit) {
   if (edit.document.working_step_ids.size() >= kDocumentWorkingStepsMax) {
     return std::unexpected(invalid_request_error("Keep at most 100 active Working steps."));
   }
-  auto found = find_document_item(edit.state, edit.payload);
+  auto found = find_document_item(edit.state, read_item_naming(edit.payload));
   if (!found) return std::unexpected(std::move(found.error()));
   core::ComputationBudget budget = core::start_computation_budget();
   auto answered = run_sequence_operation(edit.state, read_item_request(edit.payload), budget);
