@@ -1,12 +1,20 @@
 // What the workspaces and their editors share: one action at a time with
 // its failure line, a list of choices ticked on and off, a labelled text
 // field and a labelled choice, the lens tabs and the review foot of an
-// editor.
+// editor, an item's heading and one channel's answer.
 import { useState, type ReactNode } from 'react';
+import { MathText } from '../math/MathText';
+import { latexToPlain } from '../notation';
+import { useAskAbout } from '../notebook/companion/ask';
+import type { QuestionContext } from '../notebook/companion/question';
+import type { ItemSummary } from '../notebook/document/types';
+import type { LatestRead } from '../notebook/latest-read';
+import type { ChannelResult } from '../notebook/latest-run';
 import { useNotebook } from '../notebook/notebook-context';
 import { readPagesState, sourcePageId } from '../notebook/pages/use-source-pages';
 import { countingWords } from '../texts/counting-words';
 import { errorText } from '../texts/errors';
+import { companionWords } from '../texts/notebook-words';
 import { Button, cn } from '../ui/button';
 
 export function useWork() {
@@ -245,6 +253,107 @@ export function ItemActions({
       {onAsk ? (
         <Button size="sm" variant="ghost" disabled={!enabled} onClick={onAsk}>
           {labels.ask}
+        </Button>
+      ) : null}
+    </div>
+  );
+}
+
+// The commands that branch an item named by its reference alone.
+type ItemBranch = 'branch_integer' | 'branch_sequence' | 'branch_counting' | 'branch_probability';
+
+// The head of a domain item's workspace: the item's notation once this
+// version reads it (the authored text until then), its own actions
+// (`children`) with its source page, branching, removing and asking about
+// it; under it the failure of the last action or of the read, and a note
+// while the item opens, when this version cannot read it, when it draws on
+// older versions of what it depends on, or when the service cannot work
+// with it yet.
+export function ItemHeading({
+  item,
+  read,
+  readable,
+  failure,
+  baseDocumentId,
+  branch,
+  ask,
+  busy,
+  work,
+  words,
+  children,
+}: {
+  item: ItemSummary;
+  // Null while the item is read.
+  read: LatestRead<{ notation: string; diagnostic: string | null; sources: readonly unknown[]; dependenciesCurrent: boolean; ready: boolean } | null> | null;
+  readable: boolean;
+  // The workspace's last action's.
+  failure: string | null;
+  baseDocumentId: string;
+  branch: ItemBranch;
+  ask: QuestionContext;
+  busy: boolean;
+  work: (action: () => Promise<unknown>) => Promise<void>;
+  words: { branch: string; remove: string; showSourcePage: string; opening: string; requiresReader: string; olderVersion: string };
+  children?: ReactNode;
+}) {
+  const { controller, notebookId } = useNotebook();
+  const askAbout = useAskAbout(controller);
+  const value = read?.value ?? null;
+  const ref = { itemId: item.itemId, versionId: item.versionId };
+  const notation = value?.notation && readable ? value.notation : null;
+  return (
+    <>
+      <header className="item-header">
+        <h1 className="stage-expression" aria-label={latexToPlain(notation ?? item.authoredText)}>{notation ? <MathText text={notation} /> : item.authoredText}</h1>
+        <ItemActions
+          busy={busy}
+          enabled={value !== null}
+          labels={{ branch: words.branch, remove: words.remove, ask: companionWords.askAboutItem }}
+          onBranch={() => void work(() => controller.mutateFor(notebookId, branch, { baseDocumentId, item: ref }, true))}
+          onRemove={() => void work(() => controller.mutateFor(notebookId, 'remove_math_item', { item: ref, baseDocumentId }, true))}
+          onAsk={() => askAbout(ask)}
+        >
+          {children}
+          <SourcePageAction sources={value?.sources ?? []} label={words.showSourcePage} busy={busy} work={work} />
+        </ItemActions>
+      </header>
+      <FailureLine text={failure ?? read?.failure ?? null} />
+      {!read ? <p className="muted">{words.opening}</p> : null}
+      {read && !readable ? <p className="muted">{value?.diagnostic ?? words.requiresReader}</p> : null}
+      {value && readable && !value.dependenciesCurrent ? <p className="muted">{words.olderVersion}</p> : null}
+      {value && readable && !value.ready && value.diagnostic ? <p className="muted">{value.diagnostic}</p> : null}
+    </>
+  );
+}
+
+// One channel's answer: its failure line, its result as the workspace draws
+// it (`children`) and "Keep in Working" while the result can be kept;
+// nothing while the channel has not answered.
+export function ChannelAnswer({
+  className,
+  channel,
+  entry,
+  keep,
+  busy,
+  keepLabel,
+  children,
+}: {
+  className: string;
+  channel: string;
+  entry: ChannelResult | null;
+  keep: (() => Promise<void>) | null;
+  busy: boolean;
+  keepLabel: string;
+  children: (entry: ChannelResult) => ReactNode;
+}) {
+  if (!entry) return null;
+  return (
+    <div className={className} data-channel={channel}>
+      <FailureLine text={entry.failure} />
+      {entry.result ? children(entry) : null}
+      {keep ? (
+        <Button size="sm" variant="outline" disabled={busy} onClick={() => void keep()}>
+          {keepLabel}
         </Button>
       ) : null}
     </div>

@@ -6,11 +6,7 @@
 // value. Every count shown is the service's.
 import { useCallback, useEffect, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
-import { MathText } from '../../math/MathText';
-import { latexToPlain } from '../../notation';
 import { countingWords as words } from '../../texts/counting-words';
-import { companionWords } from '../../texts/notebook-words';
-import { useAskAbout } from '../../notebook/companion/ask';
 import { itemContext, selectionContext } from '../../notebook/companion/question';
 import { Button } from '../../ui/button';
 import { useNotebook } from '../../notebook/notebook-context';
@@ -19,7 +15,7 @@ import { useChannelResults } from '../../notebook/latest-run';
 import { isRecord, textOr } from '../../notebook/service-values';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
-import { FailureLine, GroupLink, ItemActions, LensTabBar, SourcePageAction, TextField, useWork } from '../../workspace-parts/parts';
+import { ChannelAnswer, GroupLink, ItemHeading, LensTabBar, TextField, useWork } from '../../workspace-parts/parts';
 import { StudyDialog, type Study } from '../../workspace-parts/study';
 import { CountingEditor } from './CountingEditor';
 import { CLAIM_KINDS, LENSES, OUTCOME_MODES, PROFILE, calculationChannel, claimRequest, countArguments, effectiveMode, listingArguments, newCountingDraft, parameterValues, readCountingItem, readCountingView, type ClaimDraft, type CountingItem, type CountingLens, type CountingView, type OperationDraft, type OutcomeMode } from './model';
@@ -175,7 +171,6 @@ export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
   const view = readCountingView(stored, specification);
   const setView = (patch: Record<string, unknown>) => controller.editView(notebookId, 'counting', item.itemId, { itemView: patch });
   const results = useChannelResults(controller, notebookId, PROFILE, versionId);
-  const askAbout = useAskAbout(controller);
   const { busy, failure, setFailure, work: act } = useWork();
   const [kept, setKept] = useState(false);
   const [editing, setEditing] = useState(false);
@@ -283,53 +278,24 @@ export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
       : itemContext(ref, counting?.contextId ?? item.contextVersionId);
 
   // One channel's answer with its failure line and "Keep in Working".
-  const resultBlock = (channel: string, extra: { reasoning?: boolean } = {}) => {
-    const entry = current(channel);
-    if (!entry) return null;
-    const keepIt = keep(channel);
-    return (
-      <div className="counting-result-block" data-channel={channel}>
-        <FailureLine text={entry.failure} />
-        {entry.result ? (
-          <CountingResult result={entry.result} labels={labels} onSelect={selectIn(channel)} onPrefix={movePrefix} onGroup={openGroup} reasoning={extra.reasoning} />
-        ) : null}
-        {keepIt ? (
-          <Button size="sm" variant="outline" disabled={busy} onClick={() => void keepIt()}>
-            {words.keepInWorking}
-          </Button>
-        ) : null}
-      </div>
-    );
-  };
+  const resultBlock = (channel: string, extra: { reasoning?: boolean } = {}) => (
+    <ChannelAnswer className="counting-result-block" channel={channel} entry={current(channel)} keep={keep(channel)} busy={busy} keepLabel={words.keepInWorking}>
+      {(entry) => <CountingResult result={entry.result} labels={labels} onSelect={selectIn(channel)} onPrefix={movePrefix} onGroup={openGroup} reasoning={extra.reasoning} />}
+    </ChannelAnswer>
+  );
 
   return (
     <article className="counting-workspace" aria-busy={!read}>
-      <header className="item-header">
-        <h1 className="stage-expression" aria-label={latexToPlain(counting?.notation && specification ? counting.notation : item.authoredText)}>{counting?.notation && specification ? <MathText text={counting.notation} /> : item.authoredText}</h1>
-        <ItemActions
-          busy={busy}
-          enabled={counting !== null}
-          labels={{ branch: words.branch, remove: words.remove, ask: companionWords.askAboutItem }}
-          onBranch={() => void act(() => controller.mutateFor(notebookId, 'branch_counting', { baseDocumentId, item: ref }, true))}
-          onRemove={() => void act(() => controller.mutateFor(notebookId, 'remove_math_item', { item: ref, baseDocumentId }, true))}
-          onAsk={() => askAbout(askContext)}
-        >
-          <Button size="sm" variant="ghost" disabled={!specification || busy} onClick={() => setEditing(true)}>
-            {words.editCounting}
-          </Button>
-          <Button size="sm" variant="ghost" disabled={!specification || busy} onClick={() => void studyAsProbability()}>
-            {words.studyAsProbability}
-          </Button>
-          <SourcePageAction sources={counting?.sources ?? []} label={words.showSourcePage} busy={busy} work={act} />
-        </ItemActions>
-      </header>
-      <FailureLine text={failure ?? read?.failure ?? null} />
-      {!read ? <p className="muted">{words.opening}</p> : null}
-      {read && !specification ? <p className="muted">{counting?.diagnostic ?? words.requiresReader}</p> : null}
+      <ItemHeading item={item} read={read} readable={specification !== null} failure={failure} baseDocumentId={baseDocumentId} branch="branch_counting" ask={askContext} busy={busy} work={act} words={words}>
+        <Button size="sm" variant="ghost" disabled={!specification || busy} onClick={() => setEditing(true)}>
+          {words.editCounting}
+        </Button>
+        <Button size="sm" variant="ghost" disabled={!specification || busy} onClick={() => void studyAsProbability()}>
+          {words.studyAsProbability}
+        </Button>
+      </ItemHeading>
       {counting && specification ? (
         <>
-          {!counting.dependenciesCurrent ? <p className="muted">{words.olderVersion}</p> : null}
-          {!counting.ready && counting.diagnostic ? <p className="muted">{counting.diagnostic}</p> : null}
           <LensTabBar label={words.views} lenses={LENSES} lens={view.lens} names={words.lenses} onLens={(lens: CountingLens) => setView({ lens })} />
           <div role="tabpanel" className="lens-panel counting-lens" data-lens={view.lens}>
             {view.lens === 'model' ? (

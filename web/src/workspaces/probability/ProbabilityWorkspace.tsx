@@ -7,12 +7,8 @@
 // is the service's.
 import { useCallback, useEffect, useState } from 'react';
 import { Dialog } from '../../frame/Dialog';
-import { MathText } from '../../math/MathText';
-import { latexToPlain } from '../../notation';
 import { probabilityWords as words } from '../../texts/probability-words';
-import { companionWords } from '../../texts/notebook-words';
 import { dataWords } from '../../texts/data-words';
-import { useAskAbout } from '../../notebook/companion/ask';
 import { itemContext, selectionContext } from '../../notebook/companion/question';
 import { Button } from '../../ui/button';
 import { useNotebook } from '../../notebook/notebook-context';
@@ -21,7 +17,7 @@ import { useChannelResults } from '../../notebook/latest-run';
 import { isRecord, textOr } from '../../notebook/service-values';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
-import { FailureLine, GroupLink, ItemActions, LensTabBar, SourcePageAction, TextField, useWork } from '../../workspace-parts/parts';
+import { ChannelAnswer, GroupLink, ItemHeading, LensTabBar, TextField, useWork } from '../../workspace-parts/parts';
 import { StudyDialog, type Study } from '../../workspace-parts/study';
 import { ProbabilityEditor } from './ProbabilityEditor';
 import { CLAIM_KINDS, LENSES, PROFILE, RERUN_LENSES, SPACE_MODES, calculationChannel, claimArguments, copyDraft, declaredInputs, distributionArguments, eventArguments, inputValues, newProbabilityDraft, outcomeLabels, readProbabilityView, relationArguments, spaceArguments, wireText, type ClaimDraft, type CopyMode, type ProbabilityDraft, type ProbabilityLens, type ProbabilityView, type SpaceMode } from './model';
@@ -228,7 +224,6 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
   const view = readProbabilityView(stored, specification);
   const setView = (patch: Record<string, unknown>) => controller.editView(notebookId, 'probability', item.itemId, { itemView: patch });
   const results = useChannelResults(controller, notebookId, PROFILE, versionId);
-  const askAbout = useAskAbout(controller);
   const { busy, failure, setFailure, work: act } = useWork();
   const [kept, setKept] = useState(false);
   const [editing, setEditing] = useState<{ start: ProbabilityDraft; note: string | null } | null>(null);
@@ -342,67 +337,40 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
   const eventName = (id: unknown) => specification?.events.find((event) => event.id === id)?.name ?? '';
 
   // One channel's answer with its failure line and "Keep in Working".
-  const resultBlock = (channel: string) => {
-    const entry = current(channel);
-    if (!entry) return null;
-    const keepIt = keep(channel);
-    return (
-      <div className="probability-result-block" data-channel={channel}>
-        <FailureLine text={entry.failure} />
-        {entry.result ? (
-          <ProbabilityResult
-            result={entry.result}
-            labels={labels}
-            onSelect={selectIn(channel)}
-            eventName={eventName(entry.request.eventId)}
-            onPrefix={(prefix) => spaceView({ prefix })}
-          />
-        ) : null}
-        {keepIt ? (
-          <Button size="sm" variant="outline" disabled={busy} onClick={() => void keepIt()}>
-            {words.keepInWorking}
-          </Button>
-        ) : null}
-      </div>
-    );
-  };
+  const resultBlock = (channel: string) => (
+    <ChannelAnswer className="probability-result-block" channel={channel} entry={current(channel)} keep={keep(channel)} busy={busy} keepLabel={words.keepInWorking}>
+      {(entry) => (
+        <ProbabilityResult
+          result={entry.result}
+          labels={labels}
+          onSelect={selectIn(channel)}
+          eventName={eventName(entry.request.eventId)}
+          onPrefix={(prefix) => spaceView({ prefix })}
+        />
+      )}
+    </ChannelAnswer>
+  );
 
   return (
     <article className="probability-workspace" aria-busy={!read}>
-      <header className="item-header">
-        <h1 className="stage-expression" aria-label={latexToPlain(probability?.notation && specification ? probability.notation : item.authoredText)}>{probability?.notation && specification ? <MathText text={probability.notation} /> : item.authoredText}</h1>
-        <ItemActions
-          busy={busy}
-          enabled={probability !== null}
-          labels={{ branch: words.branch, remove: words.remove, ask: companionWords.askAboutItem }}
-          onBranch={() => void act(() => controller.mutateFor(notebookId, 'branch_probability', { baseDocumentId, item: ref }, true))}
-          onRemove={() => void act(() => controller.mutateFor(notebookId, 'remove_math_item', { item: ref, baseDocumentId }, true))}
-          onAsk={() => askAbout(askContext)}
+      <ItemHeading item={item} read={read} readable={specification !== null} failure={failure} baseDocumentId={baseDocumentId} branch="branch_probability" ask={askContext} busy={busy} work={act} words={words}>
+        <Button
+          size="sm"
+          variant="ghost"
+          disabled={!specification || busy}
+          onClick={() =>
+            probability &&
+            setEditing({
+              start: newProbabilityDraft({ specification: specification ?? undefined, bindings: probability.bindings, replaceItem: ref, scopeId: probability.scalarScope?.scopeId ?? '' }),
+              note: null,
+            })
+          }
         >
-          <Button
-            size="sm"
-            variant="ghost"
-            disabled={!specification || busy}
-            onClick={() =>
-              probability &&
-              setEditing({
-                start: newProbabilityDraft({ specification: specification ?? undefined, bindings: probability.bindings, replaceItem: ref, scopeId: probability.scalarScope?.scopeId ?? '' }),
-                note: null,
-              })
-            }
-          >
-            {words.editProbability}
-          </Button>
-          <SourcePageAction sources={probability?.sources ?? []} label={words.showSourcePage} busy={busy} work={act} />
-        </ItemActions>
-      </header>
-      <FailureLine text={failure ?? read?.failure ?? null} />
-      {!read ? <p className="muted">{words.opening}</p> : null}
-      {read && !specification ? <p className="muted">{probability?.diagnostic ?? words.requiresReader}</p> : null}
+          {words.editProbability}
+        </Button>
+      </ItemHeading>
       {probability && specification ? (
         <>
-          {!probability.dependenciesCurrent ? <p className="muted">{words.olderVersion}</p> : null}
-          {!probability.ready && probability.diagnostic ? <p className="muted">{probability.diagnostic}</p> : null}
           <LensTabBar label={words.views} lenses={LENSES} lens={view.lens} names={words.lenses} onLens={(lens: ProbabilityLens) => setView({ lens })} />
           <div role="tabpanel" className="lens-panel probability-lens" data-lens={view.lens}>
             {view.lens === 'model' ? (
