@@ -177,7 +177,7 @@ void BM_counting_outcomes_foundation_share_32_group_members__goal_2ms(benchmark:
     if (!answer) return state.SkipWithError(answer.error().message.c_str());
     if (!holds_the_page(*answer)) return state.SkipWithError("the page lost rows");
 
-    auto item = find_document_item(loaded->state, loaded->request);
+    auto item = find_document_item(loaded->state, read_item_naming(loaded->request));
     if (!item) return state.SkipWithError(item.error().message.c_str());
     auto specification = read_counting_item_specification(**item);
     auto context = find_item_counting_context(loaded->state, **item);
