@@ -112,6 +112,8 @@ describe('the Numbers workspace', () => {
     });
 
     await click(page, 'Numbers');
+    // The lens draws its fields once it has read them.
+    await until('the Numbers fields', () => labelled(page, 'a') !== undefined && labelled(page, 'b') !== undefined);
     enter(labelled(page, 'a'), ' 241 ');
     enter(labelled(page, 'b'), '');
     await click(page, 'Apply values');
