@@ -9,7 +9,6 @@
 #include "app/foundation/request_readers.h"
 #include "app/scalar_items/context_inputs.h"
 #include "app/store/ids.h"
-#include "app/store/limits.h"
 #include "app/store/receipts.h"
 #include "core/json/member.h"
 #include "core/parser/item_reader.h"
@@ -186,7 +185,7 @@ Result<void> list_accepted_item(const MathDocumentState& state, const Item* repl
   if (replaced != nullptr) item.parent_version_id = replaced->id;
   std::vector<ItemRef>& listed = edit.document.items;
   if (replaced != nullptr) std::erase_if(listed, [&](const ItemRef& ref) { return ref.item_id == replaced->item_id; });
-  if (listed.size() >= kDocumentItemsMax) {
+  if (listed.size() >= state.items_max) {
     return std::unexpected(invalid_request_error(full));
   }
   listed.push_back(item_ref_of_version(item));

@@ -406,8 +406,11 @@ TEST(MarkLines, RefusesPastThePagesBoundsBeforeReading) {
 // page written for it is judged to its last line, as the same page alone.
 TEST(MarkLines, AFullPageWrittenForAnExerciseIsJudgedToItsLastLine) {
   testing::TestService test;
+  // Each line another equation of the one root, so each is an item of its own.
   json full = json::array({line("x + 1 = 2")});
-  while (full.size() < kPageLineLimit) full.push_back({{"text", "x = 1"}, {"joined", true}});
+  for (std::size_t k = 1; full.size() < kPageLineLimit; ++k) {
+    full.push_back({{"text", std::to_string(k) + "x = " + std::to_string(k)}, {"joined", true}});
+  }
   auto alone = test.run("mark_lines", {{"lines", full}, {"notation", "en"}});
   auto given = test.run("mark_lines", {{"lines", full}, {"notation", "en"}, {"given", "2x + 2 = 4"}});
   ASSERT_TRUE(alone) << alone.error().message;

@@ -20,7 +20,6 @@
 #include "app/group_links/references.h"
 #include "app/identity/geometry.h"
 #include "app/store/ids.h"
-#include "app/store/limits.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/wire/geometry_json.h"
@@ -107,7 +106,7 @@ Result<MathDocumentChange> append_operation_step(const MathDocumentState& input,
   if (!start) return std::unexpected(std::move(start.error()));
   DocumentEdit edit = std::move(start->edit);
   Document document = std::move(start->next_document);
-  if (document.working_step_ids.size() >= kDocumentWorkingStepsMax) {
+  if (document.working_step_ids.size() >= input.working_steps_max) {
     return std::unexpected(invalid_request_error("Use at most 100 Working steps."));
   }
 
@@ -243,7 +242,7 @@ Result<MathDocumentChange> apply_geometry_command(std::string_view name, const n
   if (auto settled = settle_geometry_links(input, *edit, budget); !settled) {
     return std::unexpected(std::move(settled.error()));
   }
-  if (edit->document && edit->document->items.size() > kDocumentItemsMax) {
+  if (edit->document && edit->document->items.size() > input.items_max) {
     return std::unexpected(invalid_request_error("Use at most 100 active mathematical items."));
   }
   // The graph itself is not kept: building it is the last check that the

@@ -18,7 +18,6 @@
 #include "app/group_links/linked_inputs.h"
 #include "app/group_links/references.h"
 #include "app/store/ids.h"
-#include "app/store/limits.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/sequences/sequence_latex.h"
@@ -124,7 +123,7 @@ Result<void> accept_sequence(SequenceEdit& edit) {
   if (replaced != nullptr) {
     std::erase_if(edit.document.items, [&](const ItemRef& listed) { return listed.item_id == item.item_id; });
   }
-  if (edit.document.items.size() >= kDocumentItemsMax) {
+  if (edit.document.items.size() >= edit.state.items_max) {
     return std::unexpected(invalid_request_error("Keep at most 100 active mathematical items."));
   }
   edit.document.items.push_back(item_ref_of_version(item));
@@ -251,7 +250,7 @@ Result<void> branch_sequence(SequenceEdit& edit) {
 // The result of one sequence operation kept as a working step, its answer
 // as the step's evidence, measured whole as the store writes it.
 Result<void> append_sequence_working_step(SequenceEdit& edit) {
-  if (edit.document.working_step_ids.size() >= kDocumentWorkingStepsMax) {
+  if (edit.document.working_step_ids.size() >= edit.state.working_steps_max) {
     return std::unexpected(invalid_request_error("Keep at most 100 active Working steps."));
   }
   auto found = find_document_item(edit.state, read_item_naming(edit.payload));

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { click, enter, labelled, unmountAll, until } from '../../notebook/testing/page';
+import { button, click, enter, labelled, unmountAll, until } from '../../notebook/testing/page';
 import { SOURCE_CASES, SOURCE_PAGES, expectSourcePageAction } from '../../notebook/testing/definition-source';
 import { recordingService, type RecordedCall } from '../../notebook/testing/recording-service';
 import { mountStage } from '../../notebook/testing/workspace-page';
@@ -111,8 +111,10 @@ describe('the Numbers workspace', () => {
       contextId: 'ctx-1',
     });
 
+    // The keeping ends before the lens changes, or its answer would land on
+    // the lens chosen after it.
+    await until('the keeping ended', () => button(page, 'Keep in Working')?.disabled === false);
     await click(page, 'Numbers');
-    // The lens draws its fields once it has read them.
     await until('the Numbers fields', () => labelled(page, 'a') !== undefined && labelled(page, 'b') !== undefined);
     enter(labelled(page, 'a'), ' 241 ');
     enter(labelled(page, 'b'), '');
