@@ -34,26 +34,13 @@ const core::JsonRecord<ItemRequestMembers>& json_record(core::JsonType<ItemReque
   return record;
 }
 
-struct ItemNamingMembers {
-  std::optional<ItemRef> item;
-  std::optional<std::string> context_version_id;
-};
-
-const core::JsonRecord<ItemNamingMembers>& json_record(core::JsonType<ItemNamingMembers>) {
-  static const core::JsonRecord<ItemNamingMembers> record(
-      "ItemNaming", core::JsonUnknownKeys::Skip,
-      {json_field<&ItemNamingMembers::item, core::JsonIfReadsCodec<ItemRef>>("item", core::kJsonDefaulted),
-       json_field<&ItemNamingMembers::context_version_id, core::JsonTextOrEmptyCodec>("contextVersionId",
-                                                                                      core::kJsonDefaulted)});
-  return record;
-}
-
 }  // namespace
 
 ItemNaming read_item_naming(const nlohmann::json& arguments) {
   // An array would be read by position as the record's fields; it names none.
   if (!arguments.is_object()) return {};
-  auto members = core::read_json_value<ItemNamingMembers>(arguments);
+  // The request's own record; its operation is no part of the naming.
+  auto members = core::read_json_value<ItemRequestMembers>(arguments);
   if (!members) return {};
   return ItemNaming{std::move(members->item), std::move(members->context_version_id)};
 }
