@@ -79,8 +79,17 @@ async function walkFilmAndUpdate({ page, folders, restart }) {
     step('paused, "Next part" goes on to "The scribe" and "Problem 24", and "Skip" ends it');
     await film.getByRole('button', { name: 'Pause' }).click();
     const position = film.locator('.cx-intro-position');
-    const nextPart = film.getByRole('group', { name: 'Film controls' }).getByRole('button', { name: 'Next part' });
-    await position.filter({ hasText: 'Cover' }).waitFor();
+    const controls = film.getByRole('group', { name: 'Film controls' });
+    const nextPart = controls.getByRole('button', { name: 'Next part' });
+    // On a busy machine the film may have left its short first part before the pause lands:
+    // go back part by part to the cover, whose position the next steps count from.
+    await position.waitFor();
+    for (let back = 0; !(await position.textContent()).startsWith('Cover'); back += 1) {
+      if (back === 10) throw new Error(`"Previous part" never reached the cover: ${await position.textContent()}`);
+      const shown = await position.textContent();
+      await controls.getByRole('button', { name: 'Previous part' }).click();
+      await page.waitForFunction((before) => document.querySelector('.cx-intro-position')?.textContent !== before, shown);
+    }
     await nextPart.click();
     await position.filter({ hasText: 'The scribe' }).waitFor();
     await nextPart.click();
