@@ -53,6 +53,8 @@ describe('PhotoWithMarks', () => {
     const frame = container.querySelector<HTMLButtonElement>('button.cx-photo-frame')!;
     // Its name begins with the picture's own words.
     expect(frame.getAttribute('aria-label')).toBe('The photograph of your page. See the whole photograph');
+    // The ring numbers are the only text inside it, and they are part of the picture.
+    expect(all('.cx-photo-ring').every((ring) => ring.getAttribute('aria-hidden') === 'true')).toBe(true);
     act(() => frame.click());
     expect(onOpen).toHaveBeenCalledTimes(1);
   });

@@ -77,9 +77,12 @@ const ringStyle = (box: Box): CSSProperties => ({
   height: `calc(${percent(box.h)} + ${2 * RING_GAP}px)`,
 });
 
+// The rings and their numbers are drawn on the picture, as the margin's pins
+// are: the marks they stand for are read out in the lines' list, so they are
+// no text of the frame's own, and its name need not begin with them.
 function Rings({ rings }: { rings: readonly Ring[] }) {
   return rings.map((ring) => (
-    <span key={ring.line} className="cx-photo-ring" style={ringStyle(ring.box)}>
+    <span key={ring.line} className="cx-photo-ring" style={ringStyle(ring.box)} aria-hidden="true">
       <span className="cx-photo-ring-number">{ring.number}</span>
     </span>
   ));
