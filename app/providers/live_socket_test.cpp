@@ -66,7 +66,8 @@ testing::FakeSocketHandler echo_handler() {
       .admit = nullptr,
       .on_message = [](const testing::RecordedRequest&, const testing::FakeSocketMessage& message) {
         return testing::FakeSocketReply{.texts = {"echo " + message.bytes}};
-      }};
+      },
+      .on_end = nullptr};
 }
 
 TEST(LiveSocketConnection, SpeaksPlainOnlyWhenAdmittedAndTrustsNoUnknownCertificate) {

@@ -234,7 +234,8 @@ TEST_F(LiveListenTest, AStreamWithoutASendIsClosed) {
   pace().idle = 200ms;
   const std::string stream = open();
   EXPECT_EQ(send_audio(stream, "one")["ok"], true);
-  std::this_thread::sleep_for(1s);
+  // The idle stream leaves the table, then its socket ends.
+  ASSERT_TRUE(account.fake.live().wait_for_ended_sockets(1, 60s));
   EXPECT_EQ(send(stream, {{"take", true}}), refused("stream"));
   EXPECT_EQ(account.test.service->account.listen_streams().size(), 0u);
 }
@@ -262,7 +263,8 @@ TEST_F(LiveListenTest, AHeardListNobodyTakesEndsTheStreamAsClosed) {
   const std::string stream = open();
   account.fake.live().set_socket_mode(FakeSocketMode::Flood, 1'100);
   const json sent = send_audio(stream, "one");
-  std::this_thread::sleep_for(1500ms);
+  // The full list ends the stream, and so its socket.
+  ASSERT_TRUE(account.fake.live().wait_for_ended_sockets(1, 60s));
   // The send may have taken the first few; the list fills all the same.
   const json taken = send(stream, {{"take", true}});
   ASSERT_EQ(taken["heard"].size(), kMaxHeardItems);

@@ -217,6 +217,7 @@ asio::awaitable<void> serve_socket(Stream& stream, http::request<http::string_bo
       break;
     }
   }
+  if (handler.on_end) handler.on_end(request);
   mailbox.note_disconnect();
 }
 

@@ -122,6 +122,8 @@ struct FakeSocketReply {
 struct FakeSocketHandler {
   std::function<std::optional<FakeResponse>(const RecordedRequest& upgrade)> admit;
   std::function<FakeSocketReply(const RecordedRequest& upgrade, const FakeSocketMessage& message)> on_message;
+  // Told once the connection has ended, however it ended (none: nothing).
+  std::function<void(const RecordedRequest& upgrade)> on_end;
 };
 
 struct FakeHttpServerOptions {

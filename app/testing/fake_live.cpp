@@ -266,6 +266,19 @@ std::size_t FakeLive::heard_packets() const {
   return packets_;
 }
 
+void FakeLive::on_socket_end() {
+  {
+    std::lock_guard lock(mutex_);
+    ++ended_sockets_;
+  }
+  socket_ended_.notify_all();
+}
+
+bool FakeLive::wait_for_ended_sockets(std::size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return socket_ended_.wait_for(lock, timeout, [&] { return ended_sockets_ >= count; });
+}
+
 std::optional<nlohmann::json> FakeLive::desk(std::string_view account) const {
   std::lock_guard lock(mutex_);
   const auto found = desks_.find(account);

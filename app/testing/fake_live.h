@@ -44,6 +44,8 @@
 //   closing handshake after the answer), "stall" (nothing more is read) or
 //   "flood" (N items {"words": "flood K"} after the answer). 204.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -85,6 +87,10 @@ class FakeLive {
   void set_socket_mode(FakeSocketMode mode, std::size_t items = 0);
   std::vector<FakeSocketMessage> socket_messages() const;
   std::size_t heard_packets() const;
+  // A listening socket has ended; waits at most `timeout` until `count`
+  // have, so a test waits for the end instead of for a while.
+  void on_socket_end();
+  bool wait_for_ended_sockets(std::size_t count, std::chrono::milliseconds timeout) const;
   std::optional<nlohmann::json> desk(std::string_view account) const;
 
  private:
@@ -99,6 +105,8 @@ class FakeLive {
   };
 
   mutable std::mutex mutex_;
+  mutable std::condition_variable socket_ended_;
+  std::size_t ended_sockets_ = 0;
   std::map<std::string, Session, std::less<>> sessions_;
   std::map<std::string, Ticket, std::less<>> tickets_;
   std::map<std::string, nlohmann::json, std::less<>> desks_;

@@ -470,7 +470,8 @@ ProductServiceFake::ProductServiceFake(FakeHttpServerOptions options)
       },
       .on_message = [state = state_](const RecordedRequest&, const FakeSocketMessage& message) {
         return state->live.on_message(message);
-      }});
+      },
+      .on_end = [state = state_](const RecordedRequest&) { state->live.on_socket_end(); }});
   state_->updates.set_origin(server_.url());
 }
 
