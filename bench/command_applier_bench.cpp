@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/document/ids.h"
 #include "app/store/command_applier.h"
-#include "app/store/ids.h"
 #include "app/testing/notebook_fixture.h"
 
 namespace kelvra::app {

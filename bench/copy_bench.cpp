@@ -28,8 +28,8 @@
 
 #include "app/copy/copies_on_disk.h"
 #include "app/copy/copy_file.h"
+#include "app/document/ids.h"
 #include "app/file_descriptor.h"
-#include "app/store/ids.h"
 #include "app/store/notebook_snapshot.h"
 #include "app/store/store_copy.h"
 #include "app/testing/notebook_fixture.h"

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/file_descriptor.h"
 #include "app/json/page_json.h"
-#include "app/store/ids.h"
 #include "app/store/notebook_archive.h"
 #include "app/testing/notebook_fixture.h"
 #include "bench/image_bytes.h"

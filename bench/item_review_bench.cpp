@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/store/ids.h"
+#include "app/document/ids.h"
+#include "app/document/review_batches.h"
 #include "app/store/math_item_reads.h"
-#include "app/store/review_batches.h"
 #include "app/store/view_common.h"
 // Only the helpers of these that make no test assertion are used: the
 // benchmark does not link the test framework.

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/service/live_listen.h"
-#include "app/store/ids.h"
 #include "app/testing/fake_live.h"
 #include "app/testing/signed_in_service.h"
 #include "bench/memory_sampler.h"

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/pages/image_intake.h"
-#include "app/store/ids.h"
 #include "app/store/page_imports.h"
 #include "app/store/page_reads.h"
 #include "app/store/page_store.h"

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/service/investigation_computation.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/connected.h"
@@ -17,7 +18,6 @@
 #include "app/store/domains/integers.h"
 #include "app/store/domains/probability.h"
 #include "app/store/domains/sequences.h"
-#include "app/store/math_document_state.h"
 #include "app/store/notebook_store.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/view_test_records.h"

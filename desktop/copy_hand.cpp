@@ -18,7 +18,7 @@
 #include "app/copy/copies_on_disk.h"
 #include "app/zip/archive_errors.h"
 #include "app/file_descriptor.h"
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "core/text/utf8.h"
 #include "desktop/platform/xdg_folders.h"
 #include "desktop/service_commands.h"

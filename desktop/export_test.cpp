@@ -22,7 +22,7 @@
 #include "app/zip/zip_reader.h"
 #include "app/file_descriptor.h"
 #include "app/service/notebook_service.h"
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/temp_folder.h"
 #include "core/text/sha256.h"

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/providers/provider_settings.h"
 #include "app/service/notebook_service.h"
-#include "app/store/ids.h"
 #include "app/testing/fake_http_server.h"
 #include "app/testing/image_fixtures.h"
 #include "app/testing/provider_test_settings.h"

@@ -12,7 +12,7 @@
 
 #include <boost/asio/detached.hpp>
 
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/testing/image_fixtures.h"
 #include "app/testing/photographed_pages.h"
 #include "app/testing/service_fixture.h"

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/document/item_family_ids.h"
 #include "app/foundation/family_routes.h"
 #include "app/foundation/item_families.h"
 #include "app/foundation/item_refs.h"
@@ -17,7 +18,6 @@
 #include "app/json/geometry_items.h"
 #include "app/json/review_request.h"
 #include "app/operations/registered_operations.h"
-#include "app/store/view_common.h"
 #include "core/counting/integers.h"
 #include "core/json/codec.h"
 #include "core/json/json_pointer.h"

@@ -18,7 +18,7 @@
 #include "app/account/account_files.h"
 #include "app/zip/archive_errors.h"
 #include "app/file_descriptor.h"
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/store/store_copy.h"
 #include "core/json/parse.h"
 #include "core/text/utf8.h"

@@ -15,7 +15,7 @@
 #include "app/zip/zip_reader.h"
 #include "app/zip/zip_writer.h"
 #include "app/file_descriptor.h"
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/store/notebook_store.h"
 #include "core/json/parse.h"
 #include "core/text/sha256.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/store/notebook_store.h"
 #include "app/testing/must.h"
 #include "app/testing/temp_folder.h"

@@ -10,9 +10,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/limits.h"
 #include "app/errors.h"
 #include "app/json/question_context_json.h"
-#include "app/store/limits.h"
 #include "core/budget.h"
 #include "core/functions/function_expr.h"
 

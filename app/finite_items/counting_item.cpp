@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "app/document/item_family_ids.h"
 #include "app/foundation/request_readers.h"
 #include "app/group_links/linked_inputs.h"
 #include "app/identity/counting.h"
 #include "app/store/record_readers.h"
-#include "app/store/view_common.h"
 #include "core/counting/checks.h"
 #include "core/counting/specification_json.h"
 #include "core/json/member.h"

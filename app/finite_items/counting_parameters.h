@@ -5,9 +5,9 @@
 // must hold one. A parameter without a usable value answers why inside the
 // result, so the engine (and the workspace) can say what is missing.
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/counting_json.h"
-#include "app/store/math_document_state.h"
 #include "core/budget.h"
 #include "core/counting/model.h"
 

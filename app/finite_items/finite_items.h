@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/item_refs.h"
@@ -22,7 +23,6 @@
 #include "app/group_links/linked_inputs.h"
 #include "app/json/item_request.h"
 #include "app/json/math_document_json.h"
-#include "app/store/math_document_state.h"
 #include "core/budget.h"
 #include "core/errors.h"
 #include "core/json/member.h"

@@ -11,11 +11,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/item_request.h"
 #include "app/json/math_document_json.h"
 #include "app/json/probability_context_json.h"
-#include "app/store/math_document_state.h"
 #include "core/probability/specification.h"
 
 namespace kelvra::app {

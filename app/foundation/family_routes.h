@@ -15,10 +15,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/item_review_input.h"
+#include "app/document/math_document_change.h"
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
-#include "app/store/document_change.h"
-#include "app/store/item_review_store.h"
-#include "app/store/math_document_state.h"
 #include "core/budget.h"
 
 namespace kelvra::app {

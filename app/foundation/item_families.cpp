@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "app/document/item_family_ids.h"
 #include "app/identity/sequences.h"
-#include "app/store/view_common.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "app/document/ids.h"
 #include "app/json/review_request.h"
-#include "app/store/ids.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -11,10 +11,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/item_request.h"
 #include "app/json/question_context_json.h"
-#include "app/store/math_document_state.h"
 #include "core/json/argument_codecs.h"
 
 namespace kelvra::app {

@@ -8,11 +8,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/item_review_input.h"
+#include "app/document/math_document_change.h"
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/foundation/family_routes.h"
-#include "app/store/document_change.h"
-#include "app/store/item_review_store.h"
-#include "app/store/math_document_state.h"
 
 namespace kelvra::app {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "app/document/ids.h"
 #include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
 #include "app/scalar_items/context_inputs.h"
-#include "app/store/ids.h"
 #include "app/store/receipts.h"
 #include "core/json/member.h"
 #include "core/parser/item_reader.h"

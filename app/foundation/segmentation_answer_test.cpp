@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/store/review_batches.h"
+#include "app/document/review_batches.h"
 
 namespace kelvra::app::segmentation_answer_test {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/geometry_json.h"
 #include "app/json/math_document_json.h"
-#include "app/store/math_document_state.h"
 #include "core/budget.h"
 #include "core/functions/function_builders.h"
 #include "core/functions/function_spec.h"

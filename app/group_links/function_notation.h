@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/connected_json.h"
-#include "app/store/math_document_state.h"
 #include "core/budget.h"
 #include "core/expr.h"
 #include "core/functions/function_expr.h"

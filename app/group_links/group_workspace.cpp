@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 
 namespace kelvra::app {
 

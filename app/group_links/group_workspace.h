@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/math_document_state.h"
 #include "app/json/connected_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
-#include "app/store/math_document_state.h"
 
 namespace kelvra::app {
 

@@ -16,6 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/ids.h"
+#include "app/document/limits.h"
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
@@ -25,9 +28,6 @@
 #include "app/json/integers_json.h"
 #include "app/json/review_request.h"
 #include "app/store/document_change.h"
-#include "app/store/ids.h"
-#include "app/store/limits.h"
-#include "app/store/math_document_state.h"
 #include "core/budget.h"
 #include "core/json/member.h"
 

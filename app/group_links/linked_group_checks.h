@@ -8,12 +8,12 @@
 #include <optional>
 #include <string_view>
 
+#include "app/document/item_family_ids.h"
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/group_links/linked_inputs.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
-#include "app/store/math_document_state.h"
-#include "app/store/view_common.h"
 
 namespace kelvra::app {
 

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/limits.h"
 #include "app/group_links/references.h"
 #include "app/json/connected_json.h"
 #include "app/json/errors_json.h"
-#include "app/store/limits.h"
 #include "app/store/record_readers.h"
 #include "core/json/codec.h"
 #include "core/json/json_pointer.h"

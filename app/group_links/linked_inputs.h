@@ -16,13 +16,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/ids.h"
+#include "app/document/item_family_ids.h"
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/document_change.h"
-#include "app/store/ids.h"
-#include "app/store/math_document_state.h"
-#include "app/store/view_common.h"
 #include "core/budget.h"
 
 namespace kelvra::app {

@@ -18,6 +18,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/ids.h"
+#include "app/document/limits.h"
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
@@ -26,9 +29,6 @@
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
 #include "app/json/review_request.h"
-#include "app/store/ids.h"
-#include "app/store/limits.h"
-#include "app/store/math_document_state.h"
 #include "core/errors.h"
 #include "core/json/member.h"
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/connected_json.h"
 #include "app/json/math_document_json.h"
-#include "app/store/math_document_state.h"
 #include "core/expr.h"
 
 namespace kelvra::app {

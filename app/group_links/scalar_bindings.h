@@ -5,10 +5,10 @@
 // values and its members' scalar definitions (solved in dependency order),
 // and for a construction its own parameters' current values on top.
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/geometry_json.h"
 #include "app/json/question_context_json.h"
-#include "app/store/math_document_state.h"
 #include "core/budget.h"
 #include "core/functions/function_builders.h"
 

@@ -17,9 +17,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/ids.h"
 #include "app/errors.h"
 #include "app/json/integers_json.h"
-#include "app/store/ids.h"
 #include "app/store/record_readers.h"
 #include "core/errors.h"
 #include "core/json/member.h"

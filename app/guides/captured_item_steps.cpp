@@ -6,9 +6,9 @@
 #include <optional>
 #include <utility>
 
+#include "app/document/item_family_ids.h"
 #include "app/foundation/item_refs.h"
 #include "app/operations/registered_operations.h"
-#include "app/store/view_common.h"
 #include "core/budget.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"

@@ -13,10 +13,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/guides/guide_family.h"
 #include "app/json/guide_json.h"
-#include "app/store/math_document_state.h"
 #include "core/budget.h"
 
 namespace kelvra::app {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/document/ids.h"
 #include "app/finite_items/counting_item.h"
 #include "app/finite_items/counting_parameters.h"
 #include "app/foundation/counting/choice_lookups.h"
@@ -17,7 +18,6 @@
 #include "app/guides/captured_item_steps.h"
 #include "app/identity/counting.h"
 #include "app/json/counting_json.h"
-#include "app/store/ids.h"
 #include "core/counting/checks.h"
 #include "core/counting/integers.h"
 #include "core/counting/specification_json.h"

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/limits.h"
 #include "app/identity/data.h"
 #include "app/store/domains/logic_proof_records.h"
-#include "app/store/limits.h"
 #include "core/json/member.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/store/limits.h"
+#include "app/document/limits.h"
 
 namespace kelvra::app::guide_plan_test {
 namespace {

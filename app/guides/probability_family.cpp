@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/finite_items/probability_inputs.h"
 #include "app/finite_items/probability_item.h"
 #include "app/foundation/probability/operations.h"
@@ -16,7 +17,6 @@
 #include "app/guides/captured_item_steps.h"
 #include "app/identity/probability.h"
 #include "app/json/probability_context_json.h"
-#include "app/store/ids.h"
 #include "app/store/record_readers.h"
 #include "core/json/member.h"
 #include "core/probability/check.h"

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/math_document_state.h"
 #include "app/foundation/item_refs.h"
 #include "app/identity/scalar.h"
 #include "app/json/errors_json.h"
@@ -16,7 +17,6 @@
 #include "app/scalar_items/item_meaning.h"
 #include "app/scalar_items/profile.h"
 #include "app/scalar_items/workspace.h"
-#include "app/store/math_document_state.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/notation.h"

@@ -15,7 +15,7 @@ namespace kelvra::app {
 inline constexpr std::string_view kConnectedAlgebraProfileId = "connected-algebra-v1";
 
 // A document lists at most this many groups and systems, beside as many
-// items and working steps as any document (app/store/limits.h).
+// items and working steps as any document (app/document/limits.h).
 inline constexpr std::size_t kDocumentGroupsMax = 8;
 inline constexpr std::size_t kDocumentSystemsMax = 8;
 // A group's context holds at most this many given values and assumptions.

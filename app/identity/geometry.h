@@ -6,7 +6,7 @@
 // dependency depth, the size of a coordinate expression) stand beside the
 // engine; those of a shared group are connected algebra's
 // (app/identity/connected.h), and those of every document and
-// record stand in app/store/limits.h. Includes nothing of the program, so
+// record stand in app/document/limits.h. Includes nothing of the program, so
 // the records, the stores and every floor above name these from here.
 
 #include <cstddef>

@@ -2,18 +2,18 @@
 
 #include <utility>
 
+#include "app/document/draft_text.h"
+#include "app/document/ids.h"
+#include "app/document/item_family_ids.h"
+#include "app/document/review_batches.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/router.h"
 #include "app/foundation/segmentation_answer.h"
 #include "app/json/marking_json.h"
 #include "app/marking/marker_records.h"
 #include "app/operations/registered_operations.h"
+#include "app/run_time/computation_permits.h"
 #include "app/run_time/run_time.h"
-#include "app/service/computation.h"
-#include "app/store/drafts.h"
-#include "app/store/ids.h"
-#include "app/store/math_document_store.h"
-#include "app/store/review_batches.h"
 #include "core/json/member.h"
 #include "core/text/utf8.h"
 

@@ -16,9 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/item_review_input.h"
+#include "app/document/math_document_change.h"
 #include "app/errors.h"
-#include "app/store/document_change.h"
-#include "app/store/item_review_store.h"
 #include "core/notation.h"
 
 namespace kelvra::app {

@@ -7,14 +7,14 @@
 #include "app/marking/judge_working.h"
 #include "app/marking/judged_prefixes.h"
 #include "app/marking/marking_memo.h"
-#include "app/service/computation.h"
+#include "app/run_time/computation_permits.h"
 
 namespace kelvra::app {
 
 namespace {
 
-Task<Result<Permit>> enter_frame(const ServiceHandle& service) {
-  auto permit = co_await wait_for_computation_permit(service->computation_permits, nullptr, std::nullopt);
+Task<Result<Permit>> enter_frame(const MarkerLanes& lanes) {
+  auto permit = co_await wait_for_computation_permit(lanes.computation_permits, nullptr, std::nullopt);
   if (!permit) co_return std::unexpected(new_app_error("computation_unavailable", "The marker is unavailable."));
   co_return std::move(*permit);
 }
@@ -24,8 +24,8 @@ Task<Result<void>> run_work(MarkerWork work) { co_return co_await work(); }
 
 // The rest of the frame, once the permit is held: `work` on a lane of its
 // own, after which the permit is returned.
-Task<Result<void>> run_in_frame(const ServiceHandle& service, Permit permit, MarkerWork work) {
-  auto ran = co_await run_on_private_lane(service->blocking, run_work(std::move(work)));
+Task<Result<void>> run_in_frame(const MarkerLanes& lanes, Permit permit, MarkerWork work) {
+  auto ran = co_await run_on_private_lane(lanes.blocking, run_work(std::move(work)));
   { [[maybe_unused]] Permit spent = std::move(permit); }
   if (!ran) co_return std::unexpected(computation_error());
   co_return std::move(*ran);
@@ -34,7 +34,7 @@ Task<Result<void>> run_in_frame(const ServiceHandle& service, Permit permit, Mar
 // A run with one group to judge (the live check's): it carries on from a
 // kept prefix of its lines when one fits, and keeps its own prefix up to
 // the last line for the next run.
-Task<Result<GroupMarking>> judge_one_group(const ServiceHandle& service, Permit permit,
+Task<Result<GroupMarking>> judge_one_group(const MarkerLanes& lanes, Permit permit,
                                            const std::vector<WrittenLine>& lines, const core::Notation& notation) {
   WorkingPreparation prepared = prepare_working(lines, notation);
   PrefixJudging prefixes{.from = take_judged_prefix(lines, notation, prepared), .kept = std::nullopt};
@@ -46,7 +46,7 @@ Task<Result<GroupMarking>> judge_one_group(const ServiceHandle& service, Permit 
     marking = std::move(judged->marking);
     co_return Result<void>{};
   };
-  auto ran = co_await run_in_frame(service, std::move(permit), std::move(work));
+  auto ran = co_await run_in_frame(lanes, std::move(permit), std::move(work));
   if (!ran) co_return std::unexpected(std::move(ran.error()));
   keep_marking(lines, notation, *marking);
   co_return std::move(*marking);
@@ -54,10 +54,10 @@ Task<Result<GroupMarking>> judge_one_group(const ServiceHandle& service, Permit 
 
 }  // namespace
 
-Task<Result<void>> with_marker_frame(ServiceHandle service, MarkerWork work) {
-  auto permit = co_await enter_frame(service);
+Task<Result<void>> with_marker_frame(MarkerLanes lanes, MarkerWork work) {
+  auto permit = co_await enter_frame(lanes);
   if (!permit) co_return std::unexpected(std::move(permit.error()));
-  co_return co_await run_in_frame(service, std::move(*permit), std::move(work));
+  co_return co_await run_in_frame(lanes, std::move(*permit), std::move(work));
 }
 
 Task<Result<GroupMarking>> mark_group(const std::vector<WrittenLine>& lines, const core::Notation& notation) {
@@ -66,9 +66,9 @@ Task<Result<GroupMarking>> mark_group(const std::vector<WrittenLine>& lines, con
   co_return std::move(judged->marking);
 }
 
-Task<Result<std::vector<GroupMarking>>> run_marker(ServiceHandle service, std::vector<std::vector<WrittenLine>> groups,
+Task<Result<std::vector<GroupMarking>>> run_marker(MarkerLanes lanes, std::vector<std::vector<WrittenLine>> groups,
                                                    const core::Notation& notation) {
-  auto permit = co_await enter_frame(service);
+  auto permit = co_await enter_frame(lanes);
   if (!permit) co_return std::unexpected(std::move(permit.error()));
 
   // An empty group is marked without asking anything, and a group judged
@@ -87,7 +87,7 @@ Task<Result<std::vector<GroupMarking>>> run_marker(ServiceHandle service, std::v
   }
 
   if (to_judge.size() == 1) {
-    auto ran = co_await judge_one_group(service, std::move(*permit), groups[to_judge.front()], notation);
+    auto ran = co_await judge_one_group(lanes, std::move(*permit), groups[to_judge.front()], notation);
     if (!ran) co_return std::unexpected(std::move(ran.error()));
     markings[to_judge.front()] = std::move(*ran);
   } else if (!to_judge.empty()) {
@@ -100,7 +100,7 @@ Task<Result<std::vector<GroupMarking>>> run_marker(ServiceHandle service, std::v
       }
       co_return Result<void>{};
     };
-    auto ran = co_await run_in_frame(service, std::move(*permit), std::move(work));
+    auto ran = co_await run_in_frame(lanes, std::move(*permit), std::move(work));
     if (!ran) co_return std::unexpected(std::move(ran.error()));
   }
 

@@ -7,25 +7,42 @@
 // judging ends, whatever its outcome.
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/errors.h"
 #include "app/marking/marker_records.h"
+#include "app/run_time/async_semaphore.h"
 #include "app/run_time/run_time.h"
-#include "app/service/notebook_service.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
+
+// What a run takes of the user's service: the computation permits it waits
+// for and the blocking threads its judging runs on, the service itself kept
+// until the run ends. The command that starts a run passes its service
+// handle where the lanes are asked for, so the conversion is implicit; the
+// marker names nothing else of the service.
+struct MarkerLanes {
+  template <typename Service>
+  MarkerLanes(std::shared_ptr<Service> service)
+      : computation_permits(service->computation_permits), blocking(service->blocking), owner(std::move(service)) {}
+
+  std::shared_ptr<AsyncSemaphore> computation_permits;
+  boost::asio::thread_pool& blocking;
+  std::shared_ptr<const void> owner;
+};
 
 // The judging of one run.
 using MarkerWork = std::function<Task<Result<void>>()>;
 
 // Runs `work` inside the frame.
-Task<Result<void>> with_marker_frame(ServiceHandle service, MarkerWork work);
+Task<Result<void>> with_marker_frame(MarkerLanes lanes, MarkerWork work);
 
 // One marking per group, in order; an empty group is marked without asking
 // anything. The first failure ends the run.
-Task<Result<std::vector<GroupMarking>>> run_marker(ServiceHandle service, std::vector<std::vector<WrittenLine>> groups,
+Task<Result<std::vector<GroupMarking>>> run_marker(MarkerLanes lanes, std::vector<std::vector<WrittenLine>> groups,
                                                    const core::Notation& notation);
 
 // One non-empty group judged with no answer, no facts and no sentences.

@@ -15,9 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/limits.h"
 #include "app/json/marking_json.h"
 #include "app/marking/marker_document.h"
-#include "app/store/limits.h"
 #include "core/notation.h"
 #include "core/put_in/put_in_values.h"
 

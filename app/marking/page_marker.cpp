@@ -79,7 +79,7 @@ GroupMarking empty_group_marking() {
 
 }  // namespace
 
-Task<Result<std::vector<ExerciseMarking>>> run_page_marker(ServiceHandle service,
+Task<Result<std::vector<ExerciseMarking>>> run_page_marker(MarkerLanes lanes,
                                                            std::vector<std::vector<WrittenLine>> groups,
                                                            std::vector<std::string> facts,
                                                            std::vector<std::vector<std::string>> group_sentences,
@@ -125,17 +125,17 @@ Task<Result<std::vector<ExerciseMarking>>> run_page_marker(ServiceHandle service
     }
     co_return Result<void>{};
   };
-  auto ran = co_await with_marker_frame(std::move(service), std::move(work));
+  auto ran = co_await with_marker_frame(std::move(lanes), std::move(work));
   if (!ran) co_return std::unexpected(std::move(ran.error()));
   co_return exercise_markings(exercises);
 }
 
-Task<Result<std::vector<ExerciseMarking>>> mark_page_task(ServiceHandle service,
+Task<Result<std::vector<ExerciseMarking>>> mark_page_task(MarkerLanes lanes,
                                                           std::vector<std::vector<WrittenLine>> groups,
                                                           std::vector<std::string> facts,
                                                           const core::Notation& notation,
                                                           std::optional<std::string> answer) {
-  return run_page_marker(std::move(service), std::move(groups), std::move(facts), {}, notation, std::move(answer));
+  return run_page_marker(std::move(lanes), std::move(groups), std::move(facts), {}, notation, std::move(answer));
 }
 
 }  // namespace kelvra::app

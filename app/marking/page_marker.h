@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "app/errors.h"
+#include "app/marking/marker_frame.h"
 #include "app/marking/marker_records.h"
 #include "app/run_time/run_time.h"
-#include "app/service/notebook_service.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
@@ -43,7 +43,7 @@ struct ExerciseMarking {
 // list may be shorter than the groups); `answer` is the expected answer of
 // the page's first exercise only. The first failure ends the page: no
 // partial list is answered.
-Task<Result<std::vector<ExerciseMarking>>> run_page_marker(ServiceHandle service,
+Task<Result<std::vector<ExerciseMarking>>> run_page_marker(MarkerLanes lanes,
                                                            std::vector<std::vector<WrittenLine>> groups,
                                                            std::vector<std::string> facts,
                                                            std::vector<std::vector<std::string>> group_sentences,
@@ -51,7 +51,7 @@ Task<Result<std::vector<ExerciseMarking>>> run_page_marker(ServiceHandle service
                                                            std::optional<std::string> answer);
 
 // Lines written on the screen: the page marker without sentences.
-Task<Result<std::vector<ExerciseMarking>>> mark_page_task(ServiceHandle service,
+Task<Result<std::vector<ExerciseMarking>>> mark_page_task(MarkerLanes lanes,
                                                           std::vector<std::vector<WrittenLine>> groups,
                                                           std::vector<std::string> facts,
                                                           const core::Notation& notation,

@@ -13,9 +13,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/operations/operation_record.h"
-#include "app/store/math_document_state.h"
 #include "core/notation.h"
 
 namespace kelvra::app {

@@ -12,8 +12,8 @@
 
 #include "app/account/account_files.h"
 #include "app/account/carry_marks.h"
+#include "app/document/ids.h"
 #include "app/file_descriptor.h"
-#include "app/store/ids.h"
 #include "app/store/sql.h"
 #include "app/store/store_copy.h"
 #include "core/text/sha256.h"

@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/document/limits.h"
 #include "app/run_time/run_time.h"
-#include "app/store/limits.h"
 
 namespace kelvra::app {
 

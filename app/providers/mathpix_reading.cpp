@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
 #include "core/json/parse.h"

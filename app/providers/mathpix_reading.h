@@ -22,12 +22,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/limits.h"
 #include "app/json/extraction_json.h"
 #include "app/json/reading_json.h"
 #include "app/providers/provider_failure.h"
 #include "app/providers/provider_request.h"
 #include "app/providers/provider_settings.h"
-#include "app/store/limits.h"
 
 namespace kelvra::app {
 

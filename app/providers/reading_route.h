@@ -23,13 +23,13 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/account/account_state.h"
+#include "app/document/limits.h"
 #include "app/errors.h"
 #include "app/json/extraction_json.h"
 #include "app/json/reading_json.h"
 #include "app/providers/account_requests.h"
 #include "app/providers/provider_settings.h"
 #include "app/run_time/run_time.h"
-#include "app/store/limits.h"
 
 namespace kelvra::app {
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/file_descriptor.h"
 #include "app/providers/provider_transport.h"
-#include "app/store/ids.h"
 
 namespace kelvra::app {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/store/receipts.h"
 #include "core/algebra/periodic_description.h"
 #include "core/algebra/scalar_family.h"

@@ -15,10 +15,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
 #include "app/json/math_json.h"
-#include "app/store/math_document_state.h"
 #include "core/weigh.h"
 
 namespace kelvra::app {

@@ -1,6 +1,6 @@
 #include "app/service/computation.h"
 
-#include "app/diagnostics.h"
+#include <utility>
 
 namespace kelvra::app {
 
@@ -10,36 +10,6 @@ AppError computation_busy_error() {
 
 core::OutsideCancelHook request_flag_test(core::CancelFlag flag) {
   return [flag = std::move(flag)] { return flag->load(); };
-}
-
-AppError computation_error() {
-  return new_app_error("computation_error", "The mathematical computation could not finish.");
-}
-
-void log_ended_computation(const AppError& ended) {
-  write_failure_diagnostic("a computation ended by an exception", ended);
-}
-
-Task<std::expected<Permit, PermitWaitEnd>> wait_for_computation_permit(
-    std::shared_ptr<AsyncSemaphore> semaphore, std::function<bool()> canceled,
-    std::optional<std::chrono::steady_clock::time_point> deadline, const core::BudgetClock& clock) {
-  auto acquisition = semaphore->enqueue();
-  for (;;) {
-    std::optional<Permit> permit;
-    switch (acquisition.poll(permit)) {
-      case QueuedAcquisition::State::Granted:
-        co_return std::move(*permit);
-      case QueuedAcquisition::State::Closed:
-        co_return std::unexpected(PermitWaitEnd::Closed);
-      case QueuedAcquisition::State::Waiting:
-        break;
-    }
-    if (canceled && canceled()) co_return std::unexpected(PermitWaitEnd::Canceled);
-    if (deadline && clock.now() >= *deadline) {
-      co_return std::unexpected(PermitWaitEnd::DeadlineReached);
-    }
-    co_await sleep_for(kPermitWaitTick);
-  }
 }
 
 AppError image_worker_unavailable_error() {

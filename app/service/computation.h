@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/errors.h"
+#include "app/run_time/computation_permits.h"
 #include "app/run_time/run_time.h"
 #include "app/service/notebook_service.h"
 #include "core/budget.h"
@@ -19,14 +20,7 @@
 namespace kelvra::app {
 
 AppError computation_busy_error();
-AppError computation_error();
-// Writes the one diagnostic line of a computation that ended by an exception
-// (`ended`, the failure of ended_job_error, carries its text): the person
-// is answered a sentence, and the reason is kept here.
-void log_ended_computation(const AppError& ended);
 
-// How often a queued waiter looks at its cancel flag and deadline.
-inline constexpr std::chrono::milliseconds kPermitWaitTick{20};
 // How long a tracked request may wait for a permit.
 inline constexpr std::chrono::seconds kPermitWaitAllowance{2};
 
@@ -57,22 +51,9 @@ Task<std::invoke_result_t<Body&>> run_blocking_computation(NotebookService& serv
   co_return std::move(*outcome);
 }
 
-enum class PermitWaitEnd { Closed, Canceled, DeadlineReached };
-
 // The cancel test of a tracked request, for the engines and waits that take
 // one: true once the request's shared flag is set.
 core::OutsideCancelHook request_flag_test(core::CancelFlag flag);
-
-// Waits in the computation semaphore's queue, checking `canceled` and the
-// deadline (none: wait as long as it takes) every tick; a permit granted by
-// then wins over both. The deadline is read on `clock`, the one a budget
-// started for the request reads too. The place in the queue is kept across
-// ticks; a permit granted while the waiter gives up returns to the
-// semaphore.
-Task<std::expected<Permit, PermitWaitEnd>> wait_for_computation_permit(
-    std::shared_ptr<AsyncSemaphore> semaphore, std::function<bool()> canceled,
-    std::optional<std::chrono::steady_clock::time_point> deadline,
-    const core::BudgetClock& clock = core::steady_budget_clock());
 
 // Runs `body()` as run_blocking_computation does, but waits in the queue for
 // a permit for up to kPermitWaitAllowance: computation_busy when none comes

@@ -22,7 +22,7 @@
 #include "app/providers/provider_http_client.h"
 #include "app/service/computation.h"
 #include "app/service/copy_pickers.h"
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/store/notebook_opening.h"
 #include "app/store/notebook_snapshot.h"
 #include "app/store/store_error.h"

@@ -13,7 +13,7 @@
 #include "app/account/account_files.h"
 #include "app/account/account_state.h"
 #include "app/copy/copies_on_disk.h"
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/store/sql.h"
 #include "app/store/store_copy.h"
 #include "app/testing/carried_account.h"

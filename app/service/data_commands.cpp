@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/foundation/data/empirical_model.h"
 #include "app/foundation/data/reads.h"
 #include "app/foundation/data/review.h"
@@ -15,7 +16,6 @@
 #include "app/service/service_helpers.h"
 #include "app/store/domains/data.h"
 #include "app/store/domains/data_imports.h"
-#include "app/store/ids.h"
 #include "app/store/notebook_state.h"
 #include "app/store/view_investigation.h"
 #include "core/json/member.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "app/document/item_family_ids.h"
 #include "app/identity/connected.h"
 #include "app/identity/counting.h"
 #include "app/identity/data.h"
@@ -22,7 +23,6 @@
 #include "app/service/probability_computation.h"
 #include "app/service/sequence_computation.h"
 #include "app/service/service_helpers.h"
-#include "app/store/view_common.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

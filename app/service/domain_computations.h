@@ -34,11 +34,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/run_time/run_time.h"
 #include "app/service/computation.h"
 #include "app/service/notebook_service.h"
-#include "app/store/math_document_state.h"
 #include "app/store/sql.h"
 #include "core/budget.h"
 

@@ -16,12 +16,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/limits.h"
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/service/command_runner.h"
 #include "app/service/domain_computations.h"
 #include "app/service/notebook_service.h"
-#include "app/store/limits.h"
-#include "app/store/math_document_state.h"
 #include "core/budget.h"
 
 namespace kelvra::app {

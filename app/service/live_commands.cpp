@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "app/account/account_state.h"
+#include "app/document/ids.h"
 #include "app/providers/account_requests.h"
 #include "app/providers/provider_transport.h"
 #include "app/providers/voice_clips.h"
 #include "app/service/account_commands.h"
 #include "app/service/teaching_commands.h"
-#include "app/store/ids.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/testing/fake_json_reply.h"
 #include "app/testing/fake_live.h"
 #include "app/testing/service_fixture.h"

@@ -13,6 +13,7 @@
 #include <boost/asio/post.hpp>
 
 #include "app/account/account_state.h"
+#include "app/document/ids.h"
 #include "app/providers/account_requests.h"
 #include "app/providers/live_socket.h"
 #include "app/run_time/async_semaphore.h"
@@ -20,7 +21,6 @@
 #include "app/service/account_commands.h"
 #include "app/service/computation.h"
 #include "app/service/live_commands.h"
-#include "app/store/ids.h"
 #include "core/json/member.h"
 #include "core/json/parse.h"
 

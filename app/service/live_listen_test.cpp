@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/testing/fake_live.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/signed_in_service.h"

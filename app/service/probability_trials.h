@@ -15,11 +15,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/run_time/run_time.h"
 #include "app/service/command_runner.h"
 #include "app/service/notebook_service.h"
-#include "app/store/math_document_state.h"
 #include "core/budget.h"
 
 namespace kelvra::app {

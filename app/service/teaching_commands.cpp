@@ -8,11 +8,11 @@
 
 #include "app/account/account_files.h"
 #include "app/account/account_state.h"
+#include "app/document/ids.h"
 #include "app/environment.h"
 #include "app/providers/account_requests.h"
 #include "app/providers/voice_clips.h"
 #include "app/service/account_commands.h"
-#include "app/store/ids.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/account/account_files.h"
+#include "app/document/ids.h"
 #include "app/providers/voice_clips.h"
-#include "app/store/ids.h"
 #include "app/testing/fake_json_reply.h"
 #include "app/testing/fake_teaching.h"
 #include "app/testing/signed_in_service.h"

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <utility>
 
-#include "app/store/limits.h"
+#include "app/document/limits.h"
 #include "app/store/store_error.h"
 
 namespace kelvra::app {

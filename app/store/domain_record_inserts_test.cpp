@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/store/limits.h"
+#include "app/document/limits.h"
 #include "app/store/store_error.h"
 #include "app/testing/notebook_fixture.h"
 

@@ -6,8 +6,9 @@
 #include <utility>
 #include <variant>
 
+#include "app/document/draft_text.h"
+#include "app/document/ids.h"
 #include "app/store/guide_store.h"
-#include "app/store/ids.h"
 #include "app/store/math_document_store.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"

@@ -26,9 +26,6 @@
 
 namespace kelvra::app {
 
-// An expression is one line of mathematics; longer text belongs in a page
-// reading. Counted in Unicode scalar values, not bytes.
-inline constexpr std::size_t kExpressionDraftMaxChars = 1024;
 // A tutor question fits a few paragraphs; the model's context stays bounded.
 inline constexpr std::size_t kQuestionDraftMaxChars = 6000;
 // Versions answered per history page; one more row is read to tell whether

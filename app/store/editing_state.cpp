@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "app/document/ids.h"
 #include "app/json/notebook_json.h"
-#include "app/store/ids.h"
 
 namespace kelvra::app {
 

@@ -7,9 +7,9 @@
 #include <unordered_set>
 #include <utility>
 
+#include "app/document/ids.h"
 #include "app/json/command_arguments.h"
 #include "app/json/notebook_json.h"
-#include "app/store/ids.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
 #include "app/store/receipts.h"

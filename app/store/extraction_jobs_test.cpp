@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
 #include "app/testing/notebook_fixture.h"

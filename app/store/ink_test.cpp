@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/json/ink_json.h"
 #include "app/json/notebook_json.h"
 #include "app/store/command_applier.h"
-#include "app/store/ids.h"
 #include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"
 #include "app/testing/notebook_fixture.h"

@@ -1,17 +1,14 @@
 #include "app/store/item_review_store.h"
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/identity/counting.h"
-#include "app/identity/data.h"
-#include "app/identity/integers.h"
-#include "app/identity/probability.h"
-#include "app/identity/sequences.h"
+#include "app/document/draft_text.h"
+#include "app/document/item_family_ids.h"
+#include "app/document/review_batches.h"
 #include "app/store/domains/connected.h"
 #include "app/store/domains/counting.h"
 #include "app/store/domains/data.h"
@@ -26,29 +23,12 @@
 #include "app/store/page_store.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
-#include "app/store/review_batches.h"
 #include "app/store/view_common.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/text/text_memo.h"
 
 namespace kelvra::app {
-
-namespace {
-
-// Items of these families keep their contexts to their domains' own stores.
-constexpr std::array<std::string_view, 5> kReviewDomainFamilies = {
-    kProbabilityFamilyId, kDataFamilyId, kCountingFamilyId, kIntegerFamilyId, kSequenceFamilyId};
-
-}  // namespace
-
-bool has_scalar_context(const Item& item) {
-  if (!item.context_version_id) return false;
-  for (const std::string_view family : kReviewDomainFamilies) {
-    if (item_has_family_id(item, family)) return false;
-  }
-  return true;
-}
 
 namespace {
 

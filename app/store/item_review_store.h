@@ -9,40 +9,16 @@
 // active pages, a review stays within its size) are made here; the review
 // itself is made by the family appliers from the state.
 
-#include <cstdint>
 #include <memory>
-#include <optional>
-#include <string_view>
-#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/item_review_input.h"
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
-#include "app/json/ink_json.h"
-#include "app/json/notebook_json.h"
-#include "app/store/math_document_state.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
-
-struct ItemReviewInput {
-  NotebookSummary notebook;
-  // The document with its items, scalar contexts and steps, the draft, the
-  // batch (stored, or prepared now with a new id and not yet stored), the
-  // notation, and the current math revision of a notebook without a
-  // document.
-  MathDocumentState state;
-  SourceRevision ink_source;  // the notebook's current ink; its id is also the state's source revision
-  // The staged upload a data command names by `importId`: the bytes of its
-  // file and its import record (the import store's JSON); none otherwise.
-  // The data items' contexts, versions and rows are in the state.
-  std::optional<std::vector<std::uint8_t>> data_import_bytes;
-  std::optional<nlohmann::json> data_import;
-};
-
-// Whether the item's context is a scalar context of the document: it has
-// one, and its family keeps none in a domain store of its own.
-bool has_scalar_context(const Item& item);
 
 // What a registered operation reads of a notebook: its notation and the
 // current document's items with their contexts (no steps, drafts or

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "app/document/review_batches.h"
 #include "app/identity/probability.h"
 #include "app/store/drafts.h"
 #include "app/store/math_document_store.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
-#include "app/store/review_batches.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/page_store_records.h"
 #include "app/testing/view_test_records.h"

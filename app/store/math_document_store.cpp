@@ -8,6 +8,8 @@
 #include <utility>
 #include <variant>
 
+#include "app/document/ids.h"
+#include "app/document/item_family_ids.h"
 #include "app/identity/counting.h"
 #include "app/identity/data.h"
 #include "app/identity/integers.h"
@@ -21,7 +23,6 @@
 #include "app/store/document_change.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/linked_item_follow_up.h"
-#include "app/store/ids.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
@@ -258,25 +259,6 @@ class DocumentReview {
 
 bool flagged_for_source_review(const Item& item) {
   return item.interpretation_diagnostic && item.interpretation_diagnostic->code == kSourceReviewRequiredCode;
-}
-
-std::vector<nlohmann::json> source_refs_of_input(const DraftVersion& draft) {
-  std::vector<nlohmann::json> sources;
-  if (const auto* ink = std::get_if<input_origin::Ink>(&draft.origin)) {
-    sources.push_back({{"kind", "ink"},
-                       {"sourceRevisionId", ink->source_revision_id},
-                       {"candidateId", ink->candidate_id ? nlohmann::json(*ink->candidate_id) : nlohmann::json()},
-                       {"draftVersionId", draft.id}});
-  } else if (const auto* pages = std::get_if<input_origin::Pages>(&draft.origin)) {
-    for (const PagePassage& passage : pages->passages) {
-      nlohmann::json source = wire_write_page_passage_value(passage);
-      source["kind"] = "page";
-      sources.push_back(std::move(source));
-    }
-  } else {
-    sources.push_back({{"kind", "typed"}, {"draftVersionId", draft.id}});
-  }
-  return sources;
 }
 
 CurrentSources::CurrentSources(StoreConnection& connection, std::string notebook_id, const PageCollection& pages,

@@ -36,12 +36,6 @@ inline constexpr std::string_view kSourceReviewRequiredMessage =
 // counts again.
 bool flagged_for_source_review(const Item& item);
 
-// The source references of the text of a draft version: one typed reference
-// for typed and legacy text, one ink reference for ink (candidateId null when
-// no candidate was chosen), and one page reference per passage, in the
-// origin's order, for text taken from pages. Never fails.
-std::vector<nlohmann::json> source_refs_of_input(const DraftVersion& draft);
-
 // What the notebook holds now, the yardstick every source reference is
 // measured against: the page versions of the current page collection and the
 // active strokes of the current ink source. Ink references name older source

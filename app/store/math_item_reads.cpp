@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/item_family_ids.h"
 #include "app/identity/data.h"
 #include "app/identity/geometry.h"
 #include "app/store/item_grounding.h"

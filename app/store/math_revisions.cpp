@@ -6,13 +6,13 @@
 #include <utility>
 #include <variant>
 
+#include "app/document/ids.h"
 #include "app/math/identity.h"
 #include "app/math/polynomial_block.h"
 #include "app/store/document_change.h"
 #include "app/store/domain_commands.h"
 #include "app/store/drafts.h"
 #include "app/store/guide_store.h"
-#include "app/store/ids.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
 #include "app/store/receipts.h"

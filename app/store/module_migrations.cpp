@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/json/page_json.h"
-#include "app/store/ids.h"
 #include "app/store/page_markings.h"
 
 namespace kelvra::app {

@@ -11,7 +11,7 @@
 #include "app/zip/zip_writer.h"
 #include "app/json/ink_json.h"
 #include "app/json/notebook_json.h"
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"

@@ -15,7 +15,7 @@
 #include "app/zip/zip_reader.h"
 #include "app/zip/zip_writer.h"
 #include "app/file_descriptor.h"
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/testing/must.h"
 #include "app/testing/photographed_pages.h"
 #include "app/testing/service_fixture.h"

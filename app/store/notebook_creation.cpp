@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "app/document/ids.h"
 #include "app/json/ink_json.h"
 #include "app/store/editing_state.h"
-#include "app/store/ids.h"
 #include "app/store/module_migrations.h"
 #include "app/store/page_markings.h"
 #include "app/store/store_error.h"

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/json/ink_json.h"
 #include "app/json/math_json.h"
 #include "app/json/notebook_json.h"
 #include "app/json/tutor_json.h"
 #include "app/store/command_applier.h"
-#include "app/store/ids.h"
 #include "app/store/notebook_state.h"
 #include "app/testing/notebook_fixture.h"
 #include "core/json/codec.h"

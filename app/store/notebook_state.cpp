@@ -6,9 +6,9 @@
 #include <tuple>
 #include <utility>
 
+#include "app/document/ids.h"
 #include "app/json/stored_readers.h"
 #include "app/store/guide_store.h"
-#include "app/store/ids.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
 #include "app/store/source_revisions.h"

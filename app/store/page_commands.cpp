@@ -5,8 +5,8 @@
 #include <tuple>
 #include <utility>
 
+#include "app/document/ids.h"
 #include "app/store/domain_record_inserts.h"
-#include "app/store/ids.h"
 #include "app/store/page_reading_commands.h"
 #include "app/store/page_store.h"
 #include "app/store/receipts.h"

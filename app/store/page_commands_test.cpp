@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/json/math_document_json.h"
 #include "app/store/command_applier.h"
 #include "app/store/drafts.h"
-#include "app/store/ids.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_imports.h"
 #include "app/store/page_store.h"

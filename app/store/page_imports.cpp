@@ -9,8 +9,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/document/ids.h"
 #include "app/store/command_applier.h"
-#include "app/store/ids.h"
 #include "app/store/notebook_creation.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_commands.h"

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/store/page_store.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/page_store_records.h"

@@ -10,9 +10,9 @@
 #include <tuple>
 #include <utility>
 
+#include "app/document/ids.h"
+#include "app/document/limits.h"
 #include "app/json/command_arguments.h"
-#include "app/store/ids.h"
-#include "app/store/limits.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
 #include "app/store/receipts.h"

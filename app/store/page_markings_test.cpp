@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/document/ids.h"
+#include "app/document/limits.h"
 #include "app/store/forget_notebook.h"
-#include "app/store/ids.h"
-#include "app/store/limits.h"
 #include "app/store/notebook_opening.h"
 #include "app/store/notebook_state.h"
 #include "app/store/notebook_store.h"

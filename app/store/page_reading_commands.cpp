@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app/document/draft_text.h"
 #include "app/json/command_arguments.h"
 #include "app/store/drafts.h"
 #include "app/store/notebook_state.h"

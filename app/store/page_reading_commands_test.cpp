@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/store/command_applier.h"
-#include "app/store/ids.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"

@@ -5,7 +5,7 @@
 #include <tuple>
 #include <utility>
 
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_imports.h"
 #include "app/store/page_store.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/store/page_store.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/page_store_records.h"

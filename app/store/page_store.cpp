@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "app/document/ids.h"
 #include "app/store/drafts.h"
-#include "app/store/ids.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_markings.h"
 #include "app/store/record_readers.h"

@@ -15,12 +15,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/domains/connected.h"
 #include "app/store/domains/logic.h"
-#include "app/store/math_document_state.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {

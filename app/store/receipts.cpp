@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/json/ink_json.h"
 #include "app/json/math_json.h"
 #include "app/json/notebook_json.h"
 #include "app/json/stored_readers.h"
-#include "app/store/ids.h"
 #include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"
 #include "app/store/source_revisions.h"

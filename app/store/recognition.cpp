@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/store/math_revisions.h"
 #include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"

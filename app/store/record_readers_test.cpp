@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/document/limits.h"
 #include "app/store/domain_record_inserts.h"
-#include "app/store/limits.h"
 #include "app/testing/notebook_fixture.h"
 
 namespace kelvra::app::record_readers_test {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/document/ids.h"
 #include "app/identity/connected.h"
 #include "app/identity/counting.h"
 #include "app/identity/data.h"
@@ -24,7 +25,6 @@
 #include "app/math/identity.h"
 #include "app/store/drafts.h"
 #include "app/store/guide_store.h"
-#include "app/store/ids.h"
 #include "app/store/receipts.h"
 #include "app/store/recognition.h"
 #include "app/store/record_readers.h"

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/json/math_json.h"
 #include "app/json/notebook_json.h"
-#include "app/store/ids.h"
 #include "app/store/undo_redo.h"
 #include "app/testing/must.h"
 #include "app/testing/notebook_fixture.h"

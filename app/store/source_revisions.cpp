@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/store/record_readers.h"
 #include "app/store/store_error.h"
 

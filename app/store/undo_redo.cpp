@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/ids.h"
 #include "app/store/document_change.h"
 #include "app/store/drafts.h"
-#include "app/store/ids.h"
 #include "app/store/math_revisions.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_store.h"

@@ -17,7 +17,7 @@
 #include "app/json/notebook_json.h"
 #include "app/store/command_applier.h"
 #include "app/store/drafts.h"
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/store/math_revisions.h"
 #include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"

@@ -61,14 +61,6 @@ Result<std::optional<Document>> store_read_current_document(StoreConnection& con
   return std::optional<Document>(std::move(*document));
 }
 
-bool item_has_family_id(const Item& item, std::string_view family_id) {
-  if (!item.meaning || !item.meaning->is_object()) return false;
-  const auto family = item.meaning->find("family");
-  if (family == item.meaning->end() || !family->is_object()) return false;
-  const auto id = family->find("id");
-  return id != family->end() && id->is_string() && id->get_ref<const std::string&>() == family_id;
-}
-
 std::uint64_t stored_view_generation(const nlohmann::json& state) {
   if (!state.is_object()) return 0;
   const auto found = state.find("generation");

@@ -46,10 +46,6 @@ Result<std::optional<std::string>> store_read_document_head(StoreConnection& con
 Result<std::optional<Document>> store_read_current_document(StoreConnection& connection,
                                                             std::string_view notebook_id);
 
-// True when the item's interpretation names the family `family_id`
-// (meaning.family.id, compared byte for byte); false without one.
-bool item_has_family_id(const Item& item, std::string_view family_id);
-
 // The stored generation of a state: its `generation` when that is a
 // non-negative whole number, else 0.
 std::uint64_t stored_view_generation(const nlohmann::json& state);

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "app/document/item_family_ids.h"
 #include "app/identity/counting.h"
 #include "app/identity/data.h"
 #include "app/identity/integers.h"

@@ -16,8 +16,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/limits.h"
 #include "app/errors.h"
-#include "app/store/limits.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {

@@ -18,8 +18,8 @@
 #include <vector>
 #include <utility>
 
+#include "app/document/math_document_state.h"
 #include "app/group_links/references.h"
-#include "app/store/math_document_state.h"
 #include "core/meaning.h"
 #include "core/parser/item_reader.h"
 #include "core/rational.h"

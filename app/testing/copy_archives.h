@@ -19,7 +19,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/copy/copy_file.h"
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/store/notebook_store.h"
 #include "app/testing/must.h"
 #include "app/testing/temp_folder.h"

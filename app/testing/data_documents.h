@@ -25,12 +25,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/foundation/data/versions.h"
 #include "app/json/data_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/item_review_store.h"
-#include "app/store/math_document_state.h"
 #include "core/data/cells.h"
 #include "core/data/data_json.h"
 #include "core/data/records.h"

@@ -16,8 +16,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/json/geometry_json.h"
-#include "app/store/math_document_state.h"
 #include "app/testing/connected_groups.h"
 #include "core/functions/function_spec.h"
 #include "core/functions/testing/read_values.h"

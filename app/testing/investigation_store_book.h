@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json_fwd.hpp>
 
-#include "app/store/math_document_state.h"
+#include "app/document/math_document_state.h"
 #include "app/store/record_readers.h"
 #include "app/testing/algebra_groups.h"
 #include "app/testing/notebook_fixture.h"

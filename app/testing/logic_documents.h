@@ -12,11 +12,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/json/logic_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
-#include "app/store/math_document_state.h"
 #include "core/budget.h"
 #include "core/logic/formula.h"
 #include "core/logic/proof_kernel.h"

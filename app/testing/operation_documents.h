@@ -14,10 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/foundation/item_refs.h"
 #include "app/json/errors_json.h"
 #include "app/operations/registered_operations.h"
-#include "app/store/math_document_state.h"
 #include "app/testing/scalar_items.h"
 #include "core/rational.h"
 #include "core/value_json/rational_json.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/document/ids.h"
 #include "app/json/page_json.h"
-#include "app/store/ids.h"
 #include "app/store/sql.h"
 #include "core/json/codec.h"
 

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/ids.h"
 #include "app/pages/image_intake.h"
-#include "app/store/ids.h"
 #include "app/testing/image_fixtures.h"
 #include "app/testing/service_fixture.h"
 #include "core/text/sha256.h"

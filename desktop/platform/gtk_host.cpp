@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "core/json/format.h"
 #include "core/json/parse.h"
 #include "desktop/platform/gtk_bridge_script.h"

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "app/testing/zip_archives.h"
 #include "desktop/updates/update_manifest.h"
 

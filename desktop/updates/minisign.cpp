@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/file_descriptor.h"
-#include "app/store/ids.h"
 
 namespace kelvra::desktop {
 

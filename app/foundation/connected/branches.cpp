@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/foundation/connected/connected_helpers.h"
 #include "app/foundation/connected/connected_runner.h"
 #include "app/foundation/connected/context_inputs.h"
@@ -20,7 +21,6 @@
 #include "app/group_links/references.h"
 #include "app/identity/connected.h"
 #include "app/json/command_arguments.h"
-#include "app/store/ids.h"
 #include "core/budget.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"

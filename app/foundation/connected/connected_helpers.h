@@ -18,10 +18,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/foundation/connected/resolution.h"
 #include "app/json/question_context_json.h"
-#include "app/store/math_document_state.h"
 #include "core/algebra/relation_sets.h"
 #include "core/budget.h"
 #include "core/expr.h"

@@ -15,10 +15,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/foundation/connected/connected_runner.h"
 #include "app/json/math_document_json.h"
-#include "app/store/math_document_state.h"
 #include "core/algebra/relation_sets.h"
 #include "core/budget.h"
 #include "core/expr.h"

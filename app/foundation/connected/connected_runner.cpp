@@ -6,12 +6,12 @@
 #include <utility>
 #include <variant>
 
+#include "app/document/limits.h"
 #include "app/foundation/connected/connected_operations.h"
 #include "app/foundation/connected/resolution.h"
 #include "app/group_links/references.h"
 #include "app/json/command_arguments.h"
 #include "app/json/errors_json.h"
-#include "app/store/limits.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/parser/item_reader.h"

@@ -19,8 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
-#include "app/store/math_document_state.h"
 #include "core/budget.h"
 #include "core/expr.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/store/limits.h"
+#include "app/document/limits.h"
 #include "app/testing/connected_groups.h"
 
 namespace kelvra::app::connected_runner_test {

@@ -11,10 +11,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/connected_json.h"
 #include "app/json/math_document_json.h"
-#include "app/store/math_document_state.h"
 #include "core/meaning.h"
 #include "core/rational.h"
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/ids.h"
+#include "app/document/limits.h"
 #include "app/foundation/connected/branches.h"
 #include "app/foundation/connected/connected_runner.h"
 #include "app/foundation/connected/context_inputs.h"
@@ -21,8 +23,6 @@
 #include "app/identity/connected.h"
 #include "app/json/command_arguments.h"
 #include "app/json/errors_json.h"
-#include "app/store/ids.h"
-#include "app/store/limits.h"
 #include "core/budget.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"

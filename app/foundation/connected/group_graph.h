@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/connected_json.h"
-#include "app/store/math_document_state.h"
 
 namespace kelvra::app {
 

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/foundation/connected/connected_helpers.h"
 #include "app/foundation/connected/context_inputs.h"
 #include "app/foundation/connected/group_graph.h"
@@ -20,7 +21,6 @@
 #include "app/group_links/references.h"
 #include "app/json/command_arguments.h"
 #include "app/scalar_items/review_helpers.h"
-#include "app/store/ids.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/meaning.h"

@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/question_context_json.h"
-#include "app/store/math_document_state.h"
 #include "core/budget.h"
 #include "core/expr.h"
 

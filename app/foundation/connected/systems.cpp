@@ -5,9 +5,9 @@
 #include <variant>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/group_links/references.h"
 #include "app/scalar_items/review_helpers.h"
-#include "app/store/ids.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 

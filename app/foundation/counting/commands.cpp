@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/copied_values/sources.h"
+#include "app/document/ids.h"
+#include "app/document/limits.h"
 #include "app/exact_inputs/request_inputs.h"
 #include "app/finite_items/counting_item.h"
 #include "app/foundation/counting/operations.h"
@@ -18,8 +20,6 @@
 #include "app/foundation/seeding.h"
 #include "app/group_links/linked_commands.h"
 #include "app/group_links/linked_inputs.h"
-#include "app/store/ids.h"
-#include "app/store/limits.h"
 #include "core/budget.h"
 #include "core/counting/specification_json.h"
 #include "core/json/member.h"

@@ -8,9 +8,9 @@
 
 #include <string_view>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/store/document_change.h"
-#include "app/store/math_document_state.h"
 
 namespace kelvra::app {
 

@@ -13,12 +13,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/finite_items/finite_items.h"
 #include "app/json/counting_json.h"
 #include "app/json/item_request.h"
 #include "app/json/math_document_json.h"
-#include "app/store/math_document_state.h"
 #include "core/budget.h"
 #include "core/counting/specification.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/copied_values/sources.h"
+#include "app/document/ids.h"
 #include "app/finite_items/counting_item.h"
 #include "app/finite_items/counting_parameters.h"
 #include "app/foundation/counting/choice_lookups.h"
@@ -15,7 +16,6 @@
 #include "app/foundation/request_readers.h"
 #include "app/group_links/linked_review.h"
 #include "app/json/command_arguments.h"
-#include "app/store/ids.h"
 #include "core/budget.h"
 #include "core/counting/checks.h"
 #include "core/counting/integers.h"

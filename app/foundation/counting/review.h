@@ -12,11 +12,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/group_links/linked_review.h"
 #include "app/json/counting_json.h"
 #include "app/json/review_request.h"
-#include "app/store/math_document_state.h"
 #include "core/counting/specification.h"
 
 namespace kelvra::app {

@@ -4,11 +4,11 @@
 #include <string>
 #include <utility>
 
+#include "app/document/ids.h"
 #include "app/foundation/data/captured.h"
 #include "app/foundation/data/review.h"
 #include "app/foundation/data/sources.h"
 #include "app/foundation/data/versions.h"
-#include "app/store/ids.h"
 #include "core/json/member.h"
 #include "core/text/trim.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "app/document/ids.h"
 #include "app/foundation/data/sources.h"
-#include "app/store/ids.h"
 #include "core/data/cells.h"
 #include "core/data/data_json.h"
 #include "core/data/specification.h"

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/item_family_ids.h"
 #include "app/foundation/data/versions.h"
 #include "app/identity/data.h"
-#include "app/store/view_common.h"
 #include "core/data/data_json.h"
 #include "core/data/specification.h"
 #include "core/json/member.h"

@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "app/document/ids.h"
+#include "app/document/limits.h"
 #include "app/foundation/data/accept.h"
 #include "app/foundation/data/append.h"
 #include "app/foundation/data/captured.h"
@@ -17,8 +19,6 @@
 #include "app/foundation/request_readers.h"
 #include "app/foundation/seeding.h"
 #include "app/group_links/linked_inputs.h"
-#include "app/store/ids.h"
-#include "app/store/limits.h"
 #include "core/budget.h"
 #include "core/data/data_json.h"
 #include "core/json/member.h"

@@ -15,10 +15,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/data_json.h"
 #include "app/json/item_request.h"
-#include "app/store/math_document_state.h"
 #include "core/budget.h"
 #include "core/data/exact_number.h"
 #include "core/data/records.h"

@@ -9,10 +9,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/limits.h"
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/item_request.h"
-#include "app/store/limits.h"
-#include "app/store/math_document_state.h"
 #include "core/budget.h"
 
 namespace kelvra::app {

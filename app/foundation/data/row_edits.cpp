@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/json/command_arguments.h"
 #include "app/store/domains/data.h"
-#include "app/store/ids.h"
 #include "core/data/cells.h"
 #include "core/data/specification.h"
 #include "core/json/member.h"

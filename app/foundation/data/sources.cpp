@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/json/command_arguments.h"
 #include "app/store/domains/data_imports.h"
-#include "app/store/ids.h"
 #include "core/json/member.h"
 #include "core/text/sha256.h"
 #include "core/text/utf8.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "app/document/ids.h"
 #include "app/foundation/data/captured.h"
-#include "app/store/ids.h"
 #include "core/data/cells.h"
 #include "core/data/data_json.h"
 #include "core/json/codec.h"

@@ -18,11 +18,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/foundation/data/captured.h"
 #include "app/json/data_json.h"
 #include "app/store/document_change.h"
-#include "app/store/math_document_state.h"
 #include "core/data/records.h"
 
 namespace kelvra::app {

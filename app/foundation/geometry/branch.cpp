@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/exact_inputs/request_inputs.h"
 #include "app/exact_inputs/value_expressions.h"
 #include "app/foundation/family_routes.h"
@@ -21,7 +22,6 @@
 #include "app/identity/connected.h"
 #include "app/identity/geometry.h"
 #include "app/json/geometry_items.h"
-#include "app/store/ids.h"
 #include "core/algebra/scalar_family.h"
 #include "core/expr.h"
 #include "core/functions/declared_functions.h"

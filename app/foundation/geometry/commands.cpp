@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/document/ids.h"
 #include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/geometry/branch.h"
 #include "app/foundation/geometry/connection_graph.h"
@@ -19,7 +20,6 @@
 #include "app/function_items/object_items.h"
 #include "app/group_links/references.h"
 #include "app/identity/geometry.h"
-#include "app/store/ids.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/wire/geometry_json.h"

@@ -8,6 +8,7 @@
 #include <span>
 #include <utility>
 
+#include "app/document/ids.h"
 #include "app/exact_inputs/request_inputs.h"
 #include "app/exact_inputs/value_expressions.h"
 #include "app/foundation/geometry/connection_graph.h"
@@ -26,7 +27,6 @@
 #include "app/identity/geometry.h"
 #include "app/json/command_arguments.h"
 #include "app/json/geometry_items.h"
-#include "app/store/ids.h"
 #include "core/functions/function_builders.h"
 #include "core/functions/real_domain.h"
 #include "core/geometry/construction_check.h"

@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "app/document/ids.h"
 #include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/seeding.h"
 #include "app/function_items/items.h"
-#include "app/store/ids.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/exact_inputs/request_inputs.h"
 #include "app/exact_inputs/value_expressions.h"
 #include "app/foundation/geometry/connection_graph.h"
@@ -23,7 +24,6 @@
 #include "app/identity/geometry.h"
 #include "app/json/command_arguments.h"
 #include "app/json/geometry_items.h"
-#include "app/store/ids.h"
 #include "core/algebra/scalar_family.h"
 #include "core/expr.h"
 #include "core/functions/declared_functions.h"

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/ids.h"
 #include "app/foundation/geometry/overlay.h"
 #include "app/foundation/request_readers.h"
 #include "app/function_items/items.h"
@@ -14,7 +15,6 @@
 #include "app/group_links/references.h"
 #include "app/json/geometry_items.h"
 #include "app/json/geometry_json.h"
-#include "app/store/ids.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 

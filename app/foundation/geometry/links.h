@@ -9,11 +9,11 @@
 #include <cstddef>
 #include <vector>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/foundation/geometry/document_edit.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
-#include "app/store/math_document_state.h"
 #include "core/budget.h"
 
 namespace kelvra::app {

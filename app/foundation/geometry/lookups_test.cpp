@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/store/math_document_state.h"
+#include "app/document/math_document_state.h"
 
 namespace kelvra::app {
 namespace {

@@ -4,8 +4,8 @@
 // state: on a copy of the review input in which the edit's records stand
 // beside, or in place of, the recorded ones.
 
+#include "app/document/math_document_state.h"
 #include "app/foundation/geometry/document_edit.h"
-#include "app/store/math_document_state.h"
 
 namespace kelvra::app {
 

@@ -5,9 +5,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/geometry_json.h"
-#include "app/store/math_document_state.h"
 #include "core/budget.h"
 #include "core/functions/view_sampling.h"
 

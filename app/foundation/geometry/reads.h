@@ -7,8 +7,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
-#include "app/store/math_document_state.h"
 
 namespace kelvra::app {
 

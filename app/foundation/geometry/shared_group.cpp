@@ -4,13 +4,13 @@
 #include <string>
 #include <utility>
 
+#include "app/document/ids.h"
 #include "app/exact_inputs/request_inputs.h"
 #include "app/function_items/items.h"
 #include "app/group_links/group_workspace.h"
 #include "app/group_links/references.h"
 #include "app/identity/connected.h"
 #include "app/identity/geometry.h"
-#include "app/store/ids.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 

@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include "app/document/ids.h"
+#include "app/document/limits.h"
 #include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/integers/branch.h"
 #include "app/foundation/integers/investigations.h"
@@ -15,8 +17,6 @@
 #include "app/foundation/seeding.h"
 #include "app/group_links/linked_commands.h"
 #include "app/group_links/linked_inputs.h"
-#include "app/store/ids.h"
-#include "app/store/limits.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/document/item_family_ids.h"
 #include "app/foundation/family_routes.h"
 #include "app/foundation/integers/investigations.h"
 #include "app/foundation/item_refs.h"
@@ -15,7 +16,6 @@
 #include "app/json/connected_json.h"
 #include "app/json/geometry_items.h"
 #include "app/operations/registered_operations.h"
-#include "app/store/view_common.h"
 #include "core/integers/integer_text.h"
 #include "core/json/codec.h"
 #include "core/json/json_pointer.h"

@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/integer_review_request.h"
-#include "app/store/math_document_state.h"
 
 namespace kelvra::app {
 

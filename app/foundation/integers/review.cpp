@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/foundation/integers/copied_values.h"
 #include "app/foundation/integers/investigations.h"
 #include "app/foundation/integers/sources.h"
@@ -12,7 +13,6 @@
 #include "app/foundation/request_readers.h"
 #include "app/group_links/references.h"
 #include "app/json/command_arguments.h"
-#include "app/store/ids.h"
 #include "core/json/member.h"
 #include "core/text/replace.h"
 #include "core/text/trim.h"

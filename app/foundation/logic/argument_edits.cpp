@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/review_helpers.h"
 #include "app/identity/logic.h"
 #include "app/store/domains/logic_proof_records.h"
-#include "app/store/ids.h"
 #include "core/json/member.h"
 #include "core/text/utf8.h"
 

@@ -8,10 +8,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
-#include "app/store/math_document_state.h"
 
 namespace kelvra::app {
 

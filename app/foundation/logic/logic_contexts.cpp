@@ -5,13 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/proof_lines.h"
 #include "app/foundation/logic/review_helpers.h"
 #include "app/foundation/segmentation_answer.h"
 #include "app/identity/logic.h"
 #include "app/store/domains/logic_proof_records.h"
-#include "app/store/ids.h"
 #include "app/store/record_readers.h"
 #include "core/json/member.h"
 #include "core/logic/formula_checks.h"

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "app/document/ids.h"
+#include "app/document/limits.h"
 #include "app/foundation/logic/argument_edits.h"
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_items.h"
@@ -13,8 +15,6 @@
 #include "app/foundation/seeding.h"
 #include "app/identity/logic.h"
 #include "app/store/domains/logic_proof_records.h"
-#include "app/store/ids.h"
-#include "app/store/limits.h"
 #include "app/store/record_readers.h"
 #include "core/json/member.h"
 #include "core/logic/proof_kernel.h"

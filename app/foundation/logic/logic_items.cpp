@@ -6,13 +6,14 @@
 #include <string>
 #include <utility>
 
+#include "app/document/draft_text.h"
+#include "app/document/ids.h"
 #include "app/foundation/item_refs.h"
 #include "app/foundation/logic/profile.h"
 #include "app/identity/logic.h"
 #include "app/json/command_arguments.h"
 #include "app/json/errors_json.h"
 #include "app/store/domains/logic_proof_records.h"
-#include "app/store/ids.h"
 #include "app/store/math_document_store.h"
 #include "app/store/record_readers.h"
 #include "core/budget.h"

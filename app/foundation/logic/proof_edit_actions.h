@@ -14,11 +14,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/logic_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
-#include "app/store/math_document_state.h"
 #include "core/logic/block_kind.h"
 #include "core/logic/interpretation.h"
 

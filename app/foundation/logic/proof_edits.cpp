@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/document/ids.h"
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/proof_edit_actions.h"
@@ -16,7 +17,6 @@
 #include "app/foundation/logic/review_helpers.h"
 #include "app/identity/logic.h"
 #include "app/store/domains/logic_proof_records.h"
-#include "app/store/ids.h"
 #include "core/json/member.h"
 #include "core/logic/formula_checks.h"
 #include "core/logic/model_evaluation.h"

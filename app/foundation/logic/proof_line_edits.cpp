@@ -7,11 +7,11 @@
 #include <utility>
 #include <variant>
 
+#include "app/document/ids.h"
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/proof_lines.h"
 #include "app/store/domains/logic_proof_records.h"
-#include "app/store/ids.h"
 #include "app/store/record_readers.h"
 #include "core/json/member.h"
 #include "core/logic/formula_reader.h"

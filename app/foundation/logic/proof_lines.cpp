@@ -9,10 +9,10 @@
 #include <utility>
 #include <variant>
 
+#include "app/document/ids.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/review_helpers.h"
 #include "app/identity/logic.h"
-#include "app/store/ids.h"
 #include "app/store/record_readers.h"
 #include "core/json/member.h"
 

@@ -12,12 +12,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/logic_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/document_change.h"
-#include "app/store/math_document_state.h"
 #include "core/logic/proof.h"
 
 namespace kelvra::app {

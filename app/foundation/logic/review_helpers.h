@@ -12,10 +12,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/logic_json.h"
 #include "app/json/question_context_json.h"
-#include "app/store/math_document_state.h"
 #include "core/logic/formula.h"
 #include "core/logic/proof.h"
 

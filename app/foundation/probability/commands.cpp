@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "app/document/ids.h"
+#include "app/document/limits.h"
 #include "app/exact_inputs/request_inputs.h"
 #include "app/finite_items/probability_inputs.h"
 #include "app/finite_items/probability_item.h"
@@ -18,8 +20,6 @@
 #include "app/foundation/request_readers.h"
 #include "app/foundation/seeding.h"
 #include "app/group_links/linked_commands.h"
-#include "app/store/ids.h"
-#include "app/store/limits.h"
 #include "core/budget.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "app/document/ids.h"
+#include "app/document/item_family_ids.h"
 #include "app/finite_items/counting_item.h"
 #include "app/finite_items/counting_parameters.h"
 #include "app/finite_items/probability_inputs.h"
@@ -11,8 +13,6 @@
 #include "app/foundation/request_readers.h"
 #include "app/identity/counting.h"
 #include "app/json/command_arguments.h"
-#include "app/store/ids.h"
-#include "app/store/view_common.h"
 #include "core/budget.h"
 #include "core/counting/specification_json.h"
 #include "core/json/codec.h"

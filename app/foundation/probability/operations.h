@@ -12,11 +12,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/finite_items/finite_items.h"
 #include "app/json/item_request.h"
 #include "app/json/probability_context_json.h"
-#include "app/store/math_document_state.h"
 #include "core/budget.h"
 #include "core/probability/specification.h"
 

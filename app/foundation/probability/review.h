@@ -13,10 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/probability_context_json.h"
 #include "app/json/review_request.h"
-#include "app/store/math_document_state.h"
 #include "core/probability/specification.h"
 
 namespace kelvra::app {

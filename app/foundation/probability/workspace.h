@@ -14,9 +14,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/item_request.h"
-#include "app/store/math_document_state.h"
 
 namespace kelvra::app {
 

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "app/document/ids.h"
+#include "app/document/limits.h"
 #include "app/foundation/family_routes.h"
 #include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
@@ -15,8 +17,6 @@
 #include "app/scalar_items/context_inputs.h"
 #include "app/scalar_items/item_meaning.h"
 #include "app/scalar_items/review_helpers.h"
-#include "app/store/ids.h"
-#include "app/store/limits.h"
 #include "app/store/receipts.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/family_routes.h"
 #include "app/foundation/item_refs.h"
@@ -17,7 +18,6 @@
 #include "app/foundation/sequences/sequence_items.h"
 #include "app/group_links/linked_inputs.h"
 #include "app/group_links/references.h"
-#include "app/store/ids.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/sequences/sequence_latex.h"

@@ -7,10 +7,10 @@
 #include <utility>
 #include <variant>
 
+#include "app/document/ids.h"
 #include "app/foundation/item_refs.h"
 #include "app/function_items/function_definitions.h"
 #include "app/json/geometry_items.h"
-#include "app/store/ids.h"
 #include "core/expr.h"
 #include "core/functions/exact_eval.h"
 #include "core/functions/function_builders.h"

@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
-#include "app/store/math_document_state.h"
 #include "core/budget.h"
 #include "core/functions/function_expr.h"
 #include "core/rational.h"

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "app/document/ids.h"
 #include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
@@ -15,7 +16,6 @@
 #include "app/json/command_arguments.h"
 #include "app/json/errors_json.h"
 #include "app/scalar_items/review_helpers.h"
-#include "app/store/ids.h"
 #include "core/json/codec.h"
 #include "core/sequences/definition_reader.h"
 #include "core/sequences/sequence_latex.h"

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/ids.h"
+#include "app/document/limits.h"
 #include "app/json/command_arguments.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/item_review_store.h"
-#include "app/store/ids.h"
-#include "app/store/limits.h"
 #include "app/store/math_document_store.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_states.h"

@@ -15,10 +15,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/connected_json.h"
 #include "app/store/document_change.h"
-#include "app/store/math_document_state.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "app/document/ids.h"
+#include "app/document/item_family_ids.h"
 #include "app/identity/counting.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/geometry.h"
@@ -11,10 +13,8 @@
 #include "app/store/domains/investigation_contexts.h"
 #include "app/store/domains/linked_item_follow_up.h"
 #include "app/store/domains/sequences.h"
-#include "app/store/ids.h"
 #include "app/store/math_document_store.h"
 #include "app/store/record_readers.h"
-#include "app/store/view_common.h"
 #include "app/store/view_investigation.h"
 
 namespace kelvra::app {

@@ -14,11 +14,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/counting_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/item_review_store.h"
-#include "app/store/math_document_state.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "app/document/item_family_ids.h"
 #include "app/identity/data.h"
 #include "app/json/command_arguments.h"
 #include "app/json/data_json.h"
@@ -16,7 +17,6 @@
 #include "app/store/domains/probability.h"
 #include "app/store/record_readers.h"
 #include "app/store/sql.h"
-#include "app/store/view_common.h"
 #include "app/store/view_investigation.h"
 #include "core/data/data_json.h"
 #include "core/json/codec.h"

@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/ids.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/notebook_state.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "app/store/store_error.h"
-#include "app/store/ids.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
 #include "core/text/sha256.h"

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/document/item_family_ids.h"
 #include "app/json/command_arguments.h"
 #include "app/json/counting_json.h"
 #include "app/json/integers_json.h"
@@ -16,7 +17,6 @@
 #include "app/store/guide_store.h"
 #include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"
-#include "app/store/view_common.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
 #include "app/store/domains/investigation_contexts.h"
-#include "app/store/math_document_state.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {

@@ -6,12 +6,13 @@
 #include <memory>
 #include <utility>
 
+#include "app/document/ids.h"
+#include "app/document/item_family_ids.h"
 #include "app/identity/logic.h"
 #include "app/json/command_arguments.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/investigation_contexts.h"
 #include "app/store/domains/logic_proof_records.h"
-#include "app/store/ids.h"
 #include "app/store/item_grounding.h"
 #include "app/store/math_document_store.h"
 #include "app/store/notebook_state.h"

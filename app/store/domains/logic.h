@@ -25,12 +25,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/logic_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/document_change.h"
 #include "app/store/item_review_store.h"
-#include "app/store/math_document_state.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {

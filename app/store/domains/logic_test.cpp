@@ -11,7 +11,7 @@
 
 #include "app/foundation/logic/reads.h"
 #include "app/store/document_change.h"
-#include "app/store/limits.h"
+#include "app/document/limits.h"
 #include "app/store/guide_store.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/record_readers.h"

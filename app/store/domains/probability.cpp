@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/document/item_family_ids.h"
 #include "app/identity/probability.h"
 #include "app/json/command_arguments.h"
 #include "app/json/question_context_json.h"
@@ -20,7 +21,6 @@
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "app/store/store_error.h"
-#include "app/store/view_common.h"
 #include "core/json/codec.h"
 #include "core/json/format.h"
 #include "core/json/member.h"

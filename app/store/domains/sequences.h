@@ -16,7 +16,7 @@
 #include "app/json/sequences_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/item_review_store.h"
-#include "app/store/math_document_state.h"
+#include "app/document/math_document_state.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {

@@ -1,4 +1,4 @@
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/store/review_batches.h"
+#include "app/document/review_batches.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Identifiers the store gives the records it creates and the text form of
+// Identifiers given to the records the program creates and the text form of
 // stored bytes (the hashes it keeps live in core/text/sha256.h).
 
 #include <optional>

@@ -1,9 +1,9 @@
-#include "app/store/review_batches.h"
+#include "app/document/review_batches.h"
 
 #include <array>
 #include <utility>
 
-#include "app/store/ids.h"
+#include "app/document/ids.h"
 #include "core/text/replace.h"
 #include "core/text/trim.h"
 

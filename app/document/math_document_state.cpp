@@ -1,4 +1,4 @@
-#include "app/store/math_document_state.h"
+#include "app/document/math_document_state.h"
 
 #include "core/data/frequency.h"
 

@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/document/limits.h"
 #include "app/json/batch_json.h"
 #include "app/json/connected_json.h"
 #include "app/json/counting_json.h"
@@ -35,7 +36,6 @@
 #include "app/json/notebook_json.h"
 #include "app/json/probability_context_json.h"
 #include "app/json/sequences_json.h"
-#include "app/store/limits.h"
 #include "core/data/records.h"
 
 namespace kelvra::core {
