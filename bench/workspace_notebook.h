@@ -57,8 +57,8 @@ inline std::string write_workspace_notebook(app::testing::TestService& test, app
   for (SequenceContext& context : workspace.sequence_contexts) context.notebook_id = notebook;
   for (CountingContext& context : workspace.counting_contexts) context.notebook_id = notebook;
   for (ProbabilityContext& context : workspace.probability_contexts) context.notebook_id = notebook;
-  if (!store_write_integer_contexts(connection, notebook, workspace.integer_contexts) ||
-      !store_write_sequence_contexts(connection, notebook, workspace.sequence_contexts) ||
+  if (!IntegerStore::write_contexts(connection, notebook, workspace.integer_contexts) ||
+      !SequenceStore::write_contexts(connection, notebook, workspace.sequence_contexts) ||
       !store_write_counting_contexts(connection, notebook, workspace.counting_contexts) ||
       !store_write_probability_contexts(connection, notebook, workspace.probability_contexts)) {
     return {};

@@ -127,8 +127,8 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
                                                read_item_request_then<counting_item_workspace>,
                                                "Choose a recorded Counting item.");
   }
-  auto integer =
-      with_store_reading(*service, [&](NotebookStore& store) { return store_is_integer_item(store.connection, args); });
+  auto integer = with_store_reading(
+      *service, [&](NotebookStore& store) { return IntegerStore::is_item(store.connection, args); });
   if (!integer) co_return std::unexpected(std::move(integer.error()));
   if (*integer) {
     co_return co_await read_investigation_item(std::move(service), std::move(args),
@@ -136,7 +136,7 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
                                                "Choose a recorded Numbers item.");
   }
   auto sequence = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_is_sequence_item(store.connection, args); });
+      *service, [&](NotebookStore& store) { return SequenceStore::is_item(store.connection, args); });
   if (!sequence) co_return std::unexpected(std::move(sequence.error()));
   if (*sequence) {
     co_return co_await read_investigation_item(std::move(service), std::move(args),

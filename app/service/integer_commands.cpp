@@ -22,7 +22,7 @@ Task<CommandAnswer> review_integer_arm(ServiceHandle service, std::string, nlohm
 }
 
 Task<CommandAnswer> read_integer_view_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return co_await read_investigation_view(std::move(service), std::move(args), store_read_named_integer_view);
+  co_return co_await read_investigation_view(std::move(service), std::move(args), IntegerStore::read_named_view);
 }
 
 }  // namespace kelvra::app

@@ -22,7 +22,7 @@ Task<CommandAnswer> review_sequence_arm(ServiceHandle service, std::string, nloh
 }
 
 Task<CommandAnswer> read_sequence_view_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return co_await read_investigation_view(std::move(service), std::move(args), store_read_named_sequence_view);
+  co_return co_await read_investigation_view(std::move(service), std::move(args), SequenceStore::read_named_view);
 }
 
 }  // namespace kelvra::app

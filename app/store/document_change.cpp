@@ -208,10 +208,10 @@ Result<void> store_save_math_change(StoreConnection& connection, std::string_vie
   for (const Context& context : change.contexts) {
     if (auto saved = save_context(connection, notebook_id, context); !saved) return saved;
   }
-  if (auto saved = store_write_integer_contexts(connection, notebook_id, change.integer_contexts); !saved) {
+  if (auto saved = IntegerStore::write_contexts(connection, notebook_id, change.integer_contexts); !saved) {
     return saved;
   }
-  if (auto saved = store_write_sequence_contexts(connection, notebook_id, change.sequence_contexts); !saved) {
+  if (auto saved = SequenceStore::write_contexts(connection, notebook_id, change.sequence_contexts); !saved) {
     return saved;
   }
   if (auto saved = store_write_counting_contexts(connection, notebook_id, change.counting_contexts); !saved) {

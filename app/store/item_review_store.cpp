@@ -251,10 +251,10 @@ Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, cons
 
   // The investigation items come after a plain replacement is marked, so a
   // scalar item's replacement is refused in its own words first.
-  if (auto sequences = store_resolve_item_scope_refs(connection, state, payload); !sequences) {
+  if (auto sequences = SequenceStore::resolve_payload_refs(connection, state, payload); !sequences) {
     return std::unexpected(std::move(sequences.error()));
   }
-  if (auto integers = store_resolve_integer_payload_refs(connection, state, payload); !integers) {
+  if (auto integers = IntegerStore::resolve_payload_refs(connection, state, payload); !integers) {
     return std::unexpected(std::move(integers.error()));
   }
   if (auto counting = store_resolve_counting_payload_refs(connection, state, payload); !counting) {

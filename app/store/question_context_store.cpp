@@ -51,12 +51,12 @@ constexpr InvestigationKind kInvestigationKinds[] = {
     {question_records::InvestigationFamily::integers, kIntegerFamilyId, "Choose the Numbers context.",
      [](StoreConnection& connection, std::string_view notebook_id, const ItemRef& item, std::string_view context_id,
         const std::optional<nlohmann::json>&) {
-       return store_read_integer_question(connection, notebook_id, item, context_id);
+       return IntegerStore::read_question(connection, notebook_id, item, context_id);
      }},
     {question_records::InvestigationFamily::sequences, kSequenceFamilyId, "Choose the recorded sequence context.",
      [](StoreConnection& connection, std::string_view notebook_id, const ItemRef& item, std::string_view context_id,
         const std::optional<nlohmann::json>&) {
-       return store_read_sequence_question(connection, notebook_id, item, context_id);
+       return SequenceStore::read_question(connection, notebook_id, item, context_id);
      }},
     {question_records::InvestigationFamily::probability, kProbabilityFamilyId, "Choose the Probability context.",
      store_read_probability_question},

@@ -20,11 +20,11 @@ void write_linked_context(StoreConnection& connection, const std::string& notebo
   if (domain.family_id == kSequenceFamilyId) {
     SequenceContext context;
     fill(context);
-    written = store_write_sequence_contexts(connection, notebook_id, {context});
+    written = SequenceStore::write_contexts(connection, notebook_id, {context});
   } else if (domain.family_id == kIntegerFamilyId) {
     IntegerContext context;
     fill(context);
-    written = store_write_integer_contexts(connection, notebook_id, {context});
+    written = IntegerStore::write_contexts(connection, notebook_id, {context});
   } else if (domain.family_id == kCountingFamilyId) {
     CountingContext context;
     fill(context);

@@ -36,8 +36,8 @@ const InvestigationStore<CountingContext> kCountingContextStore{
 // A counting model or value may be copied from a sequence, integer or
 // construction item: each loads its own part.
 constexpr std::array<InvestigationPayloadResolver, 3> kCountingSourceHandovers = {
-    store_resolve_item_scope_refs,
-    store_resolve_integer_payload_refs,
+    SequenceStore::resolve_payload_refs,
+    IntegerStore::resolve_payload_refs,
     store_resolve_construction_refs,
 };
 

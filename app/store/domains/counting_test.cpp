@@ -96,7 +96,7 @@ TEST(CountingStore, PayloadReferencesAndTheSourceItem) {
   integer_context.id = "ic";
   integer_context.notebook_id = book.fixture.notebook_id;
   integer_context.scope_id = "s";
-  ASSERT_TRUE(store_write_integer_contexts(db, book.fixture.notebook_id, {integer_context}));
+  ASSERT_TRUE(IntegerStore::write_contexts(db, book.fixture.notebook_id, {integer_context}));
   const ItemRef integer = book.item("n1", kIntegerFamilyId, "ic");
 
   const struct {

@@ -3,60 +3,18 @@
 // The stored records of integer ("Numbers") items: each item version names
 // one version of its integer context (table integer_contexts), which binds
 // its named inputs to typed values, copied results or the symbols of one
-// algebra group version. The review never reads the store, so these loads
-// gather, before it runs, the items, contexts and groups a request reaches.
-// Nothing here commits: every call runs inside the caller's transaction.
+// algebra group version. The family id is "integer-investigation-v1"; the
+// refusals name the integer context ("The integer context is absent.",
+// "The integer context belongs to another notebook.", "Keep each integer
+// record within 256 KiB.", "This question does not match the integer's
+// recorded context.").
 
-#include <string_view>
-#include <vector>
-
-#include <nlohmann/json_fwd.hpp>
-
-#include "app/document/math_document_state.h"
-#include "app/errors.h"
 #include "app/json/integers_json.h"
-#include "app/json/question_context_json.h"
-#include "app/store/item_review_store.h"
-#include "app/store/sql.h"
+#include "app/store/domains/investigation_domain_store.h"
 
 namespace kelvra::app {
 
-// Whether `args.versionId` (of `args.notebookId`, both required text) is an
-// integer item: its meaning's family id is "integer-investigation-v1",
-// whatever its version. A version the notebook does not hold is not_found.
-Result<bool> store_is_integer_item(StoreConnection& connection, const nlohmann::json& args);
-
-// Adds the item version (unless held) and, for an integer item, its context
-// with the context's group (unless held). An integer item without a context
-// is invalid_request "The integer context is absent.".
-Result<void> store_collect_integer_item_context(StoreConnection& connection, MathDocumentState& state,
-                                                const ItemRef& ref);
-
-// The contexts of the document's integer items, then the payload's `item`
-// and `replaceItem` and the group of its `scopeRef` (null counts as absent;
-// a value that is no reference is invalid_data).
-Result<void> store_resolve_integer_payload_refs(StoreConnection& connection, MathDocumentState& state,
-                                                const nlohmann::json& payload);
-
-// Stores new context versions in order: one of another notebook is
-// invalid_request "The integer context belongs to another notebook."; a
-// record text over 256 KiB is invalid_request "Keep each integer record
-// within 256 KiB.".
-Result<void> store_write_integer_contexts(StoreConnection& connection, std::string_view notebook_id,
-                                          const std::vector<IntegerContext>& contexts);
-
-// The review input of an integer command, with `versionId` read as the item.
-Result<ItemReviewInput> store_load_integer_item_review(StoreConnection& connection, const nlohmann::json& args);
-
-// read_integer_view: the view state of `args.notebookId`.
-Result<nlohmann::json> store_read_named_integer_view(StoreConnection& connection, const nlohmann::json& args);
-
-// What a question on an integer item is answered from: a state with the
-// notebook's draft, ink revision and notation, the item, its context and
-// group. The item's recorded context must be `context_id`, else
-// invalid_request "This question does not match the integer's recorded
-// context.". Nothing is written.
-Result<MathDocumentState> store_read_integer_question(StoreConnection& connection, std::string_view notebook_id,
-                                                      const ItemRef& item, std::string_view context_id);
+extern const InvestigationDomainRecords<IntegerContext> kIntegerDomainRecords;
+using IntegerStore = InvestigationDomainStore<kIntegerDomainRecords>;
 
 }  // namespace kelvra::app

@@ -66,7 +66,7 @@ struct InvestigationBook {
   }
 
   void insert_integer_context(const IntegerContext& context) {
-    ASSERT_TRUE(store_write_integer_contexts(fixture.connection(), fixture.notebook_id, {context}));
+    ASSERT_TRUE(IntegerStore::write_contexts(fixture.connection(), fixture.notebook_id, {context}));
   }
 
   MathDocumentState state() const {
@@ -89,7 +89,7 @@ TEST(InvestigationContexts, CollectsEachVersionOnceWithItsGroup) {
 
   MathDocumentState state = book.state();
   for (const ItemRef& ref : {first, first, second, plain}) {
-    ASSERT_TRUE(store_collect_integer_item_context(book.fixture.connection(), state, ref));
+    ASSERT_TRUE(IntegerStore::collect_item_context(book.fixture.connection(), state, ref));
   }
   EXPECT_EQ(state.items.size(), 4U);  // the three named and the group's member
   ASSERT_EQ(state.integer_contexts.size(), 1U);
@@ -98,7 +98,7 @@ TEST(InvestigationContexts, CollectsEachVersionOnceWithItsGroup) {
   EXPECT_EQ(state.scopes[0].id, "g1");
   // The sequence store claims none of them.
   MathDocumentState other = book.state();
-  ASSERT_TRUE(store_collect_sequence_item_context(book.fixture.connection(), other, first));
+  ASSERT_TRUE(SequenceStore::collect_item_context(book.fixture.connection(), other, first));
   EXPECT_TRUE(other.sequence_contexts.empty());
   EXPECT_EQ(other.items.size(), 1U);
 }
@@ -109,10 +109,10 @@ TEST(InvestigationContexts, RefusalsOfCollectAndResolve) {
   StoreConnection& db = book.fixture.connection();
   MathDocumentState state = book.state();
 
-  auto absent = store_collect_integer_item_context(db, state, bare);
+  auto absent = IntegerStore::collect_item_context(db, state, bare);
   ASSERT_FALSE(absent);
   EXPECT_EQ(absent.error().message, "The integer context is absent.");
-  auto other_item = store_collect_integer_item_context(db, state, ItemRef{"elsewhere", bare.version_id});
+  auto other_item = IntegerStore::collect_item_context(db, state, ItemRef{"elsewhere", bare.version_id});
   ASSERT_FALSE(other_item);
   EXPECT_EQ(other_item.error().message, "The item identity differs from its version.");
 
@@ -130,7 +130,7 @@ TEST(InvestigationContexts, RefusalsOfCollectAndResolve) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MathDocumentState fresh = book.state();
-    auto resolved = store_resolve_integer_payload_refs(db, fresh, c.payload);
+    auto resolved = IntegerStore::resolve_payload_refs(db, fresh, c.payload);
     EXPECT_EQ(resolved.has_value(), !c.code.has_value());
     if (!resolved && c.code) {
       EXPECT_EQ(resolved.error().code, *c.code);
@@ -159,14 +159,14 @@ TEST(InvestigationContexts, ChangesWriteContextsOfTheirOwnNotebookWithinTheBound
 
   IntegerContext foreign = book.integer_context("ic-3", std::nullopt);
   foreign.notebook_id = "another";
-  auto refused = store_write_integer_contexts(db, notebook, {book.integer_context("ic-2", std::nullopt), foreign});
+  auto refused = IntegerStore::write_contexts(db, notebook, {book.integer_context("ic-2", std::nullopt), foreign});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "The integer context belongs to another notebook.");
 
   SequenceContext large = sequence;
   large.id = "sc-large";
   large.profile = std::string(262'144, 'x');
-  auto too_large = store_write_sequence_contexts(db, notebook, {large});
+  auto too_large = SequenceStore::write_contexts(db, notebook, {large});
   ASSERT_FALSE(too_large);
   EXPECT_EQ(too_large.error().message, "Keep each sequence record within 256 KiB.");
   EXPECT_EQ(count_rows(db, "SELECT count(*) FROM sequence_contexts WHERE id='sc-large'"), 0);
@@ -177,13 +177,13 @@ TEST(InvestigationContexts, NamedViewsAndFamilyTests) {
   StoreConnection& db = book.fixture.connection();
   const ItemRef item = book.integer_item("n1", "ic");
   const json named = {{"notebookId", book.fixture.notebook_id}, {"versionId", item.version_id}};
-  EXPECT_EQ(store_is_integer_item(db, named).value(), true);
-  EXPECT_EQ(store_is_sequence_item(db, named).value(), false);
+  EXPECT_EQ(IntegerStore::is_item(db, named).value(), true);
+  EXPECT_EQ(SequenceStore::is_item(db, named).value(), false);
 
-  auto view = store_read_named_sequence_view(db, {{"notebookId", book.fixture.notebook_id}});
+  auto view = SequenceStore::read_named_view(db, {{"notebookId", book.fixture.notebook_id}});
   ASSERT_TRUE(view);
   EXPECT_EQ(*view, (json{{"generation", 0}, {"items", json::object()}}));
-  auto missing = store_read_named_integer_view(db, {{"notebookId", "nowhere"}});
+  auto missing = IntegerStore::read_named_view(db, {{"notebookId", "nowhere"}});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message, "This notebook is unavailable.");
 
@@ -215,8 +215,8 @@ struct LinkedStep {
   InvestigationLinkCheck follow;
 };
 const LinkedStep kLinkedSteps[] = {
-    {kLinkedDomains[0], store_refresh_sequence_items, follow_sequence_group_change},
-    {kLinkedDomains[1], store_recheck_integer_items, follow_integer_group_change},
+    {kLinkedDomains[0], SequenceStore::recheck_items, follow_sequence_group_change},
+    {kLinkedDomains[1], IntegerStore::recheck_items, follow_integer_group_change},
     {kLinkedDomains[2], store_recheck_counting_items, check_counting_shared_links},
     {kLinkedDomains[3], store_recheck_probability_items, check_probability_shared_links},
 };

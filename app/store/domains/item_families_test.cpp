@@ -33,8 +33,8 @@ constexpr std::array<NamedFamilyTest, 8> kFamilyTests = {{
     {"data", &store_is_data_item},
     {"probability", &store_is_probability_item},
     {"counting", &store_is_counting_item},
-    {"integers", &store_is_integer_item},
-    {"sequences", &store_is_sequence_item},
+    {"integers", &IntegerStore::is_item},
+    {"sequences", &SequenceStore::is_item},
     {"functions", &store_is_scalar_v3_item},
     {"connected", &store_is_connected_algebra_item},
     {"logic", &store_is_logic_item},
@@ -129,8 +129,8 @@ TEST(ItemFamilyTests, EachReviewLoaderHoldsTheItemIdToItsVersion) {
       {"data", &store_load_data_item_review, "Item and version do not match."},
       {"probability", &store_load_probability_item_review, "The item identity differs from its version."},
       {"counting", &store_load_counting_item_review, "The item identity differs from its version."},
-      {"integers", &store_load_integer_item_review, "The item identity differs from its version."},
-      {"sequences", &store_load_sequence_item_review, "The item identity differs from its version."},
+      {"integers", &IntegerStore::load_item_review, "The item identity differs from its version."},
+      {"sequences", &SequenceStore::load_item_review, "The item identity differs from its version."},
       {"geometry", &store_load_geometry_item_review, "The item identity differs from its version."},
   };
   TestNotebook fixture;

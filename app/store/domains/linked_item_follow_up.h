@@ -58,22 +58,6 @@ Result<bool> store_recheck_investigation_items(StoreConnection& connection, std:
 Result<bool> store_release_counting_bindings(StoreConnection& connection, std::string_view notebook_id, Item& item,
                                              const CurrentSources& current);
 
-// The sequence items' follow-up after the sources of the document changed,
-// inside the caller's transaction: store_recheck_investigation_items with
-// `follow`, the sequence items' group follow-up, handed down from above. A
-// new item version over 256 KiB is invalid_request "Keep each sequence record
-// within 256 KiB.".
-Result<bool> store_refresh_sequence_items(StoreConnection& connection, std::string_view notebook_id, Document& document,
-                                         InvestigationLinkCheck follow);
-
-// The integer items' follow-up after the sources of the document changed,
-// inside the caller's transaction: store_recheck_investigation_items with
-// `follow`, the integer items' group follow-up, handed down from above. A
-// new item version over 256 KiB is invalid_request "Keep each integer record
-// within 256 KiB.".
-Result<bool> store_recheck_integer_items(StoreConnection& connection, std::string_view notebook_id, Document& document,
-                                        InvestigationLinkCheck follow);
-
 // The counting items' follow-up after the sources of the document changed,
 // inside the caller's transaction: store_recheck_investigation_items with
 // `follow`, the counting items' group follow-up, handed down from above. A

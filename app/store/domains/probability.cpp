@@ -308,8 +308,8 @@ const InvestigationStore<ProbabilityContext> kProbabilityContextStore{
 // A probability model or value may be copied from an item of any
 // investigation family or a construction: each loads its own part.
 constexpr std::array<InvestigationPayloadResolver, 4> kProbabilitySourceHandovers = {
-    store_resolve_item_scope_refs,
-    store_resolve_integer_payload_refs,
+    SequenceStore::resolve_payload_refs,
+    IntegerStore::resolve_payload_refs,
     store_resolve_counting_payload_refs,
     store_resolve_construction_refs,
 };
