@@ -16,9 +16,10 @@ import { isRecord, textOr } from '../../notebook/service-values';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
 import { ChannelAnswer, GroupLink, ItemHeading, LensTabBar, TextField, useWork } from '../../workspace-parts/parts';
+import { InputValues } from '../../workspace-parts/input-values';
 import { StudyDialog, type Study } from '../../workspace-parts/study';
 import { CountingEditor } from './CountingEditor';
-import { CLAIM_KINDS, LENSES, OUTCOME_MODES, PROFILE, calculationChannel, claimRequest, countArguments, effectiveMode, listingArguments, newCountingDraft, parameterValues, readCountingItem, readCountingView, type ClaimDraft, type CountingItem, type CountingLens, type CountingView, type OperationDraft, type OutcomeMode } from './model';
+import { CLAIM_KINDS, LENSES, OUTCOME_MODES, PROFILE, calculationChannel, claimRequest, countArguments, effectiveMode, listingArguments, newCountingDraft, parameterValues, readCountingItem, readCountingView, type ClaimDraft, type CountingLens, type CountingView, type OperationDraft, type OutcomeMode } from './model';
 import { choiceNodes, findChoice, labelsOf, memberName, type Choice, type CountingSpecification } from '../../workspace-parts/choices';
 import { CountingResult } from './results';
 import './counting.css';
@@ -27,39 +28,6 @@ export interface CountingWorkspaceProps {
   document: MathDocumentView;
   // The selected item of kind "countingInvestigation".
   item: ItemSummary;
-}
-
-function ValuesForm({ counting, busy, onApply }: { counting: CountingItem; busy: boolean; onApply: (values: Record<string, string | null>) => void }) {
-  const [fields, setFields] = useState<Record<string, string>>(() =>
-    Object.fromEntries(counting.bindings.map((entry) => [entry.parameterId, entry.binding.kind === 'local' ? (entry.binding.value ?? '') : ''])),
-  );
-  const nameOf = (id: string) => counting.specification?.parameters.find((parameter) => parameter.id === id)?.name ?? id;
-  const local = counting.bindings.some((entry) => entry.binding.kind === 'local');
-  return (
-    <form
-      className="counting-values"
-      aria-label={words.values}
-      onSubmit={(event) => {
-        event.preventDefault();
-        onApply(parameterValues(counting.bindings, fields));
-      }}
-    >
-      {counting.bindings.map((entry) =>
-        entry.binding.kind === 'local' ? (
-          <TextField key={entry.parameterId} label={nameOf(entry.parameterId)} maxLength={78} value={fields[entry.parameterId] ?? ''} onChange={(text) => setFields({ ...fields, [entry.parameterId]: text })} />
-        ) : (
-          <p key={entry.parameterId}>
-            {nameOf(entry.parameterId)}: <span className="muted">{words.linked}</span>
-          </p>
-        ),
-      )}
-      {local ? (
-        <Button type="submit" size="sm" variant="outline" disabled={busy}>
-          {words.applyValues}
-        </Button>
-      ) : null}
-    </form>
-  );
 }
 
 const sizeText = (size: { kind: string; value?: string; parameterId?: string }, specification: CountingSpecification) =>
@@ -308,27 +276,24 @@ export function CountingWorkspace({ document, item }: CountingWorkspaceProps) {
                   ))}
                 </ul>
                 <ChoiceSummary choice={specification.root} specification={specification} labels={labels} />
-                <ValuesForm
-                  key={counting.itemRef.versionId}
-                  counting={counting}
+                <InputValues
+                  version={counting.itemRef.versionId}
+                  inputs={specification.parameters}
+                  bindings={counting.bindings.map((entry) => ({ id: entry.parameterId, binding: entry.binding }))}
+                  values={counting.values}
+                  maxLength={78}
                   busy={busy}
-                  onApply={(parameters) =>
-                    void act(() => controller.mutateFor(notebookId, 'set_counting_parameters', { baseDocumentId, item: ref, contextId: counting.contextId ?? '', parameters }, true))
+                  formClassName="counting-values"
+                  listClassName="counting-parameter-values"
+                  dataKey="parameter"
+                  words={words}
+                  onApply={(fields) =>
+                    void act(() =>
+                      controller.mutateFor(notebookId, 'set_counting_parameters', { baseDocumentId, item: ref, contextId: counting.contextId ?? '', parameters: parameterValues(counting.bindings, fields) }, true),
+                    )
                   }
+                  onSelect={(parameterId) => setView({ selection: { kind: 'parameter', parameterId } })}
                 />
-                <ul className="counting-parameter-values">
-                  {specification.parameters.map((parameter) => {
-                    const value = counting.values[parameter.id];
-                    return (
-                      <li key={parameter.id} data-parameter={parameter.name} data-value={value?.value ?? ''}>
-                        {parameter.name} = {value?.value ?? <span className="muted">{value?.diagnostic ?? '?'}</span>}
-                        <Button size="sm" variant="ghost" onClick={() => setView({ selection: { kind: 'parameter', parameterId: parameter.id } })}>
-                          {words.selectPart}
-                        </Button>
-                      </li>
-                    );
-                  })}
-                </ul>
               </section>
             ) : null}
             {view.lens === 'outcomes' && ready ? (

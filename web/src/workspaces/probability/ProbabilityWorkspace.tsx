@@ -18,10 +18,11 @@ import { isRecord, textOr } from '../../notebook/service-values';
 import type { ItemRef, ItemSummary, MathDocumentView } from '../../notebook/document/types';
 import { KeptSteps } from '../../notebook/document/WorkingSteps';
 import { ChannelAnswer, GroupLink, ItemHeading, LensTabBar, TextField, useWork } from '../../workspace-parts/parts';
+import { InputValues } from '../../workspace-parts/input-values';
 import { StudyDialog, type Study } from '../../workspace-parts/study';
 import { ProbabilityEditor } from './ProbabilityEditor';
 import { CLAIM_KINDS, LENSES, PROFILE, RERUN_LENSES, SPACE_MODES, calculationChannel, claimArguments, copyDraft, declaredInputs, distributionArguments, eventArguments, inputValues, newProbabilityDraft, outcomeLabels, readProbabilityView, relationArguments, spaceArguments, wireText, type ClaimDraft, type CopyMode, type ProbabilityDraft, type ProbabilityLens, type ProbabilityView, type SpaceMode } from './model';
-import { readProbabilityItem, type ProbabilityItem, type ProbabilitySpecification } from '../../workspace-parts/probability-model';
+import { readProbabilityItem, type ProbabilitySpecification } from '../../workspace-parts/probability-model';
 import { ProbabilityResult } from './results';
 import { TrialsLens } from './TrialsLens';
 import { runTarget, type TrialRunRecord } from './trials';
@@ -31,62 +32,6 @@ export interface ProbabilityWorkspaceProps {
   document: MathDocumentView;
   // The selected item of kind "probabilityInvestigation".
   item: ItemSummary;
-}
-
-function ValuesForm({
-  probability,
-  draft,
-  busy,
-  onDraft,
-  onApply,
-}: {
-  probability: ProbabilityItem;
-  draft: Record<string, string> | null;
-  busy: boolean;
-  onDraft: (fields: Record<string, string>) => void;
-  onApply: (values: Record<string, string | null>) => void;
-}) {
-  const [fields, setFields] = useState<Record<string, string>>(() => ({
-    ...Object.fromEntries(probability.bindings.map((entry) => [entry.inputId, entry.binding.kind === 'local' ? (entry.binding.value ?? '') : ''])),
-    ...(draft ?? {}),
-  }));
-  const labels = new Map((probability.specification ? declaredInputs(probability.specification) : []).map((input) => [input.id, input.label]));
-  const local = probability.bindings.some((entry) => entry.binding.kind === 'local');
-  return (
-    <form
-      className="probability-values"
-      aria-label={words.values}
-      onSubmit={(event) => {
-        event.preventDefault();
-        onApply(inputValues(probability.bindings, fields));
-      }}
-    >
-      {probability.bindings.map((entry) =>
-        entry.binding.kind === 'local' ? (
-          <TextField
-            key={entry.inputId}
-            label={labels.get(entry.inputId) ?? entry.inputId}
-            maxLength={160}
-            value={fields[entry.inputId] ?? ''}
-            onChange={(text) => {
-              const next = { ...fields, [entry.inputId]: text };
-              setFields(next);
-              onDraft(next);
-            }}
-          />
-        ) : (
-          <p key={entry.inputId}>
-            {labels.get(entry.inputId) ?? entry.inputId}: <span className="muted">{words.linked}</span>
-          </p>
-        ),
-      )}
-      {local ? (
-        <Button type="submit" size="sm" variant="outline" disabled={busy}>
-          {words.applyValues}
-        </Button>
-      ) : null}
-    </form>
-  );
 }
 
 function ModelSummary({ specification }: { specification: ProbabilitySpecification }) {
@@ -376,32 +321,27 @@ export function ProbabilityWorkspace({ document, item }: ProbabilityWorkspacePro
             {view.lens === 'model' ? (
               <section className="probability-model">
                 <ModelSummary specification={specification} />
-                <ValuesForm
-                  key={probability.itemRef.versionId}
-                  probability={probability}
+                <InputValues
+                  version={probability.itemRef.versionId}
+                  inputs={declaredInputs(specification).map((input) => ({ id: input.id, name: input.label }))}
+                  bindings={probability.bindings.map((entry) => ({ id: entry.inputId, binding: entry.binding }))}
+                  values={probability.values}
                   draft={view.valueDraft}
+                  maxLength={160}
                   busy={busy}
+                  formClassName="probability-values"
+                  listClassName="probability-input-values"
+                  dataKey="input"
+                  words={words}
                   onDraft={(valueDraft) => setView({ valueDraft })}
-                  onApply={(inputs) =>
+                  onApply={(fields) =>
                     void act(async () => {
-                      await controller.mutateFor(notebookId, 'set_probability_inputs', { baseDocumentId, item: ref, contextId: contextId ?? '', inputs }, true);
+                      await controller.mutateFor(notebookId, 'set_probability_inputs', { baseDocumentId, item: ref, contextId: contextId ?? '', inputs: inputValues(probability.bindings, fields) }, true);
                       setView({ valueDraft: null });
                     })
                   }
+                  onSelect={(inputId) => setView({ selection: { kind: 'input', inputId } })}
                 />
-                <ul className="probability-input-values">
-                  {declaredInputs(specification).map((input) => {
-                    const value = probability.values[input.id];
-                    return (
-                      <li key={input.id} data-input={input.label} data-value={value?.value ?? ''}>
-                        {input.label} = {value?.value ?? <span className="muted">{value?.diagnostic ?? '?'}</span>}
-                        <Button size="sm" variant="ghost" onClick={() => setView({ selection: { kind: 'input', inputId: input.id } })}>
-                          {words.selectPart}
-                        </Button>
-                      </li>
-                    );
-                  })}
-                </ul>
               </section>
             ) : null}
             {view.lens === 'space' && ready ? (
