@@ -13,8 +13,6 @@ namespace {
 // Every record and body of the model admits exactly its own keys.
 constexpr auto kCountingRefuse = JsonUnknownKeys::Refuse;
 
-constexpr std::string_view kCountingTermsKey = "terms";
-
 // The body matchers of the tagged families, by variant position.
 enum CountingPoolVariant : std::size_t { kCountingPoolNamed, kCountingPoolIndexed };
 enum CountingChoiceVariant : std::size_t {
@@ -87,13 +85,8 @@ const JsonTaggedFamily<Pool>& json_tagged(JsonType<Pool>) {
 
 const JsonTaggedFamily<SizeRef>& json_tagged(JsonType<SizeRef>) {
   using namespace size_ref;
-  static const JsonTaggedFamily<SizeRef> family(
-      "SizeRef",
-      {
-          json_variant("literal", "Literal", kCountingRefuse, {json_field<&Literal::value>("value")}),
-          json_variant("parameter", "Parameter", kCountingRefuse,
-                       {json_field<&Parameter::parameter_id>("parameterId")}),
-      });
+  static const JsonTaggedFamily<SizeRef> family("SizeRef",
+                                                  json_literal_or_parameter_variants<Literal, Parameter>());
   return family;
 }
 
@@ -133,9 +126,9 @@ const JsonTaggedFamily<Predicate>& json_tagged(JsonType<Predicate>) {
                         json_field<&Occurrences::bound>("bound")}),
           json_variant("positionIs", "PositionIs", kCountingRefuse,
                        {json_field<&PositionIs::position>("position"), json_field<&PositionIs::member>("member")}),
-          json_variant("all", "All", kCountingRefuse, {json_field<&All::terms>(kCountingTermsKey)}),
-          json_variant("any", "Any", kCountingRefuse, {json_field<&Any::terms>(kCountingTermsKey)}),
-          json_variant("not", "Not", kCountingRefuse, {json_field<&Not::term>("term")}),
+          json_all_variant<&All::terms>(),
+          json_any_variant<&Any::terms>(),
+          json_not_variant<&Not::term>(),
       });
   return family;
 }
@@ -210,8 +203,8 @@ JsonResult<std::size_t> wire_read_position_is_field(std::string_view key) {
   return match_json_variant_field<Predicate>(kCountingPredicatePositionIs, key);
 }
 JsonResult<std::size_t> wire_read_terms_field(std::string_view key) {
-  if (key.size() == kCountingTermsKey.size() && key == kCountingTermsKey) return 0;
-  const std::string_view accepted[] = {kCountingTermsKey};
+  if (key.size() == kJsonTermsKey.size() && key == kJsonTermsKey) return 0;
+  const std::string_view accepted[] = {kJsonTermsKey};
   return std::unexpected(
       JsonError{JsonErrorKind::Data, "unknown field `" + utf8_lossy(key) + "`, expected " + json_name_list(accepted)});
 }

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/counting/predicate.h"
 #include "core/counting/specification.h"
@@ -42,6 +43,32 @@ const JsonTaggedFamily<Pool>& json_tagged(JsonType<Pool>);
 const JsonTaggedFamily<SizeRef>& json_tagged(JsonType<SizeRef>);
 const JsonTaggedFamily<Choice>& json_tagged(JsonType<Choice>);
 const JsonTaggedFamily<Predicate>& json_tagged(JsonType<Predicate>);
+
+// The forms the probability specification shares with this one, whichever
+// model holds them: a number given literally or by a parameter ("literal"
+// {value}, "parameter" {parameterId}, in that order), and the connectives
+// of a condition ("all" {terms}, "any" {terms}, "not" {term}). Every body
+// admits exactly its own keys.
+inline constexpr std::string_view kJsonTermsKey = "terms";
+
+template <typename Literal, typename Parameter>
+std::vector<JsonVariantDecl> json_literal_or_parameter_variants() {
+  return {json_variant("literal", "Literal", JsonUnknownKeys::Refuse, {json_field<&Literal::value>("value")}),
+          json_variant("parameter", "Parameter", JsonUnknownKeys::Refuse,
+                       {json_field<&Parameter::parameter_id>("parameterId")})};
+}
+template <auto Terms>
+JsonVariantDecl json_all_variant() {
+  return json_variant("all", "All", JsonUnknownKeys::Refuse, {json_field<Terms>(kJsonTermsKey)});
+}
+template <auto Terms>
+JsonVariantDecl json_any_variant() {
+  return json_variant("any", "Any", JsonUnknownKeys::Refuse, {json_field<Terms>(kJsonTermsKey)});
+}
+template <auto Term>
+JsonVariantDecl json_not_variant() {
+  return json_variant("not", "Not", JsonUnknownKeys::Refuse, {json_field<Term>("term")});
+}
 
 // The value writers never fail: every value of these types has a form.
 nlohmann::json wire_write_counting_specification_value(const CountingSpecification& specification);

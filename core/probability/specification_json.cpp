@@ -10,7 +10,6 @@ namespace {
 // Every body of these families admits exactly its own keys.
 constexpr auto kProbabilityRefuse = JsonUnknownKeys::Refuse;
 
-constexpr std::string_view kProbabilityTermsKey = "terms";
 constexpr std::string_view kProbabilityEntriesKey = "entries";
 
 // The body matchers of the tagged families, by variant position.
@@ -33,12 +32,8 @@ const JsonTaggedFamily<PathStep>& json_tagged(JsonType<PathStep>) {
 
 const JsonTaggedFamily<ScalarRef>& json_tagged(JsonType<ScalarRef>) {
   using namespace scalar_ref;
-  static const JsonTaggedFamily<ScalarRef> family(
-      "ScalarRef", {
-                       json_variant("literal", "Literal", kProbabilityRefuse, {json_field<&Literal::value>("value")}),
-                       json_variant("parameter", "Parameter", kProbabilityRefuse,
-                                    {json_field<&Parameter::parameter_id>("parameterId")}),
-                   });
+  static const JsonTaggedFamily<ScalarRef> family("ScalarRef",
+                                                  json_literal_or_parameter_variants<Literal, Parameter>());
   return family;
 }
 
@@ -55,9 +50,9 @@ const JsonTaggedFamily<EventExpr>& json_tagged(JsonType<EventExpr>) {
           json_variant("tagIs", "TagIs", kProbabilityRefuse,
                        {json_field<&TagIs::path>("path"), json_field<&TagIs::alternative_id>("alternativeId")}),
           json_variant("ref", "Ref", kProbabilityRefuse, {json_field<&Ref::event_id>("eventId")}),
-          json_variant("not", "Not", kProbabilityRefuse, {json_field<&Not::term>("term")}),
-          json_variant("all", "All", kProbabilityRefuse, {json_field<&All::terms>(kProbabilityTermsKey)}),
-          json_variant("any", "Any", kProbabilityRefuse, {json_field<&Any::terms>(kProbabilityTermsKey)}),
+          json_not_variant<&Not::term>(),
+          json_all_variant<&All::terms>(),
+          json_any_variant<&Any::terms>(),
           json_variant(
               "valueCompare", "ValueCompare", kProbabilityRefuse,
               {json_field<&ValueCompare::variable_id>("variableId"),

@@ -10,7 +10,8 @@
 // tagged family is an object with `kind` beside the variant's keys (or an
 // array, tag first); every record and every body admits exactly its own
 // keys, and every key is always written. The counting records they hold
-// have their forms in core/counting/specification_json.h.
+// have their forms in core/counting/specification_json.h, which also gives
+// the forms of the scalar references and of the connectives of an event.
 //
 // The form stands with the engine: the specification check measures a
 // specification by the length of its compact text, and the operations read
