@@ -54,7 +54,9 @@ const core::JsonRecord<IntegerReviewRequest>& json_record(core::JsonType<Integer
                                                                                         kJsonDefaulted),
        json_field<&IntegerReviewRequest::from_draft, JsonIfReadsCodec<bool>>("fromDraft", kJsonDefaulted),
        json_field<&IntegerReviewRequest::base_draft_id, JsonIfReadsCodec<std::string>>("baseDraftId",
-                                                                                       kJsonDefaulted)});
+                                                                                       kJsonDefaulted),
+       json_field<&IntegerReviewRequest::source_role, JsonIfReadsCodec<std::string>>("sourceRole",
+                                                                                     kJsonDefaulted)});
   return record;
 }
 

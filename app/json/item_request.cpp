@@ -8,6 +8,7 @@
 #include "app/json/command_arguments.h"
 #include "app/json/question_context_json.h"
 #include "core/json/argument_codecs.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 
@@ -36,6 +37,36 @@ const core::JsonRecord<ItemRequestMembers>& json_record(core::JsonType<ItemReque
 
 }  // namespace
 
+const core::JsonRecord<PageCursor>& json_record(core::JsonType<PageCursor>) {
+  static const core::JsonRecord<PageCursor> record(
+      "PageCursor", core::JsonUnknownKeys::Skip,
+      {json_field<&PageCursor::fingerprint, core::JsonIfReadsCodec<std::string>>("fingerprint", core::kJsonDefaulted),
+       json_field<&PageCursor::offset>("offset", core::kJsonDefaulted)});
+  return record;
+}
+
+const core::JsonRecord<ItemCommandMembers>& json_record(core::JsonType<ItemCommandMembers>) {
+  using Text = core::JsonIfReadsCodec<std::string>;
+  using Given = core::JsonIfReadsCodec<nlohmann::json>;
+  using Cursor = core::JsonGivenCodec<PageCursor, core::JsonObjectRecordCodec<PageCursor>>;
+  static const core::JsonRecord<ItemCommandMembers> record(
+      "ItemCommand", core::JsonUnknownKeys::Skip,
+      {json_field<&ItemCommandMembers::context_id, core::JsonGivenCodec<std::string>>("contextId",
+                                                                                      core::kJsonDefaulted),
+       json_field<&ItemCommandMembers::cursor, Cursor>("cursor", core::kJsonDefaulted),
+       json_field<&ItemCommandMembers::title, Text>("title", core::kJsonDefaulted),
+       json_field<&ItemCommandMembers::explanation, Text>("explanation", core::kJsonDefaulted),
+       json_field<&ItemCommandMembers::run_id>("runId", core::kJsonDefaulted),
+       json_field<&ItemCommandMembers::mode>("mode", core::kJsonDefaulted),
+       json_field<&ItemCommandMembers::given>("given", core::kJsonDefaulted),
+       json_field<&ItemCommandMembers::node_id>("nodeId", core::kJsonDefaulted),
+       json_field<&ItemCommandMembers::prefix>("prefix", core::kJsonDefaulted),
+       json_field<&ItemCommandMembers::inputs, Given>("inputs", core::kJsonDefaulted),
+       json_field<&ItemCommandMembers::parameters, Given>("parameters", core::kJsonDefaulted),
+       json_field<&ItemCommandMembers::values, Given>("values", core::kJsonDefaulted)});
+  return record;
+}
+
 ItemNaming read_item_naming(const nlohmann::json& arguments) {
   // An array would be read by position as the record's fields; it names none.
   if (!arguments.is_object()) return {};
@@ -50,8 +81,12 @@ ItemNaming item_naming_of(const nlohmann::json& reference) {
 }
 
 ItemRequest read_item_request(nlohmann::json arguments) {
+  return read_item_request(std::make_shared<const nlohmann::json>(std::move(arguments)));
+}
+
+ItemRequest read_item_request(std::shared_ptr<const nlohmann::json> arguments) {
   ItemRequest request;
-  const auto kept = std::make_shared<const nlohmann::json>(std::move(arguments));
+  const std::shared_ptr<const nlohmann::json> kept = std::move(arguments);
   request.arguments_ = kept;
   // An array would be read by position as the record's fields; it names none.
   if (!kept->is_object()) return request;
@@ -61,7 +96,17 @@ ItemRequest read_item_request(nlohmann::json arguments) {
   request.item = std::move(members->item);
   request.context_version_id = std::move(members->context_version_id);
   request.operation = std::move(members->operation);
+  // A record of their own, so that a naming reads none of them.
+  auto command = core::read_json_value<ItemCommandMembers>(*kept);
+  if (command) static_cast<ItemCommandMembers&>(request) = std::move(*command);
   return request;
+}
+
+const nlohmann::json& ItemRequest::item_as_sent() const { return core::json_member_or_null(*arguments_, "item"); }
+
+ItemRequest same_item_request(const ItemRequest& request, nlohmann::json arguments) {
+  arguments["item"] = request.item_as_sent();
+  return read_item_request(std::move(arguments));
 }
 
 Result<std::string> require_item_operation(const ItemRequest& request) {

@@ -1,22 +1,24 @@
 #pragma once
 
 // A command's arguments on the road of one item, read once at the command's
-// edge: which item version, in which recorded context, and which operation,
-// beside the arguments as received, which an answer echoes, a cursor's
-// fingerprint digests and an engine reads its operation's own members from.
-// Reading never fails: each road refuses a member at its own step (an item
-// version that is not there, a missing operation), so a request's refusals
-// keep their order.
+// edge: which item version, in which recorded context, which operation, and
+// the members some of the item's commands read (a page's cursor, a kept
+// run, a copy's mode, new local values), beside the arguments as received,
+// which an answer echoes, a view's fingerprint digests and an engine reads
+// its operation's own members from. Reading never fails: each road refuses
+// a member at its own step (an item version that is not there, a missing
+// operation), so a request's refusals keep their order.
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include "app/errors.h"
 #include "app/json/item_ref.h"
+#include "core/json/argument_codecs.h"
 
 namespace kelvra::app {
 
@@ -36,22 +38,77 @@ ItemNaming read_item_naming(const nlohmann::json& arguments);
 ItemNaming item_naming_of(const nlohmann::json& reference);
 inline ItemNaming item_naming_of(const ItemRef& reference) { return ItemNaming{reference, std::nullopt}; }
 
-class ItemRequest : public ItemNaming {
+// The cursor of a view's next page, as a request hands it back.
+struct PageCursor {
+  // "fingerprint" when it is text: the view the cursor belongs to.
+  std::optional<std::string> fingerprint;
+  // "offset" as given (null when left out): where the next page starts.
+  nlohmann::json offset;
+};
+
+const core::JsonRecord<PageCursor>& json_record(core::JsonType<PageCursor>);
+
+// The members only some of an item's commands read.
+struct ItemCommandMembers {
+  // "contextId" when it is given at all: the text of the recorded context
+  // the request means, which must be the item's own.
+  std::optional<core::JsonGiven<std::string>> context_id;
+  // "cursor" when it is given at all, its value a cursor when it is an
+  // object.
+  std::optional<core::JsonGiven<PageCursor>> cursor;
+  // "title" (a branch's group) and "explanation" (a working step) when they
+  // are text.
+  std::optional<std::string> title;
+  std::optional<std::string> explanation;
+  // As given, null when left out: "runId" (the stored trial run a working
+  // step keeps), "mode" and "given" (a copied model's derivation, recorded
+  // as sent), "nodeId" and "prefix" (which tree a counting view shows).
+  nlohmann::json run_id;
+  nlohmann::json mode;
+  nlohmann::json given;
+  nlohmann::json node_id;
+  nlohmann::json prefix;
+  // The new local values of an item's inputs, each family's under its own
+  // name, when given at all: probability's "inputs", counting's
+  // "parameters", the integers' "values".
+  std::optional<nlohmann::json> inputs;
+  std::optional<nlohmann::json> parameters;
+  std::optional<nlohmann::json> values;
+};
+
+const core::JsonRecord<ItemCommandMembers>& json_record(core::JsonType<ItemCommandMembers>);
+
+class ItemRequest : public ItemNaming, public ItemCommandMembers {
  public:
   // "operation" when it is text.
   std::optional<std::string> operation;
 
-  // The arguments as received.
+  // "item" as received (null when left out): a request of another operation
+  // on the same item names it so, and a stored run's reference is compared
+  // to it.
+  const nlohmann::json& item_as_sent() const;
+  // The arguments as received, where they are kept whole: an operation's
+  // answer echoes them, a working step stores them, a probability view's
+  // fingerprint digests them and an engine reads its operation's own
+  // members (count, offset, claim, ...) from them.
+  const nlohmann::json& received() const { return *arguments_; }
+  // The same, for the roads that still read their members from it.
   const nlohmann::json& arguments() const { return *arguments_; }
 
  private:
-  friend ItemRequest read_item_request(nlohmann::json arguments);
+  friend ItemRequest read_item_request(std::shared_ptr<const nlohmann::json> arguments);
   std::shared_ptr<const nlohmann::json> arguments_;
 };
 
 // The record of `arguments`, which it keeps. Arguments that are not an
 // object name nothing.
 ItemRequest read_item_request(nlohmann::json arguments);
+// The same of arguments kept already, which it shares.
+ItemRequest read_item_request(std::shared_ptr<const nlohmann::json> arguments);
+
+// The request of another operation on the item `request` names: `arguments`
+// (an object) with its "item" as `request` received it.
+ItemRequest same_item_request(const ItemRequest& request, nlohmann::json arguments);
 
 // The request's operation, or invalid_request "Missing operation.".
 Result<std::string> require_item_operation(const ItemRequest& request);

@@ -5,6 +5,7 @@
 
 #include "core/json/argument_codecs.h"
 #include "core/json/codec.h"
+#include "core/json/format.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -29,6 +30,9 @@ struct ReviewRequestMembers {
   std::optional<bool> mapping_confirmed;
   std::optional<bool> distinct_labels_confirmed;
   std::optional<bool> from_draft;
+  std::optional<std::string> source_role;
+  std::optional<std::string> base_draft_id;
+  nlohmann::json specification;
 };
 
 const core::JsonRecord<ReviewRequestMembers>& json_record(core::JsonType<ReviewRequestMembers>) {
@@ -49,7 +53,10 @@ const core::JsonRecord<ReviewRequestMembers>& json_record(core::JsonType<ReviewR
        json_field<&ReviewRequestMembers::mapping_confirmed, Flag>("mappingConfirmed", core::kJsonDefaulted),
        json_field<&ReviewRequestMembers::distinct_labels_confirmed, Flag>("distinctLabelsConfirmed",
                                                                           core::kJsonDefaulted),
-       json_field<&ReviewRequestMembers::from_draft, Flag>("fromDraft", core::kJsonDefaulted)});
+       json_field<&ReviewRequestMembers::from_draft, Flag>("fromDraft", core::kJsonDefaulted),
+       json_field<&ReviewRequestMembers::source_role, Text>("sourceRole", core::kJsonDefaulted),
+       json_field<&ReviewRequestMembers::base_draft_id, Text>("baseDraftId", core::kJsonDefaulted),
+       json_field<&ReviewRequestMembers::specification>("specification", core::kJsonDefaulted)});
   return record;
 }
 
@@ -59,6 +66,8 @@ ReviewRequest read_review_request(nlohmann::json arguments) {
   ReviewRequest request;
   const auto kept = std::make_shared<const nlohmann::json>(std::move(arguments));
   request.arguments_ = kept;
+  request.received_bytes = core::json_value_text_size(*kept);
+  request.as_item_request = read_item_request(kept);
   // An array would be read by position as the record's fields; it names none.
   if (!kept->is_object()) return request;
   // The members' codecs never fail, so neither does the reading.
@@ -82,6 +91,9 @@ ReviewRequest read_review_request(nlohmann::json arguments) {
   request.mapping_confirmed = members->mapping_confirmed.value_or(false);
   request.distinct_labels_confirmed = members->distinct_labels_confirmed.value_or(false);
   request.from_draft = members->from_draft.value_or(false);
+  request.source_role = std::move(members->source_role);
+  request.base_draft_id = std::move(members->base_draft_id);
+  request.specification = std::move(members->specification);
   return request;
 }
 

@@ -11,6 +11,7 @@
 // that is not there, a group that does not read, bindings that are no
 // list), so a review's refusals keep their order.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,20 @@ class ReviewRequest {
   bool mapping_confirmed = false;
   bool distinct_labels_confirmed = false;
   bool from_draft = false;
+  // "sourceRole" and "baseDraftId" when they are text: a reading that
+  // vouches for the typed values, and the draft an accepted reading was
+  // reviewed on.
+  std::optional<std::string> source_role;
+  std::optional<std::string> base_draft_id;
+  // "specification" as given (null when left out), for the family's own
+  // specification reader.
+  nlohmann::json specification;
+  // The length of the arguments' compact text, which a review holds to its
+  // limit.
+  std::size_t received_bytes = 0;
+  // The arguments read as a request on one item, as the commands that give
+  // an item new values, branch it or keep an operation's answer name it.
+  ItemRequest as_item_request;
 
   // The arguments as received.
   const nlohmann::json& arguments() const { return *arguments_; }

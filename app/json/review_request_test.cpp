@@ -34,6 +34,8 @@ TEST(ReviewRequest, KeepsWhatEachRoadJudges) {
   EXPECT_TRUE(given.mapping_confirmed);
   EXPECT_FALSE(given.distinct_labels_confirmed);
   EXPECT_FALSE(given.from_draft);
+  EXPECT_TRUE(given.specification.is_null());
+  EXPECT_FALSE(given.source_role || given.base_draft_id);
 
   const ReviewRequest nulls =
       read_review_request({{"replaceItem", nullptr}, {"scopeRef", nullptr}, {"sourceModel", nullptr}, {"text", 12}});
@@ -56,6 +58,22 @@ TEST(ReviewRequest, KeepsWhatEachRoadJudges) {
     EXPECT_EQ(none.arguments(), arguments);
   }
   EXPECT_EQ(read_review_payload({{"payload", group}}).arguments(), group);
+
+  // The members only accepting or measuring a review reads, and the same
+  // arguments as a request on one item.
+  const json accepted = {{"sourceRole", "values"},
+                         {"baseDraftId", 5},
+                         {"specification", {{"kind", "k"}}},
+                         {"item", {{"itemId", "i"}, {"versionId", "v"}}},
+                         {"contextId", "c"}};
+  const ReviewRequest accepting = read_review_request(accepted);
+  EXPECT_EQ(accepting.source_role, "values");
+  EXPECT_FALSE(accepting.base_draft_id);
+  EXPECT_EQ(accepting.specification, (json{{"kind", "k"}}));
+  EXPECT_EQ(accepting.received_bytes, accepted.dump().size());
+  EXPECT_EQ(accepting.as_item_request.item, (ItemRef{"i", "v"}));
+  EXPECT_EQ(accepting.as_item_request.context_id->value, "c");
+  EXPECT_EQ(&accepting.as_item_request.received(), &accepting.arguments());
   EXPECT_TRUE(read_review_payload(json::object()).arguments().is_null());
 }
 
