@@ -25,7 +25,7 @@
 #include "app/json/math_document_json.h"
 #include "core/budget.h"
 #include "core/errors.h"
-#include "core/json/member.h"
+#include "core/json/argument_codecs.h"
 #include "core/probability/names.h"
 
 namespace kelvra::app {
@@ -126,7 +126,7 @@ Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& worksp
   if (!context) return std::unexpected(std::move(context.error()));
   auto values = family.evaluate_inputs(workspace, **context, budget);
   if (!values) return std::unexpected(std::move(values.error()));
-  if (auto named = check_requested_context_id(request.arguments(), (*context)->id); !named) {
+  if (auto named = check_requested_context_id(request, (*context)->id); !named) {
     return std::unexpected(std::move(named.error()));
   }
   auto operation = require_item_operation(request);
@@ -145,13 +145,15 @@ Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& worksp
                                         *operation, request);
   if (!fingerprint) return std::unexpected(std::move(fingerprint.error()));
 
-  nlohmann::json arguments = request.arguments();
-  if (const nlohmann::json& cursor = core::json_member_or_null(request.arguments(), "cursor"); !cursor.is_null()) {
-    const std::string* bound = core::json_text_member(cursor, "fingerprint");
-    if (bound == nullptr || *bound != *fingerprint) {
+  // The engine reads the operation's own members from the arguments as
+  // received, a cursor's offset in place of the request's.
+  nlohmann::json arguments = request.received();
+  if (core::json_given_not_null(request.cursor)) {
+    const std::optional<PageCursor>& cursor = request.cursor->value;
+    if (!cursor || cursor->fingerprint != *fingerprint) {
       return std::unexpected(invalid_request_error(family.other_view_message));
     }
-    arguments["offset"] = core::json_member_or_null(cursor, "offset");
+    arguments["offset"] = cursor->offset;
   }
   auto result = family.evaluate(**specification, *values, *operation, arguments, budget);
   if (!result) return std::unexpected(math_error_to_app_error(result.error()));
@@ -164,7 +166,7 @@ Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& worksp
     }
   }
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  return check_response_size(write_linked_operation_answer(request.arguments(), std::move(*inputs),
+  return check_response_size(write_linked_operation_answer(request, std::move(*inputs),
                                                            std::move(*operation), family.profile(), std::move(*result)),
                              family.limit_message);
 }

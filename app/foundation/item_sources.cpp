@@ -12,13 +12,6 @@
 namespace kelvra::app {
 
 Result<std::vector<nlohmann::json>> sources_from_draft_reading(const MathDocumentState& state,
-                                                               const nlohmann::json& request) {
-  const std::string* base_draft = core::json_text_member(request, "baseDraftId");
-  return sources_from_draft_reading(state, base_draft != nullptr ? std::optional<std::string>(*base_draft)
-                                                                 : std::nullopt);
-}
-
-Result<std::vector<nlohmann::json>> sources_from_draft_reading(const MathDocumentState& state,
                                                                const std::optional<std::string>& base_draft_id) {
   if (!base_draft_id || *base_draft_id != state.current_draft.id) {
     return std::unexpected(new_app_error("stale_draft", "The original reading changed. Review it again."));
@@ -35,12 +28,6 @@ Result<std::vector<nlohmann::json>> sources_from_draft_reading(const MathDocumen
   return sources;
 }
 
-std::vector<nlohmann::json> record_typed_draft_source(const MathDocumentState& state, const nlohmann::json& request,
-                                                      MathDocumentChange& change) {
-  const std::string* text = core::json_text_member(request, "text");
-  return record_typed_draft_source(state, text != nullptr ? *text : std::string(), change);
-}
-
 std::vector<nlohmann::json> record_typed_draft_source(const MathDocumentState& state, std::string text,
                                                       MathDocumentChange& change) {
   DraftVersion draft{new_uuid_text(), state.notebook_id, std::nullopt, std::move(text), input_origin::Typed{}};
@@ -54,8 +41,8 @@ Result<std::vector<nlohmann::json>> collect_accepted_item_sources(const MathDocu
                                                                   bool derived, MathDocumentChange& change) {
   if (replaced != nullptr) return replaced->sources;
   if (derived) return std::vector<nlohmann::json>{};
-  if (request.from_draft) return sources_from_draft_reading(state, request.arguments());
-  return record_typed_draft_source(state, request.arguments(), change);
+  if (request.from_draft) return sources_from_draft_reading(state, request.base_draft_id);
+  return record_typed_draft_source(state, request.text.value_or(std::string()), change);
 }
 
 }  // namespace kelvra::app

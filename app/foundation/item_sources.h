@@ -24,19 +24,14 @@ class ReviewRequest;
 // in batch order, a value equal to one already taken skipped; items without
 // a `sources` array add nothing. stale_draft "The original reading changed.
 // Review it again." unless the request's `baseDraftId` is the current
-// draft's id; invalid_request "Prepare the source reading." without a batch.
-Result<std::vector<nlohmann::json>> sources_from_draft_reading(const MathDocumentState& state,
-                                                               const nlohmann::json& request);
-// The same for a request already read: its `baseDraftId` when it is text.
+// draft's id (`base_draft_id`: its `baseDraftId` when it is text);
+// invalid_request "Prepare the source reading." without a batch.
 Result<std::vector<nlohmann::json>> sources_from_draft_reading(const MathDocumentState& state,
                                                                const std::optional<std::string>& base_draft_id);
 
 // A new typed draft version of the request's `text` (empty unless a text)
 // added to `change`, and the one source {draftVersionId, kind "typed"}
 // naming it.
-std::vector<nlohmann::json> record_typed_draft_source(const MathDocumentState& state, const nlohmann::json& request,
-                                                      MathDocumentChange& change);
-// The same for a request already read: its text.
 std::vector<nlohmann::json> record_typed_draft_source(const MathDocumentState& state, std::string text,
                                                       MathDocumentChange& change);
 

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -88,12 +89,9 @@ Result<const Item*> find_replaced_item(const MathDocumentState& state, const nlo
 // not for the item: every local binding not copied from another item takes
 // `sources`. Says whether the role was given.
 template <typename Binding>
-bool give_values_their_sources(const nlohmann::json& payload, std::vector<Binding>& bindings,
+bool give_values_their_sources(const std::optional<std::string>& source_role, std::vector<Binding>& bindings,
                                const std::vector<nlohmann::json>& sources) {
-  const auto role = payload.is_object() ? payload.find("sourceRole") : payload.end();
-  const bool vouches = payload.is_object() && role != payload.end() && role->is_string() &&
-                       role->get_ref<const std::string&>() == "values";
-  if (!vouches) return false;
+  if (source_role != "values") return false;
   for (Binding& bound : bindings) {
     if (std::holds_alternative<binding::Local>(bound.binding) && !bound.copied_from) bound.sources = sources;
   }

@@ -13,16 +13,16 @@
 
 namespace kelvra::app {
 
-Result<LinkedGroupBranch> branch_linked_group(const MathDocumentState& workspace, const nlohmann::json& payload,
-                                              const ScopeRef& linked, std::string_view default_title,
+Result<LinkedGroupBranch> branch_linked_group(const MathDocumentState& workspace,
+                                              const std::optional<std::string>& title, const ScopeRef& linked,
+                                              std::string_view default_title,
                                               const std::vector<ValueBinding*>& bindings) {
   using nlohmann::json;
-  const std::string* title = core::json_text_member(payload, "title");
   const json command = {
       {"payload",
        core::json_object_of("baseDocumentId", workspace.document ? json(workspace.document->id) : json(nullptr),
                             "scope", core::write_json_value(linked), "title",
-                            title != nullptr ? *title : std::string(default_title))}};
+                            title ? *title : std::string(default_title))}};
   auto branched = apply_family_command(DocumentFamily::connected, "branch_algebra_scope", command, workspace);
   if (!branched) return std::unexpected(std::move(branched.error()));
   const auto branch = std::ranges::find(branched->scopes, std::optional<ScopeRef>(linked), &Scope::branch_of);

@@ -5,6 +5,8 @@
 // item's linked values follow the branch's symbols of the same names, so
 // that editing either group afterwards leaves the other item alone.
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,16 +30,17 @@ struct LinkedGroupBranch {
   ScopeRef scope;
 };
 
-// Branches `linked` under the payload's `title` (`default_title` unless a
-// text) on the current document, and moves every scalar binding of
+// Branches `linked` under `title` (`default_title` when there is none) on
+// the current document, and moves every scalar binding of
 // `bindings` to the first symbol of the branch's context with the name its
 // symbol has in the linked group's context; other bindings stay. Refusals
 // in order: the group command's; "The shared group branch was not created.";
 // the linked group's lookup and context; "The branched context is
 // unavailable."; "The original binding is unavailable."; "The branch binding
 // is unavailable.".
-Result<LinkedGroupBranch> branch_linked_group(const MathDocumentState& workspace, const nlohmann::json& payload,
-                                              const ScopeRef& linked, std::string_view default_title,
+Result<LinkedGroupBranch> branch_linked_group(const MathDocumentState& workspace,
+                                              const std::optional<std::string>& title, const ScopeRef& linked,
+                                              std::string_view default_title,
                                               const std::vector<ValueBinding*>& bindings);
 
 }  // namespace kelvra::app

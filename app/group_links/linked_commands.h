@@ -26,6 +26,7 @@
 #include "app/group_links/linked_branch.h"
 #include "app/group_links/linked_inputs.h"
 #include "app/json/integers_json.h"
+#include "app/json/item_request.h"
 #include "app/json/review_request.h"
 #include "app/store/document_change.h"
 #include "core/budget.h"
@@ -35,7 +36,8 @@ namespace kelvra::app {
 
 // How one family words its command of new local values.
 struct LocalValuesWording {
-  std::string_view values_key;  // the payload's object of values, keyed by binding id
+  // The request's object of values, keyed by binding id.
+  std::optional<nlohmann::json> ItemRequest::*values;
   std::string_view stale;       // stale_item: the item or its named context is not current
   std::string_view not_object;  // invalid_request: the values are no object
 };
@@ -57,7 +59,7 @@ Result<void> store_reviewed_linked_item(const MathDocumentState& state, const Re
   if (!replaced) return std::unexpected(std::move(replaced.error()));
   Result<std::vector<nlohmann::json>> sources = collect(state, request, *replaced, edit.change);
   if (!sources) return std::unexpected(std::move(sources.error()));
-  const bool vouches_for_values = give_values_their_sources(request.arguments(), context.bindings, *sources);
+  const bool vouches_for_values = give_values_their_sources(request.source_role, context.bindings, *sources);
   edit.change.accepted_source_lists.push_back(*sources);
 
   Item item;
@@ -73,33 +75,33 @@ Result<void> store_reviewed_linked_item(const MathDocumentState& state, const Re
   return {};
 }
 
-// The payload's `item` gets a new version in place in `document`, with a new
+// The request's `item` gets a new version in place in `document`, with a new
 // context version whose local bindings named in the values object take the
 // values `read_value` reads (none for null or the empty text); their sources
 // and copy records are dropped. Refusals in order: the item's lookup;
 // stale_item `wording.stale` unless the document lists the version and the
-// payload's `contextId` is its context's id; the context's lookup;
+// request's `contextId` is its context's id; the context's lookup;
 // `wording.not_object`; then, member by member in byte order of the keys,
 // "Choose a declared named input.", "Edit a linked value in its shared
 // group." and the reader's refusal.
 template <typename FamilyContext, typename Binding, typename FindContext, typename ReadValue>
-Result<void> give_linked_local_values(const MathDocumentState& state, const nlohmann::json& payload,
+Result<void> give_linked_local_values(const MathDocumentState& state, const ItemRequest& request,
                                       FindContext find_context, std::string Binding::*identity,
                                       ReadValue read_value, const LocalValuesWording& wording, Document& document,
                                       MathDocumentChange& change, std::vector<FamilyContext>& written) {
-  auto found = find_document_item(state, read_item_naming(payload));
+  auto found = find_document_item(state, request);
   if (!found) return std::unexpected(std::move(found.error()));
   const Item& current = **found;
-  const std::string* named_context = core::json_text_member(payload, "contextId");
-  if (!refs_contain(current, document.items) || named_context == nullptr ||
-      *named_context != current.context_version_id.value_or("")) {
+  const bool names_its_context =
+      request.context_id && request.context_id->value == current.context_version_id.value_or("");
+  if (!refs_contain(current, document.items) || !names_its_context) {
     return std::unexpected(new_app_error("stale_item", wording.stale));
   }
   Result<const FamilyContext*> recorded = find_context(state, current);
   if (!recorded) return std::unexpected(std::move(recorded.error()));
   FamilyContext context = **recorded;
-  const nlohmann::json* values = core::json_member(payload, wording.values_key);
-  if (values == nullptr || !values->is_object()) return std::unexpected(invalid_request_error(wording.not_object));
+  const std::optional<nlohmann::json>& values = request.*wording.values;
+  if (!values || !values->is_object()) return std::unexpected(invalid_request_error(wording.not_object));
   // The generic object holds its keys in ascending byte order, which decides
   // which of several bad members is reported.
   for (const auto& [binding_id, value] : values->items()) {
@@ -132,7 +134,7 @@ Result<void> give_linked_local_values(const MathDocumentState& state, const nloh
   return {};
 }
 
-// The payload's `item` becomes a new, independent item with a copy of its
+// The request's `item` becomes a new, independent item with a copy of its
 // context under a new id and scope (no parent). A context linking a group
 // takes a branch of the group along (the group command's change then
 // replaces `change`, its document `document`) and its scalar bindings move
@@ -141,11 +143,11 @@ Result<void> give_linked_local_values(const MathDocumentState& state, const nloh
 // context's lookup; the group branch's refusals; "The branch exceeds the
 // 100-item limit.". The new context joins the change's `written` list.
 template <typename FamilyContext, typename FindContext>
-Result<void> branch_linked_item(const MathDocumentState& state, const nlohmann::json& payload,
+Result<void> branch_linked_item(const MathDocumentState& state, const ItemRequest& request,
                                 FindContext find_context, std::string_view not_current,
                                 std::string_view default_title, Document& document, MathDocumentChange& change,
                                 std::vector<FamilyContext> MathDocumentChange::*written) {
-  auto found = find_document_item(state, read_item_naming(payload));
+  auto found = find_document_item(state, request);
   if (!found) return std::unexpected(std::move(found.error()));
   if (!refs_contain(**found, document.items)) return std::unexpected(invalid_request_error(not_current));
   Result<const FamilyContext*> recorded = find_context(state, **found);
@@ -154,7 +156,7 @@ Result<void> branch_linked_item(const MathDocumentState& state, const nlohmann::
   if (context.scalar_scope) {
     std::vector<ValueBinding*> bindings;
     for (auto& bound : context.bindings) bindings.push_back(&bound.binding);
-    auto branch = branch_linked_group(state, payload, *context.scalar_scope, default_title, bindings);
+    auto branch = branch_linked_group(state, request.title, *context.scalar_scope, default_title, bindings);
     if (!branch) return std::unexpected(std::move(branch.error()));
     context.scalar_scope = std::move(branch->scope);
     change = std::move(branch->change);
@@ -168,27 +170,27 @@ Result<void> branch_linked_item(const MathDocumentState& state, const nlohmann::
   return {};
 }
 
-// The answer of one operation on the payload's `item`, run by `run` under a
+// The answer of one operation on the request's `item`, run by `run` under a
 // fresh budget, kept in Working: the evidence (the answer with a fresh id
 // and the notebook's id) joins the change, and a step citing it, with
 // `relation` and the family's `family_evidence` member {arguments: the
-// payload as sent, inputs: the answer's inputs}, joins the change and the
+// request as received, inputs: the answer's inputs}, joins the change and the
 // document's steps. Refusals in order: "Keep at most 100 active Working
 // steps." when the document holds as many; the item's lookup; the
 // operation's; `measure`'s of the evidence stamped as stored; the context's
 // lookup.
 template <typename Run, typename FindContext, typename Measure>
-Result<void> append_linked_working_step(const MathDocumentState& state, const nlohmann::json& payload, Run run,
+Result<void> append_linked_working_step(const MathDocumentState& state, const ItemRequest& request, Run run,
                                         FindContext find_context, Measure measure, std::string relation,
                                         std::optional<nlohmann::json> Step::*family_evidence, Document& document,
                                         MathDocumentChange& change) {
   if (document.working_step_ids.size() >= kDocumentWorkingStepsMax) {
     return std::unexpected(invalid_request_error("Keep at most 100 active Working steps."));
   }
-  auto found = find_document_item(state, read_item_naming(payload));
+  auto found = find_document_item(state, request);
   if (!found) return std::unexpected(std::move(found.error()));
   core::ComputationBudget budget = core::start_computation_budget();
-  Result<nlohmann::json> answered = run(state, payload, budget);
+  Result<nlohmann::json> answered = run(state, request, budget);
   if (!answered) return std::unexpected(std::move(answered.error()));
   LinkedResultEvidence kept = linked_result_evidence(std::move(*answered), state.notebook_id);
   if (Result<nlohmann::json> measured = measure(std::move(kept.stamped)); !measured) {
@@ -198,9 +200,9 @@ Result<void> append_linked_working_step(const MathDocumentState& state, const nl
   auto context = find_context(state, **found);
   if (!context) return std::unexpected(std::move(context.error()));
 
-  Step step = linked_result_step(payload, **found, (*context)->id, evidence, std::move(relation));
-  step.*family_evidence =
-      core::json_object_of("arguments", payload, "inputs", core::json_member_or_null(evidence, "inputs"));
+  Step step = linked_result_step(request, **found, (*context)->id, evidence, std::move(relation));
+  step.*family_evidence = core::json_object_of("arguments", request.received(), "inputs",
+                                               core::json_member_or_null(evidence, "inputs"));
   document.working_step_ids.push_back(step.id);
   change.steps.push_back(std::move(step));
   change.evidence.push_back(std::move(evidence));

@@ -118,7 +118,7 @@ Result<nlohmann::json> select_linked_value(const nlohmann::json& state, const nl
 
 // {operationResult, selectedResult} of an operation selection, run again on
 // the request's item.
-Result<nlohmann::json> select_linked_operation_value(const MathDocumentState& workspace, const nlohmann::json& request,
+Result<nlohmann::json> select_linked_operation_value(const MathDocumentState& workspace, const ItemRequest& request,
                                                      const nlohmann::json& selection, LinkedOperationRunner run) {
   const nlohmann::json& arguments = core::json_member_or_null(selection, "arguments");
   if (!arguments.is_object()) return std::unexpected(invalid_request_error("Supply the selected operation arguments."));
@@ -127,10 +127,8 @@ Result<nlohmann::json> select_linked_operation_value(const MathDocumentState& wo
       return std::unexpected(invalid_request_error("A selection cannot replace its captured target."));
     }
   }
-  nlohmann::json operation = arguments;
-  operation["item"] = core::json_member_or_null(request, "item");
   core::ComputationBudget budget = core::start_computation_budget();
-  auto answer = run(workspace, operation, budget);
+  auto answer = run(workspace, same_item_request(request, arguments), budget);
   if (!answer) return std::unexpected(std::move(answer.error()));
   const std::string* path = core::json_text_member(selection, "resultPath");
   if (path != nullptr && path->size() > kSelectedResultPathMaxBytes) {
@@ -146,7 +144,7 @@ Result<nlohmann::json> select_linked_operation_value(const MathDocumentState& wo
 }  // namespace
 
 Result<nlohmann::json> write_linked_selection_context(const MathDocumentState& workspace,
-                                                      const nlohmann::json& request, const nlohmann::json& state,
+                                                      const ItemRequest& request, const nlohmann::json& state,
                                                       const std::optional<nlohmann::json>& selection,
                                                       const LinkedSelectionKind& kind) {
   nlohmann::json answer = nlohmann::json::object();
@@ -171,18 +169,17 @@ Result<nlohmann::json> write_linked_selection_context(const MathDocumentState& w
   return answer;
 }
 
-Result<void> check_requested_context_id(const nlohmann::json& request, std::string_view context_id) {
-  if (const nlohmann::json* named = core::json_member(request, "contextId");
-      named != nullptr && !(named->is_string() && named->get_ref<const std::string&>() == context_id)) {
+Result<void> check_requested_context_id(const ItemRequest& request, std::string_view context_id) {
+  if (request.context_id && request.context_id->value != context_id) {
     return std::unexpected(invalid_request_error("The requested context differs from this immutable item."));
   }
   return {};
 }
 
-nlohmann::json write_linked_operation_answer(const nlohmann::json& request, nlohmann::json inputs,
+nlohmann::json write_linked_operation_answer(const ItemRequest& request, nlohmann::json inputs,
                                              std::string operation, nlohmann::json profile, nlohmann::json result) {
   nlohmann::json answer = nlohmann::json::object();
-  answer["arguments"] = request;
+  answer["arguments"] = request.received();
   answer["inputs"] = std::move(inputs);
   answer["operation"] = std::move(operation);
   answer["profile"] = std::move(profile);
@@ -223,6 +220,11 @@ LinkedResultEvidence linked_result_evidence(nlohmann::json answer, const std::st
 
 Step linked_result_step(const nlohmann::json& payload, const Item& item, const std::string& context_id,
                         const nlohmann::json& evidence, std::string relation) {
+  return linked_result_step(read_item_request(payload), item, context_id, evidence, std::move(relation));
+}
+
+Step linked_result_step(const ItemRequest& request, const Item& item, const std::string& context_id,
+                        const nlohmann::json& evidence, std::string relation) {
   const std::string* notebook_id = core::json_text_member(evidence, "notebookId");
   const std::string* evidence_id = core::json_text_member(evidence, "id");
   Step step;
@@ -232,8 +234,9 @@ Step linked_result_step(const nlohmann::json& payload, const Item& item, const s
   step.conclusion = core::json_object_of("kind", "result", "value", core::json_member_or_null(evidence, "result"));
   step.context_version_id = context_id;
   step.relation = std::move(relation);
-  step.rule = core::json_object_of("id", core::json_member_or_null(payload, "operation"), "version", 1);
-  if (const std::string* explanation = core::json_text_member(payload, "explanation")) step.explanation = *explanation;
+  step.rule = core::json_object_of("id", request.operation ? nlohmann::json(*request.operation) : nlohmann::json(),
+                                   "version", 1);
+  if (request.explanation) step.explanation = *request.explanation;
   if (evidence_id != nullptr) step.evidence_ids = {*evidence_id};
   return step;
 }

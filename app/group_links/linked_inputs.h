@@ -20,6 +20,7 @@
 #include "app/document/item_family_ids.h"
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/item_request.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/document_change.h"
@@ -133,12 +134,12 @@ MathDocumentState captured_snapshot_workspace(const std::string& notebook_id, co
 // A request's `contextId`, when present (null too), must be the text of
 // the recorded context's id: invalid_request "The requested context differs
 // from this immutable item." otherwise.
-Result<void> check_requested_context_id(const nlohmann::json& request, std::string_view context_id);
+Result<void> check_requested_context_id(const ItemRequest& request, std::string_view context_id);
 
 // The answer of one operation on such an item (keys sorted): {arguments
 // (the request as received), inputs (its snapshot), operation, profile,
 // result}.
-nlohmann::json write_linked_operation_answer(const nlohmann::json& request, nlohmann::json inputs,
+nlohmann::json write_linked_operation_answer(const ItemRequest& request, nlohmann::json inputs,
                                              std::string operation, nlohmann::json profile, nlohmann::json result);
 
 // Whether an operation's result is a partial one, stopped at a limit (its
@@ -152,7 +153,7 @@ inline constexpr std::size_t kSelectedResultPathMaxBytes = 512;
 
 // One operation of an item's family, as a selection runs it again.
 using LinkedOperationRunner = Result<nlohmann::json> (*)(const MathDocumentState& workspace,
-                                                         const nlohmann::json& request,
+                                                         const ItemRequest& request,
                                                          core::ComputationBudget& budget);
 
 // How one family's question context names what a selection picks: the
@@ -181,7 +182,7 @@ struct LinkedSelectionKind {
 // names in the `result` ("Choose a value within the selected result." when
 // it names nothing); `operationResult` is then the whole `result`.
 Result<nlohmann::json> write_linked_selection_context(const MathDocumentState& workspace,
-                                                      const nlohmann::json& request, const nlohmann::json& state,
+                                                      const ItemRequest& request, const nlohmann::json& state,
                                                       const std::optional<nlohmann::json>& selection,
                                                       const LinkedSelectionKind& kind);
 
@@ -208,9 +209,12 @@ LinkedResultEvidence linked_result_evidence(nlohmann::json answer, const std::st
 
 // The working step keeping that evidence on the item: premises the item,
 // conclusion {kind "result", value: the answer's result}, the context's id,
-// `relation`, rule {id: the payload's operation, version 1}, the payload's
-// explanation when it is text, and the evidence's id. The family adds its
+// `relation`, rule {id: the request's operation (null without one), version
+// 1}, the request's explanation, and the evidence's id. The family adds its
 // own evidence member ({arguments, inputs}).
+Step linked_result_step(const ItemRequest& request, const Item& item, const std::string& context_id,
+                        const nlohmann::json& evidence, std::string relation);
+// The same of a payload the data road has not read into its record yet.
 Step linked_result_step(const nlohmann::json& payload, const Item& item, const std::string& context_id,
                         const nlohmann::json& evidence, std::string relation);
 

@@ -57,15 +57,16 @@ Result<void> accept_counting(const MathDocumentState& state, const ReviewRequest
 Result<void> set_counting_parameters(const MathDocumentState& state, const ReviewRequest& payload,
                                      CountingDocumentEdit& edit) {
   return give_linked_local_values(
-      state, payload.arguments(), find_item_counting_context, &CountingInputBinding::parameter_id,
+      state, payload.as_item_request, find_item_counting_context, &CountingInputBinding::parameter_id,
       read_counting_value_text,
-      LocalValuesWording{"parameters", "Use the current Counting item and its captured inputs.",
+      LocalValuesWording{&ItemRequest::parameters, "Use the current Counting item and its captured inputs.",
                          "Supply explicit local counting values."},
       edit.document, edit.change, edit.change.counting_contexts);
 }
 
 Result<void> branch_counting(const MathDocumentState& state, const ReviewRequest& payload, CountingDocumentEdit& edit) {
-  return branch_linked_item(state, payload.arguments(), find_item_counting_context, "Branch the current Counting item.",
+  return branch_linked_item(state, payload.as_item_request, find_item_counting_context,
+                            "Branch the current Counting item.",
                             kDefaultCountingBranchTitle, edit.document, edit.change,
                             &MathDocumentChange::counting_contexts);
 }
@@ -73,9 +74,7 @@ Result<void> branch_counting(const MathDocumentState& state, const ReviewRequest
 Result<void> append_counting_working_step(const MathDocumentState& state, const ReviewRequest& payload,
                                           CountingDocumentEdit& edit) {
   return append_linked_working_step(
-      state, payload.arguments(),
-      read_item_request_then<run_counting_operation, MathDocumentState, core::ComputationBudget&>,
-      find_item_counting_context,
+      state, payload.as_item_request, run_counting_operation, find_item_counting_context,
       [](json stamped) { return check_response_size(std::move(stamped), kCountingResultLimitMessage); },
       "countingResult", &Step::counting, edit.document, edit.change);
 }

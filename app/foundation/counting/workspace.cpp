@@ -18,8 +18,7 @@ Result<nlohmann::json> counting_selection_question_context(const MathDocumentSta
   auto state = counting_item_workspace(workspace, request);
   if (!state) return state;
   return write_linked_selection_context(
-      workspace, request.arguments(), *state, selection,
-      {kAcceptedCountingState, "parameter", "parameterId", read_item_request_then<run_counting_operation>});
+      workspace, request, *state, selection, {kAcceptedCountingState, "parameter", "parameterId", run_counting_operation});
 }
 
 nlohmann::json counting_operation_argument_hints(std::string_view operation) {

@@ -36,7 +36,7 @@ Result<void> accept_integer_item(const MathDocumentState& workspace, const json&
   if (!replaced) return std::unexpected(std::move(replaced.error()));
   auto sources = prepare_integer_item_sources(workspace, request, *replaced, edit.change);
   if (!sources) return std::unexpected(std::move(sources.error()));
-  const bool vouches_for_values = give_values_their_sources(payload, review->context.bindings, *sources);
+  const bool vouches_for_values = give_values_their_sources(request.source_role, review->context.bindings, *sources);
   edit.change.accepted_source_lists.push_back(*sources);
 
   Item item;
@@ -53,20 +53,19 @@ Result<void> accept_integer_item(const MathDocumentState& workspace, const json&
   return {};
 }
 
-Result<void> set_integer_item_values(const MathDocumentState& workspace, const json& payload,
+Result<void> set_integer_item_values(const MathDocumentState& workspace, const ItemRequest& payload,
                                      IntegerDocumentEdit& edit) {
   return give_linked_local_values(
       workspace, payload, find_integer_item_context, &InputBinding::input_id, read_integer_input_value,
-      LocalValuesWording{"values", "Use the current Numbers item and its captured inputs.",
+      LocalValuesWording{&ItemRequest::values, "Use the current Numbers item and its captured inputs.",
                          "Supply explicit local integer values."},
       edit.document, edit.change, edit.change.integer_contexts);
 }
 
-Result<void> append_integer_working_step(const MathDocumentState& workspace, const json& payload,
+Result<void> append_integer_working_step(const MathDocumentState& workspace, const ItemRequest& payload,
                                          IntegerDocumentEdit& edit) {
   return append_linked_working_step(
-      workspace, payload, read_item_request_then<run_integer_operation, MathDocumentState, core::ComputationBudget&>,
-      find_integer_item_context,
+      workspace, payload, run_integer_operation, find_integer_item_context,
       [](json stamped) { return check_response_size(std::move(stamped), kIntegerResultLimitMessage); }, "integerResult",
       &Step::integer, edit.document, edit.change);
 }
@@ -82,9 +81,9 @@ Result<MathDocumentChange> integers_apply_item_command(std::string_view name, co
 
   Result<void> applied;
   if (name == "append_working_step") {
-    applied = append_integer_working_step(state, payload, edit);
+    applied = append_integer_working_step(state, read_item_request(payload), edit);
   } else if (name == "set_integer_values") {
-    applied = set_integer_item_values(state, payload, edit);
+    applied = set_integer_item_values(state, read_item_request(payload), edit);
   } else if (name == "accept_integer") {
     applied = accept_integer_item(state, payload, edit);
   } else if (name == "branch_integer") {

@@ -145,7 +145,7 @@ Result<nlohmann::json> run_integer_operation_with(const MathDocumentState& works
   if (!context) return std::unexpected(std::move(context.error()));
   auto values = resolve_integer_input_values(workspace, **context, budget);
   if (!values) return std::unexpected(std::move(values.error()));
-  if (auto named = check_requested_context_id(request.arguments(), (*context)->id); !named) {
+  if (auto named = check_requested_context_id(request, (*context)->id); !named) {
     return std::unexpected(std::move(named.error()));
   }
   auto operation = require_item_operation(request);
@@ -158,7 +158,7 @@ Result<nlohmann::json> run_integer_operation_with(const MathDocumentState& works
   auto inputs = captured ? Result<nlohmann::json>(std::move(*captured)) : load_integer_item_context(workspace, request);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
   return check_response_size(
-      write_linked_operation_answer(request.arguments(), std::move(*inputs), std::move(*operation),
+      write_linked_operation_answer(request, std::move(*inputs), std::move(*operation),
                                     integer_profile_value(), std::move(*result)),
       kIntegerResultLimitMessage);
 }

@@ -64,8 +64,7 @@ Result<nlohmann::json> read_integer_selection_context(const MathDocumentState& w
   auto state = read_integer_item_state(workspace, request);
   if (!state) return state;
   return write_linked_selection_context(
-      workspace, request.arguments(), *state, selection,
-      {kAcceptedIntegersState, "input", "inputId", read_item_request_then<run_integer_operation>});
+      workspace, request, *state, selection, {kAcceptedIntegersState, "input", "inputId", run_integer_operation});
 }
 
 }  // namespace kelvra::app

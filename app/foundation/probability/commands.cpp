@@ -62,16 +62,16 @@ Result<void> accept_probability(const MathDocumentState& state, const ReviewRequ
 Result<void> set_probability_inputs(const MathDocumentState& state, const ReviewRequest& payload,
                                     ProbabilityDocumentEdit& edit) {
   if (auto given = give_linked_local_values(
-          state, payload.arguments(), find_item_probability_context, &InputBinding::input_id,
+          state, payload.as_item_request, find_item_probability_context, &InputBinding::input_id,
           read_probability_value_text,
-          LocalValuesWording{"inputs", "Use the current Probability item and its captured inputs.",
+          LocalValuesWording{&ItemRequest::inputs, "Use the current Probability item and its captured inputs.",
                              "Supply explicit local probability values."},
           edit.document, edit.change, edit.change.probability_contexts);
       !given) {
     return given;
   }
   // The new values must still make a usable model.
-  auto found = find_document_item(state, read_item_naming(payload.arguments()));
+  auto found = find_document_item(state, payload.as_item_request);
   if (!found) return std::unexpected(std::move(found.error()));
   auto specification = read_probability_item_specification(**found);
   if (!specification) return std::unexpected(std::move(specification.error()));
@@ -87,21 +87,19 @@ Result<void> set_probability_inputs(const MathDocumentState& state, const Review
 
 Result<void> branch_probability(const MathDocumentState& state, const ReviewRequest& payload,
                                 ProbabilityDocumentEdit& edit) {
-  return branch_linked_item(state, payload.arguments(), find_item_probability_context,
+  return branch_linked_item(state, payload.as_item_request, find_item_probability_context,
                             "Branch the current Probability item.", kDefaultProbabilityBranchTitle, edit.document,
                             edit.change, &MathDocumentChange::probability_contexts);
 }
 
-// The first stored run with the payload's `runId`, made on this item version
-// under the payload's `contextId`, each compared as JSON; null when none.
+// The first stored run with the request's `runId`, made on this item version
+// under the request's `contextId`, each compared as JSON; null when none.
 // The context must be the version's own: a run made under an older context
 // of the item samples another model.
-const json* find_kept_probability_run(const MathDocumentState& state, const json& payload, const Item& item) {
-  const json& run_id = core::json_member_or_null(payload, "runId");
-  const json& context_id = core::json_member_or_null(payload, "contextId");
-  if (!context_id.is_string() || context_id.get_ref<const std::string&>() != item.context_version_id.value_or("")) {
-    return nullptr;
-  }
+const json* find_kept_probability_run(const MathDocumentState& state, const ItemRequest& request, const Item& item) {
+  const json& run_id = request.run_id;
+  if (!request.context_id || request.context_id->value != item.context_version_id.value_or("")) return nullptr;
+  const json context_id = *request.context_id->value;
   const json item_ref = core::write_json_value(item_ref_of_version(item));
   const auto kept = std::ranges::find_if(state.probability_runs, [&](const json& run) {
     return core::json_strictly_equal(core::json_member_or_null(run, "id"), run_id) &&
@@ -112,35 +110,33 @@ const json* find_kept_probability_run(const MathDocumentState& state, const json
 }
 
 // The evidence of a finished trial run kept in Working: {arguments (the
-// payload as sent), inputs (the item's captured context), profile, result
-// {kind "trials", run: the stored run}}.
+// request as received), inputs (the item's captured context), profile,
+// result {kind "trials", run: the stored run}}.
 Result<json> keep_probability_run(const MathDocumentState& state, const ItemRequest& request) {
-  const json& payload = request.arguments();
   auto found = find_document_item(state, request);
   if (!found) return std::unexpected(std::move(found.error()));
-  const json* run = find_kept_probability_run(state, payload, **found);
+  const json* run = find_kept_probability_run(state, request, **found);
   if (run == nullptr) return std::unexpected(invalid_request_error("Choose a saved run from this model and context."));
   if (const std::string* status = core::json_text_member(*run, "status"); status != nullptr && *status == "pending") {
     return std::unexpected(invalid_request_error("Wait for the run to finish before keeping it."));
   }
   auto captured = load_probability_item_context(state, request);
   if (!captured) return std::unexpected(std::move(captured.error()));
-  return core::json_object_of("arguments", payload, "inputs", std::move(*captured), "profile",
+  return core::json_object_of("arguments", request.received(), "inputs", std::move(*captured), "profile",
                               probability_profile_value(), "result",
                               core::json_object_of("kind", "trials", "run", *run));
 }
 
 Result<void> append_probability_working_step(const MathDocumentState& state, const ReviewRequest& payload,
                                              ProbabilityDocumentEdit& edit) {
-  // The step's run reads its arguments as an item request.
-  const auto evidence = [](const MathDocumentState& at, const json& arguments,
+  // A step keeps a stored trial run, or else an operation's answer.
+  const auto evidence = [](const MathDocumentState& at, const ItemRequest& request,
                            core::ComputationBudget& budget) -> Result<json> {
-    const ItemRequest request = read_item_request(arguments);
     if (request.operation == kKeepProbabilityRunOperation) return keep_probability_run(at, request);
     return run_probability_operation(at, request, budget);
   };
   return append_linked_working_step(
-      state, payload.arguments(), evidence, find_item_probability_context,
+      state, payload.as_item_request, evidence, find_item_probability_context,
       [](json stamped) { return check_response_size(std::move(stamped), kProbabilityResultLimitMessage); },
       "probabilityResult", &Step::probability, edit.document, edit.change);
 }

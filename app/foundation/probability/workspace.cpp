@@ -15,11 +15,11 @@ namespace {
 // The saved run a trial selection names: one of this item version in this
 // context, finished.
 Result<const nlohmann::json*> find_selected_probability_run(const MathDocumentState& workspace,
-                                                            const nlohmann::json& request,
+                                                            const ItemRequest& request,
                                                             const nlohmann::json& context_id,
                                                             const nlohmann::json& selection) {
   const nlohmann::json& run_id = core::json_member_or_null(selection, "runId");
-  const nlohmann::json& item_ref = core::json_member_or_null(request, "item");
+  const nlohmann::json& item_ref = request.item_as_sent();
   for (const nlohmann::json& run : workspace.probability_runs) {
     if (core::json_member_or_null(run, "id") != run_id || core::json_member_or_null(run, "itemRef") != item_ref ||
         core::json_member_or_null(run, "contextId") != context_id) {
@@ -36,7 +36,7 @@ Result<const nlohmann::json*> find_selected_probability_run(const MathDocumentSt
 
 // The model's own answer for each measurement of a run's recipe, in order:
 // an event's probability, a variable's distribution (no rows).
-Result<nlohmann::json> probability_model_results(const MathDocumentState& workspace, const nlohmann::json& request,
+Result<nlohmann::json> probability_model_results(const MathDocumentState& workspace, const ItemRequest& request,
                                                  const nlohmann::json& run) {
   const nlohmann::json& recipe = core::json_member_or_null(run, "recipe");
   const nlohmann::json& measurements = core::json_member_or_null(recipe, "measurements");
@@ -45,8 +45,7 @@ Result<nlohmann::json> probability_model_results(const MathDocumentState& worksp
   core::ComputationBudget budget = core::start_computation_budget();
   for (const nlohmann::json& measurement : measurements) {
     const std::string* kind = core::json_text_member(measurement, "kind");
-    nlohmann::json operation = {{"item", core::json_member_or_null(request, "item")},
-                                {"given", core::json_member_or_null(recipe, "given")}};
+    nlohmann::json operation = {{"given", core::json_member_or_null(recipe, "given")}};
     if (kind != nullptr && *kind == "event") {
       operation["operation"] = "probability_event";
       operation["eventId"] = core::json_member_or_null(measurement, "id");
@@ -55,7 +54,7 @@ Result<nlohmann::json> probability_model_results(const MathDocumentState& worksp
       operation["variableId"] = core::json_member_or_null(measurement, "id");
       operation["count"] = 0;
     }
-    auto answer = run_probability_operation(workspace, read_item_request(operation), budget);
+    auto answer = run_probability_operation(workspace, same_item_request(request, std::move(operation)), budget);
     if (!answer) return std::unexpected(std::move(answer.error()));
     results.push_back(std::move(*answer));
   }
@@ -73,20 +72,19 @@ Result<nlohmann::json> probability_selection_question_context(const MathDocument
                                                               const std::optional<nlohmann::json>& selection) {
   auto state = probability_item_workspace(workspace, request);
   if (!state) return state;
-  const LinkedSelectionKind kind{kAcceptedProbabilityState, "input", "inputId",
-                                 read_item_request_then<run_probability_operation>};
+  const LinkedSelectionKind kind{kAcceptedProbabilityState, "input", "inputId", run_probability_operation};
   const std::string* selected_kind = selection ? core::json_text_member(*selection, "kind") : nullptr;
   if (selected_kind == nullptr || *selected_kind != "trial") {
-    return write_linked_selection_context(workspace, request.arguments(), *state, selection, kind);
+    return write_linked_selection_context(workspace, request, *state, selection, kind);
   }
 
   auto run = find_selected_probability_run(
-      workspace, request.arguments(), core::json_member_or_null(core::json_member_or_null(*state, "context"), "id"),
+      workspace, request, core::json_member_or_null(core::json_member_or_null(*state, "context"), "id"),
       *selection);
   if (!run) return std::unexpected(std::move(run.error()));
-  auto model_results = probability_model_results(workspace, request.arguments(), **run);
+  auto model_results = probability_model_results(workspace, request, **run);
   if (!model_results) return std::unexpected(std::move(model_results.error()));
-  auto question = write_linked_selection_context(workspace, request.arguments(), *state, std::nullopt, kind);
+  auto question = write_linked_selection_context(workspace, request, *state, std::nullopt, kind);
   if (!question) return question;
   (*question)["modelResults"] = std::move(*model_results);
   (*question)["selectedRun"] = **run;

@@ -115,7 +115,7 @@ Result<nlohmann::json> run_sequence_operation(const MathDocumentState& workspace
   auto inputs = load_sequence_item_context(workspace, request);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
   return check_response_size(
-      write_linked_operation_answer(request.arguments(), std::move(*inputs), std::move(*operation),
+      write_linked_operation_answer(request, std::move(*inputs), std::move(*operation),
                                     sequence_profile_value(), std::move(*result)),
       kSequenceResultLimitMessage);
 }
