@@ -21,9 +21,9 @@ Result<std::string> counting_view_fingerprint(const Item& item, const nlohmann::
   nlohmann::json view = nlohmann::json::object();
   view["context"] = written_context;
   view["item"] = core::write_json_value(item_ref_of_version(item));
-  view["nodeId"] = core::json_member_or_null(request.arguments(), "nodeId");
+  view["nodeId"] = request.node_id;
   view["operation"] = std::string(operation);
-  view["prefix"] = core::json_member_or_null(request.arguments(), "prefix");
+  view["prefix"] = request.prefix;
   view["version"] = 1;
   if (auto nesting = require_json_nesting_limit(view); !nesting) return std::unexpected(invalid_data_error());
   return core::sha256_hex(core::print_json_value(view));

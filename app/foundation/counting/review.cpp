@@ -65,11 +65,11 @@ Result<json> counting_grouped_model_derivation(const MathDocumentState& state, c
 }  // namespace
 
 Result<ReviewedCountingItem> review_counting_item(const MathDocumentState& state, const ReviewRequest& request) {
-  if (core::print_json_value(request.arguments()).size() > kCountingReviewMaxBytes) {
+  if (request.received_bytes > kCountingReviewMaxBytes) {
     return std::unexpected(invalid_request_error("Keep a Counting review within 32 KiB."));
   }
   auto specification =
-      core::wire_read_counting_specification_value(core::json_member_or_null(request.arguments(), "specification"));
+      core::wire_read_counting_specification_value(request.specification);
   if (!specification) return std::unexpected(invalid_data_error());
   if (auto valid = core::validate_counting_specification(*specification); !valid) {
     return std::unexpected(math_error_to_app_error(valid.error()));
