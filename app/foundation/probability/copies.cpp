@@ -59,11 +59,10 @@ Result<nlohmann::json> probability_source_copy(const MathDocumentState& workspac
   if (!context) return std::unexpected(std::move(context.error()));
   auto values = evaluate_probability_inputs(workspace, **context, budget);
   if (!values) return std::unexpected(std::move(values.error()));
-  auto mode = require_text_field(request.arguments(), "mode");
-  if (!mode) return std::unexpected(invalid_request_error("Missing mode."));
+  if (!request.mode.is_string()) return std::unexpected(invalid_request_error("Missing mode."));
   // Each copy names its outcomes, events and variables afresh.
-  auto copy = core::derive_probability_copy(
-      *specification, *values, *mode, core::json_member_or_null(request.arguments(), "given"), new_uuid_text(), budget);
+  auto copy = core::derive_probability_copy(*specification, *values, request.mode.get_ref<const std::string&>(),
+                                            request.given, new_uuid_text(), budget);
   if (!copy) return std::unexpected(math_error_to_app_error(copy.error()));
   return std::move(*copy);
 }
@@ -91,10 +90,10 @@ Result<nlohmann::json> build_probability_copy(const MathDocumentState& workspace
   const nlohmann::json& values = core::json_member_or_null(*copy, "values");
   if (!values.is_object()) return std::unexpected(invalid_request_error("Missing copied values."));
   (*copy)["bindings"] = copied_value_bindings(values);
-  (*copy)["sourceModel"] = {{"given", core::json_member_or_null(request.arguments(), "given")},
+  (*copy)["sourceModel"] = {{"given", request.given},
                             {"item", core::write_json_value(item_ref_of_version(**item))},
                             {"mapping", core::json_member_or_null(*copy, "mapping")},
-                            {"mode", core::json_member_or_null(request.arguments(), "mode")}};
+                            {"mode", request.mode}};
   return copy;
 }
 

@@ -83,11 +83,11 @@ Result<json> probability_estimated_derivation(const MathDocumentState& state, co
 }  // namespace
 
 Result<ReviewedProbabilityItem> review_probability_item(const MathDocumentState& state, const ReviewRequest& request) {
-  if (core::json_value_text_size(request.arguments()) > kProbabilityReviewMaxBytes) {
+  if (request.received_bytes > kProbabilityReviewMaxBytes) {
     return std::unexpected(invalid_request_error("Keep a Probability review within 128 KiB."));
   }
   auto specification =
-      core::wire_read_probability_specification_value(core::json_member_or_null(request.arguments(), "specification"));
+      core::wire_read_probability_specification_value(request.specification);
   if (!specification) return std::unexpected(invalid_data_error());
   if (auto valid = core::validate_probability_specification(*specification); !valid) {
     return std::unexpected(math_error_to_app_error(valid.error()));
