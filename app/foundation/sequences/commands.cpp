@@ -253,10 +253,11 @@ Result<void> append_sequence_working_step(SequenceEdit& edit) {
   if (edit.document.working_step_ids.size() >= edit.state.working_steps_max) {
     return std::unexpected(invalid_request_error("Keep at most 100 active Working steps."));
   }
-  auto found = find_document_item(edit.state, read_item_naming(edit.payload));
+  const ItemRequest request = read_item_request(edit.payload);
+  auto found = find_document_item(edit.state, request);
   if (!found) return std::unexpected(std::move(found.error()));
   core::ComputationBudget budget = core::start_computation_budget();
-  auto answered = run_sequence_operation(edit.state, read_item_request(edit.payload), budget);
+  auto answered = run_sequence_operation(edit.state, request, budget);
   if (!answered) return std::unexpected(std::move(answered.error()));
   LinkedResultEvidence kept = linked_result_evidence(std::move(*answered), edit.state.notebook_id);
   if (auto measured = check_response_size(std::move(kept.stamped), kSequenceResultLimitMessage); !measured) {
@@ -266,8 +267,9 @@ Result<void> append_sequence_working_step(SequenceEdit& edit) {
   auto context = find_sequence_item_context(edit.state, **found);
   if (!context) return std::unexpected(std::move(context.error()));
 
-  Step step = linked_result_step(edit.payload, **found, (*context)->id, evidence, "sequenceResult");
-  step.sequence = core::json_object_of("arguments", edit.payload, "inputs", core::json_member_or_null(evidence, "inputs"));
+  Step step = linked_result_step(request, **found, (*context)->id, evidence, "sequenceResult");
+  step.sequence =
+      core::json_object_of("arguments", request.received(), "inputs", core::json_member_or_null(evidence, "inputs"));
   edit.document.working_step_ids.push_back(step.id);
   edit.change.steps.push_back(std::move(step));
   edit.change.evidence.push_back(std::move(evidence));

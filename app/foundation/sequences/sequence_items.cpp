@@ -106,8 +106,8 @@ Result<nlohmann::json> run_sequence_operation(const MathDocumentState& workspace
   if (!operation) return std::unexpected(std::move(operation.error()));
   auto result =
       *operation == kCheckSequenceFormulaOperation
-          ? core::sequences_check_formula(*specification, *values, request.arguments(), budget)
-          : core::sequences_evaluate_operation(*specification, *values, *operation, request.arguments(), budget);
+          ? core::sequences_check_formula(*specification, *values, request.received(), budget)
+          : core::sequences_evaluate_operation(*specification, *values, *operation, request.received(), budget);
   if (!result) return std::unexpected(math_error_to_app_error(result.error()));
   if (auto checked = core::check_computation_budget(budget, 0); !checked) {
     return std::unexpected(math_error_to_app_error(checked.error()));

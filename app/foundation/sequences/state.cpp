@@ -113,7 +113,7 @@ Result<nlohmann::json> read_sequence_selection_context(const MathDocumentState& 
   }
   if (!selection) return answer;
 
-  const auto operation = sequence_selection_request(core::json_member_or_null(request.arguments(), "item"), *selection,
+  const auto operation = sequence_selection_request(request.item_as_sent(), *selection,
                                                     core::json_member_or_null(*state, "specification"));
   if (!operation) return std::unexpected(invalid_request_error("Choose a sequence term, range or prefix."));
   answer["selection"] = *selection;
