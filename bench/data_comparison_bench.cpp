@@ -167,7 +167,7 @@ void time_foundation_comparison(benchmark::State& state, const DataDocumentBuild
   for (auto _ : state) {
     core::ComputationBudget budget = core::start_computation_budget();
     const auto start = ComparisonBenchClock::now();
-    auto answer = run_data_operation(notebook.state, read_item_request(request), budget);
+    auto answer = run_data_operation(notebook.state, read_data_request(request), budget);
     const double took = comparison_bench_seconds_since(start);
     if (!answer) return state.SkipWithError(answer.error().message.c_str());
     if (answer->at("result").at("totalBins") != kComparisonBenchValues) {

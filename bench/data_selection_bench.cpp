@@ -73,7 +73,7 @@ void time_data_foundation_call(benchmark::State& state, Run run) {
 void BM_build_empirical_model_10000_rows_200_values__goal_25ms(benchmark::State& state) {
   const json request = {{"item", DataDocumentBuilder::ref_value("d")}, {"columnId", "value"}};
   time_data_foundation_call(state, [&](const MathDocumentState& workspace) -> Result<json> {
-    auto model = build_empirical_model(workspace, read_item_request(request));
+    auto model = build_empirical_model(workspace, read_data_request(request));
     if (model && model->at("specification").at("space").at("outcomes").size() != kSelectionBenchValues) {
       return std::unexpected(invalid_request_error("the model did not have 200 outcomes"));
     }
@@ -89,7 +89,7 @@ void BM_histogram_bar_membership_listing_200_rows__goal_20ms(benchmark::State& s
       {"datasetVersionId", "d-version"}, {"arguments", membership_bench_histogram()}, {"resultPath", "/bins/0"}};
   time_data_foundation_call(state, [&](const MathDocumentState& workspace) -> Result<json> {
     core::ComputationBudget budget = core::start_computation_budget();
-    auto listed = run_data_operation(workspace, read_item_request(request), budget);
+    auto listed = run_data_operation(workspace, read_data_request(request), budget);
     if (listed && listed->at("result").at("rows").size() != 200) {
       return std::unexpected(invalid_request_error("the bar did not list 200 rows"));
     }
@@ -102,7 +102,7 @@ void BM_data_question_context_of_a_histogram_bar__goal_30ms(benchmark::State& st
   const json request = {{"item", DataDocumentBuilder::ref_value("d")}};
   const json selection = {{"arguments", membership_bench_histogram()}, {"resultPath", "/bins/0"}};
   time_data_foundation_call(state, [&](const MathDocumentState& workspace) {
-    return build_data_question_context(workspace, read_item_request(request), selection);
+    return build_data_question_context(workspace, read_data_request(request), selection);
   });
 }
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_data_question_context_of_a_histogram_bar__goal_30ms);

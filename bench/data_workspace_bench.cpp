@@ -171,7 +171,7 @@ void BM_data_guide_check_32_computations__goal_2s(benchmark::State& state) {
     if (!guard) return state.SkipWithError("the store is locked");
     auto input = store_load_data_item_review(guard->connection(), notebook.on_item({{"versionId", "d@1"}}));
     if (!input) return state.SkipWithError(input.error().message.c_str());
-    kernel = build_data_guide_kernel(input->state, read_item_request(notebook.on_item({{"recipe", {{"missing", "excludeWithCounts"}}}})));
+    kernel = build_data_guide_kernel(input->state, read_data_request(notebook.on_item({{"recipe", {{"missing", "excludeWithCounts"}}}})));
   }
   if (!kernel) return state.SkipWithError(kernel.error().message.c_str());
   GuideAnchor anchor;

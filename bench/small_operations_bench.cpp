@@ -49,7 +49,8 @@ constexpr std::size_t kSummaryValues = 200;
 constexpr const char* kFortyDigitsA = "3141592653589793238462643383279502884197";
 constexpr const char* kFortyDigitsB = "2718281828459045235360287471352662497757";
 
-using ItemOperation = Result<json> (*)(const MathDocumentState&, const ItemRequest&, core::ComputationBudget&);
+// An item operation over the arguments as sent, read into its domain's record.
+using ItemOperation = Result<json> (*)(const MathDocumentState&, const json&, core::ComputationBudget&);
 
 // One notebook of the service and the request a student's window sends on
 // it.
@@ -138,7 +139,7 @@ void time_operation(benchmark::State& state, void (*make)(OperationNotebook&), I
     if (!loaded) return state.SkipWithError(loaded.error().message.c_str());
     start = Clock::now();
     core::ComputationBudget budget = core::start_computation_budget();
-    auto direct = operation(loaded->state, read_item_request(loaded->request), budget);
+    auto direct = operation(loaded->state, loaded->request, budget);
     const double computed = seconds_since(start);
     if (!direct) return state.SkipWithError(direct.error().message.c_str());
     start = Clock::now();
@@ -155,15 +156,15 @@ void time_operation(benchmark::State& state, void (*make)(OperationNotebook&), I
 }
 
 void BM_counting_count_C_100_50(benchmark::State& state) {
-  time_operation(state, counting_notebook, run_counting_operation);
+  time_operation(state, counting_notebook, read_item_request_then<run_counting_operation>);
 }
 
 void BM_integer_euclid_40_digits(benchmark::State& state) {
-  time_operation(state, euclid_notebook, run_integer_operation);
+  time_operation(state, euclid_notebook, read_item_request_then<run_integer_operation>);
 }
 
 void BM_data_summary_of_200_values(benchmark::State& state) {
-  time_operation(state, data_notebook, run_data_operation);
+  time_operation(state, data_notebook, read_data_request_then<run_data_operation>);
 }
 
 KELVRA_BENCHMARK_EACH_CALL_ALONE(BM_floor_list_notebooks);

@@ -129,7 +129,7 @@ Task<Result<std::optional<nlohmann::json>>> capture_data_guide(ServiceHandle ser
   // The item is read at the notebook's current ink.
   if (review->state.source_revision_id.empty()) review->state.source_revision_id = review->ink_source.id;
   auto capture = [state = std::move(review->state), request = std::move(request)]() {
-    return build_data_guide_kernel(state, read_item_request(request));
+    return build_data_guide_kernel(state, read_data_request(request));
   };
   auto captured = co_await run_blocking_computation(*service, std::move(capture));
   if (!captured) co_return std::unexpected(std::move(captured.error()));

@@ -57,9 +57,9 @@ constexpr std::array kFamilyRoutes{
     // A data command reads the staged upload it names, so it is applied on
     // the whole review input; a probability model estimated from data is
     // proposed again from the captured column.
-    FamilyRoute{DocumentFamily::data, nullptr, nullptr, read_item_request_then<run_data_operation>,
+    FamilyRoute{DocumentFamily::data, nullptr, nullptr, read_data_request_then<run_data_operation>,
                 read_data_payload_then<review_data_item>,
-                read_item_request_then<build_empirical_model>},
+                read_data_request_then<build_empirical_model>},
     FamilyRoute{DocumentFamily::scalar, apply_scalar_document_command, nullptr},
     // Other families copy values out of a group's operations, and branch an
     // item's group through its commands.

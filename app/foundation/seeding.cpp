@@ -118,9 +118,6 @@ Result<ScalarItemVersion> new_scalar_item_version(std::string_view notebook_id, 
   return version;
 }
 
-namespace {
-
-// The edit from the document `base` names (null for none).
 Result<MathDocumentEdit> open_math_document_edit_at(const MathDocumentState& state, const nlohmann::json& base,
                                                     std::string_view stale) {
   const nlohmann::json current = state.document ? nlohmann::json(state.document->id) : nlohmann::json(nullptr);
@@ -133,8 +130,6 @@ Result<MathDocumentEdit> open_math_document_edit_at(const MathDocumentState& sta
   edit.document.parent_id = state.document ? std::optional<std::string>(state.document->id) : std::nullopt;
   return edit;
 }
-
-}  // namespace
 
 Result<MathDocumentEdit> open_math_document_edit(const MathDocumentState& state, const nlohmann::json& payload,
                                                  std::string_view stale) {

@@ -54,6 +54,11 @@ struct MathDocumentEdit {
 Result<MathDocumentEdit> open_math_document_edit(
     const MathDocumentState& state, const nlohmann::json& payload,
     std::string_view stale = "Review the current document before applying this change.");
+// The same from the document `base` names (null for none): the
+// `baseDocumentId` of a payload read into another record.
+Result<MathDocumentEdit> open_math_document_edit_at(
+    const MathDocumentState& state, const nlohmann::json& base,
+    std::string_view stale = "Review the current document before applying this change.");
 // The same for a payload read as a review request.
 Result<MathDocumentEdit> open_math_document_edit(
     const MathDocumentState& state, const ReviewRequest& payload,

@@ -57,7 +57,7 @@ constexpr CapturedItemStepRoad kDataStepRoad{.lens = "distribution",
                                              .family_id = kDataFamilyId,
                                              .absent_message = "The data item is absent.",
                                              .read_snapshot = &load_data_guide_context,
-                                             .run = &read_item_request_then<run_data_operation>,
+                                             .run = &read_data_request_then<run_data_operation>,
                                              .card_status = &data_guide_card_status,
                                              .complete_request = &complete_data_guide_request};
 

@@ -1,8 +1,8 @@
 #include "app/json/data_request.h"
 
-#include <memory>
 #include <utility>
 
+#include "app/json/command_arguments.h"
 #include "app/json/question_context_json.h"
 #include "core/data/data_json.h"
 #include "core/json/argument_codecs.h"
@@ -31,6 +31,41 @@ struct JsonGivenTrueCodec {
   static nlohmann::json write_value(bool value) { return value; }
 };
 
+// A nonnegative integer as itself, anything else (1.0 too) as none; a
+// nonnegative integer is read as unsigned on every road.
+std::optional<std::uint64_t> nonnegative_integer_of(const JsonNode& node) {
+  const auto* number = std::get_if<std::uint64_t>(&node.storage);
+  return number != nullptr ? std::optional<std::uint64_t>(*number) : std::nullopt;
+}
+
+struct NonnegativeIntegerCodec {
+  static bool read(const JsonNode& node, JsonReadContext& context, std::optional<std::uint64_t>& out) {
+    if (node.is_broken()) return context.fail_broken();
+    out = nonnegative_integer_of(node);
+    return true;
+  }
+  static void write_text(const std::optional<std::uint64_t>& value, JsonTextWriter& writer) {
+    core::JsonCodec<std::optional<std::uint64_t>>::write_text(value, writer);
+  }
+  static nlohmann::json write_value(const std::optional<std::uint64_t>& value) {
+    return core::JsonCodec<std::optional<std::uint64_t>>::write_value(value);
+  }
+};
+
+// A member given at all, null included, as given.
+struct GivenValueCodec {
+  static bool read(const JsonNode& node, JsonReadContext& context, std::optional<nlohmann::json>& out) {
+    nlohmann::json value;
+    if (!core::JsonCodec<nlohmann::json>::read(node, context, value)) return false;
+    out = std::move(value);
+    return true;
+  }
+  static void write_text(const std::optional<nlohmann::json>& value, JsonTextWriter& writer) {
+    core::JsonCodec<nlohmann::json>::write_text(value.value_or(nullptr), writer);
+  }
+  static nlohmann::json write_value(const std::optional<nlohmann::json>& value) { return value.value_or(nullptr); }
+};
+
 using ColumnMapping = std::map<std::string, std::optional<std::uint64_t>>;
 
 // An object's members as positions: a nonnegative integer each, or none.
@@ -41,11 +76,7 @@ struct ColumnMappingCodec {
     const auto* object = std::get_if<core::JsonObject>(&node.storage);
     if (object == nullptr) return true;
     out.emplace();
-    for (const auto& [key, member] : object->members) {
-      // A nonnegative integer is read as unsigned on every road.
-      const auto* position = std::get_if<std::uint64_t>(&member.storage);
-      out->insert_or_assign(key, position != nullptr ? std::optional<std::uint64_t>(*position) : std::nullopt);
-    }
+    for (const auto& [key, member] : object->members) out->insert_or_assign(key, nonnegative_integer_of(member));
     return true;
   }
   static void write_text(const std::optional<ColumnMapping>& value, JsonTextWriter& writer) {
@@ -127,28 +158,50 @@ const core::JsonRecord<DataRequest>& json_record(core::JsonType<DataRequest>) {
        json_field<&DataRequest::source_role, IfReads<std::string>>("sourceRole", core::kJsonDefaulted),
        json_field<&DataRequest::specification, core::JsonGivenCodec<core::data::DataSpecification>>("specification", core::kJsonDefaulted),
        json_field<&DataRequest::column_mapping, ColumnMappingCodec>("columnMapping", core::kJsonDefaulted),
-       json_field<&DataRequest::patch, core::JsonRecordOrEmptyCodec<DataRowPatch>>("patch", core::kJsonDefaulted)});
+       json_field<&DataRequest::patch, core::JsonRecordOrEmptyCodec<DataRowPatch>>("patch", core::kJsonDefaulted),
+       json_field<&DataRequest::operation, IfReads<std::string>>("operation", core::kJsonDefaulted),
+       json_field<&DataRequest::column_id, IfReads<std::string>>("columnId", core::kJsonDefaulted),
+       json_field<&DataRequest::group_column_id, IfReads<std::string>>("groupColumnId", core::kJsonDefaulted),
+       json_field<&DataRequest::row_id, IfReads<std::string>>("rowId", core::kJsonDefaulted),
+       json_field<&DataRequest::dataset_version_id, core::JsonGivenCodec<std::string>>("datasetVersionId",
+                                                                                       core::kJsonDefaulted),
+       json_field<&DataRequest::offset, NonnegativeIntegerCodec>("offset", core::kJsonDefaulted),
+       json_field<&DataRequest::recipe, GivenValueCodec>("recipe", core::kJsonDefaulted),
+       json_field<&DataRequest::model>("model", core::kJsonDefaulted),
+       json_field<&DataRequest::membership>("membership", core::kJsonDefaulted),
+       json_field<&DataRequest::claim>("claim", core::kJsonDefaulted)});
   return record;
 }
 
 DataRequest read_data_request(nlohmann::json arguments) {
-  const auto kept = std::make_shared<const nlohmann::json>(std::move(arguments));
   DataRequest request;
   // An array would be read by position as the record's fields; it names none.
-  if (kept->is_object()) {
+  if (arguments.is_object()) {
     // The members' codecs never fail, so neither does the reading.
-    if (auto read = core::read_json_value<DataRequest>(*kept)) request = std::move(*read);
+    if (auto read = core::read_json_value<DataRequest>(arguments)) request = std::move(*read);
+    // The naming is the item lookup's own reading, of the two members it
+    // looks at.
+    nlohmann::json naming = nlohmann::json::object();
+    for (const char* key : {"item", "contextVersionId"}) {
+      if (const nlohmann::json* given = core::json_member(arguments, key)) naming[key] = *given;
+    }
+    request.naming = read_item_naming(naming);
   }
   // The size limit of a patch is checked on its text before its entries
   // are looked at; the walk stops once the text passes it.
   request.patch.text_size =
-      core::json_value_text_size_up_to(core::json_member_or_null(*kept, "patch"), kDataRowEditByteLimit);
-  request.arguments_ = kept;
+      core::json_value_text_size_up_to(core::json_member_or_null(arguments, "patch"), kDataRowEditByteLimit);
+  request.operation_json = std::move(arguments);
   return request;
 }
 
 DataRequest read_data_command_payload(const nlohmann::json& envelope) {
   return read_data_request(core::json_member_or_null(envelope, "payload"));
+}
+
+Result<std::string> require_data_text(const std::optional<std::string>& member, std::string_view key) {
+  if (member) return *member;
+  return std::unexpected(missing_argument_error(key));
 }
 
 Result<core::data::DataSpecification> require_data_specification(const DataRequest& request) {

@@ -4,16 +4,18 @@
 // review or an acceptance reads (an import, the draft or typed text), the
 // specification proposed for it, the item version it replaces or changes,
 // the confirmations it needs, a trial run, an append's column mapping and a
-// patch of captured rows. Reading never fails: each member keeps what it
-// held in the form its road judges it, so each road still refuses a member
-// at its own step and in its own words, and a request's refusals keep their
-// order. The arguments as received are kept beside the record, for the
-// readers of the notebook command envelope and of a working step's item.
+// patch of captured rows; and for an analysis of a data item, which item
+// version, which operation on which column, the model it is compared with,
+// the members it is narrowed to and the claim it checks. Reading never
+// fails: each member keeps what it held in the form its road judges it, so
+// each road still refuses a member at its own step and in its own words,
+// and a request's refusals keep their order. The data engine reads each
+// analysis' own members (its window, its bins, its columns) from the
+// operation's JSON, which the record keeps whole for it.
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,7 @@
 
 #include "app/errors.h"
 #include "app/json/item_ref.h"
+#include "app/json/item_request.h"
 #include "core/data/records.h"
 #include "core/json/argument_codecs.h"
 
@@ -86,16 +89,35 @@ class DataRequest {
   // "patch" (null when absent).
   DataRowPatch patch;
 
-  // The arguments as received.
-  const nlohmann::json& arguments() const { return *arguments_; }
-
- private:
-  friend DataRequest read_data_request(nlohmann::json arguments);
-  std::shared_ptr<const nlohmann::json> arguments_;
+  // Which item version an analysis runs on, read as every item lookup
+  // reads it.
+  ItemNaming naming;
+  // "operation", "columnId", "groupColumnId" and "rowId" when text.
+  std::optional<std::string> operation;
+  std::optional<std::string> column_id;
+  std::optional<std::string> group_column_id;
+  std::optional<std::string> row_id;
+  // "datasetVersionId" when given at all, with its text when it is one.
+  std::optional<core::JsonGiven<std::string>> dataset_version_id;
+  // "offset" when a nonnegative integer.
+  std::optional<std::uint64_t> offset;
+  // "recipe" when given at all, null included, as given: answers record it
+  // as the engine read it.
+  std::optional<nlohmann::json> recipe;
+  // "model", "membership" and "claim" as given (null when absent): a
+  // comparison's answer echoes its model, and a membership or a claim
+  // carries the arguments of another analysis, read as a request of its own.
+  nlohmann::json model;
+  nlohmann::json membership;
+  nlohmann::json claim;
+  // The operation's JSON as received (null when the arguments are no
+  // object), from which the data engine reads the analysis' own members and
+  // which an analysis' answer records as run.
+  nlohmann::json operation_json;
 };
 
-// The record of `arguments`, which it keeps. Arguments that are not an
-// object name nothing.
+// The record of `arguments`, which it keeps as the operation's JSON.
+// Arguments that are not an object name nothing.
 DataRequest read_data_request(nlohmann::json arguments);
 
 // The record of a notebook command envelope's `payload` (null when absent).
@@ -109,6 +131,19 @@ auto read_data_payload_then(std::string_view name, const nlohmann::json& envelop
     -> decltype(Command(name, std::declval<const DataRequest&>(), std::forward<Rest>(rest)...)) {
   return Command(name, read_data_command_payload(envelope), std::forward<Rest>(rest)...);
 }
+
+// A road over a read request, in the form of the roads that hand on the
+// arguments as received (the tables of routes, guides and computations):
+// the command's edge, where the arguments are read into the record.
+template <auto Road, typename State, typename... Rest>
+auto read_data_request_then(const State& state, const nlohmann::json& arguments, Rest... rest)
+    -> decltype(Road(state, std::declval<const DataRequest&>(), std::forward<Rest>(rest)...)) {
+  return Road(state, read_data_request(arguments), std::forward<Rest>(rest)...);
+}
+
+// The request's text member `key` (one of operation, column_id and row_id),
+// or invalid_request "Missing <key>." when it was absent or no text.
+Result<std::string> require_data_text(const std::optional<std::string>& member, std::string_view key);
 
 // The request's specification, or invalid_data when it is absent, null or
 // does not read as one.

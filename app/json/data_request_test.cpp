@@ -73,7 +73,7 @@ TEST(DataRequest, ReadsMappingsAndPatchesWithoutRefusing) {
   EXPECT_FALSE(request.patch.cells[1].independent);
   EXPECT_EQ(request.patch.remove_row_ids, (std::vector<std::optional<std::string>>{std::nullopt, "r"}));
   EXPECT_TRUE(request.patch.insert_rows.empty());
-  EXPECT_EQ(request.patch.text_size, core::print_json_value(request.arguments()["patch"]).size());
+  EXPECT_EQ(request.patch.text_size, core::print_json_value(request.operation_json["patch"]).size());
   EXPECT_FALSE(request.from_draft);
   EXPECT_EQ(request.header, false);
 

@@ -72,7 +72,7 @@ constexpr InvestigationFacts kInvestigationFacts[] = {
     {question_records::InvestigationFamily::probability,
      read_item_request_then<probability_selection_question_context>},
     {question_records::InvestigationFamily::counting, read_item_request_then<counting_selection_question_context>},
-    {question_records::InvestigationFamily::data, read_item_request_then<build_data_question_context>},
+    {question_records::InvestigationFamily::data, read_data_request_then<build_data_question_context>},
 };
 
 // The facts of records that name something of the notebook: every kind but

@@ -58,7 +58,7 @@ Result<json> read_data_record(StoreConnection& connection, std::string_view name
   if (name == "read_data_cell_origin") {
     auto input = store_load_data_item_review(connection, args);
     if (!input) return std::unexpected(std::move(input.error()));
-    return read_data_cell_origin(*input, read_item_request(args));
+    return read_data_cell_origin(*input, read_data_request(args));
   }
   return std::unexpected(invalid_request_error("Unknown data read."));
 }
@@ -109,7 +109,7 @@ Task<CommandAnswer> prepare_empirical_probability_arm(ServiceHandle service, std
       *service, [&](NotebookStore& store) { return store_load_data_item_review(store.connection, read.load); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   auto answer = [input = std::move(*loaded), request = std::move(read.request)]() -> CommandAnswer {
-    return build_empirical_model(input.state, read_item_request(request));
+    return build_empirical_model(input.state, read_data_request(request));
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }

@@ -16,8 +16,8 @@ using nlohmann::json;
 
 constexpr InvestigationDomain kDataDomain{
     .profile = kFiniteDataProfileId,
-    .context = read_item_request_then<build_captured_data_context>,
-    .operation = read_item_request_then<run_data_operation>,
+    .context = read_data_request_then<build_captured_data_context>,
+    .operation = read_data_request_then<run_data_operation>,
     .recompute_partial = true,
     .load = load_data_request,
 };
@@ -42,7 +42,7 @@ Task<CommandAnswer> read_data_rows_arm(ServiceHandle service, std::string, json 
 
 Task<CommandAnswer> read_data_item_arm(ServiceHandle service, std::string, json args) {
   co_return co_await read_investigation_item(std::move(service), std::move(args),
-                                             read_item_request_then<read_data_item_view>, "Choose a Data item.",
+                                             read_data_request_then<read_data_item_view>, "Choose a Data item.",
                                              load_data_request);
 }
 

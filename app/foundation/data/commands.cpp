@@ -181,20 +181,17 @@ Result<void> append_data_working_step(const ItemReviewInput& input, const DataRe
   if (edit.document.working_step_ids.size() >= kDocumentWorkingStepsMax) {
     return std::unexpected(invalid_request_error("Keep at most 100 Working steps."));
   }
-  // The step runs the payload as an item's operation, read as every item
-  // road reads its request.
-  const nlohmann::json& payload = request.arguments();
-  const ItemRequest analysis = read_item_request(payload);
-  auto found = find_document_item(state, analysis);
+  // The step runs the payload as an item's operation.
+  auto found = find_document_item(state, request.naming);
   if (!found) return std::unexpected(std::move(found.error()));
   core::ComputationBudget budget = core::start_computation_budget();
-  auto answer = run_data_operation(state, analysis, budget);
+  auto answer = run_data_operation(state, request, budget);
   if (!answer) return std::unexpected(std::move(answer.error()));
   json evidence = linked_result_evidence(std::move(*answer), state.notebook_id).evidence;
   auto context = find_item_data_context(state, **found);
   if (!context) return std::unexpected(std::move(context.error()));
-  Step step = linked_result_step(payload, **found, (*context)->id, evidence, "dataAnalysis");
-  step.rule = core::json_object_of("operation", core::json_member_or_null(payload, "operation"), "version", 1);
+  Step step = linked_result_step(request.operation_json, **found, (*context)->id, evidence, "dataAnalysis");
+  step.rule = core::json_object_of("operation", core::json_text_or_null(request.operation), "version", 1);
   step.data = evidence;
   edit.document.working_step_ids.push_back(step.id);
   edit.change.steps.push_back(std::move(step));
@@ -207,7 +204,8 @@ Result<void> append_data_working_step(const ItemReviewInput& input, const DataRe
 Result<MathDocumentChange> review_data_item(std::string_view name, const DataRequest& payload,
                                             const ItemReviewInput& input) {
   auto edit =
-      open_math_document_edit(input.state, payload.arguments(), "Review the current document before editing data.");
+      open_math_document_edit_at(input.state, payload.base_document_id,
+                                 "Review the current document before editing data.");
   if (!edit) return std::unexpected(std::move(edit.error()));
   Result<void> applied = name == kAppendWorkingStep ? append_data_working_step(input, payload, *edit)
                                                     : change_data_item(input, name, payload, *edit);

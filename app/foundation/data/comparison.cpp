@@ -255,11 +255,11 @@ Result<std::pair<std::string, json>> comparison_observed_key(const core::data::C
 // tallies the chunks keep; the charges are a walk's either way.
 Result<ComparisonObservedSide> comparison_observed_side(const core::data::DataSpecification& specification,
                                                         const CapturedRowView& rows, const core::data::Column& column,
-                                                        const json& request, const json& model,
+                                                        const std::optional<json>& recipe, const json& model,
                                                         const ComparisonModelDistribution& distribution,
                                                         core::ComputationBudget& budget) {
   ComparisonObservedSide side;
-  const json arguments = core::json_object_of("recipe", core::json_member_or_null(request, "recipe"));
+  const json arguments = core::json_object_of("recipe", recipe.value_or(nullptr));
   const std::uint64_t charged_before = budget.data_operations;
   auto kept = core::data::data_recipe_rows(specification, rows.rows, arguments, budget);
   if (!kept) return std::unexpected(comparison_engine_error(kept.error()));
@@ -419,30 +419,29 @@ bool comparison_text_is(const json& value, std::string_view wanted) {
 }  // namespace
 
 bool data_is_estimated_from_same_data(const DataContext& context, const core::data::Column& column,
-                                      const ItemRequest& request, const json& copied_from) {
+                                      const DataRequest& request, const json& copied_from) {
   const json& captured = core::json_member_or_null(core::json_member_or_null(copied_from, "captured"), "context");
   const json& source = core::json_member_or_null(copied_from, "source");
   return comparison_text_is(core::json_member_or_null(copied_from, "kind"), "estimatedFromData") &&
          comparison_text_is(core::json_member_or_null(captured, "datasetVersionId"), context.dataset_version_id) &&
          comparison_text_is(core::json_member_or_null(source, "columnId"), column.id) &&
-         core::json_strictly_equal(core::json_member_or_null(source, "recipe"),
-                                   core::json_member_or_null(request.arguments(), "recipe"));
+         core::json_strictly_equal(core::json_member_or_null(source, "recipe"), request.recipe.value_or(nullptr));
 }
 
-Result<json> compare_data_with_model(const MathDocumentState& workspace, const ItemRequest& request,
+Result<json> compare_data_with_model(const MathDocumentState& workspace, const DataRequest& request,
                                      core::ComputationBudget& budget) {
-  auto item = find_document_item(workspace, request);
+  auto item = find_document_item(workspace, request.naming);
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = find_item_data_context(workspace, **item);
   if (!context) return std::unexpected(std::move(context.error()));
   auto specification = read_data_item_specification(**item);
   if (!specification) return std::unexpected(std::move(specification.error()));
-  auto column_id = require_text_field(request.arguments(), "columnId");
+  auto column_id = require_data_text(request.column_id, "columnId");
   if (!column_id) return std::unexpected(std::move(column_id.error()));
   auto column = core::data::find_schema_column(*specification, *column_id);
   if (!column) return std::unexpected(comparison_engine_error(column.error()));
 
-  const json& model = core::json_member_or_null(request.arguments(), "model");
+  const json& model = request.model;
   auto model_item = find_document_item(workspace, item_naming_of(core::json_member_or_null(model, "item")));
   if (!model_item) return std::unexpected(std::move(model_item.error()));
   auto model_context = find_item_probability_context(workspace, **model_item);
@@ -464,7 +463,7 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const I
 
   auto rows = view_captured_rows(workspace, **context);
   if (!rows) return std::unexpected(std::move(rows.error()));
-  auto observed = comparison_observed_side(*specification, *rows, **column, request.arguments(), model,
+  auto observed = comparison_observed_side(*specification, *rows, **column, request.recipe, model,
                                            model_side->distribution, budget);
   if (!observed) return std::unexpected(std::move(observed.error()));
   auto compared = comparison_rows(model_side->distribution, *observed);
@@ -477,8 +476,7 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const I
 
   const bool same_data = (*model_context)->copied_from &&
                          data_is_estimated_from_same_data(**context, **column, request, *(*model_context)->copied_from);
-  const std::uint64_t offset =
-      core::json_as_unsigned(core::json_member_or_null(request.arguments(), "offset")).value_or(0);
+  const std::uint64_t offset = request.offset.value_or(0);
   json bins = json::array();
   for (std::uint64_t index = offset; index < compared->size() && bins.size() < kModelComparisonBinWindow; ++index) {
     bins.push_back(write_comparison_row((*compared)[index]));
@@ -513,13 +511,14 @@ Result<void> sort_comparison_rows_by_value(std::vector<json>& rows) {
   });
 }
 
-Result<json> check_data_comparison_claim(const MathDocumentState& workspace, const ItemRequest& request,
+Result<json> check_data_comparison_claim(const MathDocumentState& workspace, const DataRequest& request,
                                          core::ComputationBudget& budget) {
-  const json& claim = core::json_member_or_null(request.arguments(), "claim");
+  const json& claim = request.claim;
   json arguments = core::json_member_or_null(claim, "arguments");
   if (!arguments.is_object()) return std::unexpected(invalid_request_error("Supply comparison arguments."));
-  arguments["item"] = core::json_member_or_null(request.arguments(), "item");
-  auto evidence = compare_data_with_model(workspace, read_item_request(arguments), budget);
+  // The claimed comparison is of the claim's own item.
+  arguments["item"] = core::json_member_or_null(request.operation_json, "item");
+  auto evidence = compare_data_with_model(workspace, read_data_request(std::move(arguments)), budget);
   if (!evidence) return std::unexpected(std::move(evidence.error()));
 
   auto path = require_text_field(claim, "path");

@@ -18,6 +18,7 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/data_json.h"
+#include "app/json/data_request.h"
 #include "app/json/item_request.h"
 #include "core/budget.h"
 #include "core/data/exact_number.h"
@@ -40,7 +41,7 @@ inline constexpr std::size_t kComparisonClaimPathByteLimit = 512;
 // source.recipe the request's `recipe` as JSON values (an absent member is
 // null; 1 is not 1.0).
 bool data_is_estimated_from_same_data(const DataContext& context, const core::data::Column& column,
-                                      const ItemRequest& request, const nlohmann::json& copied_from);
+                                      const DataRequest& request, const nlohmann::json& copied_from);
 
 // "data_model_comparison" of the request's data `item`, `columnId`,
 // `recipe` (handed to the frequency analysis; absent is null, which it
@@ -58,7 +59,7 @@ bool data_is_estimated_from_same_data(const DataContext& context, const core::da
 // The confirmation is checked before the probability item's
 // specification is read; the captured rows after the model's distribution
 // is known. Engine failures keep their code and message.
-Result<nlohmann::json> compare_data_with_model(const MathDocumentState& workspace, const ItemRequest& request,
+Result<nlohmann::json> compare_data_with_model(const MathDocumentState& workspace, const DataRequest& request,
                                                core::ComputationBudget& budget);
 
 // The places of the shown values (each {kind, value}) in ascending exact
@@ -81,7 +82,7 @@ Result<void> sort_comparison_rows_by_value(std::vector<nlohmann::json>& rows);
 // is compared with it under `relation` ("eq" when absent or not text).
 // Answers {actual, evidence (the comparison), proposed, relation, status
 // "checked" | "refuted"}.
-Result<nlohmann::json> check_data_comparison_claim(const MathDocumentState& workspace, const ItemRequest& request,
+Result<nlohmann::json> check_data_comparison_claim(const MathDocumentState& workspace, const DataRequest& request,
                                                    core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

@@ -92,7 +92,7 @@ json outcomes_model(json mapping) {
 
 Result<json> compare(const DataDocumentBuilder& notebook, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return compare_data_with_model(notebook.state, read_item_request(request), budget);
+  return compare_data_with_model(notebook.state, read_data_request(request), budget);
 }
 
 json rational(const char* text) { return data_wire_rational(text); }
@@ -417,20 +417,20 @@ TEST(DataModelComparison, EstimatedFromTheSameDataOnlyForTheSameVersionColumnAnd
     copied[json::json_pointer(pointer)] = std::move(value);
     return copied;
   };
-  EXPECT_TRUE(data_is_estimated_from_same_data(context, column, read_item_request(request), same));
+  EXPECT_TRUE(data_is_estimated_from_same_data(context, column, read_data_request(request), same));
   EXPECT_FALSE(
-      data_is_estimated_from_same_data(context, column, read_item_request(request), changed("/kind", "typed")));
-  EXPECT_FALSE(data_is_estimated_from_same_data(context, column, read_item_request(request),
+      data_is_estimated_from_same_data(context, column, read_data_request(request), changed("/kind", "typed")));
+  EXPECT_FALSE(data_is_estimated_from_same_data(context, column, read_data_request(request),
                                                 changed("/captured/context/datasetVersionId", "v0")));
-  EXPECT_FALSE(data_is_estimated_from_same_data(context, column, read_item_request(request),
+  EXPECT_FALSE(data_is_estimated_from_same_data(context, column, read_data_request(request),
                                                 changed("/source/columnId", "lost")));
-  EXPECT_FALSE(data_is_estimated_from_same_data(context, column, read_item_request(request),
+  EXPECT_FALSE(data_is_estimated_from_same_data(context, column, read_data_request(request),
                                                 changed("/source/recipe", json::object())));
-  EXPECT_FALSE(data_is_estimated_from_same_data(context, column, read_item_request(json::object()), same));
+  EXPECT_FALSE(data_is_estimated_from_same_data(context, column, read_data_request(json::object()), same));
   json unrecorded = same;
   unrecorded["source"].erase("recipe");
-  EXPECT_TRUE(data_is_estimated_from_same_data(context, column, read_item_request(json::object()), unrecorded));
-  EXPECT_FALSE(data_is_estimated_from_same_data(context, column, read_item_request(request), nullptr));
+  EXPECT_TRUE(data_is_estimated_from_same_data(context, column, read_data_request(json::object()), unrecorded));
+  EXPECT_FALSE(data_is_estimated_from_same_data(context, column, read_data_request(request), nullptr));
 
   // Through the comparison: the item's context records the copy.
   ProbabilityItemsBuilder models = weighted_model();
@@ -482,7 +482,7 @@ class DataComparisonClaim : public ::testing::Test {
 
   Result<json> check(const json& request) const {
     core::ComputationBudget budget = core::start_computation_budget();
-    return check_data_comparison_claim(notebook.state, read_item_request(request), budget);
+    return check_data_comparison_claim(notebook.state, read_data_request(request), budget);
   }
 
   std::string status(const json& request) const {
@@ -590,11 +590,11 @@ TEST(DataModelComparisonOperation, AnswersWithTheModelsCapturedContext) {
   DataDocumentBuilder notebook = observed_beside(models, data_column("won", ColumnKind::Boolean), {"true", "false"});
   const json request = comparison_request("won", event_model());
   core::ComputationBudget budget = core::start_computation_budget();
-  auto answer = run_data_operation(notebook.state, read_item_request(request), budget);
+  auto answer = run_data_operation(notebook.state, read_data_request(request), budget);
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ(answer->at("operation"), "data_model_comparison");
   EXPECT_EQ(answer->at("result"), *compare(notebook, request));
-  json expected_inputs = *build_captured_data_context(notebook.state, read_item_request(request));
+  json expected_inputs = *build_captured_data_context(notebook.state, read_data_request(request));
   expected_inputs["model"] =
       *load_probability_item_context(notebook.state, read_item_request({{"item", ProbabilityItemsBuilder::ref("w")}}));
   EXPECT_EQ(answer->at("inputs"), expected_inputs);
@@ -604,7 +604,7 @@ TEST(DataModelComparisonOperation, AnswersWithTheModelsCapturedContext) {
   arguments.erase("item");
   claimed["claim"] = {{"operation", "data_model_comparison"}, {"arguments", arguments},
                       {"path", "/bins/1/count"}, {"value", "1"}};
-  auto claim_answer = run_data_operation(notebook.state, read_item_request(claimed), budget);
+  auto claim_answer = run_data_operation(notebook.state, read_data_request(claimed), budget);
   ASSERT_TRUE(claim_answer) << claim_answer.error().message;
   EXPECT_EQ(claim_answer->at("result").at("status"), "checked");
   EXPECT_FALSE(claim_answer->at("inputs").contains("model"));
@@ -612,7 +612,7 @@ TEST(DataModelComparisonOperation, AnswersWithTheModelsCapturedContext) {
   // A model item of another family has no probability context.
   json lost_model = request;
   lost_model["model"]["item"] = DataDocumentBuilder::ref_value("d");
-  EXPECT_EQ(data_refusal(run_data_operation(notebook.state, read_item_request(lost_model), budget)),
+  EXPECT_EQ(data_refusal(run_data_operation(notebook.state, read_data_request(lost_model), budget)),
             "invalid_request: The recorded Probability context is unavailable.");
 }
 

@@ -63,10 +63,10 @@ Result<std::string> empirical_bin_frequency(const json& bin) {
 
 // Every bin of the column's frequency table, read page by page from the
 // start whatever window the request asked for.
-Result<std::vector<json>> collect_empirical_bins(const MathDocumentState& workspace, const ItemRequest& request) {
+Result<std::vector<json>> collect_empirical_bins(const MathDocumentState& workspace, const DataRequest& request) {
   std::vector<json> bins;
   for (std::size_t offset = 0; offset < kEmpiricalModelValueLimit; offset += kEmpiricalModelPageBins) {
-    json page = request.arguments();
+    json page = request.operation_json;
     // The proposal records an absent recipe as null, and its review reads the
     // proposal's record: either way the table is the one without a recipe.
     if (const json* recipe = core::json_member(page, "recipe"); recipe != nullptr && recipe->is_null()) {
@@ -76,7 +76,7 @@ Result<std::vector<json>> collect_empirical_bins(const MathDocumentState& worksp
     page["offset"] = offset;
     page["count"] = kEmpiricalModelPageBins;
     core::ComputationBudget budget = core::start_computation_budget();
-    auto answer = run_data_operation(workspace, read_item_request(page), budget);
+    auto answer = run_data_operation(workspace, read_data_request(std::move(page)), budget);
     if (!answer) return std::unexpected(std::move(answer.error()));
     const json& result = core::json_member_or_null(*answer, "result");
     const auto total = core::json_as_unsigned(core::json_member_or_null(result, "totalBins"));
@@ -103,12 +103,12 @@ InputBinding empirical_local_binding(std::string input_id, std::string value) {
 
 }  // namespace
 
-Result<json> build_empirical_model(const MathDocumentState& workspace, const ItemRequest& request) {
-  auto item = find_document_item(workspace, request);
+Result<json> build_empirical_model(const MathDocumentState& workspace, const DataRequest& request) {
+  auto item = find_document_item(workspace, request.naming);
   if (!item) return std::unexpected(std::move(item.error()));
   auto data = read_data_item_specification(**item);
   if (!data) return std::unexpected(std::move(data.error()));
-  auto column_id = require_text_field(request.arguments(), "columnId");
+  auto column_id = require_data_text(request.column_id, "columnId");
   if (!column_id) return std::unexpected(std::move(column_id.error()));
   auto column_found = core::data::find_schema_column(*data, *column_id);
   if (!column_found) return std::unexpected(math_error_to_app_error(column_found.error()));
@@ -155,10 +155,9 @@ Result<json> build_empirical_model(const MathDocumentState& workspace, const Ite
   if (!context) return std::unexpected(std::move(context.error()));
   auto estimated_from = build_captured_data_context(workspace, request);
   if (!estimated_from) return std::unexpected(std::move(estimated_from.error()));
-  const json* recipe = core::json_member(request.arguments(), "recipe");
   json source_data = core::json_object_of("item", core::write_json_value(item_ref_of_version(**item)), "contextId",
                                           (*context)->id, "columnId", column.id, "recipe",
-                                          recipe != nullptr ? *recipe : json());
+                                          request.recipe.value_or(nullptr));
   return core::json_object_of("specification", core::wire_write_probability_specification_value(specification),
                               "bindings", std::move(bindings), "sourceData", std::move(source_data),
                               "estimatedFrom", std::move(*estimated_from));

@@ -14,6 +14,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/data_request.h"
 #include "app/json/item_request.h"
 
 namespace kelvra::app {
@@ -41,6 +42,6 @@ inline constexpr std::size_t kEmpiricalModelPageBins = 64;
 // value." (a bin value that is no exact number), invalid_data (a frequency
 // that is none), then the captured context lookups. Each page runs on a
 // budget of its own.
-Result<nlohmann::json> build_empirical_model(const MathDocumentState& workspace, const ItemRequest& request);
+Result<nlohmann::json> build_empirical_model(const MathDocumentState& workspace, const DataRequest& request);
 
 }  // namespace kelvra::app

@@ -51,7 +51,7 @@ json outcome_atom(const std::string& id) { return {{"kind", "atom"}, {"id", id}}
 
 TEST(EmpiricalModel, ANumericColumnGivesOutcomesWeightsAndAVariable) {
   const DataDocumentBuilder notebook = rolls_notebook();
-  auto answer = build_empirical_model(notebook.state, read_item_request(empirical_request("roll")));
+  auto answer = build_empirical_model(notebook.state, read_data_request(empirical_request("roll")));
   ASSERT_TRUE(answer) << answer.error().message;
   const json& specification = answer->at("specification");
   EXPECT_EQ(specification.at("name"), "Empirical Rolls");
@@ -77,7 +77,7 @@ TEST(EmpiricalModel, ANumericColumnGivesOutcomesWeightsAndAVariable) {
                                             {"columnId", "roll"},
                                             {"recipe", nullptr}}));
   EXPECT_EQ(answer->at("estimatedFrom"),
-            *build_captured_data_context(notebook.state, read_item_request(empirical_request("roll"))));
+            *build_captured_data_context(notebook.state, read_data_request(empirical_request("roll"))));
 }
 
 TEST(EmpiricalModel, CategoriesAndTruthValuesAreLabelledAndKeepTheirEmptyBins) {
@@ -92,7 +92,7 @@ TEST(EmpiricalModel, CategoriesAndTruthValuesAreLabelledAndKeepTheirEmptyBins) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.column);
-    auto answer = build_empirical_model(notebook.state, read_item_request(empirical_request(c.column)));
+    auto answer = build_empirical_model(notebook.state, read_data_request(empirical_request(c.column)));
     ASSERT_TRUE(answer) << answer.error().message;
     const json& outcomes = answer->at("specification").at("space").at("outcomes");
     ASSERT_EQ(outcomes.size(), c.labels.size());
@@ -116,7 +116,7 @@ TEST(EmpiricalModel, EveryPageIsReadUpTo256Values) {
     // A window asked for is not the model's: all four pages are read.
     json request = empirical_request("roll");
     request["count"] = 3;
-    auto answer = build_empirical_model(notebook.state, read_item_request(request));
+    auto answer = build_empirical_model(notebook.state, read_data_request(request));
     if (distinct == 257) {
       EXPECT_EQ(data_refusal(answer), "invalid_request: An empirical model supports at most 256 complete values.");
       continue;
@@ -157,7 +157,7 @@ TEST(EmpiricalModel, RefusesInTheOrderOfItsChecks) {
   const DataDocumentBuilder notebook = rolls_notebook();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(data_refusal(build_empirical_model(notebook.state, read_item_request(c.request))), c.expected);
+    EXPECT_EQ(data_refusal(build_empirical_model(notebook.state, read_data_request(c.request))), c.expected);
   }
 }
 
@@ -174,11 +174,11 @@ TEST(EmpiricalModel, LongTextsAreCutAndTheReviewAcceptsOnlyTheProposal) {
   DataDocumentBuilder notebook;
   notebook.data_item("d", specification, {{"1", "h", "true"}, {"1", "t", "true"}, {"3", "h", "false"}});
 
-  auto coins = build_empirical_model(notebook.state, read_item_request(empirical_request("coin")));
+  auto coins = build_empirical_model(notebook.state, read_data_request(empirical_request("coin")));
   ASSERT_TRUE(coins) << coins.error().message;
   EXPECT_EQ(coins->at("specification").at("name"), "Empirical " + long_text.substr(0, 118));
   EXPECT_EQ(coins->at("specification").at("space").at("outcomes")[0].at("label"), long_text.substr(0, 128));
-  auto rolls = build_empirical_model(notebook.state, read_item_request(empirical_request("roll")));
+  auto rolls = build_empirical_model(notebook.state, read_data_request(empirical_request("roll")));
   ASSERT_TRUE(rolls) << rolls.error().message;
   EXPECT_EQ(rolls->at("specification").at("variables")[0].at("name"), long_text.substr(0, 128));
 

@@ -74,18 +74,18 @@ Result<json> group_membership_filter(const json& result, std::string_view path, 
 // A comparison row: for categories, the levels the model's mapping sends to
 // the row's outcome (or a level left outside the model, for an "outside"
 // row naming it); otherwise the observations of the row's value.
-Result<json> comparison_membership_filter(const Item& item, const json& analysis, const json& element) {
+Result<json> comparison_membership_filter(const Item& item, const DataRequest& analysis, const json& element) {
   auto specification = read_data_item_specification(item);
   if (!specification) return std::unexpected(std::move(specification.error()));
-  auto column_id = require_text_field(analysis, "columnId");
+  auto column_id = require_data_text(analysis.column_id, "columnId");
   if (!column_id) return std::unexpected(std::move(column_id.error()));
   auto column = core::data::find_schema_column(*specification, *column_id);
   if (!column) return std::unexpected(math_error_to_app_error(column.error()));
   const json& value = core::json_member_or_null(element, "value");
   if ((*column)->kind != core::data::ColumnKind::Categorical) {
-    return data_compare_filter_term(analysis.at("columnId"), "eq", value);
+    return data_compare_filter_term(*column_id, "eq", value);
   }
-  const json& mapping = core::json_member_or_null(core::json_member_or_null(analysis, "model"), "categoryMapping");
+  const json& mapping = core::json_member_or_null(analysis.model, "categoryMapping");
   const json& inner = core::json_member_or_null(value, "value");
   // A mapping names a model outcome by the text that keys its row (an
   // atom's id), while the row shows the outcome itself.
@@ -119,13 +119,13 @@ json data_compare_filter_term(json column_id, std::string_view op, json typed_va
                               std::move(typed_value));
 }
 
-Result<json> data_membership_recipe(const MathDocumentState& workspace, const ItemRequest& request,
+Result<json> data_membership_recipe(const MathDocumentState& workspace, const DataRequest& request,
                                     core::ComputationBudget& budget) {
-  auto item = find_document_item(workspace, request);
+  auto item = find_document_item(workspace, request.naming);
   if (!item) return std::unexpected(std::move(item.error()));
   auto version = find_item_dataset_version(workspace, **item);
   if (!version) return std::unexpected(std::move(version.error()));
-  const json& membership = core::json_member_or_null(request.arguments(), "membership");
+  const json& membership = request.membership;
   const std::string* named_version = core::json_text_member(membership, "datasetVersionId");
   if (named_version == nullptr || *named_version != (*version)->id) {
     return std::unexpected(invalid_request_error("Select members from the current captured dataset."));
@@ -136,14 +136,17 @@ Result<json> data_membership_recipe(const MathDocumentState& workspace, const It
   if (!arguments.is_object() || retargets) {
     return std::unexpected(invalid_request_error("Supply a captured membership analysis."));
   }
-  json analysis = arguments;
-  analysis["item"] = core::json_member_or_null(request.arguments(), "item");
-  auto operation = require_text_field(analysis, "operation");
+  // The analysis is of the listing's own item, as given: its answer
+  // records it.
+  json analysed = arguments;
+  analysed["item"] = core::json_member_or_null(request.operation_json, "item");
+  const DataRequest analysis = read_data_request(std::move(analysed));
+  auto operation = require_data_text(analysis.operation, "operation");
   if (!operation) return std::unexpected(std::move(operation.error()));
   if (!is_data_membership_operation(*operation)) {
     return std::unexpected(invalid_request_error("This result has no observation membership."));
   }
-  auto answer = run_data_operation(workspace, read_item_request(analysis), budget);
+  auto answer = run_data_operation(workspace, analysis, budget);
   if (!answer) return std::unexpected(std::move(answer.error()));
   const json& result = core::json_member_or_null(*answer, "result");
   auto path = require_text_field(membership, "resultPath");
@@ -151,7 +154,7 @@ Result<json> data_membership_recipe(const MathDocumentState& workspace, const It
   const json* element = core::json_pointer_find(result, *path);
   if (element == nullptr) return std::unexpected(invalid_request_error("Choose a member-bearing result."));
 
-  const json& column_id = core::json_member_or_null(analysis, "columnId");
+  const json column_id = core::json_text_or_null(analysis.column_id);
   json filter;
   if (*operation == "data_pairs") {
     filter = data_row_ids_filter(**version, json::array({core::json_member_or_null(*element, "rowId")}));
@@ -166,7 +169,7 @@ Result<json> data_membership_recipe(const MathDocumentState& workspace, const It
   } else if (*operation == "data_summary") {
     filter = summary_membership_filter(**version, result, *element, *path, column_id);
   } else if (*operation == "data_group_summary") {
-    auto group = group_membership_filter(result, *path, core::json_member_or_null(analysis, "groupColumnId"));
+    auto group = group_membership_filter(result, *path, core::json_text_or_null(analysis.group_column_id));
     if (!group) return std::unexpected(std::move(group.error()));
     filter = std::move(*group);
   } else {
@@ -175,8 +178,7 @@ Result<json> data_membership_recipe(const MathDocumentState& workspace, const It
     filter = std::move(*compared);
   }
 
-  const json* own = core::json_member(analysis, "recipe");
-  json recipe = own != nullptr && own->is_object() ? *own : json::object();
+  json recipe = analysis.recipe && analysis.recipe->is_object() ? *analysis.recipe : json::object();
   const json& old_filter = core::json_member_or_null(recipe, "filter");
   recipe["filter"] = old_filter.is_null() ? std::move(filter) : membership_all_of(old_filter, std::move(filter));
   return recipe;

@@ -14,6 +14,7 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/data_json.h"
+#include "app/json/data_request.h"
 #include "app/json/item_request.h"
 #include "core/budget.h"
 
@@ -47,7 +48,7 @@ nlohmann::json data_compare_filter_term(nlohmann::json column_id, std::string_vi
 // group."; for a model comparison the specification's refusal, "Missing
 // columnId." and the column lookup's. Values copied from the result are
 // judged when the listing reads its filter.
-Result<nlohmann::json> data_membership_recipe(const MathDocumentState& workspace, const ItemRequest& request,
+Result<nlohmann::json> data_membership_recipe(const MathDocumentState& workspace, const DataRequest& request,
                                               core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

@@ -41,7 +41,7 @@ json membership_listing(const json& arguments, const std::string& path,
 
 Result<json> run_listing(const DataDocumentBuilder& notebook, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return run_data_operation(notebook.state, read_item_request(request), budget);
+  return run_data_operation(notebook.state, read_data_request(request), budget);
 }
 
 // The ids of the rows a membership listing lists, "d:row:" left out.
@@ -71,7 +71,7 @@ TEST(DataMembership, ListsTheRowsBehindOneElementOfEachAnalysis) {
   own_filter["recipe"] = {{"filter", numeric_term("le", "3")}};
   const DataDocumentBuilder notebook = membership_notebook();
   core::ComputationBudget budget = core::start_computation_budget();
-  const json summary_result = run_data_operation(notebook.state, read_item_request([&] {
+  const json summary_result = run_data_operation(notebook.state, read_data_request([&] {
                                                    json request = summary;
                                                    request["item"] = DataDocumentBuilder::ref_value("d");
                                                    return request;
@@ -124,7 +124,7 @@ TEST(DataMembership, BuildsTheFilterItsAnswerShows) {
   // A path that names the whole group list carries its absent value.
   core::ComputationBudget budget = core::start_computation_budget();
   auto groups = data_membership_recipe(notebook.state,
-                                       read_item_request(membership_listing({{"operation", "data_group_summary"},
+                                       read_data_request(membership_listing({{"operation", "data_group_summary"},
                                                                              {"columnId", "x"},
                                                                              {"groupColumnId", "g"},
                                                                              {"includeMissingGroup", false}},
@@ -134,7 +134,7 @@ TEST(DataMembership, BuildsTheFilterItsAnswerShows) {
   EXPECT_EQ(*groups, (json{{"filter", data_compare_filter_term("g", "eq", nullptr)}}));
   auto point =
       data_membership_recipe(notebook.state,
-                             read_item_request(membership_listing(
+                             read_data_request(membership_listing(
                                  {{"operation", "data_pairs"}, {"xColumnId", "x"}, {"yColumnId", "y"}}, "/points/0")),
                              budget);
   ASSERT_TRUE(point) << point.error().message;
@@ -168,7 +168,7 @@ TEST(DataMembership, AComparisonRowListsTheCategoriesMappedToIt) {
             (std::vector<std::string>{"3"}));
   core::ComputationBudget budget = core::start_computation_budget();
   auto unobserved =
-      data_membership_recipe(notebook.state, read_item_request(membership_listing(comparison, "/bins/2")), budget);
+      data_membership_recipe(notebook.state, read_data_request(membership_listing(comparison, "/bins/2")), budget);
   ASSERT_TRUE(unobserved) << unobserved.error().message;
   EXPECT_EQ(*unobserved,
             (json{{"filter", {{"kind", "inCategories"}, {"columnId", "pet"}, {"categoryIds", json::array()}}}}));

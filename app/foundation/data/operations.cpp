@@ -1,5 +1,6 @@
 #include "app/foundation/data/operations.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,50 +21,53 @@ namespace kelvra::app {
 
 namespace {
 
-bool is_model_comparison_claim(const nlohmann::json& request) {
-  const std::string* claimed = core::json_text_member(core::json_member_or_null(request, "claim"), "operation");
+bool is_model_comparison_claim(const nlohmann::json& claim) {
+  const std::string* claimed = core::json_text_member(claim, "operation");
   return claimed != nullptr && *claimed == "data_model_comparison";
 }
 
-// The value at recipe → filter of an object, null when any step is absent.
-const nlohmann::json& recipe_filter_of(const nlohmann::json& holder) {
-  return core::json_member_or_null(core::json_member_or_null(holder, "recipe"), "filter");
+// The filter of a recipe, null when either is absent.
+const nlohmann::json& recipe_filter_of(const nlohmann::json& recipe) {
+  return core::json_member_or_null(recipe, "filter");
 }
 
-// A requested id, when present, must be the captured one as text.
-bool names_captured_id(const nlohmann::json& request, std::string_view key, const std::string& captured) {
-  const nlohmann::json* named = core::json_member(request, key);
-  return named == nullptr || (named->is_string() && named->get_ref<const std::string&>() == captured);
+// A requested id, when given, must be the captured one as text.
+bool names_captured_id(const std::optional<core::JsonGiven<std::string>>& named, const std::string& captured) {
+  return !named || (named->value && *named->value == captured);
 }
 
 }  // namespace
 
-Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, const ItemRequest& request,
+Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, const DataRequest& request,
                                           core::ComputationBudget& budget) {
-  auto item = find_document_item(workspace, request);
+  auto item = find_document_item(workspace, request.naming);
   if (!item) return std::unexpected(std::move(item.error()));
   if ((*item)->interpretation_diagnostic) return std::unexpected(*(*item)->interpretation_diagnostic);
   auto context = find_item_data_context(workspace, **item);
   if (!context) return std::unexpected(std::move(context.error()));
   auto specification = read_data_item_specification(**item);
   if (!specification) return std::unexpected(std::move(specification.error()));
-  if (!names_captured_id(request.arguments(), "contextId", (*context)->id)) {
+  if (!names_captured_id(request.context_id, (*context)->id)) {
     return std::unexpected(invalid_request_error("Choose the captured context."));
   }
-  if (!names_captured_id(request.arguments(), "datasetVersionId", (*context)->dataset_version_id)) {
+  if (!names_captured_id(request.dataset_version_id, (*context)->dataset_version_id)) {
     return std::unexpected(invalid_request_error("Use the captured dataset version."));
   }
   auto rows = view_captured_rows(workspace, **context);
   if (!rows) return std::unexpected(std::move(rows.error()));
 
-  nlohmann::json arguments = request.arguments();
-  const std::string* named = core::json_text_member(arguments, "operation");
-  if (named != nullptr && *named == "data_rows" && core::json_member_or_null(arguments, "membership").is_object()) {
+  // The request as run: a listing of a result's members runs on their
+  // recipe in place of its own.
+  std::optional<DataRequest> narrowed;
+  if (request.operation == "data_rows" && request.membership.is_object()) {
     auto recipe = data_membership_recipe(workspace, request, budget);
     if (!recipe) return std::unexpected(std::move(recipe.error()));
+    nlohmann::json arguments = request.operation_json;
     arguments["recipe"] = std::move(*recipe);
+    narrowed = read_data_request(std::move(arguments));
   }
-  auto operation = require_item_operation(request);
+  const DataRequest& run = narrowed ? *narrowed : request;
+  auto operation = require_data_text(request.operation, "operation");
   if (!operation) return std::unexpected(std::move(operation.error()));
   if (!core::json_strictly_equal((*context)->profile, data_profile_value())) {
     return std::unexpected(invalid_request_error("This Data context requires a compatible profile."));
@@ -71,24 +75,26 @@ Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, co
   auto version = find_context_data_version(workspace, **context);
   if (!version) return std::unexpected(std::move(version.error()));
   if (*operation == "check_data_claim") {
-    const nlohmann::json& claim_arguments = core::json_member_or_null(core::json_member_or_null(arguments, "claim"),
-                                                                      "arguments");
-    if (auto current = check_row_selection_versions(recipe_filter_of(claim_arguments), **version); !current) {
+    const nlohmann::json& claim_arguments = core::json_member_or_null(run.claim, "arguments");
+    if (auto current = check_row_selection_versions(
+            recipe_filter_of(core::json_member_or_null(claim_arguments, "recipe")), **version);
+        !current) {
       return std::unexpected(std::move(current.error()));
     }
   }
-  if (auto current = check_row_selection_versions(recipe_filter_of(arguments), **version); !current) {
+  if (auto current = check_row_selection_versions(recipe_filter_of(run.recipe.value_or(nullptr)), **version);
+      !current) {
     return std::unexpected(std::move(current.error()));
   }
 
   const bool model_comparison = *operation == "data_model_comparison";
   Result<nlohmann::json> result = std::unexpected(invalid_data_error());
   if (model_comparison) {
-    result = compare_data_with_model(workspace, read_item_request(arguments), budget);
-  } else if (*operation == "check_data_claim" && is_model_comparison_claim(arguments)) {
-    result = check_data_comparison_claim(workspace, read_item_request(arguments), budget);
-  } else if (auto analysed = core::data::data_evaluate_operation(*specification, rows->rows, *operation, arguments,
-                                                                 budget)) {
+    result = compare_data_with_model(workspace, run, budget);
+  } else if (*operation == "check_data_claim" && is_model_comparison_claim(run.claim)) {
+    result = check_data_comparison_claim(workspace, run, budget);
+  } else if (auto analysed = core::data::data_evaluate_operation(*specification, rows->rows, *operation,
+                                                                 run.operation_json, budget)) {
     result = std::move(*analysed);
   } else {
     result = std::unexpected(math_error_to_app_error(analysed.error()));
@@ -97,13 +103,13 @@ Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, co
 
   nlohmann::json inputs = write_captured_data_context(workspace, **item, **context, **version);
   if (model_comparison) {
-    const nlohmann::json& model_item = core::json_member_or_null(core::json_member_or_null(arguments, "model"), "item");
+    const nlohmann::json& model_item = core::json_member_or_null(run.model, "item");
     auto model_inputs =
         load_probability_item_context(workspace, read_item_request(core::json_object_of("item", model_item)));
     if (!model_inputs) return std::unexpected(std::move(model_inputs.error()));
     inputs["model"] = std::move(*model_inputs);
   }
-  nlohmann::json answer = {{"arguments", std::move(arguments)},
+  nlohmann::json answer = {{"arguments", narrowed ? std::move(narrowed->operation_json) : request.operation_json},
                            {"inputs", std::move(inputs)},
                            {"operation", *operation},
                            {"profile", data_profile_value()},

@@ -12,6 +12,7 @@
 #include "app/document/limits.h"
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/data_request.h"
 #include "app/json/item_request.h"
 #include "core/budget.h"
 
@@ -40,7 +41,7 @@ inline constexpr std::size_t kDataOperationAnswerMaxBytes = kRecordMaxBytes;
 // code and message. The model's captured context (load_probability_item_context
 // of `model`.`item`) is built after the result, its refusal last but for the
 // size.
-Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, const ItemRequest& request,
+Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, const DataRequest& request,
                                           core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

@@ -21,7 +21,7 @@ using testing::DataDocumentBuilder;
 
 Result<json> run_captured_data_operation(const DataDocumentBuilder& notebook, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return run_data_operation(notebook.state, read_item_request(request), budget);
+  return run_data_operation(notebook.state, read_data_request(request), budget);
 }
 
 json height_summary_request() {
@@ -46,7 +46,7 @@ TEST(DataOperation, AnswersTheEnginesResultWithTheCapturedContext) {
   EXPECT_EQ(answer->at("arguments"), request);
   EXPECT_EQ(answer->at("operation"), "data_summary");
   EXPECT_EQ(answer->at("profile"), testing::finite_data_profile());
-  EXPECT_EQ(answer->at("inputs"), *build_captured_data_context(notebook.state, read_item_request(request)));
+  EXPECT_EQ(answer->at("inputs"), *build_captured_data_context(notebook.state, read_data_request(request)));
   // The filter kept row 0 alone: its height is 150.
   EXPECT_EQ(answer->at("result").at("counts").at("filterIncluded"), 1);
   EXPECT_EQ(answer->size(), 5u);

@@ -29,9 +29,9 @@ json question_member_copy(const json& holder, std::string_view key) { return cor
 
 }  // namespace
 
-Result<json> build_data_question_context(const MathDocumentState& workspace, const ItemRequest& request,
+Result<json> build_data_question_context(const MathDocumentState& workspace, const DataRequest& request,
                                          const std::optional<json>& selection) {
-  auto item = find_document_item(workspace, request);
+  auto item = find_document_item(workspace, request.naming);
   if (!item) return std::unexpected(std::move(item.error()));
   auto inputs = build_captured_data_context(workspace, request);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
@@ -46,7 +46,7 @@ Result<json> build_data_question_context(const MathDocumentState& workspace, con
   const json item_ref = core::write_json_value(item_ref_of_version(**item));
   analysis["item"] = item_ref;
   core::ComputationBudget analysis_budget = core::start_computation_budget();
-  auto answer = run_data_operation(workspace, read_item_request(analysis), analysis_budget);
+  auto answer = run_data_operation(workspace, read_data_request(analysis), analysis_budget);
   if (!answer) return std::unexpected(std::move(answer.error()));
   const json& result = core::json_member_or_null(*answer, "result");
 
@@ -74,7 +74,7 @@ Result<json> build_data_question_context(const MathDocumentState& workspace, con
                                                          "arguments", std::move(arguments), "resultPath", path);
   }
   core::ComputationBudget excerpt_budget = core::start_computation_budget();
-  auto excerpt = run_data_operation(workspace, read_item_request(excerpt_request), excerpt_budget);
+  auto excerpt = run_data_operation(workspace, read_data_request(std::move(excerpt_request)), excerpt_budget);
   if (!excerpt) return std::unexpected(std::move(excerpt.error()));
 
   json described = core::json_object_of(

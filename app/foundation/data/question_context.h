@@ -13,6 +13,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/data_request.h"
 #include "app/json/item_request.h"
 
 namespace kelvra::app {
@@ -41,7 +42,7 @@ inline constexpr std::size_t kDataQuestionContextMaxBytes = 65536;
 // "The captured dataset context is unavailable.", the row listing, "Choose
 // a smaller aggregate or row selection for the Companion." past 64 KiB. Each run has a budget of its
 // own.
-Result<nlohmann::json> build_data_question_context(const MathDocumentState& workspace, const ItemRequest& request,
+Result<nlohmann::json> build_data_question_context(const MathDocumentState& workspace, const DataRequest& request,
                                                    const std::optional<nlohmann::json>& selection);
 
 }  // namespace kelvra::app

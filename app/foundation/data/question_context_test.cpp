@@ -24,7 +24,7 @@ const json kHeights = {{"operation", "data_histogram"}, {"columnId", "height"}, 
                        {"recipe", {{"missing", "excludeWithCounts"}, {"filter", {{"kind", "not"}, {"term", {{"kind", "isInvalid"}, {"columnId", "height"}}}}}}}};
 
 Result<json> data_context_of(const DataDocumentBuilder& notebook, const std::optional<json>& selection) {
-  return build_data_question_context(notebook.state, read_item_request({{"item", DataDocumentBuilder::ref_value("d")}}),
+  return build_data_question_context(notebook.state, read_data_request({{"item", DataDocumentBuilder::ref_value("d")}}),
                                      selection);
 }
 
@@ -43,7 +43,7 @@ TEST(DataQuestionContext, WithoutASelectionDescribesTheQualityOfTheFirstRows) {
     core::ComputationBudget budget = core::start_computation_budget();
     json quality = DataDocumentBuilder::request("d", "data_quality");
     EXPECT_EQ(context->at("selectedResult"),
-              run_data_operation(notebook.state, read_item_request(quality), budget)->at("result"));
+              run_data_operation(notebook.state, read_data_request(quality), budget)->at("result"));
     EXPECT_EQ(context->at("selection"), selection ? *selection : json());
     EXPECT_EQ(context->at("analysis"), (json{{"operation", "data_quality"}, {"recipe", nullptr},
                                              {"counts", context->at("selectedResult").at("counts")},
@@ -51,7 +51,7 @@ TEST(DataQuestionContext, WithoutASelectionDescribesTheQualityOfTheFirstRows) {
     EXPECT_EQ(excerpt_rows(*context), (std::vector<std::string>{"d:row:0", "d:row:1", "d:row:2", "d:row:3"}));
     EXPECT_EQ(context->at("inputs"),
               *build_captured_data_context(notebook.state,
-                                           read_item_request({{"item", DataDocumentBuilder::ref_value("d")}})));
+                                           read_data_request({{"item", DataDocumentBuilder::ref_value("d")}})));
     EXPECT_EQ(context->at("interpretationState"), "accepted-data");
     EXPECT_EQ(context->at("notation"), "Pets");
     EXPECT_EQ(context->at("excerptLimit"), 32);
@@ -109,7 +109,7 @@ TEST(DataQuestionContext, RefusesASelectionThatNamesAnotherTargetOrCannotBeFound
     EXPECT_EQ(data_refusal(data_context_of(notebook, c.selection)), c.expected);
   }
   EXPECT_EQ(data_refusal(build_data_question_context(
-                notebook.state, read_item_request({{"item", DataDocumentBuilder::ref_value("x")}}), std::nullopt)),
+                notebook.state, read_data_request({{"item", DataDocumentBuilder::ref_value("x")}}), std::nullopt)),
             "stale_item: This item version is absent from the selected document.");
 }
 

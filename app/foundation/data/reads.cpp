@@ -13,21 +13,20 @@
 
 namespace kelvra::app {
 
-Result<nlohmann::json> read_data_cell_origin(const ItemReviewInput& input, const ItemRequest& args) {
+Result<nlohmann::json> read_data_cell_origin(const ItemReviewInput& input, const DataRequest& request) {
   const MathDocumentState& state = input.state;
-  auto item = find_document_item(state, args);
+  auto item = find_document_item(state, request.naming);
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = find_item_data_context(state, **item);
   if (!context) return std::unexpected(std::move(context.error()));
   auto rows = read_captured_rows(state, **context);
   if (!rows) return std::unexpected(std::move(rows.error()));
 
-  const std::string* row_id = core::json_text_member(args.arguments(), "rowId");
   const auto row = std::find_if(rows->begin(), rows->end(), [&](const core::data::Row& candidate) {
-    return row_id != nullptr && candidate.id == *row_id;
+    return request.row_id && candidate.id == *request.row_id;
   });
   if (row == rows->end()) return std::unexpected(invalid_request_error("Choose a dataset row."));
-  auto column_id = require_text_field(args.arguments(), "columnId");
+  auto column_id = require_data_text(request.column_id, "columnId");
   if (!column_id) return std::unexpected(std::move(column_id.error()));
   const auto cell = row->cells.find(*column_id);
   if (cell == row->cells.end()) return std::unexpected(invalid_request_error("Choose a reviewed column."));

@@ -7,7 +7,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
-#include "app/json/item_request.h"
+#include "app/json/data_request.h"
 #include "app/store/item_review_store.h"
 
 namespace kelvra::app {
@@ -18,6 +18,6 @@ namespace kelvra::app {
 // data context's ("The captured dataset context is unavailable.") and the
 // captured rows'; "Choose a dataset row." (a missing or non-text `rowId`
 // matches no row); "Missing columnId."; "Choose a reviewed column.".
-Result<nlohmann::json> read_data_cell_origin(const ItemReviewInput& input, const ItemRequest& args);
+Result<nlohmann::json> read_data_cell_origin(const ItemReviewInput& input, const DataRequest& request);
 
 }  // namespace kelvra::app

@@ -21,7 +21,7 @@ TEST(DataCellOrigin, AnswersTheCapturedCell) {
   nlohmann::json args = DataDocumentBuilder::request("d");
   args["rowId"] = rows[2].id;  // in the second chunk
   args["columnId"] = column;
-  auto cell = read_data_cell_origin(builder.input(), read_item_request(args));
+  auto cell = read_data_cell_origin(builder.input(), read_data_request(args));
   ASSERT_TRUE(cell) << cell.error().message;
   EXPECT_EQ(*cell, core::wire_write_data_cell_value(rows[2].cells.at(column)));
 }
@@ -43,7 +43,7 @@ TEST(DataCellOrigin, RefusesWhatTheCapturedRowsDoNotHold) {
       {"an unknown column", {{"item", item}, {"rowId", row}, {"columnId", "nowhere"}}, "Choose a reviewed column."},
   };
   for (const Case& c : cases) {
-    auto cell = read_data_cell_origin(builder.input(), read_item_request(c.args));
+    auto cell = read_data_cell_origin(builder.input(), read_data_request(c.args));
     ASSERT_FALSE(cell) << c.name;
     EXPECT_EQ(cell.error().code, "invalid_request") << c.name;
     EXPECT_EQ(cell.error().message, c.message) << c.name;
@@ -52,11 +52,11 @@ TEST(DataCellOrigin, RefusesWhatTheCapturedRowsDoNotHold) {
   const nlohmann::json args = {{"item", item}, {"rowId", row}, {"columnId", "x"}};
   nlohmann::json stale = args;
   stale["item"]["versionId"] = "d@9";
-  auto stale_item = read_data_cell_origin(builder.input(), read_item_request(stale));
+  auto stale_item = read_data_cell_origin(builder.input(), read_data_request(stale));
   ASSERT_FALSE(stale_item);
   EXPECT_EQ(stale_item.error().code, "stale_item");
   builder.state.data_contexts.clear();
-  auto no_context = read_data_cell_origin(builder.input(), read_item_request(args));
+  auto no_context = read_data_cell_origin(builder.input(), read_data_request(args));
   ASSERT_FALSE(no_context);
   EXPECT_EQ(no_context.error().message, "The captured dataset context is unavailable.");
 }

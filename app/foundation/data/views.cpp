@@ -25,8 +25,8 @@ struct CapturedDataRecords {
   const DataVersion* version;
 };
 
-Result<CapturedDataRecords> find_captured_data_records(const MathDocumentState& workspace, const ItemRequest& request) {
-  auto item = find_document_item(workspace, request);
+Result<CapturedDataRecords> find_captured_data_records(const MathDocumentState& workspace, const DataRequest& request) {
+  auto item = find_document_item(workspace, request.naming);
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = find_item_data_context(workspace, **item);
   if (!context) return std::unexpected(std::move(context.error()));
@@ -58,13 +58,13 @@ nlohmann::json write_captured_data_context(const MathDocumentState& workspace, c
           {"sourceRevisionId", workspace.source_revision_id}};
 }
 
-Result<nlohmann::json> build_captured_data_context(const MathDocumentState& workspace, const ItemRequest& request) {
+Result<nlohmann::json> build_captured_data_context(const MathDocumentState& workspace, const DataRequest& request) {
   auto found = find_captured_data_records(workspace, request);
   if (!found) return std::unexpected(std::move(found.error()));
   return write_captured_data_context(workspace, *found->item, *found->context, *found->version);
 }
 
-Result<nlohmann::json> read_data_item_view(const MathDocumentState& workspace, const ItemRequest& request) {
+Result<nlohmann::json> read_data_item_view(const MathDocumentState& workspace, const DataRequest& request) {
   auto found = find_captured_data_records(workspace, request);
   if (!found) return std::unexpected(std::move(found.error()));
   auto specification = read_data_item_specification(*found->item);
@@ -92,22 +92,20 @@ nlohmann::json write_data_guide_chunks(const MathDocumentState& workspace) {
   return chunks;
 }
 
-Result<nlohmann::json> build_data_guide_kernel(const MathDocumentState& workspace, const ItemRequest& request) {
+Result<nlohmann::json> build_data_guide_kernel(const MathDocumentState& workspace, const DataRequest& request) {
   auto found = find_captured_data_records(workspace, request);
   if (!found) return std::unexpected(std::move(found.error()));
   nlohmann::json kernel = write_captured_data_context(workspace, *found->item, *found->context, *found->version);
 
   kernel["localChunks"] = write_data_guide_chunks(workspace);
-  const nlohmann::json* recipe = core::json_member(request.arguments(), "recipe");
-  kernel["recipe"] = recipe != nullptr ? *recipe : nlohmann::json::object();
+  kernel["recipe"] = request.recipe.value_or(nlohmann::json::object());
 
-  if (const nlohmann::json* model = core::json_member(request.arguments(), "model");
-      model != nullptr && model->is_object()) {
+  if (request.model.is_object()) {
     auto captured = load_probability_item_context(
-        workspace, read_item_request({{"item", core::json_member_or_null(*model, "item")}}));
+        workspace, read_item_request({{"item", core::json_member_or_null(request.model, "item")}}));
     if (!captured) return std::unexpected(std::move(captured.error()));
     kernel["model"] = std::move(*captured);
-    kernel["modelMapping"] = *model;
+    kernel["modelMapping"] = request.model;
   }
 
   auto rows = view_captured_rows(workspace, *found->context);

@@ -13,7 +13,7 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/data_json.h"
-#include "app/json/item_request.h"
+#include "app/json/data_request.h"
 #include "app/json/math_document_json.h"
 
 namespace kelvra::app {
@@ -30,14 +30,14 @@ nlohmann::json write_captured_data_context(const MathDocumentState& workspace, c
 // The captured context of the request's item: {context, dataset, documentId
 // (null without a current document), item, profile, sourceRevisionId}. The
 // rows are not read, nor the specification.
-Result<nlohmann::json> build_captured_data_context(const MathDocumentState& workspace, const ItemRequest& request);
+Result<nlohmann::json> build_captured_data_context(const MathDocumentState& workspace, const DataRequest& request);
 
 // The answer of reading a data item: {capability (the seven views "data",
 // "distribution", "groups", "relationships", "model", "working",
 // "connections", status "ready"), context, dataset, inputs (the captured
 // context), item, notation (the authored text), specification}. The
 // specification's refusals come before the captured context is built.
-Result<nlohmann::json> read_data_item_view(const MathDocumentState& workspace, const ItemRequest& request);
+Result<nlohmann::json> read_data_item_view(const MathDocumentState& workspace, const DataRequest& request);
 
 // Every loaded chunk of the workspace, by chunk id, as the rows' JSON forms:
 // the `localChunks` a data guide's check rebuilds its workspace from.
@@ -51,6 +51,6 @@ nlohmann::json write_data_guide_chunks(const MathDocumentState& workspace);
 // most kDataGuidePreviewRowBytes bytes under the recipe) and quality (the
 // whole "data_quality" result), each engine call on a fresh budget of its
 // own.
-Result<nlohmann::json> build_data_guide_kernel(const MathDocumentState& workspace, const ItemRequest& request);
+Result<nlohmann::json> build_data_guide_kernel(const MathDocumentState& workspace, const DataRequest& request);
 
 }  // namespace kelvra::app

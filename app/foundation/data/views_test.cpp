@@ -38,7 +38,7 @@ TEST(DataViews, CapturedContextNamesTheItemsRecordsAndTheirSource) {
   notebook.pets();
   add_data_family_two_version(notebook);
   const json request = DataDocumentBuilder::request("d");
-  auto captured = build_captured_data_context(notebook.state, read_item_request(request));
+  auto captured = build_captured_data_context(notebook.state, read_data_request(request));
   ASSERT_TRUE(captured) << captured.error().message;
   EXPECT_EQ(*captured, (json{{"context", wire_write_data_context_value(notebook.context("d"))},
                              {"dataset", wire_write_data_version_value(notebook.version("d"))},
@@ -48,17 +48,17 @@ TEST(DataViews, CapturedContextNamesTheItemsRecordsAndTheirSource) {
                              {"sourceRevisionId", "ink@1"}}));
 
   // The specification is not read: a later family still shows its context.
-  auto later = build_captured_data_context(notebook.state, read_item_request(data_family_two_request(request)));
+  auto later = build_captured_data_context(notebook.state, read_data_request(data_family_two_request(request)));
   ASSERT_TRUE(later) << later.error().message;
   EXPECT_EQ(later->at("item").at("id"), "d@2");
   const std::string reader = "invalid_request: This Data family needs a compatible reader.";
-  EXPECT_EQ(data_refusal(read_data_item_view(notebook.state, read_item_request(data_family_two_request(request)))),
+  EXPECT_EQ(data_refusal(read_data_item_view(notebook.state, read_data_request(data_family_two_request(request)))),
             reader);
-  EXPECT_EQ(data_refusal(build_data_guide_kernel(notebook.state, read_item_request(data_family_two_request(request)))),
+  EXPECT_EQ(data_refusal(build_data_guide_kernel(notebook.state, read_data_request(data_family_two_request(request)))),
             reader);
 
   notebook.state.document.reset();
-  auto without_document = build_captured_data_context(notebook.state, read_item_request(request));
+  auto without_document = build_captured_data_context(notebook.state, read_data_request(request));
   ASSERT_TRUE(without_document) << without_document.error().message;
   EXPECT_TRUE(without_document->at("documentId").is_null());
 }
@@ -86,9 +86,9 @@ TEST(DataViews, EveryViewRefusesAnItemWithoutItsCapturedRecords) {
     notebook.pets();
     json request = DataDocumentBuilder::request("d");
     c.change(notebook, request);
-    EXPECT_EQ(data_refusal(build_captured_data_context(notebook.state, read_item_request(request))), c.refusal);
-    EXPECT_EQ(data_refusal(read_data_item_view(notebook.state, read_item_request(request))), c.refusal);
-    EXPECT_EQ(data_refusal(build_data_guide_kernel(notebook.state, read_item_request(request))), c.refusal);
+    EXPECT_EQ(data_refusal(build_captured_data_context(notebook.state, read_data_request(request))), c.refusal);
+    EXPECT_EQ(data_refusal(read_data_item_view(notebook.state, read_data_request(request))), c.refusal);
+    EXPECT_EQ(data_refusal(build_data_guide_kernel(notebook.state, read_data_request(request))), c.refusal);
   }
 }
 
@@ -96,9 +96,9 @@ TEST(DataViews, ItemViewShowsTheSpecificationBesideTheCapturedContext) {
   DataDocumentBuilder notebook;
   notebook.pets();
   const json request = {{"item", {{"itemId", "d"}, {"versionId", "d@1"}}}};
-  auto view = read_data_item_view(notebook.state, read_item_request(request));
+  auto view = read_data_item_view(notebook.state, read_data_request(request));
   ASSERT_TRUE(view) << view.error().message;
-  auto captured = build_captured_data_context(notebook.state, read_item_request(request));
+  auto captured = build_captured_data_context(notebook.state, read_data_request(request));
   ASSERT_TRUE(captured);
   EXPECT_EQ(view->at("capability"),
             (json{{"availableViews",
@@ -121,7 +121,7 @@ TEST(DataViews, GuideKernelHoldsThePreviewAndTheQualityOfEveryRow) {
   notebook.data_item("d", testing::pets_specification(), records, 16);
   json request = DataDocumentBuilder::request("d");
 
-  auto kernel = build_data_guide_kernel(notebook.state, read_item_request(request));
+  auto kernel = build_data_guide_kernel(notebook.state, read_data_request(request));
   ASSERT_TRUE(kernel) << kernel.error().message;
   EXPECT_EQ(kernel->at("recipe"), json::object());
   EXPECT_EQ(kernel->at("rowExcerpt").size(), 32u);
@@ -134,7 +134,7 @@ TEST(DataViews, GuideKernelHoldsThePreviewAndTheQualityOfEveryRow) {
   EXPECT_EQ(kernel->at("localChunks").at("d-chunk-2").size(), 8u);
   EXPECT_EQ(kernel->at("localChunks").at("d-chunk-0")[0],
             core::wire_write_data_row_value(notebook.state.data_chunks.at("d-chunk-0")->rows.at(0)));
-  auto captured = build_captured_data_context(notebook.state, read_item_request(request));
+  auto captured = build_captured_data_context(notebook.state, read_data_request(request));
   ASSERT_TRUE(captured);
   for (const auto& [key, value] : captured->items()) EXPECT_EQ(kernel->at(key), value) << key;
   EXPECT_FALSE(kernel->contains("model"));
@@ -144,7 +144,7 @@ TEST(DataViews, GuideKernelHoldsThePreviewAndTheQualityOfEveryRow) {
   // object is no model.
   request["recipe"] = {{"filter", {{"kind", "inCategories"}, {"columnId", "pet"}, {"categoryIds", {"dog"}}}}};
   request["model"] = "m";
-  auto filtered = build_data_guide_kernel(notebook.state, read_item_request(request));
+  auto filtered = build_data_guide_kernel(notebook.state, read_data_request(request));
   ASSERT_TRUE(filtered) << filtered.error().message;
   EXPECT_EQ(filtered->at("recipe"), request["recipe"]);
   EXPECT_EQ(filtered->at("rowExcerpt").size(), 10u);
@@ -153,12 +153,12 @@ TEST(DataViews, GuideKernelHoldsThePreviewAndTheQualityOfEveryRow) {
 
   // A model object names a probability item; none found fails the kernel.
   request["model"] = {{"columnId", "pet"}};
-  EXPECT_EQ(data_refusal(build_data_guide_kernel(notebook.state, read_item_request(request))),
+  EXPECT_EQ(data_refusal(build_data_guide_kernel(notebook.state, read_data_request(request))),
             "stale_item: This item version is absent from the selected document.");
   // An engine refusal of the preview is the kernel's.
   request["model"] = nullptr;
   request["recipe"] = {{"missing", "sometimes"}};
-  auto refused = build_data_guide_kernel(notebook.state, read_item_request(request));
+  auto refused = build_data_guide_kernel(notebook.state, read_data_request(request));
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().code, "invalid_request");
 }
@@ -179,7 +179,7 @@ TEST(DataViews, GuideKernelCarriesTheCapturedModelItNames) {
   const json model = {{"item", {{"itemId", "w"}, {"versionId", "w@1"}}}, {"columnId", "pet"}};
   json request = DataDocumentBuilder::request("d");
   request["model"] = model;
-  auto kernel = build_data_guide_kernel(state, read_item_request(request));
+  auto kernel = build_data_guide_kernel(state, read_data_request(request));
   ASSERT_TRUE(kernel) << kernel.error().message;
   auto captured_model = load_probability_item_context(state, read_item_request({{"item", model.at("item")}}));
   ASSERT_TRUE(captured_model) << captured_model.error().message;
