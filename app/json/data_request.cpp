@@ -199,6 +199,16 @@ DataRequest read_data_command_payload(const nlohmann::json& envelope) {
   return read_data_request(core::json_member_or_null(envelope, "payload"));
 }
 
+EmpiricalProbabilityRequest read_empirical_probability_request(const nlohmann::json& arguments) {
+  EmpiricalProbabilityRequest read{nlohmann::json::object(), {}};
+  for (const char* key : {"notebookId", "versionId", "itemId"}) {
+    if (const nlohmann::json* given = core::json_member(arguments, key)) read.load[key] = *given;
+  }
+  const nlohmann::json* payload = core::json_member(arguments, "payload");
+  read.model = read_data_request(payload != nullptr ? *payload : arguments);
+  return read;
+}
+
 Result<std::string> require_data_text(const std::optional<std::string>& member, std::string_view key) {
   if (member) return *member;
   return std::unexpected(missing_argument_error(key));

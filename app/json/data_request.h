@@ -141,6 +141,17 @@ auto read_data_request_then(const State& state, const nlohmann::json& arguments,
   return Road(state, read_data_request(arguments), std::forward<Rest>(rest)...);
 }
 
+// The arguments of prepare_empirical_probability, read once where the
+// command arrives: what the data item's review input is loaded for
+// (`notebookId`, `versionId`, `itemId`, each copied when present) and the
+// request the model is proposed from (the `payload` when there is one, else
+// the arguments: the data `item`, `columnId`, `recipe` and frequency keys).
+struct EmpiricalProbabilityRequest {
+  nlohmann::json load;
+  DataRequest model;
+};
+EmpiricalProbabilityRequest read_empirical_probability_request(const nlohmann::json& arguments);
+
 // The request's text member `key` (one of operation, column_id and row_id),
 // or invalid_request "Missing <key>." when it was absent or no text.
 Result<std::string> require_data_text(const std::optional<std::string>& member, std::string_view key);

@@ -84,5 +84,64 @@ TEST(DataRequest, ReadsMappingsAndPatchesWithoutRefusing) {
   EXPECT_TRUE(listed.import_id.is_null());
 }
 
+// An analysis' members keep what its road tells apart: an offset only as a
+// nonnegative integer, a recipe given as null apart from one left out, a
+// dataset version given in another form apart from none; the naming is the
+// item lookup's own, and the operation's JSON is the arguments as sent.
+TEST(DataRequest, ReadsAnAnalysisAsItsRoadsJudgeIt) {
+  const json item = {{"itemId", "d"}, {"versionId", "d@1"}};
+  const json given = {{"item", item},
+                      {"contextVersionId", 4},
+                      {"operation", "data_frequency"},
+                      {"columnId", "pet"},
+                      {"groupColumnId", 1},
+                      {"rowId", "r1"},
+                      {"offset", 2},
+                      {"recipe", nullptr},
+                      {"datasetVersionId", 7},
+                      {"model", {{"kind", "event"}}},
+                      {"count", 3}};
+  const DataRequest request = read_data_request(given);
+  EXPECT_EQ(request.naming.item, std::optional<ItemRef>(ItemRef{"d", "d@1"}));
+  EXPECT_EQ(request.naming.context_version_id, std::optional<std::string>(""));
+  EXPECT_EQ(request.operation, "data_frequency");
+  EXPECT_EQ(request.column_id, "pet");
+  EXPECT_FALSE(request.group_column_id);
+  EXPECT_EQ(request.row_id, "r1");
+  EXPECT_EQ(request.offset, 2U);
+  ASSERT_TRUE(request.recipe);
+  EXPECT_TRUE(request.recipe->is_null());
+  ASSERT_TRUE(request.dataset_version_id);
+  EXPECT_FALSE(request.dataset_version_id->value);
+  EXPECT_EQ(request.model, (json{{"kind", "event"}}));
+  EXPECT_TRUE(request.membership.is_null());
+  EXPECT_TRUE(request.claim.is_null());
+  EXPECT_EQ(request.operation_json, given);
+
+  for (const json& offset : {json(1.0), json(-1), json("2")}) {
+    EXPECT_FALSE(read_data_request({{"offset", offset}}).offset) << offset.dump();
+  }
+  const DataRequest bare = read_data_request({{"item", item}});
+  EXPECT_FALSE(bare.recipe);
+  EXPECT_FALSE(bare.dataset_version_id);
+  EXPECT_FALSE(bare.naming.context_version_id);
+  EXPECT_EQ(require_data_text(bare.column_id, "columnId").error().message, "Missing columnId.");
+}
+
+// The empirical model's request is its payload when there is one, and its
+// review input is loaded for the three ids given beside it.
+TEST(DataRequest, ReadsTheEmpiricalModelRequestFromItsPayload) {
+  const json payload = {{"item", {{"itemId", "d"}, {"versionId", "d@1"}}}, {"columnId", "pet"}};
+  const EmpiricalProbabilityRequest wrapped =
+      read_empirical_probability_request({{"notebookId", "n"}, {"versionId", "d@1"}, {"payload", payload}});
+  EXPECT_EQ(wrapped.load, (json{{"notebookId", "n"}, {"versionId", "d@1"}}));
+  EXPECT_EQ(wrapped.model.operation_json, payload);
+  EXPECT_EQ(wrapped.model.column_id, "pet");
+
+  const EmpiricalProbabilityRequest bare = read_empirical_probability_request(payload);
+  EXPECT_EQ(bare.load, json::object());
+  EXPECT_EQ(bare.model.operation_json, payload);
+}
+
 }  // namespace
 }  // namespace kelvra::app::data_request_test

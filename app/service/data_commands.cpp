@@ -11,6 +11,7 @@
 #include "app/foundation/data/review.h"
 #include "app/foundation/data/trial_data.h"
 #include "app/json/command_arguments.h"
+#include "app/json/data_request.h"
 #include "app/service/computation.h"
 #include "app/service/domain_computations.h"
 #include "app/service/service_helpers.h"
@@ -93,23 +94,13 @@ Task<CommandAnswer> prepare_trial_data_arm(ServiceHandle service, std::string, j
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
 
-EmpiricalProbabilityArguments read_empirical_probability_arguments(const json& args) {
-  EmpiricalProbabilityArguments read{json::object(), json()};
-  for (const char* key : {"notebookId", "versionId", "itemId"}) {
-    if (const json* given = core::json_member(args, key)) read.load[key] = *given;
-  }
-  const json* payload = core::json_member(args, "payload");
-  read.request = payload != nullptr ? *payload : args;
-  return read;
-}
-
 Task<CommandAnswer> prepare_empirical_probability_arm(ServiceHandle service, std::string, json args) {
-  EmpiricalProbabilityArguments read = read_empirical_probability_arguments(args);
+  EmpiricalProbabilityRequest read = read_empirical_probability_request(args);
   auto loaded = with_store_reading(
       *service, [&](NotebookStore& store) { return store_load_data_item_review(store.connection, read.load); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
-  auto answer = [input = std::move(*loaded), request = std::move(read.request)]() -> CommandAnswer {
-    return build_empirical_model(input.state, read_data_request(request));
+  auto answer = [input = std::move(*loaded), request = std::move(read.model)]() -> CommandAnswer {
+    return build_empirical_model(input.state, request);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }

@@ -58,20 +58,9 @@ Task<CommandAnswer> read_data_record_arm(ServiceHandle service, std::string name
 // review input loaded for it, under a permit taken without waiting.
 Task<CommandAnswer> prepare_trial_data_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
-// The arguments of prepare_empirical_probability, read once where the
-// command arrives: what the data item's review input is loaded for
-// (`notebookId`, `versionId`, `itemId`, each copied when present) and what
-// the model is proposed from (the `payload` when there is one, else the
-// arguments: the data `item`, `columnId`, `recipe` and frequency keys).
-struct EmpiricalProbabilityArguments {
-  nlohmann::json load;
-  nlohmann::json request;
-};
-EmpiricalProbabilityArguments read_empirical_probability_arguments(const nlohmann::json& args);
-
 // prepare_empirical_probability: a probability model proposed from a data
-// item's captured column, from the review input loaded for it, under a
-// permit taken without waiting.
+// item's captured column (read_empirical_probability_request), from the
+// review input loaded for it, under a permit taken without waiting.
 Task<CommandAnswer> prepare_empirical_probability_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 }  // namespace kelvra::app
