@@ -49,6 +49,8 @@ static_assert(core::data::kFrequencyWholeBinLimit == kModelComparisonValueLimit)
 struct ComparisonModelOutcome {
   json value;
   DataRational probability;
+  // The value's exact number, for a numeric variable's value.
+  std::optional<DataRational> number;
 };
 // Keyed by canonical outcome key, in byte-wise order.
 using ComparisonModelDistribution = std::map<std::string, ComparisonModelOutcome>;
@@ -60,6 +62,8 @@ struct ComparisonObservedOutcome {
   json value;
   std::uint64_t count = 0;
   std::vector<const core::data::ColumnFrequencyBin*> bins;
+  // The shown value's exact number, for a numeric observation.
+  std::optional<DataRational> number;
 };
 
 // The frequency table points at the tallies it was made of: each loaded
@@ -172,8 +176,8 @@ Result<ComparisonModelSide> comparison_model_side(const core::ProbabilitySpecifi
     if (!probability) return std::unexpected(std::move(probability.error()));
     auto complement = core::data::data_subtract(core::data::rational_from_i64(1), *probability);
     if (!complement) return std::unexpected(comparison_engine_error(complement.error()));
-    side.distribution["b:true"] = {comparison_boolean_value(true), std::move(*probability)};
-    side.distribution["b:false"] = {comparison_boolean_value(false), std::move(*complement)};
+    side.distribution["b:true"] = {comparison_boolean_value(true), std::move(*probability), std::nullopt};
+    side.distribution["b:false"] = {comparison_boolean_value(false), std::move(*complement), std::nullopt};
   } else if (operation == "probability_distribution") {
     if (!status_is("status", "exact") || !status_is("distributionStatus", "exact") || !exhausted()) {
       return std::unexpected(invalid_request_error("Compare a complete finite distribution with at most 256 values."));
@@ -183,10 +187,10 @@ Result<ComparisonModelSide> comparison_model_side(const core::ProbabilitySpecifi
       if (!number) return std::unexpected(std::move(number.error()));
       auto probability = comparison_read_exact(core::json_member_or_null(row, "probability"));
       if (!probability) return std::unexpected(std::move(probability.error()));
-      const core::data::CellValue value = core::data::cell_value::Numeric{std::move(*number)};
+      const core::data::CellValue value = core::data::cell_value::Numeric{*number};
       side.distribution.insert_or_assign(core::data::data_cell_key_text(value),
                                          ComparisonModelOutcome{core::wire_write_cell_value_value(value),
-                                                                std::move(*probability)});
+                                                                std::move(*probability), std::move(*number)});
       return {};
     });
     if (!inserted) return std::unexpected(std::move(inserted.error()));
@@ -200,7 +204,7 @@ Result<ComparisonModelSide> comparison_model_side(const core::ProbabilitySpecifi
       auto probability = comparison_read_exact(core::json_member_or_null(row, "probability"));
       if (!probability) return std::unexpected(std::move(probability.error()));
       side.distribution.insert_or_assign(comparison_outcome_key(*outcome),
-                                         ComparisonModelOutcome{*outcome, std::move(*probability)});
+                                         ComparisonModelOutcome{*outcome, std::move(*probability), std::nullopt});
       return {};
     });
     if (!inserted) return std::unexpected(std::move(inserted.error()));
@@ -308,7 +312,12 @@ Result<ComparisonObservedSide> comparison_observed_side(const core::data::DataSp
     auto keyed = comparison_observed_key(bin, model, distribution);
     if (!keyed) return std::unexpected(std::move(keyed.error()));
     auto [entry, fresh] = side.outcomes.try_emplace(std::move(keyed->first));
-    if (fresh) entry->second.value = std::move(keyed->second);
+    if (fresh) {
+      entry->second.value = std::move(keyed->second);
+      if (const auto* numeric = std::get_if<core::data::cell_value::Numeric>(&*bin.value)) {
+        entry->second.number = numeric->value;
+      }
+    }
     entry->second.count += bin.count;
     entry->second.bins.push_back(&bin);
   }
@@ -370,6 +379,25 @@ Result<ComparisonRowParts> comparison_row_parts(const std::string& key, const Co
 // The value the row shows: the model's where it has the outcome.
 const json& comparison_row_value(const ComparisonRowParts& parts) {
   return parts.modelled != nullptr ? parts.modelled->value : parts.observed->value;
+}
+
+// The exact number of the value the row shows, when it was made from one.
+const std::optional<DataRational>& comparison_row_number(const ComparisonRowParts& parts) {
+  return parts.modelled != nullptr ? parts.modelled->number : parts.observed->number;
+}
+
+// The rows of a numeric column in ascending exact value of what they show,
+// equal values in their given order: by the numbers the shown values were
+// written from, else as comparison_value_order reads them back.
+Result<void> sort_comparison_row_parts(std::vector<ComparisonRowParts>& rows) {
+  const auto numbered = [](const ComparisonRowParts& row) { return comparison_row_number(row).has_value(); };
+  if (!std::ranges::all_of(rows, numbered)) {
+    return sort_rows_by_shown_value(rows, comparison_row_value);
+  }
+  std::ranges::stable_sort(rows, [](const ComparisonRowParts& a, const ComparisonRowParts& b) {
+    return comparison_row_number(a)->value < comparison_row_number(b)->value;
+  });
+  return {};
 }
 
 // The row as the answer lists it.
@@ -469,7 +497,7 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const D
   auto compared = comparison_rows(model_side->distribution, *observed);
   if (!compared) return std::unexpected(std::move(compared.error()));
   if ((*column)->kind == core::data::ColumnKind::Numeric) {
-    if (auto sorted = sort_rows_by_shown_value(*compared, comparison_row_value); !sorted) {
+    if (auto sorted = sort_comparison_row_parts(*compared); !sorted) {
       return std::unexpected(sorted.error());
     }
   }
