@@ -209,6 +209,17 @@ EmpiricalProbabilityRequest read_empirical_probability_request(const nlohmann::j
   return read;
 }
 
+DataImportReadArguments read_data_import_read_arguments(const nlohmann::json& arguments) {
+  return {.notebook_id = require_text_field(arguments, "notebookId"),
+          .import_id = require_text_field(arguments, "importId")};
+}
+
+DataOriginalReadArguments read_data_original_arguments(const nlohmann::json& arguments) {
+  return {.notebook_id = require_text_field(arguments, "notebookId"),
+          .asset_id = require_text_field(arguments, "assetId"),
+          .offset = core::json_as_unsigned(core::json_member_or_null(arguments, "offset")).value_or(0)};
+}
+
 Result<std::string> require_data_text(const std::optional<std::string>& member, std::string_view key) {
   if (member) return *member;
   return std::unexpected(missing_argument_error(key));

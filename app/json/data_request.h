@@ -152,6 +152,24 @@ struct EmpiricalProbabilityRequest {
 };
 EmpiricalProbabilityRequest read_empirical_probability_request(const nlohmann::json& arguments);
 
+// The arguments of read_data_import: `notebookId` and `importId`, each a
+// required text.
+struct DataImportReadArguments {
+  Result<std::string> notebook_id;
+  Result<std::string> import_id;
+};
+DataImportReadArguments read_data_import_read_arguments(const nlohmann::json& arguments);
+
+// The arguments of read_data_original: `notebookId` and `assetId`, each a
+// required text, and `offset`, a whole number 0 or more (any other value
+// reads from 0).
+struct DataOriginalReadArguments {
+  Result<std::string> notebook_id;
+  Result<std::string> asset_id;
+  std::uint64_t offset = 0;
+};
+DataOriginalReadArguments read_data_original_arguments(const nlohmann::json& arguments);
+
 // The request's text member `key` (one of operation, column_id and row_id),
 // or invalid_request "Missing <key>." when it was absent or no text.
 Result<std::string> require_data_text(const std::optional<std::string>& member, std::string_view key);

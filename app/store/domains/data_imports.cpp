@@ -498,10 +498,6 @@ Result<std::vector<std::uint8_t>> store_assemble_data_asset(StoreConnection& con
   return bytes;
 }
 
-DataImportReadArguments read_data_import_read_arguments(const nlohmann::json& args) {
-  return {.notebook_id = require_text_field(args, "notebookId"), .import_id = require_text_field(args, "importId")};
-}
-
 Result<nlohmann::json> store_read_data_import(StoreConnection& connection, const DataImportReadArguments& args) {
   if (!args.notebook_id) return std::unexpected(args.notebook_id.error());
   if (auto notebook = store_read_notebook(connection, *args.notebook_id); !notebook) {
@@ -509,12 +505,6 @@ Result<nlohmann::json> store_read_data_import(StoreConnection& connection, const
   }
   if (!args.import_id) return std::unexpected(args.import_id.error());
   return store_read_record_json(connection, "data_imports", *args.notebook_id, *args.import_id);
-}
-
-DataOriginalReadArguments read_data_original_arguments(const nlohmann::json& args) {
-  return {.notebook_id = require_text_field(args, "notebookId"),
-          .asset_id = require_text_field(args, "assetId"),
-          .offset = core::json_as_unsigned(core::json_member_or_null(args, "offset")).value_or(0)};
 }
 
 Result<nlohmann::json> store_read_data_original(StoreConnection& connection, const DataOriginalReadArguments& args) {

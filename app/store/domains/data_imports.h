@@ -17,6 +17,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/data_request.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
@@ -65,27 +66,9 @@ Result<std::vector<std::uint8_t>> store_assemble_data_asset(StoreConnection& con
 // The most bytes one read of an original answers.
 inline constexpr std::uint64_t kDataOriginalWindowMaxBytes = 65536;
 
-// The arguments of read_data_import: `notebookId` and `importId`, each a
-// required text.
-struct DataImportReadArguments {
-  Result<std::string> notebook_id;
-  Result<std::string> import_id;
-};
-DataImportReadArguments read_data_import_read_arguments(const nlohmann::json& args);
-
 // The import record as stored, once the notebook is found; an import of
 // another notebook or none is not_found.
 Result<nlohmann::json> store_read_data_import(StoreConnection& connection, const DataImportReadArguments& args);
-
-// The arguments of read_data_original: `notebookId` and `assetId`, each a
-// required text, and `offset`, a whole number 0 or more (any other value
-// reads from 0).
-struct DataOriginalReadArguments {
-  Result<std::string> notebook_id;
-  Result<std::string> asset_id;
-  std::uint64_t offset = 0;
-};
-DataOriginalReadArguments read_data_original_arguments(const nlohmann::json& args);
 
 // {byteLength, bytes}: the whole file's length and at most 65,536 of its
 // bytes from `offset` on (none at or past the end). A sealed original is
