@@ -92,8 +92,6 @@ class ItemRequest : public ItemNaming, public ItemCommandMembers {
   // fingerprint digests them and an engine reads its operation's own
   // members (count, offset, claim, ...) from them.
   const nlohmann::json& received() const { return *arguments_; }
-  // The same, for the roads that still read their members from it.
-  const nlohmann::json& arguments() const { return *arguments_; }
 
  private:
   friend ItemRequest read_item_request(std::shared_ptr<const nlohmann::json> arguments);

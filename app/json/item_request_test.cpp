@@ -50,7 +50,7 @@ TEST(ItemRequest, ReadsEachMemberAsItsRoadJudgesIt) {
     EXPECT_EQ(request.item, c.item) << c.label;
     EXPECT_EQ(request.context_version_id, c.context_version_id) << c.label;
     EXPECT_EQ(request.operation, c.operation) << c.label;
-    EXPECT_EQ(request.arguments(), c.arguments) << c.label;
+    EXPECT_EQ(request.received(), c.arguments) << c.label;
   }
 }
 

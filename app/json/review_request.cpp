@@ -65,7 +65,6 @@ const core::JsonRecord<ReviewRequestMembers>& json_record(core::JsonType<ReviewR
 ReviewRequest read_review_request(nlohmann::json arguments) {
   ReviewRequest request;
   const auto kept = std::make_shared<const nlohmann::json>(std::move(arguments));
-  request.arguments_ = kept;
   request.received_bytes = core::json_value_text_size(*kept);
   request.as_item_request = read_item_request(kept);
   // An array would be read by position as the record's fields; it names none.

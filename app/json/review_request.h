@@ -67,13 +67,6 @@ class ReviewRequest {
   // The arguments read as a request on one item, as the commands that give
   // an item new values, branch it or keep an operation's answer name it.
   ItemRequest as_item_request;
-
-  // The arguments as received.
-  const nlohmann::json& arguments() const { return *arguments_; }
-
- private:
-  friend ReviewRequest read_review_request(nlohmann::json arguments);
-  std::shared_ptr<const nlohmann::json> arguments_;
 };
 
 // The record of `arguments`, which it keeps. Arguments that are not an
