@@ -172,12 +172,15 @@ TEST_F(LiveListenTest, ClosingSendsThePiecesStillWaitingFirst) {
 
 TEST_F(LiveListenTest, APieceIsOneToSixtyFourKibibytesOfCanonicalBase64) {
   const std::string stream = open();
-  EXPECT_EQ(send_audio(stream, std::string(65'536, 'a'))["ok"], true);
+  const json sent = send_audio(stream, std::string(65'536, 'a'));
+  EXPECT_EQ(sent["ok"], true);
   for (const json& args : {json{{"audio", base64_of(std::string(65'537, 'a'))}}, json{{"audio", ""}},
                            json{{"audio", "abc"}}, json{{"done", "true"}}, json::object()}) {
     EXPECT_EQ(send(stream, args), refused("recording")) << args;
   }
-  EXPECT_EQ(take_until(stream, [](const json&) { return true; }).size(), 1u);
+  // On a busy machine the piece may be heard before the send is answered.
+  const json heard = sent["heard"].empty() ? take_until(stream, [](const json&) { return true; }) : sent["heard"];
+  EXPECT_EQ(heard.size(), 1u);
   EXPECT_EQ(account.fake.live().heard_packets(), 1u);
 }
 
@@ -253,7 +256,10 @@ TEST_F(LiveListenTest, TheServiceClosingTheSocketEndsTheHeardItemsWithClosed) {
   const std::string stream = open();
   account.fake.live().set_socket_mode(FakeSocketMode::Close);
   json items = send_audio(stream, "one")["heard"];
-  for (const json& item : take_until(stream, is_closed)) items.push_back(item);
+  // On a busy machine the socket may have closed before the send is answered.
+  if (items.empty() || !is_closed(items.back())) {
+    for (const json& item : take_until(stream, is_closed)) items.push_back(item);
+  }
   EXPECT_EQ(items, json::parse(R"([{"words": "heard 1 pieces"}, {"closed": true}])"));
   // Later sends are answered; their pieces go nowhere.
   EXPECT_EQ(send_audio(stream, "two"), json({{"ok", true}, {"heard", json::array()}}));
