@@ -16,4 +16,9 @@ Result<std::string> require_text_field(const nlohmann::json& value, std::string_
   return std::unexpected(missing_argument_error(key));
 }
 
+Result<std::string> require_text_member(const std::optional<std::string>& member, std::string_view key) {
+  if (member) return *member;
+  return std::unexpected(missing_argument_error(key));
+}
+
 }  // namespace kelvra::app

@@ -3,6 +3,7 @@
 // The reading of a command's arguments that every command shares: a
 // required text member and its refusal, worded as the front end shows it.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,9 @@ AppError missing_argument_error(std::string_view key);
 // The text member `key` of an object, or invalid_request "Missing <key>."
 // when the value is not an object or the member is absent or not text.
 Result<std::string> require_text_field(const nlohmann::json& value, std::string_view key);
+
+// A record's text member read from `key`, or invalid_request "Missing
+// <key>." when it was absent or no text.
+Result<std::string> require_text_member(const std::optional<std::string>& member, std::string_view key);
 
 }  // namespace kelvra::app

@@ -220,11 +220,6 @@ DataOriginalReadArguments read_data_original_arguments(const nlohmann::json& arg
           .offset = core::json_as_unsigned(core::json_member_or_null(arguments, "offset")).value_or(0)};
 }
 
-Result<std::string> require_data_text(const std::optional<std::string>& member, std::string_view key) {
-  if (member) return *member;
-  return std::unexpected(missing_argument_error(key));
-}
-
 Result<core::data::DataSpecification> require_data_specification(const DataRequest& request) {
   if (!request.specification || !request.specification->value) return std::unexpected(invalid_data_error());
   return *request.specification->value;

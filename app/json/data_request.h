@@ -170,10 +170,6 @@ struct DataOriginalReadArguments {
 };
 DataOriginalReadArguments read_data_original_arguments(const nlohmann::json& arguments);
 
-// The request's text member `key` (one of operation, column_id and row_id),
-// or invalid_request "Missing <key>." when it was absent or no text.
-Result<std::string> require_data_text(const std::optional<std::string>& member, std::string_view key);
-
 // The request's specification, or invalid_data when it is absent, null or
 // does not read as one.
 Result<core::data::DataSpecification> require_data_specification(const DataRequest& request);

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/command_arguments.h"
 #include "core/data/data_json.h"
 #include "core/json/codec.h"
 #include "core/json/format.h"
@@ -125,7 +126,7 @@ TEST(DataRequest, ReadsAnAnalysisAsItsRoadsJudgeIt) {
   EXPECT_FALSE(bare.recipe);
   EXPECT_FALSE(bare.dataset_version_id);
   EXPECT_FALSE(bare.naming.context_version_id);
-  EXPECT_EQ(require_data_text(bare.column_id, "columnId").error().message, "Missing columnId.");
+  EXPECT_EQ(require_text_member(bare.column_id, "columnId").error().message, "Missing columnId.");
 }
 
 // The empirical model's request is its payload when there is one, and its

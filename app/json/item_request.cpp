@@ -110,8 +110,7 @@ ItemRequest same_item_request(const ItemRequest& request, nlohmann::json argumen
 }
 
 Result<std::string> require_item_operation(const ItemRequest& request) {
-  if (request.operation) return *request.operation;
-  return std::unexpected(missing_argument_error("operation"));
+  return require_text_member(request.operation, "operation");
 }
 
 }  // namespace kelvra::app

@@ -464,7 +464,7 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const D
   if (!context) return std::unexpected(std::move(context.error()));
   auto specification = read_data_item_specification(**item);
   if (!specification) return std::unexpected(std::move(specification.error()));
-  auto column_id = require_data_text(request.column_id, "columnId");
+  auto column_id = require_text_member(request.column_id, "columnId");
   if (!column_id) return std::unexpected(std::move(column_id.error()));
   auto column = core::data::find_schema_column(*specification, *column_id);
   if (!column) return std::unexpected(comparison_engine_error(column.error()));

@@ -108,7 +108,7 @@ Result<json> build_empirical_model(const MathDocumentState& workspace, const Dat
   if (!item) return std::unexpected(std::move(item.error()));
   auto data = read_data_item_specification(**item);
   if (!data) return std::unexpected(std::move(data.error()));
-  auto column_id = require_data_text(request.column_id, "columnId");
+  auto column_id = require_text_member(request.column_id, "columnId");
   if (!column_id) return std::unexpected(std::move(column_id.error()));
   auto column_found = core::data::find_schema_column(*data, *column_id);
   if (!column_found) return std::unexpected(math_error_to_app_error(column_found.error()));

@@ -77,7 +77,7 @@ Result<json> group_membership_filter(const json& result, std::string_view path, 
 Result<json> comparison_membership_filter(const Item& item, const DataRequest& analysis, const json& element) {
   auto specification = read_data_item_specification(item);
   if (!specification) return std::unexpected(std::move(specification.error()));
-  auto column_id = require_data_text(analysis.column_id, "columnId");
+  auto column_id = require_text_member(analysis.column_id, "columnId");
   if (!column_id) return std::unexpected(std::move(column_id.error()));
   auto column = core::data::find_schema_column(*specification, *column_id);
   if (!column) return std::unexpected(math_error_to_app_error(column.error()));
@@ -141,7 +141,7 @@ Result<json> data_membership_recipe(const MathDocumentState& workspace, const Da
   json analysed = arguments;
   analysed["item"] = core::json_member_or_null(request.operation_json, "item");
   const DataRequest analysis = read_data_request(std::move(analysed));
-  auto operation = require_data_text(analysis.operation, "operation");
+  auto operation = require_text_member(analysis.operation, "operation");
   if (!operation) return std::unexpected(std::move(operation.error()));
   if (!is_data_membership_operation(*operation)) {
     return std::unexpected(invalid_request_error("This result has no observation membership."));

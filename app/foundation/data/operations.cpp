@@ -67,7 +67,7 @@ Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, co
     narrowed = read_data_request(std::move(arguments));
   }
   const DataRequest& run = narrowed ? *narrowed : request;
-  auto operation = require_data_text(request.operation, "operation");
+  auto operation = require_text_member(request.operation, "operation");
   if (!operation) return std::unexpected(std::move(operation.error()));
   if (!core::json_strictly_equal((*context)->profile, data_profile_value())) {
     return std::unexpected(invalid_request_error("This Data context requires a compatible profile."));

@@ -26,7 +26,7 @@ Result<nlohmann::json> read_data_cell_origin(const ItemReviewInput& input, const
     return request.row_id && candidate.id == *request.row_id;
   });
   if (row == rows->end()) return std::unexpected(invalid_request_error("Choose a dataset row."));
-  auto column_id = require_data_text(request.column_id, "columnId");
+  auto column_id = require_text_member(request.column_id, "columnId");
   if (!column_id) return std::unexpected(std::move(column_id.error()));
   const auto cell = row->cells.find(*column_id);
   if (cell == row->cells.end()) return std::unexpected(invalid_request_error("Choose a reviewed column."));
