@@ -114,6 +114,16 @@ namespace {
 template <typename RowAt, typename CellAt>
 ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, CellAt&& cell_at) {
   ColumnValueTally tally;
+  // A bin while the walk runs points at the cell that opened it; the bins
+  // are made once the walk is done and their number known. A bin's value may
+  // hold an exact number, whose move is not declared noexcept, so a growing
+  // vector of made bins copied every bin and its row ids each time it grew.
+  struct OpenBin {
+    const CellValue* cell = nullptr;
+    std::size_t count = 0;
+    std::vector<std::string> row_ids;
+  };
+  std::vector<OpenBin> open;
   // Bins are found by the value's key hash and key equality, so a row's key
   // text is written only when it opens a bin, not once per row. The map
   // points at the rows' cells, which outlive it.
@@ -129,13 +139,16 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
       continue;
     }
     ++tally.contributing;
-    const auto [found, fresh] = bin_of_value.try_emplace(cell, tally.bins.size());
-    if (fresh) {
-      tally.bins.push_back(ColumnValueBin{*cell, data_cell_key_text(*cell), data_cell_key_hash(cell, 0), 0, {}});
-    }
-    ColumnValueBin& bin = tally.bins[found->second];
+    const auto [found, fresh] = bin_of_value.try_emplace(cell, open.size());
+    if (fresh) open.push_back(OpenBin{cell, 0, {}});
+    OpenBin& bin = open[found->second];
     ++bin.count;
     if (bin.row_ids.size() < kBinRowIdLimit) bin.row_ids.push_back(row_at(index).id);
+  }
+  tally.bins.reserve(open.size());
+  for (OpenBin& bin : open) {
+    tally.bins.push_back(ColumnValueBin{*bin.cell, data_cell_key_text(*bin.cell), data_cell_key_hash(bin.cell, 0),
+                                        bin.count, std::move(bin.row_ids)});
   }
   return tally;
 }
