@@ -13,23 +13,6 @@ namespace {
 // Every record and body of the model admits exactly its own keys.
 constexpr auto kCountingRefuse = JsonUnknownKeys::Refuse;
 
-// The body matchers of the tagged families, by variant position.
-enum CountingPoolVariant : std::size_t { kCountingPoolNamed, kCountingPoolIndexed };
-enum CountingChoiceVariant : std::size_t {
-  kCountingChoiceDraw,
-  kCountingChoiceMultiset,
-  kCountingChoiceProduct,
-  kCountingChoiceTaggedUnion,
-  kCountingChoiceConstrained,
-};
-enum CountingPredicateVariant : std::size_t {
-  kCountingPredicateOccurrences,
-  kCountingPredicatePositionIs,
-  kCountingPredicateAll,
-  kCountingPredicateAny,
-  kCountingPredicateNot,
-};
-
 }  // namespace
 
 const JsonRecord<CountingSpecification>& json_record(JsonType<CountingSpecification>) {
@@ -156,69 +139,6 @@ JsonResult<Choice> wire_read_counting_choice_content(const JsonNode& content) {
   return read_json_node<Choice>(content, JsonRoad::Content);
 }
 
-JsonResult<std::size_t> wire_read_counting_specification_field(std::string_view key) {
-  return match_json_record_field<CountingSpecification>(key);
-}
-JsonResult<std::size_t> wire_read_counting_parameter_field(std::string_view key) {
-  return match_json_record_field<CountingParameter>(key);
-}
-JsonResult<std::size_t> wire_read_counting_member_field(std::string_view key) {
-  return match_json_record_field<Member>(key);
-}
-JsonResult<std::size_t> wire_read_counting_part_field(std::string_view key) {
-  return match_json_record_field<Part>(key);
-}
-JsonResult<std::size_t> wire_read_counting_inventory_field(std::string_view key) {
-  return match_json_record_field<Inventory>(key);
-}
-JsonResult<std::size_t> wire_read_named_pool_field(std::string_view key) {
-  return match_json_variant_field<Pool>(kCountingPoolNamed, key);
-}
-JsonResult<std::size_t> wire_read_indexed_pool_field(std::string_view key) {
-  return match_json_variant_field<Pool>(kCountingPoolIndexed, key);
-}
-JsonResult<std::size_t> wire_read_value_field(std::string_view key) { return match_json_variant_field<SizeRef>(0, key); }
-JsonResult<std::size_t> wire_read_parameter_id_field(std::string_view key) {
-  return match_json_variant_field<SizeRef>(1, key);
-}
-JsonResult<std::size_t> wire_read_draw_field(std::string_view key) {
-  return match_json_variant_field<Choice>(kCountingChoiceDraw, key);
-}
-JsonResult<std::size_t> wire_read_multiset_arrangement_field(std::string_view key) {
-  return match_json_variant_field<Choice>(kCountingChoiceMultiset, key);
-}
-JsonResult<std::size_t> wire_read_product_field(std::string_view key) {
-  return match_json_variant_field<Choice>(kCountingChoiceProduct, key);
-}
-JsonResult<std::size_t> wire_read_tagged_union_field(std::string_view key) {
-  return match_json_variant_field<Choice>(kCountingChoiceTaggedUnion, key);
-}
-JsonResult<std::size_t> wire_read_constrained_field(std::string_view key) {
-  return match_json_variant_field<Choice>(kCountingChoiceConstrained, key);
-}
-JsonResult<std::size_t> wire_read_occurrences_field(std::string_view key) {
-  return match_json_variant_field<Predicate>(kCountingPredicateOccurrences, key);
-}
-JsonResult<std::size_t> wire_read_position_is_field(std::string_view key) {
-  return match_json_variant_field<Predicate>(kCountingPredicatePositionIs, key);
-}
-JsonResult<std::size_t> wire_read_terms_field(std::string_view key) {
-  if (key.size() == kJsonTermsKey.size() && key == kJsonTermsKey) return 0;
-  const std::string_view accepted[] = {kJsonTermsKey};
-  return std::unexpected(
-      JsonError{JsonErrorKind::Data, "unknown field `" + utf8_lossy(key) + "`, expected " + json_name_list(accepted)});
-}
-JsonResult<std::size_t> wire_read_term_field(std::string_view key) {
-  return match_json_variant_field<Predicate>(kCountingPredicateNot, key);
-}
 
-JsonResult<std::size_t> wire_read_pool_variant(std::string_view name) { return match_json_variant<Pool>(name); }
-JsonResult<std::size_t> wire_read_size_ref_variant(std::string_view name) {
-  return match_json_variant<SizeRef>(name);
-}
-JsonResult<std::size_t> wire_read_choice_variant(std::string_view name) { return match_json_variant<Choice>(name); }
-JsonResult<std::size_t> wire_read_predicate_variant(std::string_view name) {
-  return match_json_variant<Predicate>(name);
-}
 
 }  // namespace kelvra::core

@@ -87,41 +87,7 @@ JsonResult<Choice> wire_read_counting_choice_value(const nlohmann::json& value);
 JsonResult<CountingSpecification> wire_read_counting_specification_content(const JsonNode& content);
 JsonResult<Choice> wire_read_counting_choice_content(const JsonNode& content);
 
-// Key matchers: the key's position in declared order, or the unknown-field
-// failure listing the declared keys. Keys are compared byte for byte.
-JsonResult<std::size_t> wire_read_counting_specification_field(std::string_view key);
-JsonResult<std::size_t> wire_read_counting_parameter_field(std::string_view key);
-JsonResult<std::size_t> wire_read_counting_member_field(std::string_view key);
-JsonResult<std::size_t> wire_read_counting_part_field(std::string_view key);
-JsonResult<std::size_t> wire_read_counting_inventory_field(std::string_view key);
-JsonResult<std::size_t> wire_read_named_pool_field(std::string_view key);
-JsonResult<std::size_t> wire_read_indexed_pool_field(std::string_view key);
-// The one key of a literal size, `value`.
-JsonResult<std::size_t> wire_read_value_field(std::string_view key);
-JsonResult<std::size_t> wire_read_parameter_id_field(std::string_view key);
-JsonResult<std::size_t> wire_read_draw_field(std::string_view key);
-JsonResult<std::size_t> wire_read_multiset_arrangement_field(std::string_view key);
-JsonResult<std::size_t> wire_read_product_field(std::string_view key);
-JsonResult<std::size_t> wire_read_tagged_union_field(std::string_view key);
-JsonResult<std::size_t> wire_read_constrained_field(std::string_view key);
-JsonResult<std::size_t> wire_read_occurrences_field(std::string_view key);
-JsonResult<std::size_t> wire_read_position_is_field(std::string_view key);
-// The one key of an "all" or "any" body (of a predicate or an event):
-// `terms`; any other key is the unknown-field failure, naming the key with
-// U+FFFD in place of bytes that are not UTF-8.
-JsonResult<std::size_t> wire_read_terms_field(std::string_view key);
-JsonResult<std::size_t> wire_read_term_field(std::string_view key);
-
-// Name matchers: the variant's position in declared order, or the
-// unknown-variant failure listing the names.
-// "named" 0, "indexed" 1.
-JsonResult<std::size_t> wire_read_pool_variant(std::string_view name);
-// "literal" 0, "parameter" 1.
-JsonResult<std::size_t> wire_read_size_ref_variant(std::string_view name);
-// "draw" 0, "multisetArrangement" 1, "product" 2, "taggedUnion" 3,
-// "constrained" 4.
-JsonResult<std::size_t> wire_read_choice_variant(std::string_view name);
-// "occurrences" 0, "positionIs" 1, "all" 2, "any" 3, "not" 4.
-JsonResult<std::size_t> wire_read_predicate_variant(std::string_view name);
+// A key or a variant name met on its own is matched by the codec layer's
+// matchers (core/json/name_match.h) over the records and families above.
 
 }  // namespace kelvra::core

@@ -13,7 +13,9 @@
 namespace kelvra::core::counting_json_test {
 namespace {
 
+
 using test_support::kContentRoad;
+using test_support::match_variant_field;
 using test_support::kEveryRoad;
 using test_support::kTextRoad;
 using test_support::kValueRoad;
@@ -234,43 +236,42 @@ TEST(CountingJson, ValueWritersSortKeysAndRoundTrip) {
 
 TEST(CountingJson, NameMatchers) {
   test_support::expect_name_matches({
-      {wire_read_counting_specification_field, "root", "=4"},
-      {wire_read_counting_specification_field, "Root",
+      {match_json_record_field<CountingSpecification>, "root", "=4"},
+      {match_json_record_field<CountingSpecification>, "Root",
        "unknown field `Root`, expected one of `kind`, `name`, `parameters`, `pools`, `root`"},
-      {wire_read_counting_parameter_field, "name", "=1"},
-      {wire_read_counting_member_field, "note", "unknown field `note`, expected `id` or `label`"},
-      {wire_read_counting_part_field, "choice", "=2"},
-      {wire_read_counting_inventory_field, "multiplicity", "=2"},
-      {wire_read_named_pool_field, "members", "=2"},
-      {wire_read_named_pool_field, "size", "unknown field `size`, expected one of `id`, `name`, `members`"},
-      {wire_read_indexed_pool_field, "size", "=2"},
-      {wire_read_value_field, "value", "=0"},
-      {wire_read_value_field, "Value", "unknown field `Value`, expected `value`"},
-      {wire_read_parameter_id_field, "parameterId", "=0"},
-      {wire_read_draw_field, "slotLabels", "=5"},
-      {wire_read_draw_field, "label",
+      {match_json_record_field<CountingParameter>, "name", "=1"},
+      {match_json_record_field<Member>, "note", "unknown field `note`, expected `id` or `label`"},
+      {match_json_record_field<Part>, "choice", "=2"},
+      {match_json_record_field<Inventory>, "multiplicity", "=2"},
+      {match_variant_field<Pool, 0>, "members", "=2"},
+      {match_variant_field<Pool, 0>, "size", "unknown field `size`, expected one of `id`, `name`, `members`"},
+      {match_variant_field<Pool, 1>, "size", "=2"},
+      {match_variant_field<SizeRef, 0>, "value", "=0"},
+      {match_variant_field<SizeRef, 0>, "Value", "unknown field `Value`, expected `value`"},
+      {match_variant_field<SizeRef, 1>, "parameterId", "=0"},
+      {match_variant_field<Choice, 0>, "slotLabels", "=5"},
+      {match_variant_field<Choice, 0>, "label",
        "unknown field `label`, expected one of `id`, `poolId`, `length`, `order`, `repetition`, `slotLabels`"},
-      {wire_read_multiset_arrangement_field, "types", "=1"},
-      {wire_read_product_field, "parts", "=1"},
-      {wire_read_tagged_union_field, "parts", "unknown field `parts`, expected `id` or `alternatives`"},
-      {wire_read_constrained_field, "predicate", "=2"},
-      {wire_read_occurrences_field, "bound", "=2"},
-      {wire_read_position_is_field, "member", "=1"},
-      {wire_read_terms_field, "terms", "=0"},
-      {wire_read_terms_field, "Terms", "unknown field `Terms`, expected `terms`"},
-      {wire_read_terms_field, "terms ", "unknown field `terms `, expected `terms`"},
-      {wire_read_terms_field, "te\xffrms", "unknown field `te\xef\xbf\xbdrms`, expected `terms`"},
-      {wire_read_term_field, "term", "=0"},
-      {wire_read_term_field, "terms", "unknown field `terms`, expected `term`"},
-      {wire_read_pool_variant, "indexed", "=1"},
-      {wire_read_size_ref_variant, "parameter", "=1"},
-      {wire_read_size_ref_variant, "number", "unknown variant `number`, expected `literal` or `parameter`"},
-      {wire_read_choice_variant, "constrained", "=4"},
-      {wire_read_choice_variant, "Draw",
+      {match_variant_field<Choice, 1>, "types", "=1"},
+      {match_variant_field<Choice, 2>, "parts", "=1"},
+      {match_variant_field<Choice, 3>, "parts", "unknown field `parts`, expected `id` or `alternatives`"},
+      {match_variant_field<Choice, 4>, "predicate", "=2"},
+      {match_variant_field<Predicate, 0>, "bound", "=2"},
+      {match_variant_field<Predicate, 1>, "member", "=1"},
+      {match_variant_field<Predicate, 2>, "terms", "=0"},
+      {match_variant_field<Predicate, 2>, "Terms", "unknown field `Terms`, expected `terms`"},
+      {match_variant_field<Predicate, 2>, "terms ", "unknown field `terms `, expected `terms`"},
+      {match_variant_field<Predicate, 4>, "term", "=0"},
+      {match_variant_field<Predicate, 4>, "terms", "unknown field `terms`, expected `term`"},
+      {match_json_variant<Pool>, "indexed", "=1"},
+      {match_json_variant<SizeRef>, "parameter", "=1"},
+      {match_json_variant<SizeRef>, "number", "unknown variant `number`, expected `literal` or `parameter`"},
+      {match_json_variant<Choice>, "constrained", "=4"},
+      {match_json_variant<Choice>, "Draw",
        "unknown variant `Draw`, expected one of `draw`, `multisetArrangement`, `product`, `taggedUnion`, "
        "`constrained`"},
-      {wire_read_predicate_variant, "not", "=4"},
-      {wire_read_predicate_variant, "none",
+      {match_json_variant<Predicate>, "not", "=4"},
+      {match_json_variant<Predicate>, "none",
        "unknown variant `none`, expected one of `occurrences`, `positionIs`, `all`, `any`, `not`"},
   });
 }

@@ -13,8 +13,6 @@ constexpr auto kProbabilityRefuse = JsonUnknownKeys::Refuse;
 constexpr std::string_view kProbabilityEntriesKey = "entries";
 
 // The body matchers of the tagged families, by variant position.
-enum ProbabilityStepVariant : std::size_t { kProbabilityStepProductPart, kProbabilityStepAlternative };
-enum ProbabilityEventVariant : std::size_t { kProbabilityEventOutcomes = 2, kProbabilityEventPrimitive = 3 };
 
 }  // namespace
 
@@ -171,38 +169,5 @@ JsonResult<ScalarRef> wire_read_scalar_ref_content(const JsonNode& content) {
   return read_json_node<ScalarRef>(content, JsonRoad::Content);
 }
 
-JsonResult<std::size_t> wire_read_variable_expr_variant(std::string_view name) {
-  return match_json_variant<VariableExpr>(name);
-}
-JsonResult<std::size_t> wire_read_path_step_variant(std::string_view name) {
-  return match_json_variant<PathStep>(name);
-}
-JsonResult<std::size_t> wire_read_scalar_ref_variant(std::string_view name) {
-  return match_json_variant<ScalarRef>(name);
-}
-JsonResult<std::size_t> wire_read_event_expr_variant(std::string_view name) {
-  return match_json_variant<EventExpr>(name);
-}
-JsonResult<std::size_t> wire_read_probability_specification_field(std::string_view key) {
-  return match_json_record_field<ProbabilitySpecification>(key);
-}
-JsonResult<std::size_t> wire_read_part_id_field(std::string_view key) {
-  return match_json_variant_field<PathStep>(kProbabilityStepProductPart, key);
-}
-JsonResult<std::size_t> wire_read_alternative_id_field(std::string_view key) {
-  return match_json_variant_field<PathStep>(kProbabilityStepAlternative, key);
-}
-JsonResult<std::size_t> wire_read_keys_field(std::string_view key) {
-  return match_json_variant_field<EventExpr>(kProbabilityEventOutcomes, key);
-}
-JsonResult<std::size_t> wire_read_event_primitive_field(std::string_view key) {
-  return match_json_variant_field<EventExpr>(kProbabilityEventPrimitive, key);
-}
-JsonResult<std::size_t> wire_read_member_value_field(std::string_view key) {
-  return match_json_record_field<MemberValue>(key);
-}
-JsonResult<std::size_t> wire_read_law_entry_field(std::string_view key) {
-  return match_json_record_field<LawEntry>(key);
-}
 
 }  // namespace kelvra::core

@@ -75,30 +75,7 @@ JsonResult<VariableExpr> wire_read_variable_expr_value(const nlohmann::json& val
 JsonResult<EventExpr> wire_read_event_expr_content(const JsonNode& content);
 JsonResult<ScalarRef> wire_read_scalar_ref_content(const JsonNode& content);
 
-// Name matchers: the position of the name in declared order, or the
-// unknown-variant (unknown-field) error listing the accepted names.
-// "valueTable" 0, "indicator" 1, "occurrences" 2, "memberSum" 3.
-JsonResult<std::size_t> wire_read_variable_expr_variant(std::string_view name);
-// "productPart" 0, "alternative" 1.
-JsonResult<std::size_t> wire_read_path_step_variant(std::string_view name);
-// "literal" 0, "parameter" 1.
-JsonResult<std::size_t> wire_read_scalar_ref_variant(std::string_view name);
-// "empty" 0, "whole" 1, "outcomes" 2, "primitive" 3, "tagIs" 4, "ref" 5,
-// "not" 6, "all" 7, "any" 8, "valueCompare" 9.
-JsonResult<std::size_t> wire_read_event_expr_variant(std::string_view name);
-// "kind" 0, "name" 1, "experiment" 2, "parameters" 3, "space" 4, "law" 5,
-// "events" 6, "variables" 7.
-JsonResult<std::size_t> wire_read_probability_specification_field(std::string_view key);
-// The one key of a path step's body: `partId`, `alternativeId`.
-JsonResult<std::size_t> wire_read_part_id_field(std::string_view key);
-JsonResult<std::size_t> wire_read_alternative_id_field(std::string_view key);
-// The one key of an "outcomes" event, `keys`.
-JsonResult<std::size_t> wire_read_keys_field(std::string_view key);
-// "path" 0, "predicate" 1.
-JsonResult<std::size_t> wire_read_event_primitive_field(std::string_view key);
-// "member" 0, "inputId" 1.
-JsonResult<std::size_t> wire_read_member_value_field(std::string_view key);
-// "outcome" 0, "inputId" 1.
-JsonResult<std::size_t> wire_read_law_entry_field(std::string_view key);
+// A key or a variant name met on its own is matched by the codec layer's
+// matchers (core/json/name_match.h) over the records and families above.
 
 }  // namespace kelvra::core

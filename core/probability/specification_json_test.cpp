@@ -10,7 +10,9 @@
 namespace kelvra::core::probability_specification_json_test {
 namespace {
 
+
 using test_support::kContentRoad;
+using test_support::match_variant_field;
 using test_support::kEveryRoad;
 using test_support::kTextRoad;
 using test_support::run_wire_cases;
@@ -174,16 +176,16 @@ TEST(ProbabilityModelJson, VariableBodiesAdmitExactlyTheirKeys) {
 
 TEST(ProbabilityModelJson, VariableNameMatchers) {
   test_support::expect_name_matches({
-      {wire_read_variable_expr_variant, "valueTable", "=0"},
-      {wire_read_variable_expr_variant, "memberSum", "=3"},
-      {wire_read_variable_expr_variant, "member_sum",
+      {match_json_variant<VariableExpr>, "valueTable", "=0"},
+      {match_json_variant<VariableExpr>, "memberSum", "=3"},
+      {match_json_variant<VariableExpr>, "member_sum",
        "unknown variant `member_sum`, expected one of `valueTable`, `indicator`, `occurrences`, `memberSum`"},
-      {wire_read_member_value_field, "member", "=0"},
-      {wire_read_member_value_field, "inputId", "=1"},
-      {wire_read_member_value_field, "inputid", "unknown field `inputid`, expected `member` or `inputId`"},
-      {wire_read_law_entry_field, "outcome", "=0"},
-      {wire_read_law_entry_field, "inputId", "=1"},
-      {wire_read_law_entry_field, "member", "unknown field `member`, expected `outcome` or `inputId`"},
+      {match_json_record_field<MemberValue>, "member", "=0"},
+      {match_json_record_field<MemberValue>, "inputId", "=1"},
+      {match_json_record_field<MemberValue>, "inputid", "unknown field `inputid`, expected `member` or `inputId`"},
+      {match_json_record_field<LawEntry>, "outcome", "=0"},
+      {match_json_record_field<LawEntry>, "inputId", "=1"},
+      {match_json_record_field<LawEntry>, "member", "unknown field `member`, expected `outcome` or `inputId`"},
   });
 }
 
@@ -328,22 +330,22 @@ TEST(ProbabilitySpecificationJson, TagsByNameFromValuesAndByPositionInsideBodies
             Space(space::Atoms{}));
 
   test_support::expect_name_matches({
-      {wire_read_path_step_variant, "alternative", "=1"},
-      {wire_read_path_step_variant, "part", "unknown variant `part`, expected `productPart` or `alternative`"},
-      {wire_read_scalar_ref_variant, "parameter", "=1"},
-      {wire_read_scalar_ref_variant, "number", "unknown variant `number`, expected `literal` or `parameter`"},
-      {wire_read_event_expr_variant, "valueCompare", "=9"},
-      {wire_read_event_expr_variant, "none",
+      {match_json_variant<PathStep>, "alternative", "=1"},
+      {match_json_variant<PathStep>, "part", "unknown variant `part`, expected `productPart` or `alternative`"},
+      {match_json_variant<ScalarRef>, "parameter", "=1"},
+      {match_json_variant<ScalarRef>, "number", "unknown variant `number`, expected `literal` or `parameter`"},
+      {match_json_variant<EventExpr>, "valueCompare", "=9"},
+      {match_json_variant<EventExpr>, "none",
        "unknown variant `none`, expected one of `empty`, `whole`, `outcomes`, `primitive`, `tagIs`, `ref`, `not`, "
        "`all`, `any`, `valueCompare`"},
-      {wire_read_probability_specification_field, "law", "=5"},
-      {wire_read_probability_specification_field, "variables", "=7"},
-      {wire_read_part_id_field, "partId", "=0"},
-      {wire_read_part_id_field, "id", "unknown field `id`, expected `partId`"},
-      {wire_read_alternative_id_field, "alternativeId", "=0"},
-      {wire_read_keys_field, "key", "unknown field `key`, expected `keys`"},
-      {wire_read_event_primitive_field, "predicate", "=1"},
-      {wire_read_event_primitive_field, "alternativeId",
+      {match_json_record_field<ProbabilitySpecification>, "law", "=5"},
+      {match_json_record_field<ProbabilitySpecification>, "variables", "=7"},
+      {match_variant_field<PathStep, 0>, "partId", "=0"},
+      {match_variant_field<PathStep, 0>, "id", "unknown field `id`, expected `partId`"},
+      {match_variant_field<PathStep, 1>, "alternativeId", "=0"},
+      {match_variant_field<EventExpr, 2>, "key", "unknown field `key`, expected `keys`"},
+      {match_variant_field<EventExpr, 3>, "predicate", "=1"},
+      {match_variant_field<EventExpr, 3>, "alternativeId",
        "unknown field `alternativeId`, expected `path` or `predicate`"},
   });
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/json/codec.h"
+#include "core/json/name_match.h"
 #include "core/testing/test_support_namespaces.h"
 
 namespace kelvra::core::test_support {
@@ -41,6 +42,13 @@ struct NameMatchCase {
 };
 
 void expect_name_matches(std::initializer_list<NameMatchCase> cases);
+
+// The body matcher of a tagged family's variant at position `Variant`, as
+// a matcher of one argument for the cases above.
+template <typename Family, std::size_t Variant>
+JsonResult<std::size_t> match_variant_field(std::string_view key) {
+  return match_json_variant_field<Family>(Variant, key);
+}
 
 template <typename T, typename Codec = JsonCodec<T>>
 std::string wire_round_trip(const std::string& input, WireRoad road) {
