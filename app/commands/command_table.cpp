@@ -1,8 +1,11 @@
+#include "app/commands/account_arms.h"
 #include "app/commands/book_work.h"
 #include "app/commands/guide_requests.h"
+#include "app/commands/live_arms.h"
 #include "app/commands/math_item_arms.h"
 #include "app/commands/page_arms.h"
 #include "app/commands/page_marking_arms.h"
+#include "app/commands/teaching_arms.h"
 #include "app/commands/tool_runs.h"
 #include "app/commands/tutor_requests.h"
 #include "app/foundation/logic/profile.h"
@@ -10,7 +13,6 @@
 #include "app/marking/mark_lines.h"
 #include "app/marking/page_marking_commands.h"
 #include "app/providers/row_reading.h"
-#include "app/service/account_commands.h"
 #include "app/service/algebra_commands.h"
 #include "app/service/command_arms.h"
 #include "app/service/command_runner.h"
@@ -21,15 +23,12 @@
 #include "app/service/geometry_commands.h"
 #include "app/service/geometry_computation.h"
 #include "app/service/integer_commands.h"
-#include "app/service/live_commands.h"
-#include "app/service/live_listen.h"
 #include "app/service/logic_computation.h"
 #include "app/service/notebook_reads.h"
 #include "app/service/page_extraction.h"
 #include "app/service/probability_commands.h"
 #include "app/service/probability_trials.h"
 #include "app/service/sequence_commands.h"
-#include "app/service/teaching_commands.h"
 #include "app/service/tutor_activity.h"
 
 namespace kelvra::app {
@@ -246,38 +245,38 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"copy_restore", run_copy_command},
     // The account: three arms of the runner's own, and the forward, which
     // keeps the store on the open account after its branch.
-    {"account_send_code", account_forward_arm<&account_send_code>},
-    {"account_sign_in", account_forward_arm<&account_sign_in>},
+    {"account_send_code", account_send_code_arm},
+    {"account_sign_in", account_sign_in_arm},
     {"account_sign_out", account_forward_arm<&account_sign_out>},
     {"account_status", account_forward_arm<&account_status>},
     {"account_view", account_forward_arm<&account_view>},
-    {"account_email", account_forward_arm<&account_email>},
-    {"account_email_confirm", account_forward_arm<&account_email_confirm>},
-    {"account_locale", account_forward_arm<&account_locale>},
+    {"account_email", account_forward_arm<&read_email_args, &account_email>},
+    {"account_email_confirm", account_forward_arm<&read_email_args, &account_email_confirm>},
+    {"account_locale", account_forward_arm<&read_locale_args, &account_locale>},
     {"account_list", account_forward_arm<&account_list>},
     {"account_local", account_forward_arm<&account_local>},
-    {"account_local_set", account_forward_arm<&account_local_set>},
-    {"account_link_readings", account_forward_arm<&account_link_readings>},
-    {"account_help_message", account_forward_arm<&account_help_message>},
-    {"account_help_count", account_forward_arm<&account_help_count>},
-    {"account_lesson_ask", account_forward_arm<&account_lesson_ask>},
-    {"account_scene_ask", account_forward_arm<&account_scene_ask>},
-    {"account_scene_say", account_forward_arm<&account_scene_say>},
-    {"account_heard", account_forward_arm<&account_heard>},
+    {"account_local_set", account_forward_arm<&read_local_set_args, &account_local_set>},
+    {"account_link_readings", account_forward_arm<&read_link_readings_args, &account_link_readings>},
+    {"account_help_message", account_forward_arm<&read_help_message_args, &account_help_message>},
+    {"account_help_count", account_forward_arm<&read_help_count_args, &account_help_count>},
+    {"account_lesson_ask", account_forward_arm<&read_lesson_ask_args, &account_lesson_ask>},
+    {"account_scene_ask", account_forward_arm<&read_scene_ask_args, &account_scene_ask>},
+    {"account_scene_say", account_forward_arm<&read_scene_say_args, &account_scene_say>},
+    {"account_heard", account_forward_arm<&read_heard_args, &account_heard>},
     // Live sessions and their listening streams.
     {"account_live_begin", account_forward_arm<&account_live_begin>},
-    {"account_live_turn", account_forward_arm<&account_live_turn>},
-    {"account_live_end", account_forward_arm<&account_live_end>},
-    {"account_live_forget", account_forward_arm<&account_live_forget>},
-    {"account_live_read", account_forward_arm<&account_live_read>},
-    {"account_live_list", account_forward_arm<&account_live_list>},
+    {"account_live_turn", account_forward_arm<&read_live_turn_args, &account_live_turn>},
+    {"account_live_end", account_forward_arm<&read_live_session, &account_live_end>},
+    {"account_live_forget", account_forward_arm<&read_live_session, &account_live_forget>},
+    {"account_live_read", account_forward_arm<&read_live_session, &account_live_read>},
+    {"account_live_list", account_forward_arm<&read_live_list_args, &account_live_list>},
     {"account_live_desk", account_forward_arm<&account_live_desk>},
-    {"account_live_desk_keep", account_forward_arm<&account_live_desk_keep>},
-    {"account_live_heard", account_forward_arm<&account_live_heard>},
-    {"account_live_voice", account_forward_arm<&account_live_voice>},
-    {"account_live_listen_open", account_forward_arm<&account_live_listen_open>},
-    {"account_live_listen_send", account_forward_arm<&account_live_listen_send>},
-    {"account_live_listen_close", account_forward_arm<&account_live_listen_close>},
+    {"account_live_desk_keep", account_forward_arm<&read_live_desk_keep_args, &account_live_desk_keep>},
+    {"account_live_heard", account_forward_arm<&read_live_heard_args, &account_live_heard>},
+    {"account_live_voice", account_forward_arm<&read_live_voice_args, &account_live_voice>},
+    {"account_live_listen_open", account_forward_arm<&read_live_session, &account_live_listen_open>},
+    {"account_live_listen_send", account_forward_arm<&read_listen_send_args, &account_live_listen_send>},
+    {"account_live_listen_close", account_forward_arm<&read_listen_stream_args, &account_live_listen_close>},
     {"account_forget", account_forget_arm},
     {"account_delete", account_delete_arm},
     {"account_carry_answer", account_carry_answer_arm},

@@ -1,7 +1,6 @@
 #include "app/service/account_commands.h"
 
 #include <filesystem>
-#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -14,7 +13,6 @@
 #include "app/providers/account_requests.h"
 #include "app/providers/carry_upload.h"
 #include "app/store/notebook_store.h"
-#include "core/text/trim.h"
 
 namespace kelvra::app {
 
@@ -35,11 +33,6 @@ std::optional<std::string> text_member(const json& args, std::string_view key) {
   const json* value = member(args, key);
   if (value == nullptr || !value->is_string()) return std::nullopt;
   return value->get<std::string>();
-}
-
-std::optional<std::string> token_member(const json& args, std::string_view key) {
-  auto text = text_member(args, key);
-  return text ? read_token_text(*text) : std::nullopt;
 }
 
 bool is_true_member(const json& args, std::string_view key) {
@@ -78,7 +71,7 @@ json status_answer(const NotebookService& service) {
   return json{{"ok", true}, {"status", account_status_answer(service.account)}};
 }
 
-Task<CommandAnswer> account_delete(ServiceHandle service) {
+Task<CommandAnswer> delete_at_service(ServiceHandle service) {
   ServiceRequest request = request_of(HttpMethod::Delete, "/v1/account", std::nullopt, true);
   const ServiceOutcome outcome = co_await send_to_service(service, std::move(request));
   if (!is_success_reply(outcome) || outcome->status != 204) co_return build_refusal_answer(outcome);
@@ -89,56 +82,6 @@ Task<CommandAnswer> account_delete(ServiceHandle service) {
 }
 
 }  // namespace
-
-SignInArgs read_sign_in_args(const json& args, const fs::path& data) {
-  SignInArgs read;
-  if (auto to = text_member(args, "to")) {
-    read.contact = core::trimmed_utf8(*to);
-  } else if (auto account = text_member(args, "account")) {
-    auto kept = known_account_contact(data, *account);
-    if (kept && kept->find('@') != std::string::npos) read.contact = std::move(*kept);
-  }
-  read.code = text_member(args, "code").value_or(std::string());
-  read.device_name = text_member(args, "deviceName").value_or(std::string());
-  read.locale = token_member(args, "locale");
-  read.zone = token_member(args, "zone");
-  return read;
-}
-
-EmailArgs read_email_args(const json& args) {
-  EmailArgs read;
-  if (auto to = text_member(args, "to")) read.to = read_email_text(*to);
-  if (auto code = text_member(args, "code")) read.code = core::trimmed_utf8(*code);
-  return read;
-}
-
-LocaleArgs read_locale_args(const json& args) { return {token_member(args, "locale")}; }
-
-LocalSetArgs read_local_set_args(const json& args) {
-  LocalSetArgs read;
-  read.account = text_member(args, "account");
-  if (const json* values = member(args, "values"); values != nullptr && values->is_object()) read.values = *values;
-  read.moved_seen = is_true_member(args, "movedSeen");
-  return read;
-}
-
-LinkReadingsArgs read_link_readings_args(const json& args) {
-  LinkReadingsArgs read;
-  read.notebook_id = text_member(args, "notebookId").value_or(std::string());
-  const json* requests = member(args, "requests");
-  if (requests == nullptr || !requests->is_array()) return read;
-  for (const json& value : *requests) {
-    if (value.is_number_unsigned()) {
-      const auto number = value.get<std::uint64_t>();
-      if (number <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-        read.requests.push_back(static_cast<std::int64_t>(number));
-      }
-    } else if (value.is_number_integer()) {
-      read.requests.push_back(value.get<std::int64_t>());
-    }
-  }
-  return read;
-}
 
 // What an awaited call takes is made into named values first, here and in
 // every caller: this compiler may destroy a temporary of an awaited call's
@@ -158,8 +101,8 @@ Task<CommandAnswer> call_signed_in(ServiceHandle service, ServiceRequest request
                                           std::move(on_signed_out));
 }
 
-Task<CommandAnswer> run_account_command(ServiceHandle service, AccountBranch branch, json args) {
-  CommandAnswer answer = co_await branch(service, std::move(args));
+Task<CommandAnswer> run_account_command(ServiceHandle service, Task<CommandAnswer> branch) {
+  CommandAnswer answer = co_await std::move(branch);
   if (auto aligned = align_store_with_account(*service); !aligned)
     co_return std::unexpected(std::move(aligned.error()));
   co_return answer;
@@ -171,8 +114,7 @@ Result<void> switch_to_account(NotebookService& service, const AccountEntry& ent
   return enter_account(service.account, entry);
 }
 
-Task<CommandAnswer> account_send_code(ServiceHandle service, json args) {
-  const SignInArgs read = read_sign_in_args(args, service->account.folder());
+Task<CommandAnswer> account_send_code(ServiceHandle service, SignInArgs read) {
   // The service mails what it is given: nothing that is not an address or
   // a number goes out.
   if (!is_sendable_contact(read.contact)) co_return refusal("contact");
@@ -184,13 +126,12 @@ Task<CommandAnswer> account_send_code(ServiceHandle service, json args) {
   co_return build_refusal_answer(outcome);
 }
 
-Task<CommandAnswer> account_sign_in(ServiceHandle service, json args) {
+Task<CommandAnswer> account_sign_in(ServiceHandle service, SignInArgs read) {
   if (session_of(*service)) {
     if (auto forgotten = account_forget_session(service->account); !forgotten) {
       co_return std::unexpected(std::move(forgotten.error()));
     }
   }
-  SignInArgs read = read_sign_in_args(args, service->account.folder());
   const fs::path key_path = device_key_path(service->account, read.contact);
   std::string key_text;
   {
@@ -226,7 +167,7 @@ Task<CommandAnswer> account_sign_in(ServiceHandle service, json args) {
   co_return json{{"ok", true}, {"status", account_status_answer(service->account)}, {"account", account}};
 }
 
-Task<CommandAnswer> account_sign_out(ServiceHandle service, json) {
+Task<CommandAnswer> account_sign_out(ServiceHandle service) {
   ServiceRequest request = request_of(HttpMethod::Delete, "/v1/sessions", std::nullopt, true);
   (void)co_await send_to_service(service, std::move(request));
   if (auto forgotten = account_forget_session(service->account); !forgotten) {
@@ -235,9 +176,9 @@ Task<CommandAnswer> account_sign_out(ServiceHandle service, json) {
   co_return status_answer(*service);
 }
 
-Task<CommandAnswer> account_status(ServiceHandle service, json) { co_return account_status_answer(service->account); }
+Task<CommandAnswer> account_status(ServiceHandle service) { co_return account_status_answer(service->account); }
 
-Task<CommandAnswer> account_view(ServiceHandle service, json) {
+Task<CommandAnswer> account_view(ServiceHandle service) {
   ServiceRequest request = request_of(HttpMethod::Get, "/v1/account", std::nullopt, true);
   request.reply_reader = [](const json& body) { return reply_names_text(body, "id"); };
   const ServiceOutcome outcome = co_await send_to_service(service, std::move(request));
@@ -246,15 +187,13 @@ Task<CommandAnswer> account_view(ServiceHandle service, json) {
   co_return json{{"ok", true}, {"account", outcome->body}};
 }
 
-Task<CommandAnswer> account_email(ServiceHandle service, json args) {
-  EmailArgs read = read_email_args(args);
+Task<CommandAnswer> account_email(ServiceHandle service, EmailArgs read) {
   if (!read.to) co_return refusal("contact");
   ServiceRequest request = request_of(HttpMethod::Post, "/v1/account/email", json{{"to", *read.to}}, true);
   co_return co_await call_signed_in(service, std::move(request));
 }
 
-Task<CommandAnswer> account_email_confirm(ServiceHandle service, json args) {
-  EmailArgs read = read_email_args(args);
+Task<CommandAnswer> account_email_confirm(ServiceHandle service, EmailArgs read) {
   if (!read.to) co_return refusal("contact");
   ServiceRequest request =
       request_of(HttpMethod::Post, "/v1/account/email/confirm", json{{"to", *read.to}, {"code", read.code}}, true);
@@ -269,8 +208,7 @@ Task<CommandAnswer> account_email_confirm(ServiceHandle service, json args) {
   co_return answer;
 }
 
-Task<CommandAnswer> account_locale(ServiceHandle service, json args) {
-  LocaleArgs read = read_locale_args(args);
+Task<CommandAnswer> account_locale(ServiceHandle service, LocaleArgs read) {
   if (!read.locale) co_return refusal("locale");
   ServiceRequest request = request_of(HttpMethod::Put, "/v1/account/locale", json{{"locale", *read.locale}}, true);
   const ServiceOutcome outcome = co_await send_to_service(service, std::move(request));
@@ -283,7 +221,7 @@ Task<CommandAnswer> account_locale(ServiceHandle service, json args) {
   co_return ok_answer();
 }
 
-Task<CommandAnswer> account_list(ServiceHandle service, json) {
+Task<CommandAnswer> account_list(ServiceHandle service) {
   json answer = account_list_answer(service->account.folder());
   // Pages made on this device before any account are in no account yet:
   // the first account that enters is asked about them. The sign-in screen
@@ -295,10 +233,9 @@ Task<CommandAnswer> account_list(ServiceHandle service, json) {
   co_return answer;
 }
 
-Task<CommandAnswer> account_local(ServiceHandle service, json) { co_return account_local_answer(service->account); }
+Task<CommandAnswer> account_local(ServiceHandle service) { co_return account_local_answer(service->account); }
 
-Task<CommandAnswer> account_local_set(ServiceHandle service, json args) {
-  const LocalSetArgs read = read_local_set_args(args);
+Task<CommandAnswer> account_local_set(ServiceHandle service, LocalSetArgs read) {
   const auto folder = current_account_folder(service->account);
   const auto id = current_account_id(service->account);
   if (!folder || !id) co_return refusal("signed_out");
@@ -309,8 +246,7 @@ Task<CommandAnswer> account_local_set(ServiceHandle service, json args) {
   co_return ok_answer();
 }
 
-Task<CommandAnswer> account_link_readings(ServiceHandle service, json args) {
-  const LinkReadingsArgs read = read_link_readings_args(args);
+Task<CommandAnswer> account_link_readings(ServiceHandle service, LinkReadingsArgs read) {
   if (!reading_place_fits(read.notebook_id)) co_return refusal("place");
   if (auto recorded = record_readings(service->account, read.requests, read.notebook_id); !recorded) {
     co_return std::unexpected(std::move(recorded.error()));
@@ -318,8 +254,7 @@ Task<CommandAnswer> account_link_readings(ServiceHandle service, json args) {
   co_return ok_answer();
 }
 
-Task<CommandAnswer> account_forget_arm(ServiceHandle service, std::string, json args) {
-  const std::string id = text_member(args, "id").value_or(std::string());
+Task<CommandAnswer> account_forget(ServiceHandle service, std::string id) {
   const auto current = current_account_id(service->account);
   const bool is_current = current && *current == id;
   const fs::path& data = service->account.folder();
@@ -352,9 +287,9 @@ Task<CommandAnswer> account_forget_arm(ServiceHandle service, std::string, json 
   co_return forget_known_account(service->account, id);
 }
 
-Task<CommandAnswer> account_delete_arm(ServiceHandle service, std::string, json) {
+Task<CommandAnswer> account_delete(ServiceHandle service) {
   const auto id = current_account_id(service->account);
-  CommandAnswer answer = co_await account_delete(service);
+  CommandAnswer answer = co_await delete_at_service(service);
   if (!answer || !is_true_member(*answer, "ok") || !id) co_return answer;
   // The account is gone at the service: what is left of it here goes too,
   // and a failure to clean up does not change the answer.
@@ -363,7 +298,7 @@ Task<CommandAnswer> account_delete_arm(ServiceHandle service, std::string, json)
   co_return answer;
 }
 
-Task<CommandAnswer> account_carry_answer_arm(ServiceHandle service, std::string, json args) {
+Task<CommandAnswer> account_carry_answer(ServiceHandle service, bool keep) {
   const auto folder = current_account_folder(service->account);
   if (!folder) co_return std::unexpected(signed_out_error());
   const fs::path question = resolve_app_file(*folder, kCarryQuestionFile);
@@ -376,7 +311,7 @@ Task<CommandAnswer> account_carry_answer_arm(ServiceHandle service, std::string,
     co_return refusal("unasked");
   }
   fs::remove(question, ignored);
-  if (is_true_member(args, "keep")) {
+  if (keep) {
     start_carry_up(service);
     co_return ok_answer();
   }

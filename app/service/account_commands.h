@@ -7,9 +7,10 @@
 // own row in the command table; most go through one forward, which keeps
 // the store slot on the account that is open once the command has run.
 //
-// Arguments are read once, at the edge, into a record per command. A
-// failure of the service is an answer ({"ok": false, "refused": …}), never
-// an error; errors are local failures only. The session token goes into
+// Arguments are read once, at the edge (app/commands/account_arms.h), into
+// a record per command, which the command here takes. A failure of the
+// service is an answer ({"ok": false, "refused": …}), never an error;
+// errors are local failures only. The session token goes into
 // the Authorization header of a request and nowhere else.
 
 #include <cstdint>
@@ -25,7 +26,10 @@
 
 namespace kelvra::app {
 
-// account_send_code and account_sign_in.
+// account_send_code and account_sign_in. The contact: `to` trimmed when it
+// is text (even when that leaves nothing); else the contact kept for the
+// known account `account` of the data folder when it holds an at sign; else
+// empty.
 struct SignInArgs {
   std::string contact;
   std::string code;  // sign-in only: as given, not trimmed
@@ -55,15 +59,6 @@ struct LinkReadingsArgs {
   std::vector<std::int64_t> requests;  // whole numbers that fit 64 bits, in order
 };
 
-// The contact of a code or a sign-in: `to` trimmed when it is text (even
-// when that leaves nothing); else the contact kept for the known account
-// `account` of the data folder when it holds an at sign; else empty.
-SignInArgs read_sign_in_args(const nlohmann::json& args, const std::filesystem::path& data);
-EmailArgs read_email_args(const nlohmann::json& args);
-LocaleArgs read_locale_args(const nlohmann::json& args);
-LocalSetArgs read_local_set_args(const nlohmann::json& args);
-LinkReadingsArgs read_link_readings_args(const nlohmann::json& args);
-
 // Sends the request, with the held session token when it asks for one. No
 // reply is an outcome, never an error.
 Task<ServiceOutcome> send_to_service(ServiceHandle service, ServiceRequest request);
@@ -73,17 +68,10 @@ Task<ServiceOutcome> send_to_service(ServiceHandle service, ServiceRequest reque
 // signs the device out here first, and a failure of that is the answer.
 Task<CommandAnswer> call_signed_in(ServiceHandle service, ServiceRequest request);
 
-// One account command with the service and its arguments.
-using AccountBranch = Task<CommandAnswer> (*)(ServiceHandle service, nlohmann::json args);
-
-// Runs the branch, then makes the store slot follow the open account; a
-// failed alignment replaces the branch's answer, value or error.
-Task<CommandAnswer> run_account_command(ServiceHandle service, AccountBranch branch, nlohmann::json args);
-
-template <AccountBranch Branch>
-Task<CommandAnswer> account_forward_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return co_await run_account_command(std::move(service), Branch, std::move(args));
-}
+// Runs the branch of one account command, then makes the store slot follow
+// the open account; a failed alignment replaces the branch's answer, value or
+// error.
+Task<CommandAnswer> run_account_command(ServiceHandle service, Task<CommandAnswer> branch);
 
 // Makes the signed-in account the current one: the store slot is emptied
 // and stays locked while the account's folder is entered (at the first
@@ -91,30 +79,30 @@ Task<CommandAnswer> account_forward_arm(ServiceHandle service, std::string, nloh
 // store in between. The next alignment opens the account's store.
 Result<void> switch_to_account(NotebookService& service, const AccountEntry& entry);
 
-Task<CommandAnswer> account_send_code(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_sign_in(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_sign_out(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_status(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_view(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_email(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_email_confirm(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_locale(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_list(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_local(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_local_set(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_link_readings(ServiceHandle service, nlohmann::json args);
+Task<CommandAnswer> account_send_code(ServiceHandle service, SignInArgs read);
+Task<CommandAnswer> account_sign_in(ServiceHandle service, SignInArgs read);
+Task<CommandAnswer> account_sign_out(ServiceHandle service);
+Task<CommandAnswer> account_status(ServiceHandle service);
+Task<CommandAnswer> account_view(ServiceHandle service);
+Task<CommandAnswer> account_email(ServiceHandle service, EmailArgs read);
+Task<CommandAnswer> account_email_confirm(ServiceHandle service, EmailArgs read);
+Task<CommandAnswer> account_locale(ServiceHandle service, LocaleArgs read);
+Task<CommandAnswer> account_list(ServiceHandle service);
+Task<CommandAnswer> account_local(ServiceHandle service);
+Task<CommandAnswer> account_local_set(ServiceHandle service, LocalSetArgs read);
+Task<CommandAnswer> account_link_readings(ServiceHandle service, LinkReadingsArgs read);
 
-// The commands the runner carries out itself. account_forget tells the
-// service that this device lets another account go (with a proof signed by
-// that account's device key), signs out first when it is the current one,
-// and removes the account's folder. account_delete removes the account at
-// the service and, once it is gone there, from the device. The carry answer
-// (only while the question is open, else "unasked") starts the carry-up on
-// "keep"; any other answer sets the device's store aside under its dated
-// name with the declined mark, for the purge to remove once its keeping
-// time is up.
-Task<CommandAnswer> account_forget_arm(ServiceHandle service, std::string name, nlohmann::json args);
-Task<CommandAnswer> account_delete_arm(ServiceHandle service, std::string name, nlohmann::json args);
-Task<CommandAnswer> account_carry_answer_arm(ServiceHandle service, std::string name, nlohmann::json args);
+// The commands the runner carries out itself, without the forward.
+// account_forget tells the service that this device lets the account `id`
+// go (with a proof signed by that account's device key), signs out first
+// when it is the current one, and removes the account's folder.
+// account_delete removes the account at the service and, once it is gone
+// there, from the device. The carry answer (only while the question is
+// open, else "unasked") starts the carry-up when `keep`; any other answer
+// sets the device's store aside under its dated name with the declined
+// mark, for the purge to remove once its keeping time is up.
+Task<CommandAnswer> account_forget(ServiceHandle service, std::string id);
+Task<CommandAnswer> account_delete(ServiceHandle service);
+Task<CommandAnswer> account_carry_answer(ServiceHandle service, bool keep);
 
 }  // namespace kelvra::app

@@ -66,32 +66,6 @@ bool is_live_session_id(std::string_view text) {
   return true;
 }
 
-std::optional<std::string> read_live_session(const json& args) {
-  std::optional<std::string> session = core::json_optional_text(args, "session");
-  if (!session || !is_live_session_id(*session)) return std::nullopt;
-  return session;
-}
-
-LiveListArgs read_live_list_args(const json& args) {
-  return {core::json_as_signed(core::json_member_or_null(args, "before"))};
-}
-
-LiveTurnArgs read_live_turn_args(const json& args) {
-  return {read_live_session(args), core::json_member_or_null(args, "turn")};
-}
-
-LiveDeskKeepArgs read_live_desk_keep_args(const json& args) { return {core::json_member_or_null(args, "desk")}; }
-
-LiveVoiceArgs read_live_voice_args(const json& args) {
-  return {read_live_session(args), core::json_member_or_null(args, "turn"), core::json_member_or_null(args, "part"),
-          core::json_optional_text(args, "voice").value_or(std::string())};
-}
-
-LiveHeardArgs read_live_heard_args(const json& args) {
-  return {read_live_session(args), core::json_optional_text(args, "audio").value_or(std::string()),
-          core::json_optional_text(args, "kind")};
-}
-
 std::string live_list_path(const LiveListArgs& args) {
   std::string path(kLiveSessionsPath);
   if (args.before) path += "?before=" + std::to_string(*args.before);
@@ -106,33 +80,30 @@ std::string live_voice_type(std::optional<std::string_view> content_type) {
   return std::string(*content_type);
 }
 
-Task<CommandAnswer> account_live_begin(ServiceHandle service, json) {
+Task<CommandAnswer> account_live_begin(ServiceHandle service) {
   ServiceRequest request = live_request(HttpMethod::Post, std::string(kLiveSessionsPath), std::nullopt);
   request.reply_reader = [](const json& body) { return reply_names_text(body, "id"); };
   co_return co_await call_signed_in(std::move(service), std::move(request));
 }
 
-Task<CommandAnswer> account_live_list(ServiceHandle service, json args) {
-  const LiveListArgs read = read_live_list_args(args);
+Task<CommandAnswer> account_live_list(ServiceHandle service, LiveListArgs read) {
   ServiceRequest request = live_request(HttpMethod::Get, live_list_path(read), std::nullopt);
   request.reply_reader = [](const json& body) { return reply_names_array(body, "sessions"); };
   co_return co_await call_signed_in(std::move(service), std::move(request));
 }
 
-Task<CommandAnswer> account_live_desk(ServiceHandle service, json) {
+Task<CommandAnswer> account_live_desk(ServiceHandle service) {
   ServiceRequest request = live_request(HttpMethod::Get, "/v1/live/desk", std::nullopt);
   request.reply_reader = [](const json& body) { return body.contains("desk"); };
   co_return co_await call_signed_in(std::move(service), std::move(request));
 }
 
-Task<CommandAnswer> account_live_desk_keep(ServiceHandle service, json args) {
-  LiveDeskKeepArgs read = read_live_desk_keep_args(args);
+Task<CommandAnswer> account_live_desk_keep(ServiceHandle service, LiveDeskKeepArgs read) {
   ServiceRequest request = live_request(HttpMethod::Put, "/v1/live/desk", std::move(read.desk));
   co_return co_await call_signed_in(std::move(service), std::move(request));
 }
 
-Task<CommandAnswer> account_live_turn(ServiceHandle service, json args) {
-  LiveTurnArgs read = read_live_turn_args(args);
+Task<CommandAnswer> account_live_turn(ServiceHandle service, LiveTurnArgs read) {
   if (!read.session) co_return live_refusal("live_session");
   ServiceRequest request =
       live_request(HttpMethod::Post, live_session_path(*read.session, "/turns"), std::move(read.turn),
@@ -143,9 +114,8 @@ Task<CommandAnswer> account_live_turn(ServiceHandle service, json args) {
 namespace {
 
 // A request about one session, with no body: `suffix` follows its path.
-Task<CommandAnswer> call_about_session(ServiceHandle service, const json& args, HttpMethod method,
+Task<CommandAnswer> call_about_session(ServiceHandle service, std::optional<std::string> session, HttpMethod method,
                                        std::string_view suffix) {
-  const std::optional<std::string> session = read_live_session(args);
   if (!session) co_return live_refusal("live_session");
   ServiceRequest request = live_request(method, live_session_path(*session, suffix), std::nullopt);
   co_return co_await call_signed_in(std::move(service), std::move(request));
@@ -153,22 +123,21 @@ Task<CommandAnswer> call_about_session(ServiceHandle service, const json& args, 
 
 }  // namespace
 
-Task<CommandAnswer> account_live_read(ServiceHandle service, json args) {
-  co_return co_await call_about_session(std::move(service), args, HttpMethod::Get, "");
+Task<CommandAnswer> account_live_read(ServiceHandle service, std::optional<std::string> session) {
+  co_return co_await call_about_session(std::move(service), std::move(session), HttpMethod::Get, "");
 }
 
-Task<CommandAnswer> account_live_end(ServiceHandle service, json args) {
-  co_return co_await call_about_session(std::move(service), args, HttpMethod::Post, "/end");
+Task<CommandAnswer> account_live_end(ServiceHandle service, std::optional<std::string> session) {
+  co_return co_await call_about_session(std::move(service), std::move(session), HttpMethod::Post, "/end");
 }
 
-Task<CommandAnswer> account_live_forget(ServiceHandle service, json args) {
-  co_return co_await call_about_session(std::move(service), args, HttpMethod::Delete, "");
+Task<CommandAnswer> account_live_forget(ServiceHandle service, std::optional<std::string> session) {
+  co_return co_await call_about_session(std::move(service), std::move(session), HttpMethod::Delete, "");
 }
 
 // The voice of one part of a reply, read whole and answered as base64. No
 // sign-out follows a refusal here: the session's other commands tell.
-Task<CommandAnswer> account_live_voice(ServiceHandle service, json args) {
-  LiveVoiceArgs read = read_live_voice_args(args);
+Task<CommandAnswer> account_live_voice(ServiceHandle service, LiveVoiceArgs read) {
   if (!read.session) co_return live_refusal("live_session");
   std::optional<LiveCaller> caller = live_caller(*service);
   if (!caller) co_return live_refusal("signed_out");
@@ -194,8 +163,7 @@ Task<CommandAnswer> account_live_voice(ServiceHandle service, json args) {
 
 // One recorded utterance, sent as its bytes, heard by the service. No
 // sign-out follows a refusal here: a recording never signs the device out.
-Task<CommandAnswer> account_live_heard(ServiceHandle service, json args) {
-  LiveHeardArgs read = read_live_heard_args(args);
+Task<CommandAnswer> account_live_heard(ServiceHandle service, LiveHeardArgs read) {
   if (!read.session) co_return live_refusal("live_session");
   std::optional<LiveCaller> caller = live_caller(*service);
   if (!caller) co_return live_refusal("signed_out");

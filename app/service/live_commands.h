@@ -7,8 +7,8 @@
 // own: every change happens at the service, and each command sends one
 // request on behalf of the open account.
 //
-// Arguments are read once, at the edge, into a record per command; the
-// pass-through values (a turn, a part, the desk) go on as they came. A
+// Arguments are read once, at the edge (app/commands/live_arms.h), into a
+// record per command; the pass-through values (a turn, a part, the desk) go on as they came. A
 // refusal of the service, of the network or of an argument check is an
 // answer ({"ok": false, "refused": …}), never an error; only the local
 // sign-out that a refusal may call for fails with one.
@@ -36,8 +36,6 @@ inline constexpr std::chrono::seconds kLiveSpeechTimeout{90};
 inline constexpr std::string_view kDefaultLiveVoiceType = "audio/mpeg";
 
 bool is_live_session_id(std::string_view text);
-// The `session` argument when it is a valid session id.
-std::optional<std::string> read_live_session(const nlohmann::json& args);
 
 struct LiveListArgs {
   std::optional<std::int64_t> before;  // a whole number within 64 signed bits
@@ -64,12 +62,6 @@ struct LiveHeardArgs {
   std::optional<std::string> kind;  // when a text
 };
 
-LiveListArgs read_live_list_args(const nlohmann::json& args);
-LiveTurnArgs read_live_turn_args(const nlohmann::json& args);
-LiveDeskKeepArgs read_live_desk_keep_args(const nlohmann::json& args);
-LiveVoiceArgs read_live_voice_args(const nlohmann::json& args);
-LiveHeardArgs read_live_heard_args(const nlohmann::json& args);
-
 // "/v1/live/sessions", with "?before=" and the number when there is one.
 std::string live_list_path(const LiveListArgs& args);
 
@@ -77,15 +69,17 @@ std::string live_list_path(const LiveListArgs& args);
 // visible ASCII, else kDefaultLiveVoiceType.
 std::string live_voice_type(std::optional<std::string_view> content_type);
 
-Task<CommandAnswer> account_live_begin(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_live_turn(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_live_voice(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_live_heard(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_live_end(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_live_read(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_live_list(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_live_forget(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_live_desk(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_live_desk_keep(ServiceHandle service, nlohmann::json args);
+// `session` is the session argument when it is a valid session id, and
+// absent otherwise: the commands about one session refuse without it.
+Task<CommandAnswer> account_live_begin(ServiceHandle service);
+Task<CommandAnswer> account_live_turn(ServiceHandle service, LiveTurnArgs read);
+Task<CommandAnswer> account_live_voice(ServiceHandle service, LiveVoiceArgs read);
+Task<CommandAnswer> account_live_heard(ServiceHandle service, LiveHeardArgs read);
+Task<CommandAnswer> account_live_end(ServiceHandle service, std::optional<std::string> session);
+Task<CommandAnswer> account_live_read(ServiceHandle service, std::optional<std::string> session);
+Task<CommandAnswer> account_live_list(ServiceHandle service, LiveListArgs read);
+Task<CommandAnswer> account_live_forget(ServiceHandle service, std::optional<std::string> session);
+Task<CommandAnswer> account_live_desk(ServiceHandle service);
+Task<CommandAnswer> account_live_desk_keep(ServiceHandle service, LiveDeskKeepArgs read);
 
 }  // namespace kelvra::app

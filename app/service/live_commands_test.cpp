@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/commands/live_arms.h"
 #include "app/document/ids.h"
 #include "app/testing/fake_json_reply.h"
 #include "app/testing/fake_live.h"

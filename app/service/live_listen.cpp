@@ -40,11 +40,6 @@ constexpr std::chrono::milliseconds kListenKeeperTick{1000};
 
 json listen_refusal(std::string_view word) { return json{{"ok", false}, {"refused", word}}; }
 
-bool is_listen_flag(const json& args, std::string_view key) {
-  const json& value = core::json_member_or_null(args, key);
-  return value.is_boolean() && value.get<bool>();
-}
-
 // The pieces between the commands and the writer. Room is a permit of the
 // semaphore, held by a piece until the writer has sent it, so that no more
 // than its permits' worth of pieces is ever held, the one being sent
@@ -265,32 +260,13 @@ struct ListenStream {
   std::shared_ptr<ChunkSender> sender;
 };
 
-ListenSendArgs read_listen_send_args(const json& args) {
-  ListenSendArgs read;
-  read.stream = core::json_optional_text(args, "stream").value_or(std::string());
-  if (is_listen_flag(args, "take")) {
-    read.kind = ListenSendKind::Take;
-  } else if (is_listen_flag(args, "done")) {
-    read.kind = ListenSendKind::Done;
-  } else {
-    read.kind = ListenSendKind::Audio;
-    read.audio = core::json_optional_text(args, "audio").value_or(std::string());
-  }
-  return read;
-}
-
-ListenStreamArgs read_listen_stream_args(const json& args) {
-  return {core::json_optional_text(args, "stream").value_or(std::string())};
-}
-
 std::string new_listen_stream_id() {
   std::string id = new_uuid_text();
   std::erase(id, '-');
   return id;
 }
 
-Task<CommandAnswer> account_live_listen_open(ServiceHandle service, json args) {
-  const std::optional<std::string> session = read_live_session(args);
+Task<CommandAnswer> account_live_listen_open(ServiceHandle service, std::optional<std::string> session) {
   if (!session) co_return listen_refusal("live_session");
   const std::shared_ptr<const AccountClient> client = service->account_client;
   if (!account_service_origin(service->account) || client == nullptr) co_return listen_refusal("signed_out");
@@ -348,8 +324,7 @@ Task<CommandAnswer> account_live_listen_open(ServiceHandle service, json args) {
   co_return json{{"ok", true}, {"stream", std::move(id)}};
 }
 
-Task<CommandAnswer> account_live_listen_send(ServiceHandle service, json args) {
-  ListenSendArgs read = read_listen_send_args(args);
+Task<CommandAnswer> account_live_listen_send(ServiceHandle service, ListenSendArgs read) {
   std::shared_ptr<ChunkSender> sender;
   if (ListenStreams::Entry entry = service->account.listen_streams().find(read.stream)) sender = entry->sender;
   if (sender == nullptr) co_return listen_refusal("stream");
@@ -373,8 +348,7 @@ Task<CommandAnswer> account_live_listen_send(ServiceHandle service, json args) {
   co_return json{{"ok", true}, {"heard", core.heard.take()}};
 }
 
-Task<CommandAnswer> account_live_listen_close(ServiceHandle service, json args) {
-  const ListenStreamArgs read = read_listen_stream_args(args);
+Task<CommandAnswer> account_live_listen_close(ServiceHandle service, ListenStreamArgs read) {
   ListenStreams::Entry entry = service->account.listen_streams().remove(read.stream);
   if (entry == nullptr) co_return json{{"ok", true}, {"heard", json::array()}};
   json heard = entry->sender->core->heard.take();

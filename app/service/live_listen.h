@@ -15,14 +15,13 @@
 // A slow socket makes a send wait for room, never memory grow; a stalled
 // one makes it give up.
 //
-// Arguments are read once, at the edge, into a record per command;
-// refusals are answers ({"ok": false, "refused": …}).
+// Arguments are read once, at the edge (app/commands/live_arms.h), into a
+// record per command; refusals are answers ({"ok": false, "refused": …}).
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "app/service/command_runner.h"
 
@@ -51,16 +50,13 @@ struct ListenStreamArgs {
   std::string stream;
 };
 
-// `take` true before `done` true before `audio`; only the JSON value true
-// counts.
-ListenSendArgs read_listen_send_args(const nlohmann::json& args);
-ListenStreamArgs read_listen_stream_args(const nlohmann::json& args);
-
 // A stream id: a random version-4 UUID as 32 lower-case hexadecimal digits.
 std::string new_listen_stream_id();
 
-Task<CommandAnswer> account_live_listen_open(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_live_listen_send(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_live_listen_close(ServiceHandle service, nlohmann::json args);
+// A stream is opened on the session `session`, the valid session id of the
+// arguments (absent otherwise, and refused).
+Task<CommandAnswer> account_live_listen_open(ServiceHandle service, std::optional<std::string> session);
+Task<CommandAnswer> account_live_listen_send(ServiceHandle service, ListenSendArgs read);
+Task<CommandAnswer> account_live_listen_close(ServiceHandle service, ListenStreamArgs read);
 
 }  // namespace kelvra::app

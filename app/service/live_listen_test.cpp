@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/commands/live_arms.h"
 #include "app/document/ids.h"
 #include "app/testing/fake_live.h"
 #include "app/testing/service_fixture.h"

@@ -25,12 +25,6 @@ using nlohmann::json;
 // refused before it is decoded.
 constexpr std::size_t kMaxHeardAudioText = (kMaxHeardAudioBytes + 2) / 3 * 4;
 
-std::string teaching_text(const json& args, std::string_view key) {
-  return core::json_optional_text(args, key).value_or(std::string());
-}
-
-json passed_on(const json& args, std::string_view key) { return core::json_member_or_null(args, key); }
-
 json teaching_refusal(std::string_view word) { return json{{"ok", false}, {"refused", word}}; }
 
 // What each answer names, as the window reads it.
@@ -52,36 +46,6 @@ ServiceRequest post_of(std::string path, json body, std::chrono::seconds timeout
 
 }  // namespace
 
-HelpMessageArgs read_help_message_args(const json& args) {
-  return {teaching_text(args, "text"), teaching_text(args, "from"), teaching_text(args, "device")};
-}
-
-HelpCountArgs read_help_count_args(const json& args) {
-  return {teaching_text(args, "event"), teaching_text(args, "article"), teaching_text(args, "words"),
-          teaching_text(args, "door")};
-}
-
-LessonAskArgs read_lesson_ask_args(const json& args) {
-  return {passed_on(args, "contexto"), core::json_optional_text(args, "lugar")};
-}
-
-SceneAskArgs read_scene_ask_args(const json& args) {
-  return {teaching_text(args, "scene"), teaching_text(args, "language"), teaching_text(args, "now"),
-          core::json_optional_text(args, "again")};
-}
-
-SceneSayArgs read_scene_say_args(const json& args) {
-  return {passed_on(args, "lines"), teaching_text(args, "voice"), teaching_text(args, "token")};
-}
-
-HeardArgs read_heard_args(const json& args) {
-  return {teaching_text(args, "audio"), core::json_optional_text(args, "kind")};
-}
-
-VoiceClipArgs read_voice_clip_args(const json& args) {
-  return {teaching_text(args, "file"), core::json_optional_text(args, "hash")};
-}
-
 bool is_scene_name(std::string_view text) {
   if (text.empty() || text.size() > kMaxSceneNameBytes) return false;
   for (const char c : text) {
@@ -98,15 +62,13 @@ bool is_language_name(std::string_view text) {
   return true;
 }
 
-Task<CommandAnswer> account_help_message(ServiceHandle service, json args) {
-  HelpMessageArgs read = read_help_message_args(args);
+Task<CommandAnswer> account_help_message(ServiceHandle service, HelpMessageArgs read) {
   json body{{"device", std::move(read.device)}, {"from", std::move(read.from)}, {"text", std::move(read.text)}};
   ServiceRequest request = post_of("/v1/help", std::move(body), kHelpRequestTimeout, true);
   co_return co_await call_signed_in(std::move(service), std::move(request));
 }
 
-Task<CommandAnswer> account_help_count(ServiceHandle service, json args) {
-  HelpCountArgs read = read_help_count_args(args);
+Task<CommandAnswer> account_help_count(ServiceHandle service, HelpCountArgs read) {
   json body{{"article", std::move(read.article)},
             {"door", std::move(read.door)},
             {"event", std::move(read.event)},
@@ -118,8 +80,7 @@ Task<CommandAnswer> account_help_count(ServiceHandle service, json args) {
   co_return json{{"ok", is_success_reply(outcome)}};
 }
 
-Task<CommandAnswer> account_lesson_ask(ServiceHandle service, json args) {
-  LessonAskArgs read = read_lesson_ask_args(args);
+Task<CommandAnswer> account_lesson_ask(ServiceHandle service, LessonAskArgs read) {
   // A place too long to keep with its reading is refused before the
   // question goes out, so that an answer never comes without its place.
   if (read.place && !reading_place_fits(*read.place)) co_return teaching_refusal("place");
@@ -136,8 +97,7 @@ Task<CommandAnswer> account_lesson_ask(ServiceHandle service, json args) {
   co_return answer;
 }
 
-Task<CommandAnswer> account_scene_ask(ServiceHandle service, json args) {
-  SceneAskArgs read = read_scene_ask_args(args);
+Task<CommandAnswer> account_scene_ask(ServiceHandle service, SceneAskArgs read) {
   if (!is_scene_name(read.scene)) co_return teaching_refusal("scene");
   if (!is_language_name(read.language)) co_return teaching_refusal("language");
   json body{{"language", std::move(read.language)}, {"now", std::move(read.now)}};
@@ -149,16 +109,14 @@ Task<CommandAnswer> account_scene_ask(ServiceHandle service, json args) {
   co_return co_await call_signed_in(std::move(service), std::move(request));
 }
 
-Task<CommandAnswer> account_scene_say(ServiceHandle service, json args) {
-  SceneSayArgs read = read_scene_say_args(args);
+Task<CommandAnswer> account_scene_say(ServiceHandle service, SceneSayArgs read) {
   json body{{"lines", std::move(read.lines)}, {"token", std::move(read.token)}, {"voice", std::move(read.voice)}};
   ServiceRequest request = post_of("/v1/scenes/say", std::move(body), kTeachingRequestTimeout, true, kSceneReplyLimit);
   request.reply_reader = is_spoken_lines;
   co_return co_await call_signed_in(std::move(service), std::move(request));
 }
 
-Task<CommandAnswer> account_heard(ServiceHandle service, json args) {
-  HeardArgs read = read_heard_args(args);
+Task<CommandAnswer> account_heard(ServiceHandle service, HeardArgs read) {
   std::optional<std::string> session = account_snapshot_state(service->account).session_token;
   if (!session || !account_service_origin(service->account)) co_return teaching_refusal("signed_out");
   if (read.audio.size() > kMaxHeardAudioText) co_return teaching_refusal("recording");
@@ -188,8 +146,7 @@ Task<CommandAnswer> account_heard(ServiceHandle service, json args) {
   co_return answer;
 }
 
-Task<CommandAnswer> voice_clip_arm(ServiceHandle service, std::string, json args) {
-  VoiceClipArgs read = read_voice_clip_args(args);
+Task<CommandAnswer> voice_clip(ServiceHandle service, VoiceClipArgs read) {
   VoiceClipSources sources{
       .media_folder = std::nullopt, .account = service->account, .client = service->account_client};
   if (auto folder = process_environment()(kMediaFolderVariable); folder && !folder->empty()) {

@@ -6,9 +6,9 @@
 // of a narrated scene and the voicing of its lines, and one recorded
 // utterance turned into text; and the voice clips of the book reader.
 //
-// Arguments are read once, at the edge, into a record per command: a text
-// is the argument when it is a JSON string and the empty text otherwise,
-// and the pass-through values go on as they came. A refusal of the
+// Arguments are read once, at the edge (app/commands/teaching_arms.h), into
+// a record per command: a text is the argument when it is a JSON string and
+// the empty text otherwise, and the pass-through values go on as they came. A refusal of the
 // service, of the network or of an argument check is an answer ({"ok":
 // false, "refused": …}), never an error; only the local sign-out that a
 // refusal may call for fails with one. None touches the notebook store.
@@ -69,28 +69,20 @@ struct VoiceClipArgs {
   std::optional<std::string> hash;  // when a text
 };
 
-HelpMessageArgs read_help_message_args(const nlohmann::json& args);
-HelpCountArgs read_help_count_args(const nlohmann::json& args);
-LessonAskArgs read_lesson_ask_args(const nlohmann::json& args);
-SceneAskArgs read_scene_ask_args(const nlohmann::json& args);
-SceneSayArgs read_scene_say_args(const nlohmann::json& args);
-HeardArgs read_heard_args(const nlohmann::json& args);
-VoiceClipArgs read_voice_clip_args(const nlohmann::json& args);
-
 // 1 to 40 bytes, each "a" to "z" or "-".
 bool is_scene_name(std::string_view text);
 // 2 or 3 bytes, each "a" to "z".
 bool is_language_name(std::string_view text);
 
-Task<CommandAnswer> account_help_message(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_help_count(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_lesson_ask(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_scene_ask(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_scene_say(ServiceHandle service, nlohmann::json args);
-Task<CommandAnswer> account_heard(ServiceHandle service, nlohmann::json args);
+Task<CommandAnswer> account_help_message(ServiceHandle service, HelpMessageArgs read);
+Task<CommandAnswer> account_help_count(ServiceHandle service, HelpCountArgs read);
+Task<CommandAnswer> account_lesson_ask(ServiceHandle service, LessonAskArgs read);
+Task<CommandAnswer> account_scene_ask(ServiceHandle service, SceneAskArgs read);
+Task<CommandAnswer> account_scene_say(ServiceHandle service, SceneSayArgs read);
+Task<CommandAnswer> account_heard(ServiceHandle service, HeardArgs read);
 
 // voice_clip: the clip from the media folder named by the environment, else
 // from the service. No store is used.
-Task<CommandAnswer> voice_clip_arm(ServiceHandle service, std::string name, nlohmann::json args);
+Task<CommandAnswer> voice_clip(ServiceHandle service, VoiceClipArgs read);
 
 }  // namespace kelvra::app

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/commands/teaching_arms.h"
 #include "app/account/account_files.h"
 #include "app/document/ids.h"
 #include "app/providers/voice_clips.h"
