@@ -1,5 +1,6 @@
 #include "app/commands/account_arms.h"
 #include "app/commands/book_work.h"
+#include "app/commands/copy_arms.h"
 #include "app/commands/guide_requests.h"
 #include "app/commands/live_arms.h"
 #include "app/commands/math_item_arms.h"
@@ -16,7 +17,6 @@
 #include "app/service/algebra_commands.h"
 #include "app/service/command_arms.h"
 #include "app/service/command_runner.h"
-#include "app/service/copy_commands.h"
 #include "app/service/counting_commands.h"
 #include "app/service/data_commands.h"
 #include "app/service/data_computation.h"
@@ -234,8 +234,7 @@ constexpr RunnerCommand kRunnerCommands[] = {
     {"page_extraction_activity", page_extraction_activity_arm},
     {"cancel_page_extraction", cancel_page_extraction_arm},
     {"retry_page_result_save", retry_page_result_save_arm},
-    // Copies of the whole store; every other "copy_" name takes the copy
-    // forward too, and is unknown there.
+    // Copies of the whole store; every other "copy_" name is unknown.
     {"copy_sizes", run_copy_command},
     {"copy_make", run_copy_command},
     {"copy_cancel", run_copy_command},

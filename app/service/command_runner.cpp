@@ -7,7 +7,6 @@
 
 #include "app/service/command_arms.h"
 #include "app/service/computation.h"
-#include "app/service/copy_commands.h"
 #include "app/service/relay.h"
 #include "app/store/command_applier.h"
 #include "app/store/math_revisions.h"
@@ -99,11 +98,6 @@ namespace {
 
 Task<CommandAnswer> run_locally(ServiceHandle service, std::string name, nlohmann::json args) {
   const CommandArm arm = find_command_arm(name);
-  // The copy forward: whichever "copy_" name has no row is the copy
-  // handler's to refuse.
-  if (arm == nullptr && name.starts_with(kCopyCommandPrefix)) {
-    co_return co_await run_copy_command(std::move(service), std::move(name), std::move(args));
-  }
   if (arm == nullptr) co_return std::unexpected(unknown_command_error());
   co_return co_await arm(std::move(service), std::move(name), std::move(args));
 }
@@ -154,9 +148,9 @@ CommandArm find_command_arm(std::string_view name) {
     if (command.arm == &notebook_edit_path && !has_notebook_command_branch(name)) return nullptr;
     return command.arm;
   }
-  // Every account name has a row of its own, so any other "account_" name
-  // is unknown like any other name, and the store is not touched. Other
-  // "copy_" names reach the copy handler, which refuses them.
+  // Every account and copy name has a row of its own, so any other
+  // "account_" or "copy_" name is unknown like any other name, and the store
+  // is not touched.
   return nullptr;
 }
 

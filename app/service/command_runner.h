@@ -40,10 +40,10 @@ struct RunnerCommand {
 // Every name of the runner, in one table; names are unique.
 std::span<const RunnerCommand> runner_commands();
 
-// The arm of a name by the runner's rules (exact names first, then the
-// "copy_" forward), or none. A name is served only when all
-// it reaches exists: a name on the notebook edit path whose kind the applier
-// has no branch for has none. Its answer is the one of every unknown name.
+// The arm of a name by the runner's rules, or none. A name is served only
+// when all it reaches exists: a name on the notebook edit path whose kind
+// the applier has no branch for has none. Its answer is the one of every
+// unknown name.
 CommandArm find_command_arm(std::string_view name);
 
 // Reading commands are never held back by a carry-up and may be retried.

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <limits>
 #include <set>
 #include <span>
 #include <stop_token>
@@ -57,25 +56,6 @@ constexpr std::uint64_t kFetchRoomBytes = std::uint64_t{256} << 20;
 // How many bytes come in between two looks at the room left.
 constexpr std::uint64_t kFetchRoomCheckBytes = std::uint64_t{4} << 20;
 
-std::string text_arg(const json& args, std::string_view key) {
-  if (!args.is_object()) return {};
-  const auto found = args.find(key);
-  return found != args.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-std::optional<std::int64_t> int64_arg(const json& args, std::string_view key) {
-  if (!args.is_object()) return std::nullopt;
-  const auto found = args.find(key);
-  if (found == args.end()) return std::nullopt;
-  if (found->is_number_unsigned()) {
-    const auto value = found->get<std::uint64_t>();
-    if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-    return static_cast<std::int64_t>(value);
-  }
-  if (found->is_number_integer()) return found->get<std::int64_t>();
-  return std::nullopt;
-}
-
 // Removes a work folder of a restore when the command ends, whatever the
 // outcome.
 class WorkFolder {
@@ -101,6 +81,8 @@ Result<CopyPlace> copy_place_of(const NotebookService& service) {
 
 json nullable(const std::optional<std::int64_t>& value) { return value ? json(*value) : json(nullptr); }
 
+}  // namespace
+
 Task<CommandAnswer> copy_sizes(ServiceHandle service) {
   auto sizes = with_store(*service, [](NotebookStore& store) { return store_copy_sizes(store.connection); });
   if (!sizes) co_return std::unexpected(std::move(sizes.error()));
@@ -114,6 +96,8 @@ Task<CommandAnswer> copy_sizes(ServiceHandle service) {
                  {"lastMade", nullable(copies.last_made)},
                  {"pagesAtLast", nullable(copies.pages_at_last)}};
 }
+
+namespace {
 
 AppError no_room_error() { return new_app_error("storage_unwritable", kNoRoomMessage); }
 
@@ -220,6 +204,8 @@ Task<CommandAnswer> fetch_service_copy(ServiceHandle service, bool with_photogra
                  {"withPhotographs", first->with_photographs}};
 }
 
+}  // namespace
+
 Task<CommandAnswer> copy_make(ServiceHandle service, CopyMakeArgs args) {
   if (has_carried_mark(service->account)) co_return co_await fetch_service_copy(service, args.with_photographs);
   auto place = copy_place_of(*service);
@@ -299,6 +285,8 @@ Task<CommandAnswer> copy_receive(ServiceHandle service, CopyReceiveArgs args) {
   co_return json{{"id", std::move(id)}, {"ok", true}, {"received", chunk.length}};
 }
 
+namespace {
+
 // Where a received copy lies and the place it is read or restored for.
 struct LocatedReceivedCopy {
   fs::path base;
@@ -341,6 +329,8 @@ Task<OpenedOrAnswer> open_received_copy(NotebookService& service, LocatedReceive
   co_return OpenedReceivedCopy{std::move(located.received), std::move(located.place), std::move(**opened)};
 }
 
+}  // namespace
+
 Task<CommandAnswer> copy_read(ServiceHandle service, CopyIdArgs args) {
   auto located = locate_received_copy(*service, args);
   if (!located) co_return std::unexpected(std::move(located.error()));
@@ -363,6 +353,8 @@ Task<CommandAnswer> copy_read(ServiceHandle service, CopyIdArgs args) {
                  {"missing", plan->entering.size()},
                  {"kept", plan->skipped.size()}};
 }
+
+namespace {
 
 // What entering a copy brought into the store: the notebooks it entered,
 // in this run or in an earlier one cut short after its commit.
@@ -398,6 +390,8 @@ Result<EnteredCopy> enter_received_copy(StoreConnection& connection, const fs::p
   entered.total = sizes->notebooks;
   return entered;
 }
+
+}  // namespace
 
 Task<CommandAnswer> copy_restore(ServiceHandle service, CopyIdArgs args) {
   auto located = locate_received_copy(*service, args);
@@ -449,8 +443,6 @@ Task<CommandAnswer> copy_restore(ServiceHandle service, CopyIdArgs args) {
   co_return answer;
 }
 
-}  // namespace
-
 std::string fetched_copy_name(std::optional<std::string_view> disposition) {
   std::string fallback(kFetchedCopyName);
   if (!disposition) return fallback;
@@ -470,34 +462,6 @@ std::string fetched_copy_name(std::optional<std::string_view> disposition) {
   return std::string(candidate);
 }
 
-CopyMakeArgs read_copy_make_args(const json& args) {
-  CopyMakeArgs read;
-  if (args.is_object()) {
-    const auto found = args.find("withPhotographs");
-    read.with_photographs = !(found != args.end() && found->is_boolean() && !found->get<bool>());
-  }
-  read.day = text_arg(args, "day");
-  read.id = text_arg(args, "id");
-  return read;
-}
-
-CopyKeptArgs read_copy_kept_args(const json& args) { return {int64_arg(args, "made"), int64_arg(args, "pages")}; }
-
-CopyIdArgs read_copy_id_args(const json& args) { return {text_arg(args, "id")}; }
-
-CopyReceiveArgs read_copy_receive_args(const json& args) {
-  CopyReceiveArgs read{.id = text_arg(args, "id"), .offset = 0, .bytes = text_arg(args, "bytes")};
-  if (args.is_object()) {
-    const auto found = args.find("offset");
-    if (found != args.end() && found->is_number_unsigned()) read.offset = found->get<std::uint64_t>();
-    if (found != args.end() && found->is_number_integer() && !found->is_number_unsigned()) {
-      const auto value = found->get<std::int64_t>();
-      read.offset = value < 0 ? 0 : static_cast<std::uint64_t>(value);
-    }
-  }
-  return read;
-}
-
 json copy_refusal_answer(const CopyReadFailure& failure) {
   switch (failure.kind) {
     case CopyReadFailureKind::Newer:
@@ -508,20 +472,6 @@ json copy_refusal_answer(const CopyReadFailure& failure) {
       break;
   }
   return {{"ok", false}, {"refused", "broken"}};
-}
-
-Task<CommandAnswer> run_copy_command(ServiceHandle service, std::string name, json args) {
-  if (name == "copy_sizes") co_return co_await copy_sizes(std::move(service));
-  if (name == "copy_make") co_return co_await copy_make(std::move(service), read_copy_make_args(args));
-  if (name == "copy_cancel") {
-    copy_cancel_by_id(read_copy_id_args(args).id);
-    co_return json{{"ok", true}};
-  }
-  if (name == "copy_kept") co_return co_await copy_kept(std::move(service), read_copy_kept_args(args));
-  if (name == "copy_receive") co_return co_await copy_receive(std::move(service), read_copy_receive_args(args));
-  if (name == "copy_read") co_return co_await copy_read(std::move(service), read_copy_id_args(args));
-  if (name == "copy_restore") co_return co_await copy_restore(std::move(service), read_copy_id_args(args));
-  co_return std::unexpected(unknown_command_error());
 }
 
 }  // namespace kelvra::app

@@ -3,9 +3,10 @@
 // The commands that move the whole notebook store in and out as one copy
 // file: its sizes, making one (and calling it off), recording that one was
 // kept, and receiving, reading and restoring one. Arguments are read once,
-// at the edge, into a record per command with fixed rules: a text that is
-// not one is empty, an integer that is not one (or does not fit) is absent,
-// and photographs are in unless they are plainly false.
+// at the edge (app/commands/copy_arms.h), into a record per command with
+// fixed rules: a text that is not one is empty, an integer that is not one
+// (or does not fit) is absent, and photographs are in unless they are
+// plainly false.
 
 #include <cstdint>
 #include <optional>
@@ -17,8 +18,6 @@
 #include "app/service/command_runner.h"
 
 namespace kelvra::app {
-
-inline constexpr std::string_view kCopyCommandPrefix = "copy_";
 
 struct CopyMakeArgs {
   bool with_photographs = true;
@@ -42,11 +41,6 @@ struct CopyReceiveArgs {
   std::string bytes;  // base64, not yet decoded
 };
 
-CopyMakeArgs read_copy_make_args(const nlohmann::json& args);
-CopyKeptArgs read_copy_kept_args(const nlohmann::json& args);
-CopyIdArgs read_copy_id_args(const nlohmann::json& args);
-CopyReceiveArgs read_copy_receive_args(const nlohmann::json& args);
-
 // The default name of a copy fetched from the account's service.
 inline constexpr std::string_view kFetchedCopyName = "Kelvra-copy.kelvra";
 
@@ -61,8 +55,13 @@ std::string fetched_copy_name(std::optional<std::string_view> disposition);
 // What a copy that cannot be used is answered with.
 nlohmann::json copy_refusal_answer(const CopyReadFailure& failure);
 
-// Runs the copy command of that whole name; any other name, one beginning
-// with "copy_" included, is an unknown command.
-Task<CommandAnswer> run_copy_command(ServiceHandle service, std::string name, nlohmann::json args);
+// The copy commands but copy_cancel, which only raises the cancel flag of
+// the copy being made (copies_on_disk.h).
+Task<CommandAnswer> copy_sizes(ServiceHandle service);
+Task<CommandAnswer> copy_make(ServiceHandle service, CopyMakeArgs args);
+Task<CommandAnswer> copy_kept(ServiceHandle service, CopyKeptArgs args);
+Task<CommandAnswer> copy_receive(ServiceHandle service, CopyReceiveArgs args);
+Task<CommandAnswer> copy_read(ServiceHandle service, CopyIdArgs args);
+Task<CommandAnswer> copy_restore(ServiceHandle service, CopyIdArgs args);
 
 }  // namespace kelvra::app

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/commands/copy_arms.h"
 #include "app/account/account_files.h"
 #include "app/account/account_state.h"
 #include "app/copy/copies_on_disk.h"

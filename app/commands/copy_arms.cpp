@@ -1,0 +1,61 @@
+#include "app/commands/copy_arms.h"
+
+#include <utility>
+
+#include "app/copy/copies_on_disk.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+namespace {
+
+using nlohmann::json;
+
+std::string text_arg(const json& args, std::string_view key) {
+  return core::json_optional_text(args, key).value_or(std::string());
+}
+
+std::optional<std::int64_t> int64_arg(const json& args, std::string_view key) {
+  const json* value = core::json_member(args, key);
+  return value != nullptr ? core::json_as_signed(*value) : std::nullopt;
+}
+
+}  // namespace
+
+CopyMakeArgs read_copy_make_args(const json& args) {
+  CopyMakeArgs read;
+  const json* photographs = core::json_member(args, "withPhotographs");
+  read.with_photographs = !(photographs != nullptr && photographs->is_boolean() && !photographs->get<bool>());
+  read.day = text_arg(args, "day");
+  read.id = text_arg(args, "id");
+  return read;
+}
+
+CopyKeptArgs read_copy_kept_args(const json& args) { return {int64_arg(args, "made"), int64_arg(args, "pages")}; }
+
+CopyIdArgs read_copy_id_args(const json& args) { return {text_arg(args, "id")}; }
+
+CopyReceiveArgs read_copy_receive_args(const json& args) {
+  CopyReceiveArgs read{.id = text_arg(args, "id"), .offset = 0, .bytes = text_arg(args, "bytes")};
+  if (const json* offset = core::json_member(args, "offset"); offset != nullptr && offset->is_number_integer()) {
+    // A negative offset is the start.
+    read.offset = core::json_as_unsigned(*offset).value_or(0);
+  }
+  return read;
+}
+
+Task<CommandAnswer> run_copy_command(ServiceHandle service, std::string name, json args) {
+  if (name == "copy_sizes") co_return co_await copy_sizes(std::move(service));
+  if (name == "copy_make") co_return co_await copy_make(std::move(service), read_copy_make_args(args));
+  if (name == "copy_cancel") {
+    copy_cancel_by_id(read_copy_id_args(args).id);
+    co_return json{{"ok", true}};
+  }
+  if (name == "copy_kept") co_return co_await copy_kept(std::move(service), read_copy_kept_args(args));
+  if (name == "copy_receive") co_return co_await copy_receive(std::move(service), read_copy_receive_args(args));
+  if (name == "copy_read") co_return co_await copy_read(std::move(service), read_copy_id_args(args));
+  if (name == "copy_restore") co_return co_await copy_restore(std::move(service), read_copy_id_args(args));
+  co_return std::unexpected(unknown_command_error());
+}
+
+}  // namespace kelvra::app
