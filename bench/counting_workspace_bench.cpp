@@ -172,12 +172,12 @@ void BM_counting_outcomes_foundation_share_32_group_members__goal_2ms(benchmark:
 
     start = Clock::now();
     core::ComputationBudget budget = core::start_computation_budget();
-    auto answer = run_counting_operation(loaded->state, read_item_request(loaded->request), budget);
+    auto answer = run_counting_operation(loaded->state, loaded->request, budget);
     const double operation = seconds_since(start);
     if (!answer) return state.SkipWithError(answer.error().message.c_str());
     if (!holds_the_page(*answer)) return state.SkipWithError("the page lost rows");
 
-    auto item = find_document_item(loaded->state, read_item_naming(loaded->request));
+    auto item = find_document_item(loaded->state, loaded->request);
     if (!item) return state.SkipWithError(item.error().message.c_str());
     auto specification = read_counting_item_specification(**item);
     auto context = find_item_counting_context(loaded->state, **item);
@@ -187,7 +187,7 @@ void BM_counting_outcomes_foundation_share_32_group_members__goal_2ms(benchmark:
     if (!values) return state.SkipWithError(values.error().message.c_str());
     start = Clock::now();
     core::ComputationBudget engine_budget = core::start_computation_budget();
-    auto engine = core::counting_evaluate_operation(*specification, *values, "counting_outcomes", loaded->request,
+    auto engine = core::counting_evaluate_operation(*specification, *values, "counting_outcomes", loaded->request.received(),
                                                     engine_budget);
     const double engine_time = seconds_since(start);
     if (!engine) return state.SkipWithError(engine.error().message.c_str());

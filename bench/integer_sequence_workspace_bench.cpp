@@ -189,13 +189,13 @@ void split_operation(benchmark::State& state, NumberNotebook& notebook, const js
 
     start = Clock::now();
     core::ComputationBudget budget = core::start_computation_budget();
-    auto answer = operation(loaded->state, read_item_request(loaded->request), budget);
+    auto answer = operation(loaded->state, loaded->request, budget);
     const double computed = seconds_since(start);
     if (!answer) return state.SkipWithError(answer.error().message.c_str());
     if (!check(*answer)) return state.SkipWithError("the answer is not the one measured");
 
     start = Clock::now();
-    auto inputs = snapshot(loaded->state, read_item_request(loaded->request));
+    auto inputs = snapshot(loaded->state, loaded->request);
     const double snapshotted = seconds_since(start);
     if (!inputs) return state.SkipWithError(inputs.error().message.c_str());
 

@@ -17,6 +17,7 @@
 #include "app/foundation/segmentation_answer.h"
 #include "app/foundation/sequences/state.h"
 #include "app/identity/logic.h"
+#include "app/json/domain_computation_request.h"
 #include "app/operations/registered_operations.h"
 #include "app/service/algebra_commands.h"
 #include "app/service/computation.h"
@@ -110,37 +111,37 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   auto data =
       with_store_reading(*service, [&](NotebookStore& store) { return store_is_data_item(store.connection, args); });
   if (!data) co_return std::unexpected(std::move(data.error()));
-  if (*data) co_return co_await read_data_item_arm(std::move(service), std::move(name), std::move(args));
+  if (*data) co_return co_await read_data_item(std::move(service), read_item_read_request(std::move(args)));
   auto probability = with_store_reading(
       *service, [&](NotebookStore& store) { return store_is_probability_item(store.connection, args); });
   if (!probability) co_return std::unexpected(std::move(probability.error()));
   if (*probability) {
-    co_return co_await read_investigation_item(std::move(service), std::move(args),
-                                               read_item_request_then<probability_item_workspace>,
+    co_return co_await read_investigation_item(std::move(service), read_item_read_request(std::move(args)),
+                                               probability_item_workspace,
                                                "Choose a recorded Probability item.", load_probability_request);
   }
   auto counting = with_store_reading(
       *service, [&](NotebookStore& store) { return store_is_counting_item(store.connection, args); });
   if (!counting) co_return std::unexpected(std::move(counting.error()));
   if (*counting) {
-    co_return co_await read_investigation_item(std::move(service), std::move(args),
-                                               read_item_request_then<counting_item_workspace>,
+    co_return co_await read_investigation_item(std::move(service), read_item_read_request(std::move(args)),
+                                               counting_item_workspace,
                                                "Choose a recorded Counting item.");
   }
   auto integer = with_store_reading(
       *service, [&](NotebookStore& store) { return IntegerStore::is_item(store.connection, args); });
   if (!integer) co_return std::unexpected(std::move(integer.error()));
   if (*integer) {
-    co_return co_await read_investigation_item(std::move(service), std::move(args),
-                                               read_item_request_then<read_integer_item_state>,
+    co_return co_await read_investigation_item(std::move(service), read_item_read_request(std::move(args)),
+                                               read_integer_item_state,
                                                "Choose a recorded Numbers item.");
   }
   auto sequence = with_store_reading(
       *service, [&](NotebookStore& store) { return SequenceStore::is_item(store.connection, args); });
   if (!sequence) co_return std::unexpected(std::move(sequence.error()));
   if (*sequence) {
-    co_return co_await read_investigation_item(std::move(service), std::move(args),
-                                               read_item_request_then<read_sequence_item_state>,
+    co_return co_await read_investigation_item(std::move(service), read_item_read_request(std::move(args)),
+                                               read_sequence_item_state,
                                                "Choose a recorded sequence.");
   }
   // A function item is read as the functions workspace reads it.
@@ -195,25 +196,27 @@ Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nl
 }
 
 Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  if (const auto domain = requested_domain(args)) {
+  DomainComputationRequest request = read_domain_computation_request(std::move(args));
+  if (const auto domain = requested_domain(request.naming)) {
     // A domain whose computation is not built refuses rather than letting
     // the scalar operations give a wrong answer on its items.
     const DomainComputationMember* member = find_domain_computation(*domain);
     if (member == nullptr) co_return std::unexpected(family_unavailable_error());
-    co_return co_await run_domain_computation(std::move(service), *member, std::move(args));
+    co_return co_await run_domain_computation(std::move(service), *member, std::move(request));
   }
-  auto loaded = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_operation_state(store.connection, args); });
+  auto loaded = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_load_operation_state(store.connection, request.item.received());
+  });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   // An item whose family runs in its own domain runs in that domain's
   // computation; every other item takes the registered operations, whose
   // checks refuse what they cannot read.
-  auto item = find_document_item(**loaded, read_item_naming(args));
+  auto item = find_document_item(**loaded, request.item);
   if (!item) co_return std::unexpected(std::move(item.error()));
   const DomainComputationMember* member = item_domain_computation(**item);
-  if (member != nullptr) co_return co_await run_domain_computation(std::move(service), *member, std::move(args));
-  auto run = [state = std::move(*loaded), args = std::move(args)]() -> CommandAnswer {
-    return run_operation_in_notation(*state, args);
+  if (member != nullptr) co_return co_await run_domain_computation(std::move(service), *member, std::move(request));
+  auto run = [state = std::move(*loaded), request = std::move(request.item)]() -> CommandAnswer {
+    return run_operation_in_notation(*state, request.received());
   };
   co_return co_await run_blocking_computation(*service, std::move(run));
 }

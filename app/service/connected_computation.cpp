@@ -14,7 +14,9 @@ namespace {
 // operations read them, with the document's groups and systems and those
 // the request names. Nothing more: the review loader would also prepare a
 // batch from the draft on every run.
-Result<MathDocumentState> load_connected_snapshot(StoreConnection& connection, const nlohmann::json& args) {
+Result<MathDocumentState> load_connected_snapshot(StoreConnection& connection,
+                                                  const DomainComputationRequest& request) {
+  const nlohmann::json& args = request.item.received();
   auto shared = store_load_operation_state(connection, args);
   if (!shared) return std::unexpected(std::move(shared.error()));
   MathDocumentState state = **shared;
@@ -31,7 +33,10 @@ const DomainComputationMember kConnectedOperationMember{
     .in_progress_message = "This request is already running.",
     .failure_message = "The connected calculation could not finish.",
     .load = load_connected_snapshot,
-    .compute = run_connected_operation,
+    .compute = [](const MathDocumentState& state, const DomainComputationRequest& request,
+                  core::ComputationBudget& budget) {
+      return run_connected_operation(state, request.item.received(), budget);
+    },
 };
 
 }  // namespace kelvra::app

@@ -5,17 +5,21 @@
 #include "app/foundation/counting/review.h"
 #include "app/json/review_request.h"
 #include "app/service/investigation_computation.h"
-#include "app/store/domains/counting.h"
 
 namespace kelvra::app {
 
-Task<CommandAnswer> review_counting_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return co_await run_investigation_review(std::move(service), std::move(args),
-                                              read_review_request_then<review_counting_command>);
+namespace {
+
+// The proposal's review record, read from the proposal as the review
+// loader named it.
+Result<nlohmann::json> review_counting_proposal(const MathDocumentState& state, const ItemRequest& proposal) {
+  return review_counting_command(state, read_review_request(proposal.received()));
 }
 
-Task<CommandAnswer> read_counting_view_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return co_await read_investigation_view(std::move(service), std::move(args), store_read_named_counting_view);
+}  // namespace
+
+Task<CommandAnswer> review_counting(ServiceHandle service, ItemRequest request) {
+  co_return co_await run_investigation_review(std::move(service), std::move(request), review_counting_proposal);
 }
 
 }  // namespace kelvra::app

@@ -11,10 +11,10 @@ namespace {
 
 constexpr InvestigationDomain kCountingDomain{
     .profile = kFiniteCountingProfileId,
-    .context = read_item_request_then<load_counting_item_context>,
-    .operation = read_item_request_then<run_counting_operation>,
+    .context = load_counting_item_context,
+    .operation = run_counting_operation,
     .recompute_partial = true,
-    .operation_on_inputs = read_item_request_then<run_counting_operation_on_inputs>,
+    .operation_on_inputs = run_counting_operation_on_inputs,
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "app/json/data_request.h"
+
 #include "app/foundation/data/operations.h"
 #include "app/foundation/data/views.h"
 #include "app/identity/data.h"
@@ -14,35 +16,37 @@ namespace {
 
 using nlohmann::json;
 
+// A data step on the request's data record, which the data engine reads
+// from the arguments as received: each analysis reads its own members (its
+// window, its bins, its columns) from them.
+template <auto Step, typename... Rest>
+auto on_data_request(const MathDocumentState& state, const ItemRequest& request, Rest... rest)
+    -> decltype(Step(state, std::declval<const DataRequest&>(), std::forward<Rest>(rest)...)) {
+  return Step(state, read_data_request(request.received()), std::forward<Rest>(rest)...);
+}
+
 constexpr InvestigationDomain kDataDomain{
     .profile = kFiniteDataProfileId,
-    .context = read_data_request_then<build_captured_data_context>,
-    .operation = read_data_request_then<run_data_operation>,
+    .context = on_data_request<build_captured_data_context>,
+    .operation = on_data_request<run_data_operation>,
     .recompute_partial = true,
     .load = load_data_request,
 };
 
 }  // namespace
 
-Result<InvestigationRequest> load_data_request(StoreConnection& connection, const json& args) {
-  auto review = store_load_data_item_review(connection, args);
+Result<InvestigationRequest> load_data_request(StoreConnection& connection, const ItemRequest& request) {
+  auto review = store_load_data_item_review(connection, request.received());
   if (!review) return std::unexpected(std::move(review.error()));
-  return InvestigationRequest{.state = std::move(review->state), .request = args, .inputs = nullptr};
+  return InvestigationRequest{.state = std::move(review->state), .request = request, .inputs = nullptr};
 }
 
 const DomainComputationMember kDataOperationMember =
     investigation_member(kDataDomain, "The data calculation could not finish.");
 
-Task<CommandAnswer> read_data_rows_arm(ServiceHandle service, std::string, json args) {
-  if (args.is_null()) args = json::object();
-  if (!args.is_object()) co_return std::unexpected(invalid_request_error("Send the data request as an object."));
-  args["operation"] = "data_rows";
-  co_return co_await run_domain_computation(std::move(service), kDataOperationMember, std::move(args));
-}
-
-Task<CommandAnswer> read_data_item_arm(ServiceHandle service, std::string, json args) {
-  co_return co_await read_investigation_item(std::move(service), std::move(args),
-                                             read_data_request_then<read_data_item_view>, "Choose a Data item.",
+Task<CommandAnswer> read_data_item(ServiceHandle service, ItemReadRequest request) {
+  co_return co_await read_investigation_item(std::move(service), std::move(request),
+                                             on_data_request<read_data_item_view>, "Choose a Data item.",
                                              load_data_request);
 }
 

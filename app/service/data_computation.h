@@ -8,10 +8,8 @@
 // an equal earlier reply over the same captured inputs is answered from the
 // service's cache unless it was partial.
 
-#include <string>
-
-#include <nlohmann/json_fwd.hpp>
-
+#include "app/json/domain_computation_request.h"
+#include "app/json/item_request.h"
 #include "app/service/command_runner.h"
 #include "app/service/domain_computations.h"
 #include "app/service/investigation_computation.h"
@@ -21,20 +19,15 @@ namespace kelvra::app {
 // The review input of a data request (its items' captured contexts,
 // versions and rows, and the staged upload it names), with the request as
 // sent.
-Result<InvestigationRequest> load_data_request(StoreConnection& connection, const nlohmann::json& args);
+Result<InvestigationRequest> load_data_request(StoreConnection& connection, const ItemRequest& request);
 
+// The member of the frame for a data operation, and for read_data_rows.
 extern const DomainComputationMember kDataOperationMember;
 
 // read_math_item for a data item: its view with the captured context, read
 // on the review loaded for it under a permit taken without waiting; a
 // `versionId` the review does not hold is invalid_request "Choose a Data
 // item.".
-Task<CommandAnswer> read_data_item_arm(ServiceHandle service, std::string name, nlohmann::json args);
-
-// read_data_rows: the item's rows as the data operation "data_rows" lists
-// them, whatever `operation` the arguments name; arguments that are not an
-// object (null reads as an empty one) are invalid_request "Send the data
-// request as an object.".
-Task<CommandAnswer> read_data_rows_arm(ServiceHandle service, std::string name, nlohmann::json args);
+Task<CommandAnswer> read_data_item(ServiceHandle service, ItemReadRequest request);
 
 }  // namespace kelvra::app

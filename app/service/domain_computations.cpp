@@ -23,7 +23,6 @@
 #include "app/service/probability_computation.h"
 #include "app/service/sequence_computation.h"
 #include "app/service/service_helpers.h"
-#include "core/json/member.h"
 
 namespace kelvra::app {
 
@@ -31,17 +30,13 @@ namespace {
 
 // How a run_math_operation request names a domain when its `profile` does
 // not: by the arguments only that domain's operations carry.
-bool names_construction(const nlohmann::json& args) { return core::json_member(args, "constructionRef") != nullptr; }
+bool names_construction(const DomainNaming& naming) { return naming.construction_ref.has_value(); }
 
-bool names_group_or_system(const nlohmann::json& args) {
-  auto given = [&](std::string_view key) {
-    const nlohmann::json* value = core::json_member(args, key);
-    return value != nullptr && !value->is_null();
-  };
-  return given("scope") || given("system");
+bool names_group_or_system(const DomainNaming& naming) {
+  return core::json_given_not_null(naming.scope) || core::json_given_not_null(naming.system);
 }
 
-bool names_proof(const nlohmann::json& args) { return core::json_member(args, "proofRef") != nullptr; }
+bool names_proof(const DomainNaming& naming) { return naming.proof_ref.has_value(); }
 
 // The one table that picks the computation of a run_math_operation request,
 // and the one a new domain adds its row to. A domain is found by the id its
@@ -55,7 +50,7 @@ struct DomainComputationRow {
   std::string_view profile;
   const DomainComputationMember* member;
   bool by_profile;
-  bool (*by_arguments)(const nlohmann::json& args);
+  bool (*by_arguments)(const DomainNaming& naming);
   std::string_view item_family;
 };
 
@@ -71,10 +66,10 @@ constexpr DomainComputationRow kDomainComputations[] = {
 };
 
 // The request's key, "<notebookId>:<requestId>", both of them texts.
-Result<std::string> computation_key(const nlohmann::json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
+Result<std::string> computation_key(const DomainComputationRequest& request) {
+  auto notebook_id = require_text_member(request.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  auto request_id = require_text_field(args, "requestId");
+  auto request_id = require_text_member(request.request_id, "requestId");
   if (!request_id) return std::unexpected(std::move(request_id.error()));
   return *notebook_id + ":" + *request_id;
 }
@@ -107,14 +102,15 @@ AppError permit_wait_error(PermitWaitEnd end) {
 
 // The member's body with its snapshot, read under the store guard.
 Result<BoundDomainComputation> bind_computation(const DomainComputationMember& member, NotebookStore& store,
-                                                const nlohmann::json& args, NotebookService& service) {
-  if (member.bind) return member.bind(store.connection, args, service);
-  auto snapshot = member.load(store.connection, args);
+                                                const DomainComputationRequest& request,
+                                                NotebookService& service) {
+  if (member.bind) return member.bind(store.connection, request, service);
+  auto snapshot = member.load(store.connection, request);
   if (!snapshot) return std::unexpected(std::move(snapshot.error()));
   return BoundDomainComputation{
-      .body = [compute = member.compute, snapshot = std::move(*snapshot)](const nlohmann::json& args,
+      .body = [compute = member.compute, snapshot = std::move(*snapshot)](const DomainComputationRequest& request,
                                                                           core::ComputationBudget& budget) {
-        return compute(snapshot, args, budget);
+        return compute(snapshot, request, budget);
       }};
 }
 
@@ -142,14 +138,14 @@ const DomainComputationMember* find_domain_computation(std::string_view profile)
   return nullptr;
 }
 
-std::optional<std::string_view> requested_domain(const nlohmann::json& args) {
-  if (const std::string* profile = core::json_text_member(args, "profile")) {
+std::optional<std::string_view> requested_domain(const DomainNaming& naming) {
+  if (naming.profile) {
     for (const DomainComputationRow& row : kDomainComputations) {
-      if (row.by_profile && row.profile == *profile) return row.profile;
+      if (row.by_profile && row.profile == *naming.profile) return row.profile;
     }
   }
   for (const DomainComputationRow& row : kDomainComputations) {
-    if (row.by_arguments != nullptr && row.by_arguments(args)) return row.profile;
+    if (row.by_arguments != nullptr && row.by_arguments(naming)) return row.profile;
   }
   return std::nullopt;
 }
@@ -162,9 +158,10 @@ const DomainComputationMember* item_domain_computation(const Item& item) {
 }
 
 Task<Result<nlohmann::json>> run_domain_computation(ServiceHandle service, const DomainComputationMember& member,
-                                                    nlohmann::json args) {
+                                                    DomainComputationRequest request) {
   if (member.replay) {
-    auto replayed = with_store(*service, [&](NotebookStore& store) { return member.replay(store.connection, args); });
+    auto replayed =
+        with_store(*service, [&](NotebookStore& store) { return member.replay(store.connection, request); });
     if (!replayed) co_return std::unexpected(std::move(replayed.error()));
     if (*replayed) co_return std::move(**replayed);
   }
@@ -172,7 +169,7 @@ Task<Result<nlohmann::json>> run_domain_computation(ServiceHandle service, const
   // until the answer is recorded.
   auto read_snapshot = [&] {
     return with_store_reading(*service,
-                              [&](NotebookStore& store) { return bind_computation(member, store, args, *service); });
+                              [&](NotebookStore& store) { return bind_computation(member, store, request, *service); });
   };
   std::optional<BoundDomainComputation> bound;
   if (!member.ids_before_snapshot) {
@@ -180,7 +177,7 @@ Task<Result<nlohmann::json>> run_domain_computation(ServiceHandle service, const
     if (!read) co_return std::unexpected(std::move(read.error()));
     bound = std::move(*read);
   }
-  auto key = computation_key(args);
+  auto key = computation_key(request);
   if (!key) co_return std::unexpected(std::move(key.error()));
   if (!bound) {
     auto read = read_snapshot();
@@ -201,8 +198,8 @@ Task<Result<nlohmann::json>> run_domain_computation(ServiceHandle service, const
   } else {
     // The package: the permit returns to the semaphore when the job is
     // dropped on the blocking thread, whatever the body answered.
-    auto job = [body = std::move(bound->body), args = std::move(args), budget = std::move(budget),
-                permit = std::move(*permit)]() mutable { return body(args, budget); };
+    auto job = [body = std::move(bound->body), request = std::move(request), budget = std::move(budget),
+                permit = std::move(*permit)]() mutable { return body(request, budget); };
     auto outcome = co_await run_service_job(*service, std::move(job));
     if (outcome) {
       answer = std::move(*outcome);

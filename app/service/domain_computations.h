@@ -19,7 +19,7 @@
 //      the work together), then the request waits up to two seconds for a
 //      computation permit, looking at the flag every tick; a wait that ends
 //      without one is refused, or answered by the member's own mapping;
-//   5. the body runs on a blocking worker with the full arguments and the
+//   5. the body runs on a blocking worker with the request's record and the
 //      budget (a member may keep its answer in the service's cache of
 //      answers);
 //   6. the registration is removed whatever the outcome, and only then is
@@ -36,6 +36,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/domain_computation_request.h"
 #include "app/run_time/run_time.h"
 #include "app/service/computation.h"
 #include "app/service/notebook_service.h"
@@ -45,9 +46,9 @@
 namespace kelvra::app {
 
 // A body bound to the snapshot it works on, run on the blocking worker with
-// the full arguments and the request's budget.
+// the request's record and its budget.
 using DomainComputationBody =
-    std::function<Result<nlohmann::json>(const nlohmann::json& args, core::ComputationBudget&)>;
+    std::function<Result<nlohmann::json>(const DomainComputationRequest&, core::ComputationBudget&)>;
 
 // What a member binds for one request under the store guard: its body, and
 // what becomes of the answer once the request has left the computation
@@ -65,21 +66,21 @@ struct DomainComputationMember {
   // computation_error when the worker ends without an answer.
   std::string_view failure_message;
   // The snapshot the computation works on, read under the store guard.
-  std::function<Result<MathDocumentState>(StoreConnection&, const nlohmann::json& args)> load;
+  std::function<Result<MathDocumentState>(StoreConnection&, const DomainComputationRequest&)> load;
   // The blocking body: the domain operation on the snapshot.
-  std::function<Result<nlohmann::json>(const MathDocumentState&, const nlohmann::json& args,
+  std::function<Result<nlohmann::json>(const MathDocumentState&, const DomainComputationRequest&,
                                        core::ComputationBudget&)>
       compute;
   // Instead of `load` and `compute`, for a member whose body needs more than
   // a document state (the whole review input, the service's cache of
   // answers) or whose answer is recorded: reads its snapshot under the store
   // guard and binds the body.
-  std::function<Result<BoundDomainComputation>(StoreConnection&, const nlohmann::json& args, NotebookService&)>
+  std::function<Result<BoundDomainComputation>(StoreConnection&, const DomainComputationRequest&, NotebookService&)>
       bind{};
   // For a member whose answers are kept with the command's receipt: the
   // answer kept for these arguments, none when the command is new. Read
   // under the store guard before anything else.
-  std::function<Result<std::optional<nlohmann::json>>(StoreConnection&, const nlohmann::json& args)> replay{};
+  std::function<Result<std::optional<nlohmann::json>>(StoreConnection&, const DomainComputationRequest&)> replay{};
   // The ids are read before the snapshot, so a request without them never
   // loads; otherwise the snapshot's refusal comes before theirs.
   bool ids_before_snapshot = false;
@@ -124,7 +125,7 @@ const DomainComputationMember* find_domain_computation(std::string_view profile)
 // by its arguments: a `profile` its domain is named by, else the arguments
 // that domain alone takes (`constructionRef`, a given `scope` or `system`,
 // `proofRef`); none when the item decides.
-std::optional<std::string_view> requested_domain(const nlohmann::json& args);
+std::optional<std::string_view> requested_domain(const DomainNaming& naming);
 
 // The computation of an item whose family runs in its own domain; none for
 // the others, which take the registered operations.
@@ -132,6 +133,6 @@ const DomainComputationMember* item_domain_computation(const Item& item);
 
 // The frame above with the given member, which outlives the request.
 Task<Result<nlohmann::json>> run_domain_computation(ServiceHandle service, const DomainComputationMember& member,
-                                                    nlohmann::json args);
+                                                    DomainComputationRequest request);
 
 }  // namespace kelvra::app

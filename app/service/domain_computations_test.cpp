@@ -35,13 +35,14 @@ struct CountingMember {
   DomainComputationMember member{
       .in_progress_message = "This request is already running.",
       .failure_message = "The test calculation could not finish.",
-      .load = [](StoreConnection& connection, const json& args) -> Result<MathDocumentState> {
-        auto state = store_load_operation_state(connection, args);
+      .load = [](StoreConnection& connection, const DomainComputationRequest& request) -> Result<MathDocumentState> {
+        auto state = store_load_operation_state(connection, request.item.received());
         if (!state) return std::unexpected(std::move(state.error()));
         return **state;
       },
-      .compute = [this](const MathDocumentState& state, const json& args,
+      .compute = [this](const MathDocumentState& state, const DomainComputationRequest& request,
                         core::ComputationBudget& budget) -> Result<json> {
+        const json& args = request.item.received();
         ++runs;
         time_left = (budget.deadline - steady_clock::now()).count();
         if (args.contains("fail")) throw std::runtime_error("body failed");
@@ -52,11 +53,16 @@ struct CountingMember {
 class TrackedComputation : public ::testing::Test {
  protected:
   std::future<CommandAnswer> start(json args) {
-    return boost::asio::co_spawn(test_.run_time.tasks(), run_domain_computation(test_.service, counting_.member, args),
+    return boost::asio::co_spawn(test_.run_time.tasks(),
+                                 run_domain_computation(test_.service, counting_.member,
+                                                        read_domain_computation_request(args)),
                                  boost::asio::use_future);
   }
 
-  CommandAnswer run(json args) { return test_.run_time.run(run_domain_computation(test_.service, counting_.member, args)); }
+  CommandAnswer run(json args) {
+    return test_.run_time.run(
+        run_domain_computation(test_.service, counting_.member, read_domain_computation_request(args)));
+  }
 
   bool registered(const std::string& key) {
     auto table = test_.service->computations.lock();

@@ -48,42 +48,41 @@ Task<CommandAnswer> review_geometry_arm(ServiceHandle service, std::string name,
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
 
-Result<GeometryRequest> load_geometry_request(StoreConnection& connection, const nlohmann::json& args) {
-  auto named = store_name_geometry_item(connection, args);
+Result<GeometryRequest> load_geometry_request(StoreConnection& connection, const ItemRequest& request) {
+  auto named = store_name_geometry_item(connection, request.received());
   if (!named) return std::unexpected(std::move(named.error()));
   auto review = store_load_item_review(connection, *named);
   if (!review) return std::unexpected(std::move(review.error()));
-  return GeometryRequest{.input = std::move(review->state), .body = geometry_review_body(*named)};
+  return GeometryRequest{.input = std::move(review->state), .body = read_item_request(geometry_review_body(*named))};
 }
 
 Task<CommandAnswer> read_geometry_construction_arm(ServiceHandle service, std::string, nlohmann::json args) {
   auto loaded = with_store_reading(
-      *service, [&](NotebookStore& store) { return load_geometry_request(store.connection, args); });
+      *service, [&](NotebookStore& store) { return load_geometry_request(store.connection, read_item_request(args)); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   auto answer = [loaded = std::move(*loaded)]() -> CommandAnswer {
-    return read_function_or_construction(loaded.input, loaded.body);
+    return read_function_or_construction(loaded.input, loaded.body.received());
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
 
-Result<nlohmann::json> read_function_item(const MathDocumentState& input, const nlohmann::json& args) {
-  const std::string* version_id = core::json_text_member(args, "versionId");
-  const auto recorded = version_id == nullptr ? input.items.end()
-                                              : std::ranges::find(input.items, *version_id, &Item::id);
+Result<nlohmann::json> read_function_item(const MathDocumentState& input, const ItemReadRequest& request) {
+  const std::optional<std::string>& version_id = request.version_id;
+  const auto recorded = !version_id ? input.items.end() : std::ranges::find(input.items, *version_id, &Item::id);
   if (recorded == input.items.end()) {
     return std::unexpected(invalid_request_error("Choose a recorded function version."));
   }
-  nlohmann::json request = args;
-  request["item"] = nlohmann::json{{"itemId", recorded->item_id}, {"versionId", recorded->id}};
-  return read_function_or_construction(input, request);
+  nlohmann::json named = request.item.received();
+  named["item"] = nlohmann::json{{"itemId", recorded->item_id}, {"versionId", recorded->id}};
+  return read_function_or_construction(input, named);
 }
 
 Task<CommandAnswer> read_function_item_arm(ServiceHandle service, std::string, nlohmann::json args) {
   auto loaded = with_store_reading(
       *service, [&](NotebookStore& store) { return store_load_geometry_item_review(store.connection, args); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
-  auto answer = [state = std::move(loaded->state), args = std::move(args)]() -> CommandAnswer {
-    return read_function_item(state, args);
+  auto answer = [state = std::move(loaded->state), request = read_item_read_request(std::move(args))]() -> CommandAnswer {
+    return read_function_item(state, request);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }

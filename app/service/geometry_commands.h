@@ -16,6 +16,8 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/domain_computation_request.h"
+#include "app/json/item_request.h"
 #include "app/service/command_runner.h"
 #include "app/store/document_change.h"
 #include "app/store/sql.h"
@@ -31,9 +33,9 @@ nlohmann::json geometry_review_body(const nlohmann::json& args);
 // `item`.
 struct GeometryRequest {
   MathDocumentState input;
-  nlohmann::json body;
+  ItemRequest body;
 };
-Result<GeometryRequest> load_geometry_request(StoreConnection& connection, const nlohmann::json& args);
+Result<GeometryRequest> load_geometry_request(StoreConnection& connection, const ItemRequest& request);
 
 // A command that changes constructions ("geometry_" in its name) must
 // leave the sequence, integer, counting and probability items of its
@@ -56,7 +58,7 @@ Task<CommandAnswer> read_geometry_construction_arm(ServiceHandle service, std::s
 // The read of a function item for read_math_item: the item version is the
 // one of the loaded review whose id is `versionId` (invalid_request "Choose a
 // recorded function version." when none is), read by reference.
-Result<nlohmann::json> read_function_item(const MathDocumentState& input, const nlohmann::json& args);
+Result<nlohmann::json> read_function_item(const MathDocumentState& input, const ItemReadRequest& request);
 
 // read_math_item for a function item: read_function_item on the review
 // loaded for it, under a permit taken without waiting.

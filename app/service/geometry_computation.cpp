@@ -15,15 +15,15 @@ using nlohmann::json;
 
 // The review input of the request, bound with the service's cache to the
 // body of the given mode.
-std::function<Result<BoundDomainComputation>(StoreConnection&, const json&, NotebookService&)> bind_geometry(
-    GeometryComputationMode mode) {
-  return [mode](StoreConnection& connection, const json& args,
+std::function<Result<BoundDomainComputation>(StoreConnection&, const DomainComputationRequest&, NotebookService&)>
+bind_geometry(GeometryComputationMode mode) {
+  return [mode](StoreConnection& connection, const DomainComputationRequest& request,
                 NotebookService& service) -> Result<BoundDomainComputation> {
-    auto loaded = load_geometry_request(connection, args);
+    auto loaded = load_geometry_request(connection, request.item);
     if (!loaded) return std::unexpected(std::move(loaded.error()));
     // The body reads the request as loaded, not the arguments as sent.
     return BoundDomainComputation{.body = [mode, loaded = std::move(*loaded), cache = service.result_cache](
-                                              const json&, core::ComputationBudget& budget) {
+                                              const DomainComputationRequest&, core::ComputationBudget& budget) {
       return run_geometry_computation(loaded.input, loaded.body, budget, *cache, mode);
     }};
   };
@@ -47,8 +47,8 @@ const DomainComputationMember kGeometryPreviewMember{
     .bind = bind_geometry(GeometryComputationMode::preview),
 };
 
-std::string geometry_cache_key(const json& inputs, const json& request) {
-  json parameters = request;
+std::string geometry_cache_key(const json& inputs, const ItemRequest& request) {
+  json parameters = request.received();
   if (parameters.is_object()) parameters.erase("requestId");
   // A generic object writes its keys in byte order, so equal requests give
   // equal texts.
@@ -76,18 +76,15 @@ Result<json> geometry_operation_cache(ComputationResultCache& cache, const std::
   return answer;
 }
 
-Result<json> run_geometry_computation(const MathDocumentState& input, const json& request,
+Result<json> run_geometry_computation(const MathDocumentState& input, const ItemRequest& request,
                                       core::ComputationBudget& budget, ComputationResultCache& cache,
                                       GeometryComputationMode mode) {
-  if (mode == GeometryComputationMode::preview) return preview_geometry_input_change(input, request, budget);
-  auto inputs = resolve_geometry_target(input, request, budget);
+  const json& body = request.received();
+  if (mode == GeometryComputationMode::preview) return preview_geometry_input_change(input, body, budget);
+  auto inputs = resolve_geometry_target(input, body, budget);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
   return geometry_operation_cache(cache, geometry_cache_key(*inputs, request), budget,
-                                  [&] { return run_geometry_operation(input, request, budget); });
-}
-
-Task<CommandAnswer> preview_geometry_inputs_arm(ServiceHandle service, std::string, json args) {
-  co_return co_await run_domain_computation(std::move(service), kGeometryPreviewMember, std::move(args));
+                                  [&] { return run_geometry_operation(input, body, budget); });
 }
 
 }  // namespace kelvra::app

@@ -10,10 +10,10 @@ namespace {
 
 constexpr InvestigationDomain kIntegerDomain{
     .profile = kIntegerNumberTheoryProfileId,
-    .context = read_item_request_then<load_integer_item_context>,
-    .operation = read_item_request_then<run_integer_operation>,
+    .context = load_integer_item_context,
+    .operation = run_integer_operation,
     .recompute_partial = true,
-    .operation_on_inputs = read_item_request_then<run_integer_operation_on_inputs>,
+    .operation_on_inputs = run_integer_operation_on_inputs,
 };
 
 }  // namespace

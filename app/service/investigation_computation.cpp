@@ -33,9 +33,9 @@ bool reply_is_partial(const json& reply) {
 
 // The key of the request with its inputs, `inputs_text` being their reply
 // text (null when a text of them is not UTF-8).
-std::string fingerprint_of(const json& request, const json& inputs, const std::string* inputs_text,
+std::string fingerprint_of(const ItemRequest& request, const json& inputs, const std::string* inputs_text,
                            std::string_view profile) {
-  json arguments = request;
+  json arguments = request.received();
   if (arguments.is_object()) arguments.erase("requestId");
   // The inputs hold the captured context, a copy of the item: the key is
   // put together from its members' texts, in sorted key order, rather than
@@ -65,12 +65,13 @@ std::string fingerprint_of(const json& request, const json& inputs, const std::s
 
 }  // namespace
 
-Result<InvestigationRequest> load_investigation_request(StoreConnection& connection, const json& args) {
-  auto named = store_name_investigation_item(connection, args);
+Result<InvestigationRequest> load_investigation_request(StoreConnection& connection, const ItemRequest& request) {
+  auto named = store_name_investigation_item(connection, request.received());
   if (!named) return std::unexpected(std::move(named.error()));
   auto review = store_load_item_review(connection, *named);
   if (!review) return std::unexpected(std::move(review.error()));
-  return InvestigationRequest{.state = std::move(review->state), .request = std::move(*named), .inputs = nullptr};
+  return InvestigationRequest{
+      .state = std::move(review->state), .request = read_item_request(std::move(*named)), .inputs = nullptr};
 }
 
 std::optional<InvestigationInputs> investigation_inputs_of(json value) {
@@ -79,18 +80,18 @@ std::optional<InvestigationInputs> investigation_inputs_of(json value) {
   return InvestigationInputs{.value = std::move(value), .text = std::move(*text)};
 }
 
-std::string investigation_fingerprint(const json& request, const json& inputs, std::string_view profile) {
+std::string investigation_fingerprint(const ItemRequest& request, const json& inputs, std::string_view profile) {
   const auto inputs_text = core::print_json_reply(inputs);
   return fingerprint_of(request, inputs, inputs_text ? &*inputs_text : nullptr, profile);
 }
 
-std::string investigation_fingerprint(const json& request, const InvestigationInputs& inputs,
+std::string investigation_fingerprint(const ItemRequest& request, const InvestigationInputs& inputs,
                                       std::string_view profile) {
   return fingerprint_of(request, inputs.value, &inputs.text, profile);
 }
 
 Result<json> run_investigation_body(const InvestigationDomain& domain, const MathDocumentState& state,
-                                    const json& request, core::ComputationBudget& budget,
+                                    const ItemRequest& request, core::ComputationBudget& budget,
                                     ComputationResultCache& cache, const InvestigationInputs* kept_inputs) {
   auto inputs = kept_inputs != nullptr ? Result<json>(kept_inputs->value) : domain.context(state, request);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
@@ -103,7 +104,7 @@ Result<json> run_investigation_body(const InvestigationDomain& domain, const Mat
   if (auto kept = cache.lock()) {
     if (auto found = (*kept)->find(key); found != (*kept)->end()) {
       json reply = found->second;
-      reply["arguments"] = request;
+      reply["arguments"] = request.received();
       if (on_inputs && reply.is_object()) reply["inputs"] = std::move(*inputs);
       return reply;
     }
@@ -130,53 +131,55 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
       .failure_message = failure_message,
       .load = {},
       .compute = {},
-      .bind = [&domain](StoreConnection& connection, const json& args,
+      .bind = [&domain](StoreConnection& connection, const DomainComputationRequest& request,
                         NotebookService& service) -> Result<BoundDomainComputation> {
-        auto loaded = domain.load(connection, args);
+        auto loaded = domain.load(connection, request.item);
         if (!loaded) return std::unexpected(std::move(loaded.error()));
         // The body reads the request as loaded, not the arguments as sent.
         return BoundDomainComputation{.body = [&domain, loaded = std::move(*loaded), cache = service.result_cache](
-                                                  const json&, core::ComputationBudget& budget) {
+                                                  const DomainComputationRequest&, core::ComputationBudget& budget) {
           return run_investigation_body(domain, loaded.state, loaded.request, budget, *cache, loaded.inputs.get());
         }};
       },
   };
 }
 
-Task<CommandAnswer> run_investigation_review(ServiceHandle service, json args, InvestigationReview review) {
+Task<CommandAnswer> run_investigation_review(ServiceHandle service, ItemRequest request, InvestigationReview review) {
   auto loaded = with_store_reading(
-      *service, [&](NotebookStore& store) { return load_investigation_request(store.connection, args); });
+      *service, [&](NotebookStore& store) { return load_investigation_request(store.connection, request); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   // The review reads the proposal where the command put it: under `payload`
   // when there is one.
-  const json* payload = core::json_member(loaded->request, "payload");
-  json request = payload != nullptr ? *payload : loaded->request;
-  if (payload != nullptr && request.is_object()) {
-    if (const json* item = core::json_member(loaded->request, "item")) request["item"] = *item;
-  }
-  auto answer = [review, state = std::move(loaded->state), request = std::move(request)]() -> CommandAnswer {
-    return review(state, request);
+  auto proposal_of = [](ItemRequest named) {
+    const json* payload = core::json_member(named.received(), "payload");
+    if (payload == nullptr) return named;
+    json body = *payload;
+    if (const json* item = core::json_member(named.received(), "item"); item != nullptr && body.is_object()) {
+      body["item"] = *item;
+    }
+    return read_item_request(std::move(body));
+  };
+  ItemRequest proposal = proposal_of(std::move(loaded->request));
+  auto answer = [review, state = std::move(loaded->state), proposal = std::move(proposal)]() -> CommandAnswer {
+    return review(state, proposal);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
 
-Task<CommandAnswer> read_investigation_item(ServiceHandle service, json args, InvestigationReview read,
+Task<CommandAnswer> read_investigation_item(ServiceHandle service, ItemReadRequest request, InvestigationReview read,
                                             std::string_view missing, InvestigationLoader load) {
-  auto loaded = with_store_reading(*service, [&](NotebookStore& store) { return load(store.connection, args); });
+  auto loaded =
+      with_store_reading(*service, [&](NotebookStore& store) { return load(store.connection, request.item); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
-  const std::string* version_id = core::json_text_member(args, "versionId");
-  const auto recorded = version_id == nullptr ? loaded->state.items.end()
-                                              : std::ranges::find(loaded->state.items, *version_id, &Item::id);
+  const std::optional<std::string>& version_id = request.version_id;
+  const auto recorded = !version_id ? loaded->state.items.end()
+                                    : std::ranges::find(loaded->state.items, *version_id, &Item::id);
   if (recorded == loaded->state.items.end()) co_return std::unexpected(invalid_request_error(missing));
-  json request{{"item", {{"itemId", recorded->item_id}, {"versionId", recorded->id}}}};
-  auto answer = [read, state = std::move(loaded->state), request = std::move(request)]() -> CommandAnswer {
-    return read(state, request);
+  ItemRequest item = read_item_request(json{{"item", {{"itemId", recorded->item_id}, {"versionId", recorded->id}}}});
+  auto answer = [read, state = std::move(loaded->state), item = std::move(item)]() -> CommandAnswer {
+    return read(state, item);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
-}
-
-Task<CommandAnswer> read_investigation_view(ServiceHandle service, json args, InvestigationViewReader read) {
-  co_return with_store_reading(*service, [&](NotebookStore& store) { return read(store.connection, args); });
 }
 
 }  // namespace kelvra::app

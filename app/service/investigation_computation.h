@@ -19,6 +19,8 @@
 #include "app/document/limits.h"
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/domain_computation_request.h"
+#include "app/json/item_request.h"
 #include "app/service/command_runner.h"
 #include "app/service/domain_computations.h"
 #include "app/service/notebook_service.h"
@@ -33,12 +35,12 @@ inline constexpr int kInvestigationAnswerVersion = 1;
 // asked again.
 inline constexpr std::size_t kInvestigationFingerprintMaxBytes = kRecordMaxBytes;
 
-using InvestigationContextStep = Result<nlohmann::json> (*)(const MathDocumentState&, const nlohmann::json&);
-using InvestigationOperation = Result<nlohmann::json> (*)(const MathDocumentState&, const nlohmann::json&,
+using InvestigationContextStep = Result<nlohmann::json> (*)(const MathDocumentState&, const ItemRequest&);
+using InvestigationOperation = Result<nlohmann::json> (*)(const MathDocumentState&, const ItemRequest&,
                                                           core::ComputationBudget&);
 // The operation given what the context step answered for the request, which
 // it answers as its reply's `inputs` instead of making it again.
-using InvestigationOperationOnInputs = Result<nlohmann::json> (*)(const MathDocumentState&, const nlohmann::json&,
+using InvestigationOperationOnInputs = Result<nlohmann::json> (*)(const MathDocumentState&, const ItemRequest&,
                                                                   nlohmann::json inputs, core::ComputationBudget&);
 // A request's inputs (what the context step answers for it) with their
 // text as dump() writes it, which the fingerprint takes.
@@ -55,13 +57,13 @@ std::optional<InvestigationInputs> investigation_inputs_of(nlohmann::json value)
 // step makes them otherwise).
 struct InvestigationRequest {
   MathDocumentState state;
-  nlohmann::json request;
+  ItemRequest request;
   std::shared_ptr<const InvestigationInputs> inputs;
 };
-Result<InvestigationRequest> load_investigation_request(StoreConnection& connection, const nlohmann::json& args);
+Result<InvestigationRequest> load_investigation_request(StoreConnection& connection, const ItemRequest& request);
 // How a domain loads its review input; data items load theirs with their
 // captured contexts, versions and rows.
-using InvestigationLoader = Result<InvestigationRequest> (*)(StoreConnection& connection, const nlohmann::json& args);
+using InvestigationLoader = Result<InvestigationRequest> (*)(StoreConnection& connection, const ItemRequest& request);
 
 struct InvestigationDomain {
   std::string_view profile;
@@ -81,17 +83,17 @@ struct InvestigationDomain {
 
 // {"arguments": the request less requestId, "inputs", "profile", "version"}
 // as compact text with sorted keys.
-std::string investigation_fingerprint(const nlohmann::json& request, const nlohmann::json& inputs,
+std::string investigation_fingerprint(const ItemRequest& request, const nlohmann::json& inputs,
                                       std::string_view profile);
 // The same key of inputs whose text is known.
-std::string investigation_fingerprint(const nlohmann::json& request, const InvestigationInputs& inputs,
+std::string investigation_fingerprint(const ItemRequest& request, const InvestigationInputs& inputs,
                                       std::string_view profile);
 
 // The body: context step (unless `kept_inputs` are given), fingerprint, the
 // budget checked, the kept reply (with the request's own arguments) or the
 // operation, kept when allowed.
 Result<nlohmann::json> run_investigation_body(const InvestigationDomain& domain, const MathDocumentState& state,
-                                              const nlohmann::json& request, core::ComputationBudget& budget,
+                                              const ItemRequest& request, core::ComputationBudget& budget,
                                               ComputationResultCache& cache,
                                               const InvestigationInputs* kept_inputs = nullptr);
 
@@ -100,21 +102,18 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
 
 // A review of the family: the review input is loaded under the store lock
 // (an item named by `versionId` named by `item`), then `review` runs on a
-// blocking worker under a permit taken without waiting; nothing is stored.
-using InvestigationReview = Result<nlohmann::json> (*)(const MathDocumentState&, const nlohmann::json& request);
-Task<CommandAnswer> run_investigation_review(ServiceHandle service, nlohmann::json args, InvestigationReview review);
+// blocking worker under a permit taken without waiting on the proposal
+// (the request's `payload` when it has one, with the request's `item`);
+// nothing is stored.
+using InvestigationReview = Result<nlohmann::json> (*)(const MathDocumentState&, const ItemRequest& proposal);
+Task<CommandAnswer> run_investigation_review(ServiceHandle service, ItemRequest request, InvestigationReview review);
 
 // read_math_item for an item of the family: the version `versionId` must be
-// among the items of the review `load` gives (else invalid_request `missing`); its state is
-// read by `read` on the review loaded for it, under a permit taken without
-// waiting.
-Task<CommandAnswer> read_investigation_item(ServiceHandle service, nlohmann::json args, InvestigationReview read,
+// among the items of the review `load` gives (else invalid_request
+// `missing`); its state is read by `read` on the review loaded for it, under
+// a permit taken without waiting.
+Task<CommandAnswer> read_investigation_item(ServiceHandle service, ItemReadRequest request, InvestigationReview read,
                                             std::string_view missing,
                                             InvestigationLoader load = &load_investigation_request);
-
-// A view read of the notebook `args.notebookId` under the store lock.
-using InvestigationViewReader = Result<nlohmann::json> (*)(StoreConnection&, const nlohmann::json& args);
-Task<CommandAnswer> read_investigation_view(ServiceHandle service, nlohmann::json args,
-                                            InvestigationViewReader read);
 
 }  // namespace kelvra::app

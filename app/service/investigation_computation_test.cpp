@@ -18,8 +18,8 @@ TEST(InvestigationFingerprint, IsTheTextOfTheWholeKeyObject) {
   json arguments = request;
   arguments.erase("requestId");
   const json whole = {{"arguments", arguments}, {"inputs", inputs}, {"profile", "finite-probability-v1"}, {"version", 1}};
-  EXPECT_EQ(investigation_fingerprint(request, inputs, "finite-probability-v1"), whole.dump());
-  EXPECT_EQ(investigation_fingerprint(json::array({1}), json::object(), "p"),
+  EXPECT_EQ(investigation_fingerprint(read_item_request(request), inputs, "finite-probability-v1"), whole.dump());
+  EXPECT_EQ(investigation_fingerprint(read_item_request(json::array({1})), json::object(), "p"),
             R"({"arguments":[1],"inputs":{},"profile":"p","version":1})");
 }
 

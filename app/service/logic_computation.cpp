@@ -319,22 +319,25 @@ DomainComputationMember logic_member(std::string_view command) {
       .failure_message = "The logical computation could not finish.",
       .load = {},
       .compute = {},
-      .bind = [command](StoreConnection& connection, const json& args,
+      .bind = [command](StoreConnection& connection, const DomainComputationRequest& request,
                         NotebookService&) -> Result<BoundDomainComputation> {
-        auto admitted = admit_logic_request(connection, std::string(command), args);
+        auto admitted = admit_logic_request(connection, std::string(command), request.item.received());
         if (!admitted) return std::unexpected(std::move(admitted.error()));
         std::optional<json> echo = logic_proof_dependency_value(admitted->proof);
         return BoundDomainComputation{
-            .body = [input = std::move(*admitted)](const json&, core::ComputationBudget& budget) {
+            .body = [input = std::move(*admitted)](const DomainComputationRequest&, core::ComputationBudget& budget) {
               core::VisitBudget visits = visits_within(budget);
               return run_logic_operation(input, visits);
             },
-            .record = [command, args, echo = std::move(echo)](NotebookService& service, json answer) {
-              return record_logic_answer(service, command, args, echo, std::move(answer));
+            .record = [command, request = request.item, echo = std::move(echo)](NotebookService& service,
+                                                                                 json answer) {
+              return record_logic_answer(service, command, request.received(), echo, std::move(answer));
             }};
       },
       .replay = [command](StoreConnection& connection,
-                          const json& args) { return replay_command_receipt(connection, command, args); },
+                          const DomainComputationRequest& request) {
+        return replay_command_receipt(connection, command, request.item.received());
+      },
       .ids_before_snapshot = true,
       .wait_end = end_of_wait,
   };
@@ -386,14 +389,6 @@ Result<json> run_logic_operation(const LogicOperationInput& input, core::VisitBu
   }
   add_dependency_keys(reply, input, *argument->context);
   return reply;
-}
-
-Task<CommandAnswer> check_logic_proof_arm(ServiceHandle service, std::string, json args) {
-  co_return co_await run_domain_computation(std::move(service), kLogicCheckMember, std::move(args));
-}
-
-Task<CommandAnswer> save_logic_model_arm(ServiceHandle service, std::string, json args) {
-  co_return co_await run_domain_computation(std::move(service), kLogicModelMember, std::move(args));
 }
 
 Task<CommandAnswer> logic_store_read_arm(ServiceHandle service, std::string command, json args) {

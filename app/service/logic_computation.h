@@ -76,11 +76,6 @@ extern const DomainComputationMember kLogicOperationMember;
 extern const DomainComputationMember kLogicCheckMember;
 extern const DomainComputationMember kLogicModelMember;
 
-// check_logic_proof and save_logic_model: the tracked request from
-// admission to the recorded answer.
-Task<CommandAnswer> check_logic_proof_arm(ServiceHandle service, std::string name, nlohmann::json args);
-Task<CommandAnswer> save_logic_model_arm(ServiceHandle service, std::string name, nlohmann::json args);
-
 // read_logic_proof, read_logic_model and list_logic_models: one read of
 // records under the store guard, then the answer built from them.
 Task<CommandAnswer> logic_store_read_arm(ServiceHandle service, std::string command, nlohmann::json args);

@@ -6,23 +6,25 @@
 #include "app/foundation/probability/review.h"
 #include "app/json/review_request.h"
 #include "app/service/investigation_computation.h"
-#include "app/store/view_investigation.h"
 
 namespace kelvra::app {
 
-Task<CommandAnswer> review_probability_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return co_await run_investigation_review(std::move(service), std::move(args),
-                                              read_review_request_then<review_probability_command>);
+namespace {
+
+// The proposal's review record, read from the proposal as the review loader
+// named it.
+Result<nlohmann::json> review_probability_proposal(const MathDocumentState& state, const ItemRequest& proposal) {
+  return review_probability_command(state, read_review_request(proposal.received()));
 }
 
-Task<CommandAnswer> prepare_probability_copy_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return co_await run_investigation_review(std::move(service), std::move(args),
-                                              read_item_request_then<build_probability_copy>);
+}  // namespace
+
+Task<CommandAnswer> review_probability(ServiceHandle service, ItemRequest request) {
+  co_return co_await run_investigation_review(std::move(service), std::move(request), review_probability_proposal);
 }
 
-Task<CommandAnswer> read_probability_view_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return co_await read_investigation_view(std::move(service), std::move(args),
-                                             store_read_probability_view_checked);
+Task<CommandAnswer> prepare_probability_copy(ServiceHandle service, ItemRequest request) {
+  co_return co_await run_investigation_review(std::move(service), std::move(request), build_probability_copy);
 }
 
 }  // namespace kelvra::app

@@ -20,20 +20,21 @@ namespace {
 
 using nlohmann::json;
 
-// The item version a loaded request names: its `item`'s, else its own
+// The item version loaded arguments name: their `item`'s, else their own
 // `versionId`.
-const std::string* named_item_version_id(const json& request) {
-  if (const std::string* version_id = core::json_text_member(core::json_member_or_null(request, "item"), "versionId")) {
+const std::string* named_item_version_id(const json& named) {
+  if (const std::string* version_id = core::json_text_member(core::json_member_or_null(named, "item"), "versionId")) {
     return version_id;
   }
-  return core::json_text_member(request, "versionId");
+  return core::json_text_member(named, "versionId");
 }
 
 // The named probability item's checked specification, found kept with the
 // connection or read now and kept, goes into the state. One that does not
 // read is left to the operation, which answers its refusal.
-void add_kept_probability_specification(StoreConnection& connection, MathDocumentState& state, const json& request) {
-  const std::string* version_id = named_item_version_id(request);
+void add_kept_probability_specification(StoreConnection& connection, MathDocumentState& state,
+                                        const ItemRequest& request) {
+  const std::string* version_id = named_item_version_id(request.received());
   if (version_id == nullptr) return;
   const auto item = std::ranges::find(state.items, *version_id, &Item::id);
   if (item == state.items.end() || !is_probability_investigation(*item)) return;
@@ -59,16 +60,17 @@ void add_kept_probability_specification(StoreConnection& connection, MathDocumen
 // answers its refusal.
 void add_kept_probability_inputs(StoreConnection& connection, InvestigationRequest& loaded) {
   const MathDocumentState& state = loaded.state;
-  const json* context_version = core::json_member(loaded.request, "contextVersionId");
+  const json& named = loaded.request.received();
+  const json* context_version = core::json_member(named, "contextVersionId");
   std::string identity = state.notebook_id;
-  identity.append(1, '\x1f').append(core::print_json_value(core::json_member_or_null(loaded.request, "item")));
+  identity.append(1, '\x1f').append(core::print_json_value(core::json_member_or_null(named, "item")));
   identity.append(1, '\x1f').append(context_version != nullptr ? core::print_json_value(*context_version) : "");
   identity.append(1, '\x1f').append(state.document ? state.document->id : "\x1e");
   identity.append(1, '\x1f').append(state.source_revision_id);
   std::string key = store_kept_key("probabilityInputs", identity);
   auto kept = store_find_derived_as<InvestigationInputs>(connection, key);
   if (kept == nullptr) {
-    auto captured = load_probability_item_context(state, read_item_request(loaded.request));
+    auto captured = load_probability_item_context(state, loaded.request);
     if (!captured) return;
     auto inputs = investigation_inputs_of(std::move(*captured));
     if (!inputs) return;
@@ -82,8 +84,9 @@ void add_kept_probability_inputs(StoreConnection& connection, InvestigationReque
 }
 
 // An operation's request also finds its captured context kept.
-Result<InvestigationRequest> load_probability_operation_request(StoreConnection& connection, const json& args) {
-  auto loaded = load_probability_request(connection, args);
+Result<InvestigationRequest> load_probability_operation_request(StoreConnection& connection,
+                                                               const ItemRequest& request) {
+  auto loaded = load_probability_request(connection, request);
   if (!loaded) return loaded;
   add_kept_probability_inputs(connection, *loaded);
   return loaded;
@@ -91,17 +94,17 @@ Result<InvestigationRequest> load_probability_operation_request(StoreConnection&
 
 constexpr InvestigationDomain kProbabilityDomain{
     .profile = kFiniteProbabilityProfileId,
-    .context = read_item_request_then<load_probability_item_context>,
-    .operation = read_item_request_then<run_probability_operation>,
+    .context = load_probability_item_context,
+    .operation = run_probability_operation,
     .recompute_partial = true,
     .load = load_probability_operation_request,
-    .operation_on_inputs = read_item_request_then<run_probability_operation_on_inputs>,
+    .operation_on_inputs = run_probability_operation_on_inputs,
 };
 
 }  // namespace
 
-Result<InvestigationRequest> load_probability_request(StoreConnection& connection, const json& args) {
-  auto loaded = load_investigation_request(connection, args);
+Result<InvestigationRequest> load_probability_request(StoreConnection& connection, const ItemRequest& request) {
+  auto loaded = load_investigation_request(connection, request);
   if (!loaded) return loaded;
   add_kept_probability_specification(connection, loaded->state, loaded->request);
   return loaded;

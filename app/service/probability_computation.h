@@ -7,9 +7,8 @@
 // blocking worker once a permit is free, and an equal earlier reply over the
 // same inputs is answered from the service's cache unless it was partial.
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
+#include "app/json/item_request.h"
 #include "app/service/domain_computations.h"
 #include "app/service/investigation_computation.h"
 #include "app/store/sql.h"
@@ -22,6 +21,6 @@ extern const DomainComputationMember kProbabilityOperationMember;
 // load_investigation_request loads it, with the named item's checked
 // specification kept with the connection in its state. An operation's
 // request also finds its captured context kept, as its inputs.
-Result<InvestigationRequest> load_probability_request(StoreConnection& connection, const nlohmann::json& args);
+Result<InvestigationRequest> load_probability_request(StoreConnection& connection, const ItemRequest& request);
 
 }  // namespace kelvra::app

@@ -10,8 +10,8 @@ namespace {
 
 constexpr InvestigationDomain kSequenceDomain{
     .profile = kRationalSequencesProfileId,
-    .context = read_item_request_then<load_sequence_item_context>,
-    .operation = read_item_request_then<run_sequence_operation>,
+    .context = load_sequence_item_context,
+    .operation = run_sequence_operation,
     .recompute_partial = false,
 };
 

@@ -1,0 +1,21 @@
+#include "app/commands/counting_arms.h"
+
+#include <utility>
+
+#include "app/json/item_request.h"
+#include "app/service/counting_commands.h"
+#include "app/service/notebook_service.h"
+#include "app/store/domains/counting.h"
+
+namespace kelvra::app {
+
+Task<CommandAnswer> review_counting_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  co_return co_await review_counting(std::move(service), read_item_request(std::move(args)));
+}
+
+// A view read of the notebook `notebookId` under the store lock.
+Task<CommandAnswer> read_counting_view_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  co_return with_store_reading(*service, [&](NotebookStore& store) { return store_read_named_counting_view(store.connection, args); });
+}
+
+}  // namespace kelvra::app

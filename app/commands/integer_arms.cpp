@@ -1,0 +1,21 @@
+#include "app/commands/integer_arms.h"
+
+#include <utility>
+
+#include "app/json/item_request.h"
+#include "app/service/integer_commands.h"
+#include "app/service/notebook_service.h"
+#include "app/store/domains/integers.h"
+
+namespace kelvra::app {
+
+Task<CommandAnswer> review_integer_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  co_return co_await review_integer(std::move(service), read_item_request(std::move(args)));
+}
+
+// A view read of the notebook `notebookId` under the store lock.
+Task<CommandAnswer> read_integer_view_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  co_return with_store_reading(*service, [&](NotebookStore& store) { return IntegerStore::read_named_view(store.connection, args); });
+}
+
+}  // namespace kelvra::app

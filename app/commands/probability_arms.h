@@ -1,0 +1,19 @@
+#pragma once
+
+// The runner's arms for the probability workspace's reviews and view: each
+// reads its command's arguments once, a review's into the request on one
+// item it names, and hands them to the service or the store.
+
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "app/service/command_runner.h"
+
+namespace kelvra::app {
+
+Task<CommandAnswer> review_probability_arm(ServiceHandle service, std::string name, nlohmann::json args);
+Task<CommandAnswer> prepare_probability_copy_arm(ServiceHandle service, std::string name, nlohmann::json args);
+Task<CommandAnswer> read_probability_view_arm(ServiceHandle service, std::string name, nlohmann::json args);
+
+}  // namespace kelvra::app

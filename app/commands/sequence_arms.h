@@ -1,0 +1,18 @@
+#pragma once
+
+// The runner's arms for the sequence workspace's review and view: each
+// reads its command's arguments once, the review's into the request on one
+// item it names, and hands them to the service or the store.
+
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "app/service/command_runner.h"
+
+namespace kelvra::app {
+
+Task<CommandAnswer> review_sequence_arm(ServiceHandle service, std::string name, nlohmann::json args);
+Task<CommandAnswer> read_sequence_view_arm(ServiceHandle service, std::string name, nlohmann::json args);
+
+}  // namespace kelvra::app
