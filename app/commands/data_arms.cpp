@@ -4,9 +4,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/foundation/data/reads.h"
+#include "app/json/command_arguments.h"
+#include "app/json/data_request.h"
 #include "app/json/domain_computation_request.h"
+#include "app/json/item_request.h"
+#include "app/service/data_commands.h"
 #include "app/service/data_computation.h"
 #include "app/service/domain_computations.h"
+#include "app/service/notebook_service.h"
+#include "app/store/domains/data.h"
+#include "app/store/domains/data_imports.h"
+#include "app/store/notebook_state.h"
+#include "app/store/view_investigation.h"
 
 namespace kelvra::app {
 
@@ -14,7 +24,42 @@ namespace {
 
 using nlohmann::json;
 
+// The data reads of the store, by command name, once the notebook is found.
+Result<json> read_data_record(StoreConnection& connection, std::string_view name, const json& args) {
+  auto notebook_id = require_text_field(args, "notebookId");
+  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
+  if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
+    return std::unexpected(std::move(notebook.error()));
+  }
+  if (name == "read_data_view") return store_read_data_view(connection, *notebook_id);
+  if (name == "read_data_import") return store_read_data_import(connection, read_data_import_read_arguments(args));
+  if (name == "read_data_original") return store_read_data_original(connection, read_data_original_arguments(args));
+  if (name == "read_data_cell_origin") {
+    auto input = store_load_data_item_review(connection, args);
+    if (!input) return std::unexpected(std::move(input.error()));
+    return read_data_cell_origin(*input, read_data_request(args));
+  }
+  return std::unexpected(invalid_request_error("Unknown data read."));
+}
+
 }  // namespace
+
+Task<CommandAnswer> read_data_record_arm(ServiceHandle service, std::string name, json args) {
+  co_return with_store_reading(*service,
+                               [&](NotebookStore& store) { return read_data_record(store.connection, name, args); });
+}
+
+Task<CommandAnswer> review_data_arm(ServiceHandle service, std::string, json args) {
+  co_return co_await review_data(std::move(service), read_domain_computation_request(std::move(args)));
+}
+
+Task<CommandAnswer> prepare_trial_data_arm(ServiceHandle service, std::string, json args) {
+  co_return co_await prepare_trial_data(std::move(service), read_item_request(std::move(args)));
+}
+
+Task<CommandAnswer> prepare_empirical_probability_arm(ServiceHandle service, std::string, json args) {
+  co_return co_await prepare_empirical_probability(std::move(service), read_empirical_probability_request(args));
+}
 
 Task<CommandAnswer> read_data_rows_arm(ServiceHandle service, std::string, json args) {
   if (args.is_null()) args = json::object();

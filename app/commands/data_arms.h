@@ -1,8 +1,9 @@
 #pragma once
 
-// The runner's arms for the data workspace's tracked computations: each
-// reads its command's arguments once, into the tracked computation's
-// record, and runs the data member of the frame on it.
+// The runner's arms for the data workspace: each reads its command's
+// arguments once, into its record (the tracked computation's, the request
+// on one item, the data request or the store read's), and hands the record
+// to the service or the store.
 
 #include <string>
 
@@ -11,6 +12,22 @@
 #include "app/service/command_runner.h"
 
 namespace kelvra::app {
+
+// review_data: the table review frame over the data item review input and
+// the proposal of the table the arguments name.
+Task<CommandAnswer> review_data_arm(ServiceHandle service, std::string name, nlohmann::json args);
+
+// read_data_view, read_data_import, read_data_original and
+// read_data_cell_origin: under the store lock, once `notebookId` names a
+// notebook ("This notebook is unavailable."), the store's read for the
+// command's name (a cell's origin from the item's captured rows, loaded
+// for it); another name is invalid_request "Unknown data read.".
+Task<CommandAnswer> read_data_record_arm(ServiceHandle service, std::string name, nlohmann::json args);
+
+// prepare_trial_data and prepare_empirical_probability
+// (read_empirical_probability_request).
+Task<CommandAnswer> prepare_trial_data_arm(ServiceHandle service, std::string name, nlohmann::json args);
+Task<CommandAnswer> prepare_empirical_probability_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 // read_data_rows: the item's rows as the data operation "data_rows" lists
 // them, whatever `operation` the arguments name; arguments that are not an

@@ -1,8 +1,9 @@
 #pragma once
 
-// The runner's arms for the functions and geometry workspace's tracked
-// computations: each reads its command's arguments once, into the tracked
-// computation's record, and runs the geometry member of the frame on it.
+// The runner's arms for the functions and geometry workspace: each reads
+// its command's arguments once, a review's or a read's into the request on
+// one item it names and a tracked preview's into the tracked computation's
+// record, and hands the record to the service.
 
 #include <string>
 
@@ -11,6 +12,12 @@
 #include "app/service/command_runner.h"
 
 namespace kelvra::app {
+
+// review_function_specification and review_geometry_construction.
+Task<CommandAnswer> review_geometry_arm(ServiceHandle service, std::string name, nlohmann::json args);
+
+// read_geometry_construction.
+Task<CommandAnswer> read_geometry_construction_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 // preview_geometry_inputs: the tracked preview of the request (`payload`
 // when the arguments have one, else the arguments), registered under the

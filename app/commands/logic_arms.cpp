@@ -2,9 +2,12 @@
 
 #include <utility>
 
+#include "app/foundation/logic/reads.h"
 #include "app/json/domain_computation_request.h"
 #include "app/service/domain_computations.h"
 #include "app/service/logic_computation.h"
+#include "app/service/notebook_service.h"
+#include "app/store/domains/logic.h"
 
 namespace kelvra::app {
 
@@ -16,6 +19,23 @@ Task<CommandAnswer> check_logic_proof_arm(ServiceHandle service, std::string, nl
 Task<CommandAnswer> save_logic_model_arm(ServiceHandle service, std::string, nlohmann::json args) {
   co_return co_await run_domain_computation(std::move(service), kLogicModelMember,
                                             read_domain_computation_request(std::move(args)));
+}
+
+Task<CommandAnswer> logic_store_read_arm(ServiceHandle service, std::string command, nlohmann::json args) {
+  if (command == "list_logic_models") {
+    auto page = with_store_reading(
+        *service, [&](NotebookStore& store) { return store_list_logic_models(store.connection, args); });
+    if (!page) co_return std::unexpected(std::move(page.error()));
+    co_return logic_model_page_value(*page);
+  }
+  if (command == "read_logic_model") {
+    co_return with_store_reading(
+        *service, [&](NotebookStore& store) { return store_read_logic_model(store.connection, args); });
+  }
+  auto records = with_store_reading(
+      *service, [&](NotebookStore& store) { return store_read_logic_proof_records(store.connection, args); });
+  if (!records) co_return std::unexpected(std::move(records.error()));
+  co_return read_logic_proof(*records);
 }
 
 }  // namespace kelvra::app

@@ -1,8 +1,10 @@
 #pragma once
 
-// The runner's arms for the logic workspace's tracked computations: each
-// reads its command's arguments once, into the tracked computation's
-// record, and runs the logic member of the frame on it.
+// The runner's arms for the logic workspace: the tracked computations read
+// their command's arguments once, into the tracked computation's record,
+// and run the logic member of the frame on it; the store reads
+// (read_logic_proof, read_logic_model, list_logic_models) hold the store
+// guard and no permit, and build their answers once it is let go.
 
 #include <string>
 
@@ -16,5 +18,9 @@ namespace kelvra::app {
 // admission to the recorded answer.
 Task<CommandAnswer> check_logic_proof_arm(ServiceHandle service, std::string name, nlohmann::json args);
 Task<CommandAnswer> save_logic_model_arm(ServiceHandle service, std::string name, nlohmann::json args);
+
+// read_logic_proof, read_logic_model and list_logic_models: one read of
+// records under the store guard, then the answer built from them.
+Task<CommandAnswer> logic_store_read_arm(ServiceHandle service, std::string command, nlohmann::json args);
 
 }  // namespace kelvra::app

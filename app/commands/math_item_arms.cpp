@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/commands/algebra_arms.h"
 #include "app/foundation/counting/workspace.h"
 #include "app/foundation/integers/state.h"
 #include "app/foundation/logic/logic_contexts.h"
@@ -19,7 +20,6 @@
 #include "app/identity/logic.h"
 #include "app/json/domain_computation_request.h"
 #include "app/operations/registered_operations.h"
-#include "app/service/algebra_commands.h"
 #include "app/service/computation.h"
 #include "app/service/data_computation.h"
 #include "app/service/domain_computations.h"
@@ -148,7 +148,9 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   auto function =
       with_store_reading(*service, [&](NotebookStore& store) { return store_is_scalar_v3_item(store.connection, args); });
   if (!function) co_return std::unexpected(std::move(function.error()));
-  if (*function) co_return co_await read_function_item_arm(std::move(service), std::move(name), std::move(args));
+  if (*function) {
+    co_return co_await read_function_math_item(std::move(service), read_item_read_request(std::move(args)));
+  }
   // A member of a connected group is read with its group, exactly as the
   // group's own read answers it; nothing is computed.
   auto connected = with_store_reading(

@@ -5,6 +5,7 @@
 #include "app/json/item_request.h"
 #include "app/service/notebook_service.h"
 #include "app/service/probability_commands.h"
+#include "app/store/domains/probability.h"
 #include "app/store/view_investigation.h"
 
 namespace kelvra::app {
@@ -21,6 +22,16 @@ Task<CommandAnswer> prepare_probability_copy_arm(ServiceHandle service, std::str
 Task<CommandAnswer> read_probability_view_arm(ServiceHandle service, std::string, nlohmann::json args) {
   co_return with_store_reading(
       *service, [&](NotebookStore& store) { return store_read_probability_view_checked(store.connection, args); });
+}
+
+Task<CommandAnswer> list_probability_runs_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  co_return with_store_reading(
+      *service, [&](NotebookStore& store) { return store_list_probability_runs(store.connection, args); });
+}
+
+Task<CommandAnswer> read_probability_run_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  co_return with_store_reading(
+      *service, [&](NotebookStore& store) { return store_read_probability_run(store.connection, args); });
 }
 
 }  // namespace kelvra::app

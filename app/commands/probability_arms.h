@@ -1,8 +1,8 @@
 #pragma once
 
-// The runner's arms for the probability workspace's reviews and view: each
-// reads its command's arguments once, a review's into the request on one
-// item it names, and hands them to the service or the store.
+// The runner's arms for the probability workspace's reviews, view and runs:
+// each reads its command's arguments once, a review's into the request on
+// one item it names, and hands them to the service or the store.
 
 #include <string>
 
@@ -15,5 +15,9 @@ namespace kelvra::app {
 Task<CommandAnswer> review_probability_arm(ServiceHandle service, std::string name, nlohmann::json args);
 Task<CommandAnswer> prepare_probability_copy_arm(ServiceHandle service, std::string name, nlohmann::json args);
 Task<CommandAnswer> read_probability_view_arm(ServiceHandle service, std::string name, nlohmann::json args);
+
+// The run history and one run, read under the store lock.
+Task<CommandAnswer> list_probability_runs_arm(ServiceHandle service, std::string name, nlohmann::json args);
+Task<CommandAnswer> read_probability_run_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 }  // namespace kelvra::app

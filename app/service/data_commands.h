@@ -1,7 +1,9 @@
 #pragma once
 
-// The data workspace's requests on the service: the reads of its view, its
-// uploads and its cells, and the review of a table. The review of a table
+// The data workspace's requests on the service: the review of a table and
+// the proposals made from a trial run or a captured column (the reads of
+// its view, its uploads and its cells are the store's, in
+// app/commands/data_arms). The review of a table
 // (review_data) is a tracked request that never waits: a notebook reviews
 // one table at a time, and with no computation permit free at once the
 // review is refused and the front end keeps the student's input. The table
@@ -14,6 +16,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/json/data_request.h"
+#include "app/json/domain_computation_request.h"
+#include "app/json/item_request.h"
 #include "app/service/command_runner.h"
 #include "app/store/item_review_store.h"
 #include "app/store/sql.h"
@@ -29,8 +34,8 @@ inline constexpr std::string_view kDataReviewKeySuffix = ":data-import-parser";
 // store guard, and the review on the blocking worker, which stops when
 // `canceled` answers true.
 struct DataTableReview {
-  std::function<Result<ItemReviewInput>(StoreConnection&, const nlohmann::json& args)> load;
-  std::function<Result<nlohmann::json>(const ItemReviewInput&, const nlohmann::json& args,
+  std::function<Result<ItemReviewInput>(StoreConnection&, const DomainComputationRequest&)> load;
+  std::function<Result<nlohmann::json>(const ItemReviewInput&, const DomainComputationRequest&,
                                        const core::OutsideCancelHook& canceled)>
       review;
 };
@@ -41,26 +46,21 @@ struct DataTableReview {
 // together under one cancel flag (computation_busy while either is), a
 // permit is taken without waiting, and the review's answer is the reply.
 // Both keys are gone again on every path.
-Task<CommandAnswer> run_data_review(ServiceHandle service, nlohmann::json args, const DataTableReview& steps);
+Task<CommandAnswer> run_data_review(ServiceHandle service, DomainComputationRequest request,
+                                    const DataTableReview& steps);
 
 // review_data: the table review frame over the data item review input and
-// the proposal of the table the arguments name.
-Task<CommandAnswer> review_data_arm(ServiceHandle service, std::string name, nlohmann::json args);
+// the proposal of the table the request names.
+Task<CommandAnswer> review_data(ServiceHandle service, DomainComputationRequest request);
 
-// read_data_view, read_data_import, read_data_original and
-// read_data_cell_origin: under the store lock, once `notebookId` names a
-// notebook ("This notebook is unavailable."), the store's read for the
-// command's name (a cell's origin from the item's captured rows, loaded
-// for it); another name is invalid_request "Unknown data read.".
-Task<CommandAnswer> read_data_record_arm(ServiceHandle service, std::string name, nlohmann::json args);
-
-// prepare_trial_data: a saved trial run proposed as a dataset, from the
-// review input loaded for it, under a permit taken without waiting.
-Task<CommandAnswer> prepare_trial_data_arm(ServiceHandle service, std::string name, nlohmann::json args);
+// prepare_trial_data: a saved trial run proposed as a dataset (the
+// request's `payload` when it has one), from the review input loaded for
+// it, under a permit taken without waiting.
+Task<CommandAnswer> prepare_trial_data(ServiceHandle service, ItemRequest request);
 
 // prepare_empirical_probability: a probability model proposed from a data
-// item's captured column (read_empirical_probability_request), from the
-// review input loaded for it, under a permit taken without waiting.
-Task<CommandAnswer> prepare_empirical_probability_arm(ServiceHandle service, std::string name, nlohmann::json args);
+// item's captured column, from the review input loaded for it, under a
+// permit taken without waiting.
+Task<CommandAnswer> prepare_empirical_probability(ServiceHandle service, EmpiricalProbabilityRequest request);
 
 }  // namespace kelvra::app

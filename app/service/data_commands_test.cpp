@@ -39,13 +39,15 @@ struct HeldReview {
   std::atomic<bool> released{false};
   std::atomic<int> runs{0};
   DataTableReview steps{
-      .load = [](StoreConnection& connection, const json& args) -> Result<ItemReviewInput> {
+      .load = [](StoreConnection& connection, const DomainComputationRequest& request) -> Result<ItemReviewInput> {
+        const json& args = request.item.received();
         if (args.contains("loadFails")) return std::unexpected(new_app_error("not_found", "No such table."));
         if (!args.contains("notebookId")) return ItemReviewInput{};
         return store_load_item_review(connection, args);
       },
-      .review = [this](const ItemReviewInput&, const json& args,
+      .review = [this](const ItemReviewInput&, const DomainComputationRequest& request,
                        const core::OutsideCancelHook& canceled) -> Result<json> {
+        const json& args = request.item.received();
         ++runs;
         if (args.contains("throw")) throw std::runtime_error("review failed");
         while (args.contains("hold") && !released && !canceled()) {
@@ -59,10 +61,15 @@ struct HeldReview {
 class DataTableReviewFrame : public ::testing::Test {
  protected:
   std::future<CommandAnswer> start(json args) {
-    return boost::asio::co_spawn(test_.run_time.tasks(), run_data_review(test_.service, std::move(args), held_.steps),
-                                 boost::asio::use_future);
+    return boost::asio::co_spawn(
+        test_.run_time.tasks(),
+        run_data_review(test_.service, read_domain_computation_request(std::move(args)), held_.steps),
+        boost::asio::use_future);
   }
-  CommandAnswer run(json args) { return test_.run_time.run(run_data_review(test_.service, std::move(args), held_.steps)); }
+  CommandAnswer run(json args) {
+    return test_.run_time.run(
+        run_data_review(test_.service, read_domain_computation_request(std::move(args)), held_.steps));
+  }
 
   // The keys of this notebook in the computation table.
   std::vector<std::string> keys_of(const std::string& notebook) {
@@ -470,8 +477,13 @@ TEST(DataTableThroughTheService, ACancelDuringALargeReviewStopsIt) {
   std::atomic<int> looks{0};
   std::atomic<bool> held{false};
   const DataTableReview steps{
-      .load = store_load_data_item_review,
-      .review = [&](const ItemReviewInput& input, const json& args, const core::OutsideCancelHook& canceled) {
+      .load = [](StoreConnection& connection,
+                 const DomainComputationRequest& request) {
+        return store_load_data_item_review(connection, request.item.received());
+      },
+      .review = [&](const ItemReviewInput& input, const DomainComputationRequest& request,
+                    const core::OutsideCancelHook& canceled) {
+        const json& args = request.item.received();
         const core::OutsideCancelHook looking = [&] {
           if (++looks == kHeldLook) {
             held = true;
@@ -484,7 +496,8 @@ TEST(DataTableThroughTheService, ACancelDuringALargeReviewStopsIt) {
         };
         return review_data_proposal(input, read_data_request(args), looking);
       }};
-  auto running = boost::asio::co_spawn(book.test.run_time.tasks(), run_data_review(book.test.service, review, steps),
+  auto running = boost::asio::co_spawn(book.test.run_time.tasks(),
+                                       run_data_review(book.test.service, read_domain_computation_request(review), steps),
                                        boost::asio::use_future);
   const auto until = std::chrono::steady_clock::now() + kCancelWait;
   while (!held && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));

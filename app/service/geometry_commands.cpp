@@ -19,10 +19,16 @@
 
 namespace kelvra::app {
 
-nlohmann::json geometry_review_body(const nlohmann::json& args) {
-  if (const nlohmann::json* payload = core::json_member(args, "payload")) return *payload;
-  return args;
+namespace {
+
+// The proposal a review checks: the value under `payload` when the
+// arguments have one, otherwise the arguments themselves.
+nlohmann::json geometry_review_body(const nlohmann::json& named) {
+  if (const nlohmann::json* payload = core::json_member(named, "payload")) return *payload;
+  return named;
 }
+
+}  // namespace
 
 Result<void> check_geometry_change_dependents(std::string_view name, const MathDocumentState& state,
                                               const MathDocumentChange& change) {
@@ -37,11 +43,12 @@ Result<void> check_geometry_change_dependents(std::string_view name, const MathD
   return {};
 }
 
-Task<CommandAnswer> review_geometry_arm(ServiceHandle service, std::string name, nlohmann::json args) {
-  auto loaded = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_geometry_item_review(store.connection, args); });
+Task<CommandAnswer> review_geometry(ServiceHandle service, std::string name, ItemRequest request) {
+  auto loaded = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_load_geometry_item_review(store.connection, request.received());
+  });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
-  auto answer = [name = std::move(name), body = geometry_review_body(args),
+  auto answer = [name = std::move(name), body = geometry_review_body(request.received()),
                  state = std::move(loaded->state)]() -> CommandAnswer {
     return review_function_or_construction(state, body, name);
   };
@@ -56,9 +63,9 @@ Result<GeometryRequest> load_geometry_request(StoreConnection& connection, const
   return GeometryRequest{.input = std::move(review->state), .body = read_item_request(geometry_review_body(*named))};
 }
 
-Task<CommandAnswer> read_geometry_construction_arm(ServiceHandle service, std::string, nlohmann::json args) {
+Task<CommandAnswer> read_geometry_construction(ServiceHandle service, ItemRequest request) {
   auto loaded = with_store_reading(
-      *service, [&](NotebookStore& store) { return load_geometry_request(store.connection, read_item_request(args)); });
+      *service, [&](NotebookStore& store) { return load_geometry_request(store.connection, request); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   auto answer = [loaded = std::move(*loaded)]() -> CommandAnswer {
     return read_function_or_construction(loaded.input, loaded.body.received());
@@ -77,11 +84,12 @@ Result<nlohmann::json> read_function_item(const MathDocumentState& input, const 
   return read_function_or_construction(input, named);
 }
 
-Task<CommandAnswer> read_function_item_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  auto loaded = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_geometry_item_review(store.connection, args); });
+Task<CommandAnswer> read_function_math_item(ServiceHandle service, ItemReadRequest request) {
+  auto loaded = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_load_geometry_item_review(store.connection, request.item.received());
+  });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
-  auto answer = [state = std::move(loaded->state), request = read_item_read_request(std::move(args))]() -> CommandAnswer {
+  auto answer = [state = std::move(loaded->state), request = std::move(request)]() -> CommandAnswer {
     return read_function_item(state, request);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));

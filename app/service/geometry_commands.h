@@ -12,8 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/domain_computation_request.h"
@@ -23,10 +21,6 @@
 #include "app/store/sql.h"
 
 namespace kelvra::app {
-
-// The proposal a review checks: the value under `payload` when the
-// arguments have one, otherwise the arguments themselves.
-nlohmann::json geometry_review_body(const nlohmann::json& args);
 
 // The review input of a functions or geometry request with the request body
 // as the foundation reads it: an item named by `versionId` is named by
@@ -47,13 +41,15 @@ Result<GeometryRequest> load_geometry_request(StoreConnection& connection, const
 Result<void> check_geometry_change_dependents(std::string_view name, const MathDocumentState& state,
                                               const MathDocumentChange& change);
 
-// review_function_specification and review_geometry_construction.
-Task<CommandAnswer> review_geometry_arm(ServiceHandle service, std::string name, nlohmann::json args);
+// review_function_specification and review_geometry_construction: the
+// proposal under the request's `payload` when it has one, otherwise the
+// request itself.
+Task<CommandAnswer> review_geometry(ServiceHandle service, std::string name, ItemRequest request);
 
 // read_geometry_construction: the construction named by `constructionRef`,
 // or the function item named by `item` (or by `versionId`), read with its
 // evaluation and curves.
-Task<CommandAnswer> read_geometry_construction_arm(ServiceHandle service, std::string name, nlohmann::json args);
+Task<CommandAnswer> read_geometry_construction(ServiceHandle service, ItemRequest request);
 
 // The read of a function item for read_math_item: the item version is the
 // one of the loaded review whose id is `versionId` (invalid_request "Choose a
@@ -62,6 +58,6 @@ Result<nlohmann::json> read_function_item(const MathDocumentState& input, const 
 
 // read_math_item for a function item: read_function_item on the review
 // loaded for it, under a permit taken without waiting.
-Task<CommandAnswer> read_function_item_arm(ServiceHandle service, std::string name, nlohmann::json args);
+Task<CommandAnswer> read_function_math_item(ServiceHandle service, ItemReadRequest request);
 
 }  // namespace kelvra::app

@@ -391,21 +391,4 @@ Result<json> run_logic_operation(const LogicOperationInput& input, core::VisitBu
   return reply;
 }
 
-Task<CommandAnswer> logic_store_read_arm(ServiceHandle service, std::string command, json args) {
-  if (command == "list_logic_models") {
-    auto page = with_store_reading(
-        *service, [&](NotebookStore& store) { return store_list_logic_models(store.connection, args); });
-    if (!page) co_return std::unexpected(std::move(page.error()));
-    co_return logic_model_page_value(*page);
-  }
-  if (command == "read_logic_model") {
-    co_return with_store_reading(
-        *service, [&](NotebookStore& store) { return store_read_logic_model(store.connection, args); });
-  }
-  auto records = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_read_logic_proof_records(store.connection, args); });
-  if (!records) co_return std::unexpected(std::move(records.error()));
-  co_return read_logic_proof(*records);
-}
-
 }  // namespace kelvra::app

@@ -9,10 +9,6 @@
 // a precondition refuses or the wait for a permit ends. The answer is then
 // recorded with the command's receipt, so the same command sent again gets
 // the recorded answer without computing.
-//
-// The store reads of the logic workspace (read_logic_proof,
-// read_logic_model, list_logic_models) are answered here too: they hold the
-// store guard and no permit, and build their answers once it is let go.
 
 #include <optional>
 #include <string>
@@ -75,9 +71,5 @@ Result<nlohmann::json> run_logic_operation(const LogicOperationInput& input, cor
 extern const DomainComputationMember kLogicOperationMember;
 extern const DomainComputationMember kLogicCheckMember;
 extern const DomainComputationMember kLogicModelMember;
-
-// read_logic_proof, read_logic_model and list_logic_models: one read of
-// records under the store guard, then the answer built from them.
-Task<CommandAnswer> logic_store_read_arm(ServiceHandle service, std::string command, nlohmann::json args);
 
 }  // namespace kelvra::app

@@ -223,14 +223,4 @@ Task<CommandAnswer> start_probability_trials_arm(ServiceHandle service, std::str
   co_return std::move(applied->receipt);
 }
 
-Task<CommandAnswer> list_probability_runs_arm(ServiceHandle service, std::string, json args) {
-  co_return with_store_reading(
-      *service, [&](NotebookStore& store) { return store_list_probability_runs(store.connection, args); });
-}
-
-Task<CommandAnswer> read_probability_run_arm(ServiceHandle service, std::string, json args) {
-  co_return with_store_reading(
-      *service, [&](NotebookStore& store) { return store_read_probability_run(store.connection, args); });
-}
-
 }  // namespace kelvra::app

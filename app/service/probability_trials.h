@@ -29,9 +29,6 @@ namespace kelvra::app {
 // caller sent; a `payload` that is neither an object nor null is
 // invalid_data.
 Task<CommandAnswer> start_probability_trials_arm(ServiceHandle service, std::string name, nlohmann::json args);
-// The run history and one run, read under the store lock.
-Task<CommandAnswer> list_probability_runs_arm(ServiceHandle service, std::string name, nlohmann::json args);
-Task<CommandAnswer> read_probability_run_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 // The law of the item the trial payload names, under the recipe's `given`,
 // must be exact: the law operation's reply, else probability_unavailable
