@@ -44,7 +44,7 @@ ConnectedGroupBuilder eight_by_eight_group() {
 GuideAnchor group_anchor(const ConnectedGroupBuilder& builder) {
   json request = builder.request();
   request["system"] = {{"systemId", "T"}, {"versionId", "T@1"}};
-  auto snapshot = capture_connected_snapshot(builder.workspace, request);
+  auto snapshot = capture_connected_snapshot(builder.workspace, read_algebra_operation_request(request));
   if (!snapshot) std::abort();
   GuideAnchor anchor;
   anchor.profile = ProfileId{"connected-algebra-v1", 1};

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/foundation/connected/reads.h"
+#include "app/json/algebra_group_request.h"
 #include "app/json/item_request.h"
 #include "app/service/algebra_commands.h"
 #include "app/service/notebook_service.h"
@@ -17,7 +18,7 @@ Task<CommandAnswer> read_algebra_group_arm(ServiceHandle service, std::string na
   auto records = with_store_reading(
       *service, [&](NotebookStore& store) { return store_read_connected_records(store.connection, name, args); });
   if (!records) co_return std::unexpected(std::move(records.error()));
-  co_return answer_connected_read(name, records->state, records->request);
+  co_return answer_connected_read(name, records->state, read_algebra_operation_request(records->request));
 }
 
 Task<CommandAnswer> review_algebra_group_arm(ServiceHandle service, std::string name, nlohmann::json args) {

@@ -74,7 +74,7 @@ Task<Result<std::optional<nlohmann::json>>> capture_connected_guide(ServiceHandl
   // The group is read at the notebook's current ink.
   if (review->state.source_revision_id.empty()) review->state.source_revision_id = review->ink_source.id;
   nlohmann::json payload = core::json_member_or_null(args, "payload");
-  auto capture = [state = std::move(review->state), request = payload]() {
+  auto capture = [state = std::move(review->state), request = read_algebra_operation_request(payload)]() {
     return capture_connected_snapshot(state, request);
   };
   auto snapshot = co_await run_blocking_computation(*service, std::move(capture));

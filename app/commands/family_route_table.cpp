@@ -57,35 +57,36 @@ constexpr std::array kFamilyRoutes{
     // A data command reads the staged upload it names, so it is applied on
     // the whole review input; a probability model estimated from data is
     // proposed again from the captured column.
-    FamilyRoute{DocumentFamily::data, nullptr, nullptr, read_data_request_then<run_data_operation>,
+    FamilyRoute{DocumentFamily::data, nullptr, nullptr, read_family_record_then<run_data_operation, read_data_request>,
                 read_data_payload_then<review_data_item>,
-                read_data_request_then<build_empirical_model>},
+                read_family_record_then<build_empirical_model, read_data_request>},
     FamilyRoute{DocumentFamily::scalar, apply_scalar_document_command, nullptr},
     // Other families copy values out of a group's operations, and branch an
     // item's group through its commands.
-    FamilyRoute{DocumentFamily::connected, apply_connected_group_route, nullptr, run_connected_operation},
+    FamilyRoute{DocumentFamily::connected, apply_connected_group_route, nullptr,
+                read_family_record_then<run_connected_operation, read_algebra_operation_request>},
     // Function items, constructions and their objects name a group by its
     // version, so they follow every scalar change of their group; other
     // families copy values out of their operations.
     FamilyRoute{DocumentFamily::functions_geometry, apply_functions_geometry_route, review_geometry_item,
-                run_geometry_operation},
+                read_family_record_then<run_geometry_operation, std::identity{}>},
     FamilyRoute{DocumentFamily::logic, apply_logic_route, nullptr},
     // Integer items read linked inputs from a group version, so they follow
     // every scalar change of their group; other families copy values out of
     // their operations.
     FamilyRoute{DocumentFamily::integers, integers_apply_item_command, follow_integer_group_change,
-                read_item_request_then<run_integer_operation>},
+                run_integer_operation},
     // A sequence item's parameters may take the letters of one group version.
     FamilyRoute{DocumentFamily::sequences, sequences_apply_item_command, follow_sequence_group_change,
-                read_item_request_then<run_sequence_operation>},
+                run_sequence_operation},
     // A counting item's parameters may take the symbols of one group
     // version; its links are checked after the sequence and integer ones.
     FamilyRoute{DocumentFamily::counting, read_review_payload_then<apply_counting_command>, check_counting_shared_links,
-                read_item_request_then<run_counting_operation>},
+                run_counting_operation},
     // A probability item's inputs may take the symbols of one group version;
     // its links are checked after the counting ones.
     FamilyRoute{DocumentFamily::probability, read_review_payload_then<apply_probability_command>,
-                check_probability_shared_links, read_item_request_then<run_probability_operation>},
+                check_probability_shared_links, run_probability_operation},
 };
 
 }  // namespace

@@ -4,14 +4,12 @@
 #include <string>
 
 #include "app/identity/logic.h"
-#include "core/json/member.h"
 
 namespace kelvra::app {
 
-bool is_logic_document_command(std::string_view name, const nlohmann::json& payload) {
+bool is_logic_document_command(std::string_view name, const std::string* family) {
   if (name.ends_with("logic_proof")) return true;
   if (name != "set_math_context" && name != "accept_math_items") return false;
-  const std::string* family = core::json_text_member(payload, "family");
   return family != nullptr && *family == kLogicFamilyId;
 }
 
@@ -32,7 +30,7 @@ Result<MathDocumentChange> apply_family_review_command(DocumentFamily family, st
 }
 
 Result<nlohmann::json> run_family_operation(DocumentFamily family, const MathDocumentState& state,
-                                            const nlohmann::json& request, core::ComputationBudget& budget) {
+                                            const ItemRequest& request, core::ComputationBudget& budget) {
   const std::span<const FamilyRoute> routes = family_routes();
   const auto route = std::ranges::find(routes, family, &FamilyRoute::family);
   if (route == routes.end() || route->run_operation == nullptr) return std::unexpected(family_unavailable_error());
@@ -40,7 +38,7 @@ Result<nlohmann::json> run_family_operation(DocumentFamily family, const MathDoc
 }
 
 Result<nlohmann::json> estimate_family_model(DocumentFamily family, const MathDocumentState& state,
-                                             const nlohmann::json& request) {
+                                             const ItemRequest& request) {
   const std::span<const FamilyRoute> routes = family_routes();
   const auto route = std::ranges::find(routes, family, &FamilyRoute::family);
   if (route == routes.end() || route->estimate_model == nullptr) return std::unexpected(family_unavailable_error());

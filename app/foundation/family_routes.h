@@ -11,7 +11,9 @@
 // another's.
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -19,6 +21,7 @@
 #include "app/document/math_document_change.h"
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/item_request.h"
 #include "core/budget.h"
 
 namespace kelvra::app {
@@ -55,13 +58,21 @@ using ScalarChangeFollowUp = Result<void> (*)(const MathDocumentState& state, Ma
 // Runs one operation on an item of the family (the request's `item`) and
 // answers the operation's record, charging `budget`: how another family
 // copies a value out of this one's calculation.
-using FamilyOperation = Result<nlohmann::json> (*)(const MathDocumentState& state, const nlohmann::json& request,
+using FamilyOperation = Result<nlohmann::json> (*)(const MathDocumentState& state, const ItemRequest& request,
                                                    core::ComputationBudget& budget);
 
 // Proposes a probability model estimated from the family's records, as the
 // request says: how a probability review checks a model said to be
 // estimated from data against the data it names.
-using FamilyModelEstimate = Result<nlohmann::json> (*)(const MathDocumentState& state, const nlohmann::json& request);
+using FamilyModelEstimate = Result<nlohmann::json> (*)(const MathDocumentState& state, const ItemRequest& request);
+
+// A route's road for a family whose operations read a record of their own:
+// `Read` reads it from the request as received.
+template <auto Road, auto Read, typename... Rest>
+Result<nlohmann::json> read_family_record_then(const MathDocumentState& state, const ItemRequest& request,
+                                               Rest... rest) {
+  return Road(state, Read(request.received()), std::forward<Rest>(rest)...);
+}
 
 struct FamilyRoute {
   DocumentFamily family;
@@ -94,16 +105,17 @@ Result<MathDocumentChange> apply_family_review_command(DocumentFamily family, st
 // The operation run by the family's route; family_unavailable when the
 // family has no row or its row runs none.
 Result<nlohmann::json> run_family_operation(DocumentFamily family, const MathDocumentState& state,
-                                            const nlohmann::json& request, core::ComputationBudget& budget);
+                                            const ItemRequest& request, core::ComputationBudget& budget);
 
 // Whether the logic family serves the command (its edit, not the scalar
 // family's): every name ending in "logic_proof", and set_math_context and
-// accept_math_items whose payload's `family` is the text "logic-v1".
-bool is_logic_document_command(std::string_view name, const nlohmann::json& payload);
+// accept_math_items whose payload's `family` (when it is text; null
+// otherwise) is "logic-v1".
+bool is_logic_document_command(std::string_view name, const std::string* family);
 
 // The model estimated by the family's route; family_unavailable when the
 // family has no row or its row estimates none.
 Result<nlohmann::json> estimate_family_model(DocumentFamily family, const MathDocumentState& state,
-                                             const nlohmann::json& request);
+                                             const ItemRequest& request);
 
 }  // namespace kelvra::app

@@ -23,7 +23,7 @@ Result<const Construction*> find_referenced_construction(const MathDocumentState
 }
 
 Result<const Scope*> find_referenced_group(const MathDocumentState& state, const ScopeRef& reference) {
-  return resolve_algebra_group_ref(state, nlohmann::json{{"scope", core::write_json_value(reference)}});
+  return resolve_algebra_group_ref(state, algebra_group_naming_of(reference));
 }
 
 const nlohmann::json* payload_function_ref(const Item& item) {

@@ -124,7 +124,7 @@ TEST(GroupWorkspace, ProposedGroupIsFoundInACopyOnly) {
   EXPECT_EQ(builder.workspace.items.size(), before.items.size());
   EXPECT_EQ(builder.workspace.scopes, before.scopes);
   EXPECT_EQ(builder.workspace.contexts, before.contexts);
-  auto group = resolve_algebra_group_ref(copy, {{"scope", {{"scopeId", "S"}, {"versionId", "S@2"}}}});
+  auto group = resolve_algebra_group_ref(copy, algebra_group_naming_of(ScopeRef{"S", "S@2"}));
   ASSERT_TRUE(group) << group.error().message;
   EXPECT_EQ((*group)->id, "S@2");
   auto found_context = find_algebra_group_context(copy, **group);
@@ -135,7 +135,7 @@ TEST(GroupWorkspace, ProposedGroupIsFoundInACopyOnly) {
     ASSERT_TRUE(item) << member.item_id << ": " << item.error().message;
     EXPECT_EQ((*item)->id, member.version_id);
   }
-  EXPECT_FALSE(resolve_algebra_group_ref(builder.workspace, {{"scope", {{"scopeId", "S"}, {"versionId", "S@2"}}}}));
+  EXPECT_FALSE(resolve_algebra_group_ref(builder.workspace, algebra_group_naming_of(ScopeRef{"S", "S@2"})));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ Result<LinkedGroupBranch> branch_linked_group(const MathDocumentState& workspace
   if (branch == branched->scopes.end() || !branched->document) {
     return std::unexpected(invalid_request_error("The shared group branch was not created."));
   }
-  auto group = resolve_algebra_group_ref(workspace, json{{"scope", core::write_json_value(linked)}});
+  auto group = resolve_algebra_group_ref(workspace, algebra_group_naming_of(linked));
   if (!group) return std::unexpected(std::move(group.error()));
   auto original = find_algebra_group_context(workspace, **group);
   if (!original) return std::unexpected(std::move(original.error()));

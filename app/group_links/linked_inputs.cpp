@@ -33,7 +33,7 @@ Result<nlohmann::json> write_linked_inputs_snapshot(const MathDocumentState& wor
   nlohmann::json scalar_context;
   nlohmann::json scope;
   if (linked_group && !item_marked_group_removed(item)) {
-    auto group = resolve_algebra_group_ref(workspace, nlohmann::json{{"scope", core::write_json_value(*linked_group)}});
+    auto group = resolve_algebra_group_ref(workspace, algebra_group_naming_of(*linked_group));
     if (!group) return std::unexpected(std::move(group.error()));
     auto group_context = find_algebra_group_context(workspace, **group);
     if (!group_context) return std::unexpected(std::move(group_context.error()));

@@ -130,7 +130,7 @@ Result<void> check_reviewed_binding(const MathDocumentState& state, IsDeclared i
   if (const auto* scalar = std::get_if<binding::Scalar>(&bound.binding)) {
     if (!group) return std::unexpected(invalid_request_error("Select a shared group for this binding."));
     // Each binding resolves the group anew; nothing is kept between them.
-    auto scope = resolve_algebra_group_ref(state, nlohmann::json{{"scope", core::write_json_value(*group)}});
+    auto scope = resolve_algebra_group_ref(state, algebra_group_naming_of(*group));
     if (!scope) return std::unexpected(std::move(scope.error()));
     auto context = find_algebra_group_context(state, **scope);
     if (!context) return std::unexpected(std::move(context.error()));

@@ -12,11 +12,8 @@ namespace kelvra::app {
 
 namespace {
 
-// The member when it is present and not null.
-const nlohmann::json* present_member(const nlohmann::json& request, std::string_view key) {
-  const nlohmann::json* member = core::json_member(request, key);
-  return member != nullptr && !member->is_null() ? member : nullptr;
-}
+// The member when it was given and not null.
+const nlohmann::json* present_member(const nlohmann::json& member) { return member.is_null() ? nullptr : &member; }
 
 }  // namespace
 
@@ -28,13 +25,13 @@ nlohmann::json load_connected_profile() {
   return std::move(*parsed);
 }
 
-Result<const Scope*> resolve_algebra_group_ref(const MathDocumentState& workspace, const nlohmann::json& request) {
+Result<const Scope*> resolve_algebra_group_ref(const MathDocumentState& workspace, const AlgebraGroupNaming& naming) {
   ScopeRef reference;
-  if (const nlohmann::json* scope = present_member(request, "scope")) {
+  if (const nlohmann::json* scope = present_member(naming.scope)) {
     auto read = core::read_json_value<ScopeRef>(*scope);
     if (!read) return std::unexpected(invalid_data_error());
     reference = std::move(*read);
-  } else if (const nlohmann::json* system = present_member(request, "system")) {
+  } else if (const nlohmann::json* system = present_member(naming.system)) {
     auto read = core::read_json_value<SystemRef>(*system);
     if (!read) return std::unexpected(invalid_data_error());
     const System* found = find_ref_pair(workspace.systems, *read);

@@ -12,6 +12,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/algebra_group_request.h"
 #include "app/json/connected_json.h"
 #include "app/json/math_document_json.h"
 #include "core/expr.h"
@@ -27,14 +28,14 @@ std::string_view connected_algebra_profile_text();
 // build: one that does not parse stops the process.
 nlohmann::json load_connected_profile();
 
-// The group version a request names: its `scope` (a ScopeRef) when present
+// The group version the naming names: its `scope` (a ScopeRef) when given
 // and not null, else the group of its `system` (a SystemRef naming a system
 // version). invalid_data for a reference that does not read;
 // invalid_request "Select an existing system version." when the system
 // version is not loaded, "Choose the exact algebra group version." when the
 // request names neither, "This algebra group version is unavailable." when
 // the group version is not loaded.
-Result<const Scope*> resolve_algebra_group_ref(const MathDocumentState& workspace, const nlohmann::json& request);
+Result<const Scope*> resolve_algebra_group_ref(const MathDocumentState& workspace, const AlgebraGroupNaming& naming);
 
 // The context version of a group version: same id and same group.
 // invalid_request "The group context is unavailable." when none is loaded.

@@ -60,7 +60,7 @@ TEST(ConnectedProfile, IsTheCheckedInTextWithTheSixteenOperationsInOrder) {
 
 // Answers the version id found, or "code: message".
 std::string resolved(const MathDocumentState& workspace, const nlohmann::json& request) {
-  auto group = resolve_algebra_group_ref(workspace, request);
+  auto group = resolve_algebra_group_ref(workspace, read_algebra_operation_request(request));
   return group ? (*group)->id : group.error().code + ": " + group.error().message;
 }
 

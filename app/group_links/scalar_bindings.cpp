@@ -90,7 +90,7 @@ struct GroupBindings {
 
 Result<GroupBindings> resolve_group_bindings(const MathDocumentState& state, const ScopeRef& reference,
                                              core::ComputationBudget& budget) {
-  auto group = resolve_algebra_group_ref(state, nlohmann::json{{"scope", core::write_json_value(reference)}});
+  auto group = resolve_algebra_group_ref(state, algebra_group_naming_of(reference));
   if (!group) return std::unexpected(group.error());
   auto context = find_algebra_group_context(state, **group);
   if (!context) return std::unexpected(context.error());

@@ -23,15 +23,14 @@ AppError connected_format_error(std::string_view message) { return new_app_error
 // The request the step runs on one case: the case's captured request with
 // the step's operation and arguments. A comparison without a conclusion
 // compares the case with itself as the group resolves it.
-nlohmann::json connected_step_request(const nlohmann::json& snapshot, const Operation& operation) {
-  const nlohmann::json& captured = core::json_member_or_null(snapshot, "request");
-  nlohmann::json request = captured.is_object() ? captured : nlohmann::json::object();
+AlgebraOperationRequest connected_step_request(const nlohmann::json& snapshot, const Operation& operation) {
+  AlgebraOperationRequest request = read_algebra_operation_request(core::json_member_or_null(snapshot, "request"));
   std::string id = operation.rule_id;
   if (id == "compare" && core::json_member_or_null(operation.arguments, "conclusion").is_null()) {
-    id = core::json_member_or_null(request, "system").is_null() ? "resolve" : "solve_system";
+    id = request.system.is_null() ? "resolve" : "solve_system";
   }
-  request["operation"] = core::json_object_of("id", std::move(id), "version", 1);
-  request["arguments"] = operation.arguments;
+  request.operation = core::json_object_of("id", std::move(id), "version", 1);
+  request.arguments = operation.arguments;
   return request;
 }
 
@@ -99,7 +98,7 @@ GuideStep ConnectedGuideFamily::evaluate_case(const StepProposal& proposal, std:
       step.diagnostic = std::move(workspace.error());
       break;
     }
-    const nlohmann::json request = connected_step_request(guide_case->snapshot, proposal.operation);
+    const AlgebraOperationRequest request = connected_step_request(guide_case->snapshot, proposal.operation);
     // Each case is a computation of its own: the allowances of one budget
     // (its resolved nodes above all) fit one system, not a whole plan of
     // them. The check's cancel reaches every one.

@@ -38,7 +38,7 @@ GuideAnchor anchor_with(const json& extra) {
   const ConnectedGroupBuilder builder = pair_group();
   json request = builder.request();
   for (const auto& [key, value] : extra.items()) request[key] = value;
-  auto snapshot = capture_connected_snapshot(builder.workspace, request);
+  auto snapshot = capture_connected_snapshot(builder.workspace, read_algebra_operation_request(request));
   EXPECT_TRUE(snapshot) << (snapshot ? "" : snapshot.error().message);
   GuideAnchor anchor;
   anchor.profile = kFamily.profile_id();
@@ -249,7 +249,7 @@ TEST(ConnectedGuideFamily, EveryCaseIsSolvedWithAnAllowanceOfItsOwn) {
   builder.saved_system(testing::kEightFractionEquations, testing::kEightFractionUnknowns);
   json request = builder.request();
   request["system"] = {{"systemId", "T"}, {"versionId", "T@1"}};
-  auto snapshot = capture_connected_snapshot(builder.workspace, request);
+  auto snapshot = capture_connected_snapshot(builder.workspace, read_algebra_operation_request(request));
   ASSERT_TRUE(snapshot) << refusal(snapshot.error());
   GuideAnchor anchor;
   anchor.snapshot = *snapshot;

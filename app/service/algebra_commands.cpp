@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/foundation/connected/group_review.h"
+#include "app/json/algebra_group_request.h"
 #include "app/service/computation.h"
 #include "app/store/item_review_store.h"
 
@@ -13,8 +14,8 @@ Task<CommandAnswer> review_algebra_group(ServiceHandle service, AlgebraReviewKin
       *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, request.received()); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   auto answer = [kind, request = std::move(request), state = std::move(loaded->state)]() -> CommandAnswer {
-    if (kind == AlgebraReviewKind::group) return answer_algebra_group_review(state, request.received());
-    return answer_algebra_system_review(state, request.received());
+    if (kind == AlgebraReviewKind::group) return answer_algebra_group_review(state, read_algebra_group_request(request.received()));
+    return answer_algebra_system_review(state, read_algebra_group_request(request.received()));
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }

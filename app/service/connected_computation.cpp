@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/foundation/connected/connected_runner.h"
+#include "app/json/algebra_group_request.h"
 #include "app/store/domains/connected.h"
 #include "app/store/item_review_store.h"
 
@@ -35,7 +36,7 @@ const DomainComputationMember kConnectedOperationMember{
     .load = load_connected_snapshot,
     .compute = [](const MathDocumentState& state, const DomainComputationRequest& request,
                   core::ComputationBudget& budget) {
-      return run_connected_operation(state, request.item.received(), budget);
+      return run_connected_operation(state, read_algebra_operation_request(request.item.received()), budget);
     },
 };
 

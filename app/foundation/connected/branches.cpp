@@ -87,8 +87,8 @@ void append_condition_array(std::vector<nlohmann::json>& conditions, const nlohm
 // established result is adopted.
 Result<AdoptedResult> adopt_operation_result(const MathDocumentState& workspace, const Scope& group,
                                              const nlohmann::json& adopt, std::vector<nlohmann::json>& conditions) {
-  nlohmann::json request = adopt;
-  request["scope"] = core::write_json_value(ScopeRef{group.scope_id, group.id});
+  AlgebraOperationRequest request = read_algebra_operation_request(adopt);
+  request.scope = core::write_json_value(ScopeRef{group.scope_id, group.id});
   core::ComputationBudget budget = core::start_computation_budget();
   auto answered = run_connected_operation(workspace, request, budget);
   if (!answered) return std::unexpected(std::move(answered.error()));
@@ -345,10 +345,8 @@ Result<void> copy_branch_systems(BranchBuild& build) {
   return {};
 }
 
-Result<std::string> branch_title(const nlohmann::json& payload) {
-  const nlohmann::json& title = core::json_member_or_null(payload, "title");
-  std::string trimmed =
-      core::trimmed_utf8(title.is_string() ? std::string_view(title.get_ref<const std::string&>()) : kDefaultBranchTitle);
+Result<std::string> branch_title(const std::optional<std::string>& title) {
+  std::string trimmed = core::trimmed_utf8(title ? std::string_view(*title) : kDefaultBranchTitle);
   const std::size_t length = core::count_scalars(trimmed);
   if (length < 1 || length > kGroupTitleMax) {
     return std::unexpected(invalid_request_error("Give the branch a title of 1–120 characters."));
@@ -358,19 +356,17 @@ Result<std::string> branch_title(const nlohmann::json& payload) {
 
 }  // namespace
 
-Result<void> branch_algebra_group(const MathDocumentState& workspace, const nlohmann::json& payload,
+Result<void> branch_algebra_group(const MathDocumentState& workspace, const AlgebraGroupRequest& request,
                                   MathDocumentChange& change, Document& new_document) {
-  auto base = require_current_algebra_group(workspace, payload);
+  auto base = require_current_algebra_group(workspace, request);
   if (!base) return std::unexpected(std::move(base.error()));
   const Scope& base_group = **base;
 
   std::vector<nlohmann::json> conditions;
-  if (const nlohmann::json* listed = core::json_member(payload, "conditions"); listed != nullptr && listed->is_array()) {
-    conditions.assign(listed->begin(), listed->end());
-  }
+  if (request.conditions.is_array()) conditions.assign(request.conditions.begin(), request.conditions.end());
   std::optional<AdoptedResult> adopted;
-  if (const nlohmann::json* adopt = core::json_member(payload, "adoptResult"); adopt != nullptr && adopt->is_object()) {
-    auto result = adopt_operation_result(workspace, base_group, *adopt, conditions);
+  if (request.adopt_result.is_object()) {
+    auto result = adopt_operation_result(workspace, base_group, request.adopt_result, conditions);
     if (!result) return std::unexpected(std::move(result.error()));
     adopted = std::move(*result);
   }
@@ -381,7 +377,7 @@ Result<void> branch_algebra_group(const MathDocumentState& workspace, const nloh
   build.group.parent_id.reset();
   build.group.branch_of = ScopeRef{base_group.scope_id, base_group.id};
   build.group.created_at.clear();
-  auto title = branch_title(payload);
+  auto title = branch_title(request.title);
   if (!title) return std::unexpected(std::move(title.error()));
   build.group.title = std::move(*title);
 
@@ -398,10 +394,10 @@ Result<void> branch_algebra_group(const MathDocumentState& workspace, const nloh
   copy_branch_members(build, *members);
   rewrite_branch_bindings(build);
   if (auto rewritten = rewrite_branch_context(build); !rewritten) return rewritten;
-  if (const nlohmann::json* given = core::json_member(payload, "givenValues")) {
-    if (auto applied = apply_group_context_inputs(build.context, core::json_object_of("givenValues", *given)); !applied) {
-      return applied;
-    }
+  if (request.given_values) {
+    GroupContextInputs given;
+    given.given_values = request.given_values;
+    if (auto applied = apply_group_context_inputs(build.context, given); !applied) return applied;
   }
   if (auto added = add_branch_conditions(build, conditions); !added) return added;
 

@@ -8,13 +8,14 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/algebra_group_request.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
 
 namespace kelvra::app {
 
 // Adds everything the branch creates to `change` and `new_document`.
-Result<void> branch_algebra_group(const MathDocumentState& workspace, const nlohmann::json& payload,
+Result<void> branch_algebra_group(const MathDocumentState& workspace, const AlgebraGroupRequest& request,
                                   MathDocumentChange& change, Document& new_document);
 
 }  // namespace kelvra::app

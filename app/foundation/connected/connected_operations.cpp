@@ -282,7 +282,7 @@ Result<nlohmann::json> solve_system(const ConnectedOperationContext& operation, 
   if (auto checked = check_operation_assumptions(forms.items, forms.assumptions, budget); !checked) {
     return std::unexpected(checked.error());
   }
-  auto reference = core::read_json_value<SystemRef>(core::json_member_or_null(operation.request, "system"));
+  auto reference = core::read_json_value<SystemRef>(operation.request.system);
   if (!reference) return std::unexpected(invalid_data_error());
   const System* system = find_ref_pair(operation.workspace.systems, *reference);
   if (system == nullptr) return std::unexpected(invalid_request_error("Choose a system."));
@@ -301,18 +301,15 @@ Result<nlohmann::json> recheck_result(const ConnectedOperationContext& operation
   std::string rerun = "resolve";
   if (const std::string* named = core::json_text_member(operation.arguments, "recheckOperation")) {
     rerun = *named;
-  } else if (const nlohmann::json* system = core::json_member(operation.request, "system");
-             system != nullptr && !system->is_null()) {
+  } else if (!operation.request.system.is_null()) {
     rerun = "solve_system";
   }
   if (std::ranges::find(kRecheckableOperations, rerun) == kRecheckableOperations.end()) {
     return std::unexpected(invalid_request_error("Choose an evaluated result to recheck."));
   }
-  nlohmann::json request = operation.request;
-  request["operation"] = core::json_object_of("id", rerun, "version", 1);
-  if (auto arguments = request.find("arguments"); arguments != request.end() && arguments->is_object()) {
-    arguments->erase("conclusion");
-  }
+  AlgebraOperationRequest request = operation.request;
+  request.operation = core::json_object_of("id", rerun, "version", 1);
+  if (request.arguments.is_object()) request.arguments.erase("conclusion");
   auto inner = run_connected_operation(operation.workspace, request, budget);
   if (!inner) return std::unexpected(inner.error());
   const nlohmann::json& expected = core::json_member_or_null(*inner, "result");

@@ -40,7 +40,7 @@ json request_on(const ConnectedGroupBuilder& builder, const std::string& item, c
 
 json run(const ConnectedGroupBuilder& builder, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  auto record = run_connected_operation(builder.workspace, request, budget);
+  auto record = run_connected_operation(builder.workspace, read_algebra_operation_request(request), budget);
   EXPECT_TRUE(record) << (record ? "" : record.error().message);
   return record ? *record : json();
 }

@@ -28,7 +28,8 @@ struct GroupAndContext {
   const Context* context = nullptr;
 };
 
-Result<GroupAndContext> resolve_group_and_context(const MathDocumentState& workspace, const nlohmann::json& request) {
+Result<GroupAndContext> resolve_group_and_context(const MathDocumentState& workspace,
+                                                  const AlgebraOperationRequest& request) {
   auto group = resolve_algebra_group_ref(workspace, request);
   if (!group) return std::unexpected(group.error());
   auto context = find_algebra_group_context(workspace, **group);
@@ -36,10 +37,9 @@ Result<GroupAndContext> resolve_group_and_context(const MathDocumentState& works
   return GroupAndContext{*group, *context};
 }
 
-// The request's `system` when present and not null: it wins over `item`.
-const nlohmann::json* present_system(const nlohmann::json& request) {
-  const nlohmann::json* system = core::json_member(request, "system");
-  return system != nullptr && !system->is_null() ? system : nullptr;
+// The request's `system` when given and not null: it wins over `item`.
+const nlohmann::json* present_system(const AlgebraOperationRequest& request) {
+  return request.system.is_null() ? nullptr : &request.system;
 }
 
 // The system version the request names, when it is one of this group version.
@@ -54,8 +54,14 @@ Result<const System*> group_system(const MathDocumentState& workspace, const Sco
   return system;
 }
 
-Result<ItemRef> requested_item(const nlohmann::json& request) {
-  auto reference = core::read_json_value<ItemRef>(core::json_member_or_null(request, "item"));
+// The request's operation as given, null when left out.
+const nlohmann::json& request_operation(const AlgebraOperationRequest& request) {
+  static const nlohmann::json kLeftOut;
+  return request.operation ? *request.operation : kLeftOut;
+}
+
+Result<ItemRef> requested_item(const AlgebraOperationRequest& request) {
+  auto reference = core::read_json_value<ItemRef>(request.item);
   if (!reference) return std::unexpected(invalid_data_error());
   return std::move(*reference);
 }
@@ -185,7 +191,8 @@ std::string_view connected_outcome_for_error(std::string_view code) {
 }
 
 Result<PreparedOperation> prepare_connected_operation(const MathDocumentState& workspace,
-                                                      const nlohmann::json& request, core::ComputationBudget& budget) {
+                                                      const AlgebraOperationRequest& request,
+                                                      core::ComputationBudget& budget) {
   auto target = resolve_group_and_context(workspace, request);
   if (!target) return std::unexpected(target.error());
   const Scope& group = *target->group;
@@ -218,8 +225,8 @@ Result<PreparedOperation> prepare_connected_operation(const MathDocumentState& w
     prepared.assumptions.push_back(std::move(*meaning));
   }
 
-  const nlohmann::json& arguments = core::json_member_or_null(request, "arguments");
-  const std::string* operation_id = core::json_text_member(core::json_member_or_null(request, "operation"), "id");
+  const nlohmann::json& arguments = request.arguments;
+  const std::string* operation_id = core::json_text_member(request_operation(request), "id");
   for (std::string_view name : required_arguments(operation_id != nullptr ? *operation_id : std::string())) {
     const std::string* text = core::json_text_member(arguments, name);
     if (text == nullptr) continue;
@@ -233,21 +240,22 @@ Result<PreparedOperation> prepare_connected_operation(const MathDocumentState& w
 }
 
 Result<nlohmann::json> preview_connected_operation_inputs(const MathDocumentState& workspace,
-                                                          const nlohmann::json& request) {
+                                                          const AlgebraOperationRequest& request) {
   core::ComputationBudget budget = core::start_computation_budget();
   auto prepared = prepare_connected_operation(workspace, request, budget);
   if (!prepared) return std::unexpected(prepared.error());
   return std::move(prepared->inputs);
 }
 
-Result<nlohmann::json> run_connected_operation(const MathDocumentState& workspace, const nlohmann::json& request,
+Result<nlohmann::json> run_connected_operation(const MathDocumentState& workspace,
+                                               const AlgebraOperationRequest& request,
                                                core::ComputationBudget& budget) {
   auto target = resolve_group_and_context(workspace, request);
   if (!target) return std::unexpected(target.error());
   const Scope& group = *target->group;
   const Context& context = *target->context;
 
-  const nlohmann::json& operation = core::json_member_or_null(request, "operation");
+  const nlohmann::json& operation = request_operation(request);
   auto operation_id = require_text_field(operation, "id");
   if (!operation_id) return std::unexpected(operation_id.error());
   if (auto version = check_operation_version(operation); !version) return std::unexpected(version.error());
@@ -270,7 +278,7 @@ Result<nlohmann::json> run_connected_operation(const MathDocumentState& workspac
     requested = nlohmann::json::array({core::write_json_value(*item)});
   }
 
-  const nlohmann::json& arguments = core::json_member_or_null(request, "arguments");
+  const nlohmann::json& arguments = request.arguments;
   nlohmann::json record = core::json_object_of(
       "arguments", arguments, "checker", core::json_member_or_null(profile, "checker"), "contextVersionId",
       group.context_version_id, "diagnostic", nullptr, "inputs", provisional_inputs(group, context, std::move(requested)),

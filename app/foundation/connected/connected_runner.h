@@ -21,6 +21,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/algebra_group_request.h"
 #include "core/budget.h"
 #include "core/expr.h"
 
@@ -47,16 +48,18 @@ struct PreparedOperation {
 // refusal of a request that names no group, context, operation or input of
 // it, or whose record exceeds kRecordMaxBytes. The budget is the
 // caller's and is shared by everything the operation runs.
-Result<nlohmann::json> run_connected_operation(const MathDocumentState& workspace, const nlohmann::json& request,
+Result<nlohmann::json> run_connected_operation(const MathDocumentState& workspace,
+                                               const AlgebraOperationRequest& request,
                                                core::ComputationBudget& budget);
 
 // Resolves what the request's operation will use.
 Result<PreparedOperation> prepare_connected_operation(const MathDocumentState& workspace,
-                                                      const nlohmann::json& request, core::ComputationBudget& budget);
+                                                      const AlgebraOperationRequest& request,
+                                                      core::ComputationBudget& budget);
 
 // The resolved inputs alone, under a fresh budget; nothing runs.
 Result<nlohmann::json> preview_connected_operation_inputs(const MathDocumentState& workspace,
-                                                          const nlohmann::json& request);
+                                                          const AlgebraOperationRequest& request);
 
 // The outcome word a failure's code stands for: "canceled", "needsContext",
 // "limitExceeded", else "unavailable".

@@ -114,18 +114,18 @@ bool same_given_value(const nlohmann::json& left, const nlohmann::json& right) {
   return left == right;
 }
 
-Result<void> apply_group_context_inputs(Context& context, const nlohmann::json& request) {
-  if (const nlohmann::json* domain = core::json_member(request, "domain")) {
+Result<void> apply_group_context_inputs(Context& context, const GroupContextInputs& inputs) {
+  if (const std::optional<nlohmann::json>& domain = inputs.domain) {
     auto read = core::wire_read_domain_value(*domain);
     if (!read) return std::unexpected(invalid_data_error());
     context.domain = *read;
   }
-  if (const nlohmann::json* given = core::json_member(request, "givenValues")) {
+  if (const std::optional<nlohmann::json>& given = inputs.given_values) {
     auto accepted = read_group_given_values(context, *given);
     if (!accepted) return std::unexpected(std::move(accepted.error()));
     context.given_values = std::move(*accepted);
   }
-  if (const nlohmann::json* assumptions = core::json_member(request, "assumptions")) {
+  if (const std::optional<nlohmann::json>& assumptions = inputs.assumptions) {
     auto read = core::read_json_value<std::vector<ItemRef>>(*assumptions);
     if (!read) return std::unexpected(invalid_data_error());
     context.assumptions = std::move(*read);

@@ -13,6 +13,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/algebra_group_request.h"
 #include "app/json/connected_json.h"
 #include "app/json/math_document_json.h"
 #include "core/meaning.h"
@@ -20,9 +21,9 @@
 
 namespace kelvra::app {
 
-// Applies the request's `domain`, `givenValues` and `assumptions` to the new
-// context version, each only when its key is present, in that order.
-Result<void> apply_group_context_inputs(Context& context, const nlohmann::json& request);
+// Applies the inputs `domain`, `givenValues` and `assumptions` to the new
+// context version, each only when it was given, in that order.
+Result<void> apply_group_context_inputs(Context& context, const GroupContextInputs& inputs);
 
 // An exact given value in the form the context's version stores:
 // {kind: "rational", value} in a version 2 context, the bare rational in any

@@ -33,7 +33,7 @@ namespace {
 // One command's view of its work: what it reads and what it fills.
 struct GroupEdit {
   const MathDocumentState& workspace;
-  const nlohmann::json& payload;
+  const AlgebraGroupRequest& request;
   MathDocumentChange& change;
   Document& document;
 };
@@ -75,9 +75,9 @@ Result<void> refuse_item_in_use(const MathDocumentState& workspace, const Scope&
 }
 
 Result<void> run_remove_math_item(GroupEdit& edit) {
-  auto group = require_current_algebra_group(edit.workspace, edit.payload);
+  auto group = require_current_algebra_group(edit.workspace, edit.request);
   if (!group) return std::unexpected(std::move(group.error()));
-  auto item = find_document_item(edit.workspace, read_item_naming(edit.payload));
+  auto item = find_document_item(edit.workspace, edit.request.item_naming);
   if (!item) return std::unexpected(std::move(item.error()));
   if (auto member = find_algebra_group_member(edit.workspace, **group, item_ref_of_version(**item)); !member) {
     return std::unexpected(std::move(member.error()));
@@ -103,7 +103,7 @@ bool keeps_given_value(const nlohmann::json& given, const nlohmann::json& old) {
 }
 
 Result<void> run_set_algebra_context(GroupEdit& edit) {
-  auto group = require_current_algebra_group(edit.workspace, edit.payload);
+  auto group = require_current_algebra_group(edit.workspace, edit.request);
   if (!group) return std::unexpected(std::move(group.error()));
   Scope next = next_command_group_version(**group);
   auto old_context = find_algebra_group_context(edit.workspace, **group);
@@ -111,7 +111,7 @@ Result<void> run_set_algebra_context(GroupEdit& edit) {
   Context context = **old_context;
   context.parent_id = context.id;
   context.id = new_uuid_text();
-  if (auto applied = apply_group_context_inputs(context, edit.payload); !applied) return applied;
+  if (auto applied = apply_group_context_inputs(context, edit.request); !applied) return applied;
   next.context_version_id = context.id;
 
   const MathDocumentState proposed = add_proposed_algebra_group(edit.workspace, edit.change, next, context);
@@ -131,23 +131,21 @@ Result<void> run_set_algebra_context(GroupEdit& edit) {
   return {};
 }
 
-// The operation request of a working step: the payload, checking the
+// The operation request of a working step: the command's, checking the
 // identity of its conclusion unless it names an operation of its own.
-nlohmann::json working_step_request(const nlohmann::json& payload) {
-  nlohmann::json request = payload;
-  if (core::json_member(payload, "operation") == nullptr) {
-    request["operation"] = core::json_object_of("id", "check_identity", "version", 1);
-  }
-  if (core::json_member_or_null(payload, "arguments").is_null()) {
-    request["arguments"] = core::json_object_of("conclusion", core::json_member_or_null(payload, "conclusion"));
+AlgebraOperationRequest working_step_request(const AlgebraGroupRequest& command) {
+  AlgebraOperationRequest request = command;
+  if (!command.operation) request.operation = core::json_object_of("id", "check_identity", "version", 1);
+  if (command.arguments.is_null()) {
+    request.arguments = core::json_object_of("conclusion", command.conclusion.value_or(nlohmann::json()));
   }
   return request;
 }
 
 Result<void> run_append_working_step(GroupEdit& edit) {
-  auto group = require_current_algebra_group(edit.workspace, edit.payload);
+  auto group = require_current_algebra_group(edit.workspace, edit.request);
   if (!group) return std::unexpected(std::move(group.error()));
-  const nlohmann::json request = working_step_request(edit.payload);
+  const AlgebraOperationRequest request = working_step_request(edit.request);
   core::ComputationBudget budget = core::start_computation_budget();
   auto answered = run_connected_operation(edit.workspace, request, budget);
   if (!answered) return std::unexpected(std::move(answered.error()));
@@ -162,15 +160,14 @@ Result<void> run_append_working_step(GroupEdit& edit) {
   nlohmann::json evidence = std::move(*answered);
   evidence["id"] = new_uuid_text();
   evidence["notebookId"] = edit.workspace.notebook_id;
-  const nlohmann::json* conclusion = core::json_member(edit.payload, "conclusion");
+  const std::optional<nlohmann::json>& conclusion = edit.request.conclusion;
   nlohmann::json step_conclusion = core::json_object_of(
-      "kind", "result", "value", conclusion != nullptr ? *conclusion : core::json_member_or_null(evidence, "result"));
+      "kind", "result", "value", conclusion ? *conclusion : core::json_member_or_null(evidence, "result"));
   const nlohmann::json& inputs = core::json_member_or_null(evidence, "inputs");
   nlohmann::json algebra = core::json_object_of(
-      "arguments", core::json_member_or_null(request, "arguments"), "inputs", inputs, "operation",
-      core::json_member_or_null(request, "operation"), "scope",
+      "arguments", request.arguments, "inputs", inputs, "operation", *request.operation, "scope",
       core::write_json_value(ScopeRef{(*group)->scope_id, (*group)->id}), "system",
-      core::json_member_or_null(edit.payload, "system"));
+      edit.request.system);
   auto premises = core::read_json_value<std::vector<ItemRef>>(core::json_member_or_null(inputs, "closure"));
   if (!premises) return std::unexpected(invalid_data_error());
   auto evidence_id = require_text_field(evidence, "id");
@@ -182,11 +179,8 @@ Result<void> run_append_working_step(GroupEdit& edit) {
   step.premises = std::move(*premises);
   step.conclusion = std::move(step_conclusion);
   step.context_version_id = (*group)->context_version_id;
-  const std::string* relation = core::json_text_member(edit.payload, "relation");
-  step.relation = relation != nullptr ? *relation : "evaluates";
-  if (const std::string* explanation = core::json_text_member(edit.payload, "explanation")) {
-    step.explanation = *explanation;
-  }
+  step.relation = edit.request.relation.value_or("evaluates");
+  if (edit.request.explanation) step.explanation = *edit.request.explanation;
   step.evidence_ids.push_back(std::move(*evidence_id));
   step.algebra = std::move(algebra);
 
@@ -197,16 +191,12 @@ Result<void> run_append_working_step(GroupEdit& edit) {
 }
 
 Result<void> run_accept_algebra_scope(GroupEdit& edit) {
-  if (core::json_member_or_null(edit.payload, "mappingConfirmed") != true) {
+  if (edit.request.mapping_confirmed != true) {
     return std::unexpected(invalid_request_error("Confirm the shared-symbol mapping before connecting."));
   }
-  auto review = review_algebra_group(edit.workspace, edit.payload);
+  auto review = review_algebra_group(edit.workspace, edit.request);
   if (!review) return std::unexpected(std::move(review.error()));
-  if (const std::string* batch = core::json_text_member(edit.payload, "batchId")) {
-    edit.document.review_batch_id = *batch;
-  } else {
-    edit.document.review_batch_id.reset();
-  }
+  edit.document.review_batch_id = edit.request.batch_id;
   for (const Item& item : review->change.items) {
     const ItemRef reference = item_ref_of_version(item);
     const auto listed = std::ranges::find_if(
@@ -225,11 +215,11 @@ Result<void> run_accept_algebra_scope(GroupEdit& edit) {
 }
 
 Result<void> run_branch_algebra_scope(GroupEdit& edit) {
-  return branch_algebra_group(edit.workspace, edit.payload, edit.change, edit.document);
+  return branch_algebra_group(edit.workspace, edit.request, edit.change, edit.document);
 }
 
 Result<void> run_accept_algebra_system(GroupEdit& edit) {
-  auto system = build_algebra_system_version(edit.workspace, edit.payload);
+  auto system = build_algebra_system_version(edit.workspace, edit.request);
   if (!system) return std::unexpected(std::move(system.error()));
   std::erase_if(edit.document.algebra_systems,
                 [&](const SystemRef& listed) { return listed.system_id == system->system_id; });
@@ -241,7 +231,7 @@ Result<void> run_accept_algebra_system(GroupEdit& edit) {
 }
 
 Result<void> run_remove_algebra_system(GroupEdit& edit) {
-  auto reference = core::read_json_value<SystemRef>(core::json_member_or_null(edit.payload, "system"));
+  auto reference = core::read_json_value<SystemRef>(edit.request.system);
   if (!reference) return std::unexpected(invalid_data_error());
   if (std::erase(edit.document.algebra_systems, *reference) == 0) {
     return std::unexpected(invalid_request_error("Choose a current system."));
@@ -286,7 +276,8 @@ Result<MathDocumentChange> apply_algebra_group_command(MathDocumentState workspa
   if (command_entry == kGroupCommands.end()) {
     return std::unexpected(invalid_request_error("Unknown connected algebra edit."));
   }
-  GroupEdit edit{workspace, payload, change, document};
+  const AlgebraGroupRequest request = read_algebra_group_request(payload);
+  GroupEdit edit{workspace, request, change, document};
   if (auto done = command_entry->second(edit); !done) return std::unexpected(std::move(done.error()));
   if (!within_document_limits(document)) {
     return std::unexpected(

@@ -48,9 +48,9 @@ struct ReviewDraft {
   json records = json::array();
 };
 
-Result<void> start_group_version(const MathDocumentState& workspace, const json& request, ReviewDraft& draft) {
-  const json& scope = core::json_member_or_null(request, "scope");
-  if (!scope.is_null()) {
+Result<void> start_group_version(const MathDocumentState& workspace, const AlgebraGroupRequest& request,
+                                 ReviewDraft& draft) {
+  if (!request.scope.is_null()) {
     auto current = require_current_algebra_group(workspace, request);
     if (!current) return std::unexpected(std::move(current.error()));
     draft.current = *current;
@@ -69,9 +69,8 @@ Result<void> start_group_version(const MathDocumentState& workspace, const json&
   return {};
 }
 
-Result<void> apply_group_title(const json& request, Scope& group) {
-  const std::string* title = core::json_text_member(request, "title");
-  if (title == nullptr) return {};
+Result<void> apply_group_title(const std::optional<std::string>& title, Scope& group) {
+  if (!title) return {};
   std::string trimmed = core::trimmed_utf8(*title);
   if (trimmed.empty() || core::count_scalars(*title) > kGroupTitleMax) {
     return std::unexpected(invalid_request_error("Give the group a title of 1–120 characters."));
@@ -101,15 +100,15 @@ Result<void> start_context_version(const MathDocumentState& workspace, ReviewDra
   return {};
 }
 
-Result<std::vector<json>> review_lines(const MathDocumentState& workspace, const json& request) {
-  if (const json* items = core::json_member(request, "items"); items != nullptr && items->is_array()) {
+Result<std::vector<json>> review_lines(const MathDocumentState& workspace, const AlgebraGroupRequest& request) {
+  if (const json* items = &request.items; items->is_array()) {
     if (items->empty() || items->size() > kGroupReviewItemsMax) {
       return std::unexpected(invalid_request_error("Select between one and 32 items."));
     }
     return proposals_from_item_refs(items->get<std::vector<json>>(), workspace);
   }
-  const std::string* batch_id = core::json_text_member(request, "batchId");
-  if (!workspace.batch || batch_id == nullptr || *batch_id != workspace.batch->id) {
+  const std::optional<std::string>& batch_id = request.batch_id;
+  if (!workspace.batch || !batch_id || *batch_id != workspace.batch->id) {
     return std::unexpected(invalid_request_error("Prepare the source for review first."));
   }
   const std::optional<std::string> document_id =
@@ -307,19 +306,19 @@ Result<void> review_line(const MathDocumentState& workspace, const json& line, c
 
 }  // namespace
 
-Result<GroupReview> review_algebra_group(const MathDocumentState& workspace, const nlohmann::json& request) {
+Result<GroupReview> review_algebra_group(const MathDocumentState& workspace, const AlgebraGroupRequest& request) {
   ReviewDraft draft;
   if (auto started = start_group_version(workspace, request, draft); !started) {
     return std::unexpected(std::move(started.error()));
   }
-  if (auto titled = apply_group_title(request, draft.group); !titled) return std::unexpected(std::move(titled.error()));
+  if (auto titled = apply_group_title(request.title, draft.group); !titled) return std::unexpected(std::move(titled.error()));
   if (auto context = start_context_version(workspace, draft); !context) {
     return std::unexpected(std::move(context.error()));
   }
   auto lines = review_lines(workspace, request);
   if (!lines) return std::unexpected(std::move(lines.error()));
-  const json* choices = core::json_member(request, "choices");
-  if (choices == nullptr || !choices->is_array() || choices->size() != lines->size()) {
+  const std::optional<json>& choices = request.choices;
+  if (!choices || !choices->is_array() || choices->size() != lines->size()) {
     return std::unexpected(invalid_request_error("Confirm the role of every line."));
   }
   for (std::size_t index = 0; index < lines->size(); ++index) {
@@ -344,24 +343,25 @@ Result<GroupReview> review_algebra_group(const MathDocumentState& workspace, con
   return std::move(draft.review);
 }
 
-Result<nlohmann::json> answer_algebra_group_review(const MathDocumentState& workspace, const nlohmann::json& request) {
+Result<nlohmann::json> answer_algebra_group_review(const MathDocumentState& workspace,
+                                                   const AlgebraGroupRequest& request) {
   auto review = review_algebra_group(workspace, request);
   if (!review) return std::unexpected(std::move(review.error()));
   json answer = std::move(review->answer);
   answer["baseDocumentId"] = workspace.document ? json(workspace.document->id) : json(nullptr);
   answer["context"] = wire_write_context_value(review->context);
   answer["mappingRequiresConfirmation"] = true;
-  answer["proposal"] = request;
+  answer["proposal"] = request.received();
   answer["scope"] = wire_write_scope_value(review->group);
   return answer;
 }
 
 Result<nlohmann::json> answer_algebra_system_review(const MathDocumentState& workspace,
-                                                    const nlohmann::json& request) {
+                                                    const AlgebraGroupRequest& request) {
   auto system = build_algebra_system_version(workspace, request);
   if (!system) return std::unexpected(std::move(system.error()));
   return core::json_object_of("baseDocumentId", workspace.document ? json(workspace.document->id) : json(nullptr),
-                              "proposal", request, "system", wire_write_system_value(*system));
+                              "proposal", request.received(), "system", wire_write_system_value(*system));
 }
 
 }  // namespace kelvra::app

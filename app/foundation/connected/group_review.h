@@ -12,6 +12,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/algebra_group_request.h"
 #include "app/json/connected_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
@@ -31,12 +32,13 @@ struct GroupReview {
   nlohmann::json answer;  // {graph, items}: the dependency report and one record per line
 };
 
-Result<GroupReview> review_algebra_group(const MathDocumentState& workspace, const nlohmann::json& request);
+Result<GroupReview> review_algebra_group(const MathDocumentState& workspace, const AlgebraGroupRequest& request);
 
 // The answers of the read commands review_algebra_scope and
 // review_algebra_system.
-Result<nlohmann::json> answer_algebra_group_review(const MathDocumentState& workspace, const nlohmann::json& request);
+Result<nlohmann::json> answer_algebra_group_review(const MathDocumentState& workspace,
+                                                   const AlgebraGroupRequest& request);
 Result<nlohmann::json> answer_algebra_system_review(const MathDocumentState& workspace,
-                                                    const nlohmann::json& request);
+                                                    const AlgebraGroupRequest& request);
 
 }  // namespace kelvra::app

@@ -19,7 +19,7 @@
 namespace kelvra::app {
 
 Result<nlohmann::json> answer_connected_read(std::string_view name, const MathDocumentState& state,
-                                             const nlohmann::json& request) {
+                                             const AlgebraOperationRequest& request) {
   auto group = resolve_algebra_group_ref(state, request);
   if (!group) return std::unexpected(std::move(group.error()));
   const Scope& scope = **group;
@@ -36,7 +36,7 @@ Result<nlohmann::json> answer_connected_read(std::string_view name, const MathDo
                            {"dependenciesCurrent", current},
                            {"scope", wire_write_scope_value(scope)}};
   if (name == "read_algebra_system") {
-    auto ref = parse_record_value<SystemRef>(core::json_member_or_null(request, "system"));
+    auto ref = parse_record_value<SystemRef>(request.system);
     if (!ref) return std::unexpected(std::move(ref.error()));
     const System* system = find_ref_pair(state.systems, *ref);
     if (system == nullptr) return std::unexpected(invalid_request_error("Choose a system."));
@@ -60,7 +60,7 @@ Result<nlohmann::json> answer_connected_read(std::string_view name, const MathDo
   answer["members"] = std::move(members);
   if (name != "read_math_item") return answer;
 
-  auto wanted = parse_record_value<ItemRef>(core::json_member_or_null(request, "item"));
+  auto wanted = parse_record_value<ItemRef>(request.item);
   if (!wanted) return std::unexpected(std::move(wanted.error()));
   auto item = find_algebra_group_member(state, scope, *wanted);
   if (!item) return std::unexpected(std::move(item.error()));
@@ -72,7 +72,8 @@ Result<nlohmann::json> answer_connected_read(std::string_view name, const MathDo
   return answer;
 }
 
-Result<nlohmann::json> algebra_question_facts(const AlgebraQuestionRecords& records, const nlohmann::json& payload) {
+Result<nlohmann::json> algebra_question_facts(const AlgebraQuestionRecords& records,
+                                              const AlgebraGroupRequest& request) {
   const Scope& group = records.group;
   const Context& context = records.context;
   std::vector<ItemRef> work = records.requested;
@@ -130,7 +131,7 @@ Result<nlohmann::json> algebra_question_facts(const AlgebraQuestionRecords& reco
   return nlohmann::json{{"closure", std::move(items)},
                         {"context", wire_write_context_value(context)},
                         {"inputs", std::move(inputs)},
-                        {"requested", payload},
+                        {"requested", request.received()},
                         {"scope", wire_write_scope_value(group)}};
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/algebra_group_request.h"
 #include "app/store/domains/connected.h"
 
 namespace kelvra::app {
@@ -27,20 +28,21 @@ namespace kelvra::app {
 // item read adds the item and the profile's capability. The refusals are
 // the group lookups' and the graph's, in that order.
 Result<nlohmann::json> answer_connected_read(std::string_view name, const MathDocumentState& state,
-                                             const nlohmann::json& request);
+                                             const AlgebraOperationRequest& request);
 
 // Most items the tutor is told about for one question: the requested ones,
 // the group's assumptions and the definitions they use.
 inline constexpr std::size_t kAlgebraQuestionItemsMax = 100;
 
-// The facts of a question about a group's member or a system (`payload`,
-// echoed as `requested`): {closure, context, inputs, requested, scope}. The
+// The facts of a question about a group's member or a system (the request,
+// echoed as received as `requested`): {closure, context, inputs, requested, scope}. The
 // closure holds the requested items, the context's assumptions and, through
 // the group's bindings, the members defining the symbols they use, taken
 // last in, first out. missing_dependency when an item it needs is no member
 // ("A requested equation or definition is absent.") or a binding's provider
 // left the group ("A selected definition was removed."); invalid_request
 // past kAlgebraQuestionItemsMax items.
-Result<nlohmann::json> algebra_question_facts(const AlgebraQuestionRecords& records, const nlohmann::json& payload);
+Result<nlohmann::json> algebra_question_facts(const AlgebraQuestionRecords& records,
+                                              const AlgebraGroupRequest& request);
 
 }  // namespace kelvra::app

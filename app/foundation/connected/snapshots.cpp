@@ -32,14 +32,15 @@ bool is_case_fields(const nlohmann::json& fields) {
 
 }  // namespace
 
-Result<nlohmann::json> capture_connected_snapshot(const MathDocumentState& workspace, const nlohmann::json& request) {
+Result<nlohmann::json> capture_connected_snapshot(const MathDocumentState& workspace,
+                                                  const AlgebraOperationRequest& request) {
   auto group = resolve_algebra_group_ref(workspace, request);
   if (!group) return std::unexpected(std::move(group.error()));
   auto context = find_algebra_group_context(workspace, **group);
   if (!context) return std::unexpected(std::move(context.error()));
 
   const System* system = nullptr;
-  if (const nlohmann::json& requested = core::json_member_or_null(request, "system"); !requested.is_null()) {
+  if (const nlohmann::json& requested = request.system; !requested.is_null()) {
     auto reference = core::read_json_value<SystemRef>(requested);
     if (!reference) return std::unexpected(invalid_data_error());
     system = find_ref_pair(workspace.systems, *reference);
@@ -57,9 +58,9 @@ Result<nlohmann::json> capture_connected_snapshot(const MathDocumentState& works
   if (!inputs) return std::unexpected(std::move(inputs.error()));
 
   nlohmann::json captured_request = core::json_object_of(
-      "item", core::json_member_or_null(request, "item"), "scope",
+      "item", request.item, "scope",
       core::write_json_value(ScopeRef{(*group)->scope_id, (*group)->id}), "system",
-      core::json_member_or_null(request, "system"));
+      request.system);
   return core::json_object_of(
       "context", wire_write_context_value(**context), "documentId",
       workspace.document ? nlohmann::json(workspace.document->id) : nlohmann::json(nullptr), "inputs",
@@ -131,14 +132,14 @@ Result<nlohmann::json> bind_connected_guide_case(const nlohmann::json& snapshot,
   for (const System& system : change->systems) workspace->systems.push_back(system);
   if (change->document) workspace->document = std::move(change->document);
 
-  nlohmann::json request = captured_request.is_object() ? captured_request : nlohmann::json::object();
+  AlgebraOperationRequest request = read_algebra_operation_request(captured_request);
   if (change->scopes.empty()) return std::unexpected(invalid_request_error("The case has no group."));
   const Scope& group = change->scopes.back();
-  request["scope"] = core::write_json_value(ScopeRef{group.scope_id, group.id});
-  if (!core::json_member_or_null(request, "system").is_null()) {
+  request.scope = core::write_json_value(ScopeRef{group.scope_id, group.id});
+  if (!request.system.is_null()) {
     if (change->systems.empty()) return std::unexpected(invalid_request_error("The case has no system."));
     const System& system = change->systems.back();
-    request["system"] = core::write_json_value(SystemRef{system.system_id, system.id});
+    request.system = core::write_json_value(SystemRef{system.system_id, system.id});
   }
   auto captured = capture_connected_snapshot(*workspace, request);
   if (!captured) return std::unexpected(std::move(captured.error()));

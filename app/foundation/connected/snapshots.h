@@ -17,6 +17,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/algebra_group_request.h"
 
 namespace kelvra::app {
 
@@ -26,7 +27,8 @@ namespace kelvra::app {
 // ids alone; the inputs preview may still refuse a system of another group
 // version. invalid_request "Choose the captured system." when the system
 // version is not loaded.
-Result<nlohmann::json> capture_connected_snapshot(const MathDocumentState& workspace, const nlohmann::json& request);
+Result<nlohmann::json> capture_connected_snapshot(const MathDocumentState& workspace,
+                                                  const AlgebraOperationRequest& request);
 
 // The workspace of a snapshot: the one group version, its context, its
 // system when there is one, the member items and a current document listing

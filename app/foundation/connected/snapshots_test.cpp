@@ -47,7 +47,7 @@ TEST(ConnectedSnapshots, ARebuiltSnapshotCapturesTheSameGroup) {
   for (const json& request : {with(builder.request(), {{"system", kSystemT1}}), json{{"system", kSystemT1}},
                               with(builder.request(), {{"item", kItemE1}})}) {
     SCOPED_TRACE(request.dump());
-    auto snapshot = capture_connected_snapshot(builder.workspace, request);
+    auto snapshot = capture_connected_snapshot(builder.workspace, read_algebra_operation_request(request));
     ASSERT_TRUE(snapshot) << refusal(snapshot.error());
     EXPECT_EQ((*snapshot)["request"],
               (json{{"item", request.value("item", json())},
@@ -72,7 +72,7 @@ TEST(ConnectedSnapshots, ARebuiltSnapshotCapturesTheSameGroup) {
     EXPECT_EQ(rebuilt->systems.size(), has_system ? 1u : 0u);
     EXPECT_EQ(rebuilt->document->algebra_systems.size(), has_system ? 1u : 0u);
 
-    auto again = capture_connected_snapshot(*rebuilt, (*snapshot)["request"]);
+    auto again = capture_connected_snapshot(*rebuilt, read_algebra_operation_request((*snapshot)["request"]));
     ASSERT_TRUE(again) << refusal(again.error());
     for (const char* key : {"scope", "context", "items", "system", "inputs"}) {
       EXPECT_EQ((*again)[key], (*snapshot)[key]) << key;
@@ -111,7 +111,7 @@ TEST(ConnectedSnapshots, CaptureRefusesWhatItCannotFind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto snapshot = capture_connected_snapshot(c.workspace, c.request);
+    auto snapshot = capture_connected_snapshot(c.workspace, read_algebra_operation_request(c.request));
     ASSERT_FALSE(snapshot);
     EXPECT_EQ(refusal(snapshot.error()), c.refusal);
   }
@@ -119,7 +119,7 @@ TEST(ConnectedSnapshots, CaptureRefusesWhatItCannotFind) {
 
 TEST(ConnectedSnapshots, RebuildReadsEveryRecordItNeeds) {
   const ConnectedGroupBuilder builder = pair_group();
-  auto snapshot = capture_connected_snapshot(builder.workspace, with(builder.request(), {{"system", kSystemT1}}));
+  auto snapshot = capture_connected_snapshot(builder.workspace, read_algebra_operation_request(with(builder.request(), {{"system", kSystemT1}})));
   ASSERT_TRUE(snapshot);
   const std::string invalid = "invalid_data: The notebook command or stored record is invalid.";
   struct Case {
@@ -155,7 +155,7 @@ TEST(ConnectedSnapshots, RebuildReadsEveryRecordItNeeds) {
 
 TEST(ConnectedSnapshots, ACaseChangesOnlyTheContext) {
   const ConnectedGroupBuilder builder = pair_group();
-  auto snapshot = capture_connected_snapshot(builder.workspace, with(builder.request(), {{"item", kItemE1}}));
+  auto snapshot = capture_connected_snapshot(builder.workspace, read_algebra_operation_request(with(builder.request(), {{"item", kItemE1}})));
   ASSERT_TRUE(snapshot);
   const std::string refused =
       "invalid_request: A connected case changes explicit domain, shared values or assumptions.";
@@ -188,7 +188,7 @@ TEST(ConnectedSnapshots, ACaseIsTheGroupAfterItsContextChange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto snapshot = capture_connected_snapshot(builder.workspace, c.request);
+    auto snapshot = capture_connected_snapshot(builder.workspace, read_algebra_operation_request(c.request));
     ASSERT_TRUE(snapshot) << refusal(snapshot.error());
     auto bound = bind_connected_guide_case(*snapshot, c.fields);
     ASSERT_TRUE(bound) << refusal(bound.error());
@@ -212,7 +212,7 @@ TEST(ConnectedSnapshots, ACaseIsTheGroupAfterItsContextChange) {
   }
 
   // The command's own refusals pass through.
-  auto snapshot = capture_connected_snapshot(builder.workspace, with(builder.request(), {{"item", kItemE1}}));
+  auto snapshot = capture_connected_snapshot(builder.workspace, read_algebra_operation_request(with(builder.request(), {{"item", kItemE1}})));
   ASSERT_TRUE(snapshot);
   auto refused = bind_connected_guide_case(*snapshot, {{"givenValues", "a = 5"}});
   ASSERT_FALSE(refused);

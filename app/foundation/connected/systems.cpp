@@ -62,8 +62,8 @@ Result<std::vector<std::string>> read_system_unknowns(const Scope& group, const 
 }  // namespace
 
 Result<const Scope*> require_current_algebra_group(const MathDocumentState& workspace,
-                                                   const nlohmann::json& request) {
-  auto group = resolve_algebra_group_ref(workspace, request);
+                                                   const AlgebraGroupNaming& naming) {
+  auto group = resolve_algebra_group_ref(workspace, naming);
   if (!group) return std::unexpected(group.error());
   const bool listed =
       workspace.document && std::ranges::any_of(workspace.document->algebra_scopes, [&](const ScopeRef& ref) {
@@ -85,11 +85,11 @@ Result<const System*> find_current_algebra_system(const MathDocumentState& works
   return std::unexpected(invalid_request_error("Choose the current system version."));
 }
 
-Result<System> build_algebra_system_version(const MathDocumentState& workspace, const nlohmann::json& request) {
+Result<System> build_algebra_system_version(const MathDocumentState& workspace, const AlgebraGroupRequest& request) {
   auto group = require_current_algebra_group(workspace, request);
   if (!group) return std::unexpected(group.error());
-  auto equation_refs = core::read_json_value<std::vector<ItemRef>>(core::json_member_or_null(request, "equations"));
-  auto unknown_names = core::read_json_value<std::vector<std::string>>(core::json_member_or_null(request, "unknowns"));
+  auto equation_refs = core::read_json_value<std::vector<ItemRef>>(request.equations);
+  auto unknown_names = core::read_json_value<std::vector<std::string>>(request.unknowns);
   if (!equation_refs || !unknown_names) return std::unexpected(invalid_data_error());
   const auto size_fits = [](std::size_t size) { return size >= 1 && size <= kAlgebraSystemSizeLimit; };
   if (!size_fits(equation_refs->size()) || !size_fits(unknown_names->size())) {
@@ -103,8 +103,8 @@ Result<System> build_algebra_system_version(const MathDocumentState& workspace, 
   if (!unknowns) return std::unexpected(unknowns.error());
 
   const System* continued = nullptr;
-  if (const nlohmann::json* system = core::json_member(request, "system"); system != nullptr && !system->is_null()) {
-    auto current = find_current_algebra_system(workspace, *system);
+  if (!request.system.is_null()) {
+    auto current = find_current_algebra_system(workspace, request.system);
     if (!current) return std::unexpected(current.error());
     continued = *current;
   }

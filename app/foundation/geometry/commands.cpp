@@ -166,7 +166,7 @@ Result<nlohmann::json> geometry_input_review_request(const MathDocumentState& in
   auto values = read_geometry_input_values(payload);
   if (!values) return std::unexpected(std::move(values.error()));
 
-  auto group = resolve_algebra_group_ref(input, json{{"scope", core::write_json_value(construction.scope_ref)}});
+  auto group = resolve_algebra_group_ref(input, algebra_group_naming_of(construction.scope_ref));
   if (!group) return std::unexpected(std::move(group.error()));
   auto context = find_algebra_group_context(input, **group);
   if (!context) return std::unexpected(std::move(context.error()));

@@ -30,8 +30,7 @@ struct GraphNodes {
 };
 
 Result<const Scope*> resolve_graph_group(const MathDocumentState& state, const ScopeRef& reference) {
-  const nlohmann::json request{{"scope", {{"scopeId", reference.scope_id}, {"versionId", reference.version_id}}}};
-  return resolve_algebra_group_ref(state, request);
+  return resolve_algebra_group_ref(state, algebra_group_naming_of(reference));
 }
 
 // The members that provide the names, taken in ascending byte order; a name

@@ -44,7 +44,7 @@ Result<const Item*> link_find_item(const MathDocumentState& context, const ItemR
 }
 
 Result<const Scope*> link_find_group(const MathDocumentState& context, const ScopeRef& reference) {
-  return resolve_algebra_group_ref(context, nlohmann::json{{"scope", core::write_json_value(reference)}});
+  return resolve_algebra_group_ref(context, algebra_group_naming_of(reference));
 }
 
 Result<const Construction*> link_find_construction(const MathDocumentState& context,

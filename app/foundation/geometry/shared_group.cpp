@@ -22,7 +22,7 @@ namespace {
 // current version.
 Result<SharedGroup> shared_group_named(const MathDocumentState& input, const nlohmann::json& reference,
                                        const Document& next_document) {
-  auto group = resolve_algebra_group_ref(input, nlohmann::json{{"scope", reference}});
+  auto group = resolve_algebra_group_ref(input, AlgebraGroupNaming{reference, nullptr});
   if (!group) return std::unexpected(std::move(group.error()));
   if (!reference_listed(ScopeRef{(*group)->scope_id, (*group)->id}, next_document.algebra_scopes)) {
     return std::unexpected(new_app_error("stale_scope", "Choose the current shared group version."));

@@ -48,8 +48,6 @@ Result<std::optional<ReplacedInteger>> read_replaced_integer(const MathDocumentS
 }
 
 // The group a scope reference names, as the group lookup reads it.
-json integer_group_request(const ScopeRef& group) { return json{{"scope", core::write_json_value(group)}}; }
-
 Result<std::optional<ScopeRef>> read_integer_shared_group(const MathDocumentState& workspace,
                                                           const IntegerReviewRequest& request) {
   if (!core::json_given_not_null(request.scope_ref)) return std::optional<ScopeRef>{};
@@ -59,7 +57,7 @@ Result<std::optional<ScopeRef>> read_integer_shared_group(const MathDocumentStat
       std::ranges::find(workspace.document->algebra_scopes, group) == workspace.document->algebra_scopes.end()) {
     return std::unexpected(new_app_error("stale_scope", "Select the current shared group."));
   }
-  if (auto resolved = resolve_algebra_group_ref(workspace, integer_group_request(group)); !resolved) {
+  if (auto resolved = resolve_algebra_group_ref(workspace, algebra_group_naming_of(group)); !resolved) {
     return std::unexpected(std::move(resolved.error()));
   }
   return std::optional<ScopeRef>(group);
@@ -107,7 +105,7 @@ Result<ValueBinding> read_integer_row_binding(const MathDocumentState& workspace
                                               const std::optional<ScopeRef>& group) {
   if (const auto& symbol = row.scalar_symbol_id) {
     if (!group) return std::unexpected(invalid_request_error("Select the shared group for this binding."));
-    auto scope = resolve_algebra_group_ref(workspace, integer_group_request(*group));
+    auto scope = resolve_algebra_group_ref(workspace, algebra_group_naming_of(*group));
     if (!scope) return std::unexpected(std::move(scope.error()));
     auto context = find_algebra_group_context(workspace, **scope);
     if (!context) return std::unexpected(std::move(context.error()));

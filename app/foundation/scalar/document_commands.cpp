@@ -533,7 +533,7 @@ Result<MathDocumentChange> apply_scalar_document_command(std::string_view name, 
   // Logic documents are edited by their own foundation; the router sends
   // their commands there first, and one reaching this applier goes the same
   // way, unchanged.
-  if (is_logic_document_command(name, payload)) {
+  if (is_logic_document_command(name, core::json_text_member(payload, "family"))) {
     return apply_family_command(DocumentFamily::logic, name, arguments, state);
   }
 

@@ -194,7 +194,7 @@ Result<void> branch_sequence_group(SequenceEdit& edit, SequenceContext& context)
   if (branched == answered->scopes.end() || !answered->document) {
     return std::unexpected(invalid_request_error("The shared group branch was not created."));
   }
-  auto group = resolve_algebra_group_ref(edit.state, json{{"scope", core::write_json_value(linked)}});
+  auto group = resolve_algebra_group_ref(edit.state, algebra_group_naming_of(linked));
   if (!group) return std::unexpected(std::move(group.error()));
   auto group_context = find_algebra_group_context(edit.state, **group);
   if (!group_context) return std::unexpected(std::move(group_context.error()));

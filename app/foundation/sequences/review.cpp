@@ -123,7 +123,7 @@ Result<std::optional<SequenceBinding>> review_scalar_binding(const MathDocumentS
                                                              const std::optional<ScopeRef>& scope,
                                                              const std::string& symbol_id) {
   if (!scope) return std::unexpected(invalid_request_error("Choose a shared group for this parameter."));
-  auto group = resolve_algebra_group_ref(workspace, json{{"scope", core::write_json_value(*scope)}});
+  auto group = resolve_algebra_group_ref(workspace, algebra_group_naming_of(*scope));
   if (!group) return std::unexpected(std::move(group.error()));
   auto context = find_algebra_group_context(workspace, **group);
   if (!context) return std::unexpected(std::move(context.error()));
@@ -204,7 +204,7 @@ Result<SequenceReview> sequences_review_item(const MathDocumentState& workspace,
     if (!workspace.document || !reference_listed(read, workspace.document->algebra_scopes)) {
       return std::unexpected(new_app_error("stale_scope", "Choose the current shared group."));
     }
-    auto group = resolve_algebra_group_ref(workspace, json{{"scope", core::write_json_value(read)}});
+    auto group = resolve_algebra_group_ref(workspace, algebra_group_naming_of(read));
     if (!group) return std::unexpected(std::move(group.error()));
     scope = read;
   }

@@ -312,7 +312,7 @@ Result<nlohmann::json> algebra_facts(StoreConnection& connection, const std::str
                                      const nlohmann::json& payload) {
   auto records = store_read_algebra_question(connection, notebook_id, payload);
   if (!records) return std::unexpected(std::move(records.error()));
-  return algebra_question_facts(*records, payload);
+  return algebra_question_facts(*records, read_algebra_group_request(payload));
 }
 
 std::vector<std::string> closure_ids(const nlohmann::json& facts) {

@@ -1,0 +1,114 @@
+#pragma once
+
+// A command's arguments on the road of one algebra group version, read once
+// at the command's edge: which group version (its scope, else the group of a
+// system), which member or system an operation works on, the operation and
+// its arguments, the context inputs a review or a command sets, and the
+// members a review, a branch, a working step and a system version read.
+// Members a road judges by their JSON (a reference it reads at its own step,
+// a list it counts) are kept as given, so each road still refuses them where
+// it did, in its own words; an operation's record echoes its operation,
+// system, item and arguments as they came. Reading never fails.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "app/json/item_request.h"
+#include "app/json/question_context_json.h"
+#include "core/json/argument_codecs.h"
+
+namespace kelvra::app {
+
+// Which group version a request names: "scope" (a ScopeRef) when given and
+// not null, else the group of "system" (a SystemRef). Each as given, null
+// when left out.
+struct AlgebraGroupNaming {
+  nlohmann::json scope;
+  nlohmann::json system;
+};
+
+const core::JsonRecord<AlgebraGroupNaming>& json_record(core::JsonType<AlgebraGroupNaming>);
+
+// The naming of one group version by its reference.
+AlgebraGroupNaming algebra_group_naming_of(const ScopeRef& reference);
+
+// One operation of the connected profile on the group's member "item" or on
+// its "system", each as given (null when left out): "operation" ({id,
+// version}) when given at all, and its "arguments".
+struct AlgebraOperationRequest : AlgebraGroupNaming {
+  nlohmann::json item;
+  std::optional<nlohmann::json> operation;
+  nlohmann::json arguments;
+};
+
+// The context inputs a command sets, each when given at all (null
+// included), as given: "domain", "givenValues" and "assumptions".
+struct GroupContextInputs {
+  std::optional<nlohmann::json> domain;
+  std::optional<nlohmann::json> given_values;
+  std::optional<nlohmann::json> assumptions;
+};
+
+const core::JsonRecord<GroupContextInputs>& json_record(core::JsonType<GroupContextInputs>);
+
+// The members only some of a group's commands read.
+struct AlgebraGroupCommandMembers {
+  // "title", "relation", "explanation" and "batchId" when they are text.
+  std::optional<std::string> title;
+  std::optional<std::string> relation;
+  std::optional<std::string> explanation;
+  std::optional<std::string> batch_id;
+  // A working step's "conclusion" and a review's "choices" (one a line)
+  // when given at all, as given.
+  std::optional<nlohmann::json> conclusion;
+  std::optional<nlohmann::json> choices;
+  // As given, null when left out: "mappingConfirmed" (which counts only as
+  // true), a review's "items", a system version's "equations" and
+  // "unknowns", a branch's "conditions" and the operation it adopts
+  // ("adoptResult").
+  nlohmann::json mapping_confirmed;
+  nlohmann::json items;
+  nlohmann::json equations;
+  nlohmann::json unknowns;
+  nlohmann::json conditions;
+  nlohmann::json adopt_result;
+};
+
+const core::JsonRecord<AlgebraGroupCommandMembers>& json_record(core::JsonType<AlgebraGroupCommandMembers>);
+
+class AlgebraGroupRequest : public AlgebraOperationRequest,
+                            public GroupContextInputs,
+                            public AlgebraGroupCommandMembers {
+ public:
+  // The item version the arguments name, as an item's request reads it.
+  ItemNaming item_naming;
+
+  // The arguments as received, where they are kept whole: a review's
+  // answer echoes them as its proposal, and a question's facts as what was
+  // requested.
+  const nlohmann::json& received() const { return *arguments_; }
+
+ private:
+  friend AlgebraGroupRequest read_algebra_group_request(nlohmann::json arguments);
+  std::shared_ptr<const nlohmann::json> arguments_;
+};
+
+// The record of `arguments`, which it keeps. Arguments that are not an
+// object name nothing.
+AlgebraGroupRequest read_algebra_group_request(nlohmann::json arguments);
+
+// The operation request of `arguments` alone, which it does not keep.
+AlgebraOperationRequest read_algebra_operation_request(const nlohmann::json& arguments);
+
+// A road over an operation's record, in the form of the family routes' and
+// the computations' operations, which hand on the item's request.
+template <auto Road, typename State, typename... Rest>
+auto read_algebra_operation_request_then(const State& state, const ItemRequest& request, Rest... rest)
+    -> decltype(Road(state, std::declval<const AlgebraOperationRequest&>(), std::forward<Rest>(rest)...)) {
+  return Road(state, read_algebra_operation_request(request.received()), std::forward<Rest>(rest)...);
+}
+
+}  // namespace kelvra::app
