@@ -148,7 +148,7 @@ void BM_review_loader_eight_groups_eight_systems(benchmark::State& state) {
   }
   const json args = {{"notebookId", notebook}};
   for (auto _ : state) {
-    auto review = store_load_item_review(guard->connection(), args);
+    auto review = store_load_item_review(guard->connection(), read_review_load_request(args));
     if (!review || review->state.items.size() != kNotebookItems || review->state.scopes.size() != kNotebookGroups ||
         review->state.systems.size() != kNotebookGroups) {
       state.SkipWithError(review ? "groups or systems were lost" : review.error().message.c_str());
@@ -177,7 +177,7 @@ void BM_review_loader_eight_groups_first_read(benchmark::State& state) {
       return;
     }
     state.ResumeTiming();
-    auto review = store_load_item_review(*connection, args);
+    auto review = store_load_item_review(*connection, read_review_load_request(args));
     if (!review || review->state.scopes.size() != kNotebookGroups) {
       state.SkipWithError(review ? "groups were lost" : review.error().message.c_str());
       return;

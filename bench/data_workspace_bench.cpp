@@ -169,7 +169,7 @@ void BM_data_guide_check_32_computations__goal_2s(benchmark::State& state) {
   {
     auto guard = lock_notebook_store(*notebook.test.service);
     if (!guard) return state.SkipWithError("the store is locked");
-    auto input = store_load_data_item_review(guard->connection(), notebook.on_item({{"versionId", "d@1"}}));
+    auto input = store_load_data_item_review(guard->connection(), read_review_load_request(notebook.on_item({{"versionId", "d@1"}})));
     if (!input) return state.SkipWithError(input.error().message.c_str());
     kernel = build_data_guide_kernel(input->state, read_data_request(notebook.on_item({{"recipe", {{"missing", "excludeWithCounts"}}}})));
   }
@@ -312,7 +312,7 @@ void BM_accept_data_of_half_T_transaction__goal_250ms(benchmark::State& state) {
     auto guard = lock_notebook_store(*test.service);
     if (!guard) return state.SkipWithError("the store is locked");
     auto start = DataBenchClock::now();
-    auto input = store_load_item_review(guard->connection(), args);
+    auto input = store_load_item_review(guard->connection(), read_review_load_request(args));
     const double loaded = data_bench_seconds_since(start);
     if (!input) return state.SkipWithError(input.error().message.c_str());
     start = DataBenchClock::now();

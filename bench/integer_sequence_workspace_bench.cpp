@@ -321,7 +321,7 @@ Result<SplitTimes> split_command(NumberNotebook& notebook, const char* name, con
   StoreConnection& connection = guard->connection();
 
   auto start = Clock::now();
-  auto review = store_load_item_review(connection, command);
+  auto review = store_load_item_review(connection, read_review_load_request(command));
   times.load = seconds_since(start);
   if (!review) return std::unexpected(std::move(review.error()));
   const MathDocumentState& loaded = review->state;

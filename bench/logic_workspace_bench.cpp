@@ -102,7 +102,7 @@ void BM_check_at_99_lines_split(benchmark::State& state) {
     auto guard = lock_notebook_store(*notebook.test.service);
     if (!guard) return state.SkipWithError("the store is unavailable");
     auto start = Clock::now();
-    auto review = store_load_logic_item_review(guard->connection(), args);
+    auto review = store_load_logic_item_review(guard->connection(), read_review_load_request(args));
     const double load = seconds_since(start);
     if (!review) return state.SkipWithError(review.error().message.c_str());
 

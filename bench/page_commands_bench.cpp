@@ -250,8 +250,10 @@ void BM_read_20mib_asset_in_slices(benchmark::State& state) {
     slices = 0;
     for (std::uint64_t offset = 0; offset < original.size(); offset += kPageAssetSliceBytes) {
       auto slice = store_run_page_read_command(
-          notebook.connection(), "read_page_asset",
-          {{"notebookId", notebook.notebook_id}, {"assetId", asset->id}, {"offset", offset}});
+          notebook.connection(),
+          read_page_read_arguments("read_page_asset", {{"notebookId", notebook.notebook_id},
+                                                       {"assetId", asset->id},
+                                                       {"offset", offset}}));
       if (!slice) {
         state.SkipWithError(slice.error().message.c_str());
         return;

@@ -8,6 +8,7 @@
 #include "app/service/algebra_commands.h"
 #include "app/service/notebook_service.h"
 #include "app/store/domains/connected.h"
+#include "app/json/review_load_request.h"
 
 namespace kelvra::app {
 
@@ -16,7 +17,7 @@ namespace kelvra::app {
 // The answer is built from the records after the store is let go.
 Task<CommandAnswer> read_algebra_group_arm(ServiceHandle service, std::string name, nlohmann::json args) {
   auto records = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_read_connected_records(store.connection, name, args); });
+      *service, [&](NotebookStore& store) { return store_read_connected_records(store.connection, name, read_review_load_request(args)); });
   if (!records) co_return std::unexpected(std::move(records.error()));
   co_return answer_connected_read(name, records->state, read_algebra_operation_request(records->request));
 }

@@ -6,6 +6,7 @@
 #include "app/service/counting_commands.h"
 #include "app/service/notebook_service.h"
 #include "app/store/domains/counting.h"
+#include "app/json/review_load_request.h"
 
 namespace kelvra::app {
 
@@ -15,7 +16,7 @@ Task<CommandAnswer> review_counting_arm(ServiceHandle service, std::string, nloh
 
 // A view read of the notebook `notebookId` under the store lock.
 Task<CommandAnswer> read_counting_view_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return with_store_reading(*service, [&](NotebookStore& store) { return store_read_named_counting_view(store.connection, args); });
+  co_return with_store_reading(*service, [&](NotebookStore& store) { return store_read_named_counting_view(store.connection, read_item_version_arguments(args)); });
 }
 
 }  // namespace kelvra::app

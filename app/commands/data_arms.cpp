@@ -17,6 +17,7 @@
 #include "app/store/domains/data_imports.h"
 #include "app/store/notebook_state.h"
 #include "app/store/view_investigation.h"
+#include "app/json/review_load_request.h"
 
 namespace kelvra::app {
 
@@ -35,7 +36,7 @@ Result<json> read_data_record(StoreConnection& connection, std::string_view name
   if (name == "read_data_import") return store_read_data_import(connection, read_data_import_read_arguments(args));
   if (name == "read_data_original") return store_read_data_original(connection, read_data_original_arguments(args));
   if (name == "read_data_cell_origin") {
-    auto input = store_load_data_item_review(connection, args);
+    auto input = store_load_data_item_review(connection, read_review_load_request(args));
     if (!input) return std::unexpected(std::move(input.error()));
     return read_data_cell_origin(*input, read_data_request(args));
   }

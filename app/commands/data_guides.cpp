@@ -117,14 +117,14 @@ std::uint64_t next_data_view_generation(const json& state) {
 
 Task<Result<std::optional<nlohmann::json>>> capture_data_guide(ServiceHandle service, const nlohmann::json& args,
                                                                const OpenNotebookView& view) {
-  auto named = payload_names_family_item(*service, args, &store_is_data_item);
+  auto named = payload_names_family_item(*service, args, &read_item_version_then<store_is_data_item>);
   if (!named) co_return std::unexpected(std::move(named.error()));
   if (!*named) co_return std::nullopt;
 
   const json& payload = core::json_member_or_null(args, "payload");
   json request = data_guide_request(args);
   auto review = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_data_item_review(store.connection, request); });
+      *service, [&](NotebookStore& store) { return store_load_data_item_review(store.connection, read_review_load_request(request)); });
   if (!review) co_return std::unexpected(std::move(review.error()));
   // The item is read at the notebook's current ink.
   if (review->state.source_revision_id.empty()) review->state.source_revision_id = review->ink_source.id;
@@ -157,7 +157,7 @@ Result<void> add_data_guide_chunks(StoreConnection& connection, const std::strin
       core::json_object_of("itemId", core::json_member_or_null(item, "itemId"), "versionId",
                            core::json_member_or_null(item, "id")),
       "notebookId", notebook_id);
-  auto review = store_load_data_item_review(connection, request);
+  auto review = store_load_data_item_review(connection, read_review_load_request(request));
   if (!review) return std::unexpected(std::move(review.error()));
   if (!snapshot.is_object()) return std::unexpected(invalid_data_error());
   snapshot["localChunks"] = write_data_guide_chunks(review->state);
@@ -173,7 +173,7 @@ Task<CommandAnswer> apply_data_guided_case(ServiceHandle service, std::string na
     co_return std::unexpected(new_app_error("stale_guide", "Choose the captured Data guide."));
   }
   auto review = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
+      *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, read_review_load_request(args)); });
   if (!review) co_return std::unexpected(std::move(review.error()));
   auto item_id = require_text_field(captured, "itemId");
   if (!item_id) co_return std::unexpected(std::move(item_id.error()));

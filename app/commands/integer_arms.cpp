@@ -6,6 +6,7 @@
 #include "app/service/integer_commands.h"
 #include "app/service/notebook_service.h"
 #include "app/store/domains/integers.h"
+#include "app/json/review_load_request.h"
 
 namespace kelvra::app {
 
@@ -15,7 +16,7 @@ Task<CommandAnswer> review_integer_arm(ServiceHandle service, std::string, nlohm
 
 // A view read of the notebook `notebookId` under the store lock.
 Task<CommandAnswer> read_integer_view_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return with_store_reading(*service, [&](NotebookStore& store) { return IntegerStore::read_named_view(store.connection, args); });
+  co_return with_store_reading(*service, [&](NotebookStore& store) { return IntegerStore::read_named_view(store.connection, read_item_version_arguments(args)); });
 }
 
 }  // namespace kelvra::app

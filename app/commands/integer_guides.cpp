@@ -15,8 +15,8 @@ constexpr InvestigationGuideCapture kIntegerGuideCapture{
     .profile = kIntegerNumberTheoryProfileId,
     .selection_kind = "integerSelection",
     .other_selection_message = "Choose a selection from this integer version.",
-    .is_item = &IntegerStore::is_item,
-    .load = &IntegerStore::load_item_review,
+    .is_item = &read_item_version_then<IntegerStore::is_item>,
+    .load = &read_review_load_then<IntegerStore::load_item_review>,
     .capture = &read_item_request_then<load_integer_item_context>};
 
 }  // namespace

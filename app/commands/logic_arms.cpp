@@ -8,6 +8,8 @@
 #include "app/service/logic_computation.h"
 #include "app/service/notebook_service.h"
 #include "app/store/domains/logic.h"
+#include "app/json/logic_model_page_request.h"
+#include "app/json/review_load_request.h"
 
 namespace kelvra::app {
 
@@ -24,16 +26,16 @@ Task<CommandAnswer> save_logic_model_arm(ServiceHandle service, std::string, nlo
 Task<CommandAnswer> logic_store_read_arm(ServiceHandle service, std::string command, nlohmann::json args) {
   if (command == "list_logic_models") {
     auto page = with_store_reading(
-        *service, [&](NotebookStore& store) { return store_list_logic_models(store.connection, args); });
+        *service, [&](NotebookStore& store) { return store_list_logic_models(store.connection, read_logic_model_page_request(args)); });
     if (!page) co_return std::unexpected(std::move(page.error()));
     co_return logic_model_page_value(*page);
   }
   if (command == "read_logic_model") {
     co_return with_store_reading(
-        *service, [&](NotebookStore& store) { return store_read_logic_model(store.connection, args); });
+        *service, [&](NotebookStore& store) { return store_read_logic_model(store.connection, read_item_version_arguments(args)); });
   }
   auto records = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_read_logic_proof_records(store.connection, args); });
+      *service, [&](NotebookStore& store) { return store_read_logic_proof_records(store.connection, read_review_load_request(args)); });
   if (!records) co_return std::unexpected(std::move(records.error()));
   co_return read_logic_proof(*records);
 }

@@ -39,6 +39,8 @@
 #include "app/store/math_item_reads.h"
 #include "app/store/receipts.h"
 #include "app/store/view_common.h"
+#include "app/json/review_load_request.h"
+#include "app/json/math_records_request.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -82,7 +84,7 @@ Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nloh
   // A logical edit also needs the proof versions it works on.
   const bool logic = is_logic_edit(name, args);
   auto review = with_store_reading(*service, [&](NotebookStore& store) -> Result<ItemReviewInput> {
-    return logic ? store_load_logic_item_review(store.connection, args) : store_load_item_review(store.connection, args);
+    return logic ? store_load_logic_item_review(store.connection, read_review_load_request(args)) : store_load_item_review(store.connection, read_review_load_request(args));
   });
   if (!review) co_return std::unexpected(std::move(review.error()));
   auto change = co_await prepare_document_change(*service, name, args, std::move(*review));
@@ -99,7 +101,7 @@ Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nloh
 
 Task<CommandAnswer> math_records_arm(ServiceHandle service, std::string name, nlohmann::json args) {
   co_return with_store_reading(
-      *service, [&](NotebookStore& store) { return store_read_math_records(store.connection, name, args); });
+      *service, [&](NotebookStore& store) { return store_read_math_records(store.connection, name, read_math_records_request(args)); });
 }
 
 Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, nlohmann::json args) {
@@ -109,11 +111,11 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   // Data, probability, counting, integer and sequence items are read with
   // their recorded contexts.
   auto data =
-      with_store_reading(*service, [&](NotebookStore& store) { return store_is_data_item(store.connection, args); });
+      with_store_reading(*service, [&](NotebookStore& store) { return store_is_data_item(store.connection, read_item_version_arguments(args)); });
   if (!data) co_return std::unexpected(std::move(data.error()));
   if (*data) co_return co_await read_data_item(std::move(service), read_item_read_request(std::move(args)));
   auto probability = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_is_probability_item(store.connection, args); });
+      *service, [&](NotebookStore& store) { return store_is_probability_item(store.connection, read_item_version_arguments(args)); });
   if (!probability) co_return std::unexpected(std::move(probability.error()));
   if (*probability) {
     co_return co_await read_investigation_item(std::move(service), read_item_read_request(std::move(args)),
@@ -121,7 +123,7 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
                                                "Choose a recorded Probability item.", load_probability_request);
   }
   auto counting = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_is_counting_item(store.connection, args); });
+      *service, [&](NotebookStore& store) { return store_is_counting_item(store.connection, read_item_version_arguments(args)); });
   if (!counting) co_return std::unexpected(std::move(counting.error()));
   if (*counting) {
     co_return co_await read_investigation_item(std::move(service), read_item_read_request(std::move(args)),
@@ -129,7 +131,7 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
                                                "Choose a recorded Counting item.");
   }
   auto integer = with_store_reading(
-      *service, [&](NotebookStore& store) { return IntegerStore::is_item(store.connection, args); });
+      *service, [&](NotebookStore& store) { return IntegerStore::is_item(store.connection, read_item_version_arguments(args)); });
   if (!integer) co_return std::unexpected(std::move(integer.error()));
   if (*integer) {
     co_return co_await read_investigation_item(std::move(service), read_item_read_request(std::move(args)),
@@ -137,7 +139,7 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
                                                "Choose a recorded Numbers item.");
   }
   auto sequence = with_store_reading(
-      *service, [&](NotebookStore& store) { return SequenceStore::is_item(store.connection, args); });
+      *service, [&](NotebookStore& store) { return SequenceStore::is_item(store.connection, read_item_version_arguments(args)); });
   if (!sequence) co_return std::unexpected(std::move(sequence.error()));
   if (*sequence) {
     co_return co_await read_investigation_item(std::move(service), read_item_read_request(std::move(args)),
@@ -146,7 +148,7 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   }
   // A function item is read as the functions workspace reads it.
   auto function =
-      with_store_reading(*service, [&](NotebookStore& store) { return store_is_scalar_v3_item(store.connection, args); });
+      with_store_reading(*service, [&](NotebookStore& store) { return store_is_scalar_v3_item(store.connection, read_item_version_arguments(args)); });
   if (!function) co_return std::unexpected(std::move(function.error()));
   if (*function) {
     co_return co_await read_function_math_item(std::move(service), read_item_read_request(std::move(args)));
@@ -154,21 +156,21 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   // A member of a connected group is read with its group, exactly as the
   // group's own read answers it; nothing is computed.
   auto connected = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_is_connected_algebra_item(store.connection, args); });
+      *service, [&](NotebookStore& store) { return store_is_connected_algebra_item(store.connection, read_item_version_arguments(args)); });
   if (!connected) co_return std::unexpected(std::move(connected.error()));
   if (*connected) co_return co_await read_algebra_group_arm(std::move(service), std::move(name), std::move(args));
   // A logic item is read as its workspace, inside a proof when one is named.
   auto logic =
-      with_store_reading(*service, [&](NotebookStore& store) { return store_is_logic_item(store.connection, args); });
+      with_store_reading(*service, [&](NotebookStore& store) { return store_is_logic_item(store.connection, read_item_version_arguments(args)); });
   if (!logic) co_return std::unexpected(std::move(logic.error()));
   if (*logic) {
     auto records = with_store_reading(
-        *service, [&](NotebookStore& store) { return store_read_logic_item_records(store.connection, args); });
+        *service, [&](NotebookStore& store) { return store_read_logic_item_records(store.connection, read_review_load_request(args)); });
     if (!records) co_return std::unexpected(std::move(records.error()));
     co_return read_logic_item_workspace(*records);
   }
   auto read = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_read_math_records(store.connection, name, args); });
+      *service, [&](NotebookStore& store) { return store_read_math_records(store.connection, name, read_math_records_request(args)); });
   if (!read) co_return std::unexpected(std::move(read.error()));
   auto answer = [read = std::move(*read)]() mutable { return scalar_item_read_answer(std::move(read)); };
   co_return co_await run_blocking_computation(*service, std::move(answer));
@@ -176,7 +178,7 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
 
 Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nlohmann::json args) {
   auto review =
-      with_store_reading(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, args); });
+      with_store_reading(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, read_review_load_request(args)); });
   if (!review) co_return std::unexpected(std::move(review.error()));
   // Proposed logic lines are read over the request's signature, at once
   // and without a permit: reading lines is short and must not wait behind
@@ -207,7 +209,7 @@ Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, n
     co_return co_await run_domain_computation(std::move(service), *member, std::move(request));
   }
   auto loaded = with_store_reading(*service, [&](NotebookStore& store) {
-    return store_load_operation_state(store.connection, request.item.received());
+    return store_load_operation_state(store.connection, read_item_version_arguments(request.item.received()));
   });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   // An item whose family runs in its own domain runs in that domain's

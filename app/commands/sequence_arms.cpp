@@ -6,6 +6,7 @@
 #include "app/service/sequence_commands.h"
 #include "app/service/notebook_service.h"
 #include "app/store/domains/sequences.h"
+#include "app/json/review_load_request.h"
 
 namespace kelvra::app {
 
@@ -15,7 +16,7 @@ Task<CommandAnswer> review_sequence_arm(ServiceHandle service, std::string, nloh
 
 // A view read of the notebook `notebookId` under the store lock.
 Task<CommandAnswer> read_sequence_view_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return with_store_reading(*service, [&](NotebookStore& store) { return SequenceStore::read_named_view(store.connection, args); });
+  co_return with_store_reading(*service, [&](NotebookStore& store) { return SequenceStore::read_named_view(store.connection, read_item_version_arguments(args)); });
 }
 
 }  // namespace kelvra::app

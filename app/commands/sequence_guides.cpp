@@ -15,8 +15,8 @@ constexpr InvestigationGuideCapture kSequenceGuideCapture{
     .profile = kRationalSequencesProfileId,
     .selection_kind = "sequenceSelection",
     .other_selection_message = "Choose a selection from this sequence version.",
-    .is_item = &SequenceStore::is_item,
-    .load = &SequenceStore::load_item_review,
+    .is_item = &read_item_version_then<SequenceStore::is_item>,
+    .load = &read_review_load_then<SequenceStore::load_item_review>,
     .capture = &read_item_request_then<load_sequence_item_context>};
 
 }  // namespace

@@ -117,7 +117,7 @@ Result<std::optional<nlohmann::json>> replayed_marking(NotebookService& service,
 
 // The notation row the page's notebook writes in.
 Result<const core::Notation*> page_notebook_notation(StoreConnection& connection, const std::string& notebook_id) {
-  return store_read_notebook_notation(connection, nlohmann::json{{"notebookId", notebook_id}});
+  return store_read_notebook_notation(connection, read_item_version_arguments(nlohmann::json{{"notebookId", notebook_id}}));
 }
 
 CommandAnswer save_marking(NotebookService& service, std::string_view name, const nlohmann::json& args,

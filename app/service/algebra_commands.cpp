@@ -6,12 +6,13 @@
 #include "app/json/algebra_group_request.h"
 #include "app/service/computation.h"
 #include "app/store/item_review_store.h"
+#include "app/json/review_load_request.h"
 
 namespace kelvra::app {
 
 Task<CommandAnswer> review_algebra_group(ServiceHandle service, AlgebraReviewKind kind, ItemRequest request) {
   auto loaded = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, request.received()); });
+      *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, read_review_load_request(request.received())); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   auto answer = [kind, request = std::move(request), state = std::move(loaded->state)]() -> CommandAnswer {
     if (kind == AlgebraReviewKind::group) return answer_algebra_group_review(state, read_algebra_group_request(request.received()));

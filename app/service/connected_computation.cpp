@@ -6,6 +6,7 @@
 #include "app/json/algebra_group_request.h"
 #include "app/store/domains/connected.h"
 #include "app/store/item_review_store.h"
+#include "app/json/review_load_request.h"
 
 namespace kelvra::app {
 
@@ -18,10 +19,10 @@ namespace {
 Result<MathDocumentState> load_connected_snapshot(StoreConnection& connection,
                                                   const DomainComputationRequest& request) {
   const nlohmann::json& args = request.item.received();
-  auto shared = store_load_operation_state(connection, args);
+  auto shared = store_load_operation_state(connection, read_item_version_arguments(args));
   if (!shared) return std::unexpected(std::move(shared.error()));
   MathDocumentState state = **shared;
-  if (auto groups = store_resolve_algebra_refs(connection, state, args); !groups) {
+  if (auto groups = store_resolve_algebra_refs(connection, state, read_review_load_payload(args)); !groups) {
     return std::unexpected(std::move(groups.error()));
   }
   return state;

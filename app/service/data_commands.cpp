@@ -15,6 +15,7 @@
 #include "app/service/domain_computations.h"
 #include "app/service/service_helpers.h"
 #include "app/store/domains/data.h"
+#include "app/json/review_load_request.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -48,7 +49,7 @@ Task<CommandAnswer> review_data(ServiceHandle service, DomainComputationRequest 
   static const DataTableReview kDataTableReview{
       .load = [](StoreConnection& connection,
                  const DomainComputationRequest& request) {
-        return store_load_data_item_review(connection, request.item.received());
+        return store_load_data_item_review(connection, read_review_load_request(request.item.received()));
       },
       .review = [](const ItemReviewInput& input, const DomainComputationRequest& request,
                    const core::OutsideCancelHook& canceled) {
@@ -60,7 +61,7 @@ Task<CommandAnswer> review_data(ServiceHandle service, DomainComputationRequest 
 Task<CommandAnswer> prepare_trial_data(ServiceHandle service, ItemRequest request) {
   const json& args = request.received();
   auto loaded = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_data_item_review(store.connection, args); });
+      *service, [&](NotebookStore& store) { return store_load_data_item_review(store.connection, read_review_load_request(args)); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   // The proposal reads the request where the command put it: under
   // `payload` when there is one.
@@ -74,7 +75,7 @@ Task<CommandAnswer> prepare_trial_data(ServiceHandle service, ItemRequest reques
 
 Task<CommandAnswer> prepare_empirical_probability(ServiceHandle service, EmpiricalProbabilityRequest read) {
   auto loaded = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_data_item_review(store.connection, read.load); });
+      *service, [&](NotebookStore& store) { return store_load_data_item_review(store.connection, read_review_load_request(read.load)); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   auto answer = [input = std::move(*loaded), request = std::move(read.model)]() -> CommandAnswer {
     return build_empirical_model(input.state, request);

@@ -24,6 +24,7 @@
 #include "app/testing/data_documents.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/stored_data_documents.h"
+#include "app/json/review_load_request.h"
 #include "core/data/data_json.h"
 
 namespace kelvra::app::data_commands_test {
@@ -43,7 +44,7 @@ struct HeldReview {
         const json& args = request.item.received();
         if (args.contains("loadFails")) return std::unexpected(new_app_error("not_found", "No such table."));
         if (!args.contains("notebookId")) return ItemReviewInput{};
-        return store_load_item_review(connection, args);
+        return store_load_item_review(connection, read_review_load_request(args));
       },
       .review = [this](const ItemReviewInput&, const DomainComputationRequest& request,
                        const core::OutsideCancelHook& canceled) -> Result<json> {
@@ -479,7 +480,7 @@ TEST(DataTableThroughTheService, ACancelDuringALargeReviewStopsIt) {
   const DataTableReview steps{
       .load = [](StoreConnection& connection,
                  const DomainComputationRequest& request) {
-        return store_load_data_item_review(connection, request.item.received());
+        return store_load_data_item_review(connection, read_review_load_request(request.item.received()));
       },
       .review = [&](const ItemReviewInput& input, const DomainComputationRequest& request,
                     const core::OutsideCancelHook& canceled) {

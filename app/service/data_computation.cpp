@@ -9,6 +9,7 @@
 #include "app/identity/data.h"
 #include "app/service/investigation_computation.h"
 #include "app/store/domains/data.h"
+#include "app/json/review_load_request.h"
 
 namespace kelvra::app {
 
@@ -36,7 +37,7 @@ constexpr InvestigationDomain kDataDomain{
 }  // namespace
 
 Result<InvestigationRequest> load_data_request(StoreConnection& connection, const ItemRequest& request) {
-  auto review = store_load_data_item_review(connection, request.received());
+  auto review = store_load_data_item_review(connection, read_review_load_request(request.received()));
   if (!review) return std::unexpected(std::move(review.error()));
   return InvestigationRequest{.state = std::move(review->state), .request = request, .inputs = nullptr};
 }

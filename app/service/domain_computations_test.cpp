@@ -16,6 +16,7 @@
 #include "app/service/computation.h"
 #include "app/store/item_review_store.h"
 #include "app/testing/service_fixture.h"
+#include "app/json/review_load_request.h"
 
 namespace kelvra::app::domain_computations_test {
 namespace {
@@ -36,7 +37,7 @@ struct CountingMember {
       .in_progress_message = "This request is already running.",
       .failure_message = "The test calculation could not finish.",
       .load = [](StoreConnection& connection, const DomainComputationRequest& request) -> Result<MathDocumentState> {
-        auto state = store_load_operation_state(connection, request.item.received());
+        auto state = store_load_operation_state(connection, read_item_version_arguments(request.item.received()));
         if (!state) return std::unexpected(std::move(state.error()));
         return **state;
       },

@@ -15,6 +15,7 @@
 #include "app/service/computation.h"
 #include "app/store/domains/geometry.h"
 #include "app/store/record_readers.h"
+#include "app/json/review_load_request.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -45,7 +46,7 @@ Result<void> check_geometry_change_dependents(std::string_view name, const MathD
 
 Task<CommandAnswer> review_geometry(ServiceHandle service, std::string name, ItemRequest request) {
   auto loaded = with_store_reading(*service, [&](NotebookStore& store) {
-    return store_load_geometry_item_review(store.connection, request.received());
+    return store_load_geometry_item_review(store.connection, read_review_load_request(request.received()));
   });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   auto answer = [name = std::move(name), body = geometry_review_body(request.received()),
@@ -56,11 +57,11 @@ Task<CommandAnswer> review_geometry(ServiceHandle service, std::string name, Ite
 }
 
 Result<GeometryRequest> load_geometry_request(StoreConnection& connection, const ItemRequest& request) {
-  auto named = store_name_geometry_item(connection, request.received());
+  auto named = store_name_geometry_item(connection, read_review_load_request(request.received()));
   if (!named) return std::unexpected(std::move(named.error()));
   auto review = store_load_item_review(connection, *named);
   if (!review) return std::unexpected(std::move(review.error()));
-  return GeometryRequest{.input = std::move(review->state), .body = read_item_request(geometry_review_body(*named))};
+  return GeometryRequest{.input = std::move(review->state), .body = read_item_request(geometry_review_body(named->received()))};
 }
 
 Task<CommandAnswer> read_geometry_construction(ServiceHandle service, ItemRequest request) {
@@ -86,7 +87,7 @@ Result<nlohmann::json> read_function_item(const MathDocumentState& input, const 
 
 Task<CommandAnswer> read_function_math_item(ServiceHandle service, ItemReadRequest request) {
   auto loaded = with_store_reading(*service, [&](NotebookStore& store) {
-    return store_load_geometry_item_review(store.connection, request.item.received());
+    return store_load_geometry_item_review(store.connection, read_review_load_request(request.item.received()));
   });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   auto answer = [state = std::move(loaded->state), request = std::move(request)]() -> CommandAnswer {

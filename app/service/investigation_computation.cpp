@@ -6,6 +6,7 @@
 #include "app/service/computation.h"
 #include "app/service/service_helpers.h"
 #include "app/store/domains/investigation_contexts.h"
+#include "app/json/review_load_request.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
 
@@ -66,12 +67,12 @@ std::string fingerprint_of(const ItemRequest& request, const json& inputs, const
 }  // namespace
 
 Result<InvestigationRequest> load_investigation_request(StoreConnection& connection, const ItemRequest& request) {
-  auto named = store_name_investigation_item(connection, request.received());
+  auto named = store_name_investigation_item(connection, read_review_load_request(request.received()));
   if (!named) return std::unexpected(std::move(named.error()));
   auto review = store_load_item_review(connection, *named);
   if (!review) return std::unexpected(std::move(review.error()));
   return InvestigationRequest{
-      .state = std::move(review->state), .request = read_item_request(std::move(*named)), .inputs = nullptr};
+      .state = std::move(review->state), .request = read_item_request(named->received()), .inputs = nullptr};
 }
 
 std::optional<InvestigationInputs> investigation_inputs_of(json value) {

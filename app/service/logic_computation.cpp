@@ -13,6 +13,7 @@
 #include "app/service/service_helpers.h"
 #include "app/store/domains/logic.h"
 #include "app/store/receipts.h"
+#include "app/json/review_load_request.h"
 #include "core/json/member.h"
 #include "core/logic/countermodel_search.h"
 #include "core/logic/model_evaluation.h"
@@ -251,7 +252,7 @@ Result<json> end_of_wait(PermitWaitEnd end) {
 Result<LogicOperationInput> admit_logic_request(StoreConnection& connection, const std::string& command,
                                                 const json& args) {
   LogicOperationInput input;
-  auto review = store_load_logic_item_review(connection, args);
+  auto review = store_load_logic_item_review(connection, read_review_load_request(args));
   if (!review) return std::unexpected(std::move(review.error()));
   input.review = std::move(*review);
   const json* reference = core::json_member(args, "proofRef");
@@ -261,7 +262,7 @@ Result<LogicOperationInput> admit_logic_request(StoreConnection& connection, con
   if (!proof) return std::unexpected(std::move(proof.error()));
   input.proof = std::move(*proof);
   if (input.proof) {
-    auto read = store_read_logic_proof_records(connection, args);
+    auto read = store_read_logic_proof_records(connection, read_review_load_request(args));
     if (!read) return std::unexpected(std::move(read.error()));
     input.dependencies_current = read->dependencies_current;
   }
@@ -269,7 +270,7 @@ Result<LogicOperationInput> admit_logic_request(StoreConnection& connection, con
   if (command != "save_logic_model" && model_ref != nullptr) {
     const json read_args = {{"notebookId", core::json_member_or_null(args, "notebookId")},
                             {"versionId", core::json_member_or_null(*model_ref, "versionId")}};
-    auto model = store_read_logic_model(connection, read_args);
+    auto model = store_read_logic_model(connection, read_item_version_arguments(read_args));
     if (!model) return std::unexpected(std::move(model.error()));
     if (core::json_member_or_null(*model, "modelId") != core::json_member_or_null(*model_ref, "modelId")) {
       return std::unexpected(new_app_error("invalid_reference", "The model identity differs from its version."));

@@ -15,6 +15,8 @@
 #include "app/store/command_applier.h"
 #include "app/store/domains/probability.h"
 #include "app/store/receipts.h"
+#include "app/json/review_load_request.h"
+#include "app/json/probability_run_request.h"
 #include "core/json/member.h"
 #include "core/probability/trial_runs.h"
 #include "core/probability/trial_samplers.h"
@@ -148,7 +150,7 @@ Task<void> run_probability_trial_worker(ProbabilityTrialTask task) {
   if (!permit) {
     outcome = std::unexpected(trial_wait_error(permit.error()));
   } else {
-    const std::size_t room = probability_run_result_room(task.run.notebook_id, task.run.payload);
+    const std::size_t room = probability_run_result_room(task.run.notebook_id, read_probability_run_start(task.run.payload));
     // The permit goes back on the blocking thread as soon as the trials end.
     auto job = [&task, budget = std::move(budget), permit = std::move(*permit), room]() mutable {
       return run_probability_trial_computation(task.state, task.run.payload, budget, room);
@@ -175,7 +177,7 @@ Task<CommandAnswer> start_probability_trials_arm(ServiceHandle service, std::str
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
   if (*replayed) co_return std::move(**replayed);
   auto review = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_probability_item_review(store.connection, args); });
+      *service, [&](NotebookStore& store) { return store_load_probability_item_review(store.connection, read_review_load_request(args)); });
   if (!review) co_return std::unexpected(std::move(review.error()));
   auto notebook_id = require_text_field(args, "notebookId");
   if (!notebook_id) co_return std::unexpected(std::move(notebook_id.error()));

@@ -446,7 +446,7 @@ Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_
   frame.prepared = std::move(prepared);
 
   if (command == kCreateNotebookKind) {
-    auto created = store_create_notebook(connection, args, frame.command_id, frame.payload_hash);
+    auto created = store_create_notebook(connection, read_notebook_creation_request(args), frame.command_id, frame.payload_hash);
     if (!created) return std::unexpected(std::move(created.error()));
     if (auto committed = store_commit(std::move(*transaction)); !committed) {
       return std::unexpected(storage_error_to_app_error(std::move(committed.error())));

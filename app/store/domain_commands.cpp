@@ -33,7 +33,7 @@ Result<BranchOutcome> commit_prepared_change(CommandFrame& frame, NotebookStore&
 // the receipt alone makes a repeated command answer the same.
 Result<BranchOutcome> stage_data_import(CommandFrame& frame, NotebookStore& store) {
   if (auto applied = store_apply_data_import_command(store.connection, frame.notebook_id(), frame.command,
-                                                     frame.payload());
+                                                     read_data_import_request(frame.payload()));
       !applied) {
     return std::unexpected(std::move(applied.error()));
   }
@@ -44,7 +44,8 @@ Result<BranchOutcome> stage_data_import(CommandFrame& frame, NotebookStore& stor
 // later, in the background, under that request. No undoable action: undo
 // cannot stop or take back a run.
 Result<BranchOutcome> start_probability_trial_run(CommandFrame& frame, NotebookStore& store) {
-  auto request_id = store_start_probability_run(store.connection, frame.notebook_id(), frame.payload());
+  auto request_id =
+      store_start_probability_run(store.connection, frame.notebook_id(), read_probability_run_start(frame.payload()));
   if (!request_id) return std::unexpected(std::move(request_id.error()));
   BranchOutcome outcome;
   outcome.changed = true;

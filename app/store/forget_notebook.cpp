@@ -172,10 +172,6 @@ Result<void> store_delete_notebook_rows(StoreConnection& connection, const std::
   return map_store_result(store_commit(std::move(*transaction)));
 }
 
-Result<nlohmann::json> store_forget_notebook(StoreConnection& connection, const nlohmann::json& args) {
-  return store_forget_notebook(connection, read_delete_page_arguments(args));
-}
-
 Result<nlohmann::json> store_forget_notebook(StoreConnection& connection, const DeletePageArguments& args) {
   const auto& notebook_id = args.notebook_id;
   if (!notebook_id) return std::unexpected(notebook_id.error());

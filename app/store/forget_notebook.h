@@ -34,8 +34,6 @@ struct NotebookDeletionStep {
 // for its result to be saved. The connection's secure_delete setting is put
 // back afterwards, on failure too.
 Result<nlohmann::json> store_forget_notebook(StoreConnection& connection, const DeletePageArguments& args);
-// The same from the command's raw arguments.
-Result<nlohmann::json> store_forget_notebook(StoreConnection& connection, const nlohmann::json& args);
 
 // The tables to clear, in the order their rows must go: tables reached only
 // through foreign keys before the tables they reach through (the farthest

@@ -116,23 +116,23 @@ TEST(ForgetNotebookTest, PlanReachesTablesThroughTheSchema) {
 TEST(ForgetNotebookTest, EachDeletionFollowsTheSchemaAsItStandsThen) {
   Fixture fixture;
   add_fixture_notebook(fixture.connection, "C");
-  must(store_forget_notebook(fixture.connection, {{"notebookId", "A"}}).has_value());
+  must(store_forget_notebook(fixture.connection, read_delete_page_arguments({{"notebookId", "A"}})).has_value());
   must(store_execute_batch(fixture.connection,
                            "CREATE TABLE later(id TEXT PRIMARY KEY,notebook_id TEXT NOT NULL REFERENCES notebooks(id));"
                            "INSERT INTO later VALUES('l-B','B'),('l-C','C');")
            .has_value());
-  must(store_forget_notebook(fixture.connection, {{"notebookId", "B"}}).has_value());
+  must(store_forget_notebook(fixture.connection, read_delete_page_arguments({{"notebookId", "B"}})).has_value());
   auto left = store_query_column<std::string>(store_prepare(fixture.connection, "SELECT id FROM later").value());
   EXPECT_EQ(left.value(), std::vector<std::string>{"l-C"});
 
   must(store_execute_batch(fixture.connection, "DROP TABLE later;").has_value());
-  EXPECT_EQ(store_forget_notebook(fixture.connection, {{"notebookId", "C"}}).value(), json({{"deleted", "C"}}));
+  EXPECT_EQ(store_forget_notebook(fixture.connection, read_delete_page_arguments({{"notebookId", "C"}})).value(), json({{"deleted", "C"}}));
   EXPECT_EQ(fixture.contents().at("notebooks"), std::vector<std::string>{});
 }
 
 TEST(ForgetNotebookTest, ForgetsEveryReachableRowOfTheNotebookAndNothingElse) {
   Fixture fixture;
-  EXPECT_EQ(store_forget_notebook(fixture.connection, {{"notebookId", "A"}}).value(), json({{"deleted", "A"}}));
+  EXPECT_EQ(store_forget_notebook(fixture.connection, read_delete_page_arguments({{"notebookId", "A"}})).value(), json({{"deleted", "A"}}));
 
   const std::map<std::string, std::vector<std::string>> expected = {
       {"notebooks", {"B"}},
@@ -146,7 +146,7 @@ TEST(ForgetNotebookTest, ForgetsEveryReachableRowOfTheNotebookAndNothingElse) {
   };
   EXPECT_EQ(fixture.contents(), expected);
 
-  auto again = store_forget_notebook(fixture.connection, {{"notebookId", "A"}});
+  auto again = store_forget_notebook(fixture.connection, read_delete_page_arguments({{"notebookId", "A"}}));
   ASSERT_FALSE(again.has_value());
   expect_error(again.error(), "not_found", "This notebook is unavailable.");
 }
@@ -173,7 +173,7 @@ TEST(ForgetNotebookTest, RefusalsChangeNothing) {
                        {c.job_status})
              .has_value());
     const auto before = fixture.contents();
-    auto forgotten = store_forget_notebook(fixture.connection, c.args);
+    auto forgotten = store_forget_notebook(fixture.connection, read_delete_page_arguments(c.args));
     ASSERT_FALSE(forgotten.has_value());
     expect_error(forgotten.error(), c.code, c.message);
     EXPECT_EQ(fixture.contents(), before);
@@ -185,7 +185,7 @@ TEST(ForgetNotebookTest, EndedJobsDoNotBlock) {
     SCOPED_TRACE(status);
     Fixture fixture;
     must(store_execute(fixture.connection, "UPDATE page_extraction_jobs SET status=?1", {status}).has_value());
-    EXPECT_TRUE(store_forget_notebook(fixture.connection, {{"notebookId", "A"}}).has_value());
+    EXPECT_TRUE(store_forget_notebook(fixture.connection, read_delete_page_arguments({{"notebookId", "A"}})).has_value());
   }
 }
 
@@ -203,7 +203,7 @@ TEST(ForgetNotebookTest, SecureDeleteIsPutBackAfterSuccessAndFailure) {
                              "CREATE TRIGGER note_setting BEFORE DELETE ON owned BEGIN "
                              "INSERT INTO seen SELECT secure_delete FROM pragma_secure_delete; END;")
              .has_value());
-    ASSERT_TRUE(store_forget_notebook(fixture.connection, {{"notebookId", "A"}}).has_value());
+    ASSERT_TRUE(store_forget_notebook(fixture.connection, read_delete_page_arguments({{"notebookId", "A"}})).has_value());
     auto seen = store_prepare(fixture.connection, "SELECT setting FROM seen").value();
     EXPECT_EQ(store_query_column<std::int64_t>(seen).value(), std::vector<std::int64_t>{1});
     EXPECT_EQ(fixture.secure_delete(), setting);
@@ -213,7 +213,7 @@ TEST(ForgetNotebookTest, SecureDeleteIsPutBackAfterSuccessAndFailure) {
                              "CREATE TRIGGER refuse_leaf BEFORE DELETE ON leaf BEGIN SELECT RAISE(ABORT,'kept'); END;")
              .has_value());
     const auto before = fixture.contents();
-    auto refused = store_forget_notebook(fixture.connection, {{"notebookId", "B"}});
+    auto refused = store_forget_notebook(fixture.connection, read_delete_page_arguments({{"notebookId", "B"}}));
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(fixture.contents(), before);
     EXPECT_EQ(fixture.secure_delete(), setting);
@@ -263,7 +263,7 @@ TEST(ForgetNotebookTest, ForgetsANotebookWholeInAMigratedStore) {
   fill_notebook(fixture.connection(), forgotten);
   ASSERT_NE(row_counts(fixture.connection()), expected);
 
-  EXPECT_EQ(store_forget_notebook(fixture.connection(), {{"notebookId", forgotten}}).value(),
+  EXPECT_EQ(store_forget_notebook(fixture.connection(), read_delete_page_arguments({{"notebookId", forgotten}})).value(),
             json({{"deleted", forgotten}}));
   EXPECT_EQ(row_counts(fixture.connection()), expected);
   EXPECT_TRUE(store_query_rows(fixture.connection(), "PRAGMA foreign_key_check").value().empty());

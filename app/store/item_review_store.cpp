@@ -126,14 +126,12 @@ Result<Batch> batch_from_passages(StoreConnection& connection, const std::string
 }
 
 Result<Batch> load_review_batch(StoreConnection& connection, const std::string& notebook_id,
-                                const nlohmann::json& payload, const MathDocumentState& state) {
+                                const ReviewLoadPayload& payload, const MathDocumentState& state) {
   const std::optional<std::string> base_document_id =
       state.document ? std::optional<std::string>(state.document->id) : std::nullopt;
-  if (const std::string* batch_id = core::json_text_member(payload, "batchId")) {
-    return store_read_review_batch(connection, notebook_id, *batch_id);
-  }
-  if (const nlohmann::json* passages = core::json_member(payload, "passages"); passages && passages->is_array()) {
-    return batch_from_passages(connection, notebook_id, base_document_id, *passages);
+  if (payload.batch_id) return store_read_review_batch(connection, notebook_id, *payload.batch_id);
+  if (payload.passages.is_array()) {
+    return batch_from_passages(connection, notebook_id, base_document_id, payload.passages);
   }
   return review_batch_from_reading(notebook_id, base_document_id, state.current_draft.id, state.current_draft.text,
                                    source_refs_of_input(state.current_draft));
@@ -172,8 +170,8 @@ Result<void> mark_replacement(StoreConnection& connection, const std::string& no
 }  // namespace
 
 Result<std::shared_ptr<const MathDocumentState>> store_load_operation_state(StoreConnection& connection,
-                                                                            const nlohmann::json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
+                                                                            const ItemVersionArguments& ids) {
+  auto notebook_id = require_text_member(ids.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
   // Questions asked one after another of a store that has not changed
   // between them share the state the first one loaded.
@@ -204,8 +202,8 @@ Result<std::shared_ptr<const MathDocumentState>> store_load_operation_state(Stor
   return shared;
 }
 
-Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, const nlohmann::json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
+Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, const ReviewLoadRequest& request) {
+  auto notebook_id = require_text_member(request.ids.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
   auto notebook = store_read_notebook(connection, *notebook_id);
   if (!notebook) return std::unexpected(std::move(notebook.error()));
@@ -218,8 +216,7 @@ Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, cons
     return std::unexpected(std::move(loaded.error()));
   }
 
-  const nlohmann::json* given_payload = core::json_member(args, "payload");
-  const nlohmann::json& payload = given_payload != nullptr ? *given_payload : args;
+  const ReviewLoadPayload& payload = request.payload;
   if (auto proofs = store_resolve_logic_proof_refs(connection, state, nullptr); !proofs) {
     return std::unexpected(std::move(proofs.error()));
   }
@@ -230,9 +227,8 @@ Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, cons
     return std::unexpected(std::move(constructions.error()));
   }
 
-  auto draft = core::json_text_member(payload, "draftVersionId") != nullptr
-                   ? store_read_draft_version(connection, "draft_versions", *notebook_id,
-                                              *core::json_text_member(payload, "draftVersionId"))
+  auto draft = payload.draft_version_id
+                   ? store_read_draft_version(connection, "draft_versions", *notebook_id, *payload.draft_version_id)
                    : store_read_current_draft(connection, *notebook_id);
   if (!draft) return std::unexpected(std::move(draft.error()));
   state.current_draft = std::move(*draft);
@@ -241,9 +237,7 @@ Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, cons
   if (!batch) return std::unexpected(std::move(batch.error()));
   state.batch = std::move(*batch);
 
-  const nlohmann::json* replace_item = core::json_member(payload, "replaceItem");
-  if (replace_item != nullptr &&
-      replace_item_when_plain(std::optional<nlohmann::json>(*replace_item), payload).has_value()) {
+  if (const std::optional<nlohmann::json> replace_item = replace_item_when_plain(payload)) {
     if (auto marked = mark_replacement(connection, *notebook_id, *replace_item, state); !marked) {
       return std::unexpected(std::move(marked.error()));
     }

@@ -16,20 +16,23 @@
 #include "app/document/item_review_input.h"
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/review_load_request.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
 
 // What a registered operation reads of a notebook: its notation and the
 // current document's items with their contexts (no steps, drafts or
-// reviews, so a run stays cheap however long the working grows). Every
+// reviews, so a run stays cheap however long the working grows), read for
+// the notebook `notebookId` (required). Every
 // record it holds is written once, so the state of one document version is
 // read once per connection and shared by the operations that follow.
 Result<std::shared_ptr<const MathDocumentState>> store_load_operation_state(StoreConnection& connection,
-                                                                            const nlohmann::json& args);
+                                                                            const ItemVersionArguments& ids);
 
-// Loads the review of `args`: `notebookId` (required) and the payload, which
-// is `args.payload` when present and `args` itself otherwise. The payload
+// Loads the review of a request: `notebookId` (required) and the payload,
+// which is the arguments' `payload` when present and the arguments
+// themselves otherwise. The payload
 // names the batch (`batchId`), or page `passages` to prepare it from, or else
 // the batch is prepared from the draft (`draftVersionId`, else the current
 // draft); `replaceItem` marks the batch's only item as the replacement of a
@@ -40,6 +43,6 @@ Result<std::shared_ptr<const MathDocumentState>> store_load_operation_state(Stor
 // with their dataset versions, the rows of those the payload names, and the
 // staged import it names). Nothing is written; the first failure is
 // returned.
-Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, const nlohmann::json& args);
+Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, const ReviewLoadRequest& request);
 
 }  // namespace kelvra::app

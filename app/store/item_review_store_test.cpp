@@ -36,7 +36,7 @@ struct ReviewBook {
   }
 
   Result<ItemReviewInput> load(nlohmann::json payload) {
-    return store_load_item_review(fixture.connection(), args(std::move(payload)));
+    return store_load_item_review(fixture.connection(), read_review_load_request(args(std::move(payload))));
   }
 
   DraftVersion save_draft(const std::string& text) {
@@ -103,9 +103,9 @@ TEST(ItemReviewLoading, ANotebookWithoutADocument) {
   const ItemRef loose = insert_test_item(book.fixture.connection(), book.fixture.notebook_id, "loose");
   expect_refused(book.load({{"replaceItem", {{"itemId", "loose"}, {"versionId", loose.version_id}}}}), "stale_item",
                  "Choose a current item to review.");
-  expect_refused(store_load_item_review(book.fixture.connection(), {{"notebookId", "nope"}}), "not_found",
+  expect_refused(store_load_item_review(book.fixture.connection(), read_review_load_request({{"notebookId", "nope"}})), "not_found",
                  "This notebook is unavailable.");
-  expect_refused(store_load_item_review(book.fixture.connection(), nlohmann::json::object()), "invalid_request",
+  expect_refused(store_load_item_review(book.fixture.connection(), read_review_load_request(nlohmann::json::object())), "invalid_request",
                  "Missing notebookId.");
 }
 
@@ -194,7 +194,7 @@ TEST(ItemReviewLoading, OperationStateFollowsTheDocumentAndTheNotation) {
   auto& db = book.fixture.connection();
   const nlohmann::json args = {{"notebookId", book.fixture.notebook_id}};
   const auto load = [&] {
-    auto state = store_load_operation_state(db, args);
+    auto state = store_load_operation_state(db, read_item_version_arguments(args));
     EXPECT_TRUE(state) << state.error().message;
     return state ? *state : nullptr;
   };
@@ -219,7 +219,7 @@ TEST(ItemReviewLoading, OperationStateFollowsTheDocumentAndTheNotation) {
   EXPECT_EQ(renotated->notation, "en");
   EXPECT_EQ(renotated->document->id, "doc-2");
 
-  auto missing = store_load_operation_state(db, {{"notebookId", "nope"}});
+  auto missing = store_load_operation_state(db, read_item_version_arguments({{"notebookId", "nope"}}));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().code, "not_found");
 }
@@ -236,7 +236,7 @@ TEST(ItemReviewLoading, BatchesByIdFromPassagesAndWithinTheLimit) {
   stored.created_at = "2024-01-01T00:00:00.000Z";
   insert_test_row(db, "math_review_batches", stored.id, id, wire_write_batch_json(stored).value());
   // The arguments themselves are the payload when they have none.
-  auto by_id = store_load_item_review(db, {{"notebookId", id}, {"batchId", "batch-1"}});
+  auto by_id = store_load_item_review(db, read_review_load_request({{"notebookId", id}, {"batchId", "batch-1"}}));
   ASSERT_TRUE(by_id) << by_id.error().message;
   EXPECT_EQ(by_id->state.batch, stored);
   expect_refused(book.load({{"batchId", "batch-2"}}), "not_found", "This record does not belong to the notebook.");

@@ -26,14 +26,7 @@ nlohmann::json item_ref_value(const ItemRef& ref) {
 }
 
 // The cursor of a listing: a non-negative whole number, anything else 0.
-Result<std::size_t> records_page_cursor(const nlohmann::json& args) {
-  const nlohmann::json* cursor = core::json_member(args, "cursor");
-  std::uint64_t start = 0;
-  if (cursor != nullptr && cursor->is_number_unsigned()) {
-    start = cursor->get<std::uint64_t>();
-  } else if (cursor != nullptr && cursor->is_number_integer() && cursor->get<std::int64_t>() > 0) {
-    start = static_cast<std::uint64_t>(cursor->get<std::int64_t>());
-  }
+Result<std::size_t> records_page_cursor(std::uint64_t start) {
   if (start > kMathRecordsCursorMax) return std::unexpected(invalid_request_error("Invalid metadata page."));
   return static_cast<std::size_t>(start);
 }
@@ -60,22 +53,22 @@ bool premises_grounded(ItemGrounding& grounding, const Step& step) {
 
 // A given `itemId` (null included) must name the item the version belongs
 // to; the Data workspace words the refusal its own way.
-Result<void> check_item_identity(const nlohmann::json& args, const Item& item) {
-  const nlohmann::json* item_id = core::json_member(args, "itemId");
-  if (item_id == nullptr || (item_id->is_string() && *item_id == item.item_id)) return {};
+Result<void> check_item_identity(const ItemVersionArguments& ids, const Item& item) {
+  const auto& item_id = ids.item_id;
+  if (!item_id || (item_id->value && *item_id->value == item.item_id)) return {};
   return std::unexpected(invalid_request_error(item_has_family_id(item, kDataFamilyId)
                                                    ? "Item and version do not match."
                                                    : "The item identity differs from its version."));
 }
 
 Result<nlohmann::json> read_math_item_record(StoreConnection& connection, const std::string& notebook_id,
-                                             const nlohmann::json& args) {
-  auto version_id = require_text_field(args, "versionId");
+                                             const ItemVersionArguments& ids) {
+  auto version_id = require_text_member(ids.version_id, "versionId");
   if (!version_id) return std::unexpected(std::move(version_id.error()));
   auto read = store_read_shared_math_item(connection, "math_items", notebook_id, *version_id);
   if (!read) return std::unexpected(std::move(read.error()));
   const Item& item = **read;
-  if (auto identity = check_item_identity(args, item); !identity) return std::unexpected(std::move(identity.error()));
+  if (auto identity = check_item_identity(ids, item); !identity) return std::unexpected(std::move(identity.error()));
   std::optional<Context> context;
   if (item.context_version_id) {
     auto read_context = store_read_math_context(connection, "math_contexts", notebook_id, *item.context_version_id);
@@ -104,8 +97,8 @@ Result<nlohmann::json> read_math_item_record(StoreConnection& connection, const 
 }
 
 Result<nlohmann::json> read_working_step_record(StoreConnection& connection, const std::string& notebook_id,
-                                                const nlohmann::json& args) {
-  auto step_id = require_text_field(args, "stepId");
+                                                const std::optional<std::string>& given_step_id) {
+  auto step_id = require_text_member(given_step_id, "stepId");
   if (!step_id) return std::unexpected(std::move(step_id.error()));
   auto read = store_read_shared_working_step(connection, "math_steps", notebook_id, *step_id);
   if (!read) return std::unexpected(std::move(read.error()));
@@ -156,12 +149,12 @@ Result<nlohmann::json> records_page(const Document& document, std::size_t cursor
 }
 
 Result<nlohmann::json> list_math_records(StoreConnection& connection, const std::string& notebook_id,
-                                         const nlohmann::json& args, bool steps) {
-  auto document_id = require_text_field(args, "documentId");
+                                         const MathRecordsRequest& request, bool steps) {
+  auto document_id = require_text_member(request.document_id, "documentId");
   if (!document_id) return std::unexpected(std::move(document_id.error()));
   auto document = store_read_math_document(connection, "math_documents", notebook_id, *document_id);
   if (!document) return std::unexpected(std::move(document.error()));
-  auto cursor = records_page_cursor(args);
+  auto cursor = records_page_cursor(request.cursor);
   if (!cursor) return std::unexpected(std::move(cursor.error()));
 
   if (!steps) {
@@ -236,13 +229,15 @@ bool algebra_evidence_is_current(const std::optional<Document>& document, const 
 }
 
 Result<nlohmann::json> store_read_math_records(StoreConnection& connection, std::string_view command_name,
-                                               const nlohmann::json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
+                                               const MathRecordsRequest& request) {
+  auto notebook_id = require_text_member(request.ids.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  if (command_name == "read_math_item") return read_math_item_record(connection, *notebook_id, args);
-  if (command_name == "list_math_items") return list_math_records(connection, *notebook_id, args, false);
-  if (command_name == "read_working_step") return read_working_step_record(connection, *notebook_id, args);
-  if (command_name == "list_working_steps") return list_math_records(connection, *notebook_id, args, true);
+  if (command_name == "read_math_item") return read_math_item_record(connection, *notebook_id, request.ids);
+  if (command_name == "list_math_items") return list_math_records(connection, *notebook_id, request, false);
+  if (command_name == "read_working_step") {
+    return read_working_step_record(connection, *notebook_id, request.step_id);
+  }
+  if (command_name == "list_working_steps") return list_math_records(connection, *notebook_id, request, true);
   return std::unexpected(invalid_request_error("Unknown mathematical read."));
 }
 

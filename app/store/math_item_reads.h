@@ -14,6 +14,7 @@
 
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
+#include "app/json/math_records_request.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
@@ -25,11 +26,11 @@ inline constexpr std::size_t kMathRecordsPageSize = 50;
 inline constexpr std::size_t kMathRecordsCursorMax = 100;
 
 // Answers read_math_item, list_math_items, read_working_step and
-// list_working_steps from `args` (`notebookId` always; `versionId`, `stepId`
-// or `documentId`, and `cursor` for the listings). Any other name is
+// list_working_steps from a read request (`notebookId` always; `versionId`,
+// `stepId` or `documentId`, and `cursor` for the listings). Any other name is
 // invalid_request "Unknown mathematical read.".
 Result<nlohmann::json> store_read_math_records(StoreConnection& connection, std::string_view command_name,
-                                               const nlohmann::json& args);
+                                               const MathRecordsRequest& request);
 
 // Whether a step's algebra evidence was made against what the document still
 // holds: the functions-geometry family names item, construction and scope

@@ -21,14 +21,14 @@ using testing::TestNotebook;
 
 nlohmann::json read(TestNotebook& fixture, std::string_view command, nlohmann::json args) {
   args["notebookId"] = fixture.notebook_id;
-  auto answer = store_read_math_records(fixture.connection(), command, args);
+  auto answer = store_read_math_records(fixture.connection(), command, read_math_records_request(args));
   EXPECT_TRUE(answer.has_value()) << (answer ? "" : answer.error().message);
   return answer ? *answer : nlohmann::json();
 }
 
 void expect_refused(TestNotebook& fixture, std::string_view command, const nlohmann::json& args,
                     std::string_view code, std::string_view message) {
-  auto answer = store_read_math_records(fixture.connection(), command, args);
+  auto answer = store_read_math_records(fixture.connection(), command, read_math_records_request(args));
   ASSERT_FALSE(answer.has_value());
   EXPECT_EQ(answer.error().code, code);
   EXPECT_EQ(answer.error().message, message);

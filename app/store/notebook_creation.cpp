@@ -24,14 +24,8 @@ Result<std::string> validate_notebook_title(std::string_view title) {
   return core::scalars_to_utf8(trimmed);
 }
 
-std::string read_notation_argument(const nlohmann::json& args) {
-  if (args.is_object()) {
-    auto found = args.find("notation");
-    if (found != args.end() && found->is_string()) {
-      const auto& code = found->get_ref<const std::string&>();
-      if (core::find_notation(code) != nullptr) return code;
-    }
-  }
+std::string notation_code_or_source(const std::optional<std::string>& notation) {
+  if (notation && core::find_notation(*notation) != nullptr) return *notation;
   return std::string(core::kSourceNotationCode);
 }
 
@@ -41,9 +35,10 @@ Result<std::string> store_read_notation_code(StoreConnection& connection, std::s
   return std::move(*code);
 }
 
-Result<const core::Notation*> store_read_notebook_notation(StoreConnection& connection, const nlohmann::json& args) {
-  const std::string* notebook_id = core::json_text_member(args, "notebookId");
-  if (notebook_id == nullptr) return std::unexpected(new_app_error("invalid_request", "Name the notebook."));
+Result<const core::Notation*> store_read_notebook_notation(StoreConnection& connection,
+                                                           const ItemVersionArguments& ids) {
+  const std::optional<std::string>& notebook_id = ids.notebook_id;
+  if (!notebook_id) return std::unexpected(new_app_error("invalid_request", "Name the notebook."));
   auto code = store_read_notation_code(connection, *notebook_id);
   if (!code) return std::unexpected(std::move(code.error()));
   return &core::lookup_notation(*code);

@@ -4,12 +4,14 @@
 // editing records and its first page records, written together inside the
 // caller's transaction so a notebook never exists half made.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/review_load_request.h"
 #include "app/store/sql.h"
 
 namespace kelvra::core {
@@ -27,18 +29,19 @@ Result<std::string> validate_notebook_title(std::string_view title);
 
 // The notation code a command names in its `notation` member when the
 // notation table has exactly that code, else "pt". Never fails.
-std::string read_notation_argument(const nlohmann::json& args);
+std::string notation_code_or_source(const std::optional<std::string>& notation);
 
 // The notation code the notebook writes its mathematics in. An id that names
 // no notebook is the store's missing row, storage_error like every other
 // store failure, not not_found.
 Result<std::string> store_read_notation_code(StoreConnection& connection, std::string_view notebook_id);
 
-// The row of the notation table the notebook `notebookId` of `args` writes
-// in: "pt" when the table has no row for its code. A `notebookId` that is
-// absent or not text is invalid_request "Name the notebook."; the notebook's
-// read fails as store_read_notation_code fails. Never null.
-Result<const core::Notation*> store_read_notebook_notation(StoreConnection& connection, const nlohmann::json& args);
+// The row of the notation table the notebook `notebookId` writes in: "pt"
+// when the table has no row for its code. A `notebookId` that is absent or
+// not text is invalid_request "Name the notebook."; the notebook's read
+// fails as store_read_notation_code fails. Never null.
+Result<const core::Notation*> store_read_notebook_notation(StoreConnection& connection,
+                                                           const ItemVersionArguments& ids);
 
 // Writes a new notebook at revision 1 with the given (already validated)
 // title and notation and answers its fresh id.

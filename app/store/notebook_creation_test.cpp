@@ -28,7 +28,7 @@ TEST(NotebookNotation, TheNotebookWritesInItsRowOrInTheSourceRow) {
   for (const Case& c : {Case{"en", "en"}, Case{"pt", "pt"}, Case{"EN", "pt"}, Case{"xx", "pt"}, Case{"", "pt"}}) {
     SCOPED_TRACE(c.code);
     set_code(c.code);
-    auto row = store_read_notebook_notation(fixture.connection(), named);
+    auto row = store_read_notebook_notation(fixture.connection(), read_item_version_arguments(named));
     ASSERT_TRUE(row) << row.error().message;
     EXPECT_EQ(*row, &core::lookup_notation(c.row));
   }
@@ -37,12 +37,12 @@ TEST(NotebookNotation, TheNotebookWritesInItsRowOrInTheSourceRow) {
 TEST(NotebookNotation, RefusesAnUnnamedNotebookAndFailsAsTheStoreForAMissingOne) {
   TestNotebook fixture;
   for (const json& args : {json::object(), json{{"notebookId", 7}}, json{{"notebookId", nullptr}}, json("n")}) {
-    auto refused = store_read_notebook_notation(fixture.connection(), args);
+    auto refused = store_read_notebook_notation(fixture.connection(), read_item_version_arguments(args));
     ASSERT_FALSE(refused) << args;
     EXPECT_EQ(refused.error(), new_app_error("invalid_request", "Name the notebook.")) << args;
   }
   // No row is a failed read of the store, not a missing record.
-  auto missing = store_read_notebook_notation(fixture.connection(), {{"notebookId", "nowhere"}});
+  auto missing = store_read_notebook_notation(fixture.connection(), read_item_version_arguments({{"notebookId", "nowhere"}}));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(),
             new_app_error("storage_error", "The notebook storage operation could not be completed."));

@@ -47,30 +47,40 @@ Result<BranchOutcome> save_view(CommandFrame& frame, NotebookStore& store) {
   return changed_outcome(RaisesRevision);
 }
 
+using InvestigationViewSaver = Result<void> (*)(StoreConnection&, std::string_view, const InvestigationViewSave&);
+
+template <InvestigationViewSaver Save>
+Result<BranchOutcome> save_investigation_view(CommandFrame& frame, NotebookStore& store) {
+  if (auto saved = Save(store.connection, frame.notebook_id(), read_investigation_view_save(frame.payload())); !saved) {
+    return std::unexpected(std::move(saved.error()));
+  }
+  return changed_outcome(false);
+}
+
 constexpr std::array kKinds = {
     CommandKind{"rename_notebook", &rename_notebook},
     CommandKind{"set_math_view", &save_view<&store_save_math_view, true>},
     CommandKind{"set_logic_view", &save_view<&store_save_logic_view, true>},
     CommandKind{"set_algebra_view", &save_view<&store_save_algebra_view, true>},
     CommandKind{"set_geometry_view", &save_view<&store_save_geometry_view, true>},
-    CommandKind{"set_sequence_view", &save_view<&store_save_sequence_view, false>},
-    CommandKind{"set_data_view", &save_view<&store_save_data_view, false>},
-    CommandKind{"set_probability_view", &save_view<&store_save_probability_view, false>},
-    CommandKind{"set_integer_view", &save_view<&store_save_integer_view, false>},
-    CommandKind{"set_counting_view", &save_view<&store_save_counting_view, false>},
+    CommandKind{"set_sequence_view", &save_investigation_view<&store_save_sequence_view>},
+    CommandKind{"set_data_view", &save_investigation_view<&store_save_data_view>},
+    CommandKind{"set_probability_view", &save_investigation_view<&store_save_probability_view>},
+    CommandKind{"set_integer_view", &save_investigation_view<&store_save_integer_view>},
+    CommandKind{"set_counting_view", &save_investigation_view<&store_save_counting_view>},
 };
 
 }  // namespace
 
 CommandKinds notebook_view_command_kinds() { return kKinds; }
 
-Result<nlohmann::json> store_create_notebook(StoreConnection& connection, const nlohmann::json& args,
+Result<nlohmann::json> store_create_notebook(StoreConnection& connection, const NotebookCreationRequest& request,
                                              std::string_view command_id, std::string_view payload_hash) {
-  auto requested = require_text_field(args, "title");
+  auto requested = require_text_member(request.title, "title");
   if (!requested) return std::unexpected(std::move(requested.error()));
   auto title = validate_notebook_title(*requested);
   if (!title) return std::unexpected(std::move(title.error()));
-  auto notebook_id = store_insert_new_notebook(connection, *title, read_notation_argument(args));
+  auto notebook_id = store_insert_new_notebook(connection, *title, notation_code_or_source(request.notation));
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
 
   auto view = store_read_open_view(connection, *notebook_id, std::nullopt, std::nullopt);

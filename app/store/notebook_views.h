@@ -8,17 +8,18 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/json/notebook_creation_request.h"
 #include "app/store/command_frame.h"
 
 namespace kelvra::app {
 
 CommandKinds notebook_view_command_kinds();
 
-// The create_notebook command inside the applier's open transaction: reads
-// `title` and `notation` from `args`, writes the notebook, answers its open
+// The create_notebook command inside the applier's open transaction: takes
+// `title` and `notation` from its request, writes the notebook, answers its open
 // view and stores that answer whole as the command's receipt. The caller
 // commits.
-Result<nlohmann::json> store_create_notebook(StoreConnection& connection, const nlohmann::json& args,
+Result<nlohmann::json> store_create_notebook(StoreConnection& connection, const NotebookCreationRequest& request,
                                              std::string_view command_id, std::string_view payload_hash);
 
 }  // namespace kelvra::app

@@ -767,7 +767,7 @@ TEST(PageMarkingListTest, AStoreFromBeforeTheKeptFactsOpensListsDeletesAndOpensA
             2);
   EXPECT_EQ(must(store_list_page_markings(connection)), before);
 
-  must(store_forget_notebook(connection, json{{"notebookId", deleted}}));
+  must(store_forget_notebook(connection, read_delete_page_arguments(json{{"notebookId", deleted}})));
   const json after = must(store_list_page_markings(connection));
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0]["notebookId"], kept);

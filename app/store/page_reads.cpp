@@ -129,9 +129,4 @@ Result<nlohmann::json> store_run_page_read_command(StoreConnection& connection, 
   return std::unexpected(invalid_request_error("Unknown page read."));
 }
 
-Result<nlohmann::json> store_run_page_read_command(StoreConnection& connection, std::string_view command,
-                                                   const nlohmann::json& args) {
-  return store_run_page_read_command(connection, read_page_read_arguments(command, args));
-}
-
 }  // namespace kelvra::app

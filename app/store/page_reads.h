@@ -27,9 +27,6 @@ inline constexpr std::size_t kPageVersionListLimit = 50;
 // any other argument is refused, and an unknown name is invalid_request
 // "Unknown page read.".
 Result<nlohmann::json> store_run_page_read_command(StoreConnection& connection, const PageReadArguments& args);
-// The same for a caller that holds the command's name and raw arguments.
-Result<nlohmann::json> store_run_page_read_command(StoreConnection& connection, std::string_view command,
-                                                   const nlohmann::json& args);
 
 // One stored page version (the `data` text of its row) as its history entry:
 // {preview: the ImageAsset of its unturned preview, readingId: its current

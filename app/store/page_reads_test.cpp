@@ -27,7 +27,7 @@ using testing::TestPage;
 struct ReadStore : TestNotebook {
   Result<json> run(std::string_view command, json args) {
     if (!args.contains("notebookId")) args["notebookId"] = notebook_id;
-    return store_run_page_read_command(connection(), command, args);
+    return store_run_page_read_command(connection(), read_page_read_arguments(command, args));
   }
 
   // An image whose bytes differ from position to position, so a slice cut

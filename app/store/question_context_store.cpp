@@ -85,7 +85,7 @@ Records investigation_records(StoreConnection& connection, std::string_view note
 
 // A construction's object or a function or geometry item.
 Records geometry_records(StoreConnection& connection, std::string_view notebook_id, nlohmann::json request) {
-  auto state = store_read_geometry_question(connection, notebook_id, request);
+  auto state = store_read_geometry_question(connection, notebook_id, read_review_load_payload(request));
   if (!state) return std::unexpected(std::move(state.error()));
   return question_records::Geometry{std::move(request), std::move(*state)};
 }
@@ -150,7 +150,7 @@ Records working_step_records(StoreConnection& connection, std::string_view noteb
 }
 
 Records algebra_records(StoreConnection& connection, std::string_view notebook_id, nlohmann::json request) {
-  auto records = store_read_algebra_question(connection, notebook_id, request);
+  auto records = store_read_algebra_question(connection, notebook_id, read_review_load_payload(request));
   if (!records) return std::unexpected(std::move(records.error()));
   return question_records::Algebra{std::move(request), std::move(*records)};
 }

@@ -254,13 +254,13 @@ Result<std::shared_ptr<const Item>> store_read_shared_math_item(StoreConnection&
 }
 Result<std::shared_ptr<const Item>> store_read_named_math_item(StoreConnection& connection,
                                                                std::string_view notebook_id,
-                                                               const nlohmann::json& named) {
-  auto version_id = require_text_field(named, "versionId");
+                                                               const ItemVersionArguments& named) {
+  auto version_id = require_text_member(named.version_id, "versionId");
   if (!version_id) return std::unexpected(std::move(version_id.error()));
   auto item = store_read_shared_math_item(connection, "math_items", notebook_id, *version_id);
   if (!item) return std::unexpected(std::move(item.error()));
-  if (const nlohmann::json* item_id = core::json_member(named, "itemId"); item_id != nullptr) {
-    if (!item_id->is_string() || item_id->get_ref<const std::string&>() != (*item)->item_id) {
+  if (const auto& item_id = named.item_id; item_id) {
+    if (!item_id->value || *item_id->value != (*item)->item_id) {
       return std::unexpected(invalid_request_error("The item identity differs from its version."));
     }
   }
@@ -508,16 +508,9 @@ std::optional<std::string> candidate_id_or_ink_origin(const std::optional<std::s
   return std::nullopt;
 }
 
-std::optional<nlohmann::json> replace_item_when_plain(const std::optional<nlohmann::json>& replace_item,
-                                                      const nlohmann::json& args) {
-  static constexpr std::array<std::string_view, 4> kNonPlainKeys = {"mode", "specification", "inputs", "name"};
-  if (!replace_item) return std::nullopt;
-  if (args.is_object()) {
-    for (const auto key : kNonPlainKeys) {
-      if (args.contains(key)) return std::nullopt;
-    }
-  }
-  return replace_item;
+std::optional<nlohmann::json> replace_item_when_plain(const ReviewLoadPayload& payload) {
+  if (!payload.plain) return std::nullopt;
+  return payload.replace_item;
 }
 
 Result<nlohmann::json> store_read_json_rows(StoreConnection& connection, std::string_view sql,

@@ -30,6 +30,7 @@
 #include "app/json/notebook_json.h"
 #include "app/json/page_json.h"
 #include "app/json/question_context_json.h"
+#include "app/json/review_load_request.h"
 #include "app/json/sequences_json.h"
 #include "app/json/tutor_json.h"
 #include "app/store/domain_record_inserts.h"
@@ -135,7 +136,7 @@ Result<std::shared_ptr<const Item>> store_read_shared_math_item(StoreConnection&
 // item identity differs from its version.".
 Result<std::shared_ptr<const Item>> store_read_named_math_item(StoreConnection& connection,
                                                                std::string_view notebook_id,
-                                                               const nlohmann::json& named);
+                                                               const ItemVersionArguments& named);
 Result<std::shared_ptr<const Step>> store_read_shared_working_step(StoreConnection& connection,
                                                                    std::string_view table,
                                                                    std::string_view notebook_id,
@@ -283,9 +284,8 @@ std::optional<std::string> candidate_id_or_ink_origin(const std::optional<std::s
                                                       const InputOrigin& origin);
 
 // The item a review replaces: "replaceItem" counts only for a plain review,
-// one whose arguments carry none of "mode", "specification", "inputs", "name".
-std::optional<nlohmann::json> replace_item_when_plain(const std::optional<nlohmann::json>& replace_item,
-                                                      const nlohmann::json& args);
+// one whose payload carries none of "mode", "specification", "inputs", "name".
+std::optional<nlohmann::json> replace_item_when_plain(const ReviewLoadPayload& payload);
 
 // Runs `sql` (one `?1` parameter, the notebook id, and one text column of
 // stored JSON) and answers the rows parsed, in row order, as a JSON array.

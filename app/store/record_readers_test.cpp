@@ -302,11 +302,13 @@ TEST(SharedStoreRules, CandidateOfAnAcceptedInput) {
 
 TEST(SharedStoreRules, ReplaceItemCountsOnlyForAPlainReview) {
   const nlohmann::json target = "item-1";
-  EXPECT_EQ(replace_item_when_plain(target, {{"replaceItem", target}, {"text", "x"}}), target);
+  EXPECT_EQ(replace_item_when_plain(read_review_load_payload({{"replaceItem", target}, {"text", "x"}})), target);
   for (const char* key : {"mode", "specification", "inputs", "name"}) {
-    EXPECT_EQ(replace_item_when_plain(target, {{"replaceItem", target}, {key, nullptr}}), std::nullopt) << key;
+    EXPECT_EQ(replace_item_when_plain(read_review_load_payload({{"replaceItem", target}, {key, nullptr}})),
+              std::nullopt)
+        << key;
   }
-  EXPECT_EQ(replace_item_when_plain(std::nullopt, nlohmann::json::object()), std::nullopt);
+  EXPECT_EQ(replace_item_when_plain(read_review_load_payload(nlohmann::json::object())), std::nullopt);
 }
 
 }  // namespace

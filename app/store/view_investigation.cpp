@@ -482,26 +482,25 @@ nlohmann::json& item_entry(nlohmann::json& state, const std::string& item_id) {
 }
 
 Result<void> save_investigation_view(const InvestigationWorkspace& workspace, StoreConnection& connection,
-                                     std::string_view notebook_id, const nlohmann::json& payload) {
+                                     std::string_view notebook_id, const InvestigationViewSave& save) {
   auto state = read_mergeable_state(connection, workspace.table, notebook_id);
   if (!state) return std::unexpected(std::move(state.error()));
-  const auto* generation_member = core::json_member(payload, "generation");
-  const auto generation = generation_member ? core::json_as_unsigned(*generation_member) : std::nullopt;
+  const std::optional<std::uint64_t>& generation = save.generation;
   if (!generation) return std::unexpected(invalid_request_error("Qualify this view update with its generation."));
   if (*generation <= stored_view_generation(*state)) return {};
   (*state)["generation"] = *generation;
 
-  if (const auto* review_draft = core::json_member(payload, "reviewDraft")) {
+  if (const std::optional<nlohmann::json>& review_draft = save.review_draft) {
     if (view_json_size(*review_draft) > workspace.review_draft_max_bytes) {
       return std::unexpected(invalid_request_error(workspace.review_draft_refused));
     }
     (*state)["reviewDraft"] = *review_draft;
   }
 
-  if (const auto* patch = core::json_member(payload, "itemView")) {
+  if (const std::optional<nlohmann::json>& patch = save.item_view) {
     auto checked = workspace.check_patch(*patch);
     if (!checked) return checked;
-    auto item_id = require_text_field(payload, "itemId");
+    auto item_id = require_text_member(save.item_id, "itemId");
     if (!item_id) return std::unexpected(std::move(item_id.error()));
     auto item = check_view_item(connection, notebook_id, *item_id, workspace.no_document, workspace.not_active,
                                 workspace.family_id, workspace.wrong_family);
@@ -528,8 +527,9 @@ Result<nlohmann::json> store_read_probability_view(StoreConnection& connection, 
   return read_investigation_state(connection, kProbabilityView.table, notebook_id);
 }
 
-Result<nlohmann::json> store_read_probability_view_checked(StoreConnection& connection, const nlohmann::json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
+Result<nlohmann::json> store_read_probability_view_checked(StoreConnection& connection,
+                                                           const ItemVersionArguments& ids) {
+  auto notebook_id = require_text_member(ids.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
   if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
     return std::unexpected(std::move(notebook.error()));
@@ -557,43 +557,41 @@ Result<nlohmann::json> store_read_sequence_view(StoreConnection& connection, std
 // Saves.
 
 Result<void> store_save_probability_view(StoreConnection& connection, std::string_view notebook_id,
-                                         const nlohmann::json& payload) {
-  return save_investigation_view(kProbabilityView, connection, notebook_id, payload);
+                                         const InvestigationViewSave& save) {
+  return save_investigation_view(kProbabilityView, connection, notebook_id, save);
 }
 
 Result<void> store_save_integer_view(StoreConnection& connection, std::string_view notebook_id,
-                                     const nlohmann::json& payload) {
-  return save_investigation_view(kIntegerView, connection, notebook_id, payload);
+                                     const InvestigationViewSave& save) {
+  return save_investigation_view(kIntegerView, connection, notebook_id, save);
 }
 
 Result<void> store_save_counting_view(StoreConnection& connection, std::string_view notebook_id,
-                                      const nlohmann::json& payload) {
-  return save_investigation_view(kCountingView, connection, notebook_id, payload);
+                                      const InvestigationViewSave& save) {
+  return save_investigation_view(kCountingView, connection, notebook_id, save);
 }
 
 Result<void> store_save_sequence_view(StoreConnection& connection, std::string_view notebook_id,
-                                      const nlohmann::json& payload) {
-  return save_investigation_view(kSequenceView, connection, notebook_id, payload);
+                                      const InvestigationViewSave& save) {
+  return save_investigation_view(kSequenceView, connection, notebook_id, save);
 }
 
 Result<void> store_save_data_view(StoreConnection& connection, std::string_view notebook_id,
-                                  const nlohmann::json& payload) {
+                                  const InvestigationViewSave& save) {
   auto state = read_mergeable_state(connection, kDataViewTable, notebook_id);
   if (!state) return std::unexpected(std::move(state.error()));
-  const auto* generation_member = core::json_member(payload, "generation");
-  const auto generation = generation_member ? core::json_as_unsigned(*generation_member) : std::nullopt;
+  const std::optional<std::uint64_t>& generation = save.generation;
   if (!generation) return std::unexpected(invalid_request_error("Qualify the saved view with a generation."));
   if (*generation <= stored_view_generation(*state)) return {};
-  if (view_json_size(payload) > kDataViewPayloadMaxBytes) {
+  if (save.text_size > kDataViewPayloadMaxBytes) {
     return std::unexpected(invalid_request_error("Keep view drafts within 256 KiB; use an import for larger tables."));
   }
 
-  if (const auto* review_draft = core::json_member(payload, "reviewDraft")) (*state)["reviewDraft"] = *review_draft;
+  if (save.review_draft) (*state)["reviewDraft"] = *save.review_draft;
 
-  const auto* item_id = core::json_member(payload, "itemId");
-  const auto* patch = core::json_member(payload, "itemView");
-  if (item_id && item_id->is_string() && patch) {
-    const auto& id = item_id->get_ref<const std::string&>();
+  const std::optional<nlohmann::json>& patch = save.item_view;
+  if (save.item_id && patch) {
+    const std::string& id = *save.item_id;
     auto item = check_view_item(connection, notebook_id, id, "Open a document.", "Choose an active Data item.",
                                 kDataFamilyId, "Choose a Data view.");
     if (!item) return item;

@@ -18,6 +18,8 @@
 
 #include "app/document/limits.h"
 #include "app/errors.h"
+#include "app/json/review_load_request.h"
+#include "app/json/view_save_request.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
@@ -41,10 +43,11 @@ inline constexpr std::size_t kSequenceComparisonItemsMax = 3;
 
 // Reads: the stored state, or {"generation": 0, "items": {}} without a row.
 Result<nlohmann::json> store_read_probability_view(StoreConnection& connection, std::string_view notebook_id);
-// The probability view of the notebook named by `args.notebookId` ("Missing
+// The probability view of the notebook named by `notebookId` ("Missing
 // notebookId."); a notebook that does not exist is not_found "This notebook
 // is unavailable.", never a default state.
-Result<nlohmann::json> store_read_probability_view_checked(StoreConnection& connection, const nlohmann::json& args);
+Result<nlohmann::json> store_read_probability_view_checked(StoreConnection& connection,
+                                                           const ItemVersionArguments& ids);
 Result<nlohmann::json> store_read_integer_view(StoreConnection& connection, std::string_view notebook_id);
 Result<nlohmann::json> store_read_counting_view(StoreConnection& connection, std::string_view notebook_id);
 Result<nlohmann::json> store_read_data_view(StoreConnection& connection, std::string_view notebook_id);
@@ -52,15 +55,15 @@ Result<nlohmann::json> store_read_sequence_view(StoreConnection& connection, std
 
 // Saves of one payload {generation, reviewDraft?, itemView?, itemId?}.
 Result<void> store_save_probability_view(StoreConnection& connection, std::string_view notebook_id,
-                                         const nlohmann::json& payload);
+                                         const InvestigationViewSave& save);
 Result<void> store_save_integer_view(StoreConnection& connection, std::string_view notebook_id,
-                                     const nlohmann::json& payload);
+                                     const InvestigationViewSave& save);
 Result<void> store_save_counting_view(StoreConnection& connection, std::string_view notebook_id,
-                                      const nlohmann::json& payload);
+                                      const InvestigationViewSave& save);
 Result<void> store_save_data_view(StoreConnection& connection, std::string_view notebook_id,
-                                  const nlohmann::json& payload);
+                                  const InvestigationViewSave& save);
 Result<void> store_save_sequence_view(StoreConnection& connection, std::string_view notebook_id,
-                                      const nlohmann::json& payload);
+                                      const InvestigationViewSave& save);
 
 // Checks of an item view patch; they read nothing from the store.
 Result<void> store_check_probability_view_patch(const nlohmann::json& patch);

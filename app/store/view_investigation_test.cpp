@@ -16,7 +16,7 @@ using testing::TestNotebook;
 using testing::expect_refused;
 using testing::parsed;
 
-using SaveView = Result<void> (*)(StoreConnection&, std::string_view, const json&);
+using SaveView = Result<void> (*)(StoreConnection&, std::string_view, const InvestigationViewSave&);
 using ReadView = Result<json> (*)(StoreConnection&, std::string_view);
 
 struct Workspace {
@@ -73,7 +73,7 @@ struct WorkspaceNotebook : TestNotebook {
 TEST(InvestigationViewTest, CheckedProbabilityReadNeedsAnExistingNotebook) {
   TestNotebook fixture;
   auto& db = fixture.connection();
-  EXPECT_EQ(store_read_probability_view_checked(db, {{"notebookId", fixture.notebook_id}}).value(),
+  EXPECT_EQ(store_read_probability_view_checked(db, read_item_version_arguments({{"notebookId", fixture.notebook_id}})).value(),
             store_read_probability_view(db, fixture.notebook_id).value());
   const struct {
     json args;
@@ -85,7 +85,7 @@ TEST(InvestigationViewTest, CheckedProbabilityReadNeedsAnExistingNotebook) {
       {{{"notebookId", "nope"}}, "not_found", "This notebook is unavailable."},
   };
   for (const auto& c : refusals) {
-    auto read = store_read_probability_view_checked(db, c.args);
+    auto read = store_read_probability_view_checked(db, read_item_version_arguments(c.args));
     ASSERT_FALSE(read.has_value()) << c.args.dump();
     EXPECT_EQ(read.error().code, c.code);
     EXPECT_EQ(read.error().message, c.message);
@@ -100,17 +100,17 @@ TEST(InvestigationViewTest, GenerationDropsStaleSavesAndMustBeAWholeNumber) {
     EXPECT_EQ(*workspace.read(db, fixture.notebook_id), parsed(R"({"generation":0,"items":{}})"));
     for (const char* payload : {R"({"generation":2.0})", R"({"generation":1e3})", R"({"generation":-1})",
                                 R"({"generation":"1"})", R"({})", R"([1])"}) {
-      expect_refused(workspace.save(db, fixture.notebook_id, parsed(payload)), "invalid_request",
+      expect_refused(workspace.save(db, fixture.notebook_id, read_investigation_view_save(parsed(payload))), "invalid_request",
                      workspace.generation_refused);
     }
-    ASSERT_TRUE(workspace.save(db, fixture.notebook_id, parsed(R"({"generation":0})")));
+    ASSERT_TRUE(workspace.save(db, fixture.notebook_id, read_investigation_view_save(parsed(R"({"generation":0})"))));
     EXPECT_FALSE(testing::stored_view_row(db, workspace.table, fixture.notebook_id));
-    ASSERT_TRUE(workspace.save(db, fixture.notebook_id, parsed(R"({"generation":7,"reviewDraft":{"b":1,"a":2}})")));
+    ASSERT_TRUE(workspace.save(db, fixture.notebook_id, read_investigation_view_save(parsed(R"({"generation":7,"reviewDraft":{"b":1,"a":2}})"))));
     EXPECT_EQ(testing::stored_view_text(db, workspace.table, fixture.notebook_id),
               R"({"generation":7,"items":{},"reviewDraft":{"a":2,"b":1}})");
     // Equal generation: dropped, even with a patch that would be refused.
     ASSERT_TRUE(workspace.save(db, fixture.notebook_id,
-                               parsed(R"({"generation":7,"itemId":"none","itemView":{"nonsense":true}})")));
+                               read_investigation_view_save(parsed(R"({"generation":7,"itemId":"none","itemView":{"nonsense":true}})"))));
     EXPECT_EQ((*workspace.read(db, fixture.notebook_id))["generation"], 7);
   }
 }
@@ -122,9 +122,9 @@ TEST(InvestigationViewTest, ReviewDraftLimitCountsItsJsonText) {
     TestNotebook fixture;
     auto& db = fixture.connection();
     json payload = json::object({{"generation", 1}, {"reviewDraft", std::string(workspace.review_draft_max - 2, 'x')}});
-    ASSERT_TRUE(workspace.save(db, fixture.notebook_id, payload));
+    ASSERT_TRUE(workspace.save(db, fixture.notebook_id, read_investigation_view_save(payload)));
     payload = json::object({{"generation", 2}, {"reviewDraft", std::string(workspace.review_draft_max - 1, 'x')}});
-    expect_refused(workspace.save(db, fixture.notebook_id, payload), "invalid_request", workspace.review_draft_refused);
+    expect_refused(workspace.save(db, fixture.notebook_id, read_investigation_view_save(payload)), "invalid_request", workspace.review_draft_refused);
     EXPECT_EQ((*workspace.read(db, fixture.notebook_id))["generation"], 1);
   }
 }
@@ -135,7 +135,7 @@ TEST(InvestigationViewTest, ItemViewMustNameAnActiveItemOfTheWorkspace) {
     {
       TestNotebook bare;
       expect_refused(workspace.save(bare.connection(), bare.notebook_id,
-                                    parsed(R"({"generation":1,"itemId":"mine","itemView":{}})")),
+                                    read_investigation_view_save(parsed(R"({"generation":1,"itemId":"mine","itemView":{}})"))),
                      "invalid_request", workspace.no_document);
     }
     WorkspaceNotebook fixture(workspace);
@@ -150,15 +150,15 @@ TEST(InvestigationViewTest, ItemViewMustNameAnActiveItemOfTheWorkspace) {
     };
     for (const auto& c : cases) {
       json payload = json::object({{"generation", 1}, {"itemId", c.item_id}, {"itemView", json::object()}});
-      expect_refused(workspace.save(db, fixture.notebook_id, payload), "invalid_request", c.refusal);
+      expect_refused(workspace.save(db, fixture.notebook_id, read_investigation_view_save(payload)), "invalid_request", c.refusal);
     }
     EXPECT_FALSE(testing::stored_view_row(db, workspace.table, fixture.notebook_id));
 
     // Merge: members replace wholesale, others stay, null is kept.
     ASSERT_TRUE(workspace.save(db, fixture.notebook_id,
-                               parsed(R"({"generation":1,"itemId":"mine","itemView":{"lens":"working","compare":true}})")));
+                               read_investigation_view_save(parsed(R"({"generation":1,"itemId":"mine","itemView":{"lens":"working","compare":true}})"))));
     ASSERT_TRUE(workspace.save(db, fixture.notebook_id,
-                               parsed(R"({"generation":2,"itemId":"mine","itemView":{"selection":null,"compare":false}})")));
+                               read_investigation_view_save(parsed(R"({"generation":2,"itemId":"mine","itemView":{"selection":null,"compare":false}})"))));
     EXPECT_EQ((*workspace.read(db, fixture.notebook_id))["items"],
               parsed(R"({"mine":{"compare":false,"lens":"working","selection":null}})"));
   }
@@ -173,9 +173,9 @@ TEST(InvestigationViewTest, WholeStateIsHeldTo512KiB) {
     json state = json::object({{"generation", 1}, {"items", json::object()}, {"padding", std::string(524200, 'x')}});
     ASSERT_TRUE(store_execute(db, std::string("INSERT INTO ") + workspace.table + " VALUES(?1,?2)",
                               {fixture.notebook_id, core::print_json_value(state)}));
-    ASSERT_TRUE(workspace.save(db, fixture.notebook_id, parsed(R"({"generation":2,"reviewDraft":"ok"})")));
+    ASSERT_TRUE(workspace.save(db, fixture.notebook_id, read_investigation_view_save(parsed(R"({"generation":2,"reviewDraft":"ok"})"))));
     json payload = json::object({{"generation", 3}, {"reviewDraft", std::string(100, 'y')}});
-    expect_refused(workspace.save(db, fixture.notebook_id, payload), "invalid_request", workspace.state_refused);
+    expect_refused(workspace.save(db, fixture.notebook_id, read_investigation_view_save(payload)), "invalid_request", workspace.state_refused);
     EXPECT_EQ((*workspace.read(db, fixture.notebook_id))["generation"], 2);
   }
 }
@@ -197,11 +197,11 @@ TEST(InvestigationViewTest, ItemViewPatchSizeLimits) {
     // {"valueDraft":{"a":"..."}} is 23 bytes besides the text.
     json patch = json::object({{"valueDraft", json::object({{"a", std::string(c.max - 23, 'x')}})}});
     json payload = json::object({{"generation", 1}, {"itemId", "mine"}, {"itemView", patch}});
-    ASSERT_TRUE(c.workspace.save(db, fixture.notebook_id, payload));
+    ASSERT_TRUE(c.workspace.save(db, fixture.notebook_id, read_investigation_view_save(payload)));
     // One byte more passes the per-draft text bound but not the patch bound.
     patch["valueDraft"]["a"] = std::string(c.max - 22, 'x');
     payload = json::object({{"generation", 2}, {"itemId", "mine"}, {"itemView", patch}});
-    expect_refused(c.workspace.save(db, fixture.notebook_id, payload), "invalid_request", c.refusal);
+    expect_refused(c.workspace.save(db, fixture.notebook_id, read_investigation_view_save(payload)), "invalid_request", c.refusal);
   }
 }
 
@@ -210,7 +210,7 @@ TEST(InvestigationViewTest, ItemIdIsRequiredBesideAnItemView) {
     if (std::string_view(workspace.name) == "data") continue;
     SCOPED_TRACE(workspace.name);
     WorkspaceNotebook fixture(workspace);
-    expect_refused(workspace.save(fixture.connection(), fixture.notebook_id, parsed(R"({"generation":1,"itemView":{}})")),
+    expect_refused(workspace.save(fixture.connection(), fixture.notebook_id, read_investigation_view_save(parsed(R"({"generation":1,"itemView":{}})"))),
                    "invalid_request", "Missing itemId.");
   }
 }
@@ -220,23 +220,23 @@ TEST(DataViewTest, MembersAreCheckedWhileMergingAndThePayloadIsBounded) {
   WorkspaceNotebook fixture(data);
   auto& db = fixture.connection();
   // No itemId: the patch is ignored, generation and review draft applied.
-  ASSERT_TRUE(store_save_data_view(db, fixture.notebook_id, parsed(R"({"generation":1,"reviewDraft":1,"itemView":{"x":1}})")));
+  ASSERT_TRUE(store_save_data_view(db, fixture.notebook_id, read_investigation_view_save(parsed(R"({"generation":1,"reviewDraft":1,"itemView":{"x":1}})"))));
   EXPECT_EQ(*store_read_data_view(db, fixture.notebook_id), parsed(R"({"generation":1,"items":{},"reviewDraft":1})"));
 
-  expect_refused(store_save_data_view(db, fixture.notebook_id, parsed(R"({"generation":2,"itemId":"mine","itemView":[]})")),
+  expect_refused(store_save_data_view(db, fixture.notebook_id, read_investigation_view_save(parsed(R"({"generation":2,"itemId":"mine","itemView":[]})"))),
                  "invalid_request", "Supply a view patch.");
   expect_refused(store_save_data_view(db, fixture.notebook_id,
-                                      parsed(R"({"generation":2,"itemId":"mine","itemView":{"lens":"t","window":1}})")),
+                                      read_investigation_view_save(parsed(R"({"generation":2,"itemId":"mine","itemView":{"lens":"t","window":1}})"))),
                  "invalid_request", "Unknown Data view field.");
   EXPECT_EQ((*store_read_data_view(db, fixture.notebook_id))["generation"], 1);
 
   json payload = parsed(R"({"generation":2,"itemId":"mine"})");
   payload["itemView"] = json::object({{"editDraft", std::string(262144, 'x')}});
-  expect_refused(store_save_data_view(db, fixture.notebook_id, payload), "invalid_request",
+  expect_refused(store_save_data_view(db, fixture.notebook_id, read_investigation_view_save(payload)), "invalid_request",
                  "Keep view drafts within 256 KiB; use an import for larger tables.");
 
   ASSERT_TRUE(store_save_data_view(db, fixture.notebook_id,
-                                   parsed(R"({"generation":2,"itemId":"mine","itemView":{"sort":[1],"groupColumnId":"c"}})")));
+                                   read_investigation_view_save(parsed(R"({"generation":2,"itemId":"mine","itemView":{"sort":[1],"groupColumnId":"c"}})"))));
   EXPECT_EQ((*store_read_data_view(db, fixture.notebook_id))["items"]["mine"], parsed(R"({"groupColumnId":"c","sort":[1]})"));
 }
 
@@ -252,7 +252,7 @@ TEST(InvestigationViewTest, SavesDropTheViewsOfItemsNoLongerInTheDocument) {
     ASSERT_TRUE(store_execute(db, std::string("INSERT INTO ") + workspace.table + " VALUES(?1,?2)",
                               {fixture.notebook_id, core::print_json_value(state)}));
     // Kept, the padding would put this save over the whole-state bound.
-    ASSERT_TRUE(workspace.save(db, fixture.notebook_id, parsed(R"({"generation":2,"reviewDraft":"ok"})")));
+    ASSERT_TRUE(workspace.save(db, fixture.notebook_id, read_investigation_view_save(parsed(R"({"generation":2,"reviewDraft":"ok"})"))));
     EXPECT_EQ(*workspace.read(db, fixture.notebook_id),
               parsed(R"({"generation":2,"items":{"mine":{"lens":"b"},"other":{"x":1}},"reviewDraft":"ok"})"));
   }
@@ -260,7 +260,7 @@ TEST(InvestigationViewTest, SavesDropTheViewsOfItemsNoLongerInTheDocument) {
   TestNotebook bare;
   ASSERT_TRUE(store_execute(bare.connection(), "INSERT INTO probability_view_state VALUES(?1,?2)",
                             {bare.notebook_id, R"({"generation":1,"items":{"gone":{}}})"}));
-  ASSERT_TRUE(store_save_probability_view(bare.connection(), bare.notebook_id, parsed(R"({"generation":2})")));
+  ASSERT_TRUE(store_save_probability_view(bare.connection(), bare.notebook_id, read_investigation_view_save(parsed(R"({"generation":2})"))));
   EXPECT_EQ(*store_read_probability_view(bare.connection(), bare.notebook_id), parsed(R"({"generation":2,"items":{}})"));
 }
 
@@ -273,7 +273,7 @@ TEST(InvestigationViewTest, AnUnreadableStoredStateReadsAsTheDefault) {
                               {fixture.notebook_id, "{not json"}));
     EXPECT_EQ(*workspace.read(db, fixture.notebook_id), parsed(R"({"generation":0,"items":{}})"));
     // The next save replaces the row instead of failing on it.
-    ASSERT_TRUE(workspace.save(db, fixture.notebook_id, parsed(R"({"generation":1,"itemId":"mine","itemView":{}})")));
+    ASSERT_TRUE(workspace.save(db, fixture.notebook_id, read_investigation_view_save(parsed(R"({"generation":1,"itemId":"mine","itemView":{}})"))));
     EXPECT_EQ(testing::stored_view_text(db, workspace.table, fixture.notebook_id),
               R"({"generation":1,"items":{"mine":{}}})");
   }

@@ -83,7 +83,7 @@ MathDocumentState GeometryStoreNotebook::load(nlohmann::json args) {
     ADD_FAILURE() << guard.error().message;
     return {};
   }
-  return must(store_load_geometry_item_review(guard->connection(), args)).state;
+  return must(store_load_geometry_item_review(guard->connection(), read_review_load_request(args))).state;
 }
 
 nlohmann::json GeometryStoreNotebook::construction_ref() {

@@ -149,7 +149,7 @@ void LinkedDomainBook::accept_circle_and_line() {
                                {"notebookId", fixture.notebook_id},
                                {"expectedRevision", revision()},
                                {"payload", std::move(proposal)}};
-  auto review = store_load_geometry_item_review(db(), args);
+  auto review = store_load_geometry_item_review(db(), read_review_load_request(args));
   if (!review) std::abort();
   auto change = apply_geometry_command_with_budget("accept_geometry_construction", args, review->state);
   if (!change) std::abort();

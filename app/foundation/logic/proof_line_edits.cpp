@@ -129,7 +129,7 @@ Result<void> edit_proof_line(ProofEdit& edit, const proof_edit::LineEdit& line) 
   step.rule = line.rule;
   step.explanation = line.explanation;
   std::optional<std::string> line_id;
-  if (revised && revised->step->logic) line_id = payload_line_id(*revised->step->logic);
+  if (revised && revised->step->logic) line_id = step_logic_line_id(*revised->step);
   step.logic = core::json_object_of("proofId", edit.proof.proof_id, "lineId", line_id.value_or(new_uuid_text()),
                                     "blockId", line.block_id, "citations", line.citations, "subproofs",
                                     line.subproofs, "arguments", std::move(arguments));

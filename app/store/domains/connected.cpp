@@ -174,7 +174,7 @@ Result<void> store_load_algebra_system(StoreConnection& connection, MathDocument
 }
 
 Result<void> store_resolve_algebra_refs(StoreConnection& connection, MathDocumentState& state,
-                                        const nlohmann::json& payload) {
+                                        const ReviewLoadPayload& payload) {
   if (state.document) {
     // Loading appends to the state's lists, never to its document.
     for (const ScopeRef& ref : state.document->algebra_scopes) {
@@ -184,14 +184,13 @@ Result<void> store_resolve_algebra_refs(StoreConnection& connection, MathDocumen
       if (auto loaded = store_load_algebra_system(connection, state, ref); !loaded) return loaded;
     }
   }
-  if (const nlohmann::json* scope = core::json_member(payload, "scope"); scope != nullptr && scope->is_object()) {
-    auto ref = parse_record_value<ScopeRef>(*scope);
+  if (payload.scope.is_object()) {
+    auto ref = parse_record_value<ScopeRef>(payload.scope);
     if (!ref) return std::unexpected(std::move(ref.error()));
     if (auto loaded = store_load_algebra_group(connection, state, *ref); !loaded) return loaded;
   }
-  const nlohmann::json* system = core::json_member(payload, "system");
-  if (system == nullptr || system->is_null()) return {};
-  auto ref = parse_record_value<SystemRef>(*system);
+  if (payload.system.is_null()) return {};
+  auto ref = parse_record_value<SystemRef>(payload.system);
   if (!ref) return std::unexpected(std::move(ref.error()));
   return store_load_algebra_system(connection, state, *ref);
 }
@@ -232,16 +231,16 @@ namespace {
 
 // The item version an item read names by `notebookId` and `versionId`; an
 // `itemId` beside them must be that version's item.
-Result<std::shared_ptr<const Item>> read_named_item(StoreConnection& connection, const nlohmann::json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
+Result<std::shared_ptr<const Item>> read_named_item(StoreConnection& connection, const ItemVersionArguments& ids) {
+  auto notebook_id = require_text_member(ids.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  return store_read_named_math_item(connection, *notebook_id, args);
+  return store_read_named_math_item(connection, *notebook_id, ids);
 }
 
 }  // namespace
 
-Result<bool> store_is_connected_algebra_item(StoreConnection& connection, const nlohmann::json& args) {
-  auto item = read_named_item(connection, args);
+Result<bool> store_is_connected_algebra_item(StoreConnection& connection, const ItemVersionArguments& ids) {
+  auto item = read_named_item(connection, ids);
   if (!item) return std::unexpected(std::move(item.error()));
   const Item& read = **item;
   if (!read.meaning) return false;
@@ -252,10 +251,9 @@ namespace {
 
 // The group a question names: its `scope`, else the group of its `system`.
 Result<ScopeRef> question_group_ref(StoreConnection& connection, std::string_view notebook_id,
-                                    const nlohmann::json& payload) {
-  const nlohmann::json& scope = core::json_member_or_null(payload, "scope");
-  if (!scope.is_null()) return parse_record_value<ScopeRef>(scope);
-  auto ref = parse_record_value<SystemRef>(core::json_member_or_null(payload, "system"));
+                                    const ReviewLoadPayload& payload) {
+  if (!payload.scope.is_null()) return parse_record_value<ScopeRef>(payload.scope);
+  auto ref = parse_record_value<SystemRef>(payload.system);
   if (!ref) return std::unexpected(std::move(ref.error()));
   auto system = store_read_algebra_system(connection, kSystemTable, notebook_id, ref->version_id);
   if (!system) return std::unexpected(std::move(system.error()));
@@ -267,8 +265,8 @@ Result<ScopeRef> question_group_ref(StoreConnection& connection, std::string_vie
 
 // The items the question asks about: a system's equations, or one member.
 Result<std::vector<ItemRef>> question_requested_refs(StoreConnection& connection, std::string_view notebook_id,
-                                                     const nlohmann::json& payload, const Scope& group) {
-  const nlohmann::json& system = core::json_member_or_null(payload, "system");
+                                                     const ReviewLoadPayload& payload, const Scope& group) {
+  const nlohmann::json& system = payload.system;
   if (!system.is_null()) {
     auto version_id = require_text_field(system, "versionId");
     if (!version_id) return std::unexpected(std::move(version_id.error()));
@@ -276,7 +274,7 @@ Result<std::vector<ItemRef>> question_requested_refs(StoreConnection& connection
     if (!read) return std::unexpected(std::move(read.error()));
     return std::move(read->equations);
   }
-  auto item = parse_record_value<ItemRef>(core::json_member_or_null(payload, "item"));
+  auto item = parse_record_value<ItemRef>(payload.item);
   if (!item) return std::unexpected(std::move(item.error()));
   if (std::ranges::none_of(group.members, [&](const ItemRef& member) { return member == *item; })) {
     return std::unexpected(invalid_request_error("Choose an item from this exact group."));
@@ -287,7 +285,7 @@ Result<std::vector<ItemRef>> question_requested_refs(StoreConnection& connection
 }  // namespace
 
 Result<AlgebraQuestionRecords> store_read_algebra_question(StoreConnection& connection, std::string_view notebook_id,
-                                                           const nlohmann::json& payload) {
+                                                           const ReviewLoadPayload& payload) {
   auto ref = question_group_ref(connection, notebook_id, payload);
   if (!ref) return std::unexpected(std::move(ref.error()));
   auto group = store_read_algebra_scope(connection, kScopeTable, notebook_id, ref->version_id);
@@ -327,29 +325,29 @@ constexpr std::string_view kReadMathItem = "read_math_item";
 
 // An item read names the item by its version; the request it is answered
 // with names it by reference as well.
-Result<void> name_read_item(StoreConnection& connection, const nlohmann::json& args, nlohmann::json& request) {
-  auto item = read_named_item(connection, args);
+Result<void> name_read_item(StoreConnection& connection, const ItemVersionArguments& ids, nlohmann::json& named) {
+  auto item = read_named_item(connection, ids);
   if (!item) return std::unexpected(std::move(item.error()));
   const Item& read = **item;
-  request["itemId"] = read.item_id;
-  request["item"] = core::write_json_value(ItemRef{read.item_id, read.id});
+  named["itemId"] = read.item_id;
+  named["item"] = core::write_json_value(ItemRef{read.item_id, read.id});
   return {};
 }
 
 // Without a group named, an item read is about the first loaded group that
 // holds exactly this version: the document's groups come first.
-Result<void> name_read_group(const MathDocumentState& state, const nlohmann::json& args, nlohmann::json& request) {
-  auto item_id = require_text_field(request, "itemId");
+Result<void> name_read_group(const MathDocumentState& state, const ItemVersionArguments& ids, nlohmann::json& named) {
+  auto item_id = require_text_field(named, "itemId");
   if (!item_id) return std::unexpected(std::move(item_id.error()));
-  auto version_id = require_text_field(args, "versionId");
+  auto version_id = require_text_member(ids.version_id, "versionId");
   if (!version_id) return std::unexpected(std::move(version_id.error()));
   const ItemRef wanted{*item_id, *version_id};
   for (const Scope& group : state.scopes) {
     if (std::ranges::none_of(group.members, [&](const ItemRef& member) { return member == wanted; })) {
       continue;
     }
-    request["scope"] = core::write_json_value(ScopeRef{group.scope_id, group.id});
-    request["item"] = core::write_json_value(wanted);
+    named["scope"] = core::write_json_value(ScopeRef{group.scope_id, group.id});
+    named["item"] = core::write_json_value(wanted);
     return {};
   }
   return std::unexpected(invalid_request_error("Supply the historical group version for this item."));
@@ -358,18 +356,20 @@ Result<void> name_read_group(const MathDocumentState& state, const nlohmann::jso
 }  // namespace
 
 Result<ConnectedReadRecords> store_read_connected_records(StoreConnection& connection, std::string_view name,
-                                                          const nlohmann::json& args) {
+                                                          const ReviewLoadRequest& request) {
   const bool item_read = name == kReadMathItem;
-  nlohmann::json request = args;
+  // The answer is built from the arguments as received, with the item and
+  // group the read names in them.
+  nlohmann::json named = request.received();
   if (item_read) {
-    if (auto named = name_read_item(connection, args, request); !named) return std::unexpected(named.error());
+    if (auto read = name_read_item(connection, request.ids, named); !read) return std::unexpected(read.error());
   }
-  auto review = store_load_item_review(connection, request);
+  auto review = store_load_item_review(connection, item_read ? read_review_load_request(named) : request);
   if (!review) return std::unexpected(std::move(review.error()));
-  if (item_read && core::json_member_or_null(request, "scope").is_null()) {
-    if (auto named = name_read_group(review->state, args, request); !named) return std::unexpected(named.error());
+  if (item_read && core::json_member_or_null(named, "scope").is_null()) {
+    if (auto read = name_read_group(review->state, request.ids, named); !read) return std::unexpected(read.error());
   }
-  return ConnectedReadRecords{std::move(review->state), std::move(request)};
+  return ConnectedReadRecords{std::move(review->state), std::move(named)};
 }
 
 }  // namespace kelvra::app

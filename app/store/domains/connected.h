@@ -13,11 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/connected_json.h"
+#include "app/json/review_load_request.h"
 #include "app/store/document_change.h"
 #include "app/store/sql.h"
 
@@ -47,7 +48,7 @@ Result<void> store_load_algebra_system(StoreConnection& connection, MathDocument
 // and the system of its `system` (unless absent or null). A `scope` or
 // `system` that is not a valid reference is invalid_data.
 Result<void> store_resolve_algebra_refs(StoreConnection& connection, MathDocumentState& state,
-                                        const nlohmann::json& payload);
+                                        const ReviewLoadPayload& payload);
 
 // Appends the change's new group versions, then its new system versions,
 // each stamped `created_at` (the one time of the whole change), then, when
@@ -76,7 +77,7 @@ Result<bool> store_refresh_algebra_groups(StoreConnection& connection, std::stri
 // "scalar-v1", "version": 2}. An `itemId` member, null included, must be the
 // version's item id (invalid_request "The item identity differs from its
 // version."). A version without a meaning is not one.
-Result<bool> store_is_connected_algebra_item(StoreConnection& connection, const nlohmann::json& args);
+Result<bool> store_is_connected_algebra_item(StoreConnection& connection, const ItemVersionArguments& ids);
 
 // The stored records a question about a group's member ({"scope": ScopeRef,
 // "item": ItemRef}) or a system ({"system": SystemRef}) is answered from:
@@ -94,7 +95,7 @@ struct AlgebraQuestionRecords {
   std::vector<ItemRef> requested;
 };
 Result<AlgebraQuestionRecords> store_read_algebra_question(StoreConnection& connection, std::string_view notebook_id,
-                                                           const nlohmann::json& payload);
+                                                           const ReviewLoadPayload& payload);
 
 // What a read of connected algebra is answered from, read in one go so the
 // answer is built after the store is let go.
@@ -107,12 +108,13 @@ struct ConnectedReadRecords {
   nlohmann::json request;
 };
 
-// The records of the reads of connected algebra: `name` is
+// The records of the reads of connected algebra, whose answers are built
+// from the arguments as received: `name` is
 // "read_algebra_scope", "read_algebra_system" or "read_math_item" (of a
 // connected item, which is answered with the first group holding that exact
 // version unless the arguments name one). Refuses what names no record, in
 // the loader's order; the answer itself is the foundation's. Reads only.
 Result<ConnectedReadRecords> store_read_connected_records(StoreConnection& connection, std::string_view name,
-                                                          const nlohmann::json& args);
+                                                          const ReviewLoadRequest& request);
 
 }  // namespace kelvra::app

@@ -310,7 +310,7 @@ TEST(AlgebraGroupRefresh, ClearingTheThoughtEmptiesTheGroupsOnce) {
 // then built from the records.
 Result<nlohmann::json> algebra_facts(StoreConnection& connection, const std::string& notebook_id,
                                      const nlohmann::json& payload) {
-  auto records = store_read_algebra_question(connection, notebook_id, payload);
+  auto records = store_read_algebra_question(connection, notebook_id, read_review_load_payload(payload));
   if (!records) return std::unexpected(std::move(records.error()));
   return algebra_question_facts(*records, read_algebra_group_request(payload));
 }
@@ -441,12 +441,12 @@ TEST(ConnectedItemFamily, OnlyTheExactConnectedFamilyIsOne) {
                             : std::nullopt;
     ASSERT_TRUE(store_insert_record(notebook.connection(), "math_items", notebook.notebook_id, item.id, item));
     auto answer = store_is_connected_algebra_item(notebook.connection(),
-                                                  {{"notebookId", notebook.notebook_id}, {"versionId", c.version}});
+                                                  read_item_version_arguments({{"notebookId", notebook.notebook_id}, {"versionId", c.version}}));
     ASSERT_TRUE(answer) << answer.error().message;
     EXPECT_EQ(*answer, c.connected);
   }
   auto refused = store_is_connected_algebra_item(
-      notebook.connection(), {{"notebookId", notebook.notebook_id}, {"versionId", "exact"}, {"itemId", nullptr}});
+      notebook.connection(), read_item_version_arguments({{"notebookId", notebook.notebook_id}, {"versionId", "exact"}, {"itemId", nullptr}}));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "The item identity differs from its version.");
 }
@@ -548,7 +548,7 @@ TEST(AlgebraReferenceResolution, PayloadReferencesAreReadByTheirType) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.payload.dump());
     MathDocumentState state = empty_state(notebook);
-    auto resolved = store_resolve_algebra_refs(notebook.connection(), state, c.payload);
+    auto resolved = store_resolve_algebra_refs(notebook.connection(), state, read_review_load_payload(c.payload));
     if (c.refusal != nullptr) {
       expect_refused(resolved, c.refusal, "The notebook command or stored record is invalid.");
       continue;
@@ -570,7 +570,7 @@ TEST(AlgebraReferenceResolution, TheReviewLoaderBringsTheDocumentsGroupsAndSyste
   rows.system("sys", "sys-v", first, {sum, difference}, {"s:x", "s:y"});
   rows.current_document("doc");
 
-  auto review = store_load_item_review(notebook.connection(), {{"notebookId", notebook.notebook_id}});
+  auto review = store_load_item_review(notebook.connection(), read_review_load_request({{"notebookId", notebook.notebook_id}}));
   ASSERT_TRUE(review) << review.error().message;
   const MathDocumentState& state = review->state;
   ASSERT_EQ(state.scopes.size(), 2u);
@@ -585,7 +585,7 @@ TEST(AlgebraReferenceResolution, TheReviewLoaderBringsTheDocumentsGroupsAndSyste
 
   // A group the document names but the store no longer holds fails the review.
   ASSERT_TRUE(store_execute(notebook.connection(), "DELETE FROM algebra_scope_versions WHERE id='g2'"));
-  auto broken = store_load_item_review(notebook.connection(), {{"notebookId", notebook.notebook_id}});
+  auto broken = store_load_item_review(notebook.connection(), read_review_load_request({{"notebookId", notebook.notebook_id}}));
   ASSERT_FALSE(broken);
   EXPECT_EQ(broken.error().code, "not_found");
 }

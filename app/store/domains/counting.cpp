@@ -43,8 +43,8 @@ constexpr std::array<InvestigationPayloadResolver, 3> kCountingSourceHandovers =
 
 }  // namespace
 
-Result<bool> store_is_counting_item(StoreConnection& connection, const json& args) {
-  return store_names_item_of_family(connection, args, kCountingFamilyId);
+Result<bool> store_is_counting_item(StoreConnection& connection, const ItemVersionArguments& ids) {
+  return store_names_item_of_family(connection, ids, kCountingFamilyId);
 }
 
 Result<void> store_collect_counting_item_context(StoreConnection& connection, MathDocumentState& state,
@@ -53,7 +53,7 @@ Result<void> store_collect_counting_item_context(StoreConnection& connection, Ma
 }
 
 Result<void> store_resolve_counting_payload_refs(StoreConnection& connection, MathDocumentState& state,
-                                                 const json& payload) {
+                                                 const ReviewLoadPayload& payload) {
   if (auto resolved = store_resolve_investigation_refs(connection, state, payload, kCountingContextStore);
       !resolved) {
     return resolved;
@@ -118,12 +118,13 @@ Result<bool> store_release_counting_bindings(StoreConnection& connection, std::s
   return true;
 }
 
-Result<ItemReviewInput> store_load_counting_item_review(StoreConnection& connection, const json& args) {
-  return store_load_investigation_item_review(connection, args);
+Result<ItemReviewInput> store_load_counting_item_review(StoreConnection& connection,
+                                                        const ReviewLoadRequest& request) {
+  return store_load_investigation_item_review(connection, request);
 }
 
-Result<json> store_read_named_counting_view(StoreConnection& connection, const json& args) {
-  return store_read_view_of_named_notebook(connection, args, store_read_counting_view);
+Result<json> store_read_named_counting_view(StoreConnection& connection, const ItemVersionArguments& ids) {
+  return store_read_view_of_named_notebook(connection, ids, store_read_counting_view);
 }
 
 Result<MathDocumentState> store_read_counting_question(StoreConnection& connection, std::string_view notebook_id,

@@ -18,15 +18,16 @@
 #include "app/errors.h"
 #include "app/json/counting_json.h"
 #include "app/json/question_context_json.h"
+#include "app/json/review_load_request.h"
 #include "app/store/item_review_store.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
 
-// Whether `args.versionId` (of `args.notebookId`, both required text) is a
+// Whether `versionId` (of `notebookId`, both required text) is a
 // counting item: its meaning's family id is "counting-investigation-v1",
 // whatever its version. A version the notebook does not hold is not_found.
-Result<bool> store_is_counting_item(StoreConnection& connection, const nlohmann::json& args);
+Result<bool> store_is_counting_item(StoreConnection& connection, const ItemVersionArguments& ids);
 
 // Adds the item version (unless held) and, for a counting item, its context
 // with the context's group (unless held). A counting item without a context
@@ -43,7 +44,7 @@ Result<void> store_collect_counting_item_context(StoreConnection& connection, Ma
 // `guideCase`: a case of a counting guide is captured as {guideCase,
 // snapshot}; a guide of another profile captures nothing.
 Result<void> store_resolve_counting_payload_refs(StoreConnection& connection, MathDocumentState& state,
-                                                 const nlohmann::json& payload);
+                                                 const ReviewLoadPayload& payload);
 
 // Stores new context versions in order: one of another notebook is
 // invalid_request "The counting context belongs to another notebook."; a
@@ -53,10 +54,11 @@ Result<void> store_write_counting_contexts(StoreConnection& connection, std::str
                                            const std::vector<CountingContext>& contexts);
 
 // The review input of a counting command, with `versionId` read as the item.
-Result<ItemReviewInput> store_load_counting_item_review(StoreConnection& connection, const nlohmann::json& args);
+Result<ItemReviewInput> store_load_counting_item_review(StoreConnection& connection,
+                                                        const ReviewLoadRequest& request);
 
-// read_counting_view: the view state of `args.notebookId`.
-Result<nlohmann::json> store_read_named_counting_view(StoreConnection& connection, const nlohmann::json& args);
+// read_counting_view: the view state of `notebookId`.
+Result<nlohmann::json> store_read_named_counting_view(StoreConnection& connection, const ItemVersionArguments& ids);
 
 // What a question on a counting item is answered from: a state with the
 // notebook's draft, ink revision and notation, the item, its context and

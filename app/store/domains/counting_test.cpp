@@ -124,7 +124,7 @@ TEST(CountingStore, PayloadReferencesAndTheSourceItem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MathDocumentState fresh = book.state();
-    auto resolved = store_resolve_counting_payload_refs(db, fresh, c.payload);
+    auto resolved = store_resolve_counting_payload_refs(db, fresh, read_review_load_payload(c.payload));
     ASSERT_EQ(resolved.has_value(), !c.code.has_value());
     if (!resolved) {
       EXPECT_EQ(resolved.error().code, *c.code);
@@ -138,7 +138,7 @@ TEST(CountingStore, PayloadReferencesAndTheSourceItem) {
   // The document's counting items are collected whatever the payload names.
   MathDocumentState listed = book.state();
   listed.items.push_back(store_read_math_item(db, "math_items", book.fixture.notebook_id, counting.version_id).value());
-  ASSERT_TRUE(store_resolve_counting_payload_refs(db, listed, json::object()));
+  ASSERT_TRUE(store_resolve_counting_payload_refs(db, listed, read_review_load_payload(json::object())));
   EXPECT_EQ(listed.counting_contexts.size(), 1U);
 }
 
@@ -208,7 +208,7 @@ TEST(CountingStore, CapturesACaseOfACountingGuideOnly) {
   for (const auto& c : table) {
     SCOPED_TRACE(c.name);
     MathDocumentState state = book.state();
-    auto resolved = store_resolve_counting_payload_refs(book.db(), state, {{"guideCase", c.guide_case}});
+    auto resolved = store_resolve_counting_payload_refs(book.db(), state, read_review_load_payload({{"guideCase", c.guide_case}}));
     if (c.refusal) {
       ASSERT_FALSE(resolved);
       EXPECT_EQ(resolved.error(), *c.refusal);
@@ -222,7 +222,7 @@ TEST(CountingStore, CapturesACaseOfACountingGuideOnly) {
   ASSERT_TRUE(store_execute(book.db(), "UPDATE guide_attempts SET result='{\"cases\":{}}' WHERE id=?1", {counting}));
   MathDocumentState state = book.state();
   auto unlisted = store_resolve_counting_payload_refs(book.db(), state,
-                                                      {{"guideCase", {{"guideId", counting}, {"caseId", "c1"}}}});
+                                                      read_review_load_payload({{"guideCase", {{"guideId", counting}, {"caseId", "c1"}}}}));
   ASSERT_FALSE(unlisted);
   EXPECT_EQ(unlisted.error().message, "Choose a captured guide case.");
 }
@@ -280,30 +280,30 @@ TEST(CountingStore, FamilyTestReviewLoaderAndNamedView) {
   const ItemRef item = book.counting_item("k1", "cc");
   const ItemRef near_miss = book.item("k2", "Counting-investigation-v1", std::nullopt);
   const json named = {{"notebookId", book.fixture.notebook_id}, {"versionId", item.version_id}};
-  EXPECT_EQ(store_is_counting_item(db, named).value(), true);
-  EXPECT_EQ(store_is_counting_item(db, {{"notebookId", book.fixture.notebook_id}, {"versionId", near_miss.version_id}})
+  EXPECT_EQ(store_is_counting_item(db, read_item_version_arguments(named)).value(), true);
+  EXPECT_EQ(store_is_counting_item(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id}, {"versionId", near_miss.version_id}}))
                 .value(),
             false);
   json other_item = named;
   other_item["itemId"] = "elsewhere";
-  EXPECT_EQ(store_is_counting_item(db, other_item).value(), true);
-  auto unknown = store_is_counting_item(db, {{"notebookId", book.fixture.notebook_id}, {"versionId", "nowhere"}});
+  EXPECT_EQ(store_is_counting_item(db, read_item_version_arguments(other_item)).value(), true);
+  auto unknown = store_is_counting_item(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id}, {"versionId", "nowhere"}}));
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().code, "not_found");
 
-  auto review = store_load_counting_item_review(db, named);
+  auto review = store_load_counting_item_review(db, read_review_load_request(named));
   ASSERT_TRUE(review) << review.error().message;
   ASSERT_EQ(review->state.counting_contexts.size(), 1U);
   json mismatched = named;
   mismatched["itemId"] = nullptr;
-  auto refused = store_load_counting_item_review(db, mismatched);
+  auto refused = store_load_counting_item_review(db, read_review_load_request(mismatched));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "The item identity differs from its version.");
 
-  auto view = store_read_named_counting_view(db, {{"notebookId", book.fixture.notebook_id}});
+  auto view = store_read_named_counting_view(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id}}));
   ASSERT_TRUE(view);
   EXPECT_EQ(*view, (json{{"generation", 0}, {"items", json::object()}}));
-  auto missing = store_read_named_counting_view(db, {{"notebookId", "nowhere"}});
+  auto missing = store_read_named_counting_view(db, read_item_version_arguments({{"notebookId", "nowhere"}}));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), new_app_error("not_found", "This notebook is unavailable."));
 }

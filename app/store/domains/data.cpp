@@ -169,12 +169,12 @@ Result<void> write_data_context(StoreConnection& connection, std::string_view no
 
 }  // namespace
 
-Result<bool> store_is_data_item(StoreConnection& connection, const json& args) {
-  return store_names_item_of_family(connection, args, kDataFamilyId);
+Result<bool> store_is_data_item(StoreConnection& connection, const ItemVersionArguments& ids) {
+  return store_names_item_of_family(connection, ids, kDataFamilyId);
 }
 
-Result<ItemReviewInput> store_load_data_item_review(StoreConnection& connection, const json& args) {
-  return store_load_investigation_item_review(connection, args, kDataItemMismatch);
+Result<ItemReviewInput> store_load_data_item_review(StoreConnection& connection, const ReviewLoadRequest& request) {
+  return store_load_investigation_item_review(connection, request, kDataItemMismatch);
 }
 
 Result<void> store_collect_data_item_context(StoreConnection& connection, MathDocumentState& state,
@@ -221,7 +221,8 @@ Result<MathDocumentState> store_read_data_question(StoreConnection& connection, 
   if (selection) {
     const json& arguments = core::json_member_or_null(*selection, "arguments");
     if (arguments.is_object()) {
-      if (auto models = store_resolve_probability_payload_refs(connection, *state, arguments); !models) {
+      if (auto models = store_resolve_probability_payload_refs(connection, *state, read_review_load_payload(arguments));
+          !models) {
         return std::unexpected(std::move(models.error()));
       }
     }
@@ -235,7 +236,7 @@ Result<MathDocumentState> store_read_data_question(StoreConnection& connection, 
 }
 
 Result<void> store_resolve_data_payload_refs(StoreConnection& connection, ItemReviewInput& input,
-                                             const json& payload) {
+                                             const ReviewLoadPayload& payload) {
   MathDocumentState& state = input.state;
   std::vector<ItemRef> document_items;
   for (const Item& item : state.items) {
@@ -247,26 +248,21 @@ Result<void> store_resolve_data_payload_refs(StoreConnection& connection, ItemRe
     }
   }
   // Only an object names the item a proposal's data comes from.
-  const json& source_data = core::json_member_or_null(payload, "sourceData");
-  if (const json& source = core::json_member_or_null(source_data, "item"); source.is_object()) {
-    if (auto collected = collect_named_data_item(connection, state, source); !collected) return collected;
+  if (payload.data_item.is_object()) {
+    if (auto collected = collect_named_data_item(connection, state, payload.data_item); !collected) return collected;
   }
-  for (const std::string_view key : {"item", "replaceItem"}) {
-    if (auto collected = collect_named_data_item(connection, state, core::json_member_or_null(payload, key));
-        !collected) {
-      return collected;
-    }
+  const json& replace_item = payload.replace_item ? *payload.replace_item : core::json_null();
+  for (const json* named : {&payload.item, &replace_item}) {
+    if (auto collected = collect_named_data_item(connection, state, *named); !collected) return collected;
   }
-  if (const std::string* import_id = core::json_text_member(payload, "importId"); import_id != nullptr) {
-    return load_named_import(connection, input, *import_id);
-  }
+  if (payload.import_id) return load_named_import(connection, input, *payload.import_id);
   return {};
 }
 
 Result<void> store_write_data_records(StoreConnection& connection, std::string_view notebook_id,
                                       const DataRecordWrites& writes) {
   if (writes.view_update) {
-    if (auto saved = store_save_data_view(connection, notebook_id, *writes.view_update); !saved) return saved;
+    if (auto saved = store_save_data_view(connection, notebook_id, read_investigation_view_save(*writes.view_update)); !saved) return saved;
   }
   if (auto saved = insert_upload_records(connection, "data_assets", notebook_id, writes.assets); !saved) {
     return saved;

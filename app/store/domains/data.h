@@ -21,6 +21,7 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/question_context_json.h"
+#include "app/json/review_load_request.h"
 #include "app/store/document_change.h"
 #include "app/store/item_review_store.h"
 #include "app/store/sql.h"
@@ -28,15 +29,15 @@
 
 namespace kelvra::app {
 
-// Whether `args.versionId` (of `args.notebookId`, both required text) is a
+// Whether `versionId` (of `notebookId`, both required text) is a
 // data item: its meaning's family id is "data-investigation-v1", whatever
 // its version. A version the notebook does not hold is not_found.
-Result<bool> store_is_data_item(StoreConnection& connection, const nlohmann::json& args);
+Result<bool> store_is_data_item(StoreConnection& connection, const ItemVersionArguments& ids);
 
 // The review input of a data command, with `versionId` read as the item; an
 // `itemId` beside it that is not its item is invalid_request "Item and
 // version do not match.".
-Result<ItemReviewInput> store_load_data_item_review(StoreConnection& connection, const nlohmann::json& args);
+Result<ItemReviewInput> store_load_data_item_review(StoreConnection& connection, const ReviewLoadRequest& request);
 
 // Adds the item version (unless held) and, for a data item, its data context
 // and dataset version (each unless held) and, with `with_rows`, the rows of
@@ -67,7 +68,7 @@ Result<MathDocumentState> store_read_data_question(StoreConnection& connection, 
 // the notebook has no such import, invalid_request "This import was
 // discarded." for a discarded one, "Missing assetId." without a text asset.
 Result<void> store_resolve_data_payload_refs(StoreConnection& connection, ItemReviewInput& input,
-                                             const nlohmann::json& payload);
+                                             const ReviewLoadPayload& payload);
 
 // Stores a change's data records, in this order, stopping at the first
 // refusal: the data view's new state; uploaded files, then their chunks

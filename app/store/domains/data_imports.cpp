@@ -52,20 +52,6 @@ std::uint64_t stored_count(const nlohmann::json& record, std::string_view key) {
   return core::json_as_unsigned(core::json_member_or_null(record, key)).value_or(0);
 }
 
-// The values of a list of byte values (whole numbers 0 to 255), read in one
-// pass; none for any other value.
-std::optional<std::vector<std::uint8_t>> read_byte_list(const nlohmann::json& value) {
-  if (!value.is_array()) return std::nullopt;
-  const auto& items = value.get_ref<const nlohmann::json::array_t&>();
-  std::vector<std::uint8_t> bytes(items.size());
-  for (std::size_t index = 0; index < items.size(); ++index) {
-    const auto byte = core::json_as_unsigned(items[index]);
-    if (!byte || *byte > 255) return std::nullopt;
-    bytes[index] = static_cast<std::uint8_t>(*byte);
-  }
-  return bytes;
-}
-
 // A stored chunk: its record with `bytes` emptied, and the bytes.
 struct StoredChunk {
   nlohmann::json record;
@@ -401,26 +387,25 @@ Result<nlohmann::json> read_sealed_window(StoreConnection& connection, std::stri
 
 }  // namespace
 
-Result<DataImportArguments> read_data_import_arguments(const nlohmann::json& payload) {
-  auto import_id = require_text_field(payload, "importId");
+Result<DataImportArguments> read_data_import_arguments(const DataImportRequest& request) {
+  auto import_id = require_text_member(request.import_id, "importId");
   if (!import_id) return std::unexpected(std::move(import_id.error()));
   if (auto valid = validate_record_id(*import_id); !valid) return std::unexpected(std::move(valid.error()));
 
-  const std::string* sent_name = core::json_text_member(payload, "name");
-  const bool usable_name = sent_name && sent_name->size() <= kDataImportNameMaxBytes;
+  const bool usable_name = request.name && request.name->size() <= kDataImportNameMaxBytes;
   return DataImportArguments{
       .import_id = std::move(*import_id),
-      .byte_length = core::json_as_unsigned(core::json_member_or_null(payload, "byteLength")),
-      .name = usable_name ? *sent_name : std::string(kDefaultImportName),
-      .offset = core::json_as_unsigned(core::json_member_or_null(payload, "offset")),
-      .bytes = read_byte_list(core::json_member_or_null(payload, "bytes")),
-      .sha256 = core::json_optional_text(payload, "sha256"),
+      .byte_length = request.byte_length,
+      .name = usable_name ? *request.name : std::string(kDefaultImportName),
+      .offset = request.offset,
+      .bytes = request.bytes,
+      .sha256 = request.sha256,
   };
 }
 
 Result<void> store_apply_data_import_command(StoreConnection& connection, std::string_view notebook_id,
-                                             std::string_view command, const nlohmann::json& payload) {
-  auto args = read_data_import_arguments(payload);
+                                             std::string_view command, const DataImportRequest& request) {
+  auto args = read_data_import_arguments(request);
   if (!args) return std::unexpected(std::move(args.error()));
   if (command == "begin_data_import") return begin_import(connection, notebook_id, *args);
   if (command == "write_data_import_chunk") return write_chunk(connection, notebook_id, *args);

@@ -17,6 +17,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/data_import_request.h"
 #include "app/json/data_request.h"
 #include "app/store/sql.h"
 
@@ -30,10 +31,10 @@ inline constexpr std::uint64_t kDataImportChunkMaxBytes = 65536;
 // A display name longer than this many bytes (UTF-8) is replaced.
 inline constexpr std::size_t kDataImportNameMaxBytes = 512;
 
-// The arguments of an import command, read once from its payload. Each
-// member holds what its command needs only when the payload gave a usable
-// value; the command decides, in its own order of checks, what a missing one
-// means.
+// The arguments of an import command as its commands take them: the import
+// id checked, the name in place. Each other member holds what its command
+// needs only when the payload gave a usable value; the command decides, in
+// its own order of checks, what a missing one means.
 struct DataImportArguments {
   std::string import_id;
   std::optional<std::uint64_t> byte_length;        // a whole number 0 or more
@@ -43,15 +44,15 @@ struct DataImportArguments {
   std::optional<std::string> sha256;               // only a text
 };
 
-// Reads the arguments; only `importId` (a text and a record identifier) is
-// required of every command.
-Result<DataImportArguments> read_data_import_arguments(const nlohmann::json& payload);
+// The arguments of a read payload; only `importId` (a text and a record
+// identifier) is required of every command.
+Result<DataImportArguments> read_data_import_arguments(const DataImportRequest& request);
 
 // One staging command (begin_data_import, write_data_import_chunk,
 // finish_data_import, discard_data_import) with its payload, inside the
 // caller's transaction. Never touches the notebook revision.
 Result<void> store_apply_data_import_command(StoreConnection& connection, std::string_view notebook_id,
-                                             std::string_view command, const nlohmann::json& payload);
+                                             std::string_view command, const DataImportRequest& request);
 
 // The bytes of one stored file, in offset order; a sealed file must still
 // give its recorded size and digest, and its bytes, once checked, are kept

@@ -25,7 +25,8 @@ constexpr std::string_view kOneTwoThreeDigest = "039058c6f2c0cb492c533b0a4d14ef7
 
 struct ImportBook {
   Result<void> run(std::string_view command, nlohmann::json payload) {
-    return store_apply_data_import_command(fixture.connection(), fixture.notebook_id, command, payload);
+    return store_apply_data_import_command(fixture.connection(), fixture.notebook_id, command,
+                                           read_data_import_request(payload));
   }
   Result<void> begin(const std::string& id, nlohmann::json byte_length, nlohmann::json name = "table.csv") {
     return run("begin_data_import", {{"importId", id}, {"byteLength", std::move(byte_length)}, {"name", name}});

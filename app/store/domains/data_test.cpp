@@ -274,7 +274,8 @@ TEST(DataStore, PayloadReferencesItemsInOrderAndTheNamedImport) {
   book.store_items();
   const std::string& notebook = book.notebook();
   auto run_import = [&](std::string_view command, const json& payload) {
-    ASSERT_TRUE(store_apply_data_import_command(book.db(), notebook, command, payload)) << command;
+    ASSERT_TRUE(store_apply_data_import_command(book.db(), notebook, command, read_data_import_request(payload)))
+        << command;
   };
   run_import("begin_data_import", {{"importId", "imp"}, {"byteLength", 3}, {"name", "t.csv"}});
   run_import("write_data_import_chunk", {{"importId", "imp"}, {"offset", 0}, {"bytes", {97, 10, 49}}});
@@ -308,7 +309,7 @@ TEST(DataStore, PayloadReferencesItemsInOrderAndTheNamedImport) {
     ItemReviewInput input;
     input.state.notebook_id = notebook;
     input.state.items.push_back(book.built.item("d"));  // the document's
-    auto resolved = store_resolve_data_payload_refs(book.db(), input, c.payload);
+    auto resolved = store_resolve_data_payload_refs(book.db(), input, read_review_load_payload(c.payload));
     if (c.refusal) {
       ASSERT_FALSE(resolved) << c.name;
       EXPECT_EQ(resolved.error().code + ": " + resolved.error().message, *c.refusal) << c.name;
@@ -324,7 +325,7 @@ TEST(DataStore, PayloadReferencesItemsInOrderAndTheNamedImport) {
 
   ItemReviewInput input;
   input.state.notebook_id = notebook;
-  ASSERT_TRUE(store_resolve_data_payload_refs(book.db(), input, {{"importId", "imp"}}));
+  ASSERT_TRUE(store_resolve_data_payload_refs(book.db(), input, read_review_load_payload({{"importId", "imp"}})));
   EXPECT_EQ(input.data_import_bytes, (std::vector<std::uint8_t>{97, 10, 49}));
   EXPECT_EQ(core::json_member_or_null(*input.data_import, "status"), "sealed");
 }
@@ -335,22 +336,22 @@ TEST(DataStore, FamilyTestAndReviewLoader) {
   book.store_items();
   StoreConnection& db = book.db();
   const json named = {{"notebookId", book.notebook()}, {"versionId", "d@1"}};
-  EXPECT_EQ(store_is_data_item(db, named).value(), true);
+  EXPECT_EQ(store_is_data_item(db, read_item_version_arguments(named)).value(), true);
   const ItemRef near_miss =
       testing::insert_test_item(db, book.notebook(), "n", testing::family_meaning("Data-investigation-v1"));
-  EXPECT_EQ(store_is_data_item(db, {{"notebookId", book.notebook()}, {"versionId", near_miss.version_id}}).value(),
+  EXPECT_EQ(store_is_data_item(db, read_item_version_arguments({{"notebookId", book.notebook()}, {"versionId", near_miss.version_id}})).value(),
             false);
-  auto unknown = store_is_data_item(db, {{"notebookId", book.notebook()}, {"versionId", "nowhere"}});
+  auto unknown = store_is_data_item(db, read_item_version_arguments({{"notebookId", book.notebook()}, {"versionId", "nowhere"}}));
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().code, "not_found");
 
-  auto review = store_load_data_item_review(db, named);
+  auto review = store_load_data_item_review(db, read_review_load_request(named));
   ASSERT_TRUE(review) << review.error().message;
   EXPECT_EQ(review->state.data_contexts, std::vector<DataContext>{book.built.context("d")});
   EXPECT_EQ(testing::chunk_rows_of(review->state), book.built.written_chunks());
   json mismatched = named;
   mismatched["itemId"] = nullptr;
-  auto refused = store_load_data_item_review(db, mismatched);
+  auto refused = store_load_data_item_review(db, read_review_load_request(mismatched));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), new_app_error("invalid_request", "Item and version do not match."));
 }

@@ -140,7 +140,7 @@ Result<void> store_load_item_closure(StoreConnection& connection, MathDocumentSt
 }
 
 Result<void> store_resolve_construction_refs(StoreConnection& connection, MathDocumentState& state,
-                                             const nlohmann::json& payload) {
+                                             const ReviewLoadPayload& payload) {
   ClosureWalk walk(connection, state);
   if (state.document) {
     const std::vector<ConstructionRef> constructions = state.document->constructions;
@@ -156,13 +156,13 @@ Result<void> store_resolve_construction_refs(StoreConnection& connection, MathDo
     if (auto loaded = walk.item(ref, 0); !loaded) return loaded;
   }
 
-  if (const json& value = core::json_member_or_null(payload, "constructionRef"); !value.is_null()) {
+  if (const json& value = payload.construction_ref; !value.is_null()) {
     auto ref = parse_record_value<ConstructionRef>(value);
     if (!ref) return std::unexpected(std::move(ref.error()));
     if (auto loaded = walk.construction(*ref, 0); !loaded) return loaded;
   }
-  for (const std::string_view key : {"item", "sourceItem", "sourceFunction"}) {
-    const json& value = core::json_member_or_null(payload, key);
+  for (const json* named : {&payload.item, &payload.source_item, &payload.source_function}) {
+    const json& value = *named;
     if (value.is_null()) continue;
     auto ref = parse_record_value<ItemRef>(value);
     if (!ref) return std::unexpected(std::move(ref.error()));
@@ -173,14 +173,12 @@ Result<void> store_resolve_construction_refs(StoreConnection& connection, MathDo
     if (!held && held.error().code == "not_found") continue;
     if (auto loaded = walk.item(*ref, 0); !loaded) return loaded;
   }
-  if (const json* measurement = core::json_member(payload, "measurement"); measurement != nullptr) {
-    if (const json* value = core::json_member(*measurement, "constructionRef"); value != nullptr) {
-      auto ref = parse_record_value<ConstructionRef>(*value);
-      if (!ref) return std::unexpected(std::move(ref.error()));
-      if (auto loaded = walk.construction(*ref, 0); !loaded) return loaded;
-    }
+  if (payload.measured_construction) {
+    auto ref = parse_record_value<ConstructionRef>(*payload.measured_construction);
+    if (!ref) return std::unexpected(std::move(ref.error()));
+    if (auto loaded = walk.construction(*ref, 0); !loaded) return loaded;
   }
-  if (const json& value = core::json_member_or_null(payload, "scopeRef"); !value.is_null()) {
+  if (const json& value = payload.scope_ref; !value.is_null()) {
     auto ref = parse_record_value<ScopeRef>(value);
     if (!ref) return std::unexpected(std::move(ref.error()));
     return store_load_algebra_group(connection, state, *ref);
@@ -227,7 +225,7 @@ bool lists_function_or_unreadable_item(StoreConnection& connection, std::string_
 }  // namespace
 
 Result<MathDocumentState> store_read_geometry_question(StoreConnection& connection, std::string_view notebook_id,
-                                                       const nlohmann::json& payload) {
+                                                       const ReviewLoadPayload& payload) {
   auto state = store_fresh_question_state(connection, notebook_id);
   if (!state) return std::unexpected(std::move(state.error()));
   if (auto resolved = store_resolve_construction_refs(connection, *state, payload); !resolved) {
@@ -250,7 +248,7 @@ Result<std::optional<MathDocumentState>> store_load_geometry_link_review(StoreCo
       return std::unexpected(std::move(loaded.error()));
     }
   }
-  const json everything = json::object();
+  const ReviewLoadPayload everything;
   if (auto groups = store_resolve_algebra_refs(connection, *state, everything); !groups) {
     return std::unexpected(std::move(groups.error()));
   }
@@ -276,27 +274,27 @@ Result<void> store_save_geometry_link_review(StoreConnection& connection, std::s
   return store_append_geometry_constructions(connection, notebook_id, review, *now);
 }
 
-Result<json> store_name_geometry_item(StoreConnection& connection, const json& args) {
-  const json* given_payload = core::json_member(args, "payload");
-  const json& payload = given_payload != nullptr ? *given_payload : args;
-  const std::string* version_id = core::json_text_member(payload, "versionId");
-  if (version_id == nullptr) return args;
-  auto notebook_id = require_text_field(args, "notebookId");
+Result<ReviewLoadRequest> store_name_geometry_item(StoreConnection& connection, const ReviewLoadRequest& request) {
+  const std::optional<std::string>& version_id = request.payload.named.version_id;
+  if (!version_id) return request;
+  auto notebook_id = require_text_member(request.ids.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  auto item = store_read_named_math_item(connection, *notebook_id, payload);
+  auto item = store_read_named_math_item(connection, *notebook_id, request.payload.named);
   if (!item) return std::unexpected(std::move(item.error()));
-  json rewritten_payload = payload;
+  const json& args = request.received();
+  const json* given_payload = core::json_member(args, "payload");
+  json rewritten_payload = given_payload != nullptr ? *given_payload : args;
   rewritten_payload.erase("versionId");
   rewritten_payload.erase("itemId");
   rewritten_payload["item"] = json{{"itemId", (*item)->item_id}, {"versionId", *version_id}};
-  if (given_payload == nullptr) return rewritten_payload;
+  if (given_payload == nullptr) return read_review_load_request(std::move(rewritten_payload));
   json rewritten = args;
   rewritten["payload"] = std::move(rewritten_payload);
-  return rewritten;
+  return read_review_load_request(std::move(rewritten));
 }
 
-Result<bool> store_is_scalar_v3_item(StoreConnection& connection, const json& args) {
-  auto item = store_read_family_tested_item(connection, args);
+Result<bool> store_is_scalar_v3_item(StoreConnection& connection, const ItemVersionArguments& ids) {
+  auto item = store_read_family_tested_item(connection, ids);
   if (!item) return std::unexpected(std::move(item.error()));
   const Item& read = **item;
   if (!read.meaning) return false;
@@ -304,8 +302,9 @@ Result<bool> store_is_scalar_v3_item(StoreConnection& connection, const json& ar
   return core::json_strictly_equal(core::json_member_or_null(*read.meaning, "family"), kFunctionsFamily);
 }
 
-Result<ItemReviewInput> store_load_geometry_item_review(StoreConnection& connection, const nlohmann::json& args) {
-  auto named = store_name_geometry_item(connection, args);
+Result<ItemReviewInput> store_load_geometry_item_review(StoreConnection& connection,
+                                                        const ReviewLoadRequest& request) {
+  auto named = store_name_geometry_item(connection, request);
   if (!named) return std::unexpected(std::move(named.error()));
   return store_load_item_review(connection, *named);
 }

@@ -19,6 +19,7 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/question_context_json.h"
+#include "app/json/review_load_request.h"
 #include "app/store/document_change.h"
 #include "app/store/item_review_store.h"
 #include "app/store/sql.h"
@@ -38,7 +39,7 @@ inline constexpr std::size_t kGeometryClosureDepthMax = 64;
 // the notebook does not hold (the command refuses it in its own words); a
 // reference that does not read is invalid_data.
 Result<void> store_resolve_construction_refs(StoreConnection& connection, MathDocumentState& state,
-                                             const nlohmann::json& payload);
+                                             const ReviewLoadPayload& payload);
 
 // Adds one construction version (unless loaded already), its group and its
 // member items. Deeper than kGeometryClosureDepthMax is invalid_request "The
@@ -76,7 +77,7 @@ Result<void> store_append_geometry_constructions(StoreConnection& connection, st
 // inputs of the target in that state (capture_geometry_question_target of
 // app/foundation/geometry/captured_inputs.h). Nothing is written.
 Result<MathDocumentState> store_read_geometry_question(StoreConnection& connection, std::string_view notebook_id,
-                                                       const nlohmann::json& payload);
+                                                       const ReviewLoadPayload& payload);
 
 // What the settling of a revised document's function and construction links
 // reads, inside the caller's transaction: none when the document lists no
@@ -102,19 +103,21 @@ Result<void> store_save_geometry_link_review(StoreConnection& connection, std::s
 // is exactly {"id": "scalar-v1", "version": 3}, no other member, an integer
 // version. An `itemId` beside them is not looked at; a version that is not
 // the notebook's is not_found, not false.
-Result<bool> store_is_scalar_v3_item(StoreConnection& connection, const nlohmann::json& args);
+Result<bool> store_is_scalar_v3_item(StoreConnection& connection, const ItemVersionArguments& ids);
 
 // The arguments of a functions or geometry request as the foundation reads
 // them: a payload (or, without one, the arguments) that names an item by
 // `versionId` names it by {"item": {itemId, versionId}} instead. The version
 // must belong to the notebook (`notebookId`, required then), and an `itemId`
 // beside it must be its item, else invalid_request "The item identity
-// differs from its version.".
-Result<nlohmann::json> store_name_geometry_item(StoreConnection& connection, const nlohmann::json& args);
+// differs from its version.". The request's arguments as received are
+// rewritten so, for the answer that is built from them.
+Result<ReviewLoadRequest> store_name_geometry_item(StoreConnection& connection, const ReviewLoadRequest& request);
 
 // The review input of a functions or geometry computation: the arguments
 // named by store_name_geometry_item, loaded as store_load_item_review loads
 // them.
-Result<ItemReviewInput> store_load_geometry_item_review(StoreConnection& connection, const nlohmann::json& args);
+Result<ItemReviewInput> store_load_geometry_item_review(StoreConnection& connection,
+                                                        const ReviewLoadRequest& request);
 
 }  // namespace kelvra::app

@@ -132,7 +132,7 @@ TEST(GeometryClosure, PayloadReferencesAreReadByTheirType) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.payload.dump());
     MathDocumentState state = rows.state();
-    auto resolved = store_resolve_construction_refs(rows.connection(), state, c.payload);
+    auto resolved = store_resolve_construction_refs(rows.connection(), state, read_review_load_payload(c.payload));
     if (c.refusal != nullptr) {
       ASSERT_FALSE(resolved);
       EXPECT_EQ(resolved.error().code, c.refusal);
@@ -161,7 +161,7 @@ TEST(GeometryClosure, TheReviewLoaderBringsTheDocumentsConstructionsAndFunctions
   const ItemRef f = rows.function("f", {{"functionRef", ref_json(linked)}});
   rows.current_document({f}, {circle});
 
-  auto review = store_load_item_review(rows.connection(), {{"notebookId", rows.id()}});
+  auto review = store_load_item_review(rows.connection(), read_review_load_request({{"notebookId", rows.id()}}));
   ASSERT_TRUE(review) << review.error().message;
   const MathDocumentState& state = review->state;
   ASSERT_EQ(state.constructions.size(), 1u);
@@ -173,10 +173,10 @@ TEST(GeometryClosure, TheReviewLoaderBringsTheDocumentsConstructionsAndFunctions
 
   // A computation may name the item by its version alone.
   auto by_version = store_load_geometry_item_review(
-      rows.connection(), {{"notebookId", rows.id()}, {"payload", {{"versionId", "g-v"}}}});
+      rows.connection(), read_review_load_request({{"notebookId", rows.id()}, {"payload", {{"versionId", "g-v"}}}}));
   ASSERT_TRUE(by_version) << by_version.error().message;
   auto wrong = store_load_geometry_item_review(
-      rows.connection(), {{"notebookId", rows.id()}, {"versionId", "g-v"}, {"itemId", "f"}});
+      rows.connection(), read_review_load_request({{"notebookId", rows.id()}, {"versionId", "g-v"}, {"itemId", "f"}}));
   ASSERT_FALSE(wrong);
   EXPECT_EQ(wrong.error().message, "The item identity differs from its version.");
 }
@@ -190,10 +190,10 @@ TEST(GeometryClosure, LinkedFunctionsAreFollowedSixtyFiveDeepAndOnceEach) {
   for (int i = 64; i >= 0; --i) next = rows.function("f" + std::to_string(i), {{"functionRef", ref_json(next)}});
 
   MathDocumentState accepted = rows.state();
-  ASSERT_TRUE(store_resolve_construction_refs(rows.connection(), accepted, {{"item", ref_json(ItemRef{"f1", "f1-v"})}}));
+  ASSERT_TRUE(store_resolve_construction_refs(rows.connection(), accepted, read_review_load_payload({{"item", ref_json(ItemRef{"f1", "f1-v"})}})));
   EXPECT_EQ(accepted.items.size(), 65u);
   MathDocumentState refused = rows.state();
-  expect_refused(store_resolve_construction_refs(rows.connection(), refused, {{"item", ref_json(ItemRef{"f0", "f0-v"})}}),
+  expect_refused(store_resolve_construction_refs(rows.connection(), refused, read_review_load_payload({{"item", ref_json(ItemRef{"f0", "f0-v"})}})),
                  "invalid_request", "The captured dependency closure is too deep.");
 
   // Two functions naming each other are loaded, not followed round until
@@ -202,7 +202,7 @@ TEST(GeometryClosure, LinkedFunctionsAreFollowedSixtyFiveDeepAndOnceEach) {
   const ItemRef b = rows.function("b", {{"functionRef", ref_json(a)}});
   rows.function("a", {{"functionRef", ref_json(b)}});
   MathDocumentState cycle = rows.state();
-  ASSERT_TRUE(store_resolve_construction_refs(rows.connection(), cycle, {{"item", ref_json(a)}}));
+  ASSERT_TRUE(store_resolve_construction_refs(rows.connection(), cycle, read_review_load_payload({{"item", ref_json(a)}})));
   EXPECT_EQ(item_ids(cycle), (std::vector<std::string>{"a-v", "b-v"}));
 }
 
@@ -215,7 +215,7 @@ TEST(GeometryClosure, OnlyScalarItemsBringAScalarContext) {
   const ItemRef f = rows.function("f", json::object(), "c");
   MathDocumentState state = rows.state();
   ASSERT_TRUE(store_resolve_construction_refs(rows.connection(), state,
-                                              {{"item", ref_json(chance)}, {"sourceItem", ref_json(f)}}));
+                                              read_review_load_payload({{"item", ref_json(chance)}, {"sourceItem", ref_json(f)}})));
   EXPECT_EQ(item_ids(state), (std::vector<std::string>{"chance-v", "f-v"}));
   EXPECT_EQ(state.contexts.size(), 1u);
 

@@ -28,8 +28,7 @@ using nlohmann::json;
 // A reference member of a payload: none when absent or null, invalid_data
 // when present and not a reference.
 template <typename Ref>
-Result<std::optional<Ref>> read_investigation_ref(const json& payload, std::string_view key) {
-  const json& value = core::json_member_or_null(payload, key);
+Result<std::optional<Ref>> read_investigation_ref(const json& value) {
   if (value.is_null()) return std::optional<Ref>();
   auto ref = parse_record_value<Ref>(value);
   if (!ref) return std::unexpected(invalid_data_error());
@@ -38,47 +37,49 @@ Result<std::optional<Ref>> read_investigation_ref(const json& payload, std::stri
 
 }  // namespace
 
-Result<std::shared_ptr<const Item>> store_read_family_tested_item(StoreConnection& connection, const json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
+Result<std::shared_ptr<const Item>> store_read_family_tested_item(StoreConnection& connection,
+                                                                  const ItemVersionArguments& ids) {
+  auto notebook_id = require_text_member(ids.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  auto version_id = require_text_field(args, "versionId");
+  auto version_id = require_text_member(ids.version_id, "versionId");
   if (!version_id) return std::unexpected(std::move(version_id.error()));
   return store_read_shared_math_item(connection, "math_items", *notebook_id, *version_id);
 }
 
-Result<bool> store_names_item_of_family(StoreConnection& connection, const json& args, std::string_view family_id) {
-  auto item = store_read_family_tested_item(connection, args);
+Result<bool> store_names_item_of_family(StoreConnection& connection, const ItemVersionArguments& ids,
+                                        std::string_view family_id) {
+  auto item = store_read_family_tested_item(connection, ids);
   if (!item) return std::unexpected(std::move(item.error()));
   return item_has_family_id(**item, family_id);
 }
 
-Result<json> store_name_investigation_item(StoreConnection& connection, const json& args,
-                                           std::string_view mismatch) {
-  const std::string* version_id = core::json_text_member(args, "versionId");
-  if (version_id == nullptr) return args;
-  auto notebook_id = require_text_field(args, "notebookId");
+Result<ReviewLoadRequest> store_name_investigation_item(StoreConnection& connection, const ReviewLoadRequest& request,
+                                                        std::string_view mismatch) {
+  const std::optional<std::string>& version_id = request.ids.version_id;
+  if (!version_id) return request;
+  auto notebook_id = require_text_member(request.ids.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
   auto item = store_read_shared_math_item(connection, "math_items", *notebook_id, *version_id);
   if (!item) return std::unexpected(std::move(item.error()));
-  if (const json* item_id = core::json_member(args, "itemId");
-      item_id != nullptr && !(item_id->is_string() && item_id->get_ref<const std::string&>() == (*item)->item_id)) {
+  if (const auto& item_id = request.ids.item_id; item_id && !(item_id->value && *item_id->value == (*item)->item_id)) {
     return std::unexpected(invalid_request_error(mismatch));
   }
-  json named = args;
+  json named = request.received();
   named["item"] = json{{"itemId", (*item)->item_id}, {"versionId", (*item)->id}};
-  return named;
+  return read_review_load_request(std::move(named));
 }
 
-Result<ItemReviewInput> store_load_investigation_item_review(StoreConnection& connection, const json& args,
+Result<ItemReviewInput> store_load_investigation_item_review(StoreConnection& connection,
+                                                             const ReviewLoadRequest& request,
                                                              std::string_view mismatch) {
-  auto named = store_name_investigation_item(connection, args, mismatch);
+  auto named = store_name_investigation_item(connection, request, mismatch);
   if (!named) return std::unexpected(std::move(named.error()));
   return store_load_item_review(connection, *named);
 }
 
-Result<json> store_read_view_of_named_notebook(StoreConnection& connection, const json& args,
+Result<json> store_read_view_of_named_notebook(StoreConnection& connection, const ItemVersionArguments& ids,
                                                InvestigationViewRead read) {
-  auto notebook_id = require_text_field(args, "notebookId");
+  auto notebook_id = require_text_member(ids.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
   if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
     return std::unexpected(std::move(notebook.error()));
@@ -127,7 +128,7 @@ Result<void> store_collect_investigation_context(StoreConnection& connection, Ma
 
 template <typename Context>
 Result<void> store_resolve_investigation_refs(StoreConnection& connection, MathDocumentState& state,
-                                              const json& payload, const InvestigationStore<Context>& store) {
+                                              const ReviewLoadPayload& payload, const InvestigationStore<Context>& store) {
   // The list is fixed first: the items collected below are not revisited.
   std::vector<ItemRef> family_items;
   for (const Item& item : state.items) {
@@ -141,8 +142,9 @@ Result<void> store_resolve_investigation_refs(StoreConnection& connection, MathD
   if (store.named_items != nullptr) {
     if (auto named = store.named_items(connection, state, payload); !named) return named;
   }
-  for (const std::string_view key : {"item", "replaceItem"}) {
-    auto ref = read_investigation_ref<ItemRef>(payload, key);
+  const json& replace_item = payload.replace_item ? *payload.replace_item : core::json_null();
+  for (const json* named : {&payload.item, &replace_item}) {
+    auto ref = read_investigation_ref<ItemRef>(*named);
     if (!ref) return std::unexpected(std::move(ref.error()));
     if (!*ref) continue;
     if (auto collected = store_collect_investigation_context(connection, state, **ref, store); !collected) {
@@ -152,7 +154,7 @@ Result<void> store_resolve_investigation_refs(StoreConnection& connection, MathD
   if (store.named_records != nullptr) {
     if (auto named = store.named_records(connection, state, payload); !named) return named;
   }
-  auto scope = read_investigation_ref<ScopeRef>(payload, "scopeRef");
+  auto scope = read_investigation_ref<ScopeRef>(payload.scope_ref);
   if (!scope) return std::unexpected(std::move(scope.error()));
   if (*scope) return store_load_algebra_group(connection, state, **scope);
   return {};
@@ -160,21 +162,16 @@ Result<void> store_resolve_investigation_refs(StoreConnection& connection, MathD
 
 template <typename Context>
 Result<void> store_resolve_investigation_source(StoreConnection& connection, MathDocumentState& state,
-                                                const json& payload, const InvestigationStore<Context>& store,
+                                                const ReviewLoadPayload& payload, const InvestigationStore<Context>& store,
                                                 std::span<const InvestigationPayloadResolver> handovers) {
-  // `sourceValue` decides whenever the key is there, so a null one disables
-  // `sourceModel`.
-  const json* source = core::json_member(payload, "sourceValue");
-  if (source == nullptr) source = core::json_member(payload, "sourceModel");
-  if (source == nullptr || !source->is_object()) return {};
-  const json* item = core::json_member(*source, "item");
-  if (item == nullptr || !item->is_object()) return {};
-  auto ref = parse_record_value<ItemRef>(*item);
+  if (!payload.copied_item.is_object()) return {};
+  auto ref = parse_record_value<ItemRef>(payload.copied_item);
   if (!ref) return std::unexpected(invalid_data_error());
   if (auto collected = store_collect_investigation_context(connection, state, *ref, store); !collected) {
     return collected;
   }
-  const json named{{"item", {{"itemId", ref->item_id}, {"versionId", ref->version_id}}}};
+  const ReviewLoadPayload named =
+      review_load_payload_of_item(json{{"itemId", ref->item_id}, {"versionId", ref->version_id}});
   for (const InvestigationPayloadResolver handover : handovers) {
     if (auto handed = handover(connection, state, named); !handed) return handed;
   }
@@ -182,8 +179,8 @@ Result<void> store_resolve_investigation_source(StoreConnection& connection, Mat
 }
 
 Result<void> store_capture_investigation_guide_case(StoreConnection& connection, MathDocumentState& state,
-                                                    const json& payload, std::string_view profile_id) {
-  const json& guide_case = core::json_member_or_null(payload, "guideCase");
+                                                    const ReviewLoadPayload& payload, std::string_view profile_id) {
+  const json& guide_case = payload.guide_case;
   if (guide_case.is_null()) return {};
   auto guide_id = require_text_field(guide_case, "guideId");
   if (!guide_id) return std::unexpected(std::move(guide_id.error()));
@@ -290,9 +287,9 @@ template Result<void> store_collect_investigation_context(StoreConnection&, Math
                                                           const InvestigationStore<IntegerContext>&);
 template Result<void> store_collect_investigation_context(StoreConnection&, MathDocumentState&, const ItemRef&,
                                                           const InvestigationStore<SequenceContext>&);
-template Result<void> store_resolve_investigation_refs(StoreConnection&, MathDocumentState&, const json&,
+template Result<void> store_resolve_investigation_refs(StoreConnection&, MathDocumentState&, const ReviewLoadPayload&,
                                                        const InvestigationStore<IntegerContext>&);
-template Result<void> store_resolve_investigation_refs(StoreConnection&, MathDocumentState&, const json&,
+template Result<void> store_resolve_investigation_refs(StoreConnection&, MathDocumentState&, const ReviewLoadPayload&,
                                                        const InvestigationStore<SequenceContext>&);
 template Result<void> store_write_investigation_contexts(StoreConnection&, std::string_view,
                                                          const std::vector<IntegerContext>&,
@@ -318,22 +315,22 @@ template Result<MathDocumentState> store_read_investigation_question(StoreConnec
                                                                      const ItemRef&, std::string_view,
                                                                      const InvestigationStore<ProbabilityContext>&,
                                                                      std::string_view);
-template Result<void> store_resolve_investigation_refs(StoreConnection&, MathDocumentState&, const json&,
+template Result<void> store_resolve_investigation_refs(StoreConnection&, MathDocumentState&, const ReviewLoadPayload&,
                                                        const InvestigationStore<CountingContext>&);
 template Result<void> store_write_investigation_contexts(StoreConnection&, std::string_view,
                                                          const std::vector<CountingContext>&,
                                                          const InvestigationStore<CountingContext>&);
-template Result<void> store_resolve_investigation_source(StoreConnection&, MathDocumentState&, const json&,
+template Result<void> store_resolve_investigation_source(StoreConnection&, MathDocumentState&, const ReviewLoadPayload&,
                                                          const InvestigationStore<CountingContext>&,
                                                          std::span<const InvestigationPayloadResolver>);
 template Result<void> store_collect_investigation_context(StoreConnection&, MathDocumentState&, const ItemRef&,
                                                           const InvestigationStore<ProbabilityContext>&);
-template Result<void> store_resolve_investigation_refs(StoreConnection&, MathDocumentState&, const json&,
+template Result<void> store_resolve_investigation_refs(StoreConnection&, MathDocumentState&, const ReviewLoadPayload&,
                                                        const InvestigationStore<ProbabilityContext>&);
 template Result<void> store_write_investigation_contexts(StoreConnection&, std::string_view,
                                                          const std::vector<ProbabilityContext>&,
                                                          const InvestigationStore<ProbabilityContext>&);
-template Result<void> store_resolve_investigation_source(StoreConnection&, MathDocumentState&, const json&,
+template Result<void> store_resolve_investigation_source(StoreConnection&, MathDocumentState&, const ReviewLoadPayload&,
                                                          const InvestigationStore<ProbabilityContext>&,
                                                          std::span<const InvestigationPayloadResolver>);
 

@@ -21,6 +21,7 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/question_context_json.h"
+#include "app/json/review_load_request.h"
 #include "app/store/item_review_store.h"
 #include "app/store/sql.h"
 
@@ -30,35 +31,36 @@ namespace kelvra::app {
 // `notebookId` (both required text, read in that order). An `itemId` beside
 // them is not looked at.
 Result<std::shared_ptr<const Item>> store_read_family_tested_item(StoreConnection& connection,
-                                                                  const nlohmann::json& args);
+                                                                  const ItemVersionArguments& ids);
 
 // The family test of a command's `notebookId` and `versionId` (both
 // required text): the version must be an item of the notebook. The family
 // is named by its id alone (item_has_family_id; its version is not looked
 // at).
-Result<bool> store_names_item_of_family(StoreConnection& connection, const nlohmann::json& args,
+Result<bool> store_names_item_of_family(StoreConnection& connection, const ItemVersionArguments& ids,
                                         std::string_view family_id);
 
 // The arguments of an investigation command as the review reads them: when
 // `versionId` is text, the version (of the notebook `notebookId`) is read,
 // an `itemId` beside it (null included) must be its item, else
-// invalid_request `mismatch`, and the arguments' `item` becomes its
-// reference. Otherwise they are unchanged.
+// invalid_request `mismatch`, and the `item` of the arguments as received
+// becomes its reference (an investigation's answer echoes them so).
+// Otherwise they are unchanged.
 inline constexpr std::string_view kItemIdentityDiffers = "The item identity differs from its version.";
-Result<nlohmann::json> store_name_investigation_item(StoreConnection& connection, const nlohmann::json& args,
-                                                     std::string_view mismatch = kItemIdentityDiffers);
+Result<ReviewLoadRequest> store_name_investigation_item(StoreConnection& connection, const ReviewLoadRequest& request,
+                                                        std::string_view mismatch = kItemIdentityDiffers);
 
 // The review input of those arguments, loaded as store_load_item_review
 // loads it.
 Result<ItemReviewInput> store_load_investigation_item_review(StoreConnection& connection,
-                                                             const nlohmann::json& args,
+                                                             const ReviewLoadRequest& request,
                                                              std::string_view mismatch = kItemIdentityDiffers);
 
-// The view state of the notebook `args.notebookId` ("Missing notebookId.")
+// The view state of the notebook `notebookId` ("Missing notebookId.")
 // as `read` gives it; a notebook that does not exist is not_found "This
 // notebook is unavailable.", never a default state.
 using InvestigationViewRead = Result<nlohmann::json> (*)(StoreConnection&, std::string_view);
-Result<nlohmann::json> store_read_view_of_named_notebook(StoreConnection& connection, const nlohmann::json& args,
+Result<nlohmann::json> store_read_view_of_named_notebook(StoreConnection& connection, const ItemVersionArguments& ids,
                                                          InvestigationViewRead read);
 
 // A state with only the notebook's current draft, ink revision and
@@ -82,13 +84,13 @@ struct InvestigationStore {
   // order the references are read: `named_items` after the document's items
   // and before `item`, `named_records` after `replaceItem` and before
   // `scopeRef`. Most domains have neither.
-  Result<void> (*named_items)(StoreConnection&, MathDocumentState&, const nlohmann::json& payload) = nullptr;
-  Result<void> (*named_records)(StoreConnection&, MathDocumentState&, const nlohmann::json& payload) = nullptr;
+  Result<void> (*named_items)(StoreConnection&, MathDocumentState&, const ReviewLoadPayload&) = nullptr;
+  Result<void> (*named_records)(StoreConnection&, MathDocumentState&, const ReviewLoadPayload&) = nullptr;
 };
 
 // A resolver of the payload references of one domain.
 using InvestigationPayloadResolver = Result<void> (*)(StoreConnection&, MathDocumentState&,
-                                                      const nlohmann::json& payload);
+                                                      const ReviewLoadPayload&);
 
 // Adds the item version (unless the state holds it) and, for an item of the
 // store's family, its context with the context's group (unless held). The
@@ -105,7 +107,7 @@ Result<void> store_collect_investigation_context(StoreConnection& connection, Ma
 // is not a reference is invalid_data.
 template <typename Context>
 Result<void> store_resolve_investigation_refs(StoreConnection& connection, MathDocumentState& state,
-                                              const nlohmann::json& payload, const InvestigationStore<Context>& store);
+                                              const ReviewLoadPayload& payload, const InvestigationStore<Context>& store);
 
 // The item a proposal copies a value or a model from: the `item` of
 // `sourceValue` when that key is present (even as null), else of
@@ -115,7 +117,7 @@ Result<void> store_resolve_investigation_refs(StoreConnection& connection, MathD
 // `item` is skipped; one that is no reference is invalid_data.
 template <typename Context>
 Result<void> store_resolve_investigation_source(StoreConnection& connection, MathDocumentState& state,
-                                                const nlohmann::json& payload, const InvestigationStore<Context>& store,
+                                                const ReviewLoadPayload& payload, const InvestigationStore<Context>& store,
                                                 std::span<const InvestigationPayloadResolver> handovers);
 
 // The payload's `guideCase` (null counts as absent): a case of a guide asked
@@ -123,7 +125,7 @@ Result<void> store_resolve_investigation_source(StoreConnection& connection, Mat
 // pending derivation ("Choose a captured guide case." when the guide lists
 // no such case); a guide of another profile captures nothing.
 Result<void> store_capture_investigation_guide_case(StoreConnection& connection, MathDocumentState& state,
-                                                    const nlohmann::json& payload, std::string_view profile_id);
+                                                    const ReviewLoadPayload& payload, std::string_view profile_id);
 
 // Writes the contexts in list order; the first that names another notebook
 // or exceeds the record bound stops the list.

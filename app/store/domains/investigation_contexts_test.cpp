@@ -130,7 +130,7 @@ TEST(InvestigationContexts, RefusalsOfCollectAndResolve) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MathDocumentState fresh = book.state();
-    auto resolved = IntegerStore::resolve_payload_refs(db, fresh, c.payload);
+    auto resolved = IntegerStore::resolve_payload_refs(db, fresh, read_review_load_payload(c.payload));
     EXPECT_EQ(resolved.has_value(), !c.code.has_value());
     if (!resolved && c.code) {
       EXPECT_EQ(resolved.error().code, *c.code);
@@ -177,22 +177,22 @@ TEST(InvestigationContexts, NamedViewsAndFamilyTests) {
   StoreConnection& db = book.fixture.connection();
   const ItemRef item = book.integer_item("n1", "ic");
   const json named = {{"notebookId", book.fixture.notebook_id}, {"versionId", item.version_id}};
-  EXPECT_EQ(IntegerStore::is_item(db, named).value(), true);
-  EXPECT_EQ(SequenceStore::is_item(db, named).value(), false);
+  EXPECT_EQ(IntegerStore::is_item(db, read_item_version_arguments(named)).value(), true);
+  EXPECT_EQ(SequenceStore::is_item(db, read_item_version_arguments(named)).value(), false);
 
-  auto view = SequenceStore::read_named_view(db, {{"notebookId", book.fixture.notebook_id}});
+  auto view = SequenceStore::read_named_view(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id}}));
   ASSERT_TRUE(view);
   EXPECT_EQ(*view, (json{{"generation", 0}, {"items", json::object()}}));
-  auto missing = IntegerStore::read_named_view(db, {{"notebookId", "nowhere"}});
+  auto missing = IntegerStore::read_named_view(db, read_item_version_arguments({{"notebookId", "nowhere"}}));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message, "This notebook is unavailable.");
 
   json mismatched = named;
   mismatched["itemId"] = nullptr;
-  auto loaded = store_name_investigation_item(db, mismatched);
+  auto loaded = store_name_investigation_item(db, read_review_load_request(mismatched));
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error().message, "The item identity differs from its version.");
-  EXPECT_EQ(store_name_investigation_item(db, named).value()["item"],
+  EXPECT_EQ(store_name_investigation_item(db, read_review_load_request(named)).value().received().at("item"),
             (json{{"itemId", "n1"}, {"versionId", item.version_id}}));
 }
 

@@ -19,6 +19,7 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/question_context_json.h"
+#include "app/json/review_load_request.h"
 #include "app/store/document_change.h"
 #include "app/store/domains/investigation_contexts.h"
 #include "app/store/domains/linked_item_follow_up.h"
@@ -43,11 +44,11 @@ template <const auto& Records>
 struct InvestigationDomainStore {
   using Context = typename std::remove_cvref_t<decltype(Records)>::ContextType;
 
-  // Whether `args.versionId` (of `args.notebookId`, both required text) is
-  // an item of the domain's family, whatever its version. A version the
-  // notebook does not hold is not_found.
-  static Result<bool> is_item(StoreConnection& connection, const nlohmann::json& args) {
-    return store_names_item_of_family(connection, args, Records.contexts.family_id);
+  // Whether `versionId` (of `notebookId`, both required text) is an item of
+  // the domain's family, whatever its version. A version the notebook does
+  // not hold is not_found.
+  static Result<bool> is_item(StoreConnection& connection, const ItemVersionArguments& ids) {
+    return store_names_item_of_family(connection, ids, Records.contexts.family_id);
   }
 
   // Adds the item version (unless held) and, for an item of the family, its
@@ -62,7 +63,7 @@ struct InvestigationDomainStore {
   // `item` and `replaceItem` and the group of its `scopeRef` (null counts as
   // absent; a value that is no reference is invalid_data).
   static Result<void> resolve_payload_refs(StoreConnection& connection, MathDocumentState& state,
-                                           const nlohmann::json& payload) {
+                                           const ReviewLoadPayload& payload) {
     return store_resolve_investigation_refs(connection, state, payload, Records.contexts);
   }
 
@@ -85,13 +86,13 @@ struct InvestigationDomainStore {
 
   // The review input of a command of the domain, with `versionId` read as
   // the item.
-  static Result<ItemReviewInput> load_item_review(StoreConnection& connection, const nlohmann::json& args) {
-    return store_load_investigation_item_review(connection, args);
+  static Result<ItemReviewInput> load_item_review(StoreConnection& connection, const ReviewLoadRequest& request) {
+    return store_load_investigation_item_review(connection, request);
   }
 
-  // The domain's view read: the view state of `args.notebookId`.
-  static Result<nlohmann::json> read_named_view(StoreConnection& connection, const nlohmann::json& args) {
-    return store_read_view_of_named_notebook(connection, args, Records.view);
+  // The domain's view read: the view state of `notebookId`.
+  static Result<nlohmann::json> read_named_view(StoreConnection& connection, const ItemVersionArguments& ids) {
+    return store_read_view_of_named_notebook(connection, ids, Records.view);
   }
 
   // What a question on an item of the domain is answered from: a state with

@@ -30,14 +30,14 @@ struct NamedFamilyTest {
 
 // In the order the item read asks them.
 constexpr std::array<NamedFamilyTest, 8> kFamilyTests = {{
-    {"data", &store_is_data_item},
-    {"probability", &store_is_probability_item},
-    {"counting", &store_is_counting_item},
-    {"integers", &IntegerStore::is_item},
-    {"sequences", &SequenceStore::is_item},
-    {"functions", &store_is_scalar_v3_item},
-    {"connected", &store_is_connected_algebra_item},
-    {"logic", &store_is_logic_item},
+    {"data", &read_item_version_then<store_is_data_item>},
+    {"probability", &read_item_version_then<store_is_probability_item>},
+    {"counting", &read_item_version_then<store_is_counting_item>},
+    {"integers", &read_item_version_then<IntegerStore::is_item>},
+    {"sequences", &read_item_version_then<SequenceStore::is_item>},
+    {"functions", &read_item_version_then<store_is_scalar_v3_item>},
+    {"connected", &read_item_version_then<store_is_connected_algebra_item>},
+    {"logic", &read_item_version_then<store_is_logic_item>},
 }};
 
 json meaning_of(json family) { return {{"family", std::move(family)}, {"payload", nullptr}}; }
@@ -104,7 +104,7 @@ TEST(ItemFamilyTests, RefusalsAreTheSameForEveryTestAndOnlyTheConnectedTestHolds
               "not_found: This record does not belong to the notebook.");
     EXPECT_EQ(refusal(family.test, {{"notebookId", "elsewhere"}, {"versionId", ref.version_id}}),
               "not_found: This record does not belong to the notebook.");
-    const bool holds_item_id = family.test == &store_is_connected_algebra_item;
+    const bool holds_item_id = family.test == &read_item_version_then<store_is_connected_algebra_item, StoreConnection>;
     for (const json& item_id : {json("b"), json(nullptr)}) {
       EXPECT_EQ(refusal(family.test, {{"notebookId", notebook}, {"versionId", ref.version_id}, {"itemId", item_id}}),
                 holds_item_id ? "invalid_request: The item identity differs from its version." : "answered")
@@ -126,12 +126,12 @@ TEST(ItemFamilyTests, EachReviewLoaderHoldsTheItemIdToItsVersion) {
     const char* mismatch;
   };
   const Member members[] = {
-      {"data", &store_load_data_item_review, "Item and version do not match."},
-      {"probability", &store_load_probability_item_review, "The item identity differs from its version."},
-      {"counting", &store_load_counting_item_review, "The item identity differs from its version."},
-      {"integers", &IntegerStore::load_item_review, "The item identity differs from its version."},
-      {"sequences", &SequenceStore::load_item_review, "The item identity differs from its version."},
-      {"geometry", &store_load_geometry_item_review, "The item identity differs from its version."},
+      {"data", &read_review_load_then<store_load_data_item_review>, "Item and version do not match."},
+      {"probability", &read_review_load_then<store_load_probability_item_review>, "The item identity differs from its version."},
+      {"counting", &read_review_load_then<store_load_counting_item_review>, "The item identity differs from its version."},
+      {"integers", &read_review_load_then<IntegerStore::load_item_review>, "The item identity differs from its version."},
+      {"sequences", &read_review_load_then<SequenceStore::load_item_review>, "The item identity differs from its version."},
+      {"geometry", &read_review_load_then<store_load_geometry_item_review>, "The item identity differs from its version."},
   };
   TestNotebook fixture;
   const ItemRef ref = testing::insert_test_item(fixture.connection(), fixture.notebook_id, "a");

@@ -69,13 +69,13 @@ Result<const Proof*> find_loaded_proof(const MathDocumentState& state, const Pro
   return std::unexpected(invalid_request_error("This proof is unavailable."));
 }
 
-Result<ProofRef> read_proof_ref_member(const json& args) {
-  return parse_record_value<ProofRef>(core::json_member_or_null(args, "proofRef"));
+Result<ProofRef> read_proof_ref_member(const ReviewLoadRequest& request) {
+  return parse_record_value<ProofRef>(request.proof_ref ? *request.proof_ref : core::json_null());
 }
 
 // The notebookId of a read, which must name an existing notebook.
-Result<std::string> read_notebook_member(StoreConnection& connection, const json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
+Result<std::string> read_notebook_member(StoreConnection& connection, const std::optional<std::string>& given) {
+  auto notebook_id = require_text_member(given, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
   if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
     return std::unexpected(std::move(notebook.error()));
@@ -84,10 +84,10 @@ Result<std::string> read_notebook_member(StoreConnection& connection, const json
 }
 
 // The review a request names and the proof version of its `proofRef` in it.
-Result<LogicRequestedProof> load_requested_proof(StoreConnection& connection, const json& args) {
-  auto review = store_load_logic_item_review(connection, args);
+Result<LogicRequestedProof> load_requested_proof(StoreConnection& connection, const ReviewLoadRequest& request) {
+  auto review = store_load_logic_item_review(connection, request);
   if (!review) return std::unexpected(std::move(review.error()));
-  auto ref = read_proof_ref_member(args);
+  auto ref = read_proof_ref_member(request);
   if (!ref) return std::unexpected(std::move(ref.error()));
   auto found = find_loaded_proof(review->state, *ref);
   if (!found) return std::unexpected(std::move(found.error()));
@@ -121,15 +121,14 @@ Result<bool> proof_dependencies_current(StoreConnection& connection, std::string
   return true;
 }
 
-Result<LogicModelPage> list_models(StoreConnection& connection, const std::string& notebook_id, const json& args) {
+Result<LogicModelPage> list_models(StoreConnection& connection, const std::string& notebook_id,
+                                   const std::optional<std::uint64_t>& cursor) {
   // A cursor is the rowid of the last model of the page before; anything
   // but a positive integer starts at the newest model.
   std::optional<std::int64_t> below;
-  if (const json* cursor = core::json_member(args, "cursor"); cursor != nullptr) {
-    if (const auto value = core::json_as_unsigned(*cursor); value && *value > 0) {
-      below = static_cast<std::int64_t>(
-          std::min<std::uint64_t>(*value, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
-    }
+  if (cursor && *cursor > 0) {
+    below = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(*cursor, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
   }
   auto query = store_prepare(connection, below ? kSelectModelsBelow : kSelectNewestModels);
   if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
@@ -391,16 +390,15 @@ Result<void> store_resolve_logic_proof_refs(StoreConnection& connection, MathDoc
   return store_collect_logic_proof(connection, state, std::move(*proof));
 }
 
-Result<bool> store_is_logic_item(StoreConnection& connection, const json& args) {
-  return store_names_item_of_family(connection, args, kLogicFamilyId);
+Result<bool> store_is_logic_item(StoreConnection& connection, const ItemVersionArguments& ids) {
+  return store_names_item_of_family(connection, ids, kLogicFamilyId);
 }
 
-Result<ItemReviewInput> store_load_logic_item_review(StoreConnection& connection, const json& args) {
-  auto review = store_load_item_review(connection, args);
+Result<ItemReviewInput> store_load_logic_item_review(StoreConnection& connection, const ReviewLoadRequest& request) {
+  auto review = store_load_item_review(connection, request);
   if (!review) return review;
-  const json* payload = core::json_member(args, "payload");
-  const json* requested = core::json_member(payload != nullptr ? *payload : args, "proofRef");
-  if (auto resolved = store_resolve_logic_proof_refs(connection, review->state, requested); !resolved) {
+  if (auto resolved = store_resolve_logic_proof_refs(connection, review->state, &request.payload.proof_ref);
+      !resolved) {
     return std::unexpected(std::move(resolved.error()));
   }
   return review;
@@ -409,24 +407,25 @@ Result<ItemReviewInput> store_load_logic_item_review(StoreConnection& connection
 // ---------------------------------------------------------------------------
 // Reading.
 
-Result<LogicModelPage> store_list_logic_models(StoreConnection& connection, const json& args) {
-  auto notebook_id = read_notebook_member(connection, args);
+Result<LogicModelPage> store_list_logic_models(StoreConnection& connection, const LogicModelPageRequest& request) {
+  auto notebook_id = read_notebook_member(connection, request.notebook_id);
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  return list_models(connection, *notebook_id, args);
+  return list_models(connection, *notebook_id, request.cursor);
 }
 
-Result<json> store_read_logic_model(StoreConnection& connection, const json& args) {
-  auto notebook_id = read_notebook_member(connection, args);
+Result<json> store_read_logic_model(StoreConnection& connection, const ItemVersionArguments& ids) {
+  auto notebook_id = read_notebook_member(connection, ids.notebook_id);
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  auto version_id = require_text_field(args, "versionId");
+  auto version_id = require_text_member(ids.version_id, "versionId");
   if (!version_id) return std::unexpected(std::move(version_id.error()));
   return store_read_record_json(connection, "logic_models", *notebook_id, *version_id);
 }
 
-Result<LogicProofRecords> store_read_logic_proof_records(StoreConnection& connection, const json& args) {
-  auto notebook_id = read_notebook_member(connection, args);
+Result<LogicProofRecords> store_read_logic_proof_records(StoreConnection& connection,
+                                                         const ReviewLoadRequest& request) {
+  auto notebook_id = read_notebook_member(connection, request.ids.notebook_id);
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  auto loaded = load_requested_proof(connection, args);
+  auto loaded = load_requested_proof(connection, request);
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   auto current = proof_dependencies_current(connection, *notebook_id, loaded->proof);
   if (!current) return std::unexpected(std::move(current.error()));
@@ -447,10 +446,10 @@ Result<std::optional<json>> store_read_latest_logic_check(StoreConnection& conne
   return std::optional<json>(std::move(*check));
 }
 
-Result<LogicItemRecords> store_read_logic_item_records(StoreConnection& connection, const json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
+Result<LogicItemRecords> store_read_logic_item_records(StoreConnection& connection, const ReviewLoadRequest& request) {
+  auto notebook_id = require_text_member(request.ids.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  auto version_id = require_text_field(args, "versionId");
+  auto version_id = require_text_member(request.ids.version_id, "versionId");
   if (!version_id) return std::unexpected(std::move(version_id.error()));
   auto read = store_read_shared_math_item(connection, "math_items", *notebook_id, *version_id);
   if (!read) return std::unexpected(std::move(read.error()));
@@ -459,8 +458,8 @@ Result<LogicItemRecords> store_read_logic_item_records(StoreConnection& connecti
   auto context = store_read_logic_context(connection, *notebook_id, *item.context_version_id);
   if (!context) return std::unexpected(std::move(context.error()));
   LogicItemRecords records{item, std::move(*context), std::nullopt};
-  if (core::json_member(args, "proofRef") != nullptr) {
-    auto loaded = load_requested_proof(connection, args);
+  if (request.proof_ref) {
+    auto loaded = load_requested_proof(connection, request);
     if (!loaded) return std::unexpected(std::move(loaded.error()));
     records.proof = std::move(*loaded);
   }

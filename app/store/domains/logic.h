@@ -23,12 +23,14 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/logic_json.h"
+#include "app/json/logic_model_page_request.h"
 #include "app/json/question_context_json.h"
+#include "app/json/review_load_request.h"
 #include "app/store/document_change.h"
 #include "app/store/item_review_store.h"
 #include "app/store/sql.h"
@@ -86,11 +88,11 @@ Result<void> store_collect_logic_proof(StoreConnection& connection, MathDocument
 
 // Whether the item version `versionId` of notebook `notebookId` has the
 // family id "logic-v1" (its version is not looked at).
-Result<bool> store_is_logic_item(StoreConnection& connection, const nlohmann::json& args);
+Result<bool> store_is_logic_item(StoreConnection& connection, const ItemVersionArguments& ids);
 
-// The review of `args` as store_load_item_review loads it, with the proof
-// version named by `proofRef` of `args.payload` (of `args` without one).
-Result<ItemReviewInput> store_load_logic_item_review(StoreConnection& connection, const nlohmann::json& args);
+// The review of a request as store_load_item_review loads it, with the proof
+// version named by `proofRef` of its payload.
+Result<ItemReviewInput> store_load_logic_item_review(StoreConnection& connection, const ReviewLoadRequest& request);
 
 // ---------------------------------------------------------------------------
 // Reading.
@@ -103,7 +105,7 @@ struct LogicModelPage {
   std::optional<std::int64_t> next_cursor;
 };
 
-// The proof version a request's `proofRef` names, with the review it was
+// The proof version the `proofRef` of a request's arguments names, with the review it was
 // loaded in (store_load_logic_item_review of the request).
 struct LogicRequestedProof {
   ItemReviewInput review;
@@ -133,15 +135,16 @@ struct LogicItemRecords {
 
 // One page of the notebook's models (`notebookId`); `cursor` is the rowid
 // the page starts below, anything but a positive integer the newest model.
-Result<LogicModelPage> store_list_logic_models(StoreConnection& connection, const nlohmann::json& args);
+Result<LogicModelPage> store_list_logic_models(StoreConnection& connection, const LogicModelPageRequest& request);
 
 // The model version `versionId` of notebook `notebookId`, as stored.
-Result<nlohmann::json> store_read_logic_model(StoreConnection& connection, const nlohmann::json& args);
+Result<nlohmann::json> store_read_logic_model(StoreConnection& connection, const ItemVersionArguments& ids);
 
 // The records of the proof read of `proofRef` in notebook `notebookId`. A
 // `proofRef` that does not read is invalid_data; a version the review did
 // not load is invalid_request "This proof is unavailable.".
-Result<LogicProofRecords> store_read_logic_proof_records(StoreConnection& connection, const nlohmann::json& args);
+Result<LogicProofRecords> store_read_logic_proof_records(StoreConnection& connection,
+                                                         const ReviewLoadRequest& request);
 
 // The newest check record of the proof version (by its versionId alone), or
 // none.
@@ -153,7 +156,7 @@ Result<std::optional<nlohmann::json>> store_read_latest_logic_check(StoreConnect
 // item without one is invalid_request "The formula has no context."), and
 // with a `proofRef` member the proof it names, loaded as
 // store_read_logic_proof_records loads it.
-Result<LogicItemRecords> store_read_logic_item_records(StoreConnection& connection, const nlohmann::json& args);
+Result<LogicItemRecords> store_read_logic_item_records(StoreConnection& connection, const ReviewLoadRequest& request);
 
 // The stored records a question about a proof version, or about one of its
 // lines, is answered from: the version (which must carry the reference's

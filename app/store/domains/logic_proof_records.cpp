@@ -75,8 +75,9 @@ std::optional<ItemRef> line_conclusion_ref(const Step& step) {
 
 ProofRef proof_ref_of(const Proof& proof) { return ProofRef{proof.proof_id, proof.id}; }
 
-std::optional<std::string> payload_line_id(const nlohmann::json& payload) {
-  if (const std::string* line_id = core::json_text_member(payload, "lineId")) return *line_id;
+std::optional<std::string> step_logic_line_id(const Step& step) {
+  if (!step.logic) return std::nullopt;
+  if (const std::string* line_id = core::json_text_member(*step.logic, "lineId")) return *line_id;
   return std::nullopt;
 }
 

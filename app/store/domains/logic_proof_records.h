@@ -1,7 +1,7 @@
 #pragma once
 
 // Small operations on the stored records of logic proofs: the reference of a
-// proof version, the line id an edit names, the walks over a proof's block
+// proof version, the line id a step keeps, the walks over a proof's block
 // tree that tell which blocks, assumption items and lines it holds, and the
 // item references a version and its lines cite. None of them fails. They
 // read only records, so the logic store follows the same walks when it loads
@@ -24,9 +24,10 @@ namespace kelvra::app {
 // {proofId: the version's proofId, versionId: the version's own id}.
 ProofRef proof_ref_of(const Proof& proof);
 
-// The member "lineId" of an edit's payload when the payload is an object
-// and the member a JSON text; none otherwise.
-std::optional<std::string> payload_line_id(const nlohmann::json& payload);
+// The "lineId" a working step's logic record keeps when the record is an
+// object and the member a JSON text; none otherwise (a step without one
+// included).
+std::optional<std::string> step_logic_line_id(const Step& step);
 
 // The block with this id: the block itself, else the first match depth
 // first among its nested blocks (a nested block before its own entries).

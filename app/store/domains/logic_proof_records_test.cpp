@@ -44,9 +44,9 @@ TEST(ProofRecords, ReferenceTakesTheProofIdAndTheVersionsOwnId) {
   EXPECT_EQ(proof_ref_of(proof), (ProofRef{"B", "A"}));
 }
 
-TEST(ProofRecords, PayloadLineIdIsATextMemberOfAnObjectOnly) {
+TEST(ProofRecords, StepLineIdIsATextMemberOfAnObjectOnly) {
   const struct {
-    json payload;
+    json logic;
     std::optional<std::string> expected;
   } cases[] = {
       {{{"lineId", "L"}, {"other", 1}}, "L"},
@@ -57,7 +57,12 @@ TEST(ProofRecords, PayloadLineIdIsATextMemberOfAnObjectOnly) {
       {json::array({json{{"lineId", "L"}}}), std::nullopt},
       {"L", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(payload_line_id(c.payload), c.expected) << c.payload.dump();
+  for (const auto& c : cases) {
+    Step step;
+    step.logic = c.logic;
+    EXPECT_EQ(step_logic_line_id(step), c.expected) << c.logic.dump();
+  }
+  EXPECT_EQ(step_logic_line_id(Step{}), std::nullopt);
 }
 
 TEST(ProofRecords, BlocksAreFoundDepthFirstAndTheRootItself) {

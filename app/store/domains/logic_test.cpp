@@ -39,13 +39,13 @@ Result<json> answered(Result<Records> records, Answer answer) {
   return answer(*records);
 }
 Result<json> list_models(StoreConnection& db, const json& args) {
-  return answered(store_list_logic_models(db, args), logic_model_page_value);
+  return answered(store_list_logic_models(db, read_logic_model_page_request(args)), logic_model_page_value);
 }
 Result<json> read_proof(StoreConnection& db, const json& args) {
-  return answered(store_read_logic_proof_records(db, args), read_logic_proof);
+  return answered(store_read_logic_proof_records(db, read_review_load_request(args)), read_logic_proof);
 }
 Result<json> read_item_workspace(StoreConnection& db, const json& args) {
-  return answered(store_read_logic_item_records(db, args), read_logic_item_workspace);
+  return answered(store_read_logic_item_records(db, read_review_load_request(args)), read_logic_item_workspace);
 }
 
 std::int64_t count(StoreConnection& connection, const std::string& table) {
@@ -391,7 +391,7 @@ TEST(LogicModelList, PagesByRowidSoAModelSavedBetweenPagesRepeatsNothing) {
   ASSERT_TRUE(huge);
   EXPECT_EQ((*huge)["items"].size(), 50U);
 
-  auto one = store_read_logic_model(db, rows.args({{"versionId", saved[3]}}));
+  auto one = store_read_logic_model(db, read_item_version_arguments(rows.args({{"versionId", saved[3]}})));
   ASSERT_TRUE(one);
   EXPECT_EQ((*one)["interpretation"], (json{{"domain", {0}}}));
   auto elsewhere = list_models(db, json{{"notebookId", "nowhere"}});
@@ -538,12 +538,12 @@ TEST(LogicItemWorkspaceRead, AProofRefShowsTheItemInsideItsProof) {
   ASSERT_FALSE(null_ref);
   EXPECT_EQ(null_ref.error(), invalid_data_error());
 
-  EXPECT_EQ(store_is_logic_item(db, rows.args({{"versionId", line_two.id}})), true);
+  EXPECT_EQ(store_is_logic_item(db, read_item_version_arguments(rows.args({{"versionId", line_two.id}}))), true);
   Item plain_item = outside;
   plain_item.id = "plain@1";
   plain_item.meaning = json{{"family", {{"id", "Logic-v1"}, {"version", 1}}}};
   rows.write_item(plain_item);
-  EXPECT_EQ(store_is_logic_item(db, rows.args({{"versionId", "plain@1"}})), false);
+  EXPECT_EQ(store_is_logic_item(db, read_item_version_arguments(rows.args({{"versionId", "plain@1"}}))), false);
 }
 
 // The facts of a question as the tutor is told them: read from the store,

@@ -50,15 +50,16 @@ AppError trial_continuation_error() {
 // captured model, with the same seed, condition and measurements; a member
 // missing on either side counts as null.
 Result<void> check_trial_continuation(StoreConnection& connection, std::string_view notebook_id,
-                                      const std::string& earlier_id, const json& item_ref, const json& payload,
-                                      const json& recipe) {
+                                      const std::string& earlier_id, const json& item_ref,
+                                      const ProbabilityRunStart& start) {
+  const json& recipe = start.recipe;
   auto earlier = store_read_record_json(connection, kRunsTable, notebook_id, earlier_id);
   if (!earlier) return std::unexpected(std::move(earlier.error()));
   const json& earlier_recipe = core::json_member_or_null(*earlier, "recipe");
   const json& earlier_result = core::json_member_or_null(*earlier, "result");
   const bool same = core::json_strictly_equal(core::json_member_or_null(*earlier, "itemRef"), item_ref) &&
                     core::json_strictly_equal(core::json_member_or_null(*earlier, "contextId"),
-                                              core::json_member_or_null(payload, "contextId")) &&
+                                              start.context_id) &&
                     core::json_strictly_equal(core::json_member_or_null(earlier_result, "endIndex"),
                                               core::json_member_or_null(recipe, "startIndex")) &&
                     core::json_strictly_equal(core::json_member_or_null(earlier_recipe, "seed"),
@@ -72,12 +73,11 @@ Result<void> check_trial_continuation(StoreConnection& connection, std::string_v
 }
 
 // The run record as its start writes it.
-json pending_trial_run_record(std::string_view notebook_id, const json& payload, json request_id, json context_id,
-                              json item_ref) {
-  return core::json_object_of("contextId", std::move(context_id), "continueRunId",
-                              core::json_member_or_null(payload, "continueRunId"), "id", request_id, "itemRef",
-                              std::move(item_ref), "notebookId", notebook_id, "recipe",
-                              core::json_member_or_null(payload, "recipe"), "requestId", request_id, "sampler",
+json pending_trial_run_record(std::string_view notebook_id, const ProbabilityRunStart& start, json request_id,
+                              json context_id, json item_ref) {
+  return core::json_object_of("contextId", std::move(context_id), "continueRunId", start.continue_run_id, "id",
+                              request_id, "itemRef", std::move(item_ref), "notebookId", notebook_id, "recipe",
+                              start.recipe, "requestId", request_id, "sampler",
                               core::kTrialSamplerTag, "status", "pending", "version", 1);
 }
 
@@ -87,9 +87,7 @@ constexpr std::string_view kLongestTrialRunStatus = "workLimit";
 
 // The page start a list request asks for: a non-negative whole `offset`,
 // anything else the first page.
-Result<std::int64_t> read_run_page_offset(const json& args) {
-  const json* offset = core::json_member(args, "offset");
-  const std::optional<std::uint64_t> value = offset != nullptr ? core::json_as_unsigned(*offset) : std::nullopt;
+Result<std::int64_t> read_run_page_offset(const std::optional<std::uint64_t>& value) {
   if (!value) return 0;
   if (*value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
     return std::unexpected(invalid_request_error("Choose a valid history page."));
@@ -100,14 +98,13 @@ Result<std::int64_t> read_run_page_offset(const json& args) {
 }  // namespace
 
 Result<std::string> store_start_probability_run(StoreConnection& connection, std::string_view notebook_id,
-                                                const json& payload) {
-  auto request_id = require_text_field(payload, "requestId");
-  if (!request_id) return std::unexpected(std::move(request_id.error()));
+                                                const ProbabilityRunStart& start) {
+  if (!start.request_id.is_string()) return std::unexpected(missing_argument_error("requestId"));
+  std::optional<std::string> request_id = start.request_id.get<std::string>();
   if (auto valid = validate_record_id(*request_id); !valid) return std::unexpected(std::move(valid.error()));
 
-  const json* item = core::json_member(payload, "item");
-  if (item == nullptr) return std::unexpected(invalid_data_error());
-  auto ref = parse_record_value<ItemRef>(*item);
+  if (!start.item) return std::unexpected(invalid_data_error());
+  auto ref = parse_record_value<ItemRef>(*start.item);
   if (!ref) return std::unexpected(std::move(ref.error()));
   auto version = store_read_math_item(connection, "math_items", notebook_id, ref->version_id);
   if (!version) return std::unexpected(std::move(version.error()));
@@ -115,12 +112,13 @@ Result<std::string> store_start_probability_run(StoreConnection& connection, std
       !item_has_family_id(*version, kProbabilityFamilyId)) {
     return std::unexpected(trial_capture_error());
   }
-  const std::string* context_id = core::json_text_member(payload, "contextId");
+  const std::string* context_id =
+      start.context_id.is_string() ? &start.context_id.get_ref<const std::string&>() : nullptr;
   if (context_id == nullptr || *context_id != version->context_version_id.value_or("")) {
     return std::unexpected(trial_capture_error());
   }
 
-  const json& recipe = core::json_member_or_null(payload, "recipe");
+  const json& recipe = start.recipe;
   if (auto read = core::read_trial_request(recipe); !read) {
     return std::unexpected(math_error_to_app_error(read.error()));
   }
@@ -129,16 +127,16 @@ Result<std::string> store_start_probability_run(StoreConnection& connection, std
   }
 
   const json item_ref = core::write_json_value(*ref);
-  const json& continue_run_id = core::json_member_or_null(payload, "continueRunId");
+  const json& continue_run_id = start.continue_run_id;
   if (continue_run_id.is_string()) {
     if (auto continued = check_trial_continuation(connection, notebook_id, continue_run_id.get_ref<const std::string&>(),
-                                                  item_ref, payload, recipe);
+                                                  item_ref, start);
         !continued) {
       return std::unexpected(std::move(continued.error()));
     }
   }
 
-  const json record = pending_trial_run_record(notebook_id, payload, *request_id, *context_id, item_ref);
+  const json record = pending_trial_run_record(notebook_id, start, *request_id, *context_id, item_ref);
   const json metadata = core::json_object_of("runId", *request_id);
   if (auto inserted = store_execute_mapped(
           connection,
@@ -155,10 +153,9 @@ Result<std::string> store_start_probability_run(StoreConnection& connection, std
   return std::move(*request_id);
 }
 
-std::size_t probability_run_result_room(std::string_view notebook_id, const json& payload) {
-  json finished = pending_trial_run_record(notebook_id, payload, core::json_member_or_null(payload, "requestId"),
-                                           core::json_member_or_null(payload, "contextId"),
-                                           core::json_member_or_null(payload, "item"));
+std::size_t probability_run_result_room(std::string_view notebook_id, const ProbabilityRunStart& start) {
+  json finished = pending_trial_run_record(notebook_id, start, start.request_id, start.context_id,
+                                           start.item ? *start.item : json());
   finished["status"] = kLongestTrialRunStatus;
   finished["result"] = nullptr;
   // `null` gives way to the terminal record.
@@ -166,21 +163,21 @@ std::size_t probability_run_result_room(std::string_view notebook_id, const json
   return frame < kProbabilityRunMaxBytes ? kProbabilityRunMaxBytes - frame : 0;
 }
 
-Result<json> store_read_probability_run(StoreConnection& connection, const json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
+Result<json> store_read_probability_run(StoreConnection& connection, const ProbabilityRunRead& read) {
+  auto notebook_id = require_text_member(read.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  auto run_id = require_text_field(args, "runId");
+  auto run_id = require_text_member(read.run_id, "runId");
   if (!run_id) return std::unexpected(std::move(run_id.error()));
   return store_read_record_json(connection, kRunsTable, *notebook_id, *run_id);
 }
 
-Result<json> store_list_probability_runs(StoreConnection& connection, const json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
+Result<json> store_list_probability_runs(StoreConnection& connection, const ProbabilityRunRead& read) {
+  auto notebook_id = require_text_member(read.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
   if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
     return std::unexpected(std::move(notebook.error()));
   }
-  auto offset = read_run_page_offset(args);
+  auto offset = read_run_page_offset(read.offset);
   if (!offset) return std::unexpected(std::move(offset.error()));
   // One row past the page tells whether an older page exists. The page's
   // rows are chosen by their row ids alone, which the notebook's index holds,
@@ -261,26 +258,25 @@ Result<ProbabilityContext> read_stored_probability_context(StoreConnection& conn
 // The model a membership or claim is asked of, and the payload's own model,
 // may be another item's: each is collected when its `item` is an object.
 Result<void> collect_probability_model_items(StoreConnection& connection, MathDocumentState& state,
-                                             const json& payload) {
-  auto collect_model_item = [&](const json& holder) -> Result<void> {
-    const json& item = core::json_member_or_null(core::json_member_or_null(holder, "model"), "item");
+                                             const ReviewLoadPayload& payload) {
+  auto collect_model_item = [&](const json& item) -> Result<void> {
     if (!item.is_object()) return {};
     auto ref = parse_record_value<ItemRef>(item);
     if (!ref) return std::unexpected(invalid_data_error());
     return store_collect_probability_item_context(connection, state, *ref);
   };
-  for (const std::string_view key : {"membership", "claim"}) {
-    if (auto collected = collect_model_item(core::json_member_or_null(payload, key)); !collected) return collected;
+  for (const json* item : {&payload.membership_model_item, &payload.claim_model_item}) {
+    if (auto collected = collect_model_item(*item); !collected) return collected;
   }
-  return collect_model_item(payload);
+  return collect_model_item(payload.model_item);
 }
 
 // A saved trial run the payload names by a text `runId`: its item's context
 // first, then the run itself among the state's runs.
-Result<void> collect_probability_run(StoreConnection& connection, MathDocumentState& state, const json& payload) {
-  const std::string* run_id = core::json_text_member(payload, "runId");
-  if (run_id == nullptr) return {};
-  auto run = store_read_record_json(connection, "probability_runs", state.notebook_id, *run_id);
+Result<void> collect_probability_run(StoreConnection& connection, MathDocumentState& state,
+                                     const ReviewLoadPayload& payload) {
+  if (!payload.run_id) return {};
+  auto run = store_read_record_json(connection, "probability_runs", state.notebook_id, *payload.run_id);
   if (!run) return std::unexpected(std::move(run.error()));
   const json* item_ref = core::json_member(*run, "itemRef");
   if (item_ref == nullptr) return std::unexpected(invalid_data_error());
@@ -316,8 +312,8 @@ constexpr std::array<InvestigationPayloadResolver, 4> kProbabilitySourceHandover
 
 }  // namespace
 
-Result<bool> store_is_probability_item(StoreConnection& connection, const json& args) {
-  return store_names_item_of_family(connection, args, kProbabilityFamilyId);
+Result<bool> store_is_probability_item(StoreConnection& connection, const ItemVersionArguments& ids) {
+  return store_names_item_of_family(connection, ids, kProbabilityFamilyId);
 }
 
 Result<void> store_collect_probability_item_context(StoreConnection& connection, MathDocumentState& state,
@@ -326,7 +322,7 @@ Result<void> store_collect_probability_item_context(StoreConnection& connection,
 }
 
 Result<void> store_resolve_probability_payload_refs(StoreConnection& connection, MathDocumentState& state,
-                                                    const json& payload) {
+                                                    const ReviewLoadPayload& payload) {
   if (auto resolved = store_resolve_investigation_refs(connection, state, payload, kProbabilityContextStore);
       !resolved) {
     return resolved;
@@ -350,8 +346,9 @@ Result<bool> store_recheck_probability_items(StoreConnection& connection, std::s
                                            &MathDocumentChange::probability_contexts, follow);
 }
 
-Result<ItemReviewInput> store_load_probability_item_review(StoreConnection& connection, const json& args) {
-  return store_load_investigation_item_review(connection, args);
+Result<ItemReviewInput> store_load_probability_item_review(StoreConnection& connection,
+                                                           const ReviewLoadRequest& request) {
+  return store_load_investigation_item_review(connection, request);
 }
 
 Result<MathDocumentState> store_read_probability_question(StoreConnection& connection, std::string_view notebook_id,

@@ -23,7 +23,9 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/probability_context_json.h"
+#include "app/json/probability_run_request.h"
 #include "app/json/question_context_json.h"
+#include "app/json/review_load_request.h"
 #include "app/store/item_review_store.h"
 #include "app/store/sql.h"
 
@@ -36,7 +38,7 @@ namespace kelvra::app {
 // probability item: its meaning's family id is
 // "probability-investigation-v1", whatever its version. A version the
 // notebook does not hold is not_found.
-Result<bool> store_is_probability_item(StoreConnection& connection, const nlohmann::json& args);
+Result<bool> store_is_probability_item(StoreConnection& connection, const ItemVersionArguments& ids);
 
 // Adds the item version (unless held) and, for a probability item, its
 // context with the context's group (unless held). A probability item
@@ -54,7 +56,7 @@ Result<void> store_collect_probability_item_context(StoreConnection& connection,
 // construction resolvers; last a case of a probability guide. Null counts
 // as absent; a reference that does not read is invalid_data.
 Result<void> store_resolve_probability_payload_refs(StoreConnection& connection, MathDocumentState& state,
-                                                    const nlohmann::json& payload);
+                                                    const ReviewLoadPayload& payload);
 
 // Stores new context versions in order: one of another notebook is
 // invalid_request "The probability context belongs to another notebook.";
@@ -65,7 +67,8 @@ Result<void> store_write_probability_contexts(StoreConnection& connection, std::
 
 // The review input of a probability command, with `versionId` read as the
 // item.
-Result<ItemReviewInput> store_load_probability_item_review(StoreConnection& connection, const nlohmann::json& args);
+Result<ItemReviewInput> store_load_probability_item_review(StoreConnection& connection,
+                                                           const ReviewLoadRequest& request);
 
 // What a question on a probability item is answered from: a state with the
 // notebook's draft, ink revision and notation, the item, its context and
@@ -106,16 +109,16 @@ inline constexpr std::size_t kProbabilityRunPageSize = 20;
 // run's end index). Inserts the pending request and run; answers the
 // request id. Every check comes before the first insert.
 Result<std::string> store_start_probability_run(StoreConnection& connection, std::string_view notebook_id,
-                                                const nlohmann::json& payload);
+                                                const ProbabilityRunStart& start);
 
 // The bytes a run's terminal record may take, so that the finished run
-// record (the pending record this payload starts, its status now the
+// record (the pending record this start makes, its status now the
 // longest a run ends with, and `result`) stays within 256 KiB.
-std::size_t probability_run_result_room(std::string_view notebook_id, const nlohmann::json& payload);
+std::size_t probability_run_result_room(std::string_view notebook_id, const ProbabilityRunStart& start);
 
 // read_probability_run: the run `runId` of `notebookId` (both required
 // text) as stored.
-Result<nlohmann::json> store_read_probability_run(StoreConnection& connection, const nlohmann::json& args);
+Result<nlohmann::json> store_read_probability_run(StoreConnection& connection, const ProbabilityRunRead& read);
 
 // list_probability_runs: {nextOffset, runs}, at most 20 runs of
 // `notebookId` newest first from `offset` (a non-negative integer; other
@@ -125,7 +128,7 @@ Result<nlohmann::json> store_read_probability_run(StoreConnection& connection, c
 // prepared text (core/json/format.h), not parsed: a reader inside the
 // program parses it back with parse_prepared_json_texts; a row whose text
 // is not a record's outline is invalid_data.
-Result<nlohmann::json> store_list_probability_runs(StoreConnection& connection, const nlohmann::json& args);
+Result<nlohmann::json> store_list_probability_runs(StoreConnection& connection, const ProbabilityRunRead& read);
 
 // Finishes a pending run with its terminal trial record, in a transaction
 // of its own: the record's `status` becomes the terminal record's (null when

@@ -68,7 +68,7 @@ struct TrialBook {
   Result<std::string> start(const json& payload) {
     auto transaction = store_begin(db());
     if (!transaction) std::abort();
-    auto started = store_start_probability_run(db(), fixture.notebook_id, payload);
+    auto started = store_start_probability_run(db(), fixture.notebook_id, read_probability_run_start(payload));
     if (started && !store_commit(std::move(*transaction))) std::abort();
     return started;
   }
@@ -291,7 +291,7 @@ TEST(ProbabilityRunRead, ReadsOnlyTheNotebooksOwnRuns) {
   ASSERT_TRUE(book.start(TrialBook::payload("run-1")));
   const std::string other = testing::add_test_notebook(book.fixture.store, "Other");
   const json mine{{"notebookId", book.fixture.notebook_id}, {"runId", "run-1"}};
-  EXPECT_EQ(store_read_probability_run(book.db(), mine).value()["status"], "pending");
+  EXPECT_EQ(store_read_probability_run(book.db(), read_probability_run_read(mine)).value()["status"], "pending");
   struct Case {
     json args;
     const char* code;
@@ -306,13 +306,13 @@ TEST(ProbabilityRunRead, ReadsOnlyTheNotebooksOwnRuns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.dump());
-    auto read = store_read_probability_run(book.db(), c.args);
+    auto read = store_read_probability_run(book.db(), read_probability_run_read(c.args));
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().code, c.code);
     EXPECT_EQ(read.error().message, c.message);
   }
   ASSERT_TRUE(store_execute(book.db(), "UPDATE probability_runs SET data='{' WHERE id='run-1'"));
-  auto broken = store_read_probability_run(book.db(), mine);
+  auto broken = store_read_probability_run(book.db(), read_probability_run_read(mine));
   ASSERT_FALSE(broken);
   EXPECT_EQ(broken.error().code, "invalid_data");
 }
@@ -333,17 +333,17 @@ TEST(ProbabilityRunList, PagesTwentyRunsNewestFirst) {
   for (int run = 1; run <= 20; ++run) ASSERT_TRUE(book.start(TrialBook::payload("r" + std::to_string(run))));
   std::string twenty;
   for (int run = 20; run >= 1; --run) twenty += "r" + std::to_string(run) + " ";
-  EXPECT_EQ(page_of(store_list_probability_runs(book.db(), args)), twenty + "next null");
+  EXPECT_EQ(page_of(store_list_probability_runs(book.db(), read_probability_run_read(args))), twenty + "next null");
 
   ASSERT_TRUE(book.start(TrialBook::payload("r21")));
   const auto listed = [&](json offset) {
     json paged = args;
     paged["offset"] = std::move(offset);
-    return page_of(store_list_probability_runs(book.db(), paged));
+    return page_of(store_list_probability_runs(book.db(), read_probability_run_read(paged)));
   };
   std::string newest = "r21 ";
   for (int run = 20; run >= 2; --run) newest += "r" + std::to_string(run) + " ";
-  EXPECT_EQ(page_of(store_list_probability_runs(book.db(), args)), newest + "next 20");
+  EXPECT_EQ(page_of(store_list_probability_runs(book.db(), read_probability_run_read(args))), newest + "next 20");
   EXPECT_EQ(listed(20), "r1 next null");
   EXPECT_EQ(listed(-3), newest + "next 20");
   EXPECT_EQ(listed("5"), newest + "next 20");
@@ -351,13 +351,13 @@ TEST(ProbabilityRunList, PagesTwentyRunsNewestFirst) {
   EXPECT_EQ(listed(9'223'372'036'854'775'807ULL), "next null");
   EXPECT_EQ(listed(9'223'372'036'854'775'808ULL), "invalid_request: Choose a valid history page.");
 
-  EXPECT_EQ(page_of(store_list_probability_runs(book.db(), json{{"notebookId", "nobody"}})),
+  EXPECT_EQ(page_of(store_list_probability_runs(book.db(), read_probability_run_read(json{{"notebookId", "nobody"}}))),
             "not_found: This notebook is unavailable.");
-  EXPECT_EQ(page_of(store_list_probability_runs(book.db(), json::object())), "invalid_request: Missing notebookId.");
+  EXPECT_EQ(page_of(store_list_probability_runs(book.db(), read_probability_run_read(json::object()))), "invalid_request: Missing notebookId.");
 
   // Each run is handed on as its stored text, byte for byte; a row that is
   // not a record's outline (empty, or cut short) is refused, not answered.
-  auto page = store_list_probability_runs(book.db(), args);
+  auto page = store_list_probability_runs(book.db(), read_probability_run_read(args));
   ASSERT_TRUE(page);
   const auto newest_text = core::prepared_json_text_of((*page)["runs"][0]);
   ASSERT_TRUE(newest_text);
@@ -367,7 +367,7 @@ TEST(ProbabilityRunList, PagesTwentyRunsNewestFirst) {
   for (const char* broken : {"", "{\"id\":\"r21\""}) {
     SCOPED_TRACE(broken);
     ASSERT_TRUE(store_execute_mapped(book.db(), "UPDATE probability_runs SET data=?1 WHERE id='r21'", {broken}));
-    EXPECT_EQ(page_of(store_list_probability_runs(book.db(), args)),
+    EXPECT_EQ(page_of(store_list_probability_runs(book.db(), read_probability_run_read(args))),
               "invalid_data: The notebook command or stored record is invalid.");
   }
 }
@@ -444,7 +444,7 @@ TEST(ProbabilityRunFinish, TheRoomLeftForATerminalRecordFillsTheBoundExactly) {
   TrialBook book;
   const json payload = TrialBook::payload("run-1");
   ASSERT_TRUE(book.start(payload));
-  const std::size_t room = probability_run_result_room(book.fixture.notebook_id, payload);
+  const std::size_t room = probability_run_result_room(book.fixture.notebook_id, read_probability_run_start(payload));
   json run{{"status", "workLimit"}, {"text", ""}};
   run["text"] = std::string(room - core::json_value_text_size(run), 'x');
   auto finished = store_finish_probability_run(book.db(), book.fixture.notebook_id, "run-1", run);
@@ -567,7 +567,7 @@ TEST(ProbabilityStore, PayloadReferencesRunsAndTheSourceItem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MathDocumentState fresh = book.state();
-    auto resolved = store_resolve_probability_payload_refs(db, fresh, c.payload);
+    auto resolved = store_resolve_probability_payload_refs(db, fresh, read_review_load_payload(c.payload));
     if (c.refusal) {
       ASSERT_FALSE(resolved);
       EXPECT_EQ(resolved.error(), *c.refusal);
@@ -587,10 +587,10 @@ TEST(ProbabilityStore, PayloadReferencesRunsAndTheSourceItem) {
   // names; a counting item's source is not handed back to probability.
   MathDocumentState listed = book.state();
   listed.items.push_back(store_read_math_item(db, "math_items", book.fixture.notebook_id, probability.version_id).value());
-  ASSERT_TRUE(store_resolve_probability_payload_refs(db, listed, json::object()));
+  ASSERT_TRUE(store_resolve_probability_payload_refs(db, listed, read_review_load_payload(json::object())));
   EXPECT_EQ(listed.probability_contexts.size(), 1U);
   MathDocumentState from_counting = book.state();
-  ASSERT_TRUE(store_resolve_counting_payload_refs(db, from_counting, {{"sourceModel", {{"item", item_ref_value(model)}}}}));
+  ASSERT_TRUE(store_resolve_counting_payload_refs(db, from_counting, read_review_load_payload({{"sourceModel", {{"item", item_ref_value(model)}}}})));
   EXPECT_TRUE(from_counting.probability_contexts.empty());
 }
 
@@ -681,7 +681,7 @@ TEST(ProbabilityStore, CapturesACaseOfAProbabilityGuideOnly) {
   for (const auto& c : table) {
     SCOPED_TRACE(c.name);
     MathDocumentState state = book.state();
-    auto resolved = store_resolve_probability_payload_refs(book.db(), state, {{"guideCase", c.guide_case}});
+    auto resolved = store_resolve_probability_payload_refs(book.db(), state, read_review_load_payload({{"guideCase", c.guide_case}}));
     if (c.refusal) {
       ASSERT_FALSE(resolved);
       EXPECT_EQ(resolved.error(), *c.refusal);
@@ -732,21 +732,21 @@ TEST(ProbabilityStore, FamilyTestAndReviewLoader) {
   const ItemRef item = book.probability_item("p1", "pc");
   const ItemRef near_miss = book.item("p2", "Probability-investigation-v1", std::nullopt);
   const json named = {{"notebookId", book.fixture.notebook_id}, {"versionId", item.version_id}};
-  EXPECT_EQ(store_is_probability_item(db, named).value(), true);
+  EXPECT_EQ(store_is_probability_item(db, read_item_version_arguments(named)).value(), true);
   EXPECT_EQ(
-      store_is_probability_item(db, {{"notebookId", book.fixture.notebook_id}, {"versionId", near_miss.version_id}})
+      store_is_probability_item(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id}, {"versionId", near_miss.version_id}}))
           .value(),
       false);
-  auto unknown = store_is_probability_item(db, {{"notebookId", book.fixture.notebook_id}, {"versionId", "nowhere"}});
+  auto unknown = store_is_probability_item(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id}, {"versionId", "nowhere"}}));
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().code, "not_found");
 
-  auto review = store_load_probability_item_review(db, named);
+  auto review = store_load_probability_item_review(db, read_review_load_request(named));
   ASSERT_TRUE(review) << review.error().message;
   ASSERT_EQ(review->state.probability_contexts.size(), 1U);
   json mismatched = named;
   mismatched["itemId"] = nullptr;
-  auto refused = store_load_probability_item_review(db, mismatched);
+  auto refused = store_load_probability_item_review(db, read_review_load_request(mismatched));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "The item identity differs from its version.");
 }

@@ -1,0 +1,38 @@
+#include "app/json/probability_run_request.h"
+
+#include <utility>
+
+#include "core/json/argument_codecs.h"
+#include "core/json/codec.h"
+#include "core/json/member.h"
+
+namespace kelvra::app {
+
+const core::JsonRecord<ProbabilityRunStart>& json_record(core::JsonType<ProbabilityRunStart>) {
+  using core::json_field;
+  using S = ProbabilityRunStart;
+  static const core::JsonRecord<S> record(
+      "ProbabilityRunStart", core::JsonUnknownKeys::Skip,
+      {json_field<&S::request_id>("requestId", core::kJsonDefaulted),
+       json_field<&S::item, core::JsonIfReadsCodec<nlohmann::json>>("item", core::kJsonDefaulted),
+       json_field<&S::context_id>("contextId", core::kJsonDefaulted),
+       json_field<&S::recipe>("recipe", core::kJsonDefaulted),
+       json_field<&S::continue_run_id>("continueRunId", core::kJsonDefaulted)});
+  return record;
+}
+
+ProbabilityRunStart read_probability_run_start(const nlohmann::json& payload) {
+  // An array would be read by position as the record's fields; it names none.
+  if (!payload.is_object()) return {};
+  // The members' codecs never fail, so neither does the reading.
+  auto start = core::read_json_value<ProbabilityRunStart>(payload);
+  return start ? std::move(*start) : ProbabilityRunStart{};
+}
+
+ProbabilityRunRead read_probability_run_read(const nlohmann::json& arguments) {
+  return ProbabilityRunRead{core::json_optional_text(arguments, "notebookId"),
+                            core::json_optional_text(arguments, "runId"),
+                            core::json_as_unsigned(core::json_member_or_null(arguments, "offset"))};
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,40 @@
+#pragma once
+
+// The arguments of the commands on probability trial runs, read once at the
+// command's edge: the start of a run, whose members its record keeps as
+// sent, and the reads of one run or a page of runs. Reading never fails:
+// the store refuses each member at its own step and in its own words.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace kelvra::app {
+
+// The payload of start_probability_trials; each member as given (null when
+// left out), as the run's record keeps it.
+struct ProbabilityRunStart {
+  nlohmann::json request_id;       // "requestId"
+  std::optional<nlohmann::json> item;  // "item" when given at all
+  nlohmann::json context_id;       // "contextId"
+  nlohmann::json recipe;           // "recipe"
+  nlohmann::json continue_run_id;  // "continueRunId"
+};
+
+// The record of `payload`; a payload that is not an object gives nothing.
+ProbabilityRunStart read_probability_run_start(const nlohmann::json& payload);
+
+// The arguments of read_probability_run and list_probability_runs.
+struct ProbabilityRunRead {
+  // "notebookId" and "runId" when they are text.
+  std::optional<std::string> notebook_id;
+  std::optional<std::string> run_id;
+  // "offset" when it is a whole number 0 or more: the page start.
+  std::optional<std::uint64_t> offset;
+};
+
+ProbabilityRunRead read_probability_run_read(const nlohmann::json& arguments);
+
+}  // namespace kelvra::app

@@ -1,0 +1,124 @@
+#pragma once
+
+// What the store reads of a command's arguments before a review or an
+// operation runs, read once at the command's edge: the item version the
+// command names by its ids, and the records its payload names (the batch or
+// passages to review, the draft, a replaced item, the groups, systems,
+// constructions, proofs, runs and imports the review stands on, the source
+// of a copied value, a guide's case). Reading never fails: each reference
+// is kept as given, so each domain's loader still refuses it at its own step
+// and in its own words, and a load's refusals keep their order.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "core/json/argument_codecs.h"
+
+namespace kelvra::app {
+
+// The ids an item version is named by.
+struct ItemVersionArguments {
+  // "notebookId" and "versionId" when they are text.
+  std::optional<std::string> notebook_id;
+  std::optional<std::string> version_id;
+  // "itemId" when it is given at all, with its text when it is one: beside a
+  // version it must be that version's item.
+  std::optional<core::JsonGiven<std::string>> item_id;
+};
+
+// The ids of `arguments`; arguments that are not an object name nothing.
+ItemVersionArguments read_item_version_arguments(const nlohmann::json& arguments);
+
+// What a review's payload names. Each reference is as given, null when left
+// out, for its domain's own reader.
+struct ReviewLoadPayload {
+  // "versionId" and "itemId": an item named by its version (a functions or
+  // geometry request names it so).
+  ItemVersionArguments named;
+  // "batchId" and "draftVersionId" when text; "passages" as given (only a
+  // list names passages).
+  std::optional<std::string> batch_id;
+  std::optional<std::string> draft_version_id;
+  nlohmann::json passages;
+  // "replaceItem" when it is given at all, null included.
+  std::optional<nlohmann::json> replace_item;
+  // Whether the payload gives none of "mode", "specification", "inputs" and
+  // "name": only such a review replaces the item it names.
+  bool plain = true;
+  nlohmann::json item;
+  nlohmann::json scope_ref;        // "scopeRef"
+  nlohmann::json scope;            // "scope", an algebra group
+  nlohmann::json system;           // "system"
+  nlohmann::json construction_ref;  // "constructionRef"
+  nlohmann::json source_item;      // "sourceItem"
+  nlohmann::json source_function;  // "sourceFunction"
+  nlohmann::json proof_ref;        // "proofRef"
+  // "measurement.constructionRef" when the measurement gives it at all.
+  std::optional<nlohmann::json> measured_construction;
+  // The item a value or model is copied from: the "item" of "sourceValue"
+  // when that member is given (even as null), else of "sourceModel", when
+  // the source and its item are objects.
+  nlohmann::json copied_item;
+  // The "item" of "sourceData" when it is an object.
+  nlohmann::json data_item;
+  // The "item" of the "model" of "membership", of "claim" and of the payload
+  // itself, each as given.
+  nlohmann::json membership_model_item;
+  nlohmann::json claim_model_item;
+  nlohmann::json model_item;
+  // "guideCase" as given: a captured case is kept as sent.
+  nlohmann::json guide_case;
+  // "runId" and "importId" when text.
+  std::optional<std::string> run_id;
+  std::optional<std::string> import_id;
+};
+
+// The payload record of `payload` itself.
+ReviewLoadPayload read_review_load_payload(const nlohmann::json& payload);
+// A payload that names only `item`, as given.
+ReviewLoadPayload review_load_payload_of_item(nlohmann::json item);
+
+class ReviewLoadRequest {
+ public:
+  // The ids of the arguments themselves: the notebook, and the item version
+  // an investigation command names.
+  ItemVersionArguments ids;
+  // "proofRef" of the arguments themselves when it is given at all.
+  std::optional<nlohmann::json> proof_ref;
+  // The record of "payload" when it is given, else of the arguments.
+  ReviewLoadPayload payload;
+
+  // The arguments as received, where a read answers from them whole: an
+  // investigation's answer echoes them and its fingerprint digests them, a
+  // connected read's answer is built from them, and the commands that name
+  // an item by its version answer with the arguments naming it by
+  // reference.
+  const nlohmann::json& received() const { return *arguments_; }
+
+ private:
+  friend ReviewLoadRequest read_review_load_request(nlohmann::json arguments);
+  std::shared_ptr<const nlohmann::json> arguments_;
+};
+
+// The record of `arguments`, which it keeps.
+ReviewLoadRequest read_review_load_request(nlohmann::json arguments);
+
+// A store read over read ids or a read request, in the form of the tables
+// that hand on the arguments as received (a guide's item test and load, an
+// investigation's view read): the command's edge.
+template <auto Read, typename Connection, typename... Rest>
+auto read_item_version_then(Connection& connection, const nlohmann::json& arguments, Rest... rest)
+    -> decltype(Read(connection, std::declval<const ItemVersionArguments&>(), std::forward<Rest>(rest)...)) {
+  return Read(connection, read_item_version_arguments(arguments), std::forward<Rest>(rest)...);
+}
+template <auto Load, typename Connection, typename... Rest>
+auto read_review_load_then(Connection& connection, const nlohmann::json& arguments, Rest... rest)
+    -> decltype(Load(connection, std::declval<const ReviewLoadRequest&>(), std::forward<Rest>(rest)...)) {
+  return Load(connection, read_review_load_request(arguments), std::forward<Rest>(rest)...);
+}
+
+}  // namespace kelvra::app
