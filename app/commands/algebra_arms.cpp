@@ -5,10 +5,10 @@
 #include "app/foundation/connected/reads.h"
 #include "app/json/algebra_group_request.h"
 #include "app/json/item_request.h"
+#include "app/json/review_load_request.h"
 #include "app/service/algebra_commands.h"
 #include "app/service/notebook_service.h"
 #include "app/store/domains/connected.h"
-#include "app/json/review_load_request.h"
 
 namespace kelvra::app {
 

@@ -26,7 +26,6 @@
 #include "app/service/command_runner.h"
 #include "app/service/notebook_reads.h"
 #include "app/service/page_extraction.h"
-#include "app/service/probability_trials.h"
 #include "app/service/tutor_activity.h"
 
 namespace kelvra::app {

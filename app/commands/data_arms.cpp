@@ -9,6 +9,7 @@
 #include "app/json/data_request.h"
 #include "app/json/domain_computation_request.h"
 #include "app/json/item_request.h"
+#include "app/json/review_load_request.h"
 #include "app/service/data_commands.h"
 #include "app/service/data_computation.h"
 #include "app/service/domain_computations.h"
@@ -17,7 +18,6 @@
 #include "app/store/domains/data_imports.h"
 #include "app/store/notebook_state.h"
 #include "app/store/view_investigation.h"
-#include "app/json/review_load_request.h"
 
 namespace kelvra::app {
 

@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "app/json/item_request.h"
+#include "app/json/review_load_request.h"
 #include "app/service/integer_commands.h"
 #include "app/service/notebook_service.h"
 #include "app/store/domains/integers.h"
-#include "app/json/review_load_request.h"
 
 namespace kelvra::app {
 

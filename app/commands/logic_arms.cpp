@@ -4,12 +4,12 @@
 
 #include "app/foundation/logic/reads.h"
 #include "app/json/domain_computation_request.h"
+#include "app/json/logic_model_page_request.h"
+#include "app/json/review_load_request.h"
 #include "app/service/domain_computations.h"
 #include "app/service/logic_computation.h"
 #include "app/service/notebook_service.h"
 #include "app/store/domains/logic.h"
-#include "app/json/logic_model_page_request.h"
-#include "app/json/review_load_request.h"
 
 namespace kelvra::app {
 

@@ -19,6 +19,8 @@
 #include "app/foundation/sequences/state.h"
 #include "app/identity/logic.h"
 #include "app/json/domain_computation_request.h"
+#include "app/json/math_records_request.h"
+#include "app/json/review_load_request.h"
 #include "app/operations/registered_operations.h"
 #include "app/service/computation.h"
 #include "app/service/data_computation.h"
@@ -39,8 +41,6 @@
 #include "app/store/math_item_reads.h"
 #include "app/store/receipts.h"
 #include "app/store/view_common.h"
-#include "app/json/review_load_request.h"
-#include "app/json/math_records_request.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -2,13 +2,16 @@
 
 #include <utility>
 
+#include "app/errors.h"
 #include "app/json/item_request.h"
+#include "app/json/probability_run_request.h"
+#include "app/json/review_load_request.h"
 #include "app/service/notebook_service.h"
 #include "app/service/probability_commands.h"
+#include "app/service/probability_trials.h"
 #include "app/store/domains/probability.h"
 #include "app/store/view_investigation.h"
-#include "app/json/review_load_request.h"
-#include "app/json/probability_run_request.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 
@@ -34,6 +37,22 @@ Task<CommandAnswer> list_probability_runs_arm(ServiceHandle service, std::string
 Task<CommandAnswer> read_probability_run_arm(ServiceHandle service, std::string, nlohmann::json args) {
   co_return with_store_reading(
       *service, [&](NotebookStore& store) { return store_read_probability_run(store.connection, read_probability_run_read(args)); });
+}
+
+Task<CommandAnswer> start_probability_trials_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  if (args.is_null()) args = nlohmann::json::object();
+  if (!args.is_object()) co_return std::unexpected(invalid_data_error());
+  nlohmann::json& payload = args["payload"];
+  if (payload.is_null()) payload = nlohmann::json::object();
+  if (!payload.is_object()) co_return std::unexpected(invalid_data_error());
+  payload["requestId"] = core::json_member_or_null(args, "commandId");
+  ProbabilityTrialsStart command{.command = nullptr,
+                                 .review = read_review_load_request(args),
+                                 .notebook_id = core::json_optional_text(args, "notebookId"),
+                                 .command_id = core::json_optional_text(args, "commandId"),
+                                 .start = read_probability_run_start(payload)};
+  command.command = std::move(args);
+  co_return co_await start_probability_trials(std::move(service), std::move(command));
 }
 
 }  // namespace kelvra::app

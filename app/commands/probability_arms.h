@@ -20,4 +20,10 @@ Task<CommandAnswer> read_probability_view_arm(ServiceHandle service, std::string
 Task<CommandAnswer> list_probability_runs_arm(ServiceHandle service, std::string name, nlohmann::json args);
 Task<CommandAnswer> read_probability_run_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
+// The start of a trial run. `payload.requestId` is the command id whatever
+// the caller sent: the run is known by it, a cancel names it and a repeated
+// command finds its receipt. Arguments or a `payload` that are neither an
+// object nor null are invalid_data.
+Task<CommandAnswer> start_probability_trials_arm(ServiceHandle service, std::string name, nlohmann::json args);
+
 }  // namespace kelvra::app

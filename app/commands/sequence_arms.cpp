@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "app/json/item_request.h"
-#include "app/service/sequence_commands.h"
-#include "app/service/notebook_service.h"
-#include "app/store/domains/sequences.h"
 #include "app/json/review_load_request.h"
+#include "app/service/notebook_service.h"
+#include "app/service/sequence_commands.h"
+#include "app/store/domains/sequences.h"
 
 namespace kelvra::app {
 

@@ -26,7 +26,9 @@ ProbabilityRunStart read_probability_run_start(const nlohmann::json& payload) {
   if (!payload.is_object()) return {};
   // The members' codecs never fail, so neither does the reading.
   auto start = core::read_json_value<ProbabilityRunStart>(payload);
-  return start ? std::move(*start) : ProbabilityRunStart{};
+  if (!start) return {};
+  start->naming = read_item_naming(payload);
+  return std::move(*start);
 }
 
 ProbabilityRunRead read_probability_run_read(const nlohmann::json& arguments) {

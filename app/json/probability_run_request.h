@@ -11,6 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/item_request.h"
+#include "app/json/review_load_request.h"
+
 namespace kelvra::app {
 
 // The payload of start_probability_trials; each member as given (null when
@@ -21,10 +24,25 @@ struct ProbabilityRunStart {
   nlohmann::json context_id;       // "contextId"
   nlohmann::json recipe;           // "recipe"
   nlohmann::json continue_run_id;  // "continueRunId"
+  // The item version the payload names, as a lookup reads it.
+  ItemNaming naming;
 };
 
 // The record of `payload`; a payload that is not an object gives nothing.
 ProbabilityRunStart read_probability_run_start(const nlohmann::json& payload);
+
+// start_probability_trials as its arm reads it: the arguments as the
+// command's receipt and record keep them (an object whose payload, an object
+// too, has the command's id for its requestId), and what the start reads of
+// them.
+struct ProbabilityTrialsStart {
+  nlohmann::json command;
+  ReviewLoadRequest review;
+  // "notebookId" and "commandId" when they are text.
+  std::optional<std::string> notebook_id;
+  std::optional<std::string> command_id;
+  ProbabilityRunStart start;
+};
 
 // The arguments of read_probability_run and list_probability_runs.
 struct ProbabilityRunRead {

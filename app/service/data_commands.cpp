@@ -11,11 +11,11 @@
 #include "app/foundation/data/trial_data.h"
 #include "app/json/command_arguments.h"
 #include "app/json/data_request.h"
+#include "app/json/review_load_request.h"
 #include "app/service/computation.h"
 #include "app/service/domain_computations.h"
 #include "app/service/service_helpers.h"
 #include "app/store/domains/data.h"
-#include "app/json/review_load_request.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -16,6 +16,7 @@
 #include <boost/asio/use_future.hpp>
 
 #include "app/foundation/data/review.h"
+#include "app/json/review_load_request.h"
 #include "app/service/notebook_service.h"
 #include "app/store/domains/data.h"
 #include "app/store/domains/data_imports.h"
@@ -24,7 +25,6 @@
 #include "app/testing/data_documents.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/stored_data_documents.h"
-#include "app/json/review_load_request.h"
 #include "core/data/data_json.h"
 
 namespace kelvra::app::data_commands_test {

@@ -7,9 +7,9 @@
 #include "app/foundation/data/operations.h"
 #include "app/foundation/data/views.h"
 #include "app/identity/data.h"
+#include "app/json/review_load_request.h"
 #include "app/service/investigation_computation.h"
 #include "app/store/domains/data.h"
-#include "app/json/review_load_request.h"
 
 namespace kelvra::app {
 

@@ -13,10 +13,10 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
+#include "app/json/review_load_request.h"
 #include "app/service/computation.h"
 #include "app/store/item_review_store.h"
 #include "app/testing/service_fixture.h"
-#include "app/json/review_load_request.h"
 
 namespace kelvra::app::domain_computations_test {
 namespace {

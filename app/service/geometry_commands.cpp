@@ -4,18 +4,18 @@
 #include <array>
 #include <utility>
 
-#include "app/foundation/geometry/commands.h"
 #include "app/foundation/counting/links.h"
+#include "app/foundation/geometry/commands.h"
 #include "app/foundation/geometry/reads.h"
 #include "app/foundation/integers/links.h"
 #include "app/foundation/probability/links.h"
 #include "app/foundation/sequences/links.h"
 #include "app/json/command_arguments.h"
 #include "app/json/geometry_items.h"
+#include "app/json/review_load_request.h"
 #include "app/service/computation.h"
 #include "app/store/domains/geometry.h"
 #include "app/store/record_readers.h"
-#include "app/json/review_load_request.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

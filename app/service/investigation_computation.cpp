@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/json/review_load_request.h"
 #include "app/service/computation.h"
 #include "app/service/service_helpers.h"
 #include "app/store/domains/investigation_contexts.h"
-#include "app/json/review_load_request.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
 

@@ -9,14 +9,14 @@
 #include "app/foundation/request_readers.h"
 #include "app/json/command_arguments.h"
 #include "app/json/errors_json.h"
+#include "app/json/probability_run_request.h"
+#include "app/json/review_load_request.h"
 #include "app/run_time/background_task.h"
 #include "app/service/computation.h"
 #include "app/service/service_helpers.h"
 #include "app/store/command_applier.h"
 #include "app/store/domains/probability.h"
 #include "app/store/receipts.h"
-#include "app/json/review_load_request.h"
-#include "app/json/probability_run_request.h"
 #include "core/json/member.h"
 #include "core/probability/trial_runs.h"
 #include "core/probability/trial_samplers.h"
@@ -49,7 +49,7 @@ struct StoredTrialRun {
 StoredTrialRun store_trial_run(NotebookService& service, const ProbabilityTrialRun& task, Result<json> outcome) {
   StoredTrialRun done{.stored = json(), .error = std::nullopt};
   if (!outcome) done.error = outcome.error();
-  const json run = outcome ? std::move(*outcome) : stopped_probability_trial_run(outcome.error(), task.payload);
+  const json run = outcome ? std::move(*outcome) : stopped_probability_trial_run(outcome.error(), task.start);
   auto guard = lock_notebook_store(service);
   if (!guard) {
     done.stored = std::unexpected(std::move(guard.error()));
@@ -60,7 +60,7 @@ StoredTrialRun store_trial_run(NotebookService& service, const ProbabilityTrialR
   if (!done.stored && done.stored.error().code == "invalid_request") {
     done.error = done.stored.error();
     done.stored = store_finish_probability_run(guard->connection(), task.notebook_id, task.request_id,
-                                               stopped_probability_trial_run(*done.error, task.payload));
+                                               stopped_probability_trial_run(*done.error, task.start));
   }
   return done;
 }
@@ -98,11 +98,10 @@ struct AppliedTrialStart {
 
 }  // namespace
 
-Result<json> check_probability_law_for_trials(const MathDocumentState& state, const json& payload) {
-  const json request = core::json_object_of(
-      "contextId", core::json_member_or_null(payload, "contextId"), "count", 0, "given",
-      core::json_member_or_null(core::json_member_or_null(payload, "recipe"), "given"), "item",
-      core::json_member_or_null(payload, "item"), "operation", "probability_law");
+Result<json> check_probability_law_for_trials(const MathDocumentState& state, const ProbabilityRunStart& start) {
+  const json request = core::json_object_of("contextId", start.context_id, "count", 0, "given",
+                                            core::json_member_or_null(start.recipe, "given"), "item",
+                                            start.item.value_or(nullptr), "operation", "probability_law");
   core::ComputationBudget budget = core::start_computation_budget();
   auto reply = run_probability_operation(state, read_item_request(request), budget);
   if (!reply) return reply;
@@ -115,9 +114,9 @@ Result<json> check_probability_law_for_trials(const MathDocumentState& state, co
       "probability_unavailable", message != nullptr ? *message : "Complete the probability law before running trials."));
 }
 
-Result<json> run_probability_trial_computation(const MathDocumentState& state, const json& payload,
+Result<json> run_probability_trial_computation(const MathDocumentState& state, const ProbabilityRunStart& start,
                                                core::ComputationBudget& budget, std::size_t record_room) {
-  auto item = find_document_item(state, read_item_naming(payload));
+  auto item = find_document_item(state, start.naming);
   if (!item) return std::unexpected(std::move(item.error()));
   auto specification = read_probability_item_specification(**item);
   if (!specification) return std::unexpected(std::move(specification.error()));
@@ -125,16 +124,16 @@ Result<json> run_probability_trial_computation(const MathDocumentState& state, c
   if (!context) return std::unexpected(std::move(context.error()));
   auto statuses = evaluate_probability_inputs(state, **context, budget);
   if (!statuses) return std::unexpected(std::move(statuses.error()));
-  auto run = core::run_probability_trials(*specification, *statuses, core::json_member_or_null(payload, "recipe"),
+  auto run = core::run_probability_trials(*specification, *statuses, start.recipe,
                                           budget, record_room);
   if (!run) return std::unexpected(math_error_to_app_error(run.error()));
   return std::move(*run);
 }
 
-json stopped_probability_trial_run(const AppError& error, const json& payload) {
+json stopped_probability_trial_run(const AppError& error, const ProbabilityRunStart& start) {
   return core::json_object_of(
       "checkpoints", json::array(), "completedCount", 0, "endIndex",
-      core::json_member_or_null(core::json_member_or_null(payload, "recipe"), "startIndex"), "measurements",
+      core::json_member_or_null(start.recipe, "startIndex"), "measurements",
       json::array(), "preview", json::array(), "status", error.code == "canceled" ? "canceled" : "workLimit",
       "stoppingReason", wire_write_app_error_value(error));
 }
@@ -150,10 +149,10 @@ Task<void> run_probability_trial_worker(ProbabilityTrialTask task) {
   if (!permit) {
     outcome = std::unexpected(trial_wait_error(permit.error()));
   } else {
-    const std::size_t room = probability_run_result_room(task.run.notebook_id, read_probability_run_start(task.run.payload));
+    const std::size_t room = probability_run_result_room(task.run.notebook_id, task.run.start);
     // The permit goes back on the blocking thread as soon as the trials end.
     auto job = [&task, budget = std::move(budget), permit = std::move(*permit), room]() mutable {
-      return run_probability_trial_computation(task.state, task.run.payload, budget, room);
+      return run_probability_trial_computation(task.state, task.run.start, budget, room);
     };
     auto computed = co_await run_service_job(service, std::move(job));
     outcome = computed ? std::move(*computed) : Result<json>(std::unexpect, trial_worker_stopped_error());
@@ -161,33 +160,26 @@ Task<void> run_probability_trial_worker(ProbabilityTrialTask task) {
   finish_probability_trials(task.run, std::move(outcome));
 }
 
-Task<CommandAnswer> start_probability_trials_arm(ServiceHandle service, std::string, json args) {
-  if (args.is_null()) args = json::object();
-  if (!args.is_object()) co_return std::unexpected(invalid_data_error());
-  json& payload = args["payload"];
-  if (payload.is_null()) payload = json::object();
-  if (!payload.is_object()) co_return std::unexpected(invalid_data_error());
-  // The run is known by the command's id: a cancel names it, and a repeated
-  // command finds its receipt.
-  payload["requestId"] = core::json_member_or_null(args, "commandId");
-
+Task<CommandAnswer> start_probability_trials(ServiceHandle service, ProbabilityTrialsStart command) {
+  const json& args = command.command;
   auto replayed = with_store(*service, [&](NotebookStore& store) {
     return replay_command_receipt(store.connection, kStartTrialsCommand, args);
   });
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
   if (*replayed) co_return std::move(**replayed);
-  auto review = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_probability_item_review(store.connection, read_review_load_request(args)); });
+  auto review = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_load_probability_item_review(store.connection, command.review);
+  });
   if (!review) co_return std::unexpected(std::move(review.error()));
-  auto notebook_id = require_text_field(args, "notebookId");
+  auto notebook_id = require_text_member(command.notebook_id, "notebookId");
   if (!notebook_id) co_return std::unexpected(std::move(notebook_id.error()));
-  auto command_id = require_text_field(args, "commandId");
+  auto command_id = require_text_member(command.command_id, "commandId");
   if (!command_id) co_return std::unexpected(std::move(command_id.error()));
-  if (auto read = core::read_trial_request(core::json_member_or_null(payload, "recipe")); !read) {
+  if (auto read = core::read_trial_request(command.start.recipe); !read) {
     co_return std::unexpected(math_error_to_app_error(read.error()));
   }
 
-  auto check = [state = review->state, payload = payload]() { return check_probability_law_for_trials(state, payload); };
+  auto check = [state = review->state, start = command.start]() { return check_probability_law_for_trials(state, start); };
   if (auto checked = co_await run_blocking_computation(*service, std::move(check)); !checked) {
     co_return std::unexpected(std::move(checked.error()));
   }
@@ -208,7 +200,7 @@ Task<CommandAnswer> start_probability_trials_arm(ServiceHandle service, std::str
                           .request_id = *command_id,
                           .key = *notebook_id + ":" + *command_id,
                           .cancel = core::make_cancel_flag(),
-                          .payload = payload};
+                          .start = std::move(command.start)};
   {
     // Once recorded, a start that cannot be tracked stays recorded and
     // runs no trials.

@@ -17,6 +17,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/probability_run_request.h"
 #include "app/run_time/run_time.h"
 #include "app/service/command_runner.h"
 #include "app/service/notebook_service.h"
@@ -25,10 +26,8 @@
 namespace kelvra::app {
 
 // The start command: the receipt's admission form {admission, requestId},
-// fresh or replayed. `payload.requestId` is the command id whatever the
-// caller sent; a `payload` that is neither an object nor null is
-// invalid_data.
-Task<CommandAnswer> start_probability_trials_arm(ServiceHandle service, std::string name, nlohmann::json args);
+// fresh or replayed.
+Task<CommandAnswer> start_probability_trials(ServiceHandle service, ProbabilityTrialsStart command);
 
 // The law of the item the trial payload names, under the recipe's `given`,
 // must be exact: the law operation's reply, else probability_unavailable
@@ -36,19 +35,19 @@ Task<CommandAnswer> start_probability_trials_arm(ServiceHandle service, std::str
 // running trials." without one). Runs with a budget of its own, which no
 // cancel reaches.
 Result<nlohmann::json> check_probability_law_for_trials(const MathDocumentState& state,
-                                                        const nlohmann::json& payload);
+                                                        const ProbabilityRunStart& start);
 
 // The blocking body of a run: the item the payload names, its specification
 // and input values, and the payload's `recipe` drawn under `budget`, the
 // record within `record_room` bytes. Answers the run record (also one that
 // stopped early) or the refusal before the first trial.
 Result<nlohmann::json> run_probability_trial_computation(const MathDocumentState& state,
-                                                         const nlohmann::json& payload,
+                                                         const ProbabilityRunStart& start,
                                                          core::ComputationBudget& budget, std::size_t record_room);
 
 // The run stored for a request whose trials never started: nothing
 // completed, ending where the recipe starts, the error as its reason.
-nlohmann::json stopped_probability_trial_run(const AppError& error, const nlohmann::json& payload);
+nlohmann::json stopped_probability_trial_run(const AppError& error, const ProbabilityRunStart& start);
 
 // A recorded run, as its worker ends it.
 struct ProbabilityTrialRun {
@@ -59,7 +58,7 @@ struct ProbabilityTrialRun {
   std::string key;
   core::CancelFlag cancel;
   // The command's payload, with `recipe`.
-  nlohmann::json payload;
+  ProbabilityRunStart start;
 };
 
 // What a trial worker is handed when its run has been recorded.

@@ -222,17 +222,18 @@ TEST(ProbabilityTrialRuns, AreReproducibleFromTheSeedAndContinueWhereTheyEnded) 
 ProbabilityTrialTask recorded_run(TestService& service, const TrialDieNotebook& book, json recipe) {
   const json args = die_trial_start(service, book, std::move(recipe));
   const std::string run_id = args["commandId"];
+  json payload = args["payload"];
+  payload["requestId"] = run_id;
   ProbabilityTrialTask task{
       .run = {.service = service.service,
               .notebook_id = book.notebook_id,
               .request_id = run_id,
               .key = book.notebook_id + ":" + run_id,
               .cancel = core::make_cancel_flag(),
-              .payload = args["payload"]},
+              .start = read_probability_run_start(payload)},
       .state = {}};
-  task.run.payload["requestId"] = run_id;
   json applied_args = args;
-  applied_args["payload"] = task.run.payload;
+  applied_args["payload"] = payload;
   {
     auto guard = lock_notebook_store(*service.service);
     if (!guard) std::abort();
