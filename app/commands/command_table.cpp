@@ -10,7 +10,10 @@
 #include "app/commands/live_arms.h"
 #include "app/commands/logic_arms.h"
 #include "app/commands/math_item_arms.h"
+#include "app/commands/notebook_arms.h"
+#include "app/commands/notebook_read_arms.h"
 #include "app/commands/page_arms.h"
+#include "app/commands/page_extraction_arms.h"
 #include "app/commands/page_marking_arms.h"
 #include "app/commands/probability_arms.h"
 #include "app/commands/sequence_arms.h"
@@ -22,11 +25,7 @@
 #include "app/marking/mark_lines.h"
 #include "app/marking/page_marking_commands.h"
 #include "app/providers/row_reading.h"
-#include "app/service/command_arms.h"
 #include "app/service/command_runner.h"
-#include "app/service/notebook_reads.h"
-#include "app/service/page_extraction.h"
-#include "app/service/tutor_activity.h"
 
 namespace kelvra::app {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/commands/math_item_arms.h"
-#include "app/service/command_arms.h"
+#include "app/commands/notebook_arms.h"
 #include "app/service/command_runner.h"
 #include "app/store/command_applier.h"
 #include "app/run_time/async_semaphore.h"

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/commands/notebook_read_arms.h"
 #include "app/commands/question_facts.h"
 #include "app/commands/reply_pieces.h"
 #include "app/diagnostics.h"
@@ -18,7 +19,6 @@
 #include "app/questions/question_context.h"
 #include "app/run_time/background_task.h"
 #include "app/service/computation.h"
-#include "app/service/notebook_reads.h"
 #include "app/store/command_applier.h"
 #include "app/store/guide_store.h"
 #include "app/store/notebook_opening.h"

@@ -8,6 +8,7 @@
 // (command id, expected revision, the pages and `force`) is the page store's,
 // which hashes the arguments as sent and checks them inside its transaction.
 
+#include <memory>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -18,6 +19,9 @@ namespace kelvra::app {
 
 struct ExtractPagesArguments {
   Result<std::string> notebook_id;
+  // The arguments as received: the command's receipt keeps them, and the
+  // page store reads the rest of the envelope from them.
+  std::shared_ptr<const nlohmann::json> received;
 };
 
 ExtractPagesArguments read_extract_pages_arguments(const nlohmann::json& args);

@@ -1,98 +1,13 @@
 #include "app/service/command_runner.h"
 
-#include <array>
-#include <memory>
-#include <optional>
 #include <utility>
 
-#include "app/service/command_arms.h"
 #include "app/service/computation.h"
 #include "app/service/relay.h"
-#include "app/store/command_applier.h"
-#include "app/store/math_revisions.h"
-#include "app/store/notebook_export.h"
 #include "app/store/notebook_opening.h"
 #include "app/store/page_markings.h"
-#include "app/store/receipts.h"
-#include "app/store/result_lookups.h"
 
 namespace kelvra::app {
-
-namespace {
-
-// The five commands that change the accepted mathematics: their new
-// revision is computed before anything is written.
-bool is_expression_command(std::string_view name) {
-  constexpr std::array<std::string_view, 5> kExpressionCommands = {
-      "set_domain", "set_parameter", "restore_revision", "accept_expression", "set_evaluation_argument"};
-  for (const auto command : kExpressionCommands) {
-    if (name == command) return true;
-  }
-  return false;
-}
-
-std::string text_member_or_empty(const nlohmann::json& args, std::string_view key) {
-  if (!args.is_object()) return {};
-  const auto found = args.find(key);
-  return found != args.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-}  // namespace
-
-Task<CommandAnswer> notebook_edit_path(ServiceHandle service, std::string name, nlohmann::json args) {
-  auto replayed = with_store(*service, [&](NotebookStore& store) -> Result<std::optional<nlohmann::json>> {
-    return replay_command_receipt(store.connection, name, args);
-  });
-  if (!replayed) co_return std::unexpected(std::move(replayed.error()));
-  if (*replayed) co_return std::move(**replayed);
-
-  std::optional<MathState> state;
-  std::string preparation = name;
-  if (is_expression_command(name)) {
-    auto read = with_store(*service, [&](NotebookStore& store) {
-      return store_read_command_math_state(store.connection, name, args);
-    });
-    if (!read) co_return std::unexpected(std::move(read.error()));
-    state = std::move(*read);
-  } else {
-    const std::string notebook_id = text_member_or_empty(args, "notebookId");
-    auto found = with_store(*service, [&](NotebookStore& store) {
-      return store_find_undo_redo_math_state(store.connection, name, notebook_id);
-    });
-    if (!found) co_return std::unexpected(std::move(found.error()));
-    if (*found) {
-      state = std::move(**found);
-      preparation = "restore_revision";
-    }
-  }
-
-  std::shared_ptr<const PreparedMathChange> prepared;
-  if (state) {
-    auto prepare = [preparation = std::move(preparation), args, state = std::move(*state)]() {
-      return store_prepare_math_change(preparation, args, state);
-    };
-    auto change = co_await run_blocking_computation(*service, std::move(prepare));
-    if (!change) co_return std::unexpected(std::move(change.error()));
-    prepared = std::make_shared<const PreparedMathChange>(std::move(*change));
-  }
-  co_return with_store(*service, [&](NotebookStore& store) {
-    return apply_notebook_command_entry(store, name, std::move(args), prepared);
-  });
-}
-
-Task<CommandAnswer> export_notebook_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return with_store(*service, [&](NotebookStore& store) -> CommandAnswer {
-    auto notebook_id = require_text_field(args, "notebookId");
-    if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-    // The answer is one value held whole; a notebook too large for it is
-    // refused before it is read.
-    return store_read_notebook_export(store.connection, *notebook_id);
-  });
-}
-
-Task<CommandAnswer> cancel_math_operation_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return cancel_math_operation_command(*service, args);
-}
 
 namespace {
 
@@ -140,18 +55,6 @@ bool holds_no_notebook(NotebookService& service) {
 
 AppError unknown_command_error() {
   return new_app_error("unknown_command", "This notebook command is unavailable.");
-}
-
-CommandArm find_command_arm(std::string_view name) {
-  for (const auto& command : runner_commands()) {
-    if (command.name.size() != name.size() || command.name != name) continue;
-    if (command.arm == &notebook_edit_path && !has_notebook_command_branch(name)) return nullptr;
-    return command.arm;
-  }
-  // Every account and copy name has a row of its own, so any other
-  // "account_" or "copy_" name is unknown like any other name, and the store
-  // is not touched.
-  return nullptr;
 }
 
 bool is_reading_command(std::string_view name) {

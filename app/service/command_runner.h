@@ -37,7 +37,8 @@ struct RunnerCommand {
   CommandArm arm;
 };
 
-// Every name of the runner, in one table; names are unique.
+// Every name of the runner, in one table; names are unique. The table and
+// the finding of an arm below are defined with the arms (app/commands).
 std::span<const RunnerCommand> runner_commands();
 
 // The arm of a name by the runner's rules, or none. A name is served only

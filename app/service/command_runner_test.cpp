@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "app/service/command_arms.h"
+#include "app/commands/notebook_arms.h"
 #include "app/testing/service_fixture.h"
 
 namespace kelvra::app::command_runner_test {

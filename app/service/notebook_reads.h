@@ -1,12 +1,9 @@
 #pragma once
 
-// The runner's arms that read notebooks, drafts and math revisions, check
-// and preview typed expressions and report the providers, with the two
-// operations that compute a math revision's analysis once and keep it.
-
-#include <string>
-
-#include <nlohmann/json_fwd.hpp>
+// The two operations that compute a math revision's analysis once and keep
+// it, which the reads of notebooks and math revisions
+// (app/commands/notebook_read_arms.h) and the tutor's and guides' captures
+// use.
 
 #include "app/json/math_json.h"
 #include "app/service/command_runner.h"
@@ -24,19 +21,5 @@ Task<Result<StoredMathResult>> evaluate_and_save_math_result(ServiceHandle servi
 // none is stored. A failed analysis becomes the view's computation
 // diagnostic; only a failure to save it fails the call.
 Task<Result<OpenNotebookView>> complete_view_math_result(ServiceHandle service, OpenNotebookView view);
-
-// The number of notebook summaries a page holds when the caller names none.
-inline constexpr std::uint64_t kDefaultSummaryPage = 100;
-
-Task<CommandAnswer> list_notebooks_arm(ServiceHandle service, std::string name, nlohmann::json args);
-Task<CommandAnswer> list_notebook_summaries_arm(ServiceHandle service, std::string name, nlohmann::json args);
-Task<CommandAnswer> list_draft_versions_arm(ServiceHandle service, std::string name, nlohmann::json args);
-Task<CommandAnswer> open_notebook_arm(ServiceHandle service, std::string name, nlohmann::json args);
-Task<CommandAnswer> inspect_math_revision_arm(ServiceHandle service, std::string name, nlohmann::json args);
-Task<CommandAnswer> preview_math_arm(ServiceHandle service, std::string name, nlohmann::json args);
-Task<CommandAnswer> review_expression_arm(ServiceHandle service, std::string name, nlohmann::json args);
-// validate_expression and evaluate_expression.
-Task<CommandAnswer> expression_arm(ServiceHandle service, std::string name, nlohmann::json args);
-Task<CommandAnswer> provider_status_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 }  // namespace kelvra::app

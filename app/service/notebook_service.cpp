@@ -151,12 +151,9 @@ Result<void> align_store_with_account(NotebookService& service) {
   return {};
 }
 
-Result<nlohmann::json> cancel_math_operation_command(NotebookService& service, const nlohmann::json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
-  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  auto request_id = require_text_field(args, "requestId");
-  if (!request_id) return std::unexpected(std::move(request_id.error()));
-  const std::string key = *notebook_id + ":" + *request_id;
+Result<nlohmann::json> cancel_math_operation_command(NotebookService& service, std::string_view notebook_id,
+                                                     std::string request_id) {
+  const std::string key = std::string(notebook_id) + ":" + request_id;
   bool canceled = false;
   {
     auto computations = service.computations.lock();
@@ -168,7 +165,7 @@ Result<nlohmann::json> cancel_math_operation_command(NotebookService& service, c
       canceled = true;
     }
   }
-  return nlohmann::json{{"canceled", canceled}, {"requestId", std::move(*request_id)}};
+  return nlohmann::json{{"canceled", canceled}, {"requestId", std::move(request_id)}};
 }
 
 Result<NotebookSnapshot> export_notebook_from_store(NotebookService& service, std::string_view notebook_id,

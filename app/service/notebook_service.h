@@ -228,8 +228,11 @@ bool same_folder(const std::optional<std::filesystem::path>& a, const std::optio
 // cancels the tracked requests and opens the new one when the folder moved.
 Result<void> align_store_with_account(NotebookService& service);
 
-// The handler of `cancel_math_operation`.
-Result<nlohmann::json> cancel_math_operation_command(NotebookService& service, const nlohmann::json& args);
+// The handler of `cancel_math_operation`: raises the cancel flag of the
+// request `request_id` of the notebook when it is tracked, and answers
+// {canceled, requestId}.
+Result<nlohmann::json> cancel_math_operation_command(NotebookService& service, std::string_view notebook_id,
+                                                     std::string request_id);
 
 // Opens the read-only snapshot of one notebook that the archive export reads
 // from. The store guard is held only while the snapshot begins; the export's

@@ -160,8 +160,8 @@ Task<void> run_page_extraction_job(PageExtractionTask task) {
   emit_page_job_event(service, task.notebook_id, task.job_id, nullptr);
 }
 
-Result<nlohmann::json> start_page_extraction(const ServiceHandle& service, const nlohmann::json& args) {
-  const ExtractPagesArguments command = read_extract_pages_arguments(args);
+Result<nlohmann::json> start_page_extraction(const ServiceHandle& service, const ExtractPagesArguments& command) {
+  const nlohmann::json& args = *command.received;
   if (!command.notebook_id) return std::unexpected(command.notebook_id.error());
   nlohmann::json admission;
   std::optional<PageExtractionTask> task;
@@ -244,27 +244,6 @@ Result<nlohmann::json> retry_held_page_result(NotebookService& service, const Ex
   (*held)->erase(entry);
   service.events(page_job_event(*command.notebook_id, *command.job_id));
   return nlohmann::json{{"saved", true}};
-}
-
-Task<CommandAnswer> extract_pages_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return start_page_extraction(service, args);
-}
-
-Task<CommandAnswer> page_extraction_activity_arm(ServiceHandle service, std::string, nlohmann::json) {
-  co_return read_page_extraction_activity(*service);
-}
-
-Task<CommandAnswer> cancel_page_extraction_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return cancel_page_extraction_job(*service, read_extraction_job_arguments(args));
-}
-
-Task<CommandAnswer> retry_page_result_save_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return retry_held_page_result(*service, read_extraction_job_arguments(args));
-}
-
-Task<CommandAnswer> list_page_extractions_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return with_store_reading(
-      *service, [&](NotebookStore& store) { return store_list_page_extractions(store.connection, args); });
 }
 
 }  // namespace kelvra::app

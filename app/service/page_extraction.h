@@ -40,7 +40,7 @@ struct PageExtractionTask {
 // before the store is released and starts its reading task; the answer is
 // the admission. When tracking is unavailable the job is set "interrupted"
 // before the refusal is answered, so no job stays pending without a task.
-Result<nlohmann::json> start_page_extraction(const ServiceHandle& service, const nlohmann::json& args);
+Result<nlohmann::json> start_page_extraction(const ServiceHandle& service, const ExtractPagesArguments& command);
 
 // page_extraction_activity: a held result first ({attempts: [], jobId,
 // notebookId, status "save-failed", title "Unsaved page extraction"}), else
@@ -72,13 +72,5 @@ Task<void> run_page_extraction_job(PageExtractionTask task);
 // "requestId": the job id}.
 void emit_page_job_event(NotebookService& service, std::string_view notebook_id, std::string_view job_id,
                          const AppError* error);
-
-// The runner's arms of the five extraction commands.
-Task<CommandAnswer> extract_pages_arm(ServiceHandle service, std::string name, nlohmann::json args);
-Task<CommandAnswer> page_extraction_activity_arm(ServiceHandle service, std::string name, nlohmann::json args);
-Task<CommandAnswer> cancel_page_extraction_arm(ServiceHandle service, std::string name, nlohmann::json args);
-Task<CommandAnswer> retry_page_result_save_arm(ServiceHandle service, std::string name, nlohmann::json args);
-// list_page_extractions: read from the store in one read transaction.
-Task<CommandAnswer> list_page_extractions_arm(ServiceHandle service, std::string name, nlohmann::json args);
 
 }  // namespace kelvra::app

@@ -26,8 +26,4 @@ Result<nlohmann::json> read_tutor_activity(NotebookService& service) {
   return activity;
 }
 
-Task<CommandAnswer> global_tutor_activity_arm(ServiceHandle service, std::string, nlohmann::json) {
-  co_return read_tutor_activity(*service);
-}
-
 }  // namespace kelvra::app

@@ -1,7 +1,8 @@
 #pragma once
 
-// The arms of the command runner, one per group of commands; the name table
-// names the arm of each command.
+// The runner's arms of the notebook edits and the whole-notebook commands.
+// The runner's finding of an arm (find_command_arm, command_runner.h) is
+// defined here too, as it knows the edit path.
 
 #include <string>
 
