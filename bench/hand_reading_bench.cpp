@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/commands/hand_reading_arms.h"
 #include "app/providers/row_reading.h"
 #include "app/testing/fake_http_server.h"
 #include "app/testing/provider_test_settings.h"

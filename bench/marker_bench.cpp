@@ -18,11 +18,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/commands/service_entry.h"
 #include "app/marking/judged_prefixes.h"
 #include "app/marking/marker_frame.h"
 #include "app/marking/marking_memo.h"
 #include "app/marking/page_marker.h"
-#include "app/service/service_entry.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/written_line_list.h"
 #include "bench/percentiles.h"

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/commands/service_entry.h"
 #include "app/service/notebook_service.h"
-#include "app/service/service_entry.h"
 #include "app/store/page_markings.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/temp_folder.h"

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/service/service_entry.h"
+#include "app/commands/service_entry.h"
 #include "app/testing/page_store_records.h"
 #include "app/testing/service_fixture.h"
 #include "bench/percentiles.h"

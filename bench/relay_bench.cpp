@@ -20,9 +20,9 @@
 
 #include "app/account/account_files.h"
 #include "app/account/known_accounts.h"
+#include "app/commands/service_entry.h"
 #include "app/providers/event_stream.h"
 #include "app/service/relay.h"
-#include "app/service/service_entry.h"
 #include "app/testing/product_service_fake.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/temp_folder.h"

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/commands/service_entry.h"
 #include "app/service/notebook_service.h"
-#include "app/service/service_entry.h"
 #include "app/testing/temp_folder.h"
 #include "desktop/notebook_runtime.h"
 #include "desktop/service_commands.h"

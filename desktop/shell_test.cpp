@@ -17,8 +17,8 @@
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
 
+#include "app/commands/service_entry.h"
 #include "app/service/notebook_service.h"
-#include "app/service/service_entry.h"
 #include "app/store/sql.h"
 #include "app/testing/temp_folder.h"
 #include "desktop/platform/loopback_host.h"

@@ -6,6 +6,7 @@
 #include "app/commands/data_arms.h"
 #include "app/commands/geometry_arms.h"
 #include "app/commands/guide_requests.h"
+#include "app/commands/hand_reading_arms.h"
 #include "app/commands/integer_arms.h"
 #include "app/commands/live_arms.h"
 #include "app/commands/logic_arms.h"
@@ -24,20 +25,11 @@
 #include "app/group_links/references.h"
 #include "app/marking/mark_lines.h"
 #include "app/marking/page_marking_commands.h"
-#include "app/providers/row_reading.h"
 #include "app/service/command_runner.h"
 
 namespace kelvra::app {
 
 namespace {
-
-// read_hand keeps nothing: the row is read with the service's provider
-// settings, which the service handle keeps alive for the whole reading, or
-// by the account's service.
-Task<CommandAnswer> read_hand_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  ReadingAccount reader{service->account, service->account_client};
-  co_return co_await read_hand_row(service->providers, std::move(reader), std::move(args));
-}
 
 // The connected-algebra profile, part of the program: no store, no permit,
 // and no key of `args` read, so there is no argument record to fill.

@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/commands/service_entry.h"
 #include "app/json/marking_json.h"
 #include "app/marking/judge_working.h"
 #include "app/marking/judged_prefixes.h"
 #include "app/marking/marker_frame.h"
 #include "app/marking/marking_memo.h"
 #include "app/marking/page_lines.h"
-#include "app/service/service_entry.h"
 #include "app/testing/marked_texts.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/written_line_list.h"

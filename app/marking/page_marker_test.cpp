@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/service/service_entry.h"
+#include "app/commands/service_entry.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/written_line_list.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/service_entry.h"
 #include "app/marking/page_lines.h"
 #include "app/reading/page_reading.h"
-#include "app/service/service_entry.h"
 #include "app/testing/page_store_records.h"
 #include "app/testing/service_fixture.h"
 

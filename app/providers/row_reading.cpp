@@ -31,15 +31,6 @@ AppError hand_unreadable_error() {
   return new_app_error("hand_unreadable", "The row could not be read. Write it again, or use the keys.");
 }
 
-std::optional<std::string> row_above(const nlohmann::json& args) {
-  const std::string* text = core::json_text_member(args, "above");
-  if (text == nullptr) return std::nullopt;
-  std::string trimmed = core::trimmed_utf8(*text);
-  const std::size_t length = core::count_scalars(trimmed);
-  if (length == 0 || length > kMaxRowAboveCharacters) return std::nullopt;
-  return trimmed;
-}
-
 // Below 2^53 every whole double is exact, so it is written as the integer
 // it is, without the search for the shortest digits (a negative zero keeps
 // its sign).
@@ -137,12 +128,6 @@ Task<Result<HandRecognition>> read_row_through_mathpix(const ProviderSettings& s
 
 }  // namespace
 
-Result<HandRowArguments> read_hand_row_arguments(const nlohmann::json& args) {
-  auto strokes = read_hand_strokes(args);
-  if (!strokes) return std::unexpected(std::move(strokes.error()));
-  return HandRowArguments{std::move(*strokes), core::json_optional_text(args, "notebookId"), row_above(args)};
-}
-
 std::string mathpix_strokes_address(std::string_view page_reading_endpoint) {
   if (!page_reading_endpoint.ends_with(kTextPathEnd)) return std::string(page_reading_endpoint);
   std::string address(page_reading_endpoint.substr(0, page_reading_endpoint.size() - kTextPathEnd.size()));
@@ -178,19 +163,15 @@ Result<nlohmann::json> hand_row_answer(const HandRecognition& reading, const std
 }
 
 Task<Result<nlohmann::json>> read_hand_row(const ProviderSettings& settings, ReadingAccount reader,
-                                           nlohmann::json args) {
-  auto arguments = read_hand_row_arguments(args);
-  if (!arguments) co_return std::unexpected(std::move(arguments.error()));
+                                           HandRowArguments arguments, nlohmann::json strokes) {
   if (choose_reading_route(settings, is_signed_in_to_service(reader.account)) == ReadingRoute::Mathpix) {
-    auto reading = co_await read_row_through_mathpix(settings, arguments->strokes);
+    auto reading = co_await read_row_through_mathpix(settings, arguments.strokes);
     if (!reading) co_return std::unexpected(std::move(reading.error()));
-    co_return hand_row_answer(*reading, arguments->above);
+    co_return hand_row_answer(*reading, arguments.above);
   }
-  // The service is sent the strokes as the command gave them, checked above.
-  nlohmann::json strokes = std::move(args["strokes"]);
-  auto read = co_await read_row_through_service(std::move(reader), std::move(strokes), arguments->notebook_id);
+  auto read = co_await read_row_through_service(std::move(reader), std::move(strokes), arguments.notebook_id);
   if (!read) co_return std::unexpected(std::move(read.error()));
-  auto answer = hand_row_answer(read->reading, arguments->above);
+  auto answer = hand_row_answer(read->reading, arguments.above);
   if (answer && read->request) (*answer)["request"] = *read->request;
   co_return answer;
 }

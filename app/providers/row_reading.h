@@ -42,10 +42,6 @@ struct HandRowArguments {
   friend bool operator==(const HandRowArguments&, const HandRowArguments&) = default;
 };
 
-// The record, or the strokes' invalid_request "Supply the strokes of the
-// row.".
-Result<HandRowArguments> read_hand_row_arguments(const nlohmann::json& args);
-
 // The page-reading endpoint with its final "/text" as "/strokes"; any other
 // endpoint unchanged.
 std::string mathpix_strokes_address(std::string_view page_reading_endpoint);
@@ -61,12 +57,13 @@ std::string mathpix_strokes_body(const std::vector<HandStroke>& strokes);
 // no line.
 Result<nlohmann::json> hand_row_answer(const HandRecognition& reading, const std::optional<std::string>& above);
 
-// read_hand: reads the arguments (nothing is sent when they are refused),
+// read_hand, once its arguments are read (app/commands/hand_reading_arms.h):
 // sends the strokes to the chosen reader under its deadline, and answers the
 // reading, with the service's number for it as `request` when the service
-// gave one. `settings` must outlive the call. No lock is held while it
-// waits.
+// gave one. The product's service is sent `strokes`, the strokes as the
+// command gave them. `settings` must outlive the call. No lock is held while
+// it waits.
 Task<Result<nlohmann::json>> read_hand_row(const ProviderSettings& settings, ReadingAccount reader,
-                                           nlohmann::json args);
+                                           HandRowArguments arguments, nlohmann::json strokes);
 
 }  // namespace kelvra::app

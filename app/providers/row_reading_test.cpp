@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/hand_reading_arms.h"
 #include "app/testing/fake_http_server.h"
 #include "app/testing/provider_test_settings.h"
 #include "app/testing/service_fixture.h"

@@ -64,10 +64,6 @@ const nlohmann::json* stroke_axis(const nlohmann::json& stroke, std::string_view
 
 }  // namespace
 
-Result<std::vector<HandStroke>> read_hand_strokes(const nlohmann::json& args) {
-  return marking_read_row_strokes(core::json_member_or_null(args, "strokes"));
-}
-
 bool is_row_finished(std::string_view text) {
   const std::u32string scalars = core::utf8_to_scalars(text);
   const std::u32string_view trimmed = core::trim_unicode_white_space(scalars);

@@ -16,11 +16,6 @@
 
 namespace kelvra::app {
 
-// The `strokes` of a `read_hand` argument object, read with the limits of
-// marking_read_row_strokes; invalid_request "Supply the strokes of the row."
-// when the key is missing or the strokes break a limit.
-Result<std::vector<HandStroke>> read_hand_strokes(const nlohmann::json& args);
-
 // Whether a row's text, trailing white space ignored, is not empty, does not
 // end in a sign that asks for more (an operator, a relation, "^", "/", "(",
 // ",") and closes every "(", "[" and "{" it opens.

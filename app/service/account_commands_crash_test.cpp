@@ -20,9 +20,9 @@
 
 #include "app/account/account_files.h"
 #include "app/account/known_accounts.h"
+#include "app/commands/service_entry.h"
 #include "app/providers/account_requests.h"
 #include "app/service/notebook_service.h"
-#include "app/service/service_entry.h"
 #include "app/testing/killed_child.h"
 #include "app/testing/product_service_fake.h"
 #include "app/testing/temp_folder.h"

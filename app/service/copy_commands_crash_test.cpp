@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "app/account/account_files.h"
+#include "app/commands/service_entry.h"
 #include "app/copy/copies_on_disk.h"
 #include "app/file_descriptor.h"
 #include "app/service/copy_commands.h"
 #include "app/service/notebook_service.h"
-#include "app/service/service_entry.h"
 #include "app/testing/copy_archives.h"
 #include "app/testing/killed_child.h"
 #include "app/testing/must.h"

@@ -10,7 +10,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "app/service/service_entry.h"
+#include "app/commands/service_entry.h"
 #include "app/testing/counting_items.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/workspace_service_notebook.h"

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/commands/service_entry.h"
 #include "app/providers/provider_http_client.h"
 #include "app/providers/test_provider_origin.h"
-#include "app/service/service_entry.h"
 #include "app/testing/temp_folder.h"
 #include "core/json/format.h"
 

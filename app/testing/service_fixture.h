@@ -18,9 +18,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/commands/service_entry.h"
 #include "app/marking/marking_memo.h"
 #include "app/service/notebook_service.h"
-#include "app/service/service_entry.h"
 #include "app/testing/copies_base_folder.h"
 #include "app/testing/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "app/service/service_entry.h"
+#include "app/commands/service_entry.h"
 
 #include <optional>
 #include <utility>
