@@ -23,8 +23,6 @@
 #include "app/commands/tutor_requests.h"
 #include "app/foundation/logic/profile.h"
 #include "app/group_links/references.h"
-#include "app/marking/mark_lines.h"
-#include "app/marking/page_marking_commands.h"
 #include "app/service/command_runner.h"
 
 namespace kelvra::app {

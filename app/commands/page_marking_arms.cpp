@@ -1,10 +1,86 @@
 #include "app/commands/page_marking_arms.h"
 
+#include <optional>
 #include <utility>
+#include <vector>
 
+#include "app/json/marking_json.h"
+#include "app/marking/exercise_statement.h"
+#include "app/marking/mark_lines.h"
+#include "app/marking/marker_frame.h"
+#include "app/marking/page_lines.h"
+#include "app/marking/page_marking_commands.h"
+#include "app/marking/stroke_points.h"
+#include "app/reading/page_reading.h"
+#include "app/service/computation.h"
+#include "app/store/notebook_creation.h"
+#include "app/store/notebook_state.h"
 #include "app/store/page_markings.h"
+#include "app/store/receipts.h"
+#include "core/json/codec.h"
+#include "core/json/format.h"
+#include "core/json/member.h"
+#include "core/json/parse.h"
 
 namespace kelvra::app {
+
+namespace {
+
+constexpr std::string_view kLinesRequired = "Supply the lines to mark, each with its text and whether it is joined.";
+
+// The practice exercise and lesson the command's page belongs to.
+PracticeGivens practice_givens_of(const nlohmann::json& payload) {
+  return practice_givens(core::json_member_or_null(payload, "practice"), core::json_member_or_null(payload, "lesson"));
+}
+
+// The marking a repeated command saved the first time, or none for a
+// command id never used.
+Result<std::optional<nlohmann::json>> replayed_marking(NotebookService& service, std::string_view name,
+                                                       const nlohmann::json& args) {
+  return with_store(service, [&](NotebookStore& store) -> Result<std::optional<nlohmann::json>> {
+    auto replayed = replay_command_receipt(store.connection, name, args);
+    if (!replayed || !*replayed) return replayed;
+    const std::string* marking_id = core::json_text_member(**replayed, "markingId");
+    if (marking_id == nullptr || core::json_member(**replayed, "exercises") != nullptr) return replayed;
+    auto marking = store_read_page_marking(
+        store.connection, read_page_marking_arguments({{"notebookId", core::json_member_or_null(args, "notebookId")},
+                                                       {"markingId", *marking_id}}));
+    if (!marking) return std::unexpected(std::move(marking.error()));
+    return std::optional<nlohmann::json>(std::move(*marking));
+  });
+}
+
+// The notation row the page's notebook writes in.
+Result<const core::Notation*> page_notebook_notation(StoreConnection& connection, const std::string& notebook_id) {
+  return store_read_notebook_notation(connection, nlohmann::json{{"notebookId", notebook_id}});
+}
+
+CommandAnswer save_marking(NotebookService& service, std::string_view name, const nlohmann::json& args,
+                           const PageMarking& marking) {
+  return with_store(service, [&](NotebookStore& store) {
+    return store_save_page_marking(store.connection, name, args, marking);
+  });
+}
+
+Result<LineChange> read_line_change(const nlohmann::json& payload) {
+  const auto malformed = [] { return std::unexpected(invalid_request_error(kAmendMalformed)); };
+  const nlohmann::json& change = core::json_member_or_null(payload, "change");
+  const auto exercise = core::json_as_unsigned(core::json_member_or_null(payload, "exercise"));
+  const auto at = core::json_as_unsigned(core::json_member_or_null(change, "at"));
+  const std::string* kind = core::json_text_member(change, "kind");
+  if (!exercise || !at || kind == nullptr || (*kind != "replace" && *kind != "append")) return malformed();
+  auto text = read_written_line_text(change);
+  if (!text) return std::unexpected(std::move(text.error()));
+  return LineChange{*exercise, *kind == "append", *at, std::move(*text)};
+}
+
+// The notation a command names with `notation`, else the default one.
+const core::Notation& named_notation(const nlohmann::json& args) {
+  const std::string* code = core::json_text_member(args, "notation");
+  return core::lookup_notation(code != nullptr ? std::optional<std::string_view>(*code) : std::nullopt);
+}
+
+}  // namespace
 
 Result<nlohmann::json> list_page_markings_in_guard(Result<StoreGuard> guard, const PageMarkingListRange& range) {
   if (!guard) return std::unexpected(std::move(guard.error()));
@@ -29,6 +105,144 @@ Task<CommandAnswer> list_page_markings_arm(ServiceHandle service, std::string, n
     }
   }
   co_return answer;
+}
+
+Task<CommandAnswer> mark_lines_command(ServiceHandle service, std::string, nlohmann::json args) {
+  const nlohmann::json& lines = core::json_member_or_null(args, "lines");
+  if (!lines.is_array()) co_return std::unexpected(invalid_request_error(kLinesRequired));
+  if (auto bounded = check_lines_to_mark(lines); !bounded) co_return std::unexpected(std::move(bounded.error()));
+  std::vector<WrittenLine> group;
+  group.reserve(lines.size());
+  for (const nlohmann::json& line : lines) {
+    auto read = read_written_line_arg(line);
+    if (!read) co_return std::unexpected(invalid_request_error(kLinesRequired));
+    group.push_back(std::move(*read));
+  }
+  const core::Notation& notation = named_notation(args);
+  // The lines of an exercise Kelvra set are judged from its statement.
+  const std::optional<std::string> statement = exercise_statement_of(args);
+  const bool from_statement = statement && statement_comes_first(group, *statement, notation);
+  if (from_statement) group = lines_after_statement(std::move(group), *statement);
+  std::vector<std::vector<WrittenLine>> groups;
+  groups.push_back(std::move(group));
+  auto marked = co_await run_marker(std::move(service), std::move(groups), notation);
+  if (!marked) co_return std::unexpected(std::move(marked.error()));
+  GroupMarking marking = std::move(marked->front());
+  if (from_statement) marking = marking_without_statement(std::move(marking));
+  // The answer is written once; a marking nested too deep to send is
+  // refused by a walk of that value that writes no text.
+  nlohmann::json answer = wire_write_marker_answer_value(marking);
+  if (!core::json_value_text_size_within_depth(answer, core::kJsonMaxDepth)) {
+    co_return std::unexpected(invalid_data_error());
+  }
+  co_return answer;
+}
+
+Task<CommandAnswer> write_page_command(ServiceHandle service, std::string name, nlohmann::json args) {
+  auto replayed = replayed_marking(*service, name, args);
+  if (!replayed) co_return std::unexpected(std::move(replayed.error()));
+  if (*replayed) co_return std::move(**replayed);
+
+  auto mutation = read_page_marking_mutation(name, args);
+  if (!mutation) co_return std::unexpected(std::move(mutation.error()));
+  const nlohmann::json& sent = core::json_member_or_null(mutation->payload, "lines");
+  if (auto counted = check_page_line_count(sent); !counted) co_return std::unexpected(std::move(counted.error()));
+  auto lines = read_page_lines(sent);
+  if (!lines) co_return std::unexpected(std::move(lines.error()));
+  PracticeGivens givens = practice_givens_of(mutation->payload);
+
+  auto notation_row = with_store(*service, [&](NotebookStore& store) -> Result<const core::Notation*> {
+    if (auto checked = store_check_write_page(store.connection, *mutation); !checked) {
+      return std::unexpected(std::move(checked.error()));
+    }
+    return page_notebook_notation(store.connection, mutation->notebook_id);
+  });
+  if (!notation_row) co_return std::unexpected(std::move(notation_row.error()));
+  const core::Notation& notation = **notation_row;
+
+  const PageMarking marking = co_await mark_written_page(service, *lines, sent, std::move(givens), notation);
+  co_return save_marking(*service, name, args, marking);
+}
+
+Task<CommandAnswer> mark_page_command(ServiceHandle service, std::string name, nlohmann::json args) {
+  auto replayed = replayed_marking(*service, name, args);
+  if (!replayed) co_return std::unexpected(std::move(replayed.error()));
+  if (*replayed) co_return std::move(**replayed);
+
+  auto mutation = read_page_marking_mutation(name, args);
+  if (!mutation) co_return std::unexpected(std::move(mutation.error()));
+  PracticeGivens givens = practice_givens_of(mutation->payload);
+  struct Checked {
+    PageMarkingSource source;
+    const core::Notation* notation;
+  };
+  auto checked = with_store(*service, [&](NotebookStore& store) -> Result<Checked> {
+    auto source = store_read_page_marking_source(store.connection, *mutation);
+    if (!source) return std::unexpected(std::move(source.error()));
+    auto notation = page_notebook_notation(store.connection, mutation->notebook_id);
+    if (!notation) return std::unexpected(std::move(notation.error()));
+    return Checked{std::move(*source), *notation};
+  });
+  if (!checked) co_return std::unexpected(std::move(checked.error()));
+
+  auto marked = co_await mark_page_reading(service, checked->source.reading, std::move(givens), *checked->notation);
+  if (!marked) co_return std::unexpected(std::move(marked.error()));
+  PageMarking marking = std::move(*marked);
+  marking.page_version_id = checked->source.page_version_id;
+  marking.extraction_id = checked->source.extraction_id;
+  marking.image = checked->source.image;
+  co_return save_marking(*service, name, args, marking);
+}
+
+Task<CommandAnswer> amend_page_marking_command(ServiceHandle service, std::string name, nlohmann::json args) {
+  auto replayed = replayed_marking(*service, name, args);
+  if (!replayed) co_return std::unexpected(std::move(replayed.error()));
+  if (*replayed) co_return std::move(**replayed);
+
+  auto mutation = read_page_marking_mutation(name, args);
+  if (!mutation) co_return std::unexpected(std::move(mutation.error()));
+  auto change = read_line_change(mutation->payload);
+  if (!change) co_return std::unexpected(std::move(change.error()));
+  struct Checked {
+    nlohmann::json marking;
+    const core::Notation* notation;
+  };
+  auto checked = with_store(*service, [&](NotebookStore& store) -> Result<Checked> {
+    auto marking = store_read_amendable_page_marking(store.connection, *mutation);
+    if (!marking) return std::unexpected(std::move(marking.error()));
+    auto notation = page_notebook_notation(store.connection, mutation->notebook_id);
+    if (!notation) return std::unexpected(std::move(notation.error()));
+    return Checked{std::move(*marking), *notation};
+  });
+  if (!checked) co_return std::unexpected(std::move(checked.error()));
+  auto stored = core::read_json_value<PageMarking>(checked->marking);
+  if (!stored) co_return std::unexpected(invalid_data_error());
+  auto amended = co_await amend_page_marking(service, std::move(*stored), std::move(*change), *checked->notation);
+  if (!amended) co_return std::unexpected(std::move(amended.error()));
+  co_return save_marking(*service, name, args, *amended);
+}
+
+Result<WrittenReading> marking_read_reading(const nlohmann::json& payload, const core::Notation& notation) {
+  if (!payload.is_object()) return std::unexpected(invalid_request_error("Supply the reading to choose from."));
+  const auto reading = payload.find("reading");
+  if (reading == payload.end() || !reading->is_object()) {
+    return std::unexpected(invalid_request_error("Supply the reading to choose from."));
+  }
+  return read_page_reading(*reading, notation);
+}
+
+CommandAnswer choose_lines(const nlohmann::json& args) {
+  const core::Notation& notation = named_notation(args);
+  auto reading = marking_read_reading(args, notation);
+  if (!reading) return std::unexpected(std::move(reading.error()));
+  const nlohmann::json& strokes = core::json_member_or_null(args, "strokes");
+  if (strokes.is_array()) keep_lines_under_strokes(*reading, read_stroke_points(strokes));
+  if (!core::write_json_text(*reading)) return std::unexpected(invalid_data_error());
+  return wire_write_written_reading_value(*reading);
+}
+
+Task<CommandAnswer> choose_lines_command(ServiceHandle, std::string, nlohmann::json args) {
+  co_return choose_lines(args);
 }
 
 }  // namespace kelvra::app

@@ -13,11 +13,8 @@
 #include "app/reading/page_reading.h"
 #include "app/marking/stroke_points.h"
 #include "app/reading/written_lines.h"
-#include "app/service/computation.h"
-#include "app/store/notebook_state.h"
-#include "app/store/notebook_creation.h"
-#include "app/store/page_markings.h"
-#include "app/store/receipts.h"
+#include "app/run_time/computation_permits.h"
+#include "app/run_time/run_time.h"
 #include "core/comparison/answer_lines.h"
 #include "core/json/codec.h"
 #include "core/json/member.h"
@@ -26,8 +23,6 @@
 namespace kelvra::app {
 
 namespace {
-
-constexpr std::string_view kAmendMalformed = "The page amending request is malformed.";
 
 // The marking's lines come from these.
 constexpr std::string_view kSourceTyped = "typed";
@@ -44,87 +39,11 @@ constexpr std::string_view kDrawingPhotoCode = "drawing_photo";
 // a group.
 constexpr double kGroupGapFactor = 1.5;
 
-// What the practice exercise a page belongs to gives the marker: its facts
-// and the points it names. Read once from the payload.
-struct PracticeGivens {
-  nlohmann::json practice;
-  nlohmann::json lesson;
-  std::vector<std::string> facts;
-  std::vector<ExpectedPoint> points;
-  // The statement of the exercise Kelvra set, which the lines start from.
-  std::optional<std::string> statement;
-};
-
 double rational_member(const nlohmann::json& rational) {
   const std::string* numerator = core::json_text_member(rational, "numerator");
   const std::string* denominator = core::json_text_member(rational, "denominator");
   if (numerator == nullptr || denominator == nullptr) return 0.0;
   return std::strtod(numerator->c_str(), nullptr) / std::strtod(denominator->c_str(), nullptr);
-}
-
-PracticeGivens read_practice_givens(const nlohmann::json& payload) {
-  PracticeGivens givens;
-  givens.practice = core::json_member_or_null(payload, "practice");
-  givens.lesson = core::json_member_or_null(payload, "lesson");
-  givens.statement = exercise_statement_of(givens.practice);
-  if (!givens.statement) givens.statement = exercise_statement_of(givens.lesson);
-  const nlohmann::json& facts = core::json_member_or_null(givens.practice, "facts");
-  if (facts.is_array()) {
-    for (const nlohmann::json& fact : facts) {
-      if (givens.facts.size() == kPracticeFactLimit) break;
-      if (fact.is_string()) givens.facts.push_back(fact.get<std::string>());
-    }
-  }
-  const auto keep_point = [&](const std::string& text) {
-    if (auto named = named_point_values(text)) {
-      givens.points.push_back(ExpectedPoint{named->name, rational_member(named->x), rational_member(named->y)});
-    }
-  };
-  // A point exercise sends its one point as `point`, the exercise's line as
-  // a school writes it: "P(3;-2)", the name straight before the brackets.
-  const nlohmann::json& point = core::json_member_or_null(givens.practice, "point");
-  if (point.is_string()) {
-    const std::string& text = point.get_ref<const std::string&>();
-    const std::size_t open = text.find('(');
-    const bool named_before = open != std::string::npos && open > 0 && text.find('=') == std::string::npos;
-    keep_point(named_before ? text.substr(0, open) + "=" + text.substr(open) : text);
-  }
-  const nlohmann::json& points = core::json_member_or_null(givens.practice, "points");
-  if (points.is_array()) {
-    for (const nlohmann::json& each : points) {
-      if (each.is_string()) keep_point(each.get_ref<const std::string&>());
-    }
-  }
-  return givens;
-}
-
-// The marking a repeated command saved the first time, or none for a
-// command id never used.
-Result<std::optional<nlohmann::json>> replayed_marking(NotebookService& service, std::string_view name,
-                                                       const nlohmann::json& args) {
-  return with_store(service, [&](NotebookStore& store) -> Result<std::optional<nlohmann::json>> {
-    auto replayed = replay_command_receipt(store.connection, name, args);
-    if (!replayed || !*replayed) return replayed;
-    const std::string* marking_id = core::json_text_member(**replayed, "markingId");
-    if (marking_id == nullptr || core::json_member(**replayed, "exercises") != nullptr) return replayed;
-    auto marking = store_read_page_marking(
-        store.connection, read_page_marking_arguments({{"notebookId", core::json_member_or_null(args, "notebookId")},
-                                                       {"markingId", *marking_id}}));
-    if (!marking) return std::unexpected(std::move(marking.error()));
-    return std::optional<nlohmann::json>(std::move(*marking));
-  });
-}
-
-// The notation row the page's notebook writes in.
-Result<const core::Notation*> page_notebook_notation(StoreConnection& connection, const std::string& notebook_id) {
-  return store_read_notebook_notation(connection, read_item_version_arguments(nlohmann::json{{"notebookId", notebook_id}}));
-}
-
-CommandAnswer save_marking(NotebookService& service, std::string_view name, const nlohmann::json& args,
-                           const PageMarking& marking) {
-  return with_store(service, [&](NotebookStore& store) {
-    return store_save_page_marking(store.connection, name, args, marking);
-  });
 }
 
 // The first `limit` lines go to the marker; the marks of the others say why
@@ -209,7 +128,7 @@ MarkedLine written_marked_line(const WrittenPageLine& written, LineVerdict mark)
 // The judged lines of one group, one group's worth of marks: the marker's
 // for the lines it was sent, "too_long" for the rest.
 // With a statement, the lines are judged from it and its mark is left out.
-Task<Result<GroupMarking>> mark_one_group(ServiceHandle service, std::vector<WrittenLine> lines,
+Task<Result<GroupMarking>> mark_one_group(MarkerLanes lanes, std::vector<WrittenLine> lines,
                                           std::vector<std::string> facts, const core::Notation& notation,
                                           const std::optional<std::string>& statement) {
   const std::size_t count = lines.size();
@@ -219,7 +138,7 @@ Task<Result<GroupMarking>> mark_one_group(ServiceHandle service, std::vector<Wri
   if (from_statement) lines = lines_after_statement(std::move(lines), *statement);
   std::vector<std::vector<WrittenLine>> groups;
   groups.push_back(std::move(lines));
-  auto exercises = co_await mark_page_task(std::move(service), std::move(groups), std::move(facts), notation,
+  auto exercises = co_await mark_page_task(std::move(lanes), std::move(groups), std::move(facts), notation,
                                            std::nullopt);
   if (!exercises) co_return std::unexpected(std::move(exercises.error()));
   GroupMarking marking;
@@ -382,25 +301,6 @@ std::vector<MarkedExercise> order_exercises(std::vector<PageExerciseDraft> draft
 
 // ---- amend_page_marking ----
 
-struct LineChange {
-  std::uint64_t exercise = 0;
-  bool append = false;
-  std::uint64_t at = 0;
-  std::string text;
-};
-
-Result<LineChange> read_line_change(const nlohmann::json& payload) {
-  const auto malformed = [] { return std::unexpected(invalid_request_error(kAmendMalformed)); };
-  const nlohmann::json& change = core::json_member_or_null(payload, "change");
-  const auto exercise = core::json_as_unsigned(core::json_member_or_null(payload, "exercise"));
-  const auto at = core::json_as_unsigned(core::json_member_or_null(change, "at"));
-  const std::string* kind = core::json_text_member(change, "kind");
-  if (!exercise || !at || kind == nullptr || (*kind != "replace" && *kind != "append")) return malformed();
-  auto text = read_written_line_text(change);
-  if (!text) return std::unexpected(std::move(text.error()));
-  return LineChange{*exercise, *kind == "append", *at, std::move(*text)};
-}
-
 // The exercise with the change made: a replaced line keeps its place on the
 // page, an appended one follows the last.
 Result<void> apply_line_change(MarkedExercise& exercise, const LineChange& change) {
@@ -437,14 +337,50 @@ bool box_holds_a_point(const ReadBox& box, const std::vector<std::vector<StrokeP
   return false;
 }
 
+}  // namespace
+
+PracticeGivens practice_givens(nlohmann::json practice, nlohmann::json lesson) {
+  PracticeGivens givens;
+  givens.practice = std::move(practice);
+  givens.lesson = std::move(lesson);
+  givens.statement = exercise_statement_of(givens.practice);
+  if (!givens.statement) givens.statement = exercise_statement_of(givens.lesson);
+  const nlohmann::json& facts = core::json_member_or_null(givens.practice, "facts");
+  if (facts.is_array()) {
+    for (const nlohmann::json& fact : facts) {
+      if (givens.facts.size() == kPracticeFactLimit) break;
+      if (fact.is_string()) givens.facts.push_back(fact.get<std::string>());
+    }
+  }
+  const auto keep_point = [&](const std::string& text) {
+    if (auto named = named_point_values(text)) {
+      givens.points.push_back(ExpectedPoint{named->name, rational_member(named->x), rational_member(named->y)});
+    }
+  };
+  // A point exercise sends its one point as `point`, the exercise's line as
+  // a school writes it: "P(3;-2)", the name straight before the brackets.
+  const nlohmann::json& point = core::json_member_or_null(givens.practice, "point");
+  if (point.is_string()) {
+    const std::string& text = point.get_ref<const std::string&>();
+    const std::size_t open = text.find('(');
+    const bool named_before = open != std::string::npos && open > 0 && text.find('=') == std::string::npos;
+    keep_point(named_before ? text.substr(0, open) + "=" + text.substr(open) : text);
+  }
+  const nlohmann::json& points = core::json_member_or_null(givens.practice, "points");
+  if (points.is_array()) {
+    for (const nlohmann::json& each : points) {
+      if (each.is_string()) keep_point(each.get_ref<const std::string&>());
+    }
+  }
+  return givens;
+}
+
 void keep_lines_under_strokes(WrittenReading& reading, const std::vector<std::vector<StrokePoint>>& strokes) {
   for (ReadExercise& exercise : reading.exercises) {
     std::erase_if(exercise.lines, [&](const ReadLine& line) { return !line.box || !box_holds_a_point(*line.box, strokes); });
   }
   std::erase_if(reading.exercises, [](const ReadExercise& exercise) { return exercise.lines.empty(); });
 }
-
-}  // namespace
 
 bool is_statement_exercise(const ReadExercise& exercise) {
   bool any = false;
@@ -491,33 +427,13 @@ std::vector<ReadingGroup> reading_groups(const WrittenReading& reading) {
   return groups;
 }
 
-Task<CommandAnswer> write_page_command(ServiceHandle service, std::string name, nlohmann::json args) {
-  auto replayed = replayed_marking(*service, name, args);
-  if (!replayed) co_return std::unexpected(std::move(replayed.error()));
-  if (*replayed) co_return std::move(**replayed);
-
-  auto mutation = read_page_marking_mutation(name, args);
-  if (!mutation) co_return std::unexpected(std::move(mutation.error()));
-  const nlohmann::json& sent = core::json_member_or_null(mutation->payload, "lines");
-  if (auto counted = check_page_line_count(sent); !counted) co_return std::unexpected(std::move(counted.error()));
-  auto lines = read_page_lines(sent);
-  if (!lines) co_return std::unexpected(std::move(lines.error()));
-  PracticeGivens givens = read_practice_givens(mutation->payload);
-
-  auto notation_row = with_store(*service, [&](NotebookStore& store) -> Result<const core::Notation*> {
-    if (auto checked = store_check_write_page(store.connection, *mutation); !checked) {
-      return std::unexpected(std::move(checked.error()));
-    }
-    return page_notebook_notation(store.connection, mutation->notebook_id);
-  });
-  if (!notation_row) co_return std::unexpected(std::move(notation_row.error()));
-  const core::Notation& notation = **notation_row;
-
-  const std::vector<WrittenPageLine> written = written_page_lines(*lines, givens.points);
+Task<PageMarking> mark_written_page(MarkerLanes lanes, const std::vector<PageLine>& lines, const nlohmann::json& sent,
+                                    PracticeGivens givens, const core::Notation& notation) {
+  const std::vector<WrittenPageLine> written = written_page_lines(lines, givens.points);
   std::vector<WrittenLine> group;
   group.reserve(written.size());
   for (const WrittenPageLine& line : written) group.push_back(line.line);
-  auto marks = co_await mark_one_group(service, std::move(group), givens.facts, notation, givens.statement);
+  auto marks = co_await mark_one_group(std::move(lanes), std::move(group), givens.facts, notation, givens.statement);
   // The page's lines are the student's and exist nowhere else: a marking
   // that fails keeps them all, each unjudged for the failure's reason.
   if (!marks) marks = unjudged_group(written.size(), marks.error().code);
@@ -532,33 +448,13 @@ Task<CommandAnswer> write_page_command(ServiceHandle service, std::string name, 
   marking.verdict = page_verdict(marking.exercises);
   marking.practice = std::move(givens.practice);
   marking.lesson = std::move(givens.lesson);
-  marking.rows = written_rows(sent, *lines);
-  co_return save_marking(*service, name, args, marking);
+  marking.rows = written_rows(sent, lines);
+  co_return marking;
 }
 
-Task<CommandAnswer> mark_page_command(ServiceHandle service, std::string name, nlohmann::json args) {
-  auto replayed = replayed_marking(*service, name, args);
-  if (!replayed) co_return std::unexpected(std::move(replayed.error()));
-  if (*replayed) co_return std::move(**replayed);
-
-  auto mutation = read_page_marking_mutation(name, args);
-  if (!mutation) co_return std::unexpected(std::move(mutation.error()));
-  PracticeGivens givens = read_practice_givens(mutation->payload);
-  struct Checked {
-    PageMarkingSource source;
-    const core::Notation* notation;
-  };
-  auto checked = with_store(*service, [&](NotebookStore& store) -> Result<Checked> {
-    auto source = store_read_page_marking_source(store.connection, *mutation);
-    if (!source) return std::unexpected(std::move(source.error()));
-    auto notation = page_notebook_notation(store.connection, mutation->notebook_id);
-    if (!notation) return std::unexpected(std::move(notation.error()));
-    return Checked{std::move(*source), *notation};
-  });
-  if (!checked) co_return std::unexpected(std::move(checked.error()));
-  const core::Notation& notation = *checked->notation;
-
-  const WrittenReading reading = read_page_reading(checked->source.reading, notation);
+Task<Result<PageMarking>> mark_page_reading(MarkerLanes lanes, const nlohmann::json& stored_reading,
+                                            PracticeGivens givens, const core::Notation& notation) {
+  const WrittenReading reading = read_page_reading(stored_reading, notation);
   const std::vector<ReadingGroup> groups = reading_groups(reading);
   std::vector<std::vector<WrittenLine>> sent;
   std::vector<std::vector<std::string>> sentences;
@@ -577,7 +473,7 @@ Task<CommandAnswer> mark_page_command(ServiceHandle service, std::string name, n
   if (from_statement) sent.front() = lines_after_statement(std::move(sent.front()), *givens.statement);
   std::vector<PageExerciseDraft> drafts;
   if (!groups.empty()) {
-    auto marked = co_await run_page_marker(service, std::move(sent), givens.facts, std::move(sentences), notation,
+    auto marked = co_await run_page_marker(lanes, std::move(sent), givens.facts, std::move(sentences), notation,
                                            std::nullopt);
     if (!marked) co_return std::unexpected(std::move(marked.error()));
     if (from_statement && !marked->empty()) {
@@ -585,8 +481,8 @@ Task<CommandAnswer> mark_page_command(ServiceHandle service, std::string name, n
     }
     for (const ExerciseMarking& exercise : *marked) drafts.push_back(marked_exercise(exercise, groups, reading));
   }
-  // The statements are read on a worker: solving the last line is the
-  // engine's work.
+  // The statements are read on a blocking thread: solving the last line is
+  // the engine's work.
   auto read_statements = [&reading, &notation] {
     std::vector<PageExerciseDraft> statements;
     for (std::size_t e = 0; e < reading.exercises.size(); ++e) {
@@ -597,79 +493,38 @@ Task<CommandAnswer> mark_page_command(ServiceHandle service, std::string name, n
     return statements;
   };
   if (std::ranges::any_of(reading.exercises, is_statement_exercise)) {
-    auto statements = co_await run_service_job(*service, std::move(read_statements));
+    auto statements = co_await run_on_blocking_pool(lanes.blocking, std::move(read_statements));
     if (!statements) co_return std::unexpected(computation_error());
     for (PageExerciseDraft& statement : *statements) drafts.push_back(std::move(statement));
   }
 
   PageMarking marking = new_marking();
-  marking.page_version_id = checked->source.page_version_id;
-  marking.extraction_id = checked->source.extraction_id;
-  marking.image = checked->source.image;
   marking.exercises = order_exercises(std::move(drafts), reading.drawings.size());
   marking.verdict = page_verdict(marking.exercises);
   marking.practice = std::move(givens.practice);
   marking.lesson = std::move(givens.lesson);
   marking.drawings = reading.drawings;
-  co_return save_marking(*service, name, args, marking);
+  co_return marking;
 }
 
-Task<CommandAnswer> amend_page_marking_command(ServiceHandle service, std::string name, nlohmann::json args) {
-  auto replayed = replayed_marking(*service, name, args);
-  if (!replayed) co_return std::unexpected(std::move(replayed.error()));
-  if (*replayed) co_return std::move(**replayed);
-
-  auto mutation = read_page_marking_mutation(name, args);
-  if (!mutation) co_return std::unexpected(std::move(mutation.error()));
-  auto change = read_line_change(mutation->payload);
-  if (!change) co_return std::unexpected(std::move(change.error()));
-  struct Checked {
-    nlohmann::json marking;
-    const core::Notation* notation;
-  };
-  auto checked = with_store(*service, [&](NotebookStore& store) -> Result<Checked> {
-    auto marking = store_read_amendable_page_marking(store.connection, *mutation);
-    if (!marking) return std::unexpected(std::move(marking.error()));
-    auto notation = page_notebook_notation(store.connection, mutation->notebook_id);
-    if (!notation) return std::unexpected(std::move(notation.error()));
-    return Checked{std::move(*marking), *notation};
-  });
-  if (!checked) co_return std::unexpected(std::move(checked.error()));
-  auto stored = core::read_json_value<PageMarking>(checked->marking);
-  if (!stored) co_return std::unexpected(invalid_data_error());
-  PageMarking marking = std::move(*stored);
-  if (change->exercise >= marking.exercises.size()) co_return std::unexpected(invalid_request_error(kAmendMalformed));
-  MarkedExercise& exercise = marking.exercises[change->exercise];
-  if (auto applied = apply_line_change(exercise, *change); !applied) co_return std::unexpected(std::move(applied.error()));
+Task<Result<PageMarking>> amend_page_marking(MarkerLanes lanes, PageMarking marking, LineChange change,
+                                             const core::Notation& notation) {
+  if (change.exercise >= marking.exercises.size()) co_return std::unexpected(invalid_request_error(kAmendMalformed));
+  MarkedExercise& exercise = marking.exercises[change.exercise];
+  if (auto applied = apply_line_change(exercise, change); !applied) co_return std::unexpected(std::move(applied.error()));
 
   std::vector<WrittenLine> group;
   group.reserve(exercise.lines.size());
   for (const MarkedLine& line : exercise.lines) group.push_back(stored_line_to_written(line));
-  const PracticeGivens givens = read_practice_givens({{"practice", marking.practice}, {"lesson", marking.lesson}});
-  auto marks = co_await mark_one_group(service, std::move(group), givens.facts, *checked->notation, givens.statement);
+  const PracticeGivens givens = practice_givens(marking.practice, marking.lesson);
+  auto marks = co_await mark_one_group(std::move(lanes), std::move(group), givens.facts, notation, givens.statement);
   if (!marks) co_return std::unexpected(std::move(marks.error()));
   for (std::size_t k = 0; k < exercise.lines.size(); ++k) exercise.lines[k].mark = marks->lines[k];
-  exercise.verdict = exercise_verdict(marks->lines, change->exercise, marks->lost);
+  exercise.verdict = exercise_verdict(marks->lines, change.exercise, marks->lost);
   marking.verdict = page_verdict(marking.exercises);
   marking.rules = kPageMarkingRules;
   marking.marker = kMarkerStamp;
-  co_return save_marking(*service, name, args, marking);
-}
-
-CommandAnswer choose_lines(const nlohmann::json& args) {
-  const std::string* code = core::json_text_member(args, "notation");
-  const core::Notation& notation =
-      core::lookup_notation(code != nullptr ? std::optional<std::string_view>(*code) : std::nullopt);
-  auto reading = marking_read_reading(args, notation);
-  if (!reading) return std::unexpected(std::move(reading.error()));
-  const nlohmann::json& strokes = core::json_member_or_null(args, "strokes");
-  if (strokes.is_array()) keep_lines_under_strokes(*reading, read_stroke_points(strokes));
-  if (!core::write_json_text(*reading)) return std::unexpected(invalid_data_error());
-  return wire_write_written_reading_value(*reading);
-}
-
-Task<CommandAnswer> choose_lines_command(ServiceHandle, std::string, nlohmann::json args) {
-  co_return choose_lines(args);
+  co_return std::move(marking);
 }
 
 }  // namespace kelvra::app

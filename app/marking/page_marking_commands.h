@@ -1,28 +1,32 @@
 #pragma once
 
-// The page marking commands. `write_page` marks the lines a student wrote on
-// the screen, `mark_page` the finished reading of a photographed page,
+// The marking of the page marking commands (their arms,
+// app/commands/page_marking_arms.h, read the arguments and hold the store's
+// steps). `write_page` marks the lines a student wrote on the screen,
+// `mark_page` the finished reading of a photographed page and
 // `amend_page_marking` a line corrected or added in the current marking of a
-// page, and `choose_lines` answers the lines of a reading, or the ones under
-// the strokes drawn over it.
+// page; `choose_lines` keeps the lines of a reading under the strokes drawn
+// over it.
 //
-// The three marking commands run in three steps: the store's checks under
-// the store guard, the page marker with no guard held, and the save of the
-// new marking under the guard again (the save checks the revision once
-// more). A repeated command id answers the marking saved the first time
-// without marking again. The commands hold no computation permit of their
-// own: the page marker waits for one, and a command that held one while it
-// waited could wait for itself.
+// The marking holds no computation permit of its own: the page marker waits
+// for one, and a command that held one while it waited could wait for
+// itself.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/json/marking_json.h"
+#include "app/marking/marker_frame.h"
 #include "app/marking/marker_records.h"
-#include "app/service/command_runner.h"
+#include "app/marking/page_lines.h"
+#include "app/marking/stroke_points.h"
+#include "app/run_time/run_time.h"
+#include "core/notation.h"
 
 namespace kelvra::app {
 
@@ -53,13 +57,54 @@ std::vector<ReadingGroup> reading_groups(const WrittenReading& reading);
 // sentences aside, are printed.
 bool is_statement_exercise(const ReadExercise& exercise);
 
-Task<CommandAnswer> write_page_command(ServiceHandle service, std::string name, nlohmann::json args);
-Task<CommandAnswer> mark_page_command(ServiceHandle service, std::string name, nlohmann::json args);
-Task<CommandAnswer> amend_page_marking_command(ServiceHandle service, std::string name, nlohmann::json args);
+// What the practice exercise a page belongs to gives the marker: its facts
+// and the points it names. Read once from the command, or from the stored
+// marking.
+struct PracticeGivens {
+  nlohmann::json practice;
+  nlohmann::json lesson;
+  std::vector<std::string> facts;
+  std::vector<ExpectedPoint> points;
+  // The statement of the exercise Kelvra set, which the lines start from.
+  std::optional<std::string> statement;
+};
 
-// Works on `args` alone: `reading` (the page reading), optionally `strokes`
-// (texts of points as fractions of the page) and `notation`.
-CommandAnswer choose_lines(const nlohmann::json& args);
-Task<CommandAnswer> choose_lines_command(ServiceHandle service, std::string name, nlohmann::json args);
+// The givens of the practice exercise and lesson a page belongs to (null
+// when it belongs to none): at most kPracticeFactLimit text facts, the
+// points the exercise names and the statement it starts from.
+PracticeGivens practice_givens(nlohmann::json practice, nlohmann::json lesson);
+
+// The refusal of a malformed amendment.
+inline constexpr std::string_view kAmendMalformed = "The page amending request is malformed.";
+
+// One line of an exercise replaced at `at`, or appended (at the exercise's
+// line count).
+struct LineChange {
+  std::uint64_t exercise = 0;
+  bool append = false;
+  std::uint64_t at = 0;
+  std::string text;
+};
+
+// write_page: the lines of the page as read from `sent` (the rows as the
+// window sent them), marked as one exercise. A marking that fails keeps the
+// lines, each unjudged for the failure's reason.
+Task<PageMarking> mark_written_page(MarkerLanes lanes, const std::vector<PageLine>& lines, const nlohmann::json& sent,
+                                    PracticeGivens givens, const core::Notation& notation);
+
+// mark_page: the page's stored reading marked in its groups, its statements
+// read on a blocking thread, its exercises in page order with the drawing
+// photos. The page's version, extraction and image are the caller's to set.
+Task<Result<PageMarking>> mark_page_reading(MarkerLanes lanes, const nlohmann::json& stored_reading,
+                                            PracticeGivens givens, const core::Notation& notation);
+
+// amend_page_marking: the stored marking with the change made and its
+// exercise marked again, with the rules and marker of now.
+Task<Result<PageMarking>> amend_page_marking(MarkerLanes lanes, PageMarking marking, LineChange change,
+                                             const core::Notation& notation);
+
+// choose_lines: only the reading's lines whose box holds a point of the
+// strokes, and only the exercises left with a line.
+void keep_lines_under_strokes(WrittenReading& reading, const std::vector<std::vector<StrokePoint>>& strokes);
 
 }  // namespace kelvra::app

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/page_marking_arms.h"
 #include "app/commands/service_entry.h"
 #include "app/marking/page_lines.h"
 #include "app/reading/page_reading.h"

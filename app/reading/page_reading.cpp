@@ -882,13 +882,4 @@ WrittenReading read_page_reading(const nlohmann::json& reading, const core::Nota
   return reader.take();
 }
 
-Result<WrittenReading> marking_read_reading(const nlohmann::json& payload, const core::Notation& notation) {
-  if (!payload.is_object()) return std::unexpected(invalid_request_error("Supply the reading to choose from."));
-  const auto reading = payload.find("reading");
-  if (reading == payload.end() || !reading->is_object()) {
-    return std::unexpected(invalid_request_error("Supply the reading to choose from."));
-  }
-  return read_page_reading(*reading, notation);
-}
-
 }  // namespace kelvra::app

@@ -156,8 +156,4 @@ void keep_text_with_letter(std::string text, std::vector<std::string>& list);
 // and elements without text, are unread.
 WrittenReading read_page_reading(const nlohmann::json& reading, const core::Notation& notation);
 
-// The payload's "reading" object read by read_page_reading; invalid_request
-// "Supply the reading to choose from." without one.
-Result<WrittenReading> marking_read_reading(const nlohmann::json& payload, const core::Notation& notation);
-
 }  // namespace kelvra::app
