@@ -131,11 +131,6 @@ Result<MathDocumentEdit> open_math_document_edit_at(const MathDocumentState& sta
   return edit;
 }
 
-Result<MathDocumentEdit> open_math_document_edit(const MathDocumentState& state, const nlohmann::json& payload,
-                                                 std::string_view stale) {
-  return open_math_document_edit_at(state, core::json_member_or_null(payload, "baseDocumentId"), stale);
-}
-
 Result<MathDocumentEdit> open_math_document_edit(const MathDocumentState& state, const ReviewRequest& payload,
                                                  std::string_view stale) {
   return open_math_document_edit_at(state, payload.base_document_id.value_or(nullptr), stale);
@@ -161,15 +156,10 @@ Result<MathDocumentChange> apply_math_document_edit(const MathDocumentState& sta
   return close_math_document_edit(state, std::move(*opened));
 }
 
-bool payload_confirms(const nlohmann::json& payload, std::string_view key) {
-  const nlohmann::json& flag = core::json_member_or_null(payload, key);
-  return flag.is_boolean() && flag.get<bool>();
-}
-
-Result<const Item*> find_replaced_item(const MathDocumentState& state, const nlohmann::json& payload) {
-  const nlohmann::json& replace = core::json_member_or_null(payload, "replaceItem");
-  if (replace.is_null()) return nullptr;
-  return find_document_item(state, item_naming_of(replace));
+Result<const Item*> find_given_item(const MathDocumentState& state,
+                                    const std::optional<core::JsonGiven<ItemRef>>& reference) {
+  if (!core::json_given_not_null(reference)) return nullptr;
+  return find_document_item(state, reference->value ? item_naming_of(*reference->value) : ItemNaming{});
 }
 
 Result<void> list_accepted_item(const MathDocumentState& state, const Item* replaced, Item item,

@@ -22,6 +22,7 @@
 #include "app/json/math_document_json.h"
 #include "app/json/review_request.h"
 #include "app/store/document_change.h"
+#include "core/json/argument_codecs.h"
 
 namespace kelvra::app {
 
@@ -48,14 +49,10 @@ struct MathDocumentEdit {
   Document document;
 };
 
-// The edit a command starts from. stale_document `stale` unless the
-// payload's `baseDocumentId` (null when absent) is the current document's id
-// (null without a document); then ensure_math_document's refusals.
-Result<MathDocumentEdit> open_math_document_edit(
-    const MathDocumentState& state, const nlohmann::json& payload,
-    std::string_view stale = "Review the current document before applying this change.");
-// The same from the document `base` names (null for none): the
-// `baseDocumentId` of a payload read into another record.
+// The edit a command starts from. stale_document `stale` unless the document
+// `base` names (a payload's `baseDocumentId`, null when absent) is the
+// current document's id (null without a document); then
+// ensure_math_document's refusals.
 Result<MathDocumentEdit> open_math_document_edit_at(
     const MathDocumentState& state, const nlohmann::json& base,
     std::string_view stale = "Review the current document before applying this change.");
@@ -83,12 +80,11 @@ Result<MathDocumentChange> apply_math_document_edit(const MathDocumentState& sta
                                                     std::span<const MathDocumentEditCommand> commands,
                                                     std::string_view unknown);
 
-// Confirmation flags of a payload count only as the JSON value true.
-bool payload_confirms(const nlohmann::json& payload, std::string_view key);
-
-// The version the payload's `replaceItem` names (null when the member is
-// absent or null); the lookup's refusal otherwise.
-Result<const Item*> find_replaced_item(const MathDocumentState& state, const nlohmann::json& payload);
+// The version a request's reference member names (`replaceItem`, a source
+// item): null when the member was left out or given as null; the lookup's
+// refusal otherwise, also for a member that is no reference.
+Result<const Item*> find_given_item(const MathDocumentState& state,
+                                    const std::optional<core::JsonGiven<ItemRef>>& reference);
 
 // With the `sourceRole` "values" a reading vouches for the typed values,
 // not for the item: every local binding not copied from another item takes

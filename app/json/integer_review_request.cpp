@@ -56,7 +56,9 @@ const core::JsonRecord<IntegerReviewRequest>& json_record(core::JsonType<Integer
        json_field<&IntegerReviewRequest::base_draft_id, JsonIfReadsCodec<std::string>>("baseDraftId",
                                                                                        kJsonDefaulted),
        json_field<&IntegerReviewRequest::source_role, JsonIfReadsCodec<std::string>>("sourceRole",
-                                                                                     kJsonDefaulted)});
+                                                                                     kJsonDefaulted),
+       json_field<&IntegerReviewRequest::mapping_confirmed, JsonIfReadsCodec<bool>>("mappingConfirmed",
+                                                                                    kJsonDefaulted)});
   return record;
 }
 

@@ -59,6 +59,9 @@ struct IntegerReviewRequest {
   // and a text.
   std::optional<bool> from_draft;
   std::optional<std::string> base_draft_id;
+  // "mappingConfirmed" of an accepted proposal when a boolean: the
+  // confirmation counts only as true.
+  std::optional<bool> mapping_confirmed;
   // "sourceRole" when it is text: "values" when the reading vouches for the
   // typed values rather than the item.
   std::optional<std::string> source_role;

@@ -44,7 +44,12 @@ const core::JsonRecord<SequenceReviewRequest>& json_record(core::JsonType<Sequen
                                                                                            kJsonDefaulted),
        json_field<&SequenceReviewRequest::parameters, Entries>("parameters", kJsonDefaulted),
        json_field<&SequenceReviewRequest::base_document_id, JsonGivenCodec<std::string>>("baseDocumentId",
-                                                                                         kJsonDefaulted)});
+                                                                                         kJsonDefaulted),
+       json_field<&SequenceReviewRequest::mapping_confirmed, JsonIfReadsCodec<bool>>("mappingConfirmed",
+                                                                                     kJsonDefaulted),
+       json_field<&SequenceReviewRequest::from_draft, JsonIfReadsCodec<bool>>("fromDraft", kJsonDefaulted),
+       json_field<&SequenceReviewRequest::base_draft_id, JsonIfReadsCodec<std::string>>("baseDraftId",
+                                                                                        kJsonDefaulted)});
   return record;
 }
 

@@ -49,6 +49,12 @@ struct SequenceReviewRequest {
   // "parameters", its value a list of entries when it is an array.
   std::optional<core::JsonGiven<std::vector<SequenceParameterEntry>>> parameters;
   std::optional<core::JsonGiven<std::string>> base_document_id;
+  // "mappingConfirmed" and "fromDraft" of an accepted proposal when they
+  // are booleans (each counts only as true), and "baseDraftId" when it is
+  // text: the draft a proposal read from the draft was reviewed on.
+  std::optional<bool> mapping_confirmed;
+  std::optional<bool> from_draft;
+  std::optional<std::string> base_draft_id;
 };
 
 const core::JsonRecord<SequenceParameterEntry>& json_record(core::JsonType<SequenceParameterEntry>);

@@ -219,7 +219,9 @@ Result<MathDocumentChange> apply_geometry_command(std::string_view name, const n
   if (!payload) return std::unexpected(std::move(payload.error()));
   const json& request = **payload;
   const bool accepting = name == "accept_function_specification" || name == "accept_geometry_construction";
-  if (accepting && !payload_confirms(request, "mappingConfirmed")) {
+  // The confirmation counts only as the JSON value true.
+  const json& confirmed = core::json_member_or_null(request, "mappingConfirmed");
+  if (accepting && !(confirmed.is_boolean() && confirmed.get<bool>())) {
     return std::unexpected(invalid_request_error("Confirm the reviewed symbols and object bindings."));
   }
 

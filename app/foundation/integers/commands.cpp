@@ -25,14 +25,14 @@ namespace {
 
 using nlohmann::json;
 
-Result<void> accept_integer_item(const MathDocumentState& workspace, const json& payload, IntegerDocumentEdit& edit) {
-  if (!payload_confirms(payload, "mappingConfirmed")) {
+Result<void> accept_integer_item(const MathDocumentState& workspace, const IntegerReviewRequest& request,
+                                 IntegerDocumentEdit& edit) {
+  if (!request.mapping_confirmed.value_or(false)) {
     return std::unexpected(invalid_request_error("Confirm the names, integer values and bindings."));
   }
-  const IntegerReviewRequest request = read_integer_review_request(payload);
   auto review = integers_review_item(workspace, request);
   if (!review) return std::unexpected(std::move(review.error()));
-  auto replaced = find_replaced_item(workspace, payload);
+  auto replaced = find_given_item(workspace, request.replace_item);
   if (!replaced) return std::unexpected(std::move(replaced.error()));
   auto sources = prepare_integer_item_sources(workspace, request, *replaced, edit.change);
   if (!sources) return std::unexpected(std::move(sources.error()));
@@ -75,7 +75,7 @@ Result<void> append_integer_working_step(const MathDocumentState& workspace, con
 Result<MathDocumentChange> integers_apply_item_command(std::string_view name, const nlohmann::json& arguments,
                                                        const MathDocumentState& state) {
   const json& payload = core::json_member_or_null(arguments, "payload");
-  auto opened = open_math_document_edit(state, payload);
+  auto opened = open_math_document_edit_at(state, core::json_member_or_null(payload, "baseDocumentId"));
   if (!opened) return std::unexpected(std::move(opened.error()));
   IntegerDocumentEdit edit = std::move(*opened);
 
@@ -85,7 +85,7 @@ Result<MathDocumentChange> integers_apply_item_command(std::string_view name, co
   } else if (name == "set_integer_values") {
     applied = set_integer_item_values(state, read_item_request(payload), edit);
   } else if (name == "accept_integer") {
-    applied = accept_integer_item(state, payload, edit);
+    applied = accept_integer_item(state, read_integer_review_request(payload), edit);
   } else if (name == "branch_integer") {
     applied = branch_integer_item(state, read_item_request(payload), edit);
   } else {

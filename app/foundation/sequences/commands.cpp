@@ -29,11 +29,13 @@ namespace {
 
 using nlohmann::json;
 
-// What every command works on: the state, its payload, the change being
-// prepared and the new document version it ends with.
+// What every command works on: the state, its payload read as an item's
+// request and as a sequence's review, the change being prepared and the new
+// document version it ends with.
 struct SequenceEdit {
   const MathDocumentState& state;
-  const json& payload;
+  const ItemRequest& request;
+  const SequenceReviewRequest& review;
   MathDocumentChange& change;
   Document& document;
 };
@@ -42,16 +44,11 @@ json sequence_current_document_id(const MathDocumentState& state) {
   return state.document ? json(state.document->id) : json(nullptr);
 }
 
-const json* sequence_present_member(const json& payload, std::string_view key) {
-  const json* member = core::json_member(payload, key);
-  return member == nullptr || member->is_null() ? nullptr : member;
-}
-
 // The sources of a proposal read from the draft: those of every item of the
 // current review batch, in order, each once.
-Result<std::vector<json>> sequence_draft_sources(const MathDocumentState& state, const json& payload) {
-  const std::string* base_draft = core::json_text_member(payload, "baseDraftId");
-  if (base_draft == nullptr || *base_draft != state.current_draft.id) {
+Result<std::vector<json>> sequence_draft_sources(const MathDocumentState& state,
+                                                const std::optional<std::string>& base_draft) {
+  if (!base_draft || *base_draft != state.current_draft.id) {
     return std::unexpected(new_app_error("stale_draft", "The source draft changed. Review the current reading."));
   }
   if (!state.batch) return std::unexpected(invalid_request_error("Prepare the source reading."));
@@ -67,31 +64,25 @@ Result<std::vector<json>> sequence_draft_sources(const MathDocumentState& state,
 }
 
 Result<void> accept_sequence(SequenceEdit& edit) {
-  if (!payload_confirms(edit.payload, "mappingConfirmed")) {
+  if (!edit.review.mapping_confirmed.value_or(false)) {
     return std::unexpected(invalid_request_error("Confirm the sequence's indices, initial values and bindings."));
   }
-  auto review = sequences_review_item(edit.state, read_sequence_review_request(edit.payload));
+  auto review = sequences_review_item(edit.state, edit.review);
   if (!review) return std::unexpected(std::move(review.error()));
-  const Item* replaced = nullptr;
-  if (const json* reference = sequence_present_member(edit.payload, "replaceItem")) {
-    auto found = find_document_item(edit.state, item_naming_of(*reference));
-    if (!found) return std::unexpected(std::move(found.error()));
-    replaced = *found;
-  }
-  const Item* function = nullptr;
-  if (const json* reference = sequence_present_member(edit.payload, "sourceFunction")) {
-    auto found = find_document_item(edit.state, item_naming_of(*reference));
-    if (!found) return std::unexpected(std::move(found.error()));
-    function = *found;
-  }
+  auto replaced_found = find_given_item(edit.state, edit.review.replace_item);
+  if (!replaced_found) return std::unexpected(std::move(replaced_found.error()));
+  const Item* replaced = *replaced_found;
+  auto function_found = find_given_item(edit.state, edit.review.source_function);
+  if (!function_found) return std::unexpected(std::move(function_found.error()));
+  const Item* function = *function_found;
 
   std::vector<json> sources;
   if (replaced != nullptr) {
     sources = replaced->sources;
   } else if (function != nullptr) {
     sources = function->sources;
-  } else if (payload_confirms(edit.payload, "fromDraft")) {
-    auto drafted = sequence_draft_sources(edit.state, edit.payload);
+  } else if (edit.review.from_draft.value_or(false)) {
+    auto drafted = sequence_draft_sources(edit.state, edit.review.base_draft_id);
     if (!drafted) return std::unexpected(std::move(drafted.error()));
     sources = std::move(*drafted);
   } else {
@@ -134,19 +125,19 @@ Result<void> accept_sequence(SequenceEdit& edit) {
 }
 
 Result<void> set_sequence_parameters(SequenceEdit& edit) {
-  auto found = find_document_item(edit.state, read_item_naming(edit.payload));
+  auto found = find_document_item(edit.state, edit.request);
   if (!found) return std::unexpected(std::move(found.error()));
   const Item& current = **found;
-  const std::string* seen_context = core::json_text_member(edit.payload, "contextId");
-  if (!refs_contain(current, edit.document.items) || seen_context == nullptr ||
-      *seen_context != current.context_version_id.value_or("")) {
+  const auto& seen_context = edit.request.context_id;
+  if (!refs_contain(current, edit.document.items) || !seen_context || !seen_context->value ||
+      *seen_context->value != current.context_version_id.value_or("")) {
     return std::unexpected(new_app_error("stale_item", "Use the current sequence and its captured parameters."));
   }
   auto recorded = find_sequence_item_context(edit.state, current);
   if (!recorded) return std::unexpected(std::move(recorded.error()));
   SequenceContext context = **recorded;
-  const json* values = core::json_member(edit.payload, "values");
-  if (values == nullptr || !values->is_object()) {
+  const std::optional<json>& values = edit.request.values;
+  if (!values || !values->is_object()) {
     return std::unexpected(invalid_request_error("Supply explicit local parameter values."));
   }
   // The generic object keeps its keys in byte order, which decides which of
@@ -183,11 +174,11 @@ Result<void> set_sequence_parameters(SequenceEdit& edit) {
 // The group's edit becomes the command's, its document the working one.
 Result<void> branch_sequence_group(SequenceEdit& edit, SequenceContext& context) {
   const ScopeRef linked = *context.scalar_scope;
-  const std::string* title = core::json_text_member(edit.payload, "title");
+  const std::optional<std::string>& title = edit.request.title;
   const json arguments = {{"payload",
                            {{"baseDocumentId", sequence_current_document_id(edit.state)},
                             {"scope", core::write_json_value(linked)},
-                            {"title", title != nullptr ? *title : std::string(kSequenceBranchTitle)}}}};
+                            {"title", title ? *title : std::string(kSequenceBranchTitle)}}}};
   auto answered = apply_family_command(DocumentFamily::connected, "branch_algebra_scope", arguments, edit.state);
   if (!answered) return std::unexpected(std::move(answered.error()));
   const auto branched = std::ranges::find(answered->scopes, std::optional<ScopeRef>(linked), &Scope::branch_of);
@@ -224,7 +215,7 @@ Result<void> branch_sequence_group(SequenceEdit& edit, SequenceContext& context)
 }
 
 Result<void> branch_sequence(SequenceEdit& edit) {
-  auto found = find_document_item(edit.state, read_item_naming(edit.payload));
+  auto found = find_document_item(edit.state, edit.request);
   if (!found) return std::unexpected(std::move(found.error()));
   auto recorded = find_sequence_item_context(edit.state, **found);
   if (!recorded) return std::unexpected(std::move(recorded.error()));
@@ -253,7 +244,7 @@ Result<void> append_sequence_working_step(SequenceEdit& edit) {
   if (edit.document.working_step_ids.size() >= edit.state.working_steps_max) {
     return std::unexpected(invalid_request_error("Keep at most 100 active Working steps."));
   }
-  const ItemRequest request = read_item_request(edit.payload);
+  const ItemRequest& request = edit.request;
   auto found = find_document_item(edit.state, request);
   if (!found) return std::unexpected(std::move(found.error()));
   core::ComputationBudget budget = core::start_computation_budget();
@@ -293,7 +284,9 @@ Result<MathDocumentChange> sequences_apply_item_command(std::string_view name, c
   document.id = new_uuid_text();
   document.parent_id = change.base_document_id;
 
-  SequenceEdit edit{state, payload, change, document};
+  const ItemRequest request = read_item_request(payload);
+  const SequenceReviewRequest review = read_sequence_review_request(payload);
+  SequenceEdit edit{state, request, review, change, document};
   Result<void> done = std::unexpected(invalid_request_error("Unknown sequence edit."));
   if (name == "accept_sequence") {
     done = accept_sequence(edit);
