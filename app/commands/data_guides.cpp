@@ -190,9 +190,11 @@ Task<CommandAnswer> apply_data_guided_case(ServiceHandle service, std::string na
   // that cannot be read has none.
   const json& result = core::json_member_or_null(attempt, "result");
   if (!result.is_object()) co_return std::unexpected(invalid_data_error());
-  const json* chosen = guide_find_case_of_payload(core::json_member_or_null(result, "cases"), args);
+  const json* chosen =
+      guide_find_case_by_id(core::json_member_or_null(result, "cases"), core::json_member_or_null(payload, "caseId"));
   if (chosen == nullptr) co_return std::unexpected(new_app_error("not_found", "Choose a checked recipe."));
-  const json* step = guide_find_step_of_payload(core::json_member_or_null(result, "steps"), args);
+  const json* step =
+      guide_find_step_by_id(core::json_member_or_null(result, "steps"), core::json_member_or_null(payload, "stepId"));
   const json* card =
       step == nullptr ? nullptr : guide_find_passed_case_by_label(core::json_member_or_null(*step, "cards"), *chosen);
   if (card == nullptr) {

@@ -218,11 +218,6 @@ LinkedResultEvidence linked_result_evidence(nlohmann::json answer, const std::st
   return LinkedResultEvidence{std::move(answer), std::move(stamped)};
 }
 
-Step linked_result_step(const nlohmann::json& payload, const Item& item, const std::string& context_id,
-                        const nlohmann::json& evidence, std::string relation) {
-  return linked_result_step(read_item_request(payload), item, context_id, evidence, std::move(relation));
-}
-
 Step linked_result_step(const ItemRequest& request, const Item& item, const std::string& context_id,
                         const nlohmann::json& evidence, std::string relation) {
   const std::string* notebook_id = core::json_text_member(evidence, "notebookId");

@@ -214,8 +214,4 @@ LinkedResultEvidence linked_result_evidence(nlohmann::json answer, const std::st
 // own evidence member ({arguments, inputs}).
 Step linked_result_step(const ItemRequest& request, const Item& item, const std::string& context_id,
                         const nlohmann::json& evidence, std::string relation);
-// The same of a payload the data road has not read into its record yet.
-Step linked_result_step(const nlohmann::json& payload, const Item& item, const std::string& context_id,
-                        const nlohmann::json& evidence, std::string relation);
-
 }  // namespace kelvra::app

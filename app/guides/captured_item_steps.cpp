@@ -98,19 +98,20 @@ GuideStep evaluate_captured_item_step(const CapturedItemStepRoad& road, const St
     const MathDocumentState* workspace = &held->second;
     const Item* item = captured_family_item(*workspace, road.family_id);
     if (item == nullptr) return std::unexpected(captured_item_format_error(road.absent_message));
-    auto request = captured_item_request(proposal.operation, *item);
-    if (!request) return std::unexpected(std::move(request.error()));
+    auto arguments = captured_item_request(proposal.operation, *item);
+    if (!arguments) return std::unexpected(std::move(arguments.error()));
+    ItemRequest request = read_item_request(std::move(*arguments));
     if (road.complete_request != nullptr) {
-      if (auto completed = road.complete_request((*found)->snapshot, *request); !completed) {
-        return std::unexpected(std::move(completed.error()));
-      }
+      auto completed = road.complete_request((*found)->snapshot, request);
+      if (!completed) return std::unexpected(std::move(completed.error()));
+      request = std::move(*completed);
     }
     // Each visit is an operation of its own, as the same request on the item
     // would be: a data analysis of a large table charges a good part of the
     // million data operations, so a plan of them could not share one count.
     // The check's deadline and cancel still bound every visit.
     core::ComputationBudget budget = core::start_part_budget(computation.budget);
-    auto answer = road.run(*workspace, *request, budget);
+    auto answer = road.run(*workspace, request, budget);
     if (!answer) return std::unexpected(std::move(answer.error()));
     const nlohmann::json& result = core::json_member_or_null(*answer, "result");
     MathCard card;

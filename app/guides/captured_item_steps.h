@@ -17,6 +17,7 @@
 #include "app/errors.h"
 #include "app/guides/guide_family.h"
 #include "app/json/guide_json.h"
+#include "app/json/item_request.h"
 #include "core/budget.h"
 
 namespace kelvra::app {
@@ -31,15 +32,15 @@ struct CapturedItemStepRoad {
   // The workspace rebuilt from one case's snapshot.
   Result<MathDocumentState> (*read_snapshot)(const nlohmann::json& snapshot);
   // One operation on the rebuilt workspace.
-  Result<nlohmann::json> (*run)(const MathDocumentState& workspace, const nlohmann::json& request,
+  Result<nlohmann::json> (*run)(const MathDocumentState& workspace, const ItemRequest& request,
                                 core::ComputationBudget& budget);
   // "passed", "refuted" or "unavailable" for the answer's `result` object
   // (null when the answer has none).
   std::string (*card_status)(const nlohmann::json& result);
-  // For a family whose cases carry arguments of their own: completes the
-  // request from the case's snapshot once `item` and `operation` are set,
-  // or refuses it.
-  Result<void> (*complete_request)(const nlohmann::json& snapshot, nlohmann::json& request) = nullptr;
+  // For a family whose cases carry arguments of their own: the step's
+  // request (its `item` and `operation` set) completed from the case's
+  // snapshot, or its refusal.
+  Result<ItemRequest> (*complete_request)(const nlohmann::json& snapshot, const ItemRequest& step) = nullptr;
 };
 
 // The step of `proposal` on the cases it names, in order. Before each case:

@@ -47,7 +47,7 @@ constexpr CapturedItemStepRoad kCountingStepRoad{.lens = "outcomes",
                                                  .family_id = kCountingFamilyId,
                                                  .absent_message = "The counting is absent.",
                                                  .read_snapshot = &read_counting_guide_context,
-                                                 .run = &read_item_request_then<run_counting_operation>,
+                                                 .run = &run_counting_operation,
                                                  .card_status = &counting_guide_card_status};
 
 constexpr CapturedCaseInputs<CountingContext, CountingInputBinding> kCountingCaseInputs{

@@ -7,6 +7,7 @@
 
 #include "app/foundation/data/guide_context.h"
 #include "app/foundation/data/operations.h"
+#include "app/foundation/family_routes.h"
 #include "app/guides/captured_item_steps.h"
 #include "app/identity/data.h"
 #include "core/json/member.h"
@@ -35,7 +36,8 @@ AppError data_guide_format_error(std::string_view message) { return new_app_erro
 // The step's request completed from the case: a model only as captured,
 // the captured recipe unless the step gives one, then the case's fields
 // over the step's; a comparison always compares with the captured model.
-Result<void> complete_data_guide_request(const json& snapshot, json& request) {
+Result<ItemRequest> complete_data_guide_request(const json& snapshot, const ItemRequest& step) {
+  json request = step.received();
   const json& mapping = core::json_member_or_null(snapshot, "modelMapping");
   if (const json* model = core::json_member(request, "model"); model != nullptr && model->is_object()) {
     if (!core::json_strictly_equal(*model, mapping)) {
@@ -50,14 +52,14 @@ Result<void> complete_data_guide_request(const json& snapshot, json& request) {
       operation != nullptr && *operation == "data_model_comparison") {
     request["model"] = mapping;
   }
-  return {};
+  return read_item_request(std::move(request));
 }
 
 constexpr CapturedItemStepRoad kDataStepRoad{.lens = "distribution",
                                              .family_id = kDataFamilyId,
                                              .absent_message = "The data item is absent.",
                                              .read_snapshot = &load_data_guide_context,
-                                             .run = &read_data_request_then<run_data_operation>,
+                                             .run = &read_family_record_then<run_data_operation, read_data_request>,
                                              .card_status = &data_guide_card_status,
                                              .complete_request = &complete_data_guide_request};
 

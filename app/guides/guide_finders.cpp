@@ -21,18 +21,14 @@ const nlohmann::json* first_guide_element_with(const nlohmann::json& elements, s
   return nullptr;
 }
 
-const nlohmann::json& guide_payload_member(const nlohmann::json& request, std::string_view key) {
-  return core::json_member_or_null(core::json_member_or_null(request, "payload"), key);
-}
-
 }  // namespace
 
-const nlohmann::json* guide_find_step_of_payload(const nlohmann::json& steps, const nlohmann::json& request) {
-  return first_guide_element_with(steps, "id", guide_payload_member(request, "stepId"));
+const nlohmann::json* guide_find_step_by_id(const nlohmann::json& steps, const nlohmann::json& step_id) {
+  return first_guide_element_with(steps, "id", step_id);
 }
 
-const nlohmann::json* guide_find_case_of_payload(const nlohmann::json& cases, const nlohmann::json& request) {
-  return first_guide_element_with(cases, "id", guide_payload_member(request, "caseId"));
+const nlohmann::json* guide_find_case_by_id(const nlohmann::json& cases, const nlohmann::json& case_id) {
+  return first_guide_element_with(cases, "id", case_id);
 }
 
 const nlohmann::json* guide_find_passed_case_by_label(const nlohmann::json& cards, const nlohmann::json& chosen) {

@@ -15,12 +15,12 @@
 namespace kelvra::app {
 
 // The first element of `steps` whose `id` equals (as JSON values, an absent
-// member counting as null) the `stepId` of the request's `payload`; null
-// when `steps` is no array or none matches.
-const nlohmann::json* guide_find_step_of_payload(const nlohmann::json& steps, const nlohmann::json& request);
+// member counting as null) `step_id`, a payload's `stepId` as given (null
+// when absent); null when `steps` is no array or none matches.
+const nlohmann::json* guide_find_step_by_id(const nlohmann::json& steps, const nlohmann::json& step_id);
 
-// The same for `cases` and the payload's `caseId`.
-const nlohmann::json* guide_find_case_of_payload(const nlohmann::json& cases, const nlohmann::json& request);
+// The same for `cases` and a payload's `caseId`.
+const nlohmann::json* guide_find_case_by_id(const nlohmann::json& cases, const nlohmann::json& case_id);
 
 // The first card of `cards` whose `label` equals the chosen case's `label`
 // and whose `status` is exactly the text "passed".

@@ -7,24 +7,22 @@ namespace {
 
 using nlohmann::json;
 
-json request_with(const json& payload) { return {{"notebookId", "nb"}, {"payload", payload}}; }
-
 TEST(GuideFinders, TheJsonFindersTakeTheFirstElementEqualAsAJsonValue) {
   const json cases = json::array({{{"id", "current"}, {"label", "Now"}},
                                   {{"id", 7}, {"label", "Seven"}},
                                   {{"id", "b"}, {"label", "First b"}},
                                   {{"id", "b"}, {"label", "Second b"}},
                                   {{"label", "No id"}}});
-  EXPECT_EQ(guide_find_case_of_payload(cases, request_with({{"caseId", "b"}})), &cases[2]);
+  EXPECT_EQ(guide_find_case_by_id(cases, "b"), &cases[2]);
   // A number finds the same number, as JSON values compare.
-  EXPECT_EQ(guide_find_case_of_payload(cases, request_with({{"caseId", 7}})), &cases[1]);
-  EXPECT_EQ(guide_find_case_of_payload(cases, request_with({{"caseId", 7.0}})), &cases[1]);
-  EXPECT_EQ(guide_find_case_of_payload(cases, request_with({{"caseId", "7"}})), nullptr);
+  EXPECT_EQ(guide_find_case_by_id(cases, 7), &cases[1]);
+  EXPECT_EQ(guide_find_case_by_id(cases, 7.0), &cases[1]);
+  EXPECT_EQ(guide_find_case_by_id(cases, "7"), nullptr);
   // An absent member counts as null on both sides.
-  EXPECT_EQ(guide_find_case_of_payload(cases, request_with(json::object())), &cases[4]);
-  EXPECT_EQ(guide_find_step_of_payload(cases, request_with({{"stepId", "current"}})), &cases[0]);
+  EXPECT_EQ(guide_find_case_by_id(cases, json()), &cases[4]);
+  EXPECT_EQ(guide_find_step_by_id(cases, "current"), &cases[0]);
   for (const json& none : {json(), json::array(), json::object(), json("b")}) {
-    EXPECT_EQ(guide_find_case_of_payload(none, request_with({{"caseId", "b"}})), nullptr) << none.dump();
+    EXPECT_EQ(guide_find_case_by_id(none, "b"), nullptr) << none.dump();
   }
 }
 

@@ -47,7 +47,7 @@ constexpr CapturedItemStepRoad kIntegerStepRoad{.lens = "numbers",
                                                 .family_id = kIntegerFamilyId,
                                                 .absent_message = "The integer is absent.",
                                                 .read_snapshot = &read_captured_integer_context,
-                                                .run = &read_item_request_then<run_integer_operation>,
+                                                .run = &run_integer_operation,
                                                 .card_status = &integer_card_status};
 
 constexpr CapturedCaseInputs<IntegerContext, InputBinding> kIntegerCaseInputs{

@@ -50,7 +50,7 @@ constexpr CapturedItemStepRoad kProbabilityStepRoad{.lens = "space",
                                                     .family_id = kProbabilityFamilyId,
                                                     .absent_message = "The probability is absent.",
                                                     .read_snapshot = &read_captured_probability_context,
-                                                    .run = &read_item_request_then<run_probability_operation>,
+                                                    .run = &run_probability_operation,
                                                     .card_status = &probability_guide_card_status};
 
 constexpr CapturedCaseInputs<ProbabilityContext, InputBinding> kProbabilityCaseInputs{

@@ -66,7 +66,7 @@ constexpr CapturedItemStepRoad kSequenceStepRoad{.lens = "sequence",
                                                  .family_id = kSequenceFamilyId,
                                                  .absent_message = "The sequence is absent.",
                                                  .read_snapshot = &read_captured_sequence_context,
-                                                 .run = &read_item_request_then<run_sequence_operation>,
+                                                 .run = &run_sequence_operation,
                                                  .card_status = &sequence_card_status};
 
 }  // namespace

@@ -190,7 +190,8 @@ Result<void> append_data_working_step(const ItemReviewInput& input, const DataRe
   json evidence = linked_result_evidence(std::move(*answer), state.notebook_id).evidence;
   auto context = find_item_data_context(state, **found);
   if (!context) return std::unexpected(std::move(context.error()));
-  Step step = linked_result_step(request.operation_json, **found, (*context)->id, evidence, "dataAnalysis");
+  Step step =
+      linked_result_step(read_item_request(request.operation_json), **found, (*context)->id, evidence, "dataAnalysis");
   step.rule = core::json_object_of("operation", core::json_text_or_null(request.operation), "version", 1);
   step.data = evidence;
   edit.document.working_step_ids.push_back(step.id);
