@@ -161,7 +161,8 @@ void BM_review_32_lines_extending_a_group(benchmark::State& state) {
   ConnectedGroupBuilder builder = extension_workspace();
   builder.workspace.current_draft.id = "draft";
   builder.workspace.batch = extension_batch(*builder.workspace.document, "draft");
-  const AlgebraGroupRequest request = read_algebra_group_request(extension_request(builder, builder.workspace.batch->id));
+  const AlgebraGroupRequest request =
+      read_algebra_group_request(extension_request(builder, builder.workspace.batch->id));
   for (auto _ : state) {
     auto review = review_algebra_group(builder.workspace, request);
     if (!review || review->group.members.size() != kExtendedMembers) {

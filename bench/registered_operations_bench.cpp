@@ -25,7 +25,8 @@ using nlohmann::json;
 void run_operation_bench(benchmark::State& state, const char* item, const char* id, json arguments,
                          const char* outcome) {
   const testing::OperationDocument document;
-  const json request = document.request(item, id, std::move(arguments));
+  const ScalarOperationRequest request =
+      read_scalar_operation_request(document.request(item, id, std::move(arguments)));
   const core::Notation& notation = core::lookup_notation("en");
   for (auto _ : state) {
     auto record = run_registered_operation(document.state, request, notation);

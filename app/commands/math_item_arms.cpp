@@ -21,6 +21,7 @@
 #include "app/json/domain_computation_request.h"
 #include "app/json/math_records_request.h"
 #include "app/json/review_load_request.h"
+#include "app/json/scalar_operation_request.h"
 #include "app/operations/registered_operations.h"
 #include "app/service/computation.h"
 #include "app/service/data_computation.h"
@@ -220,7 +221,7 @@ Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, n
   const DomainComputationMember* member = item_domain_computation(**item);
   if (member != nullptr) co_return co_await run_domain_computation(std::move(service), *member, std::move(request));
   auto run = [state = std::move(*loaded), request = std::move(request.item)]() -> CommandAnswer {
-    return run_operation_in_notation(*state, request.received());
+    return run_operation_in_notation(*state, read_scalar_operation_request(request.received()));
   };
   co_return co_await run_blocking_computation(*service, std::move(run));
 }

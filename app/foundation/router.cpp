@@ -129,7 +129,8 @@ DocumentFamily math_document_family(std::string_view name, const nlohmann::json&
     if (route.name == name) return route.family;
   }
   if (name.find("geometry_") != std::string_view::npos) return DocumentFamily::functions_geometry;
-  if (is_logic_document_command(name, core::json_text_member(core::json_member_or_null(arguments, "payload"), "family"))) return DocumentFamily::logic;
+  const std::string* family = core::json_text_member(core::json_member_or_null(arguments, "payload"), "family");
+  if (is_logic_document_command(name, family)) return DocumentFamily::logic;
   if (name == "append_working_step") {
     const json* payload = core::json_member(arguments, "payload");
     static const json none = nullptr;

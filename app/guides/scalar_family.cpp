@@ -100,7 +100,7 @@ Result<nlohmann::json> run_scalar_step_on_case(const StepProposal& step, const G
                                {"item", item_ref},
                                {"operation", {{"id", operation_id}, {"version", 1}}}};
   const core::Notation& notation = core::lookup_notation(kScalarCaseNotation);
-  auto answer = run_registered_operation(document, request, notation, canceled);
+  auto answer = run_registered_operation(document, read_scalar_operation_request(request), notation, canceled);
   if (!answer) return std::unexpected(std::move(answer.error()));
   localise_notation_members(*answer, notation);
   if (rule_id == "compare") {

@@ -13,9 +13,11 @@ nlohmann::json statement_in_force_value(const MarkerContext& context) {
   return context.statement_in_force ? nlohmann::json(*context.statement_in_force) : nlohmann::json(nullptr);
 }
 
-nlohmann::json operation_request(const nlohmann::json& item, std::string_view operation_id, nlohmann::json arguments) {
-  return core::json_object_of("item", item, "operation", core::json_object_of("id", operation_id, "version", 1),
-                              "arguments", std::move(arguments));
+ScalarOperationRequest operation_request(const nlohmann::json& item, std::string_view operation_id,
+                                         nlohmann::json arguments) {
+  return read_scalar_operation_request(core::json_object_of(
+      "item", item, "operation", core::json_object_of("id", operation_id, "version", 1), "arguments",
+      std::move(arguments)));
 }
 
 // The reply of an identity question; one asked before in this judging is

@@ -45,6 +45,11 @@ auto catching(Body body) -> decltype(body()) {
   return std::move(*outcome);
 }
 
+// The arguments of a document command of the notebook with `payload`.
+nlohmann::json document_command(const std::string& notebook_id, nlohmann::json payload) {
+  return nlohmann::json{{"notebookId", notebook_id}, {"payload", std::move(payload)}};
+}
+
 }  // namespace
 
 MarkerDocument::MarkerDocument(const core::Notation& notation) {
@@ -82,10 +87,6 @@ std::size_t MarkerDocument::item_count() const {
 
 nlohmann::json MarkerDocument::document_id() const {
   return input_.state.document ? nlohmann::json(input_.state.document->id) : nlohmann::json(nullptr);
-}
-
-nlohmann::json MarkerDocument::command_arguments(nlohmann::json payload) const {
-  return nlohmann::json{{"notebookId", input_.state.notebook_id}, {"payload", std::move(payload)}};
 }
 
 void MarkerDocument::take(MathDocumentChange change) {
@@ -141,7 +142,8 @@ ItemOutcome MarkerDocument::accept_expression(std::string expression) {
     return ItemNotAccepted{review_refusal_code(first)};
   }
 
-  const nlohmann::json arguments = command_arguments(
+  const nlohmann::json arguments = document_command(
+      state.notebook_id,
       {{"batchId", state.batch->id},
        {"baseDocumentId", document_id()},
        {"choices", nlohmann::json::array({{{"mode", "acceptMeaning"}}})}});
@@ -154,7 +156,8 @@ ItemOutcome MarkerDocument::accept_expression(std::string expression) {
 
 StepRecording MarkerDocument::append_step(const nlohmann::json& premise, std::string conclusion, std::string relation,
                                           bool answer, const std::optional<std::string>& interval) {
-  const nlohmann::json arguments = command_arguments(
+  const nlohmann::json arguments = document_command(
+      input_.state.notebook_id,
       {{"item", premise},
        {"baseDocumentId", document_id()},
        {"conclusion", std::move(conclusion)},
@@ -180,7 +183,7 @@ StepRecording MarkerDocument::append_step(const nlohmann::json& premise, std::st
   return recorded;
 }
 
-Result<nlohmann::json> MarkerDocument::run_operation(const nlohmann::json& request) const {
+Result<nlohmann::json> MarkerDocument::run_operation(const ScalarOperationRequest& request) const {
   return catching([&]() -> Result<nlohmann::json> {
     auto record = run_operation_in_notation(input_.state, request, input_.state.kept_identity_checks.get());
     if (!record) return std::unexpected(std::move(record.error()));

@@ -19,6 +19,7 @@
 #include "app/document/item_review_input.h"
 #include "app/document/math_document_change.h"
 #include "app/errors.h"
+#include "app/json/scalar_operation_request.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
@@ -69,13 +70,11 @@ class MarkerDocument {
 
   // The reply of the registered operation the request {item, operation,
   // arguments} names, run on the document in its notation.
-  Result<nlohmann::json> run_operation(const nlohmann::json& request) const;
+  Result<nlohmann::json> run_operation(const ScalarOperationRequest& request) const;
 
  private:
   // Takes a change the appliers answered into the document.
   void take(MathDocumentChange change);
-  // The arguments of a document command with `payload`.
-  nlohmann::json command_arguments(nlohmann::json payload) const;
   nlohmann::json document_id() const;
 
   ItemReviewInput input_;

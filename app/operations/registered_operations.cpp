@@ -52,12 +52,10 @@ bool operation_version_is_one(const nlohmann::json& operation) {
 }
 
 // The request's `arguments`; absent reads as null.
-const nlohmann::json& operation_arguments(const nlohmann::json& request) {
-  return core::json_member_or_null(request, "arguments");
-}
+const nlohmann::json& operation_arguments(const ScalarOperationRequest& request) { return request.arguments; }
 
 // A member of the request's `arguments`; absent (or no arguments) is null.
-const nlohmann::json& operation_argument(const nlohmann::json& request, std::string_view key) {
+const nlohmann::json& operation_argument(const ScalarOperationRequest& request, std::string_view key) {
   return core::json_member_or_null(operation_arguments(request), key);
 }
 
@@ -127,8 +125,9 @@ OperationRecord run_evaluate_operation(const ScalarEvaluation& evaluation, Opera
   return record;
 }
 
-Result<OperationRecord> run_check_value_operation(const nlohmann::json& request, const ScalarEvaluation& evaluation,
-                                                  std::uint64_t& counter, OperationRecord record) {
+Result<OperationRecord> run_check_value_operation(const ScalarOperationRequest& request,
+                                                  const ScalarEvaluation& evaluation, std::uint64_t& counter,
+                                                  OperationRecord record) {
   auto candidate = core::wire_read_rational_struct_value(operation_argument(request, "value"));
   if (!candidate) return std::unexpected(invalid_data_error());
   auto substitution = build_substitution_record(evaluation, *candidate, counter);
@@ -140,7 +139,7 @@ Result<OperationRecord> run_check_value_operation(const nlohmann::json& request,
   return record;
 }
 
-Result<OperationRecord> run_compare_operation(const MathDocumentState& state, const nlohmann::json& request,
+Result<OperationRecord> run_compare_operation(const MathDocumentState& state, const ScalarOperationRequest& request,
                                               const Item& item, const Context& context,
                                               const ScalarEvaluation& evaluation, std::uint64_t& counter,
                                               OperationRecord record) {
@@ -184,18 +183,17 @@ bool catalogue_has_operation_id(const nlohmann::json& operations, std::string_vi
   return false;
 }
 
-Result<OperationRecord> run_registered_operation(const MathDocumentState& state, const nlohmann::json& request,
+Result<OperationRecord> run_registered_operation(const MathDocumentState& state, const ScalarOperationRequest& request,
                                                  const core::Notation& notation, const OperationCancelCheck& canceled) {
   if (auto going_on = stop_when_canceled(canceled); !going_on) return std::unexpected(std::move(going_on.error()));
-  auto found = find_document_item(state, read_item_naming(request));
+  auto found = find_document_item(state, request.naming);
   if (!found) return std::unexpected(std::move(found.error()));
   const Item& item = **found;
   auto found_context = find_item_context(state, item);
   if (!found_context) return std::unexpected(std::move(found_context.error()));
   const Context& context = **found_context;
 
-  const auto operation_member = request.is_object() ? request.find("operation") : request.end();
-  const nlohmann::json operation = operation_member != request.end() ? *operation_member : nlohmann::json(nullptr);
+  const nlohmann::json& operation = request.operation;
   auto id_text = require_text_field(operation, "id");
   if (!id_text) return std::unexpected(std::move(id_text.error()));
   const std::string& id = *id_text;
@@ -281,9 +279,9 @@ namespace {
 // notation, the item named, its context and the arguments. The check reads
 // an argument that is null as one that is absent, so nulls are left out and
 // the marker's question meets the step handler's, which names them.
-std::optional<std::string> kept_identity_key(const MathDocumentState& state, const nlohmann::json& request) {
-  if (!state.document || !request.is_object()) return std::nullopt;
-  const nlohmann::json& operation = core::json_member_or_null(request, "operation");
+std::optional<std::string> kept_identity_key(const MathDocumentState& state, const ScalarOperationRequest& request) {
+  if (!state.document) return std::nullopt;
+  const nlohmann::json& operation = request.operation;
   const std::string* id = core::json_text_member(operation, "id");
   if (id == nullptr || *id != "check_identity") return std::nullopt;
   const nlohmann::json& given = operation_arguments(request);
@@ -294,8 +292,7 @@ std::optional<std::string> kept_identity_key(const MathDocumentState& state, con
   }
   std::string key = state.document->id;
   for (const std::string& part :
-       {state.notation, core::json_member_or_null(request, "item").dump(),
-        core::json_member_or_null(request, "contextVersionId").dump(), operation.dump(), arguments.dump()}) {
+       {state.notation, request.item.dump(), request.context_version_id.dump(), operation.dump(), arguments.dump()}) {
     key.push_back('\x1f');
     key.append(part);
   }
@@ -304,7 +301,7 @@ std::optional<std::string> kept_identity_key(const MathDocumentState& state, con
 
 }  // namespace
 
-Result<OperationRecord> run_operation_in_notation(const MathDocumentState& state, const nlohmann::json& request,
+Result<OperationRecord> run_operation_in_notation(const MathDocumentState& state, const ScalarOperationRequest& request,
                                                   KeptIdentityChecks* kept) {
   std::optional<std::string> key = kept != nullptr ? kept_identity_key(state, request) : std::nullopt;
   if (key) {

@@ -15,6 +15,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/scalar_operation_request.h"
 #include "app/operations/operation_record.h"
 #include "core/notation.h"
 
@@ -34,7 +35,7 @@ using OperationCancelCheck = std::function<bool()>;
 // `canceled`, when given, is asked before the run starts its work and again
 // once the item's evaluation is charged: a run asked to stop answers
 // "canceled" and computes nothing further.
-Result<OperationRecord> run_registered_operation(const MathDocumentState& state, const nlohmann::json& request,
+Result<OperationRecord> run_registered_operation(const MathDocumentState& state, const ScalarOperationRequest& request,
                                                  const core::Notation& notation,
                                                  const OperationCancelCheck& canceled = {});
 
@@ -51,7 +52,7 @@ std::shared_ptr<KeptIdentityChecks> new_kept_identity_checks();
 // The run in the document's notation, the record localised on success. With
 // `kept`, an identity check asked before on the same document version is
 // answered as it was, and a new one is kept.
-Result<OperationRecord> run_operation_in_notation(const MathDocumentState& state, const nlohmann::json& request,
+Result<OperationRecord> run_operation_in_notation(const MathDocumentState& state, const ScalarOperationRequest& request,
                                                   KeptIdentityChecks* kept = nullptr);
 
 // Rewrites in place every string member named "notation", at any depth, for

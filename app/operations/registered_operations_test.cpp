@@ -30,7 +30,8 @@ json evaluation_value(const testing::OperationDocument& document, std::string_vi
 
 // The error a run that must fail ends with; an empty error when it answered.
 AppError refusal_of(const testing::OperationDocument& document, const json& request) {
-  auto run = run_registered_operation(document.state, request, core::lookup_notation("pt"));
+  auto run =
+      run_registered_operation(document.state, read_scalar_operation_request(request), core::lookup_notation("pt"));
   EXPECT_FALSE(run) << run->dump();
   return run ? AppError{} : run.error();
 }
@@ -43,14 +44,16 @@ TEST(RegisteredOperations, ARunStopsAtTheCancelItsCallerGives) {
     SCOPED_TRACE(answered_false);
     int asked = 0;
     const OperationCancelCheck canceled = [&] { return asked++ >= answered_false; };
-    auto run = run_registered_operation(document.state, document.request("quadratic", "solve"),
-                                        core::lookup_notation("pt"), canceled);
+    auto run =
+        run_registered_operation(document.state, read_scalar_operation_request(document.request("quadratic", "solve")),
+                                 core::lookup_notation("pt"), canceled);
     ASSERT_FALSE(run);
     EXPECT_EQ(run.error().code, "canceled");
     EXPECT_EQ(asked, answered_false + 1);
   }
-  auto not_canceled = run_registered_operation(document.state, document.request("quadratic", "solve"),
-                                               core::lookup_notation("pt"), [] { return false; });
+  auto not_canceled =
+      run_registered_operation(document.state, read_scalar_operation_request(document.request("quadratic", "solve")),
+                               core::lookup_notation("pt"), [] { return false; });
   ASSERT_TRUE(not_canceled);
   EXPECT_EQ((*not_canceled)["outcome"], "established");
 }
@@ -98,7 +101,8 @@ TEST(RegisteredOperations, AcceptsEveryCatalogueIdAndTheWorkingCheckerIds) {
                          "multiply_both_sides", "check_identity", "check_value", "compare", "explain", "find_slip",
                          "name_step", "small_steps"}) {
     SCOPED_TRACE(id);
-    auto run = run_registered_operation(document.state, document.request("quadratic", id), core::lookup_notation("pt"));
+    auto run = run_registered_operation(
+        document.state, read_scalar_operation_request(document.request("quadratic", id)), core::lookup_notation("pt"));
     if (!run) {
       EXPECT_NE(run.error().message, kUnknownOperation);
     }
@@ -118,8 +122,9 @@ TEST(RegisteredOperations, SolveAnswersTheSolutionSetWithItsChecksAgainstTheSide
   expect_operation_answer(document, {"free", "solve", nullptr, "unavailable", "solve", "", nullptr,
                            {{"code", "needs_context"}, {"message", "Supply a value for a or choose it as the target."}}});
 
-  auto record = run_registered_operation(document.state, document.request("quadratic", "solve"),
-                                         core::lookup_notation("pt"));
+  auto record =
+      run_registered_operation(document.state, read_scalar_operation_request(document.request("quadratic", "solve")),
+                               core::lookup_notation("pt"));
   ASSERT_TRUE(record);
   std::string keys;
   for (const auto& [key, value] : record->items()) keys += key + " ";
@@ -149,10 +154,12 @@ TEST(RegisteredOperations, FormsAreShownWithTheMeaningOfTheExpandedForm) {
   for (const AnswerCase& c : cases) expect_operation_answer(document, c);
 
   // The meaning is the expanded form's, whichever form is shown.
-  auto factor = run_registered_operation(document.state, document.request("squares", "factor"),
-                                         core::lookup_notation("pt"));
-  auto expand = run_registered_operation(document.state, document.request("squares", "expand"),
-                                         core::lookup_notation("pt"));
+  auto factor =
+      run_registered_operation(document.state, read_scalar_operation_request(document.request("squares", "factor")),
+                               core::lookup_notation("pt"));
+  auto expand =
+      run_registered_operation(document.state, read_scalar_operation_request(document.request("squares", "expand")),
+                               core::lookup_notation("pt"));
   ASSERT_TRUE(factor && expand);
   EXPECT_EQ((*factor)["result"]["meaning"], (*expand)["result"]["meaning"]);
 }
@@ -231,7 +238,8 @@ TEST(RegisteredOperations, CompareAndExplain) {
 TEST(RegisteredOperations, EvaluationFailuresAreAnsweredInTheRecord) {
   const testing::OperationDocument document;
   // Not a soft failure: even the slip search answers the record.
-  auto record = run_registered_operation(document.state, document.request("no-meaning", "find_slip"),
+  auto record = run_registered_operation(document.state,
+                                         read_scalar_operation_request(document.request("no-meaning", "find_slip")),
                                          core::lookup_notation("pt"));
   ASSERT_TRUE(record);
   EXPECT_EQ((*record)["outcome"], "unavailable");
@@ -262,7 +270,7 @@ TEST(RegisteredOperations, AKeptIdentityCheckAnswersOnlyItsOwnDocumentVersion) {
   document.state.document->id = "doc-1";
   const std::shared_ptr<KeptIdentityChecks> kept = new_kept_identity_checks();
   const json asked = document.request("linear", "check_identity", {{"conclusion", "x = -2"}, {"relation", "equivalent"}});
-  auto first = run_operation_in_notation(document.state, asked, kept.get());
+  auto first = run_operation_in_notation(document.state, read_scalar_operation_request(asked), kept.get());
   ASSERT_TRUE(first) << first.error().message;
   EXPECT_EQ((*first)["outcome"], "established");
 
@@ -281,14 +289,14 @@ TEST(RegisteredOperations, AKeptIdentityCheckAnswersOnlyItsOwnDocumentVersion) {
   json with_nulls = asked;
   with_nulls["arguments"]["rule"] = nullptr;
   with_nulls["arguments"]["interval"] = nullptr;
-  auto again = run_operation_in_notation(document.state, with_nulls, kept.get());
+  auto again = run_operation_in_notation(document.state, read_scalar_operation_request(with_nulls), kept.get());
   ASSERT_TRUE(again) << again.error().message;
   EXPECT_EQ(*again, *first);
 
   const auto outcome_when = [&](const std::function<void(MathDocumentState&)>& change) {
     MathDocumentState state = document.state;
     change(state);
-    auto record = run_operation_in_notation(state, asked, kept.get());
+    auto record = run_operation_in_notation(state, read_scalar_operation_request(asked), kept.get());
     EXPECT_TRUE(record) << record.error().message;
     return record ? (*record)["outcome"] : json();
   };
@@ -322,11 +330,13 @@ TEST(RegisteredOperations, LocalisesEveryNotationStringAtAnyDepth) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.notation);
     document.state.notation = c.notation;
-    auto record = run_operation_in_notation(document.state, document.request("sine", "explain"));
+    auto record =
+        run_operation_in_notation(document.state, read_scalar_operation_request(document.request("sine", "explain")));
     ASSERT_TRUE(record) << record.error().message;
     EXPECT_EQ((*record)["result"]["notation"], c.shown);
   }
-  auto refused = run_operation_in_notation(document.state, document.request("quadratic", "divide_both_sides"));
+  auto refused = run_operation_in_notation(
+      document.state, read_scalar_operation_request(document.request("quadratic", "divide_both_sides")));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), invalid_request_error(kUnknownOperation));
 }

@@ -15,8 +15,9 @@ Task<CommandAnswer> review_algebra_group(ServiceHandle service, AlgebraReviewKin
       *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, read_review_load_request(request.received())); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   auto answer = [kind, request = std::move(request), state = std::move(loaded->state)]() -> CommandAnswer {
-    if (kind == AlgebraReviewKind::group) return answer_algebra_group_review(state, read_algebra_group_request(request.received()));
-    return answer_algebra_system_review(state, read_algebra_group_request(request.received()));
+    const AlgebraGroupRequest group = read_algebra_group_request(request.received());
+    if (kind == AlgebraReviewKind::group) return answer_algebra_group_review(state, group);
+    return answer_algebra_system_review(state, group);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }

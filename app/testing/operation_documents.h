@@ -120,7 +120,8 @@ struct OperationAnswerCase {
 // The record of the run in the source notation against the case.
 inline void expect_operation_answer(const OperationDocument& document, const OperationAnswerCase& c) {
   SCOPED_TRACE(std::string(c.id) + " on " + c.item);
-  auto record = run_registered_operation(document.state, document.request(c.item, c.id, c.arguments),
+  auto record = run_registered_operation(document.state,
+                                         read_scalar_operation_request(document.request(c.item, c.id, c.arguments)),
                                          core::lookup_notation("pt"));
   ASSERT_TRUE(record) << wire_write_app_error_value(record.error()).dump();
   EXPECT_EQ((*record)["outcome"], c.outcome);

@@ -59,7 +59,8 @@ struct Branched {
 Result<Branched> branch(const ConnectedGroupBuilder& builder, json payload) {
   payload.update(builder.request());
   Branched branched{{}, *builder.workspace.document};
-  auto done = branch_algebra_group(builder.workspace, read_algebra_group_request(payload), branched.change, branched.document);
+  auto done =
+      branch_algebra_group(builder.workspace, read_algebra_group_request(payload), branched.change, branched.document);
   if (!done) return std::unexpected(done.error());
   return branched;
 }

@@ -75,7 +75,9 @@ TEST(ConnectedRunner, ChecksTheRequestBeforeAnythingRuns) {
   };
   for (const Case& c : cases) {
     core::ComputationBudget budget = core::start_computation_budget();
-    EXPECT_EQ(answer(run_connected_operation(builder.workspace, read_algebra_operation_request(c.request), budget)), c.answer) << c.name;
+    EXPECT_EQ(answer(run_connected_operation(builder.workspace, read_algebra_operation_request(c.request), budget)),
+              c.answer)
+        << c.name;
   }
 }
 
@@ -86,7 +88,8 @@ TEST(ConnectedRunner, AnswersTheSystemThroughItsGivensWithTheInputsItUsed) {
   const json request = request_for(builder, operation("solve_system"), {{"system", kSystemT1}, {"item", kItemE1}});
   auto record = run_connected_operation(builder.workspace, read_algebra_operation_request(request), budget);
   ASSERT_TRUE(record) << record.error().message;
-  EXPECT_EQ(preview_connected_operation_inputs(builder.workspace, read_algebra_operation_request(request)), (*record)["inputs"]);
+  EXPECT_EQ(preview_connected_operation_inputs(builder.workspace, read_algebra_operation_request(request)),
+            (*record)["inputs"]);
   EXPECT_EQ((*record)["outcome"], "established");
   EXPECT_EQ((*record)["diagnostic"], nullptr);
   EXPECT_EQ((*record)["profile"], (json{{"id", "connected-algebra-v1"}, {"version", 1}}));
@@ -161,10 +164,11 @@ TEST(ConnectedRunner, KeepsTheWholeRecordWithin256KiB) {
   // The echoed arguments pad the record to the byte.
   const auto record_with_padding = [&](std::size_t length) {
     core::ComputationBudget budget = core::start_computation_budget();
-    return run_connected_operation(
-        builder.workspace,
-        read_algebra_operation_request(request_for(builder, operation("resolve"), {{"item", kItemE1}, {"arguments", {{"padding", std::string(length, 'x')}}}})),
-        budget);
+    return run_connected_operation(builder.workspace,
+                                   read_algebra_operation_request(request_for(
+                                       builder, operation("resolve"),
+                                       {{"item", kItemE1}, {"arguments", {{"padding", std::string(length, 'x')}}}})),
+                                   budget);
   };
   auto small = record_with_padding(0);
   ASSERT_TRUE(small);
@@ -186,8 +190,9 @@ ConnectedGroupBuilder system_of(const std::vector<std::string>& equations, const
 
 json solve_saved_system(const ConnectedGroupBuilder& builder) {
   core::ComputationBudget budget = core::start_computation_budget();
-  auto record = run_connected_operation(builder.workspace,
-                                        read_algebra_operation_request(request_for(builder, operation("solve_system"), {{"system", kSystemT1}})), budget);
+  auto record = run_connected_operation(
+      builder.workspace,
+      read_algebra_operation_request(request_for(builder, operation("solve_system"), {{"system", kSystemT1}})), budget);
   EXPECT_TRUE(record) << (record ? "" : record.error().message);
   return record ? (*record)["result"] : json();
 }

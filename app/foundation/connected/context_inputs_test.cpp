@@ -124,7 +124,8 @@ TEST(GroupContextInputs, ApplyDomainGivenValuesAndAssumptions) {
 
 TEST(GroupContextInputs, EmptyContextHasNoSymbolToGive) {
   Context context;
-  auto result = apply_group_context_inputs(context, read_algebra_group_request({{"givenValues", {element("x", half())}}}));
+  auto result =
+      apply_group_context_inputs(context, read_algebra_group_request({{"givenValues", {element("x", half())}}}));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message, "Choose a symbol in the shared group.");
 }

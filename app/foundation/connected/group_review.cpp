@@ -311,7 +311,8 @@ Result<GroupReview> review_algebra_group(const MathDocumentState& workspace, con
   if (auto started = start_group_version(workspace, request, draft); !started) {
     return std::unexpected(std::move(started.error()));
   }
-  if (auto titled = apply_group_title(request.title, draft.group); !titled) return std::unexpected(std::move(titled.error()));
+  if (auto titled = apply_group_title(request.title, draft.group); !titled)
+    return std::unexpected(std::move(titled.error()));
   if (auto context = start_context_version(workspace, draft); !context) {
     return std::unexpected(std::move(context.error()));
   }

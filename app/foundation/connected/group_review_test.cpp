@@ -320,7 +320,8 @@ TEST(AlgebraGroupReview, BatchLinesReplaceMembersAndBindDefinitions) {
   // A line kept in the draft needs neither text nor sources and adds nothing.
   builder.workspace.batch->items[1] = json::object();
   auto retained = review_algebra_group(
-      builder.workspace, read_algebra_group_request(extending({{"batchId", "B"}, {"choices", {json::object(), {{"mode", "retainDraft"}}}}})));
+      builder.workspace, read_algebra_group_request(
+                             extending({{"batchId", "B"}, {"choices", {json::object(), {{"mode", "retainDraft"}}}}})));
   ASSERT_TRUE(retained) << retained.error().message;
   EXPECT_EQ(retained->answer["items"][1], (json{{"index", 1}, {"mode", "retainDraft"}, {"text", nullptr}}));
   EXPECT_EQ(retained->change.items.size(), 1u);
@@ -344,7 +345,8 @@ TEST(AlgebraSystemReview, AnswersTheSystemAndTheProposal) {
   EXPECT_FALSE(answer_algebra_system_review(builder.workspace, read_algebra_group_request(request)));
 
   builder.workspace.document.reset();
-  auto none = answer_algebra_group_review(builder.workspace, read_algebra_group_request(lines({"e0"}, same_choices(1))));
+  auto none =
+      answer_algebra_group_review(builder.workspace, read_algebra_group_request(lines({"e0"}, same_choices(1))));
   ASSERT_TRUE(none) << none.error().message;
   EXPECT_EQ((*none)["baseDocumentId"], nullptr);
 }

@@ -119,7 +119,8 @@ TEST(ConnectedSnapshots, CaptureRefusesWhatItCannotFind) {
 
 TEST(ConnectedSnapshots, RebuildReadsEveryRecordItNeeds) {
   const ConnectedGroupBuilder builder = pair_group();
-  auto snapshot = capture_connected_snapshot(builder.workspace, read_algebra_operation_request(with(builder.request(), {{"system", kSystemT1}})));
+  auto snapshot = capture_connected_snapshot(
+      builder.workspace, read_algebra_operation_request(with(builder.request(), {{"system", kSystemT1}})));
   ASSERT_TRUE(snapshot);
   const std::string invalid = "invalid_data: The notebook command or stored record is invalid.";
   struct Case {
@@ -155,7 +156,8 @@ TEST(ConnectedSnapshots, RebuildReadsEveryRecordItNeeds) {
 
 TEST(ConnectedSnapshots, ACaseChangesOnlyTheContext) {
   const ConnectedGroupBuilder builder = pair_group();
-  auto snapshot = capture_connected_snapshot(builder.workspace, read_algebra_operation_request(with(builder.request(), {{"item", kItemE1}})));
+  auto snapshot = capture_connected_snapshot(
+      builder.workspace, read_algebra_operation_request(with(builder.request(), {{"item", kItemE1}})));
   ASSERT_TRUE(snapshot);
   const std::string refused =
       "invalid_request: A connected case changes explicit domain, shared values or assumptions.";
@@ -212,7 +214,8 @@ TEST(ConnectedSnapshots, ACaseIsTheGroupAfterItsContextChange) {
   }
 
   // The command's own refusals pass through.
-  auto snapshot = capture_connected_snapshot(builder.workspace, read_algebra_operation_request(with(builder.request(), {{"item", kItemE1}})));
+  auto snapshot = capture_connected_snapshot(
+      builder.workspace, read_algebra_operation_request(with(builder.request(), {{"item", kItemE1}})));
   ASSERT_TRUE(snapshot);
   auto refused = bind_connected_guide_case(*snapshot, {{"givenValues", "a = 5"}});
   ASSERT_FALSE(refused);

@@ -130,7 +130,8 @@ TEST(AlgebraSystems, OnlyTheCurrentVersionsPass) {
   const AppError stale = new_app_error("stale_scope", "The group changed. Review its current version.");
 
   EXPECT_TRUE(require_current_algebra_group(builder.workspace, read_algebra_group_request(builder.request())));
-  auto not_listed = require_current_algebra_group(builder.workspace, read_algebra_group_request({{"scope", {{"scopeId", "S"}, {"versionId", "S@0"}}}}));
+  auto not_listed = require_current_algebra_group(
+      builder.workspace, read_algebra_group_request({{"scope", {{"scopeId", "S"}, {"versionId", "S@0"}}}}));
   ASSERT_FALSE(not_listed);
   EXPECT_EQ(not_listed.error(), stale);
 
@@ -141,7 +142,8 @@ TEST(AlgebraSystems, OnlyTheCurrentVersionsPass) {
   EXPECT_EQ(find_current_algebra_system(builder.workspace, "T").error(), invalid_data_error());
 
   builder.workspace.document.reset();
-  EXPECT_EQ(require_current_algebra_group(builder.workspace, read_algebra_group_request(builder.request())).error(), stale);
+  EXPECT_EQ(require_current_algebra_group(builder.workspace, read_algebra_group_request(builder.request())).error(),
+            stale);
   EXPECT_FALSE(find_current_algebra_system(builder.workspace, {{"systemId", "T"}, {"versionId", "T@1"}}));
 }
 

@@ -428,7 +428,8 @@ Result<void> append_working_step(Edit& edit) {
                           {"rule", core::json_member_or_null(edit.payload, "rule")},
                           {"answer", core::json_member_or_null(edit.payload, "answer")},
                           {"interval", core::json_member_or_null(edit.payload, "interval")}}}};
-  auto result = run_operation_in_notation(edit.state, request, edit.state.kept_identity_checks.get());
+  auto result = run_operation_in_notation(edit.state, read_scalar_operation_request(request),
+                                          edit.state.kept_identity_checks.get());
   if (!result) return std::unexpected(std::move(result.error()));
 
   const std::string* conclusion_kind = core::json_text_member(*conclusion, "kind");
