@@ -187,7 +187,7 @@ Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nl
   if (const std::string* family = core::json_text_member(args, "family"); family != nullptr && *family == kLogicFamilyId) {
     if (!review->state.batch) co_return std::unexpected(new_app_error("not_found", "Prepare a review."));
     const json* payload = core::json_member(args, "payload");
-    co_return segment_logic_batch(*review->state.batch, payload != nullptr ? *payload : args);
+    co_return segment_logic_batch(*review->state.batch, read_logic_request(payload != nullptr ? *payload : args));
   }
   std::vector<json> choices;
   if (const json* given = core::json_member(args, "choices"); given != nullptr && given->is_array()) {

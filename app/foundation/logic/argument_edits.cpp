@@ -34,13 +34,13 @@ struct ArgumentRow {
 };
 
 // The argument's first version: an empty root and nothing cited yet.
-Proof argument_skeleton(const MathDocumentState& state, const json& request, const LogicContext& context) {
+Proof argument_skeleton(const MathDocumentState& state, const LogicRequest& request, const LogicContext& context) {
   Proof proof;
   proof.id = new_uuid_text();
   proof.notebook_id = state.notebook_id;
   proof.proof_id = new_uuid_text();
-  const std::string* title = core::json_text_member(request, "title");
-  proof.title = title != nullptr ? std::string(core::first_scalars(*title, kArgumentTitleMaxChars)) : "An argument";
+  const std::optional<std::string>& title = request.title;
+  proof.title = title ? std::string(core::first_scalars(*title, kArgumentTitleMaxChars)) : "An argument";
   proof.context_version_id = context.id;
   proof.root.id = new_uuid_text();
   proof.root.kind = core::logic::BlockKind::Root;
@@ -54,20 +54,18 @@ Result<void> check_active_proofs(const Document& document) {
   return {};
 }
 
-Result<std::vector<ArgumentRow>> typed_rows(const json& request) {
-  const json* premises = core::json_member(request, "premises");
-  if (premises == nullptr || !premises->is_array()) {
+Result<std::vector<ArgumentRow>> typed_rows(const LogicRequest& request) {
+  const std::optional<json>& premises = request.premises;
+  if (!premises || !premises->is_array()) {
     return std::unexpected(invalid_request_error("Supply the premise list, which may be empty."));
   }
   std::vector<ArgumentRow> rows;
   for (const json& premise : *premises) rows.push_back({premise, "premise"});
-  if (const json* goal = core::json_member(request, "goal"); goal != nullptr && !goal->is_null()) {
-    rows.push_back({*goal, "goal"});
-  }
+  if (!request.goal.is_null()) rows.push_back({request.goal, "goal"});
   return rows;
 }
 
-Result<std::vector<ArgumentRow>> reviewed_rows(const MathDocumentState& state, const json& request,
+Result<std::vector<ArgumentRow>> reviewed_rows(const MathDocumentState& state, const LogicRequest& request,
                                                Document& document) {
   if (!state.batch) return std::unexpected(invalid_request_error("Prepare the review first."));
   const Batch& review = *state.batch;
@@ -77,8 +75,8 @@ Result<std::vector<ArgumentRow>> reviewed_rows(const MathDocumentState& state, c
   if (review.base_document_id != current_document || !draft_fits) {
     return std::unexpected(new_app_error("stale_review", "Review the current source and document."));
   }
-  const json* choices = core::json_member(request, "choices");
-  if (choices == nullptr || !choices->is_array() || choices->size() != review.items.size()) {
+  const std::optional<json>& choices = request.choices;
+  if (!choices || !choices->is_array() || choices->size() != review.items.size()) {
     return std::unexpected(invalid_request_error("Confirm every row's role."));
   }
   document.review_batch_id = review.id;
@@ -107,7 +105,7 @@ Result<void> make_row_items(const MathDocumentState& state, const LogicContext& 
     }
     if (row.role == "retainDraft") continue;
     const bool keep_text = row.role == "keepText";
-    auto item = make_logic_line_item(state, context, row.value, {}, change, keep_text);
+    auto item = make_logic_line_item(state, context, read_logic_line(row.value), {}, change, keep_text);
     if (!item) return std::unexpected(std::move(item.error()));
     if (keep_text) item->meaning.reset();
     ItemRef reference = add_new_item_version(document, change, std::move(*item));
@@ -128,18 +126,17 @@ Result<void> make_row_items(const MathDocumentState& state, const LogicContext& 
 
 enum class ArgumentSource { Typed, Reviewed };
 
-Result<void> make_argument(const MathDocumentState& state, const json& request, Document& document,
+Result<void> make_argument(const MathDocumentState& state, const LogicRequest& request, Document& document,
                            MathDocumentChange& change, ArgumentSource source) {
   if (auto room = check_active_proofs(document); !room) return room;
-  auto context = new_logic_context(state.notebook_id, core::json_member_or_null(request, "signature"));
+  auto context = new_logic_context(state.notebook_id, request.signature);
   if (!context) return std::unexpected(std::move(context.error()));
   Proof argument = argument_skeleton(state, request, *context);
   auto rows = source == ArgumentSource::Typed ? typed_rows(request) : reviewed_rows(state, request, document);
   if (!rows) return std::unexpected(std::move(rows.error()));
   if (auto made = make_row_items(state, *context, *rows, argument, document, change); !made) return made;
 
-  const json* asked = core::json_member(request, "argument");
-  const bool make_proof = source == ArgumentSource::Typed || (asked != nullptr && *asked == json(true)) ||
+  const bool make_proof = source == ArgumentSource::Typed || request.argument == json(true) ||
                           !argument.premises.empty() || argument.goal.has_value();
   if (make_proof) {
     document.proofs.push_back(proof_ref_of(argument));
@@ -156,12 +153,12 @@ Result<void> make_argument(const MathDocumentState& state, const json& request, 
 
 }  // namespace
 
-Result<void> create_logic_argument(const MathDocumentState& state, const nlohmann::json& request,
+Result<void> create_logic_argument(const MathDocumentState& state, const LogicRequest& request,
                                    Document& document, MathDocumentChange& change) {
   return make_argument(state, request, document, change, ArgumentSource::Typed);
 }
 
-Result<void> accept_logic_review(const MathDocumentState& state, const nlohmann::json& request,
+Result<void> accept_logic_review(const MathDocumentState& state, const LogicRequest& request,
                                  Document& document, MathDocumentChange& change) {
   return make_argument(state, request, document, change, ArgumentSource::Reviewed);
 }

@@ -50,11 +50,11 @@ Result<LogicContext> new_logic_context(std::string_view notebook_id, const nlohm
   return context;
 }
 
-Result<nlohmann::json> segment_logic_batch(const Batch& batch, const nlohmann::json& request) {
-  auto context = new_logic_context(batch.notebook_id, core::json_member_or_null(request, "signature"));
+Result<nlohmann::json> segment_logic_batch(const Batch& batch, const LogicRequest& request) {
+  auto context = new_logic_context(batch.notebook_id, request.signature);
   if (!context) return std::unexpected(std::move(context.error()));
   std::vector<nlohmann::json> choices;
-  if (const nlohmann::json* given = core::json_member(request, "choices"); given != nullptr && given->is_array()) {
+  if (const std::optional<nlohmann::json>& given = request.choices; given && given->is_array()) {
     choices.assign(given->begin(), given->end());
   }
   const auto read_row = [&](std::size_t position, const nlohmann::json& proposal, const nlohmann::json& choice) {
@@ -83,8 +83,8 @@ Result<core::logic::ProofInput> load_item_logic_context(const MathDocumentState&
   return input;
 }
 
-Result<const Proof*> resolve_proof_ref(const MathDocumentState& state, const nlohmann::json& request) {
-  auto reference = parse_record_value<ProofRef>(core::json_member_or_null(request, "proofRef"));
+Result<const Proof*> resolve_proof_ref(const MathDocumentState& state, const LogicRequest& request) {
+  auto reference = parse_record_value<ProofRef>(request.proof_ref);
   if (!reference) return std::unexpected(std::move(reference.error()));
   if (!state.document || std::ranges::find(state.document->proofs, *reference) == state.document->proofs.end()) {
     return std::unexpected(new_app_error("stale_proof", "The proof changed. Reopen the current version."));

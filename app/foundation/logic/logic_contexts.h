@@ -16,6 +16,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/logic_request.h"
 #include "app/json/batch_json.h"
 #include "app/json/logic_json.h"
 #include "app/json/math_document_json.h"
@@ -45,7 +46,7 @@ Result<LogicContext> new_logic_context(std::string_view notebook_id, const nlohm
 // (one row each, a line that does not read with its diagnostic), draftText
 // (the lines' own texts joined by line feeds) and segmentation. Nothing is
 // stored: the context exists only in the answer.
-Result<nlohmann::json> segment_logic_batch(const Batch& batch, const nlohmann::json& request);
+Result<nlohmann::json> segment_logic_batch(const Batch& batch, const LogicRequest& request);
 
 // The kernel's input of a stored proof version: its context's signature
 // ("The recorded logic context is unavailable." without it), its premises
@@ -57,7 +58,7 @@ Result<core::logic::ProofInput> load_item_logic_context(const MathDocumentState&
 // (invalid_data), be a current proof of the document (stale_proof "The
 // proof changed. Reopen the current version.") and be loaded
 // (invalid_request "Select a proof in this notebook.").
-Result<const Proof*> resolve_proof_ref(const MathDocumentState& state, const nlohmann::json& request);
+Result<const Proof*> resolve_proof_ref(const MathDocumentState& state, const LogicRequest& request);
 
 // Takes out of the document what the old proof version used and the new
 // one (none when the proof is removed) no longer does: the step ids of its

@@ -88,7 +88,7 @@ Batch two_line_batch() {
 
 TEST(LogicSegmentation, EachLineIsReadInOneNewContextWithItsChoice) {
   const json request = {{"signature", signature_value()}, {"choices", json::array({{{"text", "A"}}})}};
-  const auto answer = segment_logic_batch(two_line_batch(), request);
+  const auto answer = segment_logic_batch(two_line_batch(), read_logic_request(request));
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ((*answer)["batchId"], "batch");
   EXPECT_TRUE((*answer)["baseDocumentId"].is_null());
@@ -107,16 +107,16 @@ TEST(LogicSegmentation, EachLineIsReadInOneNewContextWithItsChoice) {
   EXPECT_EQ(items[0]["context"], items[1]["context"]);
   EXPECT_EQ(items[0]["context"]["correspondence"]["id"], "mu-pfl-logic-bridge-v1");
 
-  const auto again = segment_logic_batch(two_line_batch(), request);
+  const auto again = segment_logic_batch(two_line_batch(), read_logic_request(request));
   EXPECT_NE((*again)["items"][0]["context"]["id"], items[0]["context"]["id"]);
   // Choices that are no list are none.
-  EXPECT_EQ((*segment_logic_batch(two_line_batch(), json{{"signature", signature_value()}, {"choices", "A"}}))
-                ["items"][0]["text"],
+  EXPECT_EQ((*segment_logic_batch(two_line_batch(), read_logic_request(json{{"signature", signature_value()},
+                                                                            {"choices", "A"}})))["items"][0]["text"],
             "A → B");
 }
 
 TEST(LogicSegmentation, ASignatureThatDoesNotReadFailsTheAnswer) {
-  EXPECT_EQ(segment_logic_batch(two_line_batch(), json::object()).error(), invalid_data_error());
+  EXPECT_EQ(segment_logic_batch(two_line_batch(), read_logic_request(json::object())).error(), invalid_data_error());
 }
 
 TEST(ProofInputLoad, AStoredProofBecomesTheKernelsInput) {
@@ -183,7 +183,7 @@ TEST(ProofReference, OnlyACurrentLoadedVersionResolves) {
        invalid_request_error("Select a proof in this notebook.")},
   };
   for (const auto& c : cases) {
-    const auto proof = resolve_proof_ref(chain.state, c.request);
+    const auto proof = resolve_proof_ref(chain.state, read_logic_request(c.request));
     if (c.error) {
       ASSERT_FALSE(proof) << c.name;
       EXPECT_EQ(proof.error(), *c.error) << c.name;
@@ -193,7 +193,7 @@ TEST(ProofReference, OnlyACurrentLoadedVersionResolves) {
     }
   }
   chain.state.document.reset();
-  EXPECT_EQ(resolve_proof_ref(chain.state, cases[0].request).error(), stale);
+  EXPECT_EQ(resolve_proof_ref(chain.state, read_logic_request(cases[0].request)).error(), stale);
 }
 
 // The chain with an assumption block h (assuming l1) holding line s5.

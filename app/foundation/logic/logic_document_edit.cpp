@@ -31,7 +31,7 @@ using nlohmann::json;
 constexpr std::array<std::string_view, 5> kStructuralFaults{"logic_limit", "invalid_proof", "invalid_block",
                                                             "invalid_signature", "parameter_not_fresh"};
 
-Result<void> remove_logic_proof(const MathDocumentState& state, const json& request, Document& document) {
+Result<void> remove_logic_proof(const MathDocumentState& state, const LogicRequest& request, Document& document) {
   auto proof = resolve_proof_ref(state, request);
   if (!proof) return std::unexpected(std::move(proof.error()));
   std::erase(document.proofs, proof_ref_of(**proof));
@@ -39,20 +39,21 @@ Result<void> remove_logic_proof(const MathDocumentState& state, const json& requ
   return {};
 }
 
-Result<void> set_logic_item_context(const MathDocumentState& state, const json& request, Document& document,
+Result<void> set_logic_item_context(const MathDocumentState& state, const LogicRequest& request, Document& document,
                                     MathDocumentChange& change) {
-  auto reference = parse_record_value<ItemRef>(core::json_member_or_null(request, "item"));
+  auto reference = parse_record_value<ItemRef>(request.item);
   if (!reference) return std::unexpected(std::move(reference.error()));
   auto old_item = find_logic_item_version(state, *reference);
   if (!old_item) return std::unexpected(std::move(old_item.error()));
   if (std::ranges::find(document.items, *reference) == document.items.end()) {
     return std::unexpected(invalid_request_error("Review a current formula."));
   }
-  auto context = new_logic_context(state.notebook_id, core::json_member_or_null(request, "signature"));
+  auto context = new_logic_context(state.notebook_id, request.signature);
   if (!context) return std::unexpected(std::move(context.error()));
   context->parent_id = (*old_item)->context_version_id;
-  auto item = make_logic_line_item(state, *context, core::json_object_of("item", core::write_json_value(*reference)), {},
-                                   change, false);
+  LogicLine line;
+  line.item = core::write_json_value(*reference);
+  auto item = make_logic_line_item(state, *context, line, {}, change, false);
   if (!item) return std::unexpected(std::move(item.error()));
   item->item_id = (*old_item)->item_id;
   item->parent_version_id = (*old_item)->id;
@@ -89,7 +90,7 @@ Result<void> validate_pending_proofs(MathDocumentState& input, const MathDocumen
   return {};
 }
 
-Result<void> dispatch_logic_command(std::string_view name, const MathDocumentState& state, const json& request,
+Result<void> dispatch_logic_command(std::string_view name, const MathDocumentState& state, const LogicRequest& request,
                       Document& document, MathDocumentChange& change) {
   if (name == "create_logic_proof") return create_logic_argument(state, request, document, change);
   if (name == "accept_math_items") return accept_logic_review(state, request, document, change);
@@ -102,9 +103,9 @@ Result<void> dispatch_logic_command(std::string_view name, const MathDocumentSta
 
 Result<MathDocumentChange> edit_logic_document(std::string_view name, const nlohmann::json& arguments,
                                                MathDocumentState input) {
-  const json& request = core::json_member_or_null(arguments, "payload");
+  const json& payload = core::json_member_or_null(arguments, "payload");
   const json base = input.document ? json(input.document->id) : json(nullptr);
-  if (core::json_member_or_null(request, "baseDocumentId") != base) {
+  if (core::json_member_or_null(payload, "baseDocumentId") != base) {
     return std::unexpected(new_app_error("stale_document", "The document changed. Review its current version."));
   }
   MathDocumentChange change;
@@ -115,6 +116,7 @@ Result<MathDocumentChange> edit_logic_document(std::string_view name, const nloh
   document.parent_id = change.base_document_id;
   document.id = new_uuid_text();
 
+  const LogicRequest request = read_logic_request(payload);
   if (name == "remove_logic_proof") {
     if (auto removed = remove_logic_proof(input, request, document); !removed) {
       return std::unexpected(std::move(removed.error()));

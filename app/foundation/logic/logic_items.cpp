@@ -39,24 +39,22 @@ struct LineSource {
   std::vector<nlohmann::json> sources;
 };
 
-Result<LineSource> line_source_of_item(const MathDocumentState& state, const nlohmann::json& request) {
-  auto reference = parse_record_value<ItemRef>(request.at("item"));
+Result<LineSource> line_source_of_item(const MathDocumentState& state, const LogicLine& line) {
+  auto reference = parse_record_value<ItemRef>(*line.item);
   if (!reference) return std::unexpected(std::move(reference.error()));
   auto item = find_logic_item_version(state, *reference);
   if (!item) return std::unexpected(std::move(item.error()));
   const bool current = state.document && std::ranges::find(state.document->items, *reference) != state.document->items.end();
   if (!current) return std::unexpected(invalid_request_error("Select a current source formula for the reviewed mapping."));
-  const std::string* text = core::json_text_member(request, "text");
-  return LineSource{text != nullptr ? *text : (*item)->authored_text, (*item)->sources};
+  return LineSource{line.text ? *line.text : (*item)->authored_text, (*item)->sources};
 }
 
-Result<LineSource> line_source_of_text(const MathDocumentState& state, const nlohmann::json& request,
+Result<LineSource> line_source_of_text(const MathDocumentState& state, const LogicLine& line,
                                        MathDocumentChange& change) {
-  const std::string* text = request.is_string() ? request.get_ptr<const std::string*>()
-                                                : core::json_text_member(request, "text");
-  if (text == nullptr) return std::unexpected(invalid_request_error("Write a formula."));
-  const nlohmann::json* sources = core::json_member(request, "sources");
-  if (sources == nullptr) {
+  const std::optional<std::string>& text = line.text;
+  if (!text) return std::unexpected(invalid_request_error("Write a formula."));
+  const std::optional<nlohmann::json>& sources = line.sources;
+  if (!sources) {
     DraftVersion draft{new_uuid_text(), state.notebook_id, std::nullopt, *text, InputOrigin{input_origin::Typed{}}};
     LineSource source{*text, source_refs_of_input(draft)};
     change.draft_versions.push_back(std::move(draft));
@@ -155,10 +153,9 @@ Result<core::logic::Formula> read_referenced_logic_formula(const MathDocumentSta
 }
 
 Result<Item> make_logic_line_item(const MathDocumentState& state, const LogicContext& context,
-                                  const nlohmann::json& request, const core::logic::ParameterIdsByName& parameters,
+                                  const LogicLine& line, const core::logic::ParameterIdsByName& parameters,
                                   MathDocumentChange& change, bool keep_unread) {
-  auto source = core::json_member(request, "item") != nullptr ? line_source_of_item(state, request)
-                                                               : line_source_of_text(state, request, change);
+  auto source = line.item ? line_source_of_item(state, line) : line_source_of_text(state, line, change);
   if (!source) return std::unexpected(std::move(source.error()));
   // The reader has a limit of its own with its own sentence; a line is
   // refused in the edit's words before it gets there.

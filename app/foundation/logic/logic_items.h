@@ -18,6 +18,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/logic_request.h"
 #include "app/json/logic_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
@@ -59,7 +60,7 @@ Result<core::logic::Formula> read_referenced_logic_formula(const MathDocumentSta
 // list is added to the change's source lists; the item itself is not added
 // (`add_new_item_version` does that).
 Result<Item> make_logic_line_item(const MathDocumentState& state, const LogicContext& context,
-                                  const nlohmann::json& request, const core::logic::ParameterIdsByName& parameters,
+                                  const LogicLine& line, const core::logic::ParameterIdsByName& parameters,
                                   MathDocumentChange& change, bool keep_unread);
 
 // Appends the item's reference to the document's items and the item to the

@@ -78,7 +78,7 @@ struct Made {
 Made make(const json& request, bool keep = false, const core::logic::ParameterIdsByName& parameters = {}) {
   const auto chain = chain_proof();
   Made made{std::unexpected(AppError{}), {}};
-  made.item = make_logic_line_item(chain.state, chain.context, request, parameters, made.change, keep);
+  made.item = make_logic_line_item(chain.state, chain.context, read_logic_line(request), parameters, made.change, keep);
   return made;
 }
 
@@ -143,7 +143,7 @@ TEST(LogicLineItem, ACurrentItemLendsItsTextAndSourcesToANewIdentity) {
   auto chain = chain_proof();
   MathDocumentChange change;
   const json request = {{"item", {{"itemId", "l2"}, {"versionId", "l2@1"}}}};
-  auto item = make_logic_line_item(chain.state, chain.context, request, {}, change, false);
+  auto item = make_logic_line_item(chain.state, chain.context, read_logic_line(request), {}, change, false);
   ASSERT_FALSE(item);  // "typed" is no formula of the signature
   chain.state.items.push_back([] {
     Item typed = testing::logic_item("t", "t@1", std::nullopt);
@@ -151,8 +151,9 @@ TEST(LogicLineItem, ACurrentItemLendsItsTextAndSourcesToANewIdentity) {
     return typed;
   }());
   chain.state.document->items.push_back(ItemRef{"t", "t@1"});
-  item = make_logic_line_item(chain.state, chain.context, json{{"item", {{"itemId", "t"}, {"versionId", "t@1"}}}}, {},
-                              change, false);
+  item =
+      make_logic_line_item(chain.state, chain.context,
+                           read_logic_line(json{{"item", {{"itemId", "t"}, {"versionId", "t@1"}}}}), {}, change, false);
   ASSERT_TRUE(item) << item.error().message;
   EXPECT_EQ(item->authored_text, "B");
   EXPECT_EQ(item->sources, chain.state.items.back().sources);
@@ -162,7 +163,8 @@ TEST(LogicLineItem, ACurrentItemLendsItsTextAndSourcesToANewIdentity) {
   EXPECT_TRUE(change.draft_versions.empty());
   // The request's text stands over the item's.
   item = make_logic_line_item(chain.state, chain.context,
-                              json{{"item", {{"itemId", "t"}, {"versionId", "t@1"}}}, {"text", "C"}}, {}, change, false);
+                              read_logic_line(json{{"item", {{"itemId", "t"}, {"versionId", "t@1"}}}, {"text", "C"}}),
+                              {}, change, false);
   ASSERT_TRUE(item);
   EXPECT_EQ(read_logic_item_formula(*item), atom("s:C"));
 
@@ -170,12 +172,14 @@ TEST(LogicLineItem, ACurrentItemLendsItsTextAndSourcesToANewIdentity) {
   // item while there is no document.
   chain.state.document->items.pop_back();
   const AppError not_current = invalid_request_error("Select a current source formula for the reviewed mapping.");
-  EXPECT_EQ(make_logic_line_item(chain.state, chain.context, json{{"item", {{"itemId", "t"}, {"versionId", "t@1"}}}},
-                                 {}, change, false)
-                .error(),
-            not_current);
+  EXPECT_EQ(
+      make_logic_line_item(chain.state, chain.context,
+                           read_logic_line(json{{"item", {{"itemId", "t"}, {"versionId", "t@1"}}}}), {}, change, false)
+          .error(),
+      not_current);
   chain.state.document.reset();
-  EXPECT_EQ(make_logic_line_item(chain.state, chain.context, request, {}, change, false).error(), not_current);
+  EXPECT_EQ(make_logic_line_item(chain.state, chain.context, read_logic_line(request), {}, change, false).error(),
+            not_current);
 }
 
 TEST(LogicLineItem, LengthIsCountedInCharactersNotBytes) {

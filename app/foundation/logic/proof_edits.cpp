@@ -39,8 +39,9 @@ const std::string& entry_id_of(const ProofEntry& entry) {
 }
 
 Result<void> apply_action(ProofEdit& edit, const proof_edit::Rebase& rebase) {
-  return apply_premise_mapping(edit.state, edit.proof, edit.document, edit.change, edit.context,
-                               core::json_object_of("premiseMapping", rebase.premise_mapping));
+  LogicRequest mapping;
+  mapping.premise_mapping = rebase.premise_mapping;
+  return apply_premise_mapping(edit.state, edit.proof, edit.document, edit.change, edit.context, mapping);
 }
 
 Result<void> apply_action(ProofEdit& edit, const proof_edit::OpenBlock& open) {
@@ -58,7 +59,8 @@ Result<void> apply_action(ProofEdit& edit, const proof_edit::OpenBlock& open) {
     parent->scope.insert_or_assign(*open.parameter, block.parameter->id);
   }
   if (open.kind != core::logic::BlockKind::Arbitrary) {
-    auto item = make_logic_line_item(edit.state, edit.context, open.assumption, parent->scope, edit.change, false);
+    auto item = make_logic_line_item(edit.state, edit.context, read_logic_line(open.assumption), parent->scope,
+                                     edit.change, false);
     if (!item) return std::unexpected(std::move(item.error()));
     block.assumption = add_new_item_version(edit.document, edit.change, std::move(*item));
   }
@@ -104,8 +106,8 @@ Result<void> apply_action(ProofEdit& edit, const proof_edit::ReorderBlock& reord
   return {};
 }
 
-Result<ItemRef> add_argument_formula(ProofEdit& edit, const json& request) {
-  auto item = make_logic_line_item(edit.state, edit.context, request, {}, edit.change, false);
+Result<ItemRef> add_argument_formula(ProofEdit& edit, const json& line) {
+  auto item = make_logic_line_item(edit.state, edit.context, read_logic_line(line), {}, edit.change, false);
   if (!item) return std::unexpected(std::move(item.error()));
   return add_new_item_version(edit.document, edit.change, std::move(*item));
 }
@@ -174,7 +176,7 @@ Result<void> apply_action(ProofEdit& edit, const proof_edit::DetachModel& detach
 
 }  // namespace
 
-Result<void> edit_logic_proof(const MathDocumentState& state, const nlohmann::json& request, Document& document,
+Result<void> edit_logic_proof(const MathDocumentState& state, const LogicRequest& request, Document& document,
                               MathDocumentChange& change) {
   auto resolved = resolve_proof_ref(state, request);
   if (!resolved) return std::unexpected(std::move(resolved.error()));
@@ -185,7 +187,7 @@ Result<void> edit_logic_proof(const MathDocumentState& state, const nlohmann::js
   const LogicContext* recorded = find_named_entry(state.logic_contexts, proof.context_version_id);
   if (recorded == nullptr) return std::unexpected(invalid_request_error("The proof's signature is unavailable."));
   LogicContext context = *recorded;
-  auto action = read_proof_edit_action(core::json_member_or_null(request, "action"));
+  auto action = read_proof_edit_action(request.action);
   if (!action) return std::unexpected(std::move(action.error()));
 
   ProofEdit edit{state, proof, context, document, change};

@@ -12,6 +12,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/logic_request.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
 
@@ -21,7 +22,7 @@ namespace kelvra::app {
 // one of the document (`resolve_proof_ref`) and its context loaded
 // (invalid_request "The proof's signature is unavailable."); the action is
 // read whole (`read_proof_edit_action`) before it is applied.
-Result<void> edit_logic_proof(const MathDocumentState& state, const nlohmann::json& request, Document& document,
+Result<void> edit_logic_proof(const MathDocumentState& state, const LogicRequest& request, Document& document,
                               MathDocumentChange& change);
 
 }  // namespace kelvra::app

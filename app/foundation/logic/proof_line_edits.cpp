@@ -94,7 +94,8 @@ Result<void> edit_proof_line(ProofEdit& edit, const proof_edit::LineEdit& line) 
   ProofBlock& block = *found->block;
   const core::logic::ParameterIdsByName& scope = found->scope;
 
-  auto item = make_logic_line_item(edit.state, edit.context, line.conclusion, scope, edit.change, true);
+  auto item =
+      make_logic_line_item(edit.state, edit.context, read_logic_line(line.conclusion), scope, edit.change, true);
   if (!item) return std::unexpected(std::move(item.error()));
   std::optional<RevisedLine> revised;
   if (line.step_id) {

@@ -230,9 +230,9 @@ Result<void> logic_retain_proof_steps(Proof& proof, const MathDocumentState& sta
 
 Result<void> apply_premise_mapping(const MathDocumentState& state, Proof& proof, Document& document,
                                    MathDocumentChange& change, const LogicContext& context,
-                                   const nlohmann::json& request) {
-  const nlohmann::json* entries = core::json_member(request, "premiseMapping");
-  if (entries == nullptr || !entries->is_array()) {
+                                   const LogicRequest& request) {
+  const std::optional<nlohmann::json>& entries = request.premise_mapping;
+  if (!entries || !entries->is_array()) {
     return std::unexpected(invalid_request_error("Confirm the old-to-new premise mapping."));
   }
   std::map<std::string, ItemRef> mapping;

@@ -14,6 +14,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/logic_request.h"
 #include "app/json/logic_json.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
@@ -72,6 +73,6 @@ Result<void> logic_retain_proof_steps(Proof& proof, const MathDocumentState& sta
 // retained under the mapping and the goal step follows its line.
 Result<void> apply_premise_mapping(const MathDocumentState& state, Proof& proof, Document& document,
                                    MathDocumentChange& change, const LogicContext& context,
-                                   const nlohmann::json& request);
+                                   const LogicRequest& request);
 
 }  // namespace kelvra::app

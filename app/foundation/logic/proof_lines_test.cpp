@@ -386,7 +386,8 @@ TEST(PremiseMapping, RefusalsComeFirstInEntryOrder) {
   };
   for (const auto& c : cases) {
     Retained r = retained_from(chain);
-    const auto applied = apply_premise_mapping(r.chain.state, r.proof, r.document, r.change, r.chain.context, c.request);
+    const auto applied = apply_premise_mapping(r.chain.state, r.proof, r.document, r.change, r.chain.context,
+                                               read_logic_request(c.request));
     ASSERT_FALSE(applied) << c.name;
     EXPECT_EQ(applied.error(), c.error) << c.name;
     EXPECT_TRUE(r.change.steps.empty()) << c.name;
@@ -405,7 +406,8 @@ TEST(PremiseMapping, TheLaterEntryForAVersionWinsAndTheGoalFollows) {
   const json request = {{"premiseMapping",
                          {{{"from", from}, {"to", {{"itemId", "a"}, {"versionId", "a@2"}}}},
                           {{"from", from}, {"to", {{"itemId", "a"}, {"versionId", "a@3"}}}}}}};
-  const auto applied = apply_premise_mapping(r.chain.state, r.proof, r.document, r.change, r.chain.context, request);
+  const auto applied =
+      apply_premise_mapping(r.chain.state, r.proof, r.document, r.change, r.chain.context, read_logic_request(request));
   ASSERT_TRUE(applied) << applied.error().message;
   EXPECT_EQ(r.change.steps[0].premises, std::vector<ItemRef>{ref_of(other_a)});
   EXPECT_EQ(r.proof.goal_step_id, r.change.steps[3].id);
@@ -413,7 +415,7 @@ TEST(PremiseMapping, TheLaterEntryForAVersionWinsAndTheGoalFollows) {
   // An empty mapping still rebuilds every line.
   Retained empty = retained_from(chain_proof());
   ASSERT_TRUE(apply_premise_mapping(empty.chain.state, empty.proof, empty.document, empty.change,
-                                    empty.chain.context, json{{"premiseMapping", json::array()}}));
+                                    empty.chain.context, read_logic_request(json{{"premiseMapping", json::array()}})));
   EXPECT_EQ(empty.change.steps.size(), 4u);
   EXPECT_EQ(empty.change.steps[0].premises, empty.chain.state.steps[0].premises);
 }
