@@ -65,24 +65,24 @@ const PreparedPageImage& prepared_photograph() {
 // answers the publication token.
 std::string stage_original(testing::TestNotebook& notebook, const std::vector<std::uint8_t>& original) {
   const std::string digest = core::sha256_hex(std::span<const std::uint8_t>(original));
-  auto begun = store_run_page_import_command(notebook.connection(), "begin_page_import",
+  auto begun = store_run_page_import_command(notebook.connection(), read_page_import_arguments("begin_page_import",
                                              {{"notebookId", notebook.notebook_id},
                                               {"importId", "photo"},
                                               {"byteLength", original.size()},
                                               {"name", "Page 1"},
                                               {"mime", "image/jpeg"},
                                               {"origin", "camera"},
-                                              {"sha256", digest}});
+                                              {"sha256", digest}}));
   if (!begun) return {};
   for (std::size_t offset = 0; offset < original.size(); offset += kChunkBytes) {
     const std::span<const std::uint8_t> chunk(original.data() + offset,
                                               std::min(kChunkBytes, original.size() - offset));
-    auto written = store_run_page_import_command(notebook.connection(), "write_page_import_chunk",
+    auto written = store_run_page_import_command(notebook.connection(), read_page_import_arguments("write_page_import_chunk",
                                                  {{"notebookId", notebook.notebook_id},
                                                   {"importId", "photo"},
                                                   {"offset", offset},
                                                   {"bytes", base64_text(chunk)},
-                                                  {"sha256", core::sha256_hex(chunk)}});
+                                                  {"sha256", core::sha256_hex(chunk)}}));
     if (!written) return {};
   }
   return (*begun)["publicationToken"].get<std::string>();
@@ -105,14 +105,14 @@ void BM_finish_20mib_import(benchmark::State& state) {
     state.ResumeTiming();
 
     const auto started = Clock::now();
-    auto original = store_load_finished_import(notebook->connection(), args);
+    auto original = store_load_finished_import(notebook->connection(), read_finish_page_import_arguments(args));
     if (!original) {
       state.SkipWithError(original.error().message.c_str());
       return;
     }
     benchmark::DoNotOptimize(original->data());
     const auto loaded = Clock::now();
-    auto answer = apply_finish_page_import(notebook->store, "finish_page_import", args, std::move(image));
+    auto answer = apply_finish_page_import(notebook->store, "finish_page_import", read_received_command(args), std::move(image));
     loading += loaded - started;
     applying += Clock::now() - loaded;
     if (!answer) {

@@ -67,7 +67,7 @@ bool has_guided_case_branch(std::string_view profile) {
 
 Task<CommandAnswer> apply_guided_case_request(ServiceHandle service, std::string name, nlohmann::json args) {
   auto replayed = with_store(*service, [&](NotebookStore& store) {
-    return replay_command_receipt(store.connection, name, args);
+    return replay_command_receipt(store.connection, name, read_received_command(args));
   });
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
   if (*replayed) co_return std::move(**replayed);
@@ -104,7 +104,7 @@ Task<CommandAnswer> apply_guided_case_request(ServiceHandle service, std::string
   if (!change) co_return std::unexpected(std::move(change.error()));
   auto prepared = std::make_shared<const PreparedMathChange>(std::move(*change));
   co_return with_store(*service, [&](NotebookStore& store) {
-    return apply_notebook_command_entry(store, name, std::move(args), prepared);
+    return apply_notebook_command_entry(store, name, read_received_command(std::move(args)), prepared);
   });
 }
 

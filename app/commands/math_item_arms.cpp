@@ -77,7 +77,7 @@ Task<Result<MathDocumentChange>> prepare_document_change(NotebookService& servic
 
 Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nlohmann::json args) {
   auto replayed = with_store(*service, [&](NotebookStore& store) -> Result<std::optional<nlohmann::json>> {
-    return replay_command_receipt(store.connection, name, args);
+    return replay_command_receipt(store.connection, name, read_received_command(args));
   });
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
   if (*replayed) co_return std::move(**replayed);
@@ -94,7 +94,7 @@ Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nloh
   // The store is handed a share of the change, so that freeing a large one
   // (an accepted table's rows) happens after the store is let go.
   auto answer = with_store(*service, [&](NotebookStore& store) {
-    return store_apply_command(store, name, std::move(args), prepared);
+    return store_apply_command(store, name, read_received_command(std::move(args)), prepared);
   });
   prepared.reset();
   co_return answer;

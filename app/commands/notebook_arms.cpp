@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/json/command_arguments.h"
+#include "app/json/received_command.h"
 #include "app/service/computation.h"
 #include "app/service/notebook_service.h"
 #include "app/store/command_applier.h"
@@ -39,7 +40,7 @@ std::string text_member_or_empty(const nlohmann::json& args, std::string_view ke
 
 Task<CommandAnswer> notebook_edit_path(ServiceHandle service, std::string name, nlohmann::json args) {
   auto replayed = with_store(*service, [&](NotebookStore& store) -> Result<std::optional<nlohmann::json>> {
-    return replay_command_receipt(store.connection, name, args);
+    return replay_command_receipt(store.connection, name, read_received_command(args));
   });
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
   if (*replayed) co_return std::move(**replayed);
@@ -74,7 +75,7 @@ Task<CommandAnswer> notebook_edit_path(ServiceHandle service, std::string name, 
     prepared = std::make_shared<const PreparedMathChange>(std::move(*change));
   }
   co_return with_store(*service, [&](NotebookStore& store) {
-    return apply_notebook_command_entry(store, name, std::move(args), prepared);
+    return apply_notebook_command_entry(store, name, read_received_command(std::move(args)), prepared);
   });
 }
 

@@ -33,7 +33,7 @@ Task<CommandAnswer> delete_page_arm(ServiceHandle service, std::string, nlohmann
 
 Task<CommandAnswer> finish_page_import_arm(ServiceHandle service, std::string name, nlohmann::json args) {
   auto replayed = with_store(*service, [&](NotebookStore& store) {
-    return replay_command_receipt(store.connection, name, args);
+    return replay_command_receipt(store.connection, name, read_received_command(args));
   });
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
   if (*replayed) co_return std::move(**replayed);
@@ -57,7 +57,7 @@ Task<CommandAnswer> finish_page_import_arm(ServiceHandle service, std::string na
   }
   if (!*prepared) co_return std::unexpected(std::move(prepared->error()));
   co_return with_store(*service, [&](NotebookStore& store) {
-    return apply_finish_page_import(store, name, std::move(args), std::move(**prepared));
+    return apply_finish_page_import(store, name, read_received_command(std::move(args)), std::move(**prepared));
   });
 }
 

@@ -1,6 +1,7 @@
 #include "app/commands/page_extraction_arms.h"
 
 #include "app/json/extraction_command_json.h"
+#include "app/json/page_extraction_request.h"
 #include "app/service/computation.h"
 #include "app/service/page_extraction.h"
 #include "app/store/extraction_jobs.h"
@@ -26,7 +27,7 @@ Task<CommandAnswer> retry_page_result_save_arm(ServiceHandle service, std::strin
 
 Task<CommandAnswer> list_page_extractions_arm(ServiceHandle service, std::string, nlohmann::json args) {
   co_return with_store_reading(
-      *service, [&](NotebookStore& store) { return store_list_page_extractions(store.connection, args); });
+      *service, [&](NotebookStore& store) { return store_list_page_extractions(store.connection, read_page_extraction_list_request(args)); });
 }
 
 }  // namespace kelvra::app

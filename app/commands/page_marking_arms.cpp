@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/json/marking_json.h"
+#include "app/json/received_command.h"
+#include "app/json/review_load_request.h"
 #include "app/marking/exercise_statement.h"
 #include "app/marking/mark_lines.h"
 #include "app/marking/marker_frame.h"
@@ -38,7 +40,7 @@ PracticeGivens practice_givens_of(const nlohmann::json& payload) {
 Result<std::optional<nlohmann::json>> replayed_marking(NotebookService& service, std::string_view name,
                                                        const nlohmann::json& args) {
   return with_store(service, [&](NotebookStore& store) -> Result<std::optional<nlohmann::json>> {
-    auto replayed = replay_command_receipt(store.connection, name, args);
+    auto replayed = replay_command_receipt(store.connection, name, read_received_command(args));
     if (!replayed || !*replayed) return replayed;
     const std::string* marking_id = core::json_text_member(**replayed, "markingId");
     if (marking_id == nullptr || core::json_member(**replayed, "exercises") != nullptr) return replayed;
@@ -52,13 +54,13 @@ Result<std::optional<nlohmann::json>> replayed_marking(NotebookService& service,
 
 // The notation row the page's notebook writes in.
 Result<const core::Notation*> page_notebook_notation(StoreConnection& connection, const std::string& notebook_id) {
-  return store_read_notebook_notation(connection, nlohmann::json{{"notebookId", notebook_id}});
+  return store_read_notebook_notation(connection, read_item_version_arguments(nlohmann::json{{"notebookId", notebook_id}}));
 }
 
 CommandAnswer save_marking(NotebookService& service, std::string_view name, const nlohmann::json& args,
                            const PageMarking& marking) {
   return with_store(service, [&](NotebookStore& store) {
-    return store_save_page_marking(store.connection, name, args, marking);
+    return store_save_page_marking(store.connection, name, read_received_command(args), marking);
   });
 }
 
@@ -143,7 +145,7 @@ Task<CommandAnswer> write_page_command(ServiceHandle service, std::string name, 
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
   if (*replayed) co_return std::move(**replayed);
 
-  auto mutation = read_page_marking_mutation(name, args);
+  auto mutation = read_page_marking_mutation(name, read_received_command(args));
   if (!mutation) co_return std::unexpected(std::move(mutation.error()));
   const nlohmann::json& sent = core::json_member_or_null(mutation->payload, "lines");
   if (auto counted = check_page_line_count(sent); !counted) co_return std::unexpected(std::move(counted.error()));
@@ -169,7 +171,7 @@ Task<CommandAnswer> mark_page_command(ServiceHandle service, std::string name, n
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
   if (*replayed) co_return std::move(**replayed);
 
-  auto mutation = read_page_marking_mutation(name, args);
+  auto mutation = read_page_marking_mutation(name, read_received_command(args));
   if (!mutation) co_return std::unexpected(std::move(mutation.error()));
   PracticeGivens givens = practice_givens_of(mutation->payload);
   struct Checked {
@@ -199,7 +201,7 @@ Task<CommandAnswer> amend_page_marking_command(ServiceHandle service, std::strin
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
   if (*replayed) co_return std::move(**replayed);
 
-  auto mutation = read_page_marking_mutation(name, args);
+  auto mutation = read_page_marking_mutation(name, read_received_command(args));
   if (!mutation) co_return std::unexpected(std::move(mutation.error()));
   auto change = read_line_change(mutation->payload);
   if (!change) co_return std::unexpected(std::move(change.error()));

@@ -21,4 +21,11 @@ Result<std::string> require_text_member(const std::optional<std::string>& member
   return std::unexpected(missing_argument_error(key));
 }
 
+std::optional<nlohmann::json> given_member(const nlohmann::json& value, std::string_view key) {
+  if (!value.is_object()) return std::nullopt;
+  const auto found = value.find(key);
+  if (found == value.end()) return std::nullopt;
+  return *found;
+}
+
 }  // namespace kelvra::app

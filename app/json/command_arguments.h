@@ -24,4 +24,8 @@ Result<std::string> require_text_field(const nlohmann::json& value, std::string_
 // <key>." when it was absent or no text.
 Result<std::string> require_text_member(const std::optional<std::string>& member, std::string_view key);
 
+// The member `key` of an object as given (null included), or none when the
+// value is not an object or the member is absent.
+std::optional<nlohmann::json> given_member(const nlohmann::json& value, std::string_view key);
+
 }  // namespace kelvra::app

@@ -308,7 +308,7 @@ Result<json> record_logic_answer(NotebookService& service, std::string_view comm
     return std::move(*finished);
   }
   return with_store(service, [&](NotebookStore& store) {
-    return store_record_logic_command(store.connection, command, args, std::move(*finished));
+    return store_record_logic_command(store.connection, command, read_received_command(args), std::move(*finished));
   });
 }
 
@@ -337,7 +337,7 @@ DomainComputationMember logic_member(std::string_view command) {
       },
       .replay = [command](StoreConnection& connection,
                           const DomainComputationRequest& request) {
-        return replay_command_receipt(connection, command, request.item.received());
+        return replay_command_receipt(connection, command, read_received_command(request.item.received()));
       },
       .ids_before_snapshot = true,
       .wait_end = end_of_wait,

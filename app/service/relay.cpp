@@ -93,7 +93,7 @@ Task<Result<nlohmann::json>> with_whole_active_list(ServiceHandle service, nlohm
     if (!id.is_string()) co_return std::unexpected(relay_error(kRelayServiceCode, kRelayServiceMessage));
     current.push_back(id.get<std::string>());
   }
-  auto active = ink_edit_active_list(*payload, current);
+  auto active = ink_edit_active_list(read_ink_edit_change(*payload), current);
   if (!active) co_return std::unexpected(std::move(active.error()));
   (*payload)["activeStrokeIds"] = std::move(*active);
   payload->erase("removeStrokeIds");

@@ -51,7 +51,8 @@ constexpr std::string_view kCreateNotebookKind = "create_notebook";
 // reports.
 Result<BranchOutcome> apply_page_command(CommandFrame& frame, NotebookStore& store) {
   const PreparedPageImage* image = frame.prepared.page_import ? &frame.prepared.page_import->image : nullptr;
-  auto applied = store_apply_page_command(store.connection, frame.command, frame.notebook_id(), frame.payload(),
+  auto applied = store_apply_page_command(store.connection, frame.command, frame.notebook_id(),
+                                          read_page_command_payload(frame.command, frame.payload()),
                                           frame.new_revision, image);
   if (!applied) return std::unexpected(std::move(applied.error()));
   if (frame.command == "remove_page" || frame.command == "finish_page_import") {
@@ -339,10 +340,11 @@ Result<nlohmann::json> build_answer(StoreConnection& connection, const CommandFr
 
 // Steps after BEGIN for every kind but create_notebook: the envelope and
 // revision checks, the before-state, the branch and the shared tail.
-Result<nlohmann::json> apply_in_transaction(NotebookStore& store, CommandFrame& frame, const nlohmann::json& args) {
+Result<nlohmann::json> apply_in_transaction(NotebookStore& store, CommandFrame& frame,
+                                            const ReceivedCommand& received) {
   StoreConnection& connection = store.connection;
 
-  auto mutation = wire_read_mutation_value(args);
+  auto mutation = wire_read_mutation_value(received.received());
   if (!mutation) return std::unexpected(invalid_data_error());
   frame.mutation = std::move(*mutation);
   if (auto valid = validate_record_id(frame.notebook_id()); !valid) return std::unexpected(std::move(valid.error()));
@@ -422,31 +424,31 @@ Result<nlohmann::json> apply_in_transaction(NotebookStore& store, CommandFrame& 
 
 }  // namespace
 
-Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_view command, nlohmann::json args,
-                                              PreparedInputs prepared) {
+Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_view command,
+                                              const ReceivedCommand& received, PreparedInputs prepared) {
   StoreConnection& connection = store.connection;
   // The replay check reads in the command's own transaction: one snapshot
   // for the whole command.
   auto transaction = store_begin(connection);
   if (!transaction) return std::unexpected(storage_error_to_app_error(std::move(transaction.error())));
-  auto replayed = replay_command_receipt(connection, command, args);
+  auto replayed = replay_command_receipt(connection, command, received);
   if (!replayed) return std::unexpected(std::move(replayed.error()));
   if (*replayed) return std::move(**replayed);  // the guard ends the transaction, which wrote nothing
 
   CommandFrame frame;
   frame.command = std::string(command);
-  auto command_id = require_text_field(args, "commandId");
+  auto command_id = require_text_member(received.command_id, "commandId");
   if (!command_id) return std::unexpected(std::move(command_id.error()));
   if (auto valid = validate_record_id(*command_id); !valid) return std::unexpected(std::move(valid.error()));
   frame.command_id = std::move(*command_id);
   // The hash is kept with the receipt.
-  auto payload_hash = hash_command_payload(command, args);
+  auto payload_hash = hash_command_payload(command, received);
   if (!payload_hash) return std::unexpected(std::move(payload_hash.error()));
   frame.payload_hash = std::move(*payload_hash);
   frame.prepared = std::move(prepared);
 
   if (command == kCreateNotebookKind) {
-    auto created = store_create_notebook(connection, read_notebook_creation_request(args), frame.command_id, frame.payload_hash);
+    auto created = store_create_notebook(connection, read_notebook_creation_request(received.received()), frame.command_id, frame.payload_hash);
     if (!created) return std::unexpected(std::move(created.error()));
     if (auto committed = store_commit(std::move(*transaction)); !committed) {
       return std::unexpected(storage_error_to_app_error(std::move(committed.error())));
@@ -454,7 +456,7 @@ Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_
     return created;
   }
 
-  auto answer = apply_in_transaction(store, frame, args);
+  auto answer = apply_in_transaction(store, frame, received);
   if (!answer) return answer;  // the guard rolls everything back
   if (auto committed = store_commit(std::move(*transaction)); !committed) {
     return std::unexpected(storage_error_to_app_error(std::move(committed.error())));
@@ -467,18 +469,19 @@ bool has_notebook_command_branch(std::string_view command) {
 }
 
 Result<nlohmann::json> apply_notebook_command_entry(NotebookStore& store, std::string_view command,
-                                                    nlohmann::json args,
+                                                    const ReceivedCommand& received,
                                                     std::shared_ptr<const PreparedMathChange> prepared_math) {
   PreparedInputs prepared;
   prepared.math = std::move(prepared_math);
-  return apply_notebook_command(store, command, std::move(args), std::move(prepared));
+  return apply_notebook_command(store, command, received, std::move(prepared));
 }
 
-Result<nlohmann::json> store_apply_command(NotebookStore& store, std::string_view command, nlohmann::json args,
+Result<nlohmann::json> store_apply_command(NotebookStore& store, std::string_view command,
+                                           const ReceivedCommand& received,
                                            std::shared_ptr<const MathDocumentChange> prepared) {
   PreparedInputs inputs;
   inputs.document_change = std::move(prepared);
-  return apply_notebook_command(store, command, std::move(args), std::move(inputs));
+  return apply_notebook_command(store, command, received, std::move(inputs));
 }
 
 }  // namespace kelvra::app

@@ -81,7 +81,8 @@ Result<BranchOutcome> save_or_recover_draft(CommandFrame& frame, NotebookStore& 
 
   auto current = store_read_current_draft(connection, notebook_id);
   if (!current) return std::unexpected(std::move(current.error()));
-  if (auto checked = store_check_base_draft(payload, current->id); !checked) {
+  if (auto checked = store_check_base_draft(core::json_optional_text(payload, "baseDraftId"), current->id);
+      !checked) {
     return std::unexpected(std::move(checked.error()));
   }
 
@@ -161,7 +162,8 @@ Result<BranchOutcome> save_question_draft(CommandFrame& frame, NotebookStore& st
   const std::string& notebook_id = frame.notebook_id();
   const nlohmann::json& payload = frame.payload();
 
-  if (auto checked = store_check_base_draft(payload, frame.question_draft.id); !checked) {
+  if (auto checked = store_check_base_draft(core::json_optional_text(payload, "baseDraftId"), frame.question_draft.id);
+      !checked) {
     return std::unexpected(std::move(checked.error()));
   }
   auto text = require_text_field(payload, "text");
@@ -290,9 +292,8 @@ Result<void> store_switch_current_draft(StoreConnection& connection, std::string
 
 InputOrigin take_draft_origin(DraftVersion&& draft) { return std::move(draft.origin); }
 
-Result<void> store_check_base_draft(const nlohmann::json& payload, std::string_view current_id) {
-  const std::string* base = core::json_text_member(payload, "baseDraftId");
-  if (base == nullptr || *base == current_id) return {};
+Result<void> store_check_base_draft(const std::optional<std::string>& base_draft_id, std::string_view current_id) {
+  if (!base_draft_id || *base_draft_id == current_id) return {};
   return std::unexpected(new_app_error("draft_conflict", kDraftConflictMessage));
 }
 

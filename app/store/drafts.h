@@ -50,9 +50,9 @@ Result<void> store_switch_current_draft(StoreConnection& connection, std::string
 InputOrigin take_draft_origin(DraftVersion&& draft);
 
 // The optimistic check of a draft edit: a `baseDraftId` text in the payload
-// must name the current draft (`current_id`), else draft_conflict. An absent
-// or non-text `baseDraftId` skips the check.
-Result<void> store_check_base_draft(const nlohmann::json& payload, std::string_view current_id);
+// (`base_draft_id`) must name the current draft (`current_id`), else
+// draft_conflict. An absent or non-text `baseDraftId` skips the check.
+Result<void> store_check_base_draft(const std::optional<std::string>& base_draft_id, std::string_view current_id);
 
 // Makes (text, context) the current question draft: unchanged current version
 // when text and context are equal, else a new version at `ordinal` with its

@@ -17,6 +17,7 @@
 #include "app/testing/notebook_fixture.h"
 #include "core/json/codec.h"
 #include "core/json/format.h"
+#include "core/json/member.h"
 
 namespace kelvra::app::drafts_test {
 namespace {
@@ -149,7 +150,7 @@ TEST(DraftStoreTest, BaseDraftCheck) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto checked = store_check_base_draft(c.payload, "current");
+    auto checked = store_check_base_draft(core::json_optional_text(c.payload, "baseDraftId"), "current");
     EXPECT_EQ(checked.has_value(), c.passes);
     if (!checked) expect_error(checked.error(), "draft_conflict", kDraftConflict);
   }
@@ -339,7 +340,7 @@ class DraftCommands {
                            {"notebookId", fixture_.notebook_id},
                            {"expectedRevision", revision()},
                            {"payload", std::move(payload)}};
-    return apply_notebook_command(fixture_.store, kind, std::move(args));
+    return apply_notebook_command(fixture_.store, kind, read_received_command(std::move(args)));
   }
 
   DraftVersion draft() { return store_read_current_draft(fixture_.connection(), fixture_.notebook_id).value(); }

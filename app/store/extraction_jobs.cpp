@@ -164,20 +164,6 @@ Result<nlohmann::json> read_attempt_value(StoreConnection& connection, std::stri
   return value;
 }
 
-// beforeRowId: a whole number is the bound as given, anything else lists
-// from the newest.
-std::int64_t list_bound(const nlohmann::json& args) {
-  constexpr std::int64_t kNewest = std::numeric_limits<std::int64_t>::max();
-  const auto before = args.find("beforeRowId");
-  if (before == args.end()) return kNewest;
-  if (before->is_number_unsigned()) {
-    const auto bound = before->get<std::uint64_t>();
-    return bound > static_cast<std::uint64_t>(kNewest) ? kNewest : static_cast<std::int64_t>(bound);
-  }
-  if (before->is_number_integer()) return before->get<std::int64_t>();
-  return kNewest;
-}
-
 Result<std::int64_t> raised_notebook_revision(std::uint64_t revision) {
   // A revision at the signed maximum cannot be raised: SQLite would turn the
   // sum into a floating-point value and the notebook could never be edited
@@ -322,12 +308,13 @@ Result<PageRecognition> read_reused_reading(StoreConnection& connection, std::st
 
 }  // namespace
 
-Result<nlohmann::json> store_start_extraction_job(StoreConnection& connection, const nlohmann::json& args,
+Result<nlohmann::json> store_start_extraction_job(StoreConnection& connection, const ReceivedCommand& received,
                                                   bool reading_available) {
-  auto replay = replay_command_receipt(connection, kExtractCommand, args);
+  auto replay = replay_command_receipt(connection, kExtractCommand, received);
   if (!replay) return std::unexpected(std::move(replay.error()));
   if (*replay) return std::move(**replay);
 
+  const nlohmann::json& args = received.received();
   auto request = read_extract_pages_arguments(args);
   if (!request) return std::unexpected(std::move(request.error()));
 
@@ -407,7 +394,7 @@ Result<nlohmann::json> store_start_extraction_job(StoreConnection& connection, c
   answer["jobId"] = job.id;
   answer["requestCount"] = request_count;
 
-  auto hash = hash_command_payload(kExtractCommand, args);
+  auto hash = hash_command_payload(kExtractCommand, received);
   if (!hash) return std::unexpected(std::move(hash.error()));
   auto receipt = write_command_receipt(answer);
   if (!receipt) return std::unexpected(std::move(receipt.error()));
@@ -525,18 +512,19 @@ Result<nlohmann::json> build_extraction_attempt_entry(StoreConnection& connectio
   return value;
 }
 
-Result<nlohmann::json> store_list_page_extractions(StoreConnection& connection, const nlohmann::json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
+Result<nlohmann::json> store_list_page_extractions(StoreConnection& connection,
+                                                   const PageExtractionListRequest& request) {
+  auto notebook_id = require_text_member(request.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  auto page_version_id = require_text_field(args, "pageVersionId");
+  auto page_version_id = require_text_member(request.page_version_id, "pageVersionId");
   if (!page_version_id) return std::unexpected(std::move(page_version_id.error()));
   if (auto version = store_read_page_version(connection, "page_versions", *notebook_id, *page_version_id);
       !version) {
     return std::unexpected(std::move(version.error()));
   }
 
-  if (const auto one = args.find("extractionId"); one != args.end() && one->is_string()) {
-    auto attempt = read_attempt_value(connection, *notebook_id, one->get<std::string>());
+  if (request.extraction_id) {
+    auto attempt = read_attempt_value(connection, *notebook_id, *request.extraction_id);
     if (!attempt) return std::unexpected(std::move(attempt.error()));
     const auto owner = attempt->is_object() ? attempt->find("pageVersionId") : attempt->end();
     if (owner == attempt->end() || !owner->is_string() || *owner != *page_version_id) {
@@ -549,7 +537,7 @@ Result<nlohmann::json> store_list_page_extractions(StoreConnection& connection, 
                              "SELECT id,rowid FROM page_extraction_attempts WHERE notebook_id=?1 AND "
                              "page_version_id=?2 AND rowid<?3 ORDER BY rowid DESC LIMIT ?4");
   if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
-  auto rows = store_query_all<std::string, std::int64_t>(*query, {*notebook_id, *page_version_id, list_bound(args),
+  auto rows = store_query_all<std::string, std::int64_t>(*query, {*notebook_id, *page_version_id, request.before_row_id,
                                                                      static_cast<std::int64_t>(kExtractionListLimit)});
   if (!rows) return std::unexpected(storage_error_to_app_error(std::move(rows.error())));
   nlohmann::json attempts = nlohmann::json::array();

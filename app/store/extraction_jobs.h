@@ -17,6 +17,8 @@
 
 #include "app/errors.h"
 #include "app/json/extraction_json.h"
+#include "app/json/page_extraction_request.h"
+#include "app/json/received_command.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
@@ -27,16 +29,16 @@ inline constexpr std::size_t kMaxExtractionPages = 20;
 // A page version's attempts are listed this many at a time.
 inline constexpr std::size_t kExtractionListLimit = 50;
 
-// extract_pages: admits a job over the notebook command envelope `args`
+// extract_pages: admits a job over the notebook command envelope as received
 // (commandId, notebookId, expectedRevision, payload {pageVersionIds,
-// force}) and answers {admission, jobId, requestCount}, where requestCount
+// force}), which its receipt digests whole, and answers {admission, jobId, requestCount}, where requestCount
 // is how many attempts must ask the reader. Raises the notebook revision by
 // one and keeps the answer as the command's receipt, so the same command id
 // answers the same admission again and creates nothing. `reading_available`
 // says whether a reader can be reached for new requests; a job whose every
 // attempt reuses an earlier reading needs none. Opens its own transaction;
 // every refusal leaves the store unchanged.
-Result<nlohmann::json> store_start_extraction_job(StoreConnection& connection, const nlohmann::json& args,
+Result<nlohmann::json> store_start_extraction_job(StoreConnection& connection, const ReceivedCommand& received,
                                                   bool reading_available);
 
 // What the reading task gets for the next attempt of its job.
@@ -88,7 +90,8 @@ Result<nlohmann::json> build_extraction_attempt_entry(StoreConnection& connectio
 // nextRowId}: up to kExtractionListLimit entries, newest first, below
 // `beforeRowId`, and the row id to pass for the next ones (null after the
 // last).
-Result<nlohmann::json> store_list_page_extractions(StoreConnection& connection, const nlohmann::json& args);
+Result<nlohmann::json> store_list_page_extractions(StoreConnection& connection,
+                                                   const PageExtractionListRequest& request);
 
 // The oldest active job of the store, whatever its notebook, as its
 // ExtractionJobSummary written with sorted keys; JSON null when no job is

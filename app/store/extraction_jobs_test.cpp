@@ -278,7 +278,7 @@ struct ShownPages {
 
   Result<nlohmann::json> extract(const std::vector<std::string>& ids, bool force = false,
                                  bool reading_available = true) {
-    return store_start_extraction_job(connection(), args(ids, force), reading_available);
+    return store_start_extraction_job(connection(), read_received_command(args(ids, force)), reading_available);
   }
 
   // Admits a job of the first `count` pages and answers its id.
@@ -340,7 +340,7 @@ TEST(ExtractionAdmissionTest, OneToTwentyDistinctPagesAreAdmittedInTheOrderGiven
     auto args = notebook.args({});
     args["payload"]["pageVersionIds"] = c.ids;
     const std::int64_t revision = notebook.revision();
-    const auto answer = store_start_extraction_job(notebook.connection(), args, true);
+    const auto answer = store_start_extraction_job(notebook.connection(), read_received_command(args), true);
     if (!c.code.empty()) {
       ASSERT_FALSE(answer.has_value());
       EXPECT_EQ(answer.error().code, c.code);
@@ -441,7 +441,7 @@ TEST(ExtractionAdmissionTest, RefusalsInTheStoreWriteNothing) {
     c.prepare(notebook, args);
     const auto jobs = notebook.count("page_extraction_jobs");
     const auto revision = notebook.revision();
-    const auto answer = store_start_extraction_job(notebook.connection(), args, true);
+    const auto answer = store_start_extraction_job(notebook.connection(), read_received_command(args), true);
     ASSERT_FALSE(answer.has_value());
     EXPECT_EQ(answer.error().code, c.code);
     EXPECT_EQ(answer.error().message, c.message);
@@ -502,17 +502,17 @@ TEST(ExtractionAdmissionTest, AReadingOfTheSameImageIsReusedUnlessForced) {
 TEST(ExtractionAdmissionTest, ACommandIdAdmitsOneJob) {
   ShownPages notebook(1);
   const auto args = notebook.args(notebook.version_ids(1), false, "extract-1");
-  const auto first = store_start_extraction_job(notebook.connection(), args, true);
+  const auto first = store_start_extraction_job(notebook.connection(), read_received_command(args), true);
   ASSERT_TRUE(first.has_value());
   // The job is active, yet the same command answers as before.
-  const auto again = store_start_extraction_job(notebook.connection(), args, true);
+  const auto again = store_start_extraction_job(notebook.connection(), read_received_command(args), true);
   ASSERT_TRUE(again.has_value()) << again.error().message;
   EXPECT_EQ(*again, *first);
   EXPECT_EQ(notebook.count("page_extraction_jobs"), 1);
 
   auto other = args;
   other["payload"]["force"] = true;
-  const auto conflict = store_start_extraction_job(notebook.connection(), other, true);
+  const auto conflict = store_start_extraction_job(notebook.connection(), read_received_command(other), true);
   ASSERT_FALSE(conflict.has_value());
   EXPECT_EQ(conflict.error().code, "command_conflict");
   EXPECT_EQ(notebook.count("page_extraction_jobs"), 1);
@@ -725,7 +725,7 @@ TEST(ExtractionListTest, AttemptsAreListedFiftyAtATimeNewestFirst) {
   std::vector<std::string> listed;
   std::vector<std::size_t> sizes;
   for (int call = 0; call < 3; ++call) {
-    const auto page = store_list_page_extractions(connection, args).value();
+    const auto page = store_list_page_extractions(connection, read_page_extraction_list_request(args)).value();
     sizes.push_back(page["attempts"].size());
     for (const auto& entry : page["attempts"]) {
       listed.push_back(entry["id"]);
@@ -741,20 +741,20 @@ TEST(ExtractionListTest, AttemptsAreListedFiftyAtATimeNewestFirst) {
 
   // A bound that is not a whole number lists from the newest.
   args["beforeRowId"] = 1.5;
-  EXPECT_EQ(store_list_page_extractions(connection, args).value()["attempts"][0]["id"], ids.back());
+  EXPECT_EQ(store_list_page_extractions(connection, read_page_extraction_list_request(args)).value()["attempts"][0]["id"], ids.back());
 
   // One attempt is answered whole, and only for its own page.
   args["extractionId"] = ids[3];
-  const auto whole = store_list_page_extractions(connection, args).value();
+  const auto whole = store_list_page_extractions(connection, read_page_extraction_list_request(args)).value();
   EXPECT_EQ(whole["text"], "x");
   EXPECT_EQ(whole["status"], "complete");
   args["extractionId"] = other;
-  const auto elsewhere = store_list_page_extractions(connection, args);
+  const auto elsewhere = store_list_page_extractions(connection, read_page_extraction_list_request(args));
   ASSERT_FALSE(elsewhere.has_value());
   EXPECT_EQ(elsewhere.error().message, "This reading belongs to another page.");
   args["extractionId"] = add_attempt(connection, add_test_notebook(notebook.fixture.store, "Other"), job,
                                      page_version_id, "complete");
-  const auto foreign = store_list_page_extractions(connection, args);
+  const auto foreign = store_list_page_extractions(connection, read_page_extraction_list_request(args));
   ASSERT_FALSE(foreign.has_value());
   EXPECT_EQ(foreign.error().message, "This extraction does not belong to the notebook.");
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/json/guide_json.h"
+#include "app/json/received_command.h"
 #include "app/json/tutor_json.h"
 #include "app/store/command_applier.h"
 #include "app/store/drafts.h"
@@ -390,7 +391,7 @@ class GuideOutcomeTest : public ::testing::Test {
                               {"notebookId", fixture.notebook_id},
                               {"expectedRevision", revision()},
                               {"payload", {{"questionDraftVersionId", draft->id}, {"mathRevisionId", nullptr}}}};
-    auto answer = apply_notebook_command(fixture.store, "start_guide", args, std::move(prepared));
+    auto answer = apply_notebook_command(fixture.store, "start_guide", read_received_command(args), std::move(prepared));
     EXPECT_TRUE(answer) << answer.error().message;
     return (*answer)["requestId"].get<std::string>();
   }

@@ -40,14 +40,9 @@ bool within(double value, double low, double high) { return std::isfinite(value)
 
 // A list of texts, read whole before any id is judged; else invalid_data.
 Result<std::vector<std::string>> read_id_list(const nlohmann::json& ids) {
-  if (!ids.is_array()) return std::unexpected(invalid_data_error());
-  std::vector<std::string> list;
-  list.reserve(ids.size());
-  for (const nlohmann::json& id : ids) {
-    if (!id.is_string()) return std::unexpected(invalid_data_error());
-    list.push_back(id.get_ref<const std::string&>());
-  }
-  return list;
+  auto list = read_text_list(ids);
+  if (!list) return std::unexpected(invalid_data_error());
+  return std::move(*list);
 }
 
 // The change an edit without a whole list names, taken against the current
@@ -61,15 +56,15 @@ struct EditedList {
   std::vector<std::string> active;
 };
 
-Result<EditedList> read_edit_change(const nlohmann::json* removed, const std::string* added, bool added_is_new,
-                                    const std::vector<std::string>& current) {
+Result<EditedList> read_edit_change(const std::optional<std::vector<std::string>>* removed, const std::string* added,
+                                    bool added_is_new, const std::vector<std::string>& current) {
   std::unordered_set<std::string> taken_out;
   if (removed != nullptr) {
-    auto ids = read_id_list(*removed);
-    if (!ids) return std::unexpected(std::move(ids.error()));
-    for (std::string& id : *ids) {
+    // A removal list that is no list of texts is refused before any id.
+    if (!*removed) return std::unexpected(invalid_data_error());
+    for (const std::string& id : **removed) {
       if (auto valid = validate_record_id(id); !valid) return std::unexpected(std::move(valid.error()));
-      if (!taken_out.insert(std::move(id)).second) {
+      if (!taken_out.insert(id).second) {
         return std::unexpected(new_app_error("invalid_request", "A stroke can only appear once."));
       }
     }
@@ -210,19 +205,14 @@ Result<std::vector<Stroke>> store_read_strokes_by_id(StoreConnection& connection
   return strokes;
 }
 
-Result<std::vector<std::string>> ink_edit_active_list(const nlohmann::json& payload,
+Result<std::vector<std::string>> ink_edit_active_list(const InkEditChange& change,
                                                       const std::vector<std::string>& current) {
-  const nlohmann::json* removed = nullptr;
   const std::string* added = nullptr;
-  if (payload.is_object()) {
-    if (const auto found = payload.find("removeStrokeIds"); found != payload.end()) removed = &*found;
-    if (const auto found = payload.find("addStroke"); found != payload.end()) {
-      if (!found->is_object()) return std::unexpected(invalid_data_error());
-      const auto id = found->find("id");
-      if (id == found->end() || !id->is_string()) return std::unexpected(invalid_data_error());
-      added = &id->get_ref<const std::string&>();
-    }
+  if (change.added_stroke_id) {
+    if (!*change.added_stroke_id) return std::unexpected(invalid_data_error());
+    added = &**change.added_stroke_id;
   }
+  const auto* removed = change.removed_stroke_ids ? &*change.removed_stroke_ids : nullptr;
   if (removed == nullptr && added == nullptr) return std::unexpected(no_active_list_error());
   auto edited = read_edit_change(removed, added, false, current);
   if (!edited) return std::unexpected(std::move(edited.error()));
@@ -279,7 +269,9 @@ Result<BranchOutcome> apply_ink_edit(CommandFrame& frame, NotebookStore& store) 
     }
   } else {
     const bool stroke_is_new = !outcome.added_stroke_ids.empty();
-    auto edited = read_edit_change(has_removed ? &*removed : nullptr, stroke_id ? &*stroke_id : nullptr,
+    const std::optional<std::vector<std::string>> removed_ids =
+        has_removed ? read_text_list(*removed) : std::nullopt;
+    auto edited = read_edit_change(has_removed ? &removed_ids : nullptr, stroke_id ? &*stroke_id : nullptr,
                                    stroke_is_new, current_list);
     if (!edited) return std::unexpected(std::move(edited.error()));
     auto written = store_save_source_change(connection, notebook_id, std::move(edited->active), edited->change,

@@ -17,6 +17,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/ink_edit_request.h"
 #include "app/json/ink_json.h"
 #include "app/store/command_frame.h"
 #include "app/store/notebook_store.h"
@@ -70,7 +71,7 @@ Result<std::vector<Stroke>> store_read_strokes_by_id(StoreConnection& connection
 // read (a stroke without a text id is invalid_data); the stroke itself is
 // judged where it is stored. An edit with neither member is invalid_request
 // "An ink edit needs its active strokes.".
-Result<std::vector<std::string>> ink_edit_active_list(const nlohmann::json& payload,
+Result<std::vector<std::string>> ink_edit_active_list(const InkEditChange& change,
                                                       const std::vector<std::string>& current);
 
 // The branch of apply_ink_edit: payload {addStroke (optional Stroke),

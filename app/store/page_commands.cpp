@@ -44,9 +44,10 @@ std::optional<std::size_t> find_shown_version(const std::vector<PageEntry>& entr
   return std::nullopt;
 }
 
-std::optional<std::size_t> find_acted_on_page(const std::vector<PageEntry>& entries, const nlohmann::json& payload) {
-  return find_shown_version(entries, core::json_text_member(payload, "pageId"),
-                            core::json_text_member(payload, "basePageVersionId"));
+std::optional<std::size_t> find_acted_on_page(const std::vector<PageEntry>& entries, const PageCollectionEdit& edit) {
+  const nlohmann::json* base = edit.base_page_version_id ? &*edit.base_page_version_id : nullptr;
+  return find_shown_version(entries, edit.page_id ? &*edit.page_id : nullptr,
+                            base != nullptr && base->is_string() ? base->get_ptr<const std::string*>() : nullptr);
 }
 
 // Stores the final list as the notebook's collection and, when that wrote a
@@ -68,9 +69,9 @@ Result<PageCommandOutcome> finish_collection_change(StoreConnection& connection,
 // Reordering, rotating, removing.
 
 Result<PageCommandOutcome> reorder_pages(StoreConnection& connection, std::string_view notebook_id,
-                                         const nlohmann::json& payload, std::int64_t new_revision,
+                                         const PageCollectionEdit& edit, std::int64_t new_revision,
                                          const std::vector<PageEntry>& entries) {
-  const nlohmann::json* listed = core::json_member(payload, "pageIds");
+  const nlohmann::json* listed = edit.page_ids ? &*edit.page_ids : nullptr;
   if (listed == nullptr) return std::unexpected(new_app_error("invalid_request", "Supply the ordered page IDs."));
   if (!listed->is_array()) return std::unexpected(invalid_data_error());
   std::vector<std::string> page_ids;
@@ -88,12 +89,12 @@ Result<PageCommandOutcome> reorder_pages(StoreConnection& connection, std::strin
 }
 
 Result<PageCommandOutcome> rotate_page(StoreConnection& connection, std::string_view notebook_id,
-                                       const nlohmann::json& payload, std::int64_t new_revision,
+                                       const PageCollectionEdit& edit, std::int64_t new_revision,
                                        std::vector<PageEntry> entries) {
-  const auto found = find_acted_on_page(entries, payload);
+  const auto found = find_acted_on_page(entries, edit);
   if (!found) return std::unexpected(selected_page_changed_error());
   // Only a plain integer 0 to 3: a float such as 1.0 is not a quarter turn.
-  const auto turns = core::json_as_unsigned(core::json_member_or_null(payload, "quarterTurns"));
+  const std::optional<std::uint64_t>& turns = edit.quarter_turns;
   if (!turns || *turns > 3) return std::unexpected(new_app_error("invalid_request", "Choose a quarter-turn rotation."));
   PageEntry& entry = entries[*found];
   // A restored copy may hold any 8-bit rotation; it shows as its remainder,
@@ -104,9 +105,9 @@ Result<PageCommandOutcome> rotate_page(StoreConnection& connection, std::string_
 }
 
 Result<PageCommandOutcome> remove_page(StoreConnection& connection, std::string_view notebook_id,
-                                       const nlohmann::json& payload, std::int64_t new_revision,
+                                       const PageCollectionEdit& edit, std::int64_t new_revision,
                                        std::vector<PageEntry> entries) {
-  const auto found = find_acted_on_page(entries, payload);
+  const auto found = find_acted_on_page(entries, edit);
   if (!found) return std::unexpected(selected_page_changed_error());
   const std::string page_id = std::move(entries[*found].page_id);
   entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(*found));
@@ -137,12 +138,12 @@ struct ImportTarget {
   const nlohmann::json* base_page_version_id = nullptr;
 };
 
-Result<ImportTarget> import_target(const nlohmann::json& data, const nlohmann::json& payload) {
+Result<ImportTarget> import_target(const nlohmann::json& data, const PageCollectionEdit& edit) {
   ImportTarget target;
+  const nlohmann::json* sent_base = edit.base_page_version_id ? &*edit.base_page_version_id : nullptr;
   if (const std::string* stored = core::json_text_member(data, "retakePageId")) {
     const nlohmann::json* stored_base = core::json_member(data, "basePageVersionId");
-    if (const nlohmann::json* sent = core::json_member(payload, "retakePageId")) {
-      const nlohmann::json* sent_base = core::json_member(payload, "basePageVersionId");
+    if (const std::optional<nlohmann::json>& sent = edit.retake_page_id) {
       const bool same_base =
           (sent_base == nullptr && stored_base == nullptr) ||
           (sent_base != nullptr && stored_base != nullptr && *sent_base == *stored_base);
@@ -153,9 +154,9 @@ Result<ImportTarget> import_target(const nlohmann::json& data, const nlohmann::j
     }
     target.retake_page_id = *stored;
     target.base_page_version_id = stored_base;
-  } else if (const std::string* sent = core::json_text_member(payload, "retakePageId")) {
-    target.retake_page_id = *sent;
-    target.base_page_version_id = core::json_member(payload, "basePageVersionId");
+  } else if (edit.retake_page_id && edit.retake_page_id->is_string()) {
+    target.retake_page_id = edit.retake_page_id->get<std::string>();
+    target.base_page_version_id = sent_base;
   }
   return target;
 }
@@ -177,9 +178,9 @@ Result<void> save_derivatives(StoreConnection& connection, std::string_view note
 }
 
 Result<PageCommandOutcome> finish_page_import(StoreConnection& connection, std::string_view notebook_id,
-                                              const nlohmann::json& payload, std::int64_t new_revision,
+                                              const PageCollectionEdit& edit, std::int64_t new_revision,
                                               std::vector<PageEntry> entries, const PreparedPageImage* image) {
-  auto import_id = require_text_field(payload, "importId");
+  auto import_id = require_text_member(edit.import_id, "importId");
   if (!import_id) return std::unexpected(std::move(import_id.error()));
   auto row = store_query_row_if_any<std::string, std::optional<std::string>, std::string>(
       connection, kSelectImport, {*import_id, notebook_id});
@@ -187,13 +188,13 @@ Result<PageCommandOutcome> finish_page_import(StoreConnection& connection, std::
   if (!*row) return std::unexpected(new_app_error("invalid_request", "The import is unavailable."));
   const auto& [data_text, stored_token, status] = **row;
   if (status != "receiving") return std::unexpected(import_stopped_error());
-  auto token = require_text_field(payload, "publicationToken");
+  auto token = require_text_member(edit.publication_token, "publicationToken");
   if (!token) return std::unexpected(std::move(token.error()));
   if (!stored_token || *stored_token != *token) return std::unexpected(import_stopped_error());
   auto data = parse_stored_json(data_text);
   if (!data) return std::unexpected(std::move(data.error()));
 
-  auto target = import_target(*data, payload);
+  auto target = import_target(*data, edit);
   if (!target) return std::unexpected(std::move(target.error()));
   std::optional<std::size_t> retaken;
   if (target->retake_page_id) {
@@ -294,34 +295,31 @@ Result<PageCommandOutcome> finish_page_import(StoreConnection& connection, std::
 }  // namespace
 
 Result<PageCommandOutcome> store_apply_page_command(StoreConnection& connection, std::string_view kind,
-                                                    std::string_view notebook_id, const nlohmann::json& payload,
+                                                    std::string_view notebook_id, const PageCommandPayload& payload,
                                                     std::int64_t new_revision,
                                                     const PreparedPageImage* prepared_image) {
   auto collection = store_read_page_collection(connection, notebook_id);
   if (!collection) return std::unexpected(std::move(collection.error()));
-  if (kind == "save_page_reading") {
-    return store_save_page_reading_edit(connection, notebook_id, read_save_page_reading_arguments(payload),
-                                        new_revision);
+  if (const auto* reading = std::get_if<SavePageReadingArguments>(&payload)) {
+    return store_save_page_reading_edit(connection, notebook_id, *reading, new_revision);
   }
-  if (kind == "adopt_page_extraction") {
-    return store_adopt_page_extraction(connection, notebook_id, read_adopt_page_extraction_arguments(payload),
-                                       new_revision);
+  if (const auto* adopted = std::get_if<AdoptPageExtractionArguments>(&payload)) {
+    return store_adopt_page_extraction(connection, notebook_id, *adopted, new_revision);
   }
-  if (kind == "save_page_review_state") {
-    return store_save_page_view(connection, notebook_id, read_save_page_review_state_arguments(payload), *collection,
-                                new_revision);
+  if (const auto* view = std::get_if<SavePageReviewStateArguments>(&payload)) {
+    return store_save_page_view(connection, notebook_id, *view, *collection, new_revision);
   }
-  if (kind == "prepare_page_draft") {
-    return store_prepare_page_draft(connection, notebook_id, read_prepare_page_draft_arguments(payload), *collection,
-                                    new_revision);
+  if (const auto* draft = std::get_if<PreparePageDraftArguments>(&payload)) {
+    return store_prepare_page_draft(connection, notebook_id, *draft, *collection, new_revision);
   }
   std::vector<PageEntry> entries = std::move(collection->entries);
+  const PageCollectionEdit& edit = std::get<PageCollectionEdit>(payload);
   if (kind == "finish_page_import") {
-    return finish_page_import(connection, notebook_id, payload, new_revision, std::move(entries), prepared_image);
+    return finish_page_import(connection, notebook_id, edit, new_revision, std::move(entries), prepared_image);
   }
-  if (kind == "reorder_pages") return reorder_pages(connection, notebook_id, payload, new_revision, entries);
-  if (kind == "rotate_page") return rotate_page(connection, notebook_id, payload, new_revision, std::move(entries));
-  if (kind == "remove_page") return remove_page(connection, notebook_id, payload, new_revision, std::move(entries));
+  if (kind == "reorder_pages") return reorder_pages(connection, notebook_id, edit, new_revision, entries);
+  if (kind == "rotate_page") return rotate_page(connection, notebook_id, edit, new_revision, std::move(entries));
+  if (kind == "remove_page") return remove_page(connection, notebook_id, edit, new_revision, std::move(entries));
   return std::unexpected(new_app_error("invalid_request", "Unknown page change."));
 }
 

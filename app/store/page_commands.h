@@ -21,6 +21,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/page_collection_request.h"
 #include "app/json/page_json.h"
 #include "app/pages/image_intake.h"
 #include "app/store/sql.h"
@@ -53,7 +54,7 @@ inline constexpr std::string_view kPageCommandKindNames[] = {
 // is ignored by every other kind. Any failure leaves written rows in the
 // transaction; the applier rolls it back.
 Result<PageCommandOutcome> store_apply_page_command(StoreConnection& connection, std::string_view kind,
-                                                    std::string_view notebook_id, const nlohmann::json& payload,
+                                                    std::string_view notebook_id, const PageCommandPayload& payload,
                                                     std::int64_t new_revision,
                                                     const PreparedPageImage* prepared_image);
 

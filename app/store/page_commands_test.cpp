@@ -45,7 +45,7 @@ PageEntry entry_of(const TestPage& page, std::uint8_t turns = 0) {
 // against the current revision.
 struct PageNotebook : TestNotebook {
   Result<json> apply(std::string_view kind, json payload, PreparedInputs prepared = {}) {
-    return apply_notebook_command(store, kind, envelope(std::move(payload)), std::move(prepared));
+    return apply_notebook_command(store, kind, read_received_command(envelope(std::move(payload))), std::move(prepared));
   }
   json envelope(json payload) {
     return {{"commandId", "command-" + std::to_string(++commands)},
@@ -342,16 +342,16 @@ struct ImportNotebook : PageNotebook {
                  {"origin", "camera"},
                  {"sha256", core::sha256_hex(std::span<const std::uint8_t>(original))}};
     args.update(extra);
-    auto begun = store_run_page_import_command(connection(), "begin_page_import", args);
+    auto begun = store_run_page_import_command(connection(), read_page_import_arguments("begin_page_import", args));
     EXPECT_TRUE(begun.has_value()) << begun.error().message;
     if (!begun) return {};
     auto written = store_run_page_import_command(
-        connection(), "write_page_import_chunk",
+        connection(), read_page_import_arguments("write_page_import_chunk",
         {{"notebookId", notebook_id},
          {"importId", import_id},
          {"offset", 0},
          {"bytes", base64_text(original)},
-         {"sha256", core::sha256_hex(std::span<const std::uint8_t>(original))}});
+         {"sha256", core::sha256_hex(std::span<const std::uint8_t>(original))}}));
     EXPECT_TRUE(written.has_value()) << written.error().message;
     return (*begun)["publicationToken"].get<std::string>();
   }
@@ -362,15 +362,15 @@ struct ImportNotebook : PageNotebook {
     json payload = {{"importId", import_id}, {"publicationToken", token}};
     payload.update(extra);
     json args = envelope(std::move(payload));
-    auto original = store_load_finished_import(connection(), args);
+    auto original = store_load_finished_import(connection(), read_finish_page_import_arguments(args));
     if (!original) return std::unexpected(std::move(original.error()));
     auto image = prepare_page_image(std::move(*original));
     if (!image) return std::unexpected(std::move(image.error()));
-    return apply_finish_page_import(store, "finish_page_import", std::move(args), std::move(*image));
+    return apply_finish_page_import(store, "finish_page_import", read_received_command(std::move(args)), std::move(*image));
   }
   Result<json> finish_with(const std::string& import_id, const std::string& token, PreparedPageImage image) {
     return apply_finish_page_import(store, "finish_page_import",
-                                    envelope({{"importId", import_id}, {"publicationToken", token}}),
+                                    read_received_command(envelope({{"importId", import_id}, {"publicationToken", token}})),
                                     std::move(image));
   }
 

@@ -265,11 +265,6 @@ const PageImportTarget& import_target(const PageImportArguments& args) {
 
 }  // namespace
 
-Result<nlohmann::json> store_run_page_import_command(StoreConnection& connection, std::string_view command,
-                                                     const nlohmann::json& args) {
-  return store_run_page_import_command(connection, read_page_import_arguments(command, args));
-}
-
 Result<nlohmann::json> store_run_page_import_command(StoreConnection& connection, const PageImportArguments& args) {
   const auto& [notebook_id, import_id] = import_target(args);
   if (!notebook_id) return std::unexpected(notebook_id.error());
@@ -302,11 +297,6 @@ Result<nlohmann::json> store_run_page_import_command(StoreConnection& connection
     return std::unexpected(std::move(committed.error()));
   }
   return answer;
-}
-
-Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& connection,
-                                                             const nlohmann::json& args) {
-  return store_load_finished_import(connection, read_finish_page_import_arguments(args));
 }
 
 Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& connection,
@@ -360,10 +350,10 @@ Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& co
 }
 
 Result<nlohmann::json> apply_finish_page_import(NotebookStore& store, std::string_view command,
-                                                nlohmann::json args, PreparedPageImage image) {
+                                                const ReceivedCommand& received, PreparedPageImage image) {
   PreparedInputs prepared;
   prepared.page_import = std::make_shared<const PageImportExtra>(PageImportExtra{.image = std::move(image)});
-  return apply_notebook_command(store, command, std::move(args), std::move(prepared));
+  return apply_notebook_command(store, command, received, std::move(prepared));
 }
 
 Result<nlohmann::json> store_list_page_imports(StoreConnection& connection, std::string_view notebook_id) {

@@ -23,6 +23,7 @@
 
 #include "app/errors.h"
 #include "app/json/page_command_json.h"
+#include "app/json/received_command.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
@@ -50,26 +51,19 @@ inline constexpr std::size_t kPageImportListLimit = 100;
 // refusals come in the order of the checks: the notebook and the import are
 // looked up before the arguments that describe the original or the chunk.
 Result<nlohmann::json> store_run_page_import_command(StoreConnection& connection, const PageImportArguments& args);
-// The same for a caller that holds the command's name and raw arguments.
-Result<nlohmann::json> store_run_page_import_command(StoreConnection& connection, std::string_view command,
-                                                     const nlohmann::json& args);
 
 // The assembled original of an import that is receiving under the given
 // publication token, checked against its declared length and digest.
 // Reads only: on any failure the import and its chunks stay as they were.
 Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& connection,
                                                              const FinishPageImportArguments& args);
-// The same from the finish's raw arguments (`notebookId`; `importId` and
-// `publicationToken` in `payload`).
-Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& connection,
-                                                             const nlohmann::json& args);
 
 // Publishes the prepared photograph of a loaded import: applies the
-// finish_page_import notebook command (`args` as the front end sent them)
-// with the image, which re-checks the import inside the command's
+// finish_page_import notebook command (its arguments as the front end sent
+// them) with the image, which re-checks the import inside the command's
 // transaction, records the page and marks the import complete.
 Result<nlohmann::json> apply_finish_page_import(NotebookStore& store, std::string_view command,
-                                                nlohmann::json args, PreparedPageImage image);
+                                                const ReceivedCommand& received, PreparedPageImage image);
 
 // The notebook's unfinished imports, oldest first, at most
 // kPageImportListLimit, each as build_page_import_summary makes it.

@@ -55,7 +55,7 @@ std::uint64_t next_marking_number(const json* parent) {
   return value ? *value + 1 : 1;
 }
 
-Result<json> save_new_marking(StoreConnection& connection, std::string_view command, const json& args,
+Result<json> save_new_marking(StoreConnection& connection, std::string_view command, const ReceivedCommand& received,
                               const Mutation& mutation, const std::string& command_id, json marking) {
   auto notebook = read_marked_notebook(connection, mutation);
   if (!notebook) return std::unexpected(std::move(notebook.error()));
@@ -71,7 +71,7 @@ Result<json> save_new_marking(StoreConnection& connection, std::string_view comm
   }
   auto saved = parse_stored_json(*text);
   if (!saved) return saved;
-  auto hash = hash_command_payload(command, args);
+  auto hash = hash_command_payload(command, received);
   if (!hash) return std::unexpected(std::move(hash.error()));
   if (auto receipt = store_insert_command_receipt(connection, command_id, mutation.notebook_id, *hash,
                                                   json{{"markingId", (*saved)["id"]}});
@@ -308,8 +308,8 @@ Result<std::string> store_insert_page_marking(StoreConnection& connection, std::
   return std::move(*text);
 }
 
-Result<Mutation> read_page_marking_mutation(std::string_view command, const json& args) {
-  auto mutation = wire_read_mutation_value(args);
+Result<Mutation> read_page_marking_mutation(std::string_view command, const ReceivedCommand& received) {
+  auto mutation = wire_read_mutation_value(received.received());
   if (mutation) {
     // They are kept whole in the page's marking and listed with every page.
     for (const std::string_view key : {std::string_view("lesson"), std::string_view("practice")}) {
@@ -419,12 +419,12 @@ Result<json> store_read_amendable_page_marking(StoreConnection& connection, cons
   return std::move(*marking);
 }
 
-Result<json> store_save_page_marking(StoreConnection& connection, std::string_view command, const json& args,
-                                     const PageMarking& marking) {
-  auto replayed = replay_command_receipt(connection, command, args);
+Result<json> store_save_page_marking(StoreConnection& connection, std::string_view command,
+                                     const ReceivedCommand& received, const PageMarking& marking) {
+  auto replayed = replay_command_receipt(connection, command, received);
   if (!replayed) return std::unexpected(std::move(replayed.error()));
   if (*replayed) {
-    auto notebook_id = require_text_field(args, "notebookId");
+    auto notebook_id = require_text_field(received.received(), "notebookId");
     if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
     auto marking_id = require_text_field(**replayed, "markingId");
     if (!marking_id) return std::unexpected(std::move(marking_id.error()));
@@ -433,14 +433,14 @@ Result<json> store_save_page_marking(StoreConnection& connection, std::string_vi
 
   // Whichever command saves, its envelope was read by its check already; a
   // save reached without one is refused alike.
-  auto mutation = read_page_marking_mutation(kMarkPageCommand, args);
+  auto mutation = read_page_marking_mutation(kMarkPageCommand, received);
   if (!mutation) return std::unexpected(std::move(mutation.error()));
-  auto command_id = require_text_field(args, "commandId");
+  auto command_id = require_text_member(received.command_id, "commandId");
   if (!command_id) return std::unexpected(std::move(command_id.error()));
 
   auto transaction = store_begin(connection);
   if (!transaction) return std::unexpected(storage_error_to_app_error(std::move(transaction.error())));
-  auto saved = save_new_marking(connection, command, args, *mutation, *command_id,
+  auto saved = save_new_marking(connection, command, received, *mutation, *command_id,
                                 wire_write_page_marking_value(marking));
   if (!saved) {
     store_rollback_unfinished(*transaction);
@@ -450,13 +450,6 @@ Result<json> store_save_page_marking(StoreConnection& connection, std::string_vi
     return std::unexpected(storage_error_to_app_error(std::move(committed.error())));
   }
   return saved;
-}
-
-ReadPageMarkingArguments read_page_marking_arguments(const json& args) {
-  auto text = [&](std::string_view key) { return core::json_optional_text(args, key); };
-  return {.notebook_id = require_text_field(args, "notebookId"),
-          .marking_id = text("markingId"),
-          .page_version_id = text("pageVersionId")};
 }
 
 Result<json> store_read_page_marking(StoreConnection& connection, const ReadPageMarkingArguments& args) {
@@ -491,17 +484,6 @@ std::vector<const json*> select_entries_with_lines(const json* entries) {
   return selected;
 }
 
-PageMarkingListRange read_page_marking_list_range(const json& args) {
-  // Like the other lists, a position that is no count is taken as absent.
-  auto count = [&](std::string_view key) -> std::optional<std::uint64_t> {
-    const json* member = core::json_member(args, key);
-    return member != nullptr ? core::json_as_unsigned(*member) : std::nullopt;
-  };
-  PageMarkingListRange range;
-  range.offset = count("offset").value_or(0);
-  if (const auto limit = count("limit")) range.limit = std::clamp<std::uint64_t>(*limit, 1, kPageMarkingListPageMax);
-  return range;
-}
 
 namespace {
 

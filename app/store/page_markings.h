@@ -27,6 +27,8 @@
 #include "app/errors.h"
 #include "app/json/notebook_json.h"
 #include "app/json/page_marking_json.h"
+#include "app/json/page_marking_request.h"
+#include "app/json/received_command.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
@@ -37,13 +39,14 @@ inline constexpr std::string_view kAmendPageMarkingCommand = "amend_page_marking
 
 inline constexpr std::string_view kPageRecordTooLarge = "Keep a page's lesson and practice records within 256 KiB.";
 
-// The envelope of a marking command; a command whose args are no Mutation
+// The envelope of a marking command, read from its arguments as received;
+// a command whose arguments are no Mutation
 // is refused with invalid_request and its own sentence ("The page writing
 // request is malformed.", "The page marking request is malformed.", "The
 // page amending request is malformed."; the marking sentence for any other
 // name). A payload's `lesson` or `practice` whose JSON text passes
 // kRecordMaxBytes is refused with invalid_request kPageRecordTooLarge.
-Result<Mutation> read_page_marking_mutation(std::string_view command, const nlohmann::json& args);
+Result<Mutation> read_page_marking_mutation(std::string_view command, const ReceivedCommand& received);
 
 // The page a marking belongs to: its `pageVersionId` when text, else "".
 std::string page_marking_key(const nlohmann::json& marking);
@@ -79,13 +82,14 @@ Result<PageMarkingSource> store_read_page_marking_source(StoreConnection& connec
 // page again." otherwise.
 Result<nlohmann::json> store_read_amendable_page_marking(StoreConnection& connection, const Mutation& mutation);
 
-// Saves the marker's marking as the command `command` with its args as sent:
+// Saves the marker's marking as the command `command` with its arguments as
+// received, which its receipt digests:
 // a new row with id, notebookId, parentId, number, createdAt and notation set
 // by the store, the page's head moved to it, the revision raised and the
 // receipt written, all or nothing. A command id applied before answers the
 // marking it saved then and writes nothing. Answers the stored marking.
 Result<nlohmann::json> store_save_page_marking(StoreConnection& connection, std::string_view command,
-                                               const nlohmann::json& args, const PageMarking& marking);
+                                               const ReceivedCommand& received, const PageMarking& marking);
 
 // Files `marking` as the next marking of its page inside the caller's
 // transaction: its id, notebookId, parentId, number, createdAt and notation
@@ -96,36 +100,12 @@ Result<std::string> store_insert_page_marking(StoreConnection& connection, std::
                                               std::string_view notation, std::string_view created_at,
                                               nlohmann::json marking);
 
-// The arguments of `read_page_marking`: a marking named directly, or else
-// the current marking of a page version, or else of the written page.
-struct ReadPageMarkingArguments {
-  Result<std::string> notebook_id;
-  std::optional<std::string> marking_id;       // only when text
-  std::optional<std::string> page_version_id;  // only when text
-};
-
-ReadPageMarkingArguments read_page_marking_arguments(const nlohmann::json& args);
-
 // The marking, or JSON null when the page has none.
 Result<nlohmann::json> store_read_page_marking(StoreConnection& connection, const ReadPageMarkingArguments& args);
 
 // The elements of an optional array whose `lines` is a non-empty array, in
 // order.
 std::vector<const nlohmann::json*> select_entries_with_lines(const nlohmann::json* entries);
-
-// The most summaries one page of the list answers.
-inline constexpr std::uint64_t kPageMarkingListPageMax = 200;
-
-// Which summaries of the list to answer: from `offset` (the count of listed
-// summaries before it), at most `limit` of them; without a limit, all.
-struct PageMarkingListRange {
-  std::uint64_t offset = 0;
-  std::optional<std::uint64_t> limit;
-};
-
-// The optional `offset` and `limit` of `list_page_markings`; a member that is
-// no non-negative integer counts as absent, and a limit is held to 1..200.
-PageMarkingListRange read_page_marking_list_range(const nlohmann::json& args);
 
 // How many summaries there are in all, from a part of the list of `listed`
 // summaries read for `range`: known when the part reaches the end of the

@@ -62,12 +62,12 @@ struct MarkingStore : TestNotebook {
   }
 
   Mutation mutation(json payload, std::optional<std::uint64_t> expected = std::nullopt) {
-    return read_page_marking_mutation(kMarkPageCommand, envelope(new_uuid_text(), std::move(payload), expected))
+    return read_page_marking_mutation(kMarkPageCommand, read_received_command(envelope(new_uuid_text(), std::move(payload), expected)))
         .value();
   }
 
   Result<json> save(std::optional<std::string> page_version_id, std::string_view command = kWritePageCommand) {
-    return store_save_page_marking(connection(), command, envelope(new_uuid_text(), json::object()),
+    return store_save_page_marking(connection(), command, read_received_command(envelope(new_uuid_text(), json::object())),
                                    marker_output(std::move(page_version_id)));
   }
 
@@ -180,18 +180,18 @@ TEST(PageMarkingsTest, MarkingsWithoutAPageVersionShareTheEmptyKey) {
 TEST(PageMarkingsTest, ReplayAnswersTheFirstMarkingAndAnotherCommandUnderItsIdConflicts) {
   MarkingStore s;
   const json args = s.envelope("cmd-1", json::object());
-  const json first = must(store_save_page_marking(s.connection(), kWritePageCommand, args, marker_output(std::nullopt)));
+  const json first = must(store_save_page_marking(s.connection(), kWritePageCommand, read_received_command(args), marker_output(std::nullopt)));
   const std::uint64_t revision = s.revision();
 
   PageMarking other = marker_output(std::nullopt);
   other.rules = 7;  // dropped: the replay answers what was saved
-  EXPECT_EQ(must(store_save_page_marking(s.connection(), kWritePageCommand, args, other)), first);
+  EXPECT_EQ(must(store_save_page_marking(s.connection(), kWritePageCommand, read_received_command(args), other)), first);
   EXPECT_EQ(s.revision(), revision);
   EXPECT_EQ(s.count("page_markings"), 1);
 
   json changed = args;
   changed["payload"] = {{"lines", json::array({"x = 1"})}};
-  expect_error(store_save_page_marking(s.connection(), kWritePageCommand, changed, other), "command_conflict",
+  expect_error(store_save_page_marking(s.connection(), kWritePageCommand, read_received_command(changed), other), "command_conflict",
                "This command identity has already been used for different content.");
 }
 
@@ -203,11 +203,11 @@ TEST(PageMarkingsTest, ARefusedSaveLeavesNothing) {
   const std::string head = must(store_read_page_marking_head(s.connection(), s.notebook_id, "")).value();
 
   expect_error(store_save_page_marking(s.connection(), kWritePageCommand,
-                                       s.envelope("late", json::object(), revision - 1), marker_output(std::nullopt)),
+                                       read_received_command(s.envelope("late", json::object(), revision - 1)), marker_output(std::nullopt)),
                "revision_conflict", "The notebook changed before the page was marked.");
   // Args that are no envelope are refused whichever command saves.
   expect_error(store_save_page_marking(s.connection(), kAmendPageMarkingCommand,
-                                       {{"commandId", "odd"}, {"notebookId", s.notebook_id}},
+                                       read_received_command({{"commandId", "odd"}, {"notebookId", s.notebook_id}}),
                                        marker_output(std::nullopt)),
                "invalid_request", "The page marking request is malformed.");
 
@@ -229,7 +229,7 @@ TEST(PageMarkingsTest, EveryCommandRefusesABrokenEnvelopeWithItsOwnSentence) {
       {kAmendPageMarkingCommand, "The page amending request is malformed."},
   };
   for (const auto& [command, sentence] : cases) {
-    expect_error(read_page_marking_mutation(command, {{"commandId", "c"}, {"notebookId", "n"}}), "invalid_request",
+    expect_error(read_page_marking_mutation(command, read_received_command({{"commandId", "c"}, {"notebookId", "n"}})), "invalid_request",
                  sentence);
   }
 }
@@ -256,7 +256,7 @@ TEST(PageMarkingsTest, ALessonOrPracticeRecordIsKeptWithinTheRecordLimit) {
                        {"expectedRevision", 1},
                        {"payload", {{"lines", json::array()}, {c.key, record_of(c.size)}}}};
     for (const std::string_view command : {kWritePageCommand, kMarkPageCommand}) {
-      const auto read = read_page_marking_mutation(command, args);
+      const auto read = read_page_marking_mutation(command, read_received_command(args));
       if (c.kept) {
         EXPECT_TRUE(read.has_value()) << read.error().message;
       } else {
@@ -651,10 +651,10 @@ TEST(PageMarkingListTest, RowsNotedWhereTheyNoLongerLieAreReadByTheirKeys) {
   must(s.save(std::nullopt));
   const std::string written = add_test_notebook(s.store);
   must(store_save_page_marking(s.connection(), kWritePageCommand,
-                               {{"commandId", new_uuid_text()},
+                               read_received_command({{"commandId", new_uuid_text()},
                                 {"notebookId", written},
                                 {"expectedRevision", must(store_read_notebook(s.connection(), written)).revision},
-                                {"payload", json::object()}},
+                                {"payload", json::object()}}),
                                marker_output(std::nullopt)));
   s.put_marking_in(add_test_notebook(s.store), {{"id", "m-bare"}});
   add_test_notebook(s.store);
@@ -740,7 +740,7 @@ TEST(PageMarkingListTest, AStoreFromBeforeTheKeptFactsOpensListsDeletesAndOpensA
                            {"notebookId", notebook},
                            {"expectedRevision", must(store_read_notebook(store.connection, notebook)).revision},
                            {"payload", json::object()}};
-        must(store_save_page_marking(store.connection, kWritePageCommand, args, marker_output(std::nullopt)));
+        must(store_save_page_marking(store.connection, kWritePageCommand, read_received_command(args), marker_output(std::nullopt)));
       }
     }
     before = must(store_list_page_markings(store.connection));

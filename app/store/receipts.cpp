@@ -266,13 +266,13 @@ Result<void> validate_record_id(std::string_view id) {
   return {};
 }
 
-Result<std::string> hash_command_payload(std::string_view command, const nlohmann::json& args) {
+Result<std::string> hash_command_payload(std::string_view command, const ReceivedCommand& received) {
   // Written straight into one text: the args of a data upload can be large,
   // and the wrapping object need not copy them.
   core::JsonTextWriter writer;
   writer.open('{');
   writer.key("args");
-  core::JsonCodec<nlohmann::json>::write_text(args, writer);
+  core::JsonCodec<nlohmann::json>::write_text(received.received(), writer);
   writer.key("command");
   writer.string(command);
   writer.close('}');
@@ -402,8 +402,8 @@ Result<void> store_insert_command_receipt(StoreConnection& connection, std::stri
 }
 
 Result<std::optional<nlohmann::json>> replay_command_receipt(StoreConnection& connection, std::string_view command,
-                                                             const nlohmann::json& args) {
-  auto command_id = require_text_field(args, "commandId");
+                                                             const ReceivedCommand& received) {
+  auto command_id = require_text_member(received.command_id, "commandId");
   if (!command_id) return std::unexpected(std::move(command_id.error()));
   if (auto valid = validate_record_id(*command_id); !valid) return std::unexpected(std::move(valid.error()));
 
@@ -413,7 +413,7 @@ Result<std::optional<nlohmann::json>> replay_command_receipt(StoreConnection& co
   if (!*row) return std::optional<nlohmann::json>();
   const auto& [notebook_id, stored_hash, result_text] = **row;
 
-  auto hash = hash_command_payload(command, args);
+  auto hash = hash_command_payload(command, received);
   if (!hash) return std::unexpected(std::move(hash.error()));
   if (*hash != stored_hash) {
     return std::unexpected(

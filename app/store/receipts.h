@@ -18,6 +18,7 @@
 
 #include "app/errors.h"
 #include "app/json/command_arguments.h"
+#include "app/json/received_command.h"
 #include "app/store/sql.h"
 
 namespace kelvra::app {
@@ -34,10 +35,10 @@ inline constexpr int kCommandReceiptVersion = 2;
 Result<void> validate_record_id(std::string_view id);
 
 // Lower-case hexadecimal SHA-256 of the compact text {"args":...,"command":...}
-// with every object's keys in byte-wise order, so args that differ only in
-// member order hash alike. A value nested too deeply to be written gives
-// invalid_data.
-Result<std::string> hash_command_payload(std::string_view command, const nlohmann::json& args);
+// of the arguments as received, with every object's keys in byte-wise
+// order, so arguments that differ only in member order hash alike. A value
+// nested too deeply to be written gives invalid_data.
+Result<std::string> hash_command_payload(std::string_view command, const ReceivedCommand& received);
 
 // The stored receipt of an answer (the answer itself is left as it is), or
 // invalid_request "Missing stroke patch." when a source change has no
@@ -65,6 +66,6 @@ Result<void> store_insert_command_receipt_text(StoreConnection& connection, std:
 // rebuilt from the current records when the hash matches, command_conflict
 // when the id was used for another command. Writes nothing.
 Result<std::optional<nlohmann::json>> replay_command_receipt(StoreConnection& connection, std::string_view command,
-                                                             const nlohmann::json& args);
+                                                             const ReceivedCommand& received);
 
 }  // namespace kelvra::app

@@ -74,23 +74,23 @@ TEST(RequireTextFieldTest, AnswersTextOrMissing) {
 
 TEST(PayloadHashTest, HashesSortedCompactText) {
   // The SHA-256 of the 55 bytes {"args":{"commandId":"c1"},"command":"rename_notebook"}.
-  EXPECT_EQ(hash_command_payload("rename_notebook", {{"commandId", "c1"}}),
+  EXPECT_EQ(hash_command_payload("rename_notebook", read_received_command({{"commandId", "c1"}})),
             "dcd9df8a16d3255c12998092cbd0d28aa09ce2f2d1882993b0485f30a8ddb9cf");
   // Of {"args":{"a":{"c":3,"d":[2,1.5]},"b":"é"},"command":"x"}, whatever
   // order the members arrived in.
   const auto reordered = nlohmann::json::parse(R"({"b":"é","a":{"d":[2,1.5],"c":3}})");
-  EXPECT_EQ(hash_command_payload("x", reordered), "bf2d81fdebd1305dc85f022797b0600856525d8a974b053ec536f8421b2ad8a4");
+  EXPECT_EQ(hash_command_payload("x", read_received_command(reordered)), "bf2d81fdebd1305dc85f022797b0600856525d8a974b053ec536f8421b2ad8a4");
 
   const auto base = nlohmann::json::parse(R"({"commandId":"c1","expectedRevision":3})");
   const auto changed = nlohmann::json::parse(R"({"commandId":"c1","expectedRevision":4})");
-  EXPECT_NE(hash_command_payload("rename_notebook", base), hash_command_payload("rename_notebook", changed));
-  EXPECT_NE(hash_command_payload("rename_notebook", base), hash_command_payload("set_math_view", base));
+  EXPECT_NE(hash_command_payload("rename_notebook", read_received_command(base)), hash_command_payload("rename_notebook", read_received_command(changed)));
+  EXPECT_NE(hash_command_payload("rename_notebook", read_received_command(base)), hash_command_payload("set_math_view", read_received_command(base)));
 }
 
 TEST(PayloadHashTest, TooDeepArgsAreInvalidData) {
   nlohmann::json deep = 1;
   for (int i = 0; i < 130; ++i) deep = nlohmann::json::array({std::move(deep)});
-  const auto result = hash_command_payload("x", deep);
+  const auto result = hash_command_payload("x", read_received_command(deep));
   ASSERT_FALSE(result);
   expect_error(result.error(), "invalid_data", "The notebook command or stored record is invalid.");
 }
@@ -200,7 +200,7 @@ class ReceiptStoreTest : public ::testing::Test {
 
   // Stores the receipt of `answer` as the applier does and answers the hash.
   std::string apply(std::string_view command, const nlohmann::json& args, const nlohmann::json& answer) {
-    auto hash = hash_command_payload(command, args);
+    auto hash = hash_command_payload(command, read_received_command(args));
     auto receipt = write_command_receipt(answer);
     EXPECT_TRUE(hash && receipt);
     EXPECT_TRUE(store_insert_command_receipt(connection(), args.at("commandId").get<std::string>(), "n1", *hash,
@@ -208,7 +208,7 @@ class ReceiptStoreTest : public ::testing::Test {
     return *hash;
   }
   void store_raw(std::string_view id, std::string_view command, const nlohmann::json& args, std::string_view result) {
-    auto hash = hash_command_payload(command, args);
+    auto hash = hash_command_payload(command, read_received_command(args));
     ASSERT_TRUE(hash);
     ASSERT_TRUE(store_execute(connection(), "INSERT INTO commands VALUES(?1,'n1',?2,?3)", {id, *hash, result}));
   }
@@ -270,7 +270,7 @@ TEST_F(ReceiptStoreTest, ReplayRebuildsTheAnswerFromCurrentRecords) {
   // The same command, members in another order: the first answer again.
   const auto resent = nlohmann::json::parse(R"({"payload":{"origin":{"kind":"typed"},"text":"x^2"},
                                                "expectedRevision":4,"notebookId":"n1","commandId":"c1"})");
-  const auto replayed = replay_command_receipt(connection(), "save_expression_draft", resent);
+  const auto replayed = replay_command_receipt(connection(), "save_expression_draft", read_received_command(resent));
   ASSERT_TRUE(replayed) << replayed.error().message;
   ASSERT_TRUE(*replayed);
   EXPECT_EQ(core::print_json_value(**replayed), core::print_json_value(answer));
@@ -279,13 +279,13 @@ TEST_F(ReceiptStoreTest, ReplayRebuildsTheAnswerFromCurrentRecords) {
   auto changed = args;
   changed["expectedRevision"] = 5;
   for (const auto& [command, sent] : {std::pair{"save_expression_draft", changed}, std::pair{"recover_draft", args}}) {
-    const auto conflict = replay_command_receipt(connection(), command, sent);
+    const auto conflict = replay_command_receipt(connection(), command, read_received_command(sent));
     ASSERT_FALSE(conflict);
     expect_error(conflict.error(), "command_conflict", kConflict);
   }
 
   // An id never used: nothing to replay, the command is applied.
-  const auto unknown = replay_command_receipt(connection(), "save_expression_draft", {{"commandId", "c2"}});
+  const auto unknown = replay_command_receipt(connection(), "save_expression_draft", read_received_command({{"commandId", "c2"}}));
   ASSERT_TRUE(unknown);
   EXPECT_FALSE(*unknown);
 
@@ -322,7 +322,7 @@ TEST_F(ReceiptStoreTest, ReplayRefusesBadIdsAndDamagedReceipts) {
   };
   for (const auto& c : cases) {
     if (c.stored != nullptr) store_raw(c.args.at("commandId").get<std::string>(), "undo_edit", c.args, c.stored);
-    const auto replayed = replay_command_receipt(connection(), "undo_edit", c.args);
+    const auto replayed = replay_command_receipt(connection(), "undo_edit", read_received_command(c.args));
     ASSERT_FALSE(replayed) << c.name;
     expect_error(replayed.error(), c.code, c.message);
   }
@@ -340,7 +340,7 @@ TEST_F(ReceiptStoreTest, ReplayKeepsOtherReceiptsAndReadsStrokeCutoffs) {
   store_raw("k1", "create_notebook", {{"commandId", "k1"}}, kept[1]);
   for (int i = 0; i < 2; ++i) {
     const std::string id = "k" + std::to_string(i);
-    const auto replayed = replay_command_receipt(connection(), "create_notebook", {{"commandId", id}});
+    const auto replayed = replay_command_receipt(connection(), "create_notebook", read_received_command({{"commandId", id}}));
     ASSERT_TRUE(replayed && *replayed) << id;
     EXPECT_EQ(**replayed, nlohmann::json::parse(kept[i]));
   }
@@ -352,7 +352,7 @@ TEST_F(ReceiptStoreTest, ReplayKeepsOtherReceiptsAndReadsStrokeCutoffs) {
   }
   put("strokes", "other", R"({"id":"other"})", "n2");
   store_raw("old", "apply_ink_edit", {{"commandId", "old"}}, R"({"_strokeCutoff":2,"kind":"notebookMutation"})");
-  const auto replayed = replay_command_receipt(connection(), "apply_ink_edit", {{"commandId", "old"}});
+  const auto replayed = replay_command_receipt(connection(), "apply_ink_edit", read_received_command({{"commandId", "old"}}));
   ASSERT_TRUE(replayed && *replayed);
   EXPECT_EQ(core::print_json_value(**replayed),
             R"({"kind":"notebookMutation","strokes":[{"id":"k1","pointerType":"pen","samples":[],)"

@@ -49,7 +49,7 @@ class UndoRedoTest : public ::testing::Test {
                            {"notebookId", notebook()},
                            {"expectedRevision", revision()},
                            {"payload", std::move(payload)}};
-    return apply_notebook_command(fixture_->store, command, std::move(args), std::move(prepared));
+    return apply_notebook_command(fixture_->store, command, read_received_command(std::move(args)), std::move(prepared));
   }
 
   // A fresh ink source revision (no strokes) made current, as an ink edit
@@ -449,8 +449,8 @@ TEST_F(UndoRedoTest, RepeatedCommandIdUndoesOnce) {
                          {"notebookId", notebook()},
                          {"expectedRevision", revision()},
                          {"payload", nlohmann::json::object()}};
-  auto first = must(apply_notebook_command(fixture_->store, "undo_edit", args));
-  auto again = must(apply_notebook_command(fixture_->store, "undo_edit", args));
+  auto first = must(apply_notebook_command(fixture_->store, "undo_edit", read_received_command(args)));
+  auto again = must(apply_notebook_command(fixture_->store, "undo_edit", read_received_command(args)));
   EXPECT_EQ(again["changes"]["editing"], first["changes"]["editing"]);
   EXPECT_EQ(selection(), s1);
   EXPECT_EQ(head().redo.size(), 1u);

@@ -130,7 +130,7 @@ TEST(AlgebraChangeSave, AnAcceptedGroupIsStoredUnderOneTimeWithItsSelection) {
   change.selected_item_id = "sum";
   PreparedInputs inputs;
   inputs.document_change = std::make_shared<const PreparedDocumentChange>(std::move(change));
-  auto answer = apply_notebook_command(notebook.store, "accept_algebra_scope", accept_envelope(id), inputs);
+  auto answer = apply_notebook_command(notebook.store, "accept_algebra_scope", read_received_command(accept_envelope(id)), inputs);
   ASSERT_TRUE(answer) << answer.error().message;
 
   const std::string created = store_read_math_item(db, "math_items", id, "sum-v").value().created_at;
@@ -148,7 +148,7 @@ TEST(AlgebraChangeSave, AnAcceptedGroupIsStoredUnderOneTimeWithItsSelection) {
   refused.document_change = std::make_shared<const PreparedDocumentChange>(
       accepted_group(other.notebook_id, {{"scopeId", "elsewhere"}}));
   auto refusal =
-      apply_notebook_command(other.store, "accept_algebra_scope", accept_envelope(other.notebook_id), refused);
+      apply_notebook_command(other.store, "accept_algebra_scope", read_received_command(accept_envelope(other.notebook_id)), refused);
   ASSERT_FALSE(refusal);
   EXPECT_EQ(refusal.error().message, "Select an active algebra group.");
   EXPECT_EQ(testing::table_row_counts(other.connection())["algebra_scope_versions"], 0);

@@ -221,14 +221,16 @@ Result<void> store_write_logic_changes(StoreConnection& connection, std::string_
   return {};
 }
 
-Result<json> store_record_logic_command(StoreConnection& connection, std::string_view command, const json& args,
-                                        json answer) {
-  auto replayed = replay_command_receipt(connection, command, args);
+Result<json> store_record_logic_command(StoreConnection& connection, std::string_view command,
+                                        const ReceivedCommand& received, json answer) {
+  auto replayed = replay_command_receipt(connection, command, received);
   if (!replayed) return std::unexpected(std::move(replayed.error()));
   if (*replayed) return std::move(**replayed);
+  // The records keep the command's members as it sent them.
+  const json& args = received.received();
   auto notebook_id = require_text_field(args, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  auto command_id = require_text_field(args, "commandId");
+  auto command_id = require_text_member(received.command_id, "commandId");
   if (!command_id) return std::unexpected(std::move(command_id.error()));
   if (!answer.is_object()) return std::unexpected(invalid_data_error());
 
@@ -317,7 +319,7 @@ Result<json> store_record_logic_command(StoreConnection& connection, std::string
   answer["notebookId"] = *notebook_id;
   if (found_model_ref) answer["modelRef"] = std::move(*found_model_ref);
 
-  auto hash = hash_command_payload(command, args);
+  auto hash = hash_command_payload(command, received);
   if (!hash) return std::unexpected(std::move(hash.error()));
   if (auto stored = store_insert_command_receipt(connection, *command_id, *notebook_id, *hash, answer); !stored) {
     return std::unexpected(std::move(stored.error()));

@@ -268,7 +268,7 @@ TEST(LogicCommandRecord, ACheckIsRecordedOnceAndReplayed) {
   const json found = {{"domain", json::array({0, 1})}};
 
   auto answer = store_record_logic_command(
-      db, "check_logic_proof", args,
+      db, "check_logic_proof", read_received_command(args),
       check_answer({{"model", found}, {"outcome", "countermodel"}, {"goalStepId", "s4"}}));
   ASSERT_TRUE(answer) << answer.error().message;
   const json& model_ref = (*answer)["modelRef"];
@@ -290,13 +290,13 @@ TEST(LogicCommandRecord, ACheckIsRecordedOnceAndReplayed) {
   EXPECT_EQ(store_read_latest_logic_check(db, rows.id(), rows.proof_ref()).value(), std::optional<json>(check));
 
   // The same command again answers the first answer and writes nothing.
-  auto replayed = store_record_logic_command(db, "check_logic_proof", args, check_answer({{"outcome", "other"}}));
+  auto replayed = store_record_logic_command(db, "check_logic_proof", read_received_command(args), check_answer({{"outcome", "other"}}));
   ASSERT_TRUE(replayed);
   EXPECT_EQ(*replayed, *answer);
   EXPECT_EQ(count(db, "logic_models") + count(db, "math_evidence") + count(db, "logic_checks"), 3);
   json changed = args;
   changed["proofRef"]["versionId"] = "proof@9";
-  auto conflict = store_record_logic_command(db, "check_logic_proof", changed, check_answer(json::object()));
+  auto conflict = store_record_logic_command(db, "check_logic_proof", read_received_command(changed), check_answer(json::object()));
   ASSERT_FALSE(conflict);
   EXPECT_EQ(conflict.error().code, "command_conflict");
 }
@@ -308,7 +308,7 @@ TEST(LogicCommandRecord, CanceledChecksAndSavedModelsAreRecordedAndAFailureLeave
   const json ref = ref_json(rows.proof_ref());
 
   auto canceled = store_record_logic_command(
-      db, "check_logic_proof", rows.args({{"commandId", "c-1"}, {"proofRef", ref}}),
+      db, "check_logic_proof", read_received_command(rows.args({{"commandId", "c-1"}, {"proofRef", ref}})),
       {{"outcome", "canceled"}, {"result", {{"outcome", "canceled"}}}, {"diagnostic", {{"code", "canceled"}}}});
   ASSERT_TRUE(canceled) << canceled.error().message;
   EXPECT_EQ((*canceled)["check"]["outcome"], "canceled");
@@ -318,7 +318,7 @@ TEST(LogicCommandRecord, CanceledChecksAndSavedModelsAreRecordedAndAFailureLeave
             std::optional<json>((*canceled)["check"]));
 
   // save_logic_model answers the model it stored; absent members are null.
-  auto saved = store_record_logic_command(db, "save_logic_model", rows.args({{"commandId", "s-1"}}),
+  auto saved = store_record_logic_command(db, "save_logic_model", read_received_command(rows.args({{"commandId", "s-1"}})),
                                           {{"outcome", "evaluated"}, {"result", json::object()}});
   ASSERT_TRUE(saved) << saved.error().message;
   EXPECT_EQ((*saved)["contextVersionId"], json());
@@ -331,14 +331,14 @@ TEST(LogicCommandRecord, CanceledChecksAndSavedModelsAreRecordedAndAFailureLeave
   // the model already inserted goes too, and no receipt is kept.
   const auto before = testing::table_row_counts(db);
   auto failed = store_record_logic_command(
-      db, "check_logic_proof", rows.args({{"commandId", "c-2"}, {"proofRef", ref}}),
+      db, "check_logic_proof", read_received_command(rows.args({{"commandId", "c-2"}, {"proofRef", ref}})),
       check_answer({{"model", {{"domain", json::array({0})}}},
                     {"rows", std::string(kRecordMaxBytes, 'r')}}));
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().code, "result_limit");
   EXPECT_EQ(testing::table_row_counts(db), before);
   auto retried = store_record_logic_command(db, "check_logic_proof",
-                                            rows.args({{"commandId", "c-2"}, {"proofRef", ref}}),
+                                            read_received_command(rows.args({{"commandId", "c-2"}, {"proofRef", ref}})),
                                             check_answer({{"outcome", "valid"}}));
   EXPECT_TRUE(retried) << retried.error().message;
 }
@@ -346,7 +346,7 @@ TEST(LogicCommandRecord, CanceledChecksAndSavedModelsAreRecordedAndAFailureLeave
 json saved_model(LogicRows& rows, const std::string& command_id) {
   auto saved = store_record_logic_command(
       rows.connection(), "save_logic_model",
-      rows.args({{"commandId", command_id}, {"contextVersionId", "ctx"}, {"interpretation", {{"domain", {0}}}}}),
+      read_received_command(rows.args({{"commandId", command_id}, {"contextVersionId", "ctx"}, {"interpretation", {{"domain", {0}}}}})),
       {{"outcome", "evaluated"}});
   EXPECT_TRUE(saved) << saved.error().message;
   return *saved;

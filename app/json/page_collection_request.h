@@ -1,0 +1,47 @@
+#pragma once
+
+// The payload of the page commands that change the collection of pages
+// (finish_page_import, reorder_pages, rotate_page, remove_page), read once
+// where the command arrives. Reading never fails: each command refuses a
+// member at its own step and in its own words.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "app/json/page_command_json.h"
+
+namespace kelvra::app {
+
+struct PageCollectionEdit {
+  // "pageId" when it is text: the page acted on.
+  std::optional<std::string> page_id;
+  // "basePageVersionId" and "retakePageId" when they are given at all, as
+  // given: a retake's target is compared with the one its import keeps.
+  std::optional<nlohmann::json> base_page_version_id;
+  std::optional<nlohmann::json> retake_page_id;
+  // "pageIds" when it is given at all, as given: the new order.
+  std::optional<nlohmann::json> page_ids;
+  // "quarterTurns" when it is a whole number 0 or more.
+  std::optional<std::uint64_t> quarter_turns;
+  // "importId" and "publicationToken" when they are text.
+  std::optional<std::string> import_id;
+  std::optional<std::string> publication_token;
+};
+
+// The record of `payload`; a payload that is not an object names nothing.
+PageCollectionEdit read_page_collection_edit(const nlohmann::json& payload);
+
+// The payload of one page command of the notebook, read by its kind:
+// save_page_reading, adopt_page_extraction, save_page_review_state and
+// prepare_page_draft into their own records, every other kind into the
+// collection's edit.
+using PageCommandPayload = std::variant<SavePageReadingArguments, AdoptPageExtractionArguments,
+                                        SavePageReviewStateArguments, PreparePageDraftArguments, PageCollectionEdit>;
+PageCommandPayload read_page_command_payload(std::string_view kind, const nlohmann::json& payload);
+
+}  // namespace kelvra::app

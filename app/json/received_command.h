@@ -1,0 +1,35 @@
+#pragma once
+
+// A notebook command's arguments as its receipt keeps them. A receipt
+// answers a repeated command id with the first answer only when the
+// arguments are the same, byte for byte once every object's keys are in
+// order, so the arguments are kept whole and digested as received; beside
+// them the record holds the command's id, read once.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace kelvra::app {
+
+class ReceivedCommand {
+ public:
+  // "commandId" when it is text.
+  std::optional<std::string> command_id;
+
+  // The arguments as received: the receipt digests them, and the applier
+  // reads the command's envelope (its notebook, revision and payload) from
+  // them.
+  const nlohmann::json& received() const;
+
+ private:
+  friend ReceivedCommand read_received_command(nlohmann::json arguments);
+  std::shared_ptr<const nlohmann::json> arguments_;
+};
+
+// The record of `arguments`, which it keeps.
+ReceivedCommand read_received_command(nlohmann::json arguments);
+
+}  // namespace kelvra::app
