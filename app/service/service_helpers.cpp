@@ -1,7 +1,6 @@
 #include "app/service/service_helpers.h"
 
 #include <algorithm>
-#include <array>
 
 #include "app/identity/logic.h"
 #include "app/store/domains/logic_proof_records.h"
@@ -10,11 +9,6 @@
 
 namespace kelvra::app {
 namespace {
-
-// Members of a geometry request that frame the request itself and so are not
-// arguments of the operation.
-constexpr std::array<std::string_view, 6> kGeometryFramingKeys = {
-    "item", "profile", "requestId", "operation", "notebookId", "constructionRef"};
 
 const nlohmann::json& null_value() {
   static const nlohmann::json null;
@@ -107,18 +101,6 @@ void collect_notebook_first_lines(std::span<const nlohmann::json> rows, nlohmann
 }
 
 AppError missing_entry_for_key_error() { return new_app_error("internal_error", "no entry found for key"); }
-
-std::vector<std::pair<std::string, nlohmann::json>> geometry_request_arguments(const nlohmann::json& request) {
-  std::vector<std::pair<std::string, nlohmann::json>> arguments;
-  if (!request.is_object()) return arguments;
-  // Generic values keep their keys sorted byte-wise, so walking the object
-  // gives key order.
-  for (const auto& [key, value] : request.items()) {
-    if (std::ranges::find(kGeometryFramingKeys, key) != kGeometryFramingKeys.end()) continue;
-    arguments.emplace_back(key, value);
-  }
-  return arguments;
-}
 
 void collect_relation_rows(std::span<const nlohmann::json> relations, std::vector<RelationRow>& out) {
   out.reserve(out.size() + relations.size());

@@ -98,11 +98,6 @@ Result<void> logic_collect_entries_by_key(const Keys& keys, KeyOf key_of,
   return {};
 }
 
-// The members of a geometry request left to pass on as the operation's
-// arguments, in key order: all but the request's own framing members. A
-// request that is not an object has none.
-std::vector<std::pair<std::string, nlohmann::json>> geometry_request_arguments(const nlohmann::json& request);
-
 // Appends one row per relation object, in order: a text `operator` (else
 // empty), copies of `left` and `right` (null when missing) and a boolean
 // `holds` (else false). Never fails.

@@ -228,19 +228,6 @@ TEST(EntriesByKeyTest, CopiesEntriesInKeyOrderAndLeavesOutAloneOnAMissingKey) {
   EXPECT_EQ(out, (std::vector<int>{0, 3, 1, 3}));
 }
 
-TEST(GeometryRequestArgumentsTest, PassesOnAllButTheFramingMembersInKeyOrder) {
-  const json request = json::parse(
-      R"({"item":1,"profile":2,"requestId":3,"operation":4,"notebookId":5,"constructionRef":6,)"
-      R"("radius":{"n":1},"Item":7,"items":[8],"angle":null})");
-  const auto arguments = geometry_request_arguments(request);
-  const std::vector<std::pair<std::string, json>> expected = {
-      {"Item", 7}, {"angle", nullptr}, {"items", json::array({8})}, {"radius", json::parse(R"({"n":1})")}};
-  EXPECT_EQ(arguments, expected);
-
-  EXPECT_TRUE(geometry_request_arguments(json::parse(R"({"item":1,"operation":"x"})")).empty());
-  EXPECT_TRUE(geometry_request_arguments(json::array({1, 2})).empty());
-}
-
 TEST(RelationRowsTest, ReadsEachObjectWithDefaultsForMissingOrMistypedMembers) {
   struct Case {
     std::string_view relation;
