@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/json/command_arguments.h"
+#include "app/json/math_change_request.h"
 #include "app/json/received_command.h"
 #include "app/service/computation.h"
 #include "app/service/notebook_service.h"
@@ -49,7 +50,7 @@ Task<CommandAnswer> notebook_edit_path(ServiceHandle service, std::string name, 
   std::string preparation = name;
   if (is_expression_command(name)) {
     auto read = with_store(*service, [&](NotebookStore& store) {
-      return store_read_command_math_state(store.connection, name, args);
+      return store_read_command_math_state(store.connection, name, read_math_change_request(args));
     });
     if (!read) co_return std::unexpected(std::move(read.error()));
     state = std::move(*read);
@@ -68,7 +69,7 @@ Task<CommandAnswer> notebook_edit_path(ServiceHandle service, std::string name, 
   std::shared_ptr<const PreparedMathChange> prepared;
   if (state) {
     auto prepare = [preparation = std::move(preparation), args, state = std::move(*state)]() {
-      return store_prepare_math_change(preparation, args, state);
+      return store_prepare_math_change(preparation, read_math_change_request(args), state);
     };
     auto change = co_await run_blocking_computation(*service, std::move(prepare));
     if (!change) co_return std::unexpected(std::move(change.error()));

@@ -124,13 +124,13 @@ const nlohmann::json* find_case_by_case_id(const nlohmann::json& value, const st
 }
 
 Result<void> store_check_guide_anchor(StoreConnection& connection, std::string_view notebook_id,
-                                      const nlohmann::json& payload,
+                                      const GuideCaseRequest& payload,
                                       const std::optional<std::string>& current_math_revision_id) {
-  auto guide_id = require_text_field(payload, "guideId");
+  auto guide_id = require_text_member(payload.guide_id, "guideId");
   if (!guide_id) return std::unexpected(std::move(guide_id.error()));
   auto attempt = store_read_guide_attempt(connection, notebook_id, *guide_id);
   if (!attempt) return std::unexpected(std::move(attempt.error()));
-  auto expected = require_text_field(payload, "expectedMathRevisionId");
+  auto expected = require_text_member(payload.expected_math_revision_id, "expectedMathRevisionId");
   if (!expected) return std::unexpected(std::move(expected.error()));
   const nlohmann::json anchor = core::json_member_or_null(*attempt, "anchor");
   const auto* anchored = core::json_member(anchor, "mathRevisionId");
@@ -162,17 +162,17 @@ Result<std::optional<nlohmann::json>> store_resolve_guide_step(StoreConnection& 
 }
 
 Result<void> store_set_guide_position(StoreConnection& connection, std::string_view notebook_id,
-                                      const nlohmann::json& payload) {
-  auto guide_id = require_text_field(payload, "guideId");
+                                      const GuideCaseRequest& payload) {
+  auto guide_id = require_text_member(payload.guide_id, "guideId");
   if (!guide_id) return std::unexpected(std::move(guide_id.error()));
-  auto step_id = require_text_field(payload, "stepId");
+  auto step_id = require_text_member(payload.step_id, "stepId");
   if (!step_id) return std::unexpected(std::move(step_id.error()));
   const QuestionContext context{question_context::GuideStep{.guide_id = *guide_id, .step_id = *step_id}};
   if (auto resolved = store_resolve_guide_step(connection, notebook_id, context); !resolved) {
     return std::unexpected(std::move(resolved.error()));
   }
-  const auto* open = core::json_member(payload, "open");
-  if (open == nullptr || !open->is_boolean()) {
+  const std::optional<bool>& open = payload.open;
+  if (!open) {
     return std::unexpected(new_app_error("invalid_request", "Choose whether the guide is open."));
   }
   const nlohmann::json position{{"guideId", std::move(*guide_id)}, {"open", *open}, {"stepId", std::move(*step_id)}};
@@ -292,10 +292,10 @@ Result<bool> store_finish_guide_attempt(StoreConnection& connection, std::string
   return true;
 }
 
-Result<GuidedCaseLoad> store_load_guided_case(StoreConnection& connection, const nlohmann::json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
+Result<GuidedCaseLoad> store_load_guided_case(StoreConnection& connection, const GuidedCaseArguments& arguments) {
+  auto notebook_id = require_text_member(arguments.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  const nlohmann::json& payload = core::json_member_or_null(args, "payload");
+  const GuideCaseRequest& payload = arguments.payload;
   auto state = store_read_math_state(connection, *notebook_id, std::nullopt);
   if (!state) return std::unexpected(std::move(state.error()));
   const std::optional<std::string> current_id =
@@ -303,7 +303,7 @@ Result<GuidedCaseLoad> store_load_guided_case(StoreConnection& connection, const
   if (auto fits = store_check_guide_anchor(connection, *notebook_id, payload, current_id); !fits) {
     return std::unexpected(std::move(fits.error()));
   }
-  auto guide_id = require_text_field(payload, "guideId");
+  auto guide_id = require_text_member(payload.guide_id, "guideId");
   if (!guide_id) return std::unexpected(std::move(guide_id.error()));
   auto attempt = store_read_guide_attempt(connection, *notebook_id, *guide_id);
   if (!attempt) return std::unexpected(std::move(attempt.error()));
@@ -312,9 +312,8 @@ Result<GuidedCaseLoad> store_load_guided_case(StoreConnection& connection, const
   auto guide = wire_read_resolved_guide_value(core::json_member_or_null(*attempt, "result"));
   if (!guide) return std::unexpected(invalid_data_error());
 
-  const std::string* case_id = core::json_text_member(payload, "caseId");
-  const auto chosen =
-      case_id == nullptr ? guide->cases.end() : std::ranges::find(guide->cases, *case_id, &GuideCase::id);
+  const std::optional<std::string>& case_id = payload.case_id;
+  const auto chosen = !case_id ? guide->cases.end() : std::ranges::find(guide->cases, *case_id, &GuideCase::id);
   if (chosen == guide->cases.end()) {
     return std::unexpected(new_app_error("invalid_request", "Choose a case from this guide."));
   }

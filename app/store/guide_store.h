@@ -15,6 +15,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/guide_case_request.h"
 #include "app/json/guide_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/math_revisions.h"
@@ -38,7 +39,7 @@ const nlohmann::json* find_case_by_case_id(const nlohmann::json& value, const st
 // whose anchor carries the payload's `expectedMathRevisionId`, and that id
 // is the notebook's current math revision; otherwise stale_guide.
 Result<void> store_check_guide_anchor(StoreConnection& connection, std::string_view notebook_id,
-                                      const nlohmann::json& payload,
+                                      const GuideCaseRequest& payload,
                                       const std::optional<std::string>& current_math_revision_id);
 
 // The records a question about `context` is answered from: those of
@@ -62,7 +63,7 @@ Result<std::optional<nlohmann::json>> store_resolve_guide_step(StoreConnection& 
 // Stores {guideId, open, stepId} from the payload as the notebook's guide
 // position, after checking that the step resolves.
 Result<void> store_set_guide_position(StoreConnection& connection, std::string_view notebook_id,
-                                      const nlohmann::json& payload);
+                                      const GuideCaseRequest& payload);
 
 // The stored guide position, or JSON null when the notebook has none.
 Result<nlohmann::json> store_read_guide_position(StoreConnection& connection, std::string_view notebook_id);
@@ -109,7 +110,7 @@ struct GuidedCaseLoad {
   GuideAnchor anchor;
   GuideCase chosen;
 };
-Result<GuidedCaseLoad> store_load_guided_case(StoreConnection& connection, const nlohmann::json& args);
+Result<GuidedCaseLoad> store_load_guided_case(StoreConnection& connection, const GuidedCaseArguments& arguments);
 
 // Whether the request id is a guide attempt's, to tell a guide request from
 // the other requests.

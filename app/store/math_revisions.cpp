@@ -36,19 +36,6 @@ constexpr std::string_view kApplyGuidedCase = "apply_guided_case";
 constexpr std::string_view kMathematicsTable = "mathematics";
 constexpr std::string_view kReasonAccepted = "accepted";
 
-std::optional<std::string> payload_text(const nlohmann::json& payload, std::string_view key) {
-  const nlohmann::json* member = core::json_member(payload, key);
-  if (member == nullptr || !member->is_string()) return std::nullopt;
-  return member->get<std::string>();
-}
-
-// The command's own arguments; null when the command carries none.
-const nlohmann::json& command_payload(const nlohmann::json& args) {
-  static const nlohmann::json kNull;
-  const nlohmann::json* payload = core::json_member(args, "payload");
-  return payload == nullptr ? kNull : *payload;
-}
-
 InputOrigin origin_or_legacy(const std::optional<InputOrigin>& origin) {
   return origin ? *origin : InputOrigin{input_origin::LegacyUnattributed{}};
 }
@@ -91,17 +78,17 @@ Result<PreparedMathChange> prepare_restore(const MathState& state) {
   return change;
 }
 
-Result<PreparedMathChange> prepare_accept(const nlohmann::json& payload, const MathState& state) {
-  auto expression = require_text_field(payload, "expression");
+Result<PreparedMathChange> prepare_accept(const MathChangeRequest& request, const MathState& state) {
+  auto expression = require_text_member(request.expression, "expression");
   if (!expression) return std::unexpected(std::move(expression.error()));
 
-  if (const auto draft_version_id = payload_text(payload, "draftVersionId")) {
+  if (const auto& draft_version_id = request.draft_version_id) {
     if (*draft_version_id != state.draft.id || *expression != state.draft.text) {
       return std::unexpected(new_app_error("draft_conflict", "Review the latest saved draft before accepting."));
     }
   }
 
-  const std::optional<std::string> candidate_id = payload_text(payload, "candidateId");
+  const std::optional<std::string>& candidate_id = request.candidate_id;
   InputOrigin origin{input_origin::Typed{}};
   if (*expression == state.draft.text) {
     origin = state.draft.origin;
@@ -144,38 +131,30 @@ Result<PreparedMathChange> prepare_accept(const nlohmann::json& payload, const M
 }
 
 // Applies the one member a set command changes to the copied revision.
-Result<void> apply_set_member(std::string_view command, const nlohmann::json& payload, MathRevision& revision) {
+Result<void> apply_set_member(std::string_view command, const MathChangeRequest& request, MathRevision& revision) {
   if (command == kSetEvaluationArgument) {
-    const nlohmann::json* value = core::json_member(payload, "value");
-    if (value == nullptr) {
+    if (!request.value) {
       return std::unexpected(new_app_error("invalid_request", "Choose an evaluation argument or clear it."));
     }
-    if (value->is_null()) {
+    if (request.value->null) {
       revision.evaluation_argument.reset();
       return {};
     }
-    auto argument = core::wire_read_rational_struct_value(*value);
-    if (!argument) return std::unexpected(invalid_data_error());
-    revision.evaluation_argument = std::move(*argument);
+    if (!request.value->value) return std::unexpected(invalid_data_error());
+    revision.evaluation_argument = *request.value->value;
   } else if (command == kSetParameter) {
-    const nlohmann::json* value = core::json_member(payload, "parameter");
-    if (value == nullptr) return std::unexpected(new_app_error("invalid_request", "Choose a parameter value."));
-    auto parameter = core::wire_read_rational_struct_value(*value);
-    if (!parameter) return std::unexpected(invalid_data_error());
-    revision.parameter = std::move(*parameter);
+    if (!request.parameter) return std::unexpected(new_app_error("invalid_request", "Choose a parameter value."));
+    if (!*request.parameter) return std::unexpected(invalid_data_error());
+    revision.parameter = **request.parameter;
   } else if (command == kSetDomain) {
-    const nlohmann::json* value = core::json_member(payload, "domain");
-    if (value == nullptr) return std::unexpected(new_app_error("invalid_request", "Choose a domain."));
-    // A variant name as text, or the one-entry object {"complex": null}.
-    if (!value->is_string() && !value->is_object()) return std::unexpected(invalid_data_error());
-    auto domain = core::wire_read_domain_value(*value);
-    if (!domain) return std::unexpected(invalid_data_error());
-    revision.domain = *domain;
+    if (!request.domain) return std::unexpected(new_app_error("invalid_request", "Choose a domain."));
+    if (!*request.domain) return std::unexpected(invalid_data_error());
+    revision.domain = **request.domain;
   }
   return {};
 }
 
-Result<PreparedMathChange> prepare_set(std::string_view command, const nlohmann::json& payload,
+Result<PreparedMathChange> prepare_set(std::string_view command, const MathChangeRequest& request,
                                        const MathState& state) {
   InputOrigin origin = origin_or_legacy(state.origin);
   if (!state.current) {
@@ -186,7 +165,7 @@ Result<PreparedMathChange> prepare_set(std::string_view command, const nlohmann:
   revision.parent_id = state.current->id;
   revision.reason = std::string(command);
   revision.created_at.reset();
-  if (auto applied = apply_set_member(command, payload, revision); !applied) {
+  if (auto applied = apply_set_member(command, request, revision); !applied) {
     return std::unexpected(std::move(applied.error()));
   }
 
@@ -266,7 +245,7 @@ Result<bool> follow_with_draft(CommandFrame& frame, StoreConnection& connection,
 
   bool save = false;
   if (frame.command == kAcceptExpression) {
-    const auto draft_version_id = payload_text(frame.payload(), "draftVersionId");
+    const auto draft_version_id = core::json_optional_text(frame.payload(), "draftVersionId");
     save = !draft_version_id || *draft_version_id == draft->id;
   } else if (frame.command == kRestoreRevision) {
     save = replaced.has_value() && matches_revision_input(draft->text, *replaced);
@@ -292,7 +271,7 @@ Result<BranchOutcome> apply_guided_case_change(CommandFrame& frame, NotebookStor
     committed->action_kind = view_only ? std::nullopt : std::optional<std::string>("guided_case");
     return committed;
   }
-  if (auto fits = store_check_guide_anchor(store.connection, frame.notebook_id(), frame.payload(),
+  if (auto fits = store_check_guide_anchor(store.connection, frame.notebook_id(), read_guide_case_request(frame.payload()),
                                            frame.before.math_revision_id);
       !fits) {
     return std::unexpected(std::move(fits.error()));
@@ -349,15 +328,14 @@ Result<MathState> store_read_math_state(StoreConnection& connection, std::string
 }
 
 Result<MathState> store_read_command_math_state(StoreConnection& connection, std::string_view command,
-                                                const nlohmann::json& args) {
-  auto notebook_id = require_text_field(args, "notebookId");
+                                                const MathChangeRequest& request) {
+  auto notebook_id = require_text_member(request.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  const nlohmann::json& payload = command_payload(args);
 
-  auto state = store_read_math_state(connection, *notebook_id, payload_text(payload, "mathRevisionId"));
+  auto state = store_read_math_state(connection, *notebook_id, request.math_revision_id);
   if (!state) return state;
   if (command == kAcceptExpression) {
-    if (const auto draft_version_id = payload_text(payload, "draftVersionId")) {
+    if (const auto& draft_version_id = request.draft_version_id) {
       auto draft = store_read_draft_version(connection, "draft_versions", *notebook_id, *draft_version_id);
       if (!draft) return std::unexpected(std::move(draft.error()));
       state->draft = std::move(*draft);
@@ -407,12 +385,11 @@ Result<PreparedMathChange> prepare_guided_case_change(MathRevision revised, cons
                             .origin = origin_or_legacy(state.origin)};
 }
 
-Result<PreparedMathChange> store_prepare_math_change(std::string_view command, const nlohmann::json& args,
+Result<PreparedMathChange> store_prepare_math_change(std::string_view command, const MathChangeRequest& request,
                                                      const MathState& state) {
-  const nlohmann::json& payload = command_payload(args);
   if (command == kRestoreRevision) return prepare_restore(state);
-  if (command == kAcceptExpression) return prepare_accept(payload, state);
-  return prepare_set(command, payload, state);
+  if (command == kAcceptExpression) return prepare_accept(request, state);
+  return prepare_set(command, request, state);
 }
 
 Result<void> store_save_math_result(StoreConnection& connection, std::string_view math_id,

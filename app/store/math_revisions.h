@@ -26,6 +26,7 @@
 
 #include "app/errors.h"
 #include "app/json/ink_json.h"
+#include "app/json/math_change_request.h"
 #include "app/json/math_json.h"
 #include "app/json/notebook_json.h"
 #include "app/store/command_frame.h"
@@ -68,12 +69,12 @@ struct PreparedMathChange {
 Result<MathState> store_read_math_state(StoreConnection& connection, std::string_view notebook_id,
                                         const std::optional<std::string>& requested_id);
 
-// The state a command's preparation starts from: the notebook of `args`'
+// The state a command's preparation starts from: the notebook of its
 // `notebookId`, the payload's `mathRevisionId` when it is a text, and for
 // accept_expression with a `draftVersionId` that draft version in place of
 // the current one.
 Result<MathState> store_read_command_math_state(StoreConnection& connection, std::string_view command,
-                                                const nlohmann::json& args);
+                                                const MathChangeRequest& request);
 
 // Whether the prepared revision would change nothing against `current`:
 // equal expression, parameter, domain, evaluation argument and accepted
@@ -96,7 +97,7 @@ Result<PreparedMathChange> prepare_guided_case_change(MathRevision revised, cons
 // analyses the polynomial and evaluates it. Reads nothing but its arguments.
 // Any name other than the five kinds only re-analyses a copy of the current
 // revision with that name as its reason.
-Result<PreparedMathChange> store_prepare_math_change(std::string_view command, const nlohmann::json& args,
+Result<PreparedMathChange> store_prepare_math_change(std::string_view command, const MathChangeRequest& request,
                                                      const MathState& state);
 
 // The analysis of a revision's polynomial and its value at the revision's

@@ -60,9 +60,9 @@ struct MathNotebook : TestNotebook {
   }
 
   Result<std::shared_ptr<const PreparedMathChange>> prepare(std::string_view command, const json& args) {
-    auto state = store_read_command_math_state(connection(), command, args);
+    auto state = store_read_command_math_state(connection(), command, read_math_change_request(args));
     if (!state) return std::unexpected(state.error());
-    auto change = store_prepare_math_change(command, args, *state);
+    auto change = store_prepare_math_change(command, read_math_change_request(args), *state);
     if (!change) return std::unexpected(change.error());
     return std::make_shared<const PreparedMathChange>(std::move(*change));
   }
