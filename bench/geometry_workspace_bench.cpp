@@ -135,12 +135,13 @@ void BM_preview_frame_of_20_objects_in_the_core(benchmark::State& state) {
   const GeometryRequest loaded = drag.workspace.load(drag.frame(0));
   // The frame before: a drag's first frame follows the construction's read.
   core::ComputationBudget before = core::start_computation_budget();
-  if (auto warmed = preview_geometry_input_change(loaded.input, drag.frame(0), before); !warmed) {
+  if (auto warmed = preview_geometry_input_change(loaded.input, read_geometry_item_request(drag.frame(0)), before);
+      !warmed) {
     return state.SkipWithError(warmed.error().message.c_str());
   }
   int frame = 0;
   for (auto _ : state) {
-    const json request = drag.frame(++frame);
+    const GeometryItemRequest request = read_geometry_item_request(drag.frame(++frame));
     const auto start = Clock::now();
     core::ComputationBudget budget = core::start_computation_budget();
     auto answer = preview_geometry_input_change(loaded.input, request, budget);
@@ -211,7 +212,7 @@ void BM_preview_frame_split(benchmark::State& state) {
     evaluation += seconds_since(start);
 
     start = Clock::now();
-    auto curves = plot_construction_curves(proposed, construction, request, budget);
+    auto curves = plot_construction_curves(proposed, construction, read_geometry_item_request(request), budget);
     if (!curves) return state.SkipWithError(curves.error().message.c_str());
     sampling += seconds_since(start);
 

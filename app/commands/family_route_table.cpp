@@ -69,7 +69,7 @@ constexpr std::array kFamilyRoutes{
     // version, so they follow every scalar change of their group; other
     // families copy values out of their operations.
     FamilyRoute{DocumentFamily::functions_geometry, apply_functions_geometry_route, review_geometry_item,
-                read_family_record_then<run_geometry_operation, std::identity{}>},
+                read_family_record_then<run_geometry_operation, read_geometry_item_request>},
     FamilyRoute{DocumentFamily::logic, apply_logic_route, nullptr},
     // Integer items read linked inputs from a group version, so they follow
     // every scalar change of their group; other families copy values out of

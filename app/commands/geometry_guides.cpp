@@ -89,7 +89,7 @@ Task<Result<json>> capture_geometry_target(ServiceHandle service, const json& ar
   // The capture is taken at the notebook's current ink.
   if (review->state.source_revision_id.empty()) review->state.source_revision_id = review->ink_source.id;
   json payload = core::json_member_or_null(args, "payload");
-  auto capture = [state = std::move(review->state), request = payload]() {
+  auto capture = [state = std::move(review->state), request = read_geometry_item_request(payload)]() {
     core::ComputationBudget budget = core::start_computation_budget();
     return resolve_geometry_target(state, request, budget);
   };
@@ -157,8 +157,9 @@ Task<CommandAnswer> apply_geometry_guided_case(ServiceHandle service, std::strin
   if (!found) co_return std::unexpected(std::move(found.error()));
   const GuideCase* chosen = *found;
 
-  auto command = guided_case_command(review->state, core::json_member_or_null(snapshot, "request"),
-                                     core::json_member_or_null(chosen->snapshot, "values"), choice.mapping_confirmed);
+  auto command =
+      guided_case_command(review->state, read_geometry_item_request(core::json_member_or_null(snapshot, "request")),
+                          core::json_member_or_null(chosen->snapshot, "values"), choice.mapping_confirmed);
   if (!command) co_return std::unexpected(std::move(command.error()));
   if (!*command) co_return std::unexpected(invalid_request_error("This case has no proposed change."));
   auto prepare = [state = std::move(review->state), command = std::move(**command)]() {

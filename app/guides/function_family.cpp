@@ -91,7 +91,7 @@ std::string function_card_status(const json& result) {
 }
 
 // The case's captured request with the step's arguments and operation.
-Result<json> function_step_request(const json& snapshot, const Operation& operation) {
+Result<GeometryItemRequest> function_step_request(const json& snapshot, const Operation& operation) {
   const json& captured = core::json_member_or_null(snapshot, "request");
   json request = captured.is_object() ? captured : json::object();
   for (const auto& [name, value] : operation.arguments.items()) {
@@ -101,7 +101,7 @@ Result<json> function_step_request(const json& snapshot, const Operation& operat
     request[name] = value;
   }
   request["operation"] = operation.rule_id;
-  return request;
+  return read_geometry_item_request(std::move(request));
 }
 
 MathCard function_card(const GuideCase& guide_case, json result) {

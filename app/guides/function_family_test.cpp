@@ -97,7 +97,8 @@ class FunctionGuideCases : public ::testing::Test {
   GuideAnchor anchor_on(const json& request) {
     core::ComputationBudget budget = core::start_computation_budget();
     GuideAnchor anchor;
-    anchor.snapshot = must(resolve_geometry_target(notebook.load(request), request, budget));
+    anchor.snapshot =
+        must(resolve_geometry_target(notebook.load(request), read_geometry_item_request(request), budget));
     return anchor;
   }
   GuideAnchor construction_anchor() {

@@ -28,4 +28,9 @@ std::optional<nlohmann::json> given_member(const nlohmann::json& value, std::str
   return *found;
 }
 
+const nlohmann::json& json_given_or_null(const std::optional<nlohmann::json>& member) {
+  static const nlohmann::json kLeftOut;
+  return member ? *member : kLeftOut;
+}
+
 }  // namespace kelvra::app

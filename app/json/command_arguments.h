@@ -28,4 +28,7 @@ Result<std::string> require_text_member(const std::optional<std::string>& member
 // value is not an object or the member is absent.
 std::optional<nlohmann::json> given_member(const nlohmann::json& value, std::string_view key);
 
+// A record's member kept as given when it was given at all, else null.
+const nlohmann::json& json_given_or_null(const std::optional<nlohmann::json>& member);
+
 }  // namespace kelvra::app

@@ -92,7 +92,7 @@ Facts facts_of(QuestionRecords& records) {
     return facts.build(investigation->state, request, investigation->selection);
   }
   const auto& geometry = std::get<qr::Geometry>(records);
-  return capture_geometry_question_target(geometry.state, geometry.request);
+  return capture_geometry_question_target(geometry.state, read_geometry_item_request(geometry.request));
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ Task<CommandAnswer> review_geometry(ServiceHandle service, std::string name, Ite
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   auto answer = [name = std::move(name), body = geometry_review_body(request.received()),
                  state = std::move(loaded->state)]() -> CommandAnswer {
-    return review_function_or_construction(state, body, name);
+    return review_function_or_construction(state, read_geometry_item_request(body), name);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
@@ -69,7 +69,7 @@ Task<CommandAnswer> read_geometry_construction(ServiceHandle service, ItemReques
       *service, [&](NotebookStore& store) { return load_geometry_request(store.connection, request); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   auto answer = [loaded = std::move(*loaded)]() -> CommandAnswer {
-    return read_function_or_construction(loaded.input, loaded.body.received());
+    return read_function_or_construction(loaded.input, read_geometry_item_request(loaded.body.received()));
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
@@ -82,7 +82,7 @@ Result<nlohmann::json> read_function_item(const MathDocumentState& input, const 
   }
   nlohmann::json named = request.item.received();
   named["item"] = nlohmann::json{{"itemId", recorded->item_id}, {"versionId", recorded->id}};
-  return read_function_or_construction(input, named);
+  return read_function_or_construction(input, read_geometry_item_request(std::move(named)));
 }
 
 Task<CommandAnswer> read_function_math_item(ServiceHandle service, ItemReadRequest request) {

@@ -79,12 +79,12 @@ Result<json> geometry_operation_cache(ComputationResultCache& cache, const std::
 Result<json> run_geometry_computation(const MathDocumentState& input, const ItemRequest& request,
                                       core::ComputationBudget& budget, ComputationResultCache& cache,
                                       GeometryComputationMode mode) {
-  const json& body = request.received();
-  if (mode == GeometryComputationMode::preview) return preview_geometry_input_change(input, body, budget);
-  auto inputs = resolve_geometry_target(input, body, budget);
+  const GeometryItemRequest read = read_geometry_item_request(request.received());
+  if (mode == GeometryComputationMode::preview) return preview_geometry_input_change(input, read, budget);
+  auto inputs = resolve_geometry_target(input, read, budget);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
   return geometry_operation_cache(cache, geometry_cache_key(*inputs, request), budget,
-                                  [&] { return run_geometry_operation(input, body, budget); });
+                                  [&] { return run_geometry_operation(input, read, budget); });
 }
 
 }  // namespace kelvra::app

@@ -15,12 +15,14 @@ nlohmann::json GeometryReviews::request(nlohmann::json keys) {
 
 Result<ReviewedConstruction> GeometryReviews::review_construction(const nlohmann::json& payload) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return geometry_review_construction(state(), read_construction_review_request(payload), budget);
+  return geometry_review_construction(state(), read_construction_review_request(read_geometry_item_request(payload)),
+                                      budget);
 }
 
 Result<ReviewedFunctionSpecification> GeometryReviews::review_function(const nlohmann::json& payload) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return functions_review_specification(state(), read_function_specification_request(payload), budget);
+  return functions_review_specification(
+      state(), read_function_specification_request(read_geometry_item_request(payload)), budget);
 }
 
 void GeometryReviews::accept(const MathDocumentChange& edit) {

@@ -54,12 +54,6 @@ Result<const System*> group_system(const MathDocumentState& workspace, const Sco
   return system;
 }
 
-// The request's operation as given, null when left out.
-const nlohmann::json& request_operation(const AlgebraOperationRequest& request) {
-  static const nlohmann::json kLeftOut;
-  return request.operation ? *request.operation : kLeftOut;
-}
-
 Result<ItemRef> requested_item(const AlgebraOperationRequest& request) {
   auto reference = core::read_json_value<ItemRef>(request.item);
   if (!reference) return std::unexpected(invalid_data_error());
@@ -226,7 +220,7 @@ Result<PreparedOperation> prepare_connected_operation(const MathDocumentState& w
   }
 
   const nlohmann::json& arguments = request.arguments;
-  const std::string* operation_id = core::json_text_member(request_operation(request), "id");
+  const std::string* operation_id = core::json_text_member(json_given_or_null(request.operation), "id");
   for (std::string_view name : required_arguments(operation_id != nullptr ? *operation_id : std::string())) {
     const std::string* text = core::json_text_member(arguments, name);
     if (text == nullptr) continue;
@@ -255,7 +249,7 @@ Result<nlohmann::json> run_connected_operation(const MathDocumentState& workspac
   const Scope& group = *target->group;
   const Context& context = *target->context;
 
-  const nlohmann::json& operation = request_operation(request);
+  const nlohmann::json& operation = json_given_or_null(request.operation);
   auto operation_id = require_text_field(operation, "id");
   if (!operation_id) return std::unexpected(operation_id.error());
   if (auto version = check_operation_version(operation); !version) return std::unexpected(version.error());

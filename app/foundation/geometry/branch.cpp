@@ -87,7 +87,7 @@ void extend_closure(MathDocumentState& closure, const MathDocumentState& capture
   append_new_versions(closure.constructions, captured.constructions);
 }
 
-Result<MathDocumentState> capture_closure(const MathDocumentState& input, const json& request,
+Result<MathDocumentState> capture_closure(const MathDocumentState& input, const GeometryItemRequest& request,
                                           core::ComputationBudget& budget) {
   auto captured = resolve_geometry_target(input, request, budget);
   if (!captured) return std::unexpected(std::move(captured.error()));
@@ -96,7 +96,7 @@ Result<MathDocumentState> capture_closure(const MathDocumentState& input, const 
 
 // The source construction's capture, then that of every current function of
 // its group.
-Result<MathDocumentState> branch_closure(const MathDocumentState& input, const json& request,
+Result<MathDocumentState> branch_closure(const MathDocumentState& input, const GeometryItemRequest& request,
                                          const Construction& source, core::ComputationBudget& budget) {
   auto closure = capture_closure(input, request, budget);
   if (!closure) return closure;
@@ -105,7 +105,8 @@ Result<MathDocumentState> branch_closure(const MathDocumentState& input, const j
     auto group = read_function_scope_ref(item);
     if (!group) return std::unexpected(std::move(group.error()));
     if (*group != source.scope_ref) continue;
-    auto function = capture_closure(input, json{{"item", core::write_json_value(item_ref_of_version(item))}}, budget);
+    auto function = capture_closure(
+        input, read_geometry_item_request(json{{"item", core::write_json_value(item_ref_of_version(item))}}), budget);
     if (!function) return function;
     extend_closure(*closure, *function);
   }
@@ -167,8 +168,8 @@ Result<const Scope*> branched_group_of(const BranchMaps& maps, const std::string
 }
 
 // `is_source`: the construction the person branched, titled by the request.
-Result<Construction> copy_construction(const Construction& source, bool is_source, const json& request,
-                                       BranchMaps& maps) {
+Result<Construction> copy_construction(const Construction& source, bool is_source,
+                                       const std::optional<std::string>& title, BranchMaps& maps) {
   auto group = branched_group_of(maps, source.scope_ref.version_id);
   if (!group) return std::unexpected(std::move(group.error()));
   Construction copy = source;
@@ -179,8 +180,7 @@ Result<Construction> copy_construction(const Construction& source, bool is_sourc
   copy.scope_ref = ScopeRef{(*group)->scope_id, (*group)->id};
   copy.created_at.clear();
   if (is_source) {
-    const std::string* title = core::json_text_member(request, "title");
-    copy.title = title != nullptr ? *title : std::string("Construction branch");
+    copy.title = title.value_or("Construction branch");
   } else {
     copy.title = source.title + std::string(kBranchTitleSuffix);
   }
@@ -295,9 +295,9 @@ bool is_branchable_item(const Item& item) { return is_scalar_family_v3(item) || 
 
 }  // namespace
 
-Result<DocumentEdit> branch_construction(const MathDocumentState& input, const nlohmann::json& request,
+Result<DocumentEdit> branch_construction(const MathDocumentState& input, const GeometryItemRequest& request,
                                          core::ComputationBudget& budget) {
-  auto found = find_referenced_construction(input, request);
+  auto found = find_requested_construction(input, request);
   if (!found) return std::unexpected(std::move(found.error()));
   const Construction& source = **found;
   if (!input.document) return std::unexpected(invalid_request_error("Open a document."));
@@ -324,7 +324,7 @@ Result<DocumentEdit> branch_construction(const MathDocumentState& input, const n
   }
 
   for (const Construction& construction : closure->constructions) {
-    auto copy = copy_construction(construction, construction.id == source.id, request, maps);
+    auto copy = copy_construction(construction, construction.id == source.id, request.title, maps);
     if (!copy) return std::unexpected(std::move(copy.error()));
     maps.constructions.insert_or_assign(construction.id, std::move(*copy));
   }

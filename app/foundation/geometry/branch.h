@@ -12,6 +12,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/geometry_item_request.h"
 #include "app/foundation/geometry/document_edit.h"
 #include "core/budget.h"
 
@@ -29,7 +30,7 @@ namespace kelvra::app {
 // no group or no context of it; "The branch object owner is unavailable.";
 // "The defining function must belong to this branch closure."; the failures
 // of the capture, of the group branch and of the budget pass through.
-Result<DocumentEdit> branch_construction(const MathDocumentState& input, const nlohmann::json& request,
+Result<DocumentEdit> branch_construction(const MathDocumentState& input, const GeometryItemRequest& request,
                                          core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

@@ -71,7 +71,7 @@ json branch_request(json extra = json::object()) {
 
 Result<DocumentEdit> branch(const MathDocumentState& state, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return branch_construction(state, request, budget);
+  return branch_construction(state, read_geometry_item_request(request), budget);
 }
 
 // The copy of the source item version, found by its `branchOf`.

@@ -10,6 +10,7 @@
 #include "app/foundation/request_readers.h"
 #include "app/function_items/items.h"
 #include "app/group_links/references.h"
+#include "app/json/command_arguments.h"
 #include "app/json/connected_json.h"
 #include "app/json/geometry_items.h"
 #include "app/json/geometry_json.h"
@@ -144,9 +145,9 @@ struct Closure {
 
 }  // namespace
 
-Result<nlohmann::json> resolve_geometry_target(const MathDocumentState& input, const nlohmann::json& request,
+Result<nlohmann::json> resolve_geometry_target(const MathDocumentState& input, const GeometryItemRequest& request,
                                                core::ComputationBudget& budget) {
-  const nlohmann::json& requested_item = core::json_member_or_null(request, "item");
+  const nlohmann::json& requested_item = json_given_or_null(request.item);
   const Item* item = nullptr;
   const Construction* construction = nullptr;
   ScopeRef group_ref;
@@ -165,7 +166,7 @@ Result<nlohmann::json> resolve_geometry_target(const MathDocumentState& input, c
     if (!group) return std::unexpected(std::move(group.error()));
     group_ref = std::move(*group);
   } else {
-    auto named = find_referenced_construction(input, request);
+    auto named = find_requested_construction(input, request);
     if (!named) return std::unexpected(std::move(named.error()));
     construction = *named;
     group_ref = construction->scope_ref;
@@ -210,9 +211,8 @@ Result<nlohmann::json> resolve_geometry_target(const MathDocumentState& input, c
   captured["item"] = item != nullptr ? wire_write_item_value(*item) : nlohmann::json();
   captured["items"] = write_records(closure.items, wire_write_item_value);
   captured["members"] = std::move(members);
-  captured["request"] = core::json_object_of("constructionRef", core::json_member_or_null(request, "constructionRef"),
-                                             "item", requested_item, "objectRef",
-                                             core::json_member_or_null(request, "objectRef"));
+  captured["request"] = core::json_object_of("constructionRef", json_given_or_null(request.construction_ref), "item",
+                                             requested_item, "objectRef", request.object_ref);
   captured["scope"] = wire_write_scope_value(**group);
   captured["scopes"] = write_records(closure.scopes, wire_write_scope_value);
   captured["sourceRevisionId"] = input.source_revision_id;
@@ -220,10 +220,10 @@ Result<nlohmann::json> resolve_geometry_target(const MathDocumentState& input, c
 }
 
 Result<nlohmann::json> capture_geometry_question_target(const MathDocumentState& input,
-                                                        const nlohmann::json& request) {
+                                                        const GeometryItemRequest& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  if (const nlohmann::json& object = core::json_member_or_null(request, "objectRef"); !object.is_null()) {
-    auto construction = find_referenced_construction(input, request);
+  if (const nlohmann::json& object = request.object_ref; !object.is_null()) {
+    auto construction = find_requested_construction(input, request);
     if (!construction) return std::unexpected(std::move(construction.error()));
     auto reference = core::read_json_value<ItemRef>(object);
     if (!reference) return std::unexpected(invalid_data_error());

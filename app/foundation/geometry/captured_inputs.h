@@ -12,6 +12,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/geometry_item_request.h"
 #include "core/budget.h"
 
 namespace kelvra::app {
@@ -22,7 +23,7 @@ namespace kelvra::app {
 // step. Every lookup's refusal passes through unchanged; invalid_request "The
 // group context is unavailable." when a visited group's context is not
 // loaded.
-Result<nlohmann::json> resolve_geometry_target(const MathDocumentState& input, const nlohmann::json& request,
+Result<nlohmann::json> resolve_geometry_target(const MathDocumentState& input, const GeometryItemRequest& request,
                                                core::ComputationBudget& budget);
 
 // The captured inputs of a question about a function item or a construction
@@ -31,6 +32,6 @@ Result<nlohmann::json> resolve_geometry_target(const MathDocumentState& input, c
 // this recorded construction."), and the answer is held to the response size
 // limit.
 Result<nlohmann::json> capture_geometry_question_target(const MathDocumentState& input,
-                                                        const nlohmann::json& request);
+                                                        const GeometryItemRequest& request);
 
 }  // namespace kelvra::app

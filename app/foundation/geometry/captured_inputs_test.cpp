@@ -61,7 +61,7 @@ class LinkedDocument : public ::testing::Test {
 
   json capture(const json& request) {
     core::ComputationBudget budget = core::start_computation_budget();
-    return must(resolve_geometry_target(doc.state(), request, budget));
+    return must(resolve_geometry_target(doc.state(), read_geometry_item_request(request), budget));
   }
 
   GeometryDocumentBuilder doc;
@@ -128,7 +128,7 @@ TEST_F(LinkedDocument, EqualInputsGiveTheSameTextAndReadBackToTheSameCapture) {
     // What the capture rebuilds is enough to capture the same inputs again.
     const MathDocumentState rebuilt = must(read_captured_geometry_inputs(captured));
     core::ComputationBudget budget = core::start_computation_budget();
-    EXPECT_EQ(must(resolve_geometry_target(rebuilt, request, budget)), captured);
+    EXPECT_EQ(must(resolve_geometry_target(rebuilt, read_geometry_item_request(request), budget)), captured);
   }
 }
 
@@ -167,7 +167,7 @@ TEST_F(LinkedDocument, RefusalsPassThroughAndNothingIsAnswered) {
     MathDocumentState state = doc.state();
     c.change(state);
     core::ComputationBudget budget = core::start_computation_budget();
-    auto captured = resolve_geometry_target(state, c.request, budget);
+    auto captured = resolve_geometry_target(state, read_geometry_item_request(c.request), budget);
     ASSERT_FALSE(captured);
     EXPECT_EQ(captured.error().code, c.code);
     EXPECT_EQ(captured.error().message, c.message);
@@ -177,21 +177,22 @@ TEST_F(LinkedDocument, RefusalsPassThroughAndNothingIsAnswered) {
 TEST_F(LinkedDocument, TheClosureChargesTheCallersBudget) {
   core::ComputationBudget canceled = core::start_computation_budget();
   canceled.cancel_flag->store(true);
-  auto stopped = resolve_geometry_target(doc.state(), construction_request(), canceled);
+  auto stopped = resolve_geometry_target(doc.state(), read_geometry_item_request(construction_request()), canceled);
   ASSERT_FALSE(stopped);
   EXPECT_EQ(stopped.error().code, "canceled");
 
   // One unit per reference popped: C, B, A, S@1, a, and S@1 once more.
   core::ComputationBudget counted = core::start_computation_budget();
-  ASSERT_TRUE(resolve_geometry_target(doc.state(), construction_request(), counted));
+  ASSERT_TRUE(resolve_geometry_target(doc.state(), read_geometry_item_request(construction_request()), counted));
   EXPECT_EQ(counted.steps, 6u);
 }
 
 TEST_F(LinkedDocument, AQuestionNamesAnObjectOfTheConstructionAndStaysWithinTheAnswerLimit) {
   json a_object = construction_request();
   a_object["objectRef"] = {{"itemId", "A"}, {"versionId", "A@1"}};
-  EXPECT_EQ(must(capture_geometry_question_target(doc.state(), a_object)), capture(a_object));
-  EXPECT_TRUE(capture_geometry_question_target(doc.state(), item_request("f", "f@1")));
+  EXPECT_EQ(must(capture_geometry_question_target(doc.state(), read_geometry_item_request(a_object))),
+            capture(a_object));
+  EXPECT_TRUE(capture_geometry_question_target(doc.state(), read_geometry_item_request(item_request("f", "f@1"))));
 
   struct Case {
     json object_ref;
@@ -206,7 +207,7 @@ TEST_F(LinkedDocument, AQuestionNamesAnObjectOfTheConstructionAndStaysWithinTheA
     SCOPED_TRACE(c.object_ref.dump());
     json request = construction_request();
     request["objectRef"] = c.object_ref;
-    auto refused = capture_geometry_question_target(doc.state(), request);
+    auto refused = capture_geometry_question_target(doc.state(), read_geometry_item_request(request));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().code, c.code);
     if (std::string(c.code) == "invalid_request") {
@@ -215,7 +216,7 @@ TEST_F(LinkedDocument, AQuestionNamesAnObjectOfTheConstructionAndStaysWithinTheA
   }
 
   doc.state().source_revision_id = std::string(256 * 1024, 'r');
-  auto oversized = capture_geometry_question_target(doc.state(), a_object);
+  auto oversized = capture_geometry_question_target(doc.state(), read_geometry_item_request(a_object));
   ASSERT_FALSE(oversized);
   EXPECT_EQ(oversized.error().code, "result_limit");
   EXPECT_EQ(oversized.error().message, "This result exceeds the 256 KiB response limit.");
@@ -227,7 +228,7 @@ TEST(CapturedInputsOnAStore, AConstructionThatNoFunctionNamesStartsTheClosure) {
   const json request = {{"constructionRef", notebook.construction_ref()}};
   const MathDocumentState state = notebook.load(request);
   core::ComputationBudget budget = core::start_computation_budget();
-  const json captured = must(resolve_geometry_target(state, request, budget));
+  const json captured = must(resolve_geometry_target(state, read_geometry_item_request(request), budget));
 
   EXPECT_EQ(captured["item"], nullptr);
   ASSERT_EQ(captured["constructions"].size(), 1u);
@@ -239,7 +240,8 @@ TEST(CapturedInputsOnAStore, AConstructionThatNoFunctionNamesStartsTheClosure) {
   EXPECT_EQ(captured["scope"]["id"], captured["construction"]["scopeRef"]["versionId"]);
   // A second load of the unchanged notebook captures the same text.
   core::ComputationBudget again = core::start_computation_budget();
-  EXPECT_EQ(must(core::write_json_text(must(resolve_geometry_target(notebook.load(request), request, again)))),
+  EXPECT_EQ(must(core::write_json_text(
+                must(resolve_geometry_target(notebook.load(request), read_geometry_item_request(request), again)))),
             must(core::write_json_text(captured)));
 }
 

@@ -27,7 +27,8 @@ json captured_construction() {
   doc.function("f", "f(x) = x", function_spec_of("f", "x", "x"));
   core::ComputationBudget budget = core::start_computation_budget();
   return must(resolve_geometry_target(
-      doc.state(), json{{"constructionRef", {{"constructionId", "C"}, {"versionId", "C@1"}}}}, budget));
+      doc.state(),
+      read_geometry_item_request(json{{"constructionRef", {{"constructionId", "C"}, {"versionId", "C@1"}}}}), budget));
 }
 
 TEST(CapturedReviewInput, RebuildsExactlyTheCapturedRecordsInCaptureOrder) {

@@ -36,14 +36,14 @@ AppError unavailable_edit_error() {
   return invalid_request_error("This function or construction edit is unavailable.");
 }
 
-Result<MathDocumentChange> review_construction_edit(const MathDocumentState& input, const json& request,
+Result<MathDocumentChange> review_construction_edit(const MathDocumentState& input, const GeometryItemRequest& request,
                                                     core::ComputationBudget& budget) {
   auto reviewed = geometry_review_construction(input, read_construction_review_request(request), budget);
   if (!reviewed) return std::unexpected(std::move(reviewed.error()));
   return std::move(reviewed->edit);
 }
 
-Result<MathDocumentChange> review_function_edit(const MathDocumentState& input, const json& request,
+Result<MathDocumentChange> review_function_edit(const MathDocumentState& input, const GeometryItemRequest& request,
                                                 core::ComputationBudget& budget) {
   auto reviewed = functions_review_specification(input, read_function_specification_request(request), budget);
   if (!reviewed) return std::unexpected(std::move(reviewed.error()));
@@ -87,20 +87,21 @@ Result<const json*> edit_payload(const json& arguments) {
 
 // The premises of a working step: the function item the operation ran on,
 // or the members of its construction in their order.
-Result<std::vector<ItemRef>> operation_step_premises(const MathDocumentState& input, const json& payload) {
-  if (const json* item = core::json_member(payload, "item")) {
-    auto reference = core::read_json_value<ItemRef>(*item);
+Result<std::vector<ItemRef>> operation_step_premises(const MathDocumentState& input,
+                                                     const GeometryItemRequest& payload) {
+  if (payload.item) {
+    auto reference = core::read_json_value<ItemRef>(*payload.item);
     if (!reference) return std::unexpected(invalid_data_error());
     return std::vector<ItemRef>{std::move(*reference)};
   }
-  auto construction = find_referenced_construction(input, payload);
+  auto construction = find_requested_construction(input, payload);
   if (!construction) return std::unexpected(std::move(construction.error()));
   return (*construction)->members;
 }
 
 // An operation on a function item or a construction, kept as a working step
 // whose evidence is the operation's record.
-Result<MathDocumentChange> append_operation_step(const MathDocumentState& input, const json& payload,
+Result<MathDocumentChange> append_operation_step(const MathDocumentState& input, const GeometryItemRequest& payload,
                                                  core::ComputationBudget& budget) {
   auto start = begin_geometry_document_edit(input, payload);
   if (!start) return std::unexpected(std::move(start.error()));
@@ -110,9 +111,9 @@ Result<MathDocumentChange> append_operation_step(const MathDocumentState& input,
     return std::unexpected(invalid_request_error("Use at most 100 Working steps."));
   }
 
-  json request = payload;
+  json request = payload.received();
   request["notebookId"] = input.notebook_id;
-  auto answered = run_geometry_operation(input, request, budget);
+  auto answered = run_geometry_operation(input, read_geometry_item_request(std::move(request)), budget);
   if (!answered) return std::unexpected(std::move(answered.error()));
   json evidence = std::move(*answered);
   // The evidence's id is drawn first, so the step's is always the later one.
@@ -131,10 +132,8 @@ Result<MathDocumentChange> append_operation_step(const MathDocumentState& input,
   step.conclusion = json{{"value", core::json_member_or_null(evidence, "result")}};
   step.context_version_id = *context;
   step.relation = "computes";
-  if (const json* operation = core::json_member(payload, "operation")) step.rule = *operation;
-  if (const std::string* explanation = core::json_text_member(payload, "explanation")) {
-    step.explanation = *explanation;
-  }
+  if (payload.operation) step.rule = *payload.operation;
+  if (payload.explanation) step.explanation = *payload.explanation;
   step.evidence_ids.push_back(std::move(evidence_id));
   step.algebra = json{{"family", kFunctionsGeometryProfileId}, {"inputs", *inputs}};
 
@@ -147,9 +146,9 @@ Result<MathDocumentChange> append_operation_step(const MathDocumentState& input,
 
 }  // namespace
 
-Result<GeometryInputValues> read_geometry_input_values(const nlohmann::json& payload) {
-  const json* values = core::json_member(payload, "values");
-  if (values == nullptr || !values->is_object()) {
+Result<GeometryInputValues> read_geometry_input_values(const GeometryItemRequest& request) {
+  const std::optional<json>& values = request.values;
+  if (!values || !values->is_object()) {
     return std::unexpected(invalid_request_error("Supply the exact input values."));
   }
   // The generic JSON object keeps its keys in ascending byte order.
@@ -158,8 +157,9 @@ Result<GeometryInputValues> read_geometry_input_values(const nlohmann::json& pay
   return read;
 }
 
-Result<nlohmann::json> geometry_input_review_request(const MathDocumentState& input, const nlohmann::json& payload,
-                                                     core::ComputationBudget& budget) {
+Result<GeometryItemRequest> geometry_input_review_request(const MathDocumentState& input,
+                                                          const GeometryItemRequest& payload,
+                                                          core::ComputationBudget& budget) {
   auto current = require_current_construction(input, payload);
   if (!current) return std::unexpected(std::move(current.error()));
   const Construction& construction = **current;
@@ -191,17 +191,17 @@ Result<nlohmann::json> geometry_input_review_request(const MathDocumentState& in
     }
   }
 
-  json request = payload;
+  json request = payload.received();
   json written = json::array();
   for (const core::GeometryObject& object : objects) written.push_back(core::wire_write_geometry_object_value(object));
   request["objects"] = std::move(written);
   request["currentValues"] = std::move(current_values);
   if (!given_values.empty()) request["givenValues"] = std::move(given_values);
-  return request;
+  return read_geometry_item_request(std::move(request));
 }
 
-Result<nlohmann::json> review_function_or_construction(const MathDocumentState& input, const nlohmann::json& payload,
-                                                       std::string_view name) {
+Result<nlohmann::json> review_function_or_construction(const MathDocumentState& input,
+                                                       const GeometryItemRequest& payload, std::string_view name) {
   core::ComputationBudget budget = core::start_computation_budget();
   if (name == "review_function_specification") {
     auto reviewed = functions_review_specification(input, read_function_specification_request(payload), budget);
@@ -217,10 +217,10 @@ Result<MathDocumentChange> apply_geometry_command(std::string_view name, const n
                                                   MathDocumentState input, core::ComputationBudget& budget) {
   auto payload = edit_payload(arguments);
   if (!payload) return std::unexpected(std::move(payload.error()));
-  const json& request = **payload;
+  const GeometryItemRequest request = read_geometry_item_request(**payload);
   const bool accepting = name == "accept_function_specification" || name == "accept_geometry_construction";
   // The confirmation counts only as the JSON value true.
-  const json& confirmed = core::json_member_or_null(request, "mappingConfirmed");
+  const json& confirmed = core::json_member_or_null(**payload, "mappingConfirmed");
   if (accepting && !(confirmed.is_boolean() && confirmed.get<bool>())) {
     return std::unexpected(invalid_request_error("Confirm the reviewed symbols and object bindings."));
   }

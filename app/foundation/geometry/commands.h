@@ -16,6 +16,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/geometry_item_request.h"
 #include "app/store/document_change.h"
 #include "core/budget.h"
 
@@ -30,7 +31,7 @@ struct GeometryInputValues {
 
 // invalid_request "Supply the exact input values." when `values` is not an
 // object.
-Result<GeometryInputValues> read_geometry_input_values(const nlohmann::json& payload);
+Result<GeometryInputValues> read_geometry_input_values(const GeometryItemRequest& request);
 
 // The construction review request that a change of inputs amounts to: the
 // construction named by the payload must be current; a "@object:<id>:x|y"
@@ -38,15 +39,16 @@ Result<GeometryInputValues> read_geometry_input_values(const nlohmann::json& pay
 // a shared symbol's id or name becomes a given value of the group's context.
 // The answer is a copy of the payload with `objects`, `currentValues` and,
 // when a shared symbol was named, `givenValues` replaced.
-Result<nlohmann::json> geometry_input_review_request(const MathDocumentState& input, const nlohmann::json& payload,
-                                                     core::ComputationBudget& budget);
+Result<GeometryItemRequest> geometry_input_review_request(const MathDocumentState& input,
+                                                          const GeometryItemRequest& payload,
+                                                          core::ComputationBudget& budget);
 
 // review_function_specification reviews the payload as a function
 // specification; every other name reviews it as a construction. The review
 // answer alone is returned, under a fresh budget; the edit it came with is
 // dropped and nothing is settled.
-Result<nlohmann::json> review_function_or_construction(const MathDocumentState& input, const nlohmann::json& payload,
-                                                       std::string_view name);
+Result<nlohmann::json> review_function_or_construction(const MathDocumentState& input,
+                                                       const GeometryItemRequest& payload, std::string_view name);
 
 // accept_function_specification, accept_geometry_construction,
 // remove_geometry_object, set_geometry_inputs, branch_geometry_construction

@@ -74,7 +74,7 @@ TEST(ApplyGeometryCommand, RefusesAtItsEntryBeforeAnyReview) {
 // and a multi-byte letter after every ASCII one.
 TEST(ReadGeometryInputValues, WalksTheKeysInByteOrder) {
   const json payload = json::parse(R"({"values": {"é": 1, "b": 2, "@object:A:x": "3", "B": null, "a": {}}})");
-  auto read = read_geometry_input_values(payload);
+  auto read = read_geometry_input_values(read_geometry_item_request(payload));
   ASSERT_TRUE(read) << read.error().message;
   std::vector<std::string> keys;
   for (const auto& [key, value] : read->entries) keys.push_back(key);
@@ -82,11 +82,11 @@ TEST(ReadGeometryInputValues, WalksTheKeysInByteOrder) {
   EXPECT_EQ(read->entries[0].second, "3");
 
   for (const json& values : {json(nullptr), json::array(), json("x = 1")}) {
-    auto refused = read_geometry_input_values(json{{"values", values}});
+    auto refused = read_geometry_input_values(read_geometry_item_request(json{{"values", values}}));
     ASSERT_FALSE(refused) << values.dump();
     EXPECT_EQ(refused.error().message, "Supply the exact input values.");
   }
-  EXPECT_FALSE(read_geometry_input_values(json::object()));
+  EXPECT_FALSE(read_geometry_input_values(read_geometry_item_request(json::object())));
 }
 
 // The construction "C" of the group "S" (whose context has the scalar a):
@@ -118,25 +118,28 @@ TEST(GeometryInputReviewRequest, MovesFreePointsAndSetsParametersAndGivens) {
   testing::GeometryDocumentBuilder builder = moving_construction();
   core::ComputationBudget budget = core::start_computation_budget();
   auto request = geometry_input_review_request(
-      builder.state(), input_change({{"@object:B:y", "0"}, {"@object:A:x", "2"}, {"k", "3"}, {"a", "5"}}), budget);
+      builder.state(),
+      read_geometry_item_request(input_change({{"@object:B:y", "0"}, {"@object:A:x", "2"}, {"k", "3"}, {"a", "5"}})),
+      budget);
   ASSERT_TRUE(request) << request.error().message;
-  const json& objects = (*request)["objects"];
+  const json& objects = request->received()["objects"];
   ASSERT_EQ(objects.size(), 3u);
   EXPECT_EQ(objects[0]["constructor"]["x"], expression("2"));
   EXPECT_EQ(objects[0]["constructor"]["y"], expression("0"));
   EXPECT_EQ(objects[1]["constructor"]["y"], expression("0"));
   EXPECT_EQ(objects[2]["constructor"]["kind"], "midpoint");
-  EXPECT_EQ((*request)["currentValues"], (json{{"k", "3"}}));
-  EXPECT_EQ((*request)["givenValues"], json::parse(R"([{"symbolId": "a", "value": "5"}])"));
-  EXPECT_EQ((*request)["constructionRef"]["versionId"], "C@1");
+  EXPECT_EQ(request->received()["currentValues"], (json{{"k", "3"}}));
+  EXPECT_EQ(request->received()["givenValues"], json::parse(R"([{"symbolId": "a", "value": "5"}])"));
+  EXPECT_EQ(request->received()["constructionRef"]["versionId"], "C@1");
 
   // Nothing to change: the objects as stored, no current value, and the
   // payload's own givens.
-  auto unchanged = geometry_input_review_request(builder.state(), input_change(json::object()), budget);
+  auto unchanged =
+      geometry_input_review_request(builder.state(), read_geometry_item_request(input_change(json::object())), budget);
   ASSERT_TRUE(unchanged) << unchanged.error().message;
-  EXPECT_EQ((*unchanged)["objects"][1]["constructor"]["y"], expression("1"));
-  EXPECT_EQ((*unchanged)["currentValues"], json::object());
-  EXPECT_EQ((*unchanged)["givenValues"], input_change(json::object())["givenValues"]);
+  EXPECT_EQ(unchanged->received()["objects"][1]["constructor"]["y"], expression("1"));
+  EXPECT_EQ(unchanged->received()["currentValues"], json::object());
+  EXPECT_EQ(unchanged->received()["givenValues"], input_change(json::object())["givenValues"]);
 }
 
 TEST(GeometryInputReviewRequest, RefusesTheFirstBadEntryInKeyOrder) {
@@ -162,7 +165,8 @@ TEST(GeometryInputReviewRequest, RefusesTheFirstBadEntryInKeyOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.values.dump());
     core::ComputationBudget budget = core::start_computation_budget();
-    auto request = geometry_input_review_request(builder.state(), input_change(c.values), budget);
+    auto request =
+        geometry_input_review_request(builder.state(), read_geometry_item_request(input_change(c.values)), budget);
     ASSERT_FALSE(request);
     EXPECT_EQ(request.error().code, "invalid_request");
     EXPECT_EQ(request.error().message, c.message);
@@ -170,7 +174,8 @@ TEST(GeometryInputReviewRequest, RefusesTheFirstBadEntryInKeyOrder) {
 
   // A value that does not read is reported before its coordinate is.
   core::ComputationBudget budget = core::start_computation_budget();
-  auto unreadable = geometry_input_review_request(builder.state(), input_change({{"@object:A:z", "2 +"}}), budget);
+  auto unreadable = geometry_input_review_request(
+      builder.state(), read_geometry_item_request(input_change({{"@object:A:z", "2 +"}})), budget);
   ASSERT_FALSE(unreadable);
   EXPECT_NE(unreadable.error().message, "Choose x or y.");
 
@@ -178,7 +183,8 @@ TEST(GeometryInputReviewRequest, RefusesTheFirstBadEntryInKeyOrder) {
   Construction older = builder.construction_version("C");
   older.id = "C@0";
   builder.state().constructions.push_back(older);
-  auto stale = geometry_input_review_request(builder.state(), input_change({{"k", "1"}}, "C@0"), budget);
+  auto stale = geometry_input_review_request(builder.state(),
+                                             read_geometry_item_request(input_change({{"k", "1"}}, "C@0")), budget);
   ASSERT_FALSE(stale);
   EXPECT_EQ(stale.error().code, "stale_construction");
 }

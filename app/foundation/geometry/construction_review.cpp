@@ -44,10 +44,7 @@ constexpr std::array<const char*, 6> kExpressionKeys = {"x", "y", "radius", "ang
 
 constexpr const char* kParameterInfix = ":parameter:";
 
-bool present_and_not_null(const nlohmann::json& payload, const char* key) {
-  const auto found = payload.find(key);
-  return found != payload.end() && !found->is_null();
-}
+bool present_and_not_null(const std::optional<nlohmann::json>& member) { return member && !member->is_null(); }
 
 // The title, parameters and current values of the new version, and the
 // names its expressions may use: the shared symbols and the parameters.
@@ -187,10 +184,11 @@ nlohmann::json object_meaning(const std::string& construction_id, const core::Ge
 
 }  // namespace
 
-ConstructionReviewRequest read_construction_review_request(const nlohmann::json& request) {
+ConstructionReviewRequest read_construction_review_request(const GeometryItemRequest& given) {
+  const nlohmann::json& request = given.received();
   ConstructionReviewRequest read;
   if (!request.is_object()) return read;
-  read.payload = request;
+  read.request = given;
   const auto member = [&](const char* key, auto is_type) -> const nlohmann::json* {
     const auto found = request.find(key);
     if (found == request.end() || !is_type(*found)) return nullptr;
@@ -210,14 +208,14 @@ ConstructionReviewRequest read_construction_review_request(const nlohmann::json&
 Result<ReviewedConstruction> geometry_review_construction(const MathDocumentState& input,
                                                           const ConstructionReviewRequest& request,
                                                           core::ComputationBudget& budget) {
-  const nlohmann::json& payload = request.payload;
+  const GeometryItemRequest& payload = request.request;
   auto start = begin_geometry_document_edit(input, payload);
   if (!start) return std::unexpected(std::move(start.error()));
   DocumentEdit edit = std::move(start->edit);
   Document next = std::move(start->next_document);
 
   const Construction* under_review = nullptr;
-  if (present_and_not_null(payload, "constructionRef")) {
+  if (present_and_not_null(payload.construction_ref)) {
     auto current = require_current_construction(input, payload);
     if (!current) return std::unexpected(std::move(current.error()));
     under_review = *current;
@@ -226,9 +224,9 @@ Result<ReviewedConstruction> geometry_review_construction(const MathDocumentStat
     if (under_review->notebook_id != input.notebook_id) return std::unexpected(invalid_data_error());
   }
 
-  nlohmann::json group_request = payload;
-  if (under_review != nullptr && !present_and_not_null(payload, "scopeRef")) {
-    group_request["scopeRef"] = core::write_json_value(under_review->scope_ref);
+  GeometryItemRequest group_request = payload;
+  if (under_review != nullptr && !present_and_not_null(payload.scope_ref)) {
+    group_request.scope_ref = core::write_json_value(under_review->scope_ref);
   }
   auto shared = select_shared_group(input, group_request, edit, next);
   if (!shared) return std::unexpected(std::move(shared.error()));

@@ -16,6 +16,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/geometry_item_request.h"
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/document_change.h"
@@ -30,9 +31,9 @@ inline constexpr std::size_t kConstructionTitleCharactersMax = 120;
 // only when it has the JSON type named; a key of any other type counts as
 // absent. The keys the shared checks read (baseDocumentId, constructionRef,
 // scopeRef, scope, measurement, givenValues and the group's title) are read
-// by them from `payload`.
+// by them from `request`.
 struct ConstructionReviewRequest {
-  nlohmann::json payload = nlohmann::json::object();  // the whole request
+  GeometryItemRequest request;  // the whole request
   std::optional<std::string> title;
   std::optional<nlohmann::json> parameters;      // an array
   std::optional<nlohmann::json> current_values;  // an object
@@ -40,8 +41,9 @@ struct ConstructionReviewRequest {
   std::optional<std::string> remove_object_id;
 };
 
-// Never fails: a request that is not an object has none of the keys.
-ConstructionReviewRequest read_construction_review_request(const nlohmann::json& request);
+// Never fails: a request that is not an object has none of the keys. The
+// review's own keys are read from the request as received.
+ConstructionReviewRequest read_construction_review_request(const GeometryItemRequest& request);
 
 // What the front end shows (keys sorted): `construction` (the new version),
 // `evaluation` (one entry per object), `objects` ({id, label, constructor},

@@ -11,10 +11,10 @@
 namespace kelvra::app {
 
 Result<GeometryEditStart> begin_geometry_document_edit(const MathDocumentState& input,
-                                                       const nlohmann::json& payload) {
-  if (payload.is_object() && payload.contains("baseDocumentId")) {
+                                                       const GeometryItemRequest& request) {
+  if (request.base_document_id) {
     const nlohmann::json current = input.document ? nlohmann::json(input.document->id) : nlohmann::json();
-    if (!core::json_strictly_equal(payload.at("baseDocumentId"), current)) {
+    if (!core::json_strictly_equal(*request.base_document_id, current)) {
       return std::unexpected(new_app_error("stale_document", "The document changed. Review the current version."));
     }
   }
@@ -28,9 +28,14 @@ Result<GeometryEditStart> begin_geometry_document_edit(const MathDocumentState& 
   return start;
 }
 
+Result<const Construction*> find_requested_construction(const MathDocumentState& input,
+                                                        const GeometryItemRequest& request) {
+  return find_referenced_construction(input, request.construction_ref ? *request.construction_ref : request.received());
+}
+
 Result<const Construction*> require_current_construction(const MathDocumentState& input,
-                                                         const nlohmann::json& payload) {
-  auto construction = find_referenced_construction(input, payload);
+                                                         const GeometryItemRequest& request) {
+  auto construction = find_requested_construction(input, request);
   if (!construction) return std::unexpected(std::move(construction.error()));
   const ConstructionRef listed{(*construction)->construction_id, (*construction)->id};
   if (!input.document || !reference_listed(listed, input.document->constructions)) {

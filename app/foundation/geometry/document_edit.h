@@ -9,6 +9,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/geometry_item_request.h"
 #include "app/json/geometry_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
@@ -37,7 +38,7 @@ struct GeometryEditStart {
 // document's id (null without a document); without the key nothing is
 // compared. Failures of seeding the first document pass through.
 Result<GeometryEditStart> begin_geometry_document_edit(const MathDocumentState& input,
-                                                       const nlohmann::json& payload);
+                                                       const GeometryItemRequest& request);
 
 // The construction version the payload's `constructionRef` names, which the
 // current document must list by both ids; else stale_construction "The
@@ -45,6 +46,12 @@ Result<GeometryEditStart> begin_geometry_document_edit(const MathDocumentState& 
 // failures (invalid_request "Choose a recorded construction version.",
 // invalid_data) pass through.
 Result<const Construction*> require_current_construction(const MathDocumentState& input,
-                                                         const nlohmann::json& payload);
+                                                         const GeometryItemRequest& request);
+
+// The construction version the request names: by its `constructionRef` when
+// it has one (even null), else by the arguments themselves as a
+// ConstructionRef (find_referenced_construction).
+Result<const Construction*> find_requested_construction(const MathDocumentState& input,
+                                                        const GeometryItemRequest& request);
 
 }  // namespace kelvra::app

@@ -58,7 +58,7 @@ TEST(GeometryDocumentEdit, BaseDocumentIsComparedAsJsonWhenGiven) {
     SCOPED_TRACE(c.name);
     MathDocumentState state = state_with_document();
     if (!c.has_document) state.document.reset();
-    auto started = begin_geometry_document_edit(state, c.payload);
+    auto started = begin_geometry_document_edit(state, read_geometry_item_request(c.payload));
     if (c.stale) {
       ASSERT_FALSE(started);
       EXPECT_EQ(started.error(), new_app_error("stale_document", "The document changed. Review the current version."));
@@ -102,7 +102,8 @@ TEST(GeometryDocumentEdit, ConstructionMustBeTheVersionTheDocumentLists) {
     SCOPED_TRACE(c.name);
     MathDocumentState state = state_with_document();
     if (!c.has_document) state.document.reset();
-    auto found = require_current_construction(state, json{{"constructionRef", c.reference}});
+    auto found =
+        require_current_construction(state, read_geometry_item_request(json{{"constructionRef", c.reference}}));
     if (c.error) {
       ASSERT_FALSE(found);
       EXPECT_EQ(found.error(), *c.error);

@@ -62,7 +62,8 @@ struct MeasuredBody {
 Result<MeasuredBody> measured_body(const MathDocumentState& input, const Measurement& measurement,
                                    const std::string& input_id, core::ComputationBudget& budget) {
   auto construction = require_current_construction(
-      input, nlohmann::json{{"constructionRef", core::write_json_value(measurement.construction_ref)}});
+      input, read_geometry_item_request(
+                 nlohmann::json{{"constructionRef", core::write_json_value(measurement.construction_ref)}}));
   if (!construction) return std::unexpected(std::move(construction.error()));
   const Construction& measured = **construction;
   if (!reference_listed(measurement.object_ref, measured.members) ||
@@ -132,13 +133,14 @@ Result<std::vector<nlohmann::json>> function_sources(const MathDocumentState& in
 
 }  // namespace
 
-FunctionSpecificationRequest read_function_specification_request(const nlohmann::json& request) {
+FunctionSpecificationRequest read_function_specification_request(const GeometryItemRequest& given) {
+  const nlohmann::json& request = given.received();
   FunctionSpecificationRequest read;
   const nlohmann::json no_specification;
   read.name = require_text_field(no_specification, "name");
   read.argument = require_text_field(no_specification, "argument");
   if (!request.is_object()) return read;
-  read.payload = request;
+  read.request = given;
   read.replace_item = present_member(request, "replaceItem");
   read.measurement = present_member(request, "measurement");
   read.source_item = present_member(request, "sourceItem");
@@ -164,7 +166,7 @@ FunctionSpecificationRequest read_function_specification_request(const nlohmann:
 Result<ReviewedFunctionSpecification> functions_review_specification(const MathDocumentState& input,
                                                                      const FunctionSpecificationRequest& request,
                                                                      core::ComputationBudget& budget) {
-  const nlohmann::json& payload = request.payload;
+  const GeometryItemRequest& payload = request.request;
   auto start = begin_geometry_document_edit(input, payload);
   if (!start) return std::unexpected(std::move(start.error()));
   DocumentEdit edit = std::move(start->edit);

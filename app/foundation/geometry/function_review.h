@@ -14,6 +14,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/geometry_item_request.h"
 #include "app/json/geometry_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
@@ -24,10 +25,10 @@ namespace kelvra::app {
 // A function request read once. Nothing is refused here: the review refuses
 // in its own order (a missing name after a stale replaced item). The keys
 // the shared checks read (baseDocumentId, scopeRef, scope, givenValues and
-// the group's title) are read by them from `payload`; `measurement` is also
+// the group's title) are read by them from `request`; `measurement` is also
 // kept there for the group's selection.
 struct FunctionSpecificationRequest {
-  nlohmann::json payload = nlohmann::json::object();  // the whole request
+  GeometryItemRequest request;  // the whole request
   std::optional<nlohmann::json> replace_item;  // present and not null
   std::optional<nlohmann::json> measurement;   // present and not null
   std::optional<nlohmann::json> source_item;   // present and not null
@@ -44,7 +45,8 @@ struct FunctionSpecificationRequest {
   nlohmann::json codomain;  // null when absent
 };
 
-FunctionSpecificationRequest read_function_specification_request(const nlohmann::json& request);
+// Its own members are read from the request as received.
+FunctionSpecificationRequest read_function_specification_request(const GeometryItemRequest& request);
 
 // What the front end shows (keys sorted): `analysis` (the function's exact
 // properties), `measurement` (or null), `notation` (the display of the

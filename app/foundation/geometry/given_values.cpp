@@ -66,9 +66,9 @@ std::vector<nlohmann::json> given_values_in_expression_form(std::vector<nlohmann
 
 }  // namespace
 
-Result<bool> review_shared_given_values(const nlohmann::json& request, Context& context,
+Result<bool> review_shared_given_values(const GeometryItemRequest& request, Context& context,
                                         core::ComputationBudget& budget) {
-  const nlohmann::json& givens = core::json_member_or_null(request, "givenValues");
+  const nlohmann::json& givens = request.given_values;
   if (!givens.is_array()) return false;
   if (givens.size() > kGroupGivenValuesMax) {
     return std::unexpected(invalid_request_error("Use at most sixteen shared givens."));

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/geometry_item_request.h"
 #include "app/json/math_document_json.h"
 #include "core/budget.h"
 
@@ -28,7 +29,7 @@ inline constexpr std::size_t kSharedGivenNameBytesMax = 32;
 // context version. Refusals are invalid_request with the sentence of what is
 // wrong; the value reader's failures pass through. On failure the context is
 // left half changed and the caller discards it.
-Result<bool> review_shared_given_values(const nlohmann::json& request, Context& context,
+Result<bool> review_shared_given_values(const GeometryItemRequest& request, Context& context,
                                         core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

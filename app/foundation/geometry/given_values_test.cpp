@@ -28,7 +28,7 @@ Context group_context() {
 
 Result<bool> review(const json& givens, Context& context) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return review_shared_given_values(json{{"givenValues", givens}}, context, budget);
+  return review_shared_given_values(read_geometry_item_request(json{{"givenValues", givens}}), context, budget);
 }
 
 json named(std::string name) { return json{{"name", std::move(name)}}; }
@@ -69,7 +69,7 @@ TEST(GeometryGivenValues, WithoutAnArrayNothingIsTouched) {
   for (const json& request : {json::object(), json{{"givenValues", nullptr}}, json{{"givenValues", {{"a", 1}}}}}) {
     Context context = group_context();
     core::ComputationBudget budget = core::start_computation_budget();
-    auto reviewed = review_shared_given_values(request, context, budget);
+    auto reviewed = review_shared_given_values(read_geometry_item_request(request), context, budget);
     ASSERT_TRUE(reviewed);
     EXPECT_FALSE(*reviewed);
     EXPECT_EQ(context, group_context());

@@ -27,14 +27,14 @@ json base_document_id(const MathDocumentState& input) {
 
 // The construction whose inputs an inputs case changes: the captured one,
 // else the one the captured function is measured from.
-Result<json> input_case_construction(const MathDocumentState& input, const json& request) {
-  const json& named = core::json_member_or_null(request, "constructionRef");
+Result<json> input_case_construction(const MathDocumentState& input, const GeometryItemRequest& request) {
+  const json& named = json_given_or_null(request.construction_ref);
   if (!named.is_null()) {
     auto read = core::read_json_value<ConstructionRef>(named);
     if (!read) return std::unexpected(invalid_data_error());
     return core::write_json_value(*read);
   }
-  auto item = find_document_item(input, item_naming_of(core::json_member_or_null(request, "item")));
+  auto item = find_document_item(input, item_naming_of(json_given_or_null(request.item)));
   if (!item) return std::unexpected(std::move(item.error()));
   auto measurement = read_item_measurement(**item);
   if (!measurement) return std::unexpected(std::move(measurement.error()));
@@ -44,9 +44,9 @@ Result<json> input_case_construction(const MathDocumentState& input, const json&
 
 // The function's recorded specification with the case's domain, as an
 // accepting payload for the same item.
-Result<json> domain_case_payload(const MathDocumentState& input, const json& request, const json& domain,
+Result<json> domain_case_payload(const MathDocumentState& input, const GeometryItemRequest& request, const json& domain,
                                  bool mapping_confirmed) {
-  auto item = find_document_item(input, item_naming_of(core::json_member_or_null(request, "item")));
+  auto item = find_document_item(input, item_naming_of(json_given_or_null(request.item)));
   if (!item) return std::unexpected(std::move(item.error()));
   auto spec = read_function_spec(**item);
   if (!spec) return std::unexpected(std::move(spec.error()));
@@ -112,7 +112,7 @@ Result<void> point_request_at_change(json& request, const MathDocumentState& cha
 }  // namespace
 
 Result<std::optional<GuidedCaseCommand>> guided_case_command(const MathDocumentState& input,
-                                                             const nlohmann::json& request,
+                                                             const GeometryItemRequest& request,
                                                              const nlohmann::json& values, bool mapping_confirmed) {
   if (!values.is_object()) return std::unexpected(invalid_request_error("A case needs explicit proposed values."));
   if (values.empty()) return std::optional<GuidedCaseCommand>();
@@ -146,7 +146,7 @@ Result<nlohmann::json> bind_guided_case(const nlohmann::json& captured, const nl
   json request = core::json_member_or_null(captured, "request");
   // The trial is never stored: the person confirms the case when applying
   // it, where the command is checked again against the notebook as it is.
-  auto command = guided_case_command(*input, request, values, true);
+  auto command = guided_case_command(*input, read_geometry_item_request(request), values, true);
   if (!command) return std::unexpected(std::move(command.error()));
   if (*command) {
     auto edit = apply_geometry_command((*command)->name, json{{"payload", (*command)->payload}}, *input, budget);
@@ -157,7 +157,7 @@ Result<nlohmann::json> bind_guided_case(const nlohmann::json& captured, const nl
     }
     *input = std::move(changed);
   }
-  auto bound = resolve_geometry_target(*input, request, budget);
+  auto bound = resolve_geometry_target(*input, read_geometry_item_request(std::move(request)), budget);
   if (!bound) return std::unexpected(std::move(bound.error()));
   (*bound)["values"] = values;
   return std::move(*bound);

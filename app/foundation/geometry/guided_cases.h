@@ -14,6 +14,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/geometry_item_request.h"
 #include "core/budget.h"
 
 namespace kelvra::app {
@@ -33,7 +34,7 @@ struct GuidedCaseCommand {
 // as their `mappingConfirmed`: whether the person confirmed the reviewed
 // case (a trial that is never stored passes true).
 Result<std::optional<GuidedCaseCommand>> guided_case_command(const MathDocumentState& input,
-                                                             const nlohmann::json& request,
+                                                             const GeometryItemRequest& request,
                                                              const nlohmann::json& values, bool mapping_confirmed);
 
 // The case tried on the guide's captured inputs (a CapturedGeometryInputs

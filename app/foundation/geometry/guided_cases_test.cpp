@@ -41,7 +41,7 @@ class CaseCommands : public ::testing::Test {
   }
 
   Result<std::optional<GuidedCaseCommand>> command(const json& request, const json& values, bool confirmed = true) {
-    return guided_case_command(doc.state(), request, values, confirmed);
+    return guided_case_command(doc.state(), read_geometry_item_request(request), values, confirmed);
   }
 
   GeometryDocumentBuilder doc;
@@ -139,7 +139,7 @@ class BoundCases : public ::testing::Test {
  protected:
   json capture(const json& request) {
     core::ComputationBudget budget = core::start_computation_budget();
-    return must(resolve_geometry_target(notebook.load(request), request, budget));
+    return must(resolve_geometry_target(notebook.load(request), read_geometry_item_request(request), budget));
   }
   Result<json> bind(const json& captured, const json& values) {
     core::ComputationBudget budget = core::start_computation_budget();
@@ -152,7 +152,8 @@ class BoundCases : public ::testing::Test {
     request["operation"] = "measure";
     request["objectId"] = object_id("P", bound);
     request["selector"] = "x";
-    const json record = must(run_geometry_operation(must(read_captured_geometry_inputs(bound)), request, budget));
+    const json record = must(run_geometry_operation(must(read_captured_geometry_inputs(bound)),
+                                                    read_geometry_item_request(request), budget));
     return record["result"];
   }
   std::string object_id(const std::string& label, const json& captured) {

@@ -96,7 +96,7 @@ Result<json> solve_for_level(const DefinedFunction& function, const GeometryOper
 
 Result<json> run_function_operation(const MathDocumentState& input, const GeometryOperationRequest& request,
                                     const std::string& operation, core::ComputationBudget& budget) {
-  auto item = find_document_item(input, read_item_naming(request.payload));
+  auto item = find_document_item(input, request.request.item_naming);
   if (!item) return std::unexpected(item.error());
   auto function = define_function_item(input, **item, budget);
   if (!function) return std::unexpected(function.error());
@@ -104,7 +104,7 @@ Result<json> run_function_operation(const MathDocumentState& input, const Geomet
   const core::FunctionBindings& bindings = function->bindings;
 
   if (operation == "plot") {
-    auto view = read_plot_bounds(request.payload);
+    auto view = read_plot_bounds(request.request);
     if (!view) return std::unexpected(view.error());
     auto plot = from_math(core::functions_sample_view_default(spec, bindings, *view, budget));
     if (!plot) return std::unexpected(plot.error());
@@ -188,7 +188,7 @@ Result<json> whole_construction(const MathDocumentState& input, const Constructi
   if (!evaluation) return std::unexpected(evaluation.error());
   auto rendering = write_geometry_rendering(evaluated.reports);
   if (!rendering) return std::unexpected(rendering.error());
-  auto curves = plot_construction_curves(input, construction, request.payload, budget);
+  auto curves = plot_construction_curves(input, construction, request.request, budget);
   if (!curves) return std::unexpected(curves.error());
   return json{{"curves", std::move(*curves)},
               {"evaluation", std::move(*evaluation)},
@@ -198,7 +198,7 @@ Result<json> whole_construction(const MathDocumentState& input, const Constructi
 
 Result<json> run_construction_operation(const MathDocumentState& input, const GeometryOperationRequest& request,
                                         const std::string& operation, core::ComputationBudget& budget) {
-  auto construction = find_referenced_construction(input, request.payload);
+  auto construction = find_requested_construction(input, request.request);
   if (!construction) return std::unexpected(construction.error());
   auto objects = geometry_members_from_items(input, **construction);
   if (!objects) return std::unexpected(objects.error());
@@ -246,9 +246,10 @@ json record_status(bool approximate, const json& result) {
 
 }  // namespace
 
-GeometryOperationRequest read_geometry_operation_request(const nlohmann::json& request) {
+GeometryOperationRequest read_geometry_operation_request(const GeometryItemRequest& given) {
+  const nlohmann::json& request = given.received();
   GeometryOperationRequest read;
-  read.payload = request;
+  read.request = given;
   read.operation = require_text_field(request, "operation");
   read.object_id = require_text_field(request, "objectId");
   read.selector = require_text_field(request, "selector");
@@ -269,7 +270,7 @@ GeometryOperationRequest read_geometry_operation_request(const nlohmann::json& r
   return read;
 }
 
-Result<nlohmann::json> run_geometry_operation(const MathDocumentState& input, const nlohmann::json& request,
+Result<nlohmann::json> run_geometry_operation(const MathDocumentState& input, const GeometryItemRequest& request,
                                               core::ComputationBudget& budget) {
   auto captured = resolve_geometry_target(input, request, budget);
   if (!captured) return std::unexpected(captured.error());
@@ -283,7 +284,7 @@ Result<nlohmann::json> run_geometry_operation(const MathDocumentState& input, co
 
   const bool approximate = result_is_approximate(operation, *result);
   json record = json::object();
-  record["arguments"] = request.is_object() ? request : json();
+  record["arguments"] = request.received().is_object() ? request.received() : json();
   record["conditions"] = json::array();
   record["family"] = read.function_path ? json{{"id", core::kScalarFamilyId}, {"version", 3}}
                                         : json{{"id", kPlaneGeometryFamilyId}, {"version", 1}};

@@ -15,6 +15,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/geometry_item_request.h"
 #include "core/budget.h"
 
 namespace kelvra::app {
@@ -24,7 +25,7 @@ namespace kelvra::app {
 // values (an input, a level, a window, the rows) are kept as sent and read
 // when the operation runs, under its budget.
 struct GeometryOperationRequest {
-  nlohmann::json payload;  // the whole request, echoed as `arguments`
+  GeometryItemRequest request;  // the whole request, echoed as `arguments`
   bool function_path = false;  // `item` present and not null
   Result<std::string> operation;
   nlohmann::json rows;    // null when absent
@@ -42,7 +43,8 @@ struct GeometryOperationRequest {
 
 // Never fails: what is missing or of the wrong type is refused by the
 // operation that reads it.
-GeometryOperationRequest read_geometry_operation_request(const nlohmann::json& request);
+// Its own members are read from the request as received.
+GeometryOperationRequest read_geometry_operation_request(const GeometryItemRequest& request);
 
 // The operation record (keys sorted): `arguments` (the request as received,
 // null when it is not an object), `conditions` (empty), `family`, `inputs`
@@ -56,7 +58,7 @@ GeometryOperationRequest read_geometry_operation_request(const nlohmann::json& r
 // operation's name is looked at); each operation's own refusals; engine
 // failures with the engine's code and message; result_limit for a record
 // over the response limit. All work is charged to `budget`.
-Result<nlohmann::json> run_geometry_operation(const MathDocumentState& input, const nlohmann::json& request,
+Result<nlohmann::json> run_geometry_operation(const MathDocumentState& input, const GeometryItemRequest& request,
                                               core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

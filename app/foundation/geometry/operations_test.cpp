@@ -166,7 +166,7 @@ TEST(RunGeometryOperation, AnswersEachOperationAsARecord) {
   for (const auto& c : cases) {
     testing::GeometryDocumentBuilder builder = operation_document(c.measured);
     core::ComputationBudget budget = core::start_computation_budget();
-    auto record = run_geometry_operation(builder.state(), c.request, budget);
+    auto record = run_geometry_operation(builder.state(), read_geometry_item_request(c.request), budget);
     if (c.code) {
       ASSERT_FALSE(record) << c.name;
       EXPECT_EQ(record.error().code, c.code) << c.name;
@@ -176,7 +176,8 @@ TEST(RunGeometryOperation, AnswersEachOperationAsARecord) {
     ASSERT_TRUE(record) << c.name << ": " << record.error().code << " " << record.error().message;
     const bool function_path = c.request.contains("item");
     core::ComputationBudget capture_budget = core::start_computation_budget();
-    EXPECT_EQ((*record)["inputs"], resolve_geometry_target(builder.state(), c.request, capture_budget).value())
+    EXPECT_EQ((*record)["inputs"],
+              resolve_geometry_target(builder.state(), read_geometry_item_request(c.request), capture_budget).value())
         << c.name;
     EXPECT_EQ((*record)["arguments"], c.request) << c.name;
     EXPECT_EQ((*record)["conditions"], json::array()) << c.name;

@@ -13,9 +13,9 @@
 
 namespace kelvra::app {
 
-Result<core::PlotView> read_plot_bounds(const nlohmann::json& request) {
-  if (!request.is_object() || !request.contains("bounds")) return kDefaultPlotView;
-  const nlohmann::json& bounds = request["bounds"];
+Result<core::PlotView> read_plot_bounds(const GeometryItemRequest& request) {
+  if (!request.bounds) return kDefaultPlotView;
+  const nlohmann::json& bounds = *request.bounds;
   if (!bounds.is_array() || bounds.size() != 4) return std::unexpected(invalid_data_error());
   for (const auto& bound : bounds) {
     if (!bound.is_number()) return std::unexpected(invalid_data_error());
@@ -25,7 +25,7 @@ Result<core::PlotView> read_plot_bounds(const nlohmann::json& request) {
 }
 
 Result<nlohmann::json> plot_construction_curves(const MathDocumentState& state, const Construction& construction,
-                                                const nlohmann::json& request, core::ComputationBudget& budget) {
+                                                const GeometryItemRequest& request, core::ComputationBudget& budget) {
   auto functions = collect_construction_functions(state, construction, budget);
   if (!functions) return std::unexpected(functions.error());
   auto objects = geometry_members_from_items(state, construction);

@@ -7,6 +7,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/geometry_item_request.h"
 #include "app/json/geometry_json.h"
 #include "core/budget.h"
 #include "core/functions/view_sampling.h"
@@ -20,7 +21,7 @@ inline constexpr core::PlotView kDefaultPlotView{-6.0, 6.0, -4.0, 4.0};
 // xMax, yMin, yMax; absent gives the default window. Any other value, null
 // included, is invalid_data. The numbers are not tested here: the sampler
 // refuses a window it cannot draw.
-Result<core::PlotView> read_plot_bounds(const nlohmann::json& request);
+Result<core::PlotView> read_plot_bounds(const GeometryItemRequest& request);
 
 // The construction's function curves sampled over the request's window, one
 // {objectId, plot} per curve in member order; a curve whose function is not
@@ -30,6 +31,6 @@ Result<core::PlotView> read_plot_bounds(const nlohmann::json& request);
 // the functions, the objects, the bindings or the window, or of sampling,
 // ends the call.
 Result<nlohmann::json> plot_construction_curves(const MathDocumentState& state, const Construction& construction,
-                                                const nlohmann::json& request, core::ComputationBudget& budget);
+                                                const GeometryItemRequest& request, core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

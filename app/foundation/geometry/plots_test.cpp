@@ -30,7 +30,7 @@ TEST(ReadPlotBounds, FourNumbersOrTheDefaultWindow) {
       {"an object", json{{"bounds", {{"xMin", 0}}}}, std::nullopt},
   };
   for (const auto& c : cases) {
-    auto bounds = read_plot_bounds(c.request);
+    auto bounds = read_plot_bounds(read_geometry_item_request(c.request));
     if (c.expected) {
       ASSERT_TRUE(bounds) << c.name;
       EXPECT_EQ(*bounds, *c.expected) << c.name;
@@ -65,7 +65,8 @@ struct CurveDocument {
 
   Result<json> plot(const json& request) {
     core::ComputationBudget budget = core::start_computation_budget();
-    return plot_construction_curves(builder.state(), builder.construction_version(), request, budget);
+    return plot_construction_curves(builder.state(), builder.construction_version(),
+                                    read_geometry_item_request(request), budget);
   }
 };
 

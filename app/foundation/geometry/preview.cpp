@@ -15,6 +15,7 @@
 #include "app/function_items/items.h"
 #include "app/function_items/object_items.h"
 #include "app/group_links/scalar_bindings.h"
+#include "app/json/command_arguments.h"
 #include "app/json/geometry_items.h"
 #include "core/functions/view_sampling.h"
 #include "core/json/member.h"
@@ -51,11 +52,12 @@ const Construction* first_written_construction(const DocumentEdit& edit, const s
 }
 
 Result<LinkedFunctionPreview> preview_linked_function(const MathDocumentState& proposed,
-                                                      const Construction& construction, const json& request,
+                                                      const Construction& construction,
+                                                      const GeometryItemRequest& request,
                                                       core::ComputationBudget& budget) {
   LinkedFunctionPreview linked;
-  const json* function_item = core::json_member(request, "functionItem");
-  const std::string* item_id = function_item != nullptr ? core::json_text_member(*function_item, "itemId") : nullptr;
+  const std::optional<json>& function_item = request.function_item;
+  const std::string* item_id = function_item ? core::json_text_member(*function_item, "itemId") : nullptr;
   if (item_id == nullptr) return linked;
 
   const ItemRef* listed = nullptr;
@@ -82,7 +84,7 @@ Result<LinkedFunctionPreview> preview_linked_function(const MathDocumentState& p
   if (!probe) return std::unexpected(std::move(probe.error()));
   linked.probe = std::move(*probe);
 
-  if (only_parameter_moved(core::json_member(request, "values"), parameter_id)) return linked;
+  if (only_parameter_moved(request.values ? &*request.values : nullptr, parameter_id)) return linked;
   auto view = read_plot_bounds(request);
   if (!view) return std::unexpected(std::move(view.error()));
   auto sampling = core::functions_sample_view_default(defined->spec, defined->bindings, *view, budget);
@@ -93,16 +95,16 @@ Result<LinkedFunctionPreview> preview_linked_function(const MathDocumentState& p
 
 }  // namespace
 
-Result<nlohmann::json> preview_geometry_input_change(const MathDocumentState& input, const nlohmann::json& request,
+Result<nlohmann::json> preview_geometry_input_change(const MathDocumentState& input, const GeometryItemRequest& request,
                                                      core::ComputationBudget& budget) {
-  const json* base = core::json_member(request, "baseDocumentId");
-  if (base == nullptr) return std::unexpected(invalid_request_error("Capture the preview's document version."));
+  const std::optional<json>& base = request.base_document_id;
+  if (!base) return std::unexpected(invalid_request_error("Capture the preview's document version."));
   const json current_id = input.document ? json(input.document->id) : json(nullptr);
   if (*base != current_id) {
     return std::unexpected(new_app_error("stale_document", "The document changed during this gesture."));
   }
 
-  auto found = find_referenced_construction(input, request);
+  auto found = find_requested_construction(input, request);
   if (!found) return std::unexpected(std::move(found.error()));
   const Construction& requested = **found;
   const ConstructionRef requested_ref{requested.construction_id, requested.id};
@@ -110,11 +112,10 @@ Result<nlohmann::json> preview_geometry_input_change(const MathDocumentState& in
     return std::unexpected(new_app_error("stale_construction", "Preview the current construction."));
   }
 
-  const json* values = core::json_member(request, "values");
   const json arguments = {{"payload",
                            {{"baseDocumentId", *base},
                             {"constructionRef", wire_write_construction_ref_value(requested_ref)},
-                            {"values", values != nullptr ? *values : json(nullptr)}}}};
+                            {"values", json_given_or_null(request.values)}}}};
   auto edit = apply_geometry_command("set_geometry_inputs", arguments, input, budget);
   if (!edit) return std::unexpected(std::move(edit.error()));
   const MathDocumentState proposed = overlay_proposed_records(input, *edit);
@@ -142,13 +143,12 @@ Result<nlohmann::json> preview_geometry_input_change(const MathDocumentState& in
   auto curves = plot_construction_curves(proposed, *construction, request, budget);
   if (!curves) return std::unexpected(std::move(curves.error()));
 
-  const json* generation = core::json_member(request, "generation");
   json preview = json::object();
   preview["baseDocumentId"] = *base;
   preview["constructionRef"] = wire_write_construction_ref_value(requested_ref);
   preview["curves"] = std::move(*curves);
   preview["evaluation"] = std::move(*evaluation);
-  preview["generation"] = generation != nullptr ? *generation : json(nullptr);
+  preview["generation"] = json_given_or_null(request.generation);
   preview["plot"] = std::move(linked->plot);
   preview["preview"] = true;
   preview["probe"] = std::move(linked->probe);

@@ -11,6 +11,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/geometry_item_request.h"
 #include "core/budget.h"
 
 namespace kelvra::app {
@@ -27,7 +28,7 @@ namespace kelvra::app {
 // function." when `functionItem` names no item of the proposed document;
 // result_limit past 256 KiB. The edit's and the engines' failures pass
 // through.
-Result<nlohmann::json> preview_geometry_input_change(const MathDocumentState& input, const nlohmann::json& request,
+Result<nlohmann::json> preview_geometry_input_change(const MathDocumentState& input, const GeometryItemRequest& request,
                                                      core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

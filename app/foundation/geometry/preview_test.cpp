@@ -55,7 +55,7 @@ json preview_request(json values, json extra = json::object()) {
 
 Result<json> preview(const MathDocumentState& state, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return preview_geometry_input_change(state, request, budget);
+  return preview_geometry_input_change(state, read_geometry_item_request(request), budget);
 }
 
 const json& report_of(const json& evaluation, std::string_view id) {

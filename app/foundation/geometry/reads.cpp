@@ -15,6 +15,7 @@
 #include "app/function_items/items.h"
 #include "app/function_items/object_items.h"
 #include "app/group_links/scalar_bindings.h"
+#include "app/json/command_arguments.h"
 #include "app/json/errors_json.h"
 #include "app/json/geometry_items.h"
 #include "app/json/math_document_json.h"
@@ -44,9 +45,9 @@ nlohmann::json unavailable_analysis(const std::string& detail) {
           {"range", nullptr},              {"rangeStatus", outcome},      {"totality", outcome}};
 }
 
-Result<nlohmann::json> read_function_item(const MathDocumentState& input, const nlohmann::json& request,
+Result<nlohmann::json> read_function_item(const MathDocumentState& input, const GeometryItemRequest& request,
                                           nlohmann::json captured, core::ComputationBudget& budget) {
-  auto item = find_document_item(input, item_naming_of(core::json_member_or_null(request, "item")));
+  auto item = find_document_item(input, item_naming_of(json_given_or_null(request.item)));
   if (!item) return std::unexpected(std::move(item.error()));
   nlohmann::json answer = nlohmann::json::object();
   answer["inputs"] = std::move(captured);
@@ -77,9 +78,9 @@ Result<nlohmann::json> read_function_item(const MathDocumentState& input, const 
   return answer;
 }
 
-Result<nlohmann::json> read_construction(const MathDocumentState& input, const nlohmann::json& request,
+Result<nlohmann::json> read_construction(const MathDocumentState& input, const GeometryItemRequest& request,
                                          nlohmann::json captured, core::ComputationBudget& budget) {
-  auto construction = find_referenced_construction(input, request);
+  auto construction = find_requested_construction(input, request);
   if (!construction) return std::unexpected(std::move(construction.error()));
   auto objects = geometry_members_from_items(input, **construction);
   if (!objects) return std::unexpected(std::move(objects.error()));
@@ -119,11 +120,12 @@ Result<nlohmann::json> read_construction(const MathDocumentState& input, const n
 
 }  // namespace
 
-Result<nlohmann::json> read_function_or_construction(const MathDocumentState& input, const nlohmann::json& request) {
+Result<nlohmann::json> read_function_or_construction(const MathDocumentState& input,
+                                                     const GeometryItemRequest& request) {
   core::ComputationBudget budget = core::start_computation_budget();
   auto captured = resolve_geometry_target(input, request, budget);
   if (!captured) return captured;
-  auto answer = core::json_member_or_null(request, "item").is_null()
+  auto answer = json_given_or_null(request.item).is_null()
                     ? read_construction(input, request, std::move(*captured), budget)
                     : read_function_item(input, request, std::move(*captured), budget);
   if (!answer) return answer;

@@ -9,6 +9,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/geometry_item_request.h"
 
 namespace kelvra::app {
 
@@ -17,6 +18,7 @@ namespace kelvra::app {
 // not refused. Otherwise its `constructionRef` reads that construction, with
 // curves over `bounds`. Runs under a budget of its own; result_limit when the
 // answer's text exceeds the response limit.
-Result<nlohmann::json> read_function_or_construction(const MathDocumentState& input, const nlohmann::json& request);
+Result<nlohmann::json> read_function_or_construction(const MathDocumentState& input,
+                                                     const GeometryItemRequest& request);
 
 }  // namespace kelvra::app

@@ -33,7 +33,7 @@ std::set<std::string> keys_of(const json& answer) {
 
 json captured_inputs(const MathDocumentState& state, const json& request) {
   core::ComputationBudget budget = core::start_computation_budget();
-  return must(resolve_geometry_target(state, request, budget));
+  return must(resolve_geometry_target(state, read_geometry_item_request(request), budget));
 }
 
 // A notebook holding the circle-and-line construction and f(x) = x^2 - 1.
@@ -49,7 +49,7 @@ class StoredWorkspace : public ::testing::Test {
 TEST_F(StoredWorkspace, AConstructionReadDrawsAndEvaluatesTheRecordedVersion) {
   const json request = {{"constructionRef", notebook.construction_ref()}, {"item", nullptr}};
   const MathDocumentState state = notebook.load(request);
-  const json answer = must(read_function_or_construction(state, request));
+  const json answer = must(read_function_or_construction(state, read_geometry_item_request(request)));
 
   EXPECT_EQ(keys_of(answer), (std::set<std::string>{"connections", "construction", "curves", "dependenciesCurrent",
                                                     "evaluation", "inputs", "objects", "rendering", "values"}));
@@ -74,7 +74,7 @@ TEST_F(StoredWorkspace, AConstructionReadDrawsAndEvaluatesTheRecordedVersion) {
 TEST_F(StoredWorkspace, AFunctionReadAnalysesTheRecordedFunction) {
   const json request = {{"item", notebook.function_item_ref()}};
   const MathDocumentState state = notebook.load(request);
-  const json answer = must(read_function_or_construction(state, request));
+  const json answer = must(read_function_or_construction(state, read_geometry_item_request(request)));
 
   EXPECT_EQ(keys_of(answer), (std::set<std::string>{"analysis", "capability", "dependenciesCurrent", "inputs", "item",
                                                     "notation", "specification", "values"}));
@@ -100,13 +100,13 @@ TEST_F(StoredWorkspace, TheBoundsOfACurveMustBeFourNumbersWhenGiven) {
   const ConstructionRef graph = notebook.load().document->constructions.back();
   json request = {{"constructionRef", {{"constructionId", graph.construction_id}, {"versionId", graph.version_id}}},
                   {"bounds", json::array({-1, 1, -1, 1})}};
-  auto drawn = read_function_or_construction(notebook.load(request), request);
+  auto drawn = read_function_or_construction(notebook.load(request), read_geometry_item_request(request));
   ASSERT_TRUE(drawn) << drawn.error().message;
   ASSERT_EQ((*drawn)["curves"].size(), 1u);
   EXPECT_EQ((*drawn)["curves"][0]["objectId"], "F");
 
   request["bounds"] = nullptr;
-  auto refused = read_function_or_construction(notebook.load(request), request);
+  auto refused = read_function_or_construction(notebook.load(request), read_geometry_item_request(request));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().code, "invalid_data");
   EXPECT_EQ(refused.error().message, "The notebook command or stored record is invalid.");
@@ -118,14 +118,16 @@ TEST_F(StoredWorkspace, AnAnswerOfExactlyTheLimitPassesAndOneByteMoreIsRefused) 
   // The revision id is written once, in the captured inputs: each byte of it
   // is one byte of the answer.
   state.source_revision_id.clear();
-  const std::size_t bare = must(core::write_json_text(must(read_function_or_construction(state, request)))).size();
+  const std::size_t bare =
+      must(core::write_json_text(must(read_function_or_construction(state, read_geometry_item_request(request)))))
+          .size();
   ASSERT_LT(bare, kAnswerBytesMax);
   state.source_revision_id = std::string(kAnswerBytesMax - bare, 'r');
-  auto at_limit = read_function_or_construction(state, request);
+  auto at_limit = read_function_or_construction(state, read_geometry_item_request(request));
   ASSERT_TRUE(at_limit) << at_limit.error().message;
   EXPECT_EQ(must(core::write_json_text(*at_limit)).size(), kAnswerBytesMax);
   state.source_revision_id += 'r';
-  auto over = read_function_or_construction(state, request);
+  auto over = read_function_or_construction(state, read_geometry_item_request(request));
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error().code, "result_limit");
   EXPECT_EQ(over.error().message, "This result exceeds the 256 KiB response limit.");
@@ -140,7 +142,7 @@ TEST(FunctionRead, AFunctionThatDoesNotResolveIsAnsweredAsUnavailable) {
                              std::nullopt};
   doc.function("f", "f(x) = x + d", function_spec_of("f", "x", "x + d"), distance);
   const json request = {{"item", {{"itemId", "f"}, {"versionId", "f@1"}}}};
-  const json answer = must(read_function_or_construction(doc.state(), request));
+  const json answer = must(read_function_or_construction(doc.state(), read_geometry_item_request(request)));
 
   const json outcome = {{"outcome", "unavailable"}, {"detail", "Choose two points for distance."}};
   EXPECT_EQ(answer["analysis"], (json{{"codomainInclusion", outcome},
@@ -167,19 +169,28 @@ TEST(FunctionRead, OnlyAVersionTheCurrentDocumentListsIsCurrent) {
   doc.function("f", "f(x) = 2x", spec);
   const json item = {{"item", {{"itemId", "f"}, {"versionId", "f@1"}}}};
   const json construction = {{"constructionRef", {{"constructionId", "C"}, {"versionId", "C@1"}}}};
-  EXPECT_EQ(must(read_function_or_construction(doc.state(), item))["dependenciesCurrent"], true);
-  EXPECT_EQ(must(read_function_or_construction(doc.state(), construction))["dependenciesCurrent"], true);
+  EXPECT_EQ(must(read_function_or_construction(doc.state(), read_geometry_item_request(item)))["dependenciesCurrent"],
+            true);
+  EXPECT_EQ(
+      must(read_function_or_construction(doc.state(), read_geometry_item_request(construction)))["dependenciesCurrent"],
+      true);
 
   MathDocumentState unlisted = doc.state();
   unlisted.document->items.pop_back();
   unlisted.document->constructions.clear();
-  EXPECT_EQ(must(read_function_or_construction(unlisted, item))["dependenciesCurrent"], false);
-  EXPECT_EQ(must(read_function_or_construction(unlisted, construction))["dependenciesCurrent"], false);
+  EXPECT_EQ(must(read_function_or_construction(unlisted, read_geometry_item_request(item)))["dependenciesCurrent"],
+            false);
+  EXPECT_EQ(
+      must(read_function_or_construction(unlisted, read_geometry_item_request(construction)))["dependenciesCurrent"],
+      false);
 
   MathDocumentState no_document = doc.state();
   no_document.document.reset();
-  EXPECT_EQ(must(read_function_or_construction(no_document, item))["dependenciesCurrent"], false);
-  EXPECT_EQ(must(read_function_or_construction(no_document, construction))["dependenciesCurrent"], false);
+  EXPECT_EQ(must(read_function_or_construction(no_document, read_geometry_item_request(item)))["dependenciesCurrent"],
+            false);
+  EXPECT_EQ(
+      must(read_function_or_construction(no_document, read_geometry_item_request(construction)))["dependenciesCurrent"],
+      false);
 }
 
 }  // namespace

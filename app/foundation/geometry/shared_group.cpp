@@ -34,16 +34,15 @@ Result<SharedGroup> shared_group_named(const MathDocumentState& input, const nlo
 
 }  // namespace
 
-Result<SharedGroup> select_shared_group(const MathDocumentState& input, const nlohmann::json& payload,
+Result<SharedGroup> select_shared_group(const MathDocumentState& input, const GeometryItemRequest& request,
                                         DocumentEdit& edit, Document& next_document) {
-  const bool names_scope_ref = payload.is_object() && payload.contains("scopeRef");
-  const nlohmann::json& reference = core::json_member_or_null(payload, names_scope_ref ? "scopeRef" : "scope");
+  const nlohmann::json& reference = request.scope_ref ? *request.scope_ref : request.scope;
   if (!reference.is_null()) return shared_group_named(input, reference, next_document);
 
-  if (payload.is_object() && payload.contains("measurement")) {
+  if (request.measurement) {
     // A measured function shares the group of its construction; a
     // construction that is not there leaves the function a group of its own.
-    auto measured = find_referenced_construction(input, payload.at("measurement"));
+    auto measured = find_referenced_construction(input, *request.measurement);
     if (measured) {
       return shared_group_named(input, core::write_json_value((*measured)->scope_ref), next_document);
     }
@@ -65,8 +64,7 @@ Result<SharedGroup> select_shared_group(const MathDocumentState& input, const nl
   group.id = group_id;
   group.scope_id = scope_id;
   group.notebook_id = input.notebook_id;
-  const std::string* title = core::json_text_member(payload, "title");
-  group.title = title != nullptr ? *title : "Functions and geometry";
+  group.title = request.title.value_or("Functions and geometry");
   group.context_version_id = context_id;
   next_document.algebra_scopes.push_back(ScopeRef{scope_id, group_id});
   edit.scopes.push_back(group);

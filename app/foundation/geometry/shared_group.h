@@ -10,6 +10,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/geometry_item_request.h"
 #include "app/foundation/geometry/document_edit.h"
 #include "app/json/connected_json.h"
 #include "app/json/math_document_json.h"
@@ -32,7 +33,7 @@ struct SharedGroup {
 // context, "Use at most eight shared groups." for a ninth; the group lookup's
 // failures pass through. A new group and its context go into the edit and
 // the next document at once.
-Result<SharedGroup> select_shared_group(const MathDocumentState& input, const nlohmann::json& payload,
+Result<SharedGroup> select_shared_group(const MathDocumentState& input, const GeometryItemRequest& request,
                                         DocumentEdit& edit, Document& next_document);
 
 // Records the reviewed group (`shared`, as the review left it) in the edit.

@@ -73,7 +73,7 @@ TEST(GeometrySharedGroup, TheNamedOrMeasuredGroupIsTakenAsListed) {
     const MathDocumentState state = recorded_state();
     DocumentEdit edit;
     Document next = *state.document;
-    auto selected = select_shared_group(state, c.payload, edit, next);
+    auto selected = select_shared_group(state, read_geometry_item_request(c.payload), edit, next);
     EXPECT_EQ(next, *state.document);
     EXPECT_TRUE(edit.scopes.empty() && edit.contexts.empty());
     if (c.error) {
@@ -112,7 +112,7 @@ TEST(GeometrySharedGroup, WithoutAGroupOneIsMadeUpToEight) {
       next.algebra_scopes.push_back(ScopeRef{"G" + std::to_string(next.algebra_scopes.size()), "v"});
     }
     const Document before = next;
-    auto selected = select_shared_group(state, c.payload, edit, next);
+    auto selected = select_shared_group(state, read_geometry_item_request(c.payload), edit, next);
     if (!c.title) {
       ASSERT_FALSE(selected);
       EXPECT_EQ(selected.error(), invalid_request_error("Use at most eight shared groups."));
@@ -146,7 +146,8 @@ TEST(GeometrySharedGroup, EightListedGroupsStillAcceptOneOfThem) {
   DocumentEdit edit;
   Document next = *state.document;
   while (next.algebra_scopes.size() < 8) next.algebra_scopes.push_back(ScopeRef{"G", "v"});
-  auto selected = select_shared_group(state, json{{"scopeRef", scope_ref("S", "S@1")}}, edit, next);
+  auto selected =
+      select_shared_group(state, read_geometry_item_request(json{{"scopeRef", scope_ref("S", "S@1")}}), edit, next);
   ASSERT_TRUE(selected) << selected.error().message;
   EXPECT_FALSE(selected->created);
 }
@@ -155,7 +156,7 @@ TEST(GeometrySharedGroup, AGroupMadeByTheEditKeepsOneVersion) {
   const MathDocumentState state = recorded_state();
   DocumentEdit edit;
   Document next = *state.document;
-  SharedGroup shared = select_shared_group(state, json::object(), edit, next).value();
+  SharedGroup shared = select_shared_group(state, read_geometry_item_request(json::object()), edit, next).value();
   const Scope made = shared.group;
   shared.context.symbols.push_back(ContextSymbol{made.scope_id + ":b", "b", "scalar"});
   record_shared_group_change(state, edit, next, shared, true);
@@ -179,7 +180,9 @@ TEST(GeometrySharedGroup, AChangedRecordedGroupGetsNewVersionsAndItsSystemsFollo
     SCOPED_TRACE(changed ? "changed" : "unchanged");
     DocumentEdit edit;
     Document next = *state.document;
-    SharedGroup shared = select_shared_group(state, json{{"scope", scope_ref("S", "S@1")}}, edit, next).value();
+    SharedGroup shared =
+        select_shared_group(state, read_geometry_item_request(json{{"scope", scope_ref("S", "S@1")}}), edit, next)
+            .value();
     record_shared_group_change(state, edit, next, shared, changed);
     if (!changed) {
       EXPECT_EQ(next, *state.document);

@@ -1,0 +1,53 @@
+#include "app/json/geometry_item_request.h"
+
+#include <memory>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "core/json/codec.h"
+
+namespace kelvra::app {
+
+const core::JsonRecord<GeometryItemRequestMembers>& json_record(core::JsonType<GeometryItemRequestMembers>) {
+  using core::json_field;
+  using Members = GeometryItemRequestMembers;
+  using Given = core::JsonIfReadsCodec<nlohmann::json>;
+  using Text = core::JsonIfReadsCodec<std::string>;
+  static const core::JsonRecord<Members> record(
+      "GeometryItemRequest", core::JsonUnknownKeys::Skip,
+      {json_field<&Members::item, Given>("item", core::kJsonDefaulted),
+       json_field<&Members::object_ref>("objectRef", core::kJsonDefaulted),
+       json_field<&Members::scope>("scope", core::kJsonDefaulted),
+       json_field<&Members::given_values>("givenValues", core::kJsonDefaulted),
+       json_field<&Members::construction_ref, Given>("constructionRef", core::kJsonDefaulted),
+       json_field<&Members::base_document_id, Given>("baseDocumentId", core::kJsonDefaulted),
+       json_field<&Members::scope_ref, Given>("scopeRef", core::kJsonDefaulted),
+       json_field<&Members::measurement, Given>("measurement", core::kJsonDefaulted),
+       json_field<&Members::bounds, Given>("bounds", core::kJsonDefaulted),
+       json_field<&Members::values, Given>("values", core::kJsonDefaulted),
+       json_field<&Members::function_item, Given>("functionItem", core::kJsonDefaulted),
+       json_field<&Members::generation, Given>("generation", core::kJsonDefaulted),
+       json_field<&Members::operation, Given>("operation", core::kJsonDefaulted),
+       json_field<&Members::title, Text>("title", core::kJsonDefaulted),
+       json_field<&Members::explanation, Text>("explanation", core::kJsonDefaulted)});
+  return record;
+}
+
+GeometryItemRequest::GeometryItemRequest() : arguments_(std::make_shared<const nlohmann::json>(nlohmann::json::object())) {}
+
+GeometryItemRequest read_geometry_item_request(nlohmann::json arguments) {
+  GeometryItemRequest request;
+  const auto kept = std::make_shared<const nlohmann::json>(std::move(arguments));
+  request.arguments_ = kept;
+  // An array would be read by position as the record's fields; it names none.
+  if (!kept->is_object()) return request;
+  // The members' codecs never fail, so neither does the reading.
+  if (auto members = core::read_json_value<GeometryItemRequestMembers>(*kept)) {
+    static_cast<GeometryItemRequestMembers&>(request) = std::move(*members);
+  }
+  request.item_naming = read_item_naming(*kept);
+  return request;
+}
+
+}  // namespace kelvra::app

@@ -1,0 +1,74 @@
+#pragma once
+
+// A command's arguments on the road of a function item or a construction,
+// read once at the command's edge: the function item or construction it
+// names, the object asked about, the document it was prepared against, the
+// shared group and measurement, the window of a plot, new input values, and
+// the members a preview and a working step read. Members a road judges by
+// their JSON are kept as given, so each road still refuses them at its own
+// step and in its own words. Beside them it keeps the arguments as received:
+// a construction is named by their `constructionRef`, else by the arguments
+// themselves, and a review, an operation and a working step read and echo
+// their own members from them. Reading never fails.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "app/json/item_request.h"
+#include "core/json/argument_codecs.h"
+
+namespace kelvra::app {
+
+// The members the geometry roads share.
+struct GeometryItemRequestMembers {
+  // "item" when given at all (null included), as given: a function item's
+  // reference; one given and not null takes the function road.
+  std::optional<nlohmann::json> item;
+  // As given, null when left out: "objectRef", "scope" and "givenValues".
+  nlohmann::json object_ref;
+  nlohmann::json scope;
+  nlohmann::json given_values;
+  // When given at all (null included), as given: "constructionRef",
+  // "baseDocumentId", "scopeRef", "measurement", "bounds", "values",
+  // "functionItem", "generation" and "operation".
+  std::optional<nlohmann::json> construction_ref;
+  std::optional<nlohmann::json> base_document_id;
+  std::optional<nlohmann::json> scope_ref;
+  std::optional<nlohmann::json> measurement;
+  std::optional<nlohmann::json> bounds;
+  std::optional<nlohmann::json> values;
+  std::optional<nlohmann::json> function_item;
+  std::optional<nlohmann::json> generation;
+  std::optional<nlohmann::json> operation;
+  // "title" (a new shared group's) and "explanation" (a working step's)
+  // when they are text.
+  std::optional<std::string> title;
+  std::optional<std::string> explanation;
+};
+
+const core::JsonRecord<GeometryItemRequestMembers>& json_record(core::JsonType<GeometryItemRequestMembers>);
+
+class GeometryItemRequest : public GeometryItemRequestMembers {
+ public:
+  // The request of an empty object.
+  GeometryItemRequest();
+
+  // The item version the arguments name, as an item's request reads it.
+  ItemNaming item_naming;
+
+  // The arguments as received.
+  const nlohmann::json& received() const { return *arguments_; }
+
+ private:
+  friend GeometryItemRequest read_geometry_item_request(nlohmann::json arguments);
+  std::shared_ptr<const nlohmann::json> arguments_;
+};
+
+// The record of `arguments`, which it keeps. Arguments that are not an
+// object name nothing.
+GeometryItemRequest read_geometry_item_request(nlohmann::json arguments);
+
+}  // namespace kelvra::app
