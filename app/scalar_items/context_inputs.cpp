@@ -222,8 +222,8 @@ const nlohmann::json& scalar_meaning_family() {
   return family;
 }
 
-nlohmann::json scalar_meaning_of_payload(nlohmann::json payload) {
-  return nlohmann::json{{"family", scalar_meaning_family()}, {"payload", std::move(payload)}};
+nlohmann::json scalar_meaning_of_payload(nlohmann::json item_value) {
+  return nlohmann::json{{"family", scalar_meaning_family()}, {"payload", std::move(item_value)}};
 }
 
 nlohmann::json scalar_context_meaning_value(const core::ScalarItem& item) {

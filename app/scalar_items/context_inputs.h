@@ -60,8 +60,9 @@ core::ScalarReading scalar_reading_in_context(const core::ScalarItem& meaning, c
 // {"id": "scalar-v1", "version": 1}: the family of every scalar meaning.
 const nlohmann::json& scalar_meaning_family();
 
-// {"family": <the scalar family>, "payload": <payload>}.
-nlohmann::json scalar_meaning_of_payload(nlohmann::json payload);
+// {"family": <the scalar family>, "payload": <item_value>}: a meaning whose
+// payload is a scalar item written as a value.
+nlohmann::json scalar_meaning_of_payload(nlohmann::json item_value);
 
 // The item's interpretation record: its scalar meaning with the item's JSON
 // as the payload.
