@@ -1,6 +1,5 @@
 #include "app/json/algebra_group_request.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -95,14 +94,15 @@ AlgebraOperationRequest read_algebra_operation_request(const nlohmann::json& arg
   return request;
 }
 
+AlgebraGroupRequest::AlgebraGroupRequest(nlohmann::json arguments) : ReceivedArguments(std::move(arguments)) {}
+
 AlgebraGroupRequest read_algebra_group_request(nlohmann::json arguments) {
-  AlgebraGroupRequest request;
-  const auto kept = std::make_shared<const nlohmann::json>(std::move(arguments));
-  request.arguments_ = kept;
-  static_cast<AlgebraOperationRequest&>(request) = read_algebra_operation_request(*kept);
-  static_cast<GroupContextInputs&>(request) = read_members<GroupContextInputs>(*kept);
-  static_cast<AlgebraGroupCommandMembers&>(request) = read_members<AlgebraGroupCommandMembers>(*kept);
-  request.item_naming = read_item_naming(*kept);
+  AlgebraGroupRequest request(std::move(arguments));
+  const nlohmann::json& kept = request.received();
+  static_cast<AlgebraOperationRequest&>(request) = read_algebra_operation_request(kept);
+  static_cast<GroupContextInputs&>(request) = read_members<GroupContextInputs>(kept);
+  static_cast<AlgebraGroupCommandMembers&>(request) = read_members<AlgebraGroupCommandMembers>(kept);
+  request.item_naming = read_item_naming(kept);
   return request;
 }
 

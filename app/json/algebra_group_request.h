@@ -10,7 +10,6 @@
 // it did, in its own words; an operation's record echoes its operation,
 // system, item and arguments as they came. Reading never fails.
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,6 +17,7 @@
 
 #include "app/json/item_request.h"
 #include "app/json/question_context_json.h"
+#include "app/json/received_arguments.h"
 #include "core/json/argument_codecs.h"
 
 namespace kelvra::app {
@@ -79,21 +79,19 @@ struct AlgebraGroupCommandMembers {
 
 const core::JsonRecord<AlgebraGroupCommandMembers>& json_record(core::JsonType<AlgebraGroupCommandMembers>);
 
+// A group's command, with its arguments as received: a review's answer
+// echoes them as its proposal, and a question's facts as what was requested.
 class AlgebraGroupRequest : public AlgebraOperationRequest,
                             public GroupContextInputs,
-                            public AlgebraGroupCommandMembers {
+                            public AlgebraGroupCommandMembers,
+                            public ReceivedArguments {
  public:
   // The item version the arguments name, as an item's request reads it.
   ItemNaming item_naming;
 
-  // The arguments as received, where they are kept whole: a review's
-  // answer echoes them as its proposal, and a question's facts as what was
-  // requested.
-  const nlohmann::json& received() const { return *arguments_; }
-
  private:
   friend AlgebraGroupRequest read_algebra_group_request(nlohmann::json arguments);
-  std::shared_ptr<const nlohmann::json> arguments_;
+  explicit AlgebraGroupRequest(nlohmann::json arguments);
 };
 
 // The record of `arguments`, which it keeps. Arguments that are not an

@@ -1,6 +1,5 @@
 #include "app/json/geometry_item_request.h"
 
-#include <memory>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -34,19 +33,18 @@ const core::JsonRecord<GeometryItemRequestMembers>& json_record(core::JsonType<G
   return record;
 }
 
-GeometryItemRequest::GeometryItemRequest() : arguments_(std::make_shared<const nlohmann::json>(nlohmann::json::object())) {}
+GeometryItemRequest::GeometryItemRequest(nlohmann::json arguments) : ReceivedArguments(std::move(arguments)) {}
 
 GeometryItemRequest read_geometry_item_request(nlohmann::json arguments) {
-  GeometryItemRequest request;
-  const auto kept = std::make_shared<const nlohmann::json>(std::move(arguments));
-  request.arguments_ = kept;
+  GeometryItemRequest request(std::move(arguments));
+  const nlohmann::json& kept = request.received();
   // An array would be read by position as the record's fields; it names none.
-  if (!kept->is_object()) return request;
+  if (!kept.is_object()) return request;
   // The members' codecs never fail, so neither does the reading.
-  if (auto members = core::read_json_value<GeometryItemRequestMembers>(*kept)) {
+  if (auto members = core::read_json_value<GeometryItemRequestMembers>(kept)) {
     static_cast<GeometryItemRequestMembers&>(request) = std::move(*members);
   }
-  request.item_naming = read_item_naming(*kept);
+  request.item_naming = read_item_naming(kept);
   return request;
 }
 

@@ -11,13 +11,13 @@
 // themselves, and a review, an operation and a working step read and echo
 // their own members from them. Reading never fails.
 
-#include <memory>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/json/item_request.h"
+#include "app/json/received_arguments.h"
 #include "core/json/argument_codecs.h"
 
 namespace kelvra::app {
@@ -51,20 +51,17 @@ struct GeometryItemRequestMembers {
 
 const core::JsonRecord<GeometryItemRequestMembers>& json_record(core::JsonType<GeometryItemRequestMembers>);
 
-class GeometryItemRequest : public GeometryItemRequestMembers {
+class GeometryItemRequest : public GeometryItemRequestMembers, public ReceivedArguments {
  public:
   // The request of an empty object.
-  GeometryItemRequest();
+  GeometryItemRequest() = default;
 
   // The item version the arguments name, as an item's request reads it.
   ItemNaming item_naming;
 
-  // The arguments as received.
-  const nlohmann::json& received() const { return *arguments_; }
-
  private:
   friend GeometryItemRequest read_geometry_item_request(nlohmann::json arguments);
-  std::shared_ptr<const nlohmann::json> arguments_;
+  explicit GeometryItemRequest(nlohmann::json arguments);
 };
 
 // The record of `arguments`, which it keeps. Arguments that are not an
