@@ -7,6 +7,7 @@
 
 #include "app/exact_inputs/request_inputs.h"
 #include "app/exact_inputs/value_expressions.h"
+#include "app/foundation/geometry/document_edit.h"
 #include "app/foundation/request_readers.h"
 #include "app/function_items/items.h"
 #include "app/group_links/references.h"

@@ -8,6 +8,7 @@
 #include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/geometry/captured_inputs.h"
 #include "app/foundation/geometry/connection_graph.h"
+#include "app/foundation/geometry/document_edit.h"
 #include "app/foundation/geometry/evaluation.h"
 #include "app/foundation/geometry/plots.h"
 #include "app/foundation/geometry/real_domains.h"
