@@ -169,7 +169,8 @@ void BM_data_guide_check_32_computations__goal_2s(benchmark::State& state) {
   {
     auto guard = lock_notebook_store(*notebook.test.service);
     if (!guard) return state.SkipWithError("the store is locked");
-    auto input = store_load_data_item_review(guard->connection(), read_review_load_request(notebook.on_item({{"versionId", "d@1"}})));
+    auto input = store_load_data_item_review(guard->connection(),
+                                             read_review_load_request(notebook.on_item({{"versionId", "d@1"}})));
     if (!input) return state.SkipWithError(input.error().message.c_str());
     kernel = build_data_guide_kernel(input->state, read_data_request(notebook.on_item({{"recipe", {{"missing", "excludeWithCounts"}}}})));
   }

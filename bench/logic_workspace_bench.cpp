@@ -124,7 +124,8 @@ void BM_check_at_99_lines_split(benchmark::State& state) {
     auto reply = run_logic_operation(operation, reply_budget);
     if (!reply) return state.SkipWithError(reply.error().message.c_str());
     start = Clock::now();
-    auto recorded = store_record_logic_command(guard->connection(), "check_logic_proof", read_received_command(args), std::move(*reply));
+    auto recorded = store_record_logic_command(guard->connection(), "check_logic_proof", read_received_command(args),
+                                               std::move(*reply));
     const double writes = seconds_since(start);
     if (!recorded) return state.SkipWithError(recorded.error().message.c_str());
 

@@ -64,7 +64,9 @@ void BM_delete_page_of_10000(benchmark::State& state) {
   // Every run deletes another notebook, spread over the store's age.
   figures().delete_ms = mean_ms(state, [&](std::int64_t run) {
     const std::string& id = filled.ids[static_cast<std::size_t>(run * 97 % kNotebooks)];
-    return store_forget_notebook(filled.store.connection, read_delete_page_arguments(nlohmann::json{{"notebookId", id}})).has_value();
+    return store_forget_notebook(filled.store.connection,
+                                 read_delete_page_arguments(nlohmann::json{{"notebookId", id}}))
+        .has_value();
   });
 }
 BENCHMARK(BM_delete_page_of_10000)->Iterations(60)->Unit(benchmark::kMillisecond);

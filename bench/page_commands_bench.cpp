@@ -65,24 +65,25 @@ const PreparedPageImage& prepared_photograph() {
 // answers the publication token.
 std::string stage_original(testing::TestNotebook& notebook, const std::vector<std::uint8_t>& original) {
   const std::string digest = core::sha256_hex(std::span<const std::uint8_t>(original));
-  auto begun = store_run_page_import_command(notebook.connection(), read_page_import_arguments("begin_page_import",
-                                             {{"notebookId", notebook.notebook_id},
-                                              {"importId", "photo"},
-                                              {"byteLength", original.size()},
-                                              {"name", "Page 1"},
-                                              {"mime", "image/jpeg"},
-                                              {"origin", "camera"},
-                                              {"sha256", digest}}));
+  auto begun = store_run_page_import_command(
+      notebook.connection(), read_page_import_arguments("begin_page_import", {{"notebookId", notebook.notebook_id},
+                                                                              {"importId", "photo"},
+                                                                              {"byteLength", original.size()},
+                                                                              {"name", "Page 1"},
+                                                                              {"mime", "image/jpeg"},
+                                                                              {"origin", "camera"},
+                                                                              {"sha256", digest}}));
   if (!begun) return {};
   for (std::size_t offset = 0; offset < original.size(); offset += kChunkBytes) {
     const std::span<const std::uint8_t> chunk(original.data() + offset,
                                               std::min(kChunkBytes, original.size() - offset));
-    auto written = store_run_page_import_command(notebook.connection(), read_page_import_arguments("write_page_import_chunk",
-                                                 {{"notebookId", notebook.notebook_id},
-                                                  {"importId", "photo"},
-                                                  {"offset", offset},
-                                                  {"bytes", base64_text(chunk)},
-                                                  {"sha256", core::sha256_hex(chunk)}}));
+    auto written = store_run_page_import_command(
+        notebook.connection(),
+        read_page_import_arguments("write_page_import_chunk", {{"notebookId", notebook.notebook_id},
+                                                               {"importId", "photo"},
+                                                               {"offset", offset},
+                                                               {"bytes", base64_text(chunk)},
+                                                               {"sha256", core::sha256_hex(chunk)}}));
     if (!written) return {};
   }
   return (*begun)["publicationToken"].get<std::string>();
@@ -112,7 +113,8 @@ void BM_finish_20mib_import(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(original->data());
     const auto loaded = Clock::now();
-    auto answer = apply_finish_page_import(notebook->store, "finish_page_import", read_received_command(args), std::move(image));
+    auto answer =
+        apply_finish_page_import(notebook->store, "finish_page_import", read_received_command(args), std::move(image));
     loading += loaded - started;
     applying += Clock::now() - loaded;
     if (!answer) {
@@ -251,9 +253,8 @@ void BM_read_20mib_asset_in_slices(benchmark::State& state) {
     for (std::uint64_t offset = 0; offset < original.size(); offset += kPageAssetSliceBytes) {
       auto slice = store_run_page_read_command(
           notebook.connection(),
-          read_page_read_arguments("read_page_asset", {{"notebookId", notebook.notebook_id},
-                                                       {"assetId", asset->id},
-                                                       {"offset", offset}}));
+          read_page_read_arguments("read_page_asset",
+                                   {{"notebookId", notebook.notebook_id}, {"assetId", asset->id}, {"offset", offset}}));
       if (!slice) {
         state.SkipWithError(slice.error().message.c_str());
         return;

@@ -263,7 +263,8 @@ void BM_page_reading_save(benchmark::State& state) {
     state.PauseTiming();
     const json args = bench.extraction_args();
     auto guard = lock_notebook_store(*bench.test.service);
-    auto admitted = store_start_extraction_job(guard->connection(), read_received_command(args), true);
+    auto admitted = store_start_extraction_job(guard->connection(), read_received_command(args),
+                                               read_extract_pages_request(args), true);
     auto taken = admitted ? store_take_next_extraction_attempt(guard->connection(),
                                                                (*admitted)["jobId"].get<std::string>())
                           : Result<std::optional<NextExtractionAttempt>>(std::unexpect, admitted.error());

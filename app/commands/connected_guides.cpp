@@ -68,8 +68,9 @@ Task<Result<std::optional<nlohmann::json>>> capture_connected_guide(ServiceHandl
                                                                     const nlohmann::json& args,
                                                                     const OpenNotebookView& view) {
   if (!names_connected_group(core::json_member_or_null(args, "payload"))) co_return std::nullopt;
-  auto review = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, read_review_load_request(args)); });
+  auto review = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_load_item_review(store.connection, read_review_load_request(args));
+  });
   if (!review) co_return std::unexpected(std::move(review.error()));
   // The group is read at the notebook's current ink.
   if (review->state.source_revision_id.empty()) review->state.source_revision_id = review->ink_source.id;
@@ -94,8 +95,9 @@ Task<Result<std::optional<nlohmann::json>>> capture_connected_guide(ServiceHandl
 Task<CommandAnswer> apply_connected_guided_case(ServiceHandle service, std::string name, nlohmann::json args,
                                                 nlohmann::json attempt) {
   const ConnectedCaseChoice choice = read_case_choice(args);
-  auto review = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, read_review_load_request(args)); });
+  auto review = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_load_item_review(store.connection, read_review_load_request(args));
+  });
   if (!review) co_return std::unexpected(std::move(review.error()));
 
   const nlohmann::json& snapshot = core::json_member_or_null(core::json_member_or_null(attempt, "anchor"), "snapshot");

@@ -123,8 +123,9 @@ Task<Result<std::optional<nlohmann::json>>> capture_data_guide(ServiceHandle ser
 
   const json& payload = core::json_member_or_null(args, "payload");
   json request = data_guide_request(args);
-  auto review = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_data_item_review(store.connection, read_review_load_request(request)); });
+  auto review = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_load_data_item_review(store.connection, read_review_load_request(request));
+  });
   if (!review) co_return std::unexpected(std::move(review.error()));
   // The item is read at the notebook's current ink.
   if (review->state.source_revision_id.empty()) review->state.source_revision_id = review->ink_source.id;
@@ -172,8 +173,9 @@ Task<CommandAnswer> apply_data_guided_case(ServiceHandle service, std::string na
   if (core::json_member_or_null(payload, "expectedMathRevisionId") != core::json_member_or_null(captured, "id")) {
     co_return std::unexpected(new_app_error("stale_guide", "Choose the captured Data guide."));
   }
-  auto review = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, read_review_load_request(args)); });
+  auto review = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_load_item_review(store.connection, read_review_load_request(args));
+  });
   if (!review) co_return std::unexpected(std::move(review.error()));
   auto item_id = require_text_field(captured, "itemId");
   if (!item_id) co_return std::unexpected(std::move(item_id.error()));

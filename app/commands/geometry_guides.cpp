@@ -83,8 +83,9 @@ Result<bool> names_function_item(NotebookService& service, const json& args) {
 // The capture of both rows: the target is the item when the payload names
 // one, else the construction.
 Task<Result<json>> capture_geometry_target(ServiceHandle service, const json& args, const OpenNotebookView& view) {
-  auto review = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, read_review_load_request(args)); });
+  auto review = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_load_item_review(store.connection, read_review_load_request(args));
+  });
   if (!review) co_return std::unexpected(std::move(review.error()));
   // The capture is taken at the notebook's current ink.
   if (review->state.source_revision_id.empty()) review->state.source_revision_id = review->ink_source.id;
@@ -142,8 +143,9 @@ Task<CommandAnswer> apply_geometry_guided_case(ServiceHandle service, std::strin
     co_return std::unexpected(
         new_app_error("stale_guide", "Review the guide at its captured mathematical version."));
   }
-  auto review = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, read_review_load_request(args)); });
+  auto review = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_load_item_review(store.connection, read_review_load_request(args));
+  });
   if (!review) co_return std::unexpected(std::move(review.error()));
   const json& snapshot = core::json_member_or_null(anchor, "snapshot");
   if (guide_document_differs(review->state.document, snapshot)) {

@@ -87,7 +87,9 @@ Task<CommandAnswer> apply_guided_case_request(ServiceHandle service, std::string
     }
   }
   // The families that change the current mathematics take one road.
-  auto load = with_store_reading(*service, [&](NotebookStore& store) { return store_load_guided_case(store.connection, read_guided_case_arguments(args)); });
+  auto load = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_load_guided_case(store.connection, read_guided_case_arguments(args));
+  });
   if (!load) co_return std::unexpected(std::move(load.error()));
   auto revise = [load = std::move(*load)]() -> Result<PreparedMathChange> {
     if (!load.state.current) {

@@ -39,8 +39,9 @@ Task<Result<std::optional<nlohmann::json>>> capture_logic_guide(ServiceHandle se
                                                                 const OpenNotebookView& view) {
   const nlohmann::json& payload = core::json_member_or_null(args, "payload");
   if (!core::json_member_or_null(payload, "proofRef").is_object()) co_return std::nullopt;
-  auto review = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_logic_item_review(store.connection, read_review_load_request(args)); });
+  auto review = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_load_logic_item_review(store.connection, read_review_load_request(args));
+  });
   if (!review) co_return std::unexpected(std::move(review.error()));
   const MathDocumentState& state = review->state;
   auto found = find_proof_version(core::json_member_or_null(payload, "proofRef"), state.proof_versions);
@@ -70,8 +71,9 @@ Task<Result<std::optional<nlohmann::json>>> capture_logic_guide(ServiceHandle se
 
 Task<CommandAnswer> apply_logic_guided_case(ServiceHandle service, std::string name, nlohmann::json args,
                                             nlohmann::json attempt) {
-  auto review = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_logic_item_review(store.connection, read_review_load_request(args)); });
+  auto review = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_load_logic_item_review(store.connection, read_review_load_request(args));
+  });
   if (!review) co_return std::unexpected(std::move(review.error()));
 
   const nlohmann::json& snapshot = core::json_member_or_null(core::json_member_or_null(attempt, "anchor"), "snapshot");

@@ -85,7 +85,8 @@ Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nloh
   // A logical edit also needs the proof versions it works on.
   const bool logic = is_logic_edit(name, args);
   auto review = with_store_reading(*service, [&](NotebookStore& store) -> Result<ItemReviewInput> {
-    return logic ? store_load_logic_item_review(store.connection, read_review_load_request(args)) : store_load_item_review(store.connection, read_review_load_request(args));
+    return logic ? store_load_logic_item_review(store.connection, read_review_load_request(args))
+                 : store_load_item_review(store.connection, read_review_load_request(args));
   });
   if (!review) co_return std::unexpected(std::move(review.error()));
   auto change = co_await prepare_document_change(*service, name, args, std::move(*review));
@@ -101,8 +102,9 @@ Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nloh
 }
 
 Task<CommandAnswer> math_records_arm(ServiceHandle service, std::string name, nlohmann::json args) {
-  co_return with_store_reading(
-      *service, [&](NotebookStore& store) { return store_read_math_records(store.connection, name, read_math_records_request(args)); });
+  co_return with_store_reading(*service, [&](NotebookStore& store) {
+    return store_read_math_records(store.connection, name, read_math_records_request(args));
+  });
 }
 
 Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, nlohmann::json args) {
@@ -111,8 +113,9 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   // the version, so an item claimed before it never meets that check.
   // Data, probability, counting, integer and sequence items are read with
   // their recorded contexts.
-  auto data =
-      with_store_reading(*service, [&](NotebookStore& store) { return store_is_data_item(store.connection, read_item_version_arguments(args)); });
+  auto data = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_is_data_item(store.connection, read_item_version_arguments(args));
+  });
   if (!data) co_return std::unexpected(std::move(data.error()));
   if (*data) co_return co_await read_data_item(std::move(service), read_item_read_request(std::move(args)));
   auto probability = with_store_reading(
@@ -123,24 +126,27 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
                                                probability_item_workspace,
                                                "Choose a recorded Probability item.", load_probability_request);
   }
-  auto counting = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_is_counting_item(store.connection, read_item_version_arguments(args)); });
+  auto counting = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_is_counting_item(store.connection, read_item_version_arguments(args));
+  });
   if (!counting) co_return std::unexpected(std::move(counting.error()));
   if (*counting) {
     co_return co_await read_investigation_item(std::move(service), read_item_read_request(std::move(args)),
                                                counting_item_workspace,
                                                "Choose a recorded Counting item.");
   }
-  auto integer = with_store_reading(
-      *service, [&](NotebookStore& store) { return IntegerStore::is_item(store.connection, read_item_version_arguments(args)); });
+  auto integer = with_store_reading(*service, [&](NotebookStore& store) {
+    return IntegerStore::is_item(store.connection, read_item_version_arguments(args));
+  });
   if (!integer) co_return std::unexpected(std::move(integer.error()));
   if (*integer) {
     co_return co_await read_investigation_item(std::move(service), read_item_read_request(std::move(args)),
                                                read_integer_item_state,
                                                "Choose a recorded Numbers item.");
   }
-  auto sequence = with_store_reading(
-      *service, [&](NotebookStore& store) { return SequenceStore::is_item(store.connection, read_item_version_arguments(args)); });
+  auto sequence = with_store_reading(*service, [&](NotebookStore& store) {
+    return SequenceStore::is_item(store.connection, read_item_version_arguments(args));
+  });
   if (!sequence) co_return std::unexpected(std::move(sequence.error()));
   if (*sequence) {
     co_return co_await read_investigation_item(std::move(service), read_item_read_request(std::move(args)),
@@ -148,38 +154,44 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
                                                "Choose a recorded sequence.");
   }
   // A function item is read as the functions workspace reads it.
-  auto function =
-      with_store_reading(*service, [&](NotebookStore& store) { return store_is_scalar_v3_item(store.connection, read_item_version_arguments(args)); });
+  auto function = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_is_scalar_v3_item(store.connection, read_item_version_arguments(args));
+  });
   if (!function) co_return std::unexpected(std::move(function.error()));
   if (*function) {
     co_return co_await read_function_math_item(std::move(service), read_item_read_request(std::move(args)));
   }
   // A member of a connected group is read with its group, exactly as the
   // group's own read answers it; nothing is computed.
-  auto connected = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_is_connected_algebra_item(store.connection, read_item_version_arguments(args)); });
+  auto connected = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_is_connected_algebra_item(store.connection, read_item_version_arguments(args));
+  });
   if (!connected) co_return std::unexpected(std::move(connected.error()));
   if (*connected) co_return co_await read_algebra_group_arm(std::move(service), std::move(name), std::move(args));
   // A logic item is read as its workspace, inside a proof when one is named.
-  auto logic =
-      with_store_reading(*service, [&](NotebookStore& store) { return store_is_logic_item(store.connection, read_item_version_arguments(args)); });
+  auto logic = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_is_logic_item(store.connection, read_item_version_arguments(args));
+  });
   if (!logic) co_return std::unexpected(std::move(logic.error()));
   if (*logic) {
-    auto records = with_store_reading(
-        *service, [&](NotebookStore& store) { return store_read_logic_item_records(store.connection, read_review_load_request(args)); });
+    auto records = with_store_reading(*service, [&](NotebookStore& store) {
+      return store_read_logic_item_records(store.connection, read_review_load_request(args));
+    });
     if (!records) co_return std::unexpected(std::move(records.error()));
     co_return read_logic_item_workspace(*records);
   }
-  auto read = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_read_math_records(store.connection, name, read_math_records_request(args)); });
+  auto read = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_read_math_records(store.connection, name, read_math_records_request(args));
+  });
   if (!read) co_return std::unexpected(std::move(read.error()));
   auto answer = [read = std::move(*read)]() mutable { return scalar_item_read_answer(std::move(read)); };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
 
 Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  auto review =
-      with_store_reading(*service, [&](NotebookStore& store) { return store_load_item_review(store.connection, read_review_load_request(args)); });
+  auto review = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_load_item_review(store.connection, read_review_load_request(args));
+  });
   if (!review) co_return std::unexpected(std::move(review.error()));
   // Proposed logic lines are read over the request's signature, at once
   // and without a permit: reading lines is short and must not wait behind

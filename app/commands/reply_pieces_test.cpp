@@ -22,7 +22,8 @@ class ReplyPiecesTest : public ::testing::Test {
     json args = test.edit(notebook, {{"question", "What is a root?"}});
     auto guard = lock_notebook_store(*test.service);
     if (!guard) std::abort();
-    auto answer = apply_notebook_command(guard->store(), "ask_tutor", read_received_command(std::move(args)), PreparedInputs{});
+    auto answer =
+        apply_notebook_command(guard->store(), "ask_tutor", read_received_command(std::move(args)), PreparedInputs{});
     EXPECT_TRUE(answer.has_value()) << (answer ? "" : answer.error().message);
     return answer ? (*answer)["requestId"].get<std::string>() : std::string();
   }

@@ -70,8 +70,9 @@ Task<Result<std::optional<nlohmann::json>>> capture_scalar_item_guide(ServiceHan
   if (auto version = require_text_field(core::json_member_or_null(payload, "item"), "versionId"); !version) {
     co_return std::unexpected(std::move(version.error()));
   }
-  auto review = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, read_review_load_request(args)); });
+  auto review = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_load_item_review(store.connection, read_review_load_request(args));
+  });
   if (!review) co_return std::unexpected(std::move(review.error()));
   const MathDocumentState& state = review->state;
   auto found = find_document_item(state, read_item_naming(payload));
@@ -102,8 +103,9 @@ Task<Result<std::optional<nlohmann::json>>> capture_scalar_item_guide(ServiceHan
 
 Task<CommandAnswer> apply_scalar_guided_case(ServiceHandle service, std::string name, nlohmann::json args,
                                              nlohmann::json attempt) {
-  auto review = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, read_review_load_request(args)); });
+  auto review = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_load_item_review(store.connection, read_review_load_request(args));
+  });
   if (!review) co_return std::unexpected(std::move(review.error()));
   const nlohmann::json& payload = core::json_member_or_null(args, "payload");
   const nlohmann::json& anchor = core::json_member_or_null(attempt, "anchor");

@@ -495,7 +495,8 @@ Task<CommandAnswer> start_tutor_request(ServiceHandle service, std::string name,
     // two commands for one request cannot both start a worker.
     auto guard = lock_notebook_store(*service);
     if (!guard) co_return std::unexpected(std::move(guard.error()));
-    auto applied = apply_notebook_command(guard->store(), name, read_received_command(std::move(args)), std::move(prepared));
+    auto applied =
+        apply_notebook_command(guard->store(), name, read_received_command(std::move(args)), std::move(prepared));
     if (!applied) co_return std::unexpected(std::move(applied.error()));
     receipt = std::move(*applied);
     auto request_id = require_text_field(receipt, "requestId");

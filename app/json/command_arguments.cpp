@@ -21,6 +21,17 @@ Result<std::string> require_text_member(const std::optional<std::string>& member
   return std::unexpected(missing_argument_error(key));
 }
 
+std::optional<std::vector<std::string>> read_text_list(const nlohmann::json& value) {
+  if (!value.is_array()) return std::nullopt;
+  std::vector<std::string> list;
+  list.reserve(value.size());
+  for (const nlohmann::json& text : value) {
+    if (!text.is_string()) return std::nullopt;
+    list.push_back(text.get_ref<const std::string&>());
+  }
+  return list;
+}
+
 std::optional<nlohmann::json> given_member(const nlohmann::json& value, std::string_view key) {
   if (!value.is_object()) return std::nullopt;
   const auto found = value.find(key);

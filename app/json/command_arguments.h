@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -30,5 +31,8 @@ std::optional<nlohmann::json> given_member(const nlohmann::json& value, std::str
 
 // A record's member kept as given when it was given at all, else null.
 const nlohmann::json& json_given_or_null(const std::optional<nlohmann::json>& member);
+
+// The texts of a list of texts; none for any other value.
+std::optional<std::vector<std::string>> read_text_list(const nlohmann::json& value);
 
 }  // namespace kelvra::app

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/command_arguments.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -16,17 +17,6 @@ InkEditChange read_ink_edit_change(const nlohmann::json& payload) {
     change.added_stroke_id = id != nullptr ? std::optional<std::string>(*id) : std::nullopt;
   }
   return change;
-}
-
-std::optional<std::vector<std::string>> read_text_list(const nlohmann::json& value) {
-  if (!value.is_array()) return std::nullopt;
-  std::vector<std::string> list;
-  list.reserve(value.size());
-  for (const nlohmann::json& text : value) {
-    if (!text.is_string()) return std::nullopt;
-    list.push_back(text.get_ref<const std::string&>());
-  }
-  return list;
 }
 
 }  // namespace kelvra::app

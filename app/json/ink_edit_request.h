@@ -26,7 +26,4 @@ struct InkEditChange {
 // no change.
 InkEditChange read_ink_edit_change(const nlohmann::json& payload);
 
-// The texts of a list of texts; none for any other value.
-std::optional<std::vector<std::string>> read_text_list(const nlohmann::json& value);
-
 }  // namespace kelvra::app

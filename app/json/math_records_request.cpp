@@ -23,11 +23,10 @@ const core::JsonRecord<MathRecordsMembers>& json_record(core::JsonType<MathRecor
   using core::json_field;
   using M = MathRecordsMembers;
   using Text = core::JsonIfReadsCodec<std::string>;
-  static const core::JsonRecord<M> record(
-      "MathRecordsRequest", core::JsonUnknownKeys::Skip,
-      {json_field<&M::step_id, Text>("stepId", core::kJsonDefaulted),
-       json_field<&M::document_id, Text>("documentId", core::kJsonDefaulted),
-       json_field<&M::cursor>("cursor", core::kJsonDefaulted)});
+  static const core::JsonRecord<M> record("MathRecordsRequest", core::JsonUnknownKeys::Skip,
+                                          {json_field<&M::step_id, Text>("stepId", core::kJsonDefaulted),
+                                           json_field<&M::document_id, Text>("documentId", core::kJsonDefaulted),
+                                           json_field<&M::cursor>("cursor", core::kJsonDefaulted)});
   return record;
 }
 

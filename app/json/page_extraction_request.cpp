@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/command_arguments.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -30,6 +31,18 @@ PageExtractionListRequest read_page_extraction_list_request(const nlohmann::json
       .page_version_id = core::json_optional_text(arguments, "pageVersionId"),
       .extraction_id = core::json_optional_text(arguments, "extractionId"),
       .before_row_id = list_bound(core::json_member_or_null(arguments, "beforeRowId")),
+  };
+}
+
+ExtractPagesRequest read_extract_pages_request(const nlohmann::json& arguments) {
+  const nlohmann::json& payload = core::json_member_or_null(arguments, "payload");
+  const nlohmann::json* ids = payload.is_object() ? core::json_member(payload, "pageVersionIds") : nullptr;
+  return ExtractPagesRequest{
+      .command_id = core::json_optional_text(arguments, "commandId"),
+      .notebook_id = core::json_optional_text(arguments, "notebookId"),
+      .expected_revision = core::json_as_unsigned(core::json_member_or_null(arguments, "expectedRevision")),
+      .page_version_ids = ids != nullptr ? read_text_list(*ids) : std::nullopt,
+      .force = core::json_member_or_null(payload, "force") == true,
   };
 }
 

@@ -19,7 +19,7 @@ namespace kelvra::app {
 // The payload of start_probability_trials; each member as given (null when
 // left out), as the run's record keeps it.
 struct ProbabilityRunStart {
-  nlohmann::json request_id;       // "requestId"
+  nlohmann::json request_id;           // "requestId"
   std::optional<nlohmann::json> item;  // "item" when given at all
   nlohmann::json context_id;       // "contextId"
   nlohmann::json recipe;           // "recipe"

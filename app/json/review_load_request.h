@@ -50,13 +50,13 @@ struct ReviewLoadPayload {
   // "name": only such a review replaces the item it names.
   bool plain = true;
   nlohmann::json item;
-  nlohmann::json scope_ref;        // "scopeRef"
-  nlohmann::json scope;            // "scope", an algebra group
-  nlohmann::json system;           // "system"
+  nlohmann::json scope_ref;         // "scopeRef"
+  nlohmann::json scope;             // "scope", an algebra group
+  nlohmann::json system;            // "system"
   nlohmann::json construction_ref;  // "constructionRef"
-  nlohmann::json source_item;      // "sourceItem"
-  nlohmann::json source_function;  // "sourceFunction"
-  nlohmann::json proof_ref;        // "proofRef"
+  nlohmann::json source_item;       // "sourceItem"
+  nlohmann::json source_function;   // "sourceFunction"
+  nlohmann::json proof_ref;         // "proofRef"
   // "measurement.constructionRef" when the measurement gives it at all.
   std::optional<nlohmann::json> measured_construction;
   // The item a value or model is copied from: the "item" of "sourceValue"

@@ -173,7 +173,8 @@ Result<nlohmann::json> start_page_extraction(const ServiceHandle& service, const
     if (!replayed) return std::unexpected(std::move(replayed.error()));
     if (*replayed) return std::move(**replayed);
     const bool reading_available = mathpix_configured(service->providers) || is_signed_in_to_service(service->account);
-    auto admitted = store_start_extraction_job(connection, read_received_command(args), reading_available);
+    auto admitted = store_start_extraction_job(connection, read_received_command(args),
+                                               read_extract_pages_request(args), reading_available);
     if (!admitted) return std::unexpected(std::move(admitted.error()));
     auto job_id = require_text_field(*admitted, "jobId");
     if (!job_id) return std::unexpected(std::move(job_id.error()));

@@ -86,7 +86,9 @@ TEST(ProbabilityTrialStart, AnswersAtOnceAndTheRunEndsWithOneEvent) {
     bool stored = false;
     if (auto guard = lock_notebook_store(*service.service)) {
       const json args{{"notebookId", book.notebook_id}, {"runId", run_id}};
-      stored = store_read_probability_run(guard->connection(), read_probability_run_read(args)).value_or(json())["status"] == "complete";
+      stored =
+          store_read_probability_run(guard->connection(), read_probability_run_read(args)).value_or(json())["status"] ==
+          "complete";
     }
     stored_before_event = stored && !tracked(service, book.notebook_id + ":" + run_id);
   };
@@ -237,7 +239,8 @@ ProbabilityTrialTask recorded_run(TestService& service, const TrialDieNotebook& 
   {
     auto guard = lock_notebook_store(*service.service);
     if (!guard) std::abort();
-    EXPECT_TRUE(apply_notebook_command_entry(guard->store(), "start_probability_trials", read_received_command(applied_args), nullptr));
+    EXPECT_TRUE(apply_notebook_command_entry(guard->store(), "start_probability_trials",
+                                             read_received_command(applied_args), nullptr));
     auto review = store_load_probability_item_review(guard->connection(), read_review_load_request(applied_args));
     EXPECT_TRUE(review) << (review ? "" : review.error().message);
     if (review) task.state = std::move(review->state);

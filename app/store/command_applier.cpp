@@ -51,9 +51,9 @@ constexpr std::string_view kCreateNotebookKind = "create_notebook";
 // reports.
 Result<BranchOutcome> apply_page_command(CommandFrame& frame, NotebookStore& store) {
   const PreparedPageImage* image = frame.prepared.page_import ? &frame.prepared.page_import->image : nullptr;
-  auto applied = store_apply_page_command(store.connection, frame.command, frame.notebook_id(),
-                                          read_page_command_payload(frame.command, frame.payload()),
-                                          frame.new_revision, image);
+  auto applied =
+      store_apply_page_command(store.connection, frame.command, frame.notebook_id(),
+                               read_page_command_payload(frame.command, frame.payload()), frame.new_revision, image);
   if (!applied) return std::unexpected(std::move(applied.error()));
   if (frame.command == "remove_page" || frame.command == "finish_page_import") {
     if (auto reviewed = store_review_document_sources(store.connection, frame.notebook_id(), false); !reviewed) {
@@ -448,7 +448,8 @@ Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_
   frame.prepared = std::move(prepared);
 
   if (command == kCreateNotebookKind) {
-    auto created = store_create_notebook(connection, read_notebook_creation_request(received.received()), frame.command_id, frame.payload_hash);
+    auto created = store_create_notebook(connection, read_notebook_creation_request(received.received()),
+                                         frame.command_id, frame.payload_hash);
     if (!created) return std::unexpected(std::move(created.error()));
     if (auto committed = store_commit(std::move(*transaction)); !committed) {
       return std::unexpected(storage_error_to_app_error(std::move(committed.error())));

@@ -49,8 +49,9 @@ TEST(NotebookCommandApplier, CreateAnswersTheOpenedNotebookAndReplaysIt) {
   EXPECT_EQ(*again, *created);
   EXPECT_EQ(count_rows(fixture, "SELECT COUNT(*) FROM notebooks"), 2);
 
-  auto unknown_notation = apply_notebook_command(
-      fixture.store, "create_notebook", read_received_command({{"commandId", "create-2"}, {"title", "B"}, {"notation", "EN"}}));
+  auto unknown_notation =
+      apply_notebook_command(fixture.store, "create_notebook",
+                             read_received_command({{"commandId", "create-2"}, {"title", "B"}, {"notation", "EN"}}));
   ASSERT_TRUE(unknown_notation);
   EXPECT_EQ((*unknown_notation)["notebook"]["notation"], "pt");
 }
@@ -59,8 +60,8 @@ TEST(NotebookCommandApplier, CreateRefusesBadTitlesAndLeavesNothing) {
   TestNotebook fixture;
   for (const std::string& title : {std::string(""), std::string("   "), std::string("\u3000"),
                                   std::string(201, 'a')}) {
-    auto refused =
-        apply_notebook_command(fixture.store, "create_notebook", read_received_command({{"commandId", "c"}, {"title", title}}));
+    auto refused = apply_notebook_command(fixture.store, "create_notebook",
+                                          read_received_command({{"commandId", "c"}, {"title", title}}));
     ASSERT_FALSE(refused) << title;
     EXPECT_EQ(refused.error().message, "Use a notebook name between 1 and 200 characters.");
   }
@@ -72,7 +73,8 @@ TEST(NotebookCommandApplier, CreateRefusesBadTitlesAndLeavesNothing) {
 
   std::string accented;
   for (int i = 0; i < 200; ++i) accented += "é";
-  EXPECT_TRUE(apply_notebook_command(fixture.store, "create_notebook", read_received_command({{"commandId", "c"}, {"title", accented}})));
+  EXPECT_TRUE(apply_notebook_command(fixture.store, "create_notebook",
+                                     read_received_command({{"commandId", "c"}, {"title", accented}})));
 }
 
 TEST(NotebookCommandApplier, RenameRaisesTheRevisionOnceAndReplays) {
@@ -94,14 +96,16 @@ TEST(NotebookCommandApplier, RenameRaisesTheRevisionOnceAndReplays) {
   EXPECT_EQ(*replayed, *renamed);
   EXPECT_EQ(stored_revision(fixture), 2);
 
-  auto conflict = apply_notebook_command(fixture.store, "rename_notebook",
-                                         read_received_command(envelope("rename-1", fixture.notebook_id, 1, {{"title", "Other"}})));
+  auto conflict =
+      apply_notebook_command(fixture.store, "rename_notebook",
+                             read_received_command(envelope("rename-1", fixture.notebook_id, 1, {{"title", "Other"}})));
   ASSERT_FALSE(conflict);
   EXPECT_EQ(conflict.error().code, "command_conflict");
 
   // The same title (spaces aside) is no change: no revision, no editing.
-  auto same = apply_notebook_command(fixture.store, "rename_notebook",
-                                     read_received_command(envelope("rename-2", fixture.notebook_id, 2, {{"title", " Cubics "}})));
+  auto same = apply_notebook_command(
+      fixture.store, "rename_notebook",
+      read_received_command(envelope("rename-2", fixture.notebook_id, 2, {{"title", " Cubics "}})));
   ASSERT_TRUE(same);
   EXPECT_EQ((*same)["notebook"]["revision"], 2);
   EXPECT_FALSE((*same)["changes"].contains("editing"));
@@ -112,8 +116,9 @@ TEST(NotebookCommandApplier, RefusesStaleAndImpossibleRevisions) {
   TestNotebook fixture;
   const std::uint64_t above_signed = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
   for (std::uint64_t expected : {std::uint64_t{0}, std::uint64_t{2}, above_signed}) {
-    auto refused = apply_notebook_command(fixture.store, "rename_notebook",
-                                          read_received_command(envelope("r", fixture.notebook_id, expected, {{"title", "X"}})));
+    auto refused =
+        apply_notebook_command(fixture.store, "rename_notebook",
+                               read_received_command(envelope("r", fixture.notebook_id, expected, {{"title", "X"}})));
     ASSERT_FALSE(refused) << expected;
     EXPECT_EQ(refused.error().code, "revision_conflict");
     EXPECT_EQ(refused.error().message, "The notebook changed. Reload its saved state before applying this edit.");
@@ -127,7 +132,8 @@ TEST(NotebookCommandApplier, RefusesStaleAndImpossibleRevisions) {
   ASSERT_TRUE(store_execute(fixture.connection(), "UPDATE notebooks SET revision=9223372036854775807"));
   auto limit = apply_notebook_command(
       fixture.store, "rename_notebook",
-      read_received_command(envelope("r", fixture.notebook_id, std::numeric_limits<std::int64_t>::max(), {{"title", "X"}})));
+      read_received_command(
+          envelope("r", fixture.notebook_id, std::numeric_limits<std::int64_t>::max(), {{"title", "X"}})));
   ASSERT_FALSE(limit);
   EXPECT_EQ(limit.error().message, "Notebook revision limit reached.");
   EXPECT_EQ(stored_revision(fixture), std::numeric_limits<std::int64_t>::max());
@@ -201,10 +207,10 @@ TEST(NotebookCommandApplier, StartsFromTheSelectionAFreshReadingFinds) {
   int index = 0;
   for (const Step& step : steps) {
     const std::int64_t revision = stored_revision(fixture);
-    auto applied = apply_notebook_command(
-        fixture.store, step.command,
-        read_received_command(envelope("step-" + std::to_string(index++), fixture.notebook_id, static_cast<std::uint64_t>(revision),
-                 step.payload)));
+    auto applied =
+        apply_notebook_command(fixture.store, step.command,
+                               read_received_command(envelope("step-" + std::to_string(index++), fixture.notebook_id,
+                                                              static_cast<std::uint64_t>(revision), step.payload)));
     ASSERT_TRUE(applied) << step.command << ": " << applied.error().message;
     expect_fresh(step.command);
   }

@@ -81,8 +81,7 @@ Result<BranchOutcome> save_or_recover_draft(CommandFrame& frame, NotebookStore& 
 
   auto current = store_read_current_draft(connection, notebook_id);
   if (!current) return std::unexpected(std::move(current.error()));
-  if (auto checked = store_check_base_draft(core::json_optional_text(payload, "baseDraftId"), current->id);
-      !checked) {
+  if (auto checked = store_check_base_draft(core::json_optional_text(payload, "baseDraftId"), current->id); !checked) {
     return std::unexpected(std::move(checked.error()));
   }
 

@@ -54,43 +54,25 @@ struct ExtractPagesArguments {
 
 constexpr std::string_view kChoosePages = "Choose one to twenty different pages to extract.";
 
-Result<ExtractPagesArguments> read_extract_pages_arguments(const nlohmann::json& args) {
+Result<ExtractPagesArguments> read_extract_pages_arguments(const ExtractPagesRequest& request) {
   ExtractPagesArguments out;
-  auto command_id = require_text_field(args, "commandId");
+  auto command_id = require_text_member(request.command_id, "commandId");
   if (!command_id) return std::unexpected(std::move(command_id.error()));
   if (auto valid = validate_record_id(*command_id); !valid) return std::unexpected(std::move(valid.error()));
   out.command_id = std::move(*command_id);
-  auto notebook_id = require_text_field(args, "notebookId");
+  auto notebook_id = require_text_member(request.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
   out.notebook_id = std::move(*notebook_id);
 
-  const auto payload = args.find("payload");
-  const nlohmann::json* ids = nullptr;
-  if (payload != args.end() && payload->is_object()) {
-    if (const auto found = payload->find("pageVersionIds"); found != payload->end()) ids = &*found;
-  }
-  if (ids == nullptr || !ids->is_array()) return std::unexpected(invalid_data_error());
-  for (const auto& id : *ids) {
-    if (!id.is_string()) return std::unexpected(invalid_data_error());
-    out.page_version_ids.push_back(id.get<std::string>());
-  }
+  if (!request.page_version_ids) return std::unexpected(invalid_data_error());
+  out.page_version_ids = *request.page_version_ids;
   const std::unordered_set<std::string> distinct(out.page_version_ids.begin(), out.page_version_ids.end());
   if (out.page_version_ids.empty() || out.page_version_ids.size() > kMaxExtractionPages ||
       distinct.size() != out.page_version_ids.size()) {
     return std::unexpected(invalid_request_error(kChoosePages));
   }
-  if (const auto force = payload->find("force"); force != payload->end()) out.force = *force == true;
+  out.force = request.force;
   return out;
-}
-
-// The revision the front end saw must be written as a whole non-negative
-// number and be the notebook's.
-bool expected_revision_matches(const nlohmann::json& args, std::uint64_t revision) {
-  const auto expected = args.find("expectedRevision");
-  if (expected == args.end() || !expected->is_number_integer()) return false;
-  if (expected->is_number_unsigned()) return expected->get<std::uint64_t>() == revision;
-  const auto value = expected->get<std::int64_t>();
-  return value >= 0 && static_cast<std::uint64_t>(value) == revision;
 }
 
 // Step 11 of the admission for one page version: the attempt's data, and
@@ -309,13 +291,12 @@ Result<PageRecognition> read_reused_reading(StoreConnection& connection, std::st
 }  // namespace
 
 Result<nlohmann::json> store_start_extraction_job(StoreConnection& connection, const ReceivedCommand& received,
-                                                  bool reading_available) {
+                                                  const ExtractPagesRequest& extract, bool reading_available) {
   auto replay = replay_command_receipt(connection, kExtractCommand, received);
   if (!replay) return std::unexpected(std::move(replay.error()));
   if (*replay) return std::move(**replay);
 
-  const nlohmann::json& args = received.received();
-  auto request = read_extract_pages_arguments(args);
+  auto request = read_extract_pages_arguments(extract);
   if (!request) return std::unexpected(std::move(request.error()));
 
   auto transaction = store_begin(connection);
@@ -330,7 +311,9 @@ Result<nlohmann::json> store_start_extraction_job(StoreConnection& connection, c
 
   auto notebook = store_read_notebook(connection, request->notebook_id);
   if (!notebook) return std::unexpected(std::move(notebook.error()));
-  if (!expected_revision_matches(args, notebook->revision)) {
+  // The revision the front end saw must be written as a whole non-negative
+  // number and be the notebook's.
+  if (extract.expected_revision != notebook->revision) {
     return std::unexpected(new_app_error("revision_conflict", "The notebook changed before extraction was admitted."));
   }
   const std::uint64_t base_revision = notebook->revision;
@@ -537,8 +520,8 @@ Result<nlohmann::json> store_list_page_extractions(StoreConnection& connection,
                              "SELECT id,rowid FROM page_extraction_attempts WHERE notebook_id=?1 AND "
                              "page_version_id=?2 AND rowid<?3 ORDER BY rowid DESC LIMIT ?4");
   if (!query) return std::unexpected(storage_error_to_app_error(std::move(query.error())));
-  auto rows = store_query_all<std::string, std::int64_t>(*query, {*notebook_id, *page_version_id, request.before_row_id,
-                                                                     static_cast<std::int64_t>(kExtractionListLimit)});
+  auto rows = store_query_all<std::string, std::int64_t>(
+      *query, {*notebook_id, *page_version_id, request.before_row_id, static_cast<std::int64_t>(kExtractionListLimit)});
   if (!rows) return std::unexpected(storage_error_to_app_error(std::move(rows.error())));
   nlohmann::json attempts = nlohmann::json::array();
   for (const auto& [id, rowid] : *rows) {

@@ -29,17 +29,18 @@ inline constexpr std::size_t kMaxExtractionPages = 20;
 // A page version's attempts are listed this many at a time.
 inline constexpr std::size_t kExtractionListLimit = 50;
 
-// extract_pages: admits a job over the notebook command envelope as received
+// extract_pages: admits a job over the notebook command envelope
 // (commandId, notebookId, expectedRevision, payload {pageVersionIds,
-// force}), which its receipt digests whole, and answers {admission, jobId, requestCount}, where requestCount
-// is how many attempts must ask the reader. Raises the notebook revision by
+// force}), its receipt digesting the arguments as received and the job
+// reading their record, and answers {admission, jobId, requestCount}, where
+// requestCount is how many attempts must ask the reader. Raises the notebook revision by
 // one and keeps the answer as the command's receipt, so the same command id
 // answers the same admission again and creates nothing. `reading_available`
 // says whether a reader can be reached for new requests; a job whose every
 // attempt reuses an earlier reading needs none. Opens its own transaction;
 // every refusal leaves the store unchanged.
 Result<nlohmann::json> store_start_extraction_job(StoreConnection& connection, const ReceivedCommand& received,
-                                                  bool reading_available);
+                                                  const ExtractPagesRequest& extract, bool reading_available);
 
 // What the reading task gets for the next attempt of its job.
 struct NextExtractionAttempt {

@@ -278,7 +278,9 @@ struct ShownPages {
 
   Result<nlohmann::json> extract(const std::vector<std::string>& ids, bool force = false,
                                  bool reading_available = true) {
-    return store_start_extraction_job(connection(), read_received_command(args(ids, force)), reading_available);
+    const nlohmann::json sent = args(ids, force);
+    return store_start_extraction_job(connection(), read_received_command(sent), read_extract_pages_request(sent),
+                                      reading_available);
   }
 
   // Admits a job of the first `count` pages and answers its id.
@@ -340,7 +342,8 @@ TEST(ExtractionAdmissionTest, OneToTwentyDistinctPagesAreAdmittedInTheOrderGiven
     auto args = notebook.args({});
     args["payload"]["pageVersionIds"] = c.ids;
     const std::int64_t revision = notebook.revision();
-    const auto answer = store_start_extraction_job(notebook.connection(), read_received_command(args), true);
+    const auto answer = store_start_extraction_job(notebook.connection(), read_received_command(args),
+                                                   read_extract_pages_request(args), true);
     if (!c.code.empty()) {
       ASSERT_FALSE(answer.has_value());
       EXPECT_EQ(answer.error().code, c.code);
@@ -441,7 +444,8 @@ TEST(ExtractionAdmissionTest, RefusalsInTheStoreWriteNothing) {
     c.prepare(notebook, args);
     const auto jobs = notebook.count("page_extraction_jobs");
     const auto revision = notebook.revision();
-    const auto answer = store_start_extraction_job(notebook.connection(), read_received_command(args), true);
+    const auto answer = store_start_extraction_job(notebook.connection(), read_received_command(args),
+                                                   read_extract_pages_request(args), true);
     ASSERT_FALSE(answer.has_value());
     EXPECT_EQ(answer.error().code, c.code);
     EXPECT_EQ(answer.error().message, c.message);
@@ -502,17 +506,20 @@ TEST(ExtractionAdmissionTest, AReadingOfTheSameImageIsReusedUnlessForced) {
 TEST(ExtractionAdmissionTest, ACommandIdAdmitsOneJob) {
   ShownPages notebook(1);
   const auto args = notebook.args(notebook.version_ids(1), false, "extract-1");
-  const auto first = store_start_extraction_job(notebook.connection(), read_received_command(args), true);
+  const auto first = store_start_extraction_job(notebook.connection(), read_received_command(args),
+                                                read_extract_pages_request(args), true);
   ASSERT_TRUE(first.has_value());
   // The job is active, yet the same command answers as before.
-  const auto again = store_start_extraction_job(notebook.connection(), read_received_command(args), true);
+  const auto again = store_start_extraction_job(notebook.connection(), read_received_command(args),
+                                                read_extract_pages_request(args), true);
   ASSERT_TRUE(again.has_value()) << again.error().message;
   EXPECT_EQ(*again, *first);
   EXPECT_EQ(notebook.count("page_extraction_jobs"), 1);
 
   auto other = args;
   other["payload"]["force"] = true;
-  const auto conflict = store_start_extraction_job(notebook.connection(), read_received_command(other), true);
+  const auto conflict = store_start_extraction_job(notebook.connection(), read_received_command(other),
+                                                   read_extract_pages_request(other), true);
   ASSERT_FALSE(conflict.has_value());
   EXPECT_EQ(conflict.error().code, "command_conflict");
   EXPECT_EQ(notebook.count("page_extraction_jobs"), 1);
@@ -741,7 +748,9 @@ TEST(ExtractionListTest, AttemptsAreListedFiftyAtATimeNewestFirst) {
 
   // A bound that is not a whole number lists from the newest.
   args["beforeRowId"] = 1.5;
-  EXPECT_EQ(store_list_page_extractions(connection, read_page_extraction_list_request(args)).value()["attempts"][0]["id"], ids.back());
+  EXPECT_EQ(
+      store_list_page_extractions(connection, read_page_extraction_list_request(args)).value()["attempts"][0]["id"],
+      ids.back());
 
   // One attempt is answered whole, and only for its own page.
   args["extractionId"] = ids[3];

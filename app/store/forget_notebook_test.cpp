@@ -126,13 +126,15 @@ TEST(ForgetNotebookTest, EachDeletionFollowsTheSchemaAsItStandsThen) {
   EXPECT_EQ(left.value(), std::vector<std::string>{"l-C"});
 
   must(store_execute_batch(fixture.connection, "DROP TABLE later;").has_value());
-  EXPECT_EQ(store_forget_notebook(fixture.connection, read_delete_page_arguments({{"notebookId", "C"}})).value(), json({{"deleted", "C"}}));
+  EXPECT_EQ(store_forget_notebook(fixture.connection, read_delete_page_arguments({{"notebookId", "C"}})).value(),
+            json({{"deleted", "C"}}));
   EXPECT_EQ(fixture.contents().at("notebooks"), std::vector<std::string>{});
 }
 
 TEST(ForgetNotebookTest, ForgetsEveryReachableRowOfTheNotebookAndNothingElse) {
   Fixture fixture;
-  EXPECT_EQ(store_forget_notebook(fixture.connection, read_delete_page_arguments({{"notebookId", "A"}})).value(), json({{"deleted", "A"}}));
+  EXPECT_EQ(store_forget_notebook(fixture.connection, read_delete_page_arguments({{"notebookId", "A"}})).value(),
+            json({{"deleted", "A"}}));
 
   const std::map<std::string, std::vector<std::string>> expected = {
       {"notebooks", {"B"}},
@@ -185,7 +187,8 @@ TEST(ForgetNotebookTest, EndedJobsDoNotBlock) {
     SCOPED_TRACE(status);
     Fixture fixture;
     must(store_execute(fixture.connection, "UPDATE page_extraction_jobs SET status=?1", {status}).has_value());
-    EXPECT_TRUE(store_forget_notebook(fixture.connection, read_delete_page_arguments({{"notebookId", "A"}})).has_value());
+    EXPECT_TRUE(
+        store_forget_notebook(fixture.connection, read_delete_page_arguments({{"notebookId", "A"}})).has_value());
   }
 }
 
@@ -203,7 +206,8 @@ TEST(ForgetNotebookTest, SecureDeleteIsPutBackAfterSuccessAndFailure) {
                              "CREATE TRIGGER note_setting BEFORE DELETE ON owned BEGIN "
                              "INSERT INTO seen SELECT secure_delete FROM pragma_secure_delete; END;")
              .has_value());
-    ASSERT_TRUE(store_forget_notebook(fixture.connection, read_delete_page_arguments({{"notebookId", "A"}})).has_value());
+    ASSERT_TRUE(
+        store_forget_notebook(fixture.connection, read_delete_page_arguments({{"notebookId", "A"}})).has_value());
     auto seen = store_prepare(fixture.connection, "SELECT setting FROM seen").value();
     EXPECT_EQ(store_query_column<std::int64_t>(seen).value(), std::vector<std::int64_t>{1});
     EXPECT_EQ(fixture.secure_delete(), setting);
@@ -263,8 +267,9 @@ TEST(ForgetNotebookTest, ForgetsANotebookWholeInAMigratedStore) {
   fill_notebook(fixture.connection(), forgotten);
   ASSERT_NE(row_counts(fixture.connection()), expected);
 
-  EXPECT_EQ(store_forget_notebook(fixture.connection(), read_delete_page_arguments({{"notebookId", forgotten}})).value(),
-            json({{"deleted", forgotten}}));
+  EXPECT_EQ(
+      store_forget_notebook(fixture.connection(), read_delete_page_arguments({{"notebookId", forgotten}})).value(),
+      json({{"deleted", forgotten}}));
   EXPECT_EQ(row_counts(fixture.connection()), expected);
   EXPECT_TRUE(store_query_rows(fixture.connection(), "PRAGMA foreign_key_check").value().empty());
   EXPECT_TRUE(store_read_notebook(fixture.connection(), fixture.notebook_id).has_value());

@@ -144,7 +144,8 @@ TEST(GuideStoreTest, AnchorMustMatchExpectedAndCurrentRevision) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto checked = store_check_guide_anchor(fixture.connection(), fixture.notebook_id, read_guide_case_request(c.payload), c.current);
+    const auto checked = store_check_guide_anchor(fixture.connection(), fixture.notebook_id,
+                                                  read_guide_case_request(c.payload), c.current);
     if (c.code.empty()) {
       EXPECT_TRUE(checked.has_value());
     } else {
@@ -262,13 +263,16 @@ TEST(GuideStoreTest, PositionIsCheckedAndReplaced) {
   };
   for (const auto& c : refusals) {
     SCOPED_TRACE(core::print_json_value(c.payload));
-    expect_error(store_set_guide_position(connection, fixture.notebook_id, read_guide_case_request(c.payload)).error(), c.code, c.message);
+    expect_error(store_set_guide_position(connection, fixture.notebook_id, read_guide_case_request(c.payload)).error(),
+                 c.code, c.message);
   }
 
-  ASSERT_TRUE(store_set_guide_position(connection, fixture.notebook_id,
-                                       read_guide_case_request({{"guideId", guide}, {"stepId", "s1"}, {"open", true}, {"extra", 1}})));
-  ASSERT_TRUE(store_set_guide_position(connection, fixture.notebook_id,
-                                       read_guide_case_request({{"guideId", guide}, {"stepId", "s2"}, {"open", false}})));
+  ASSERT_TRUE(store_set_guide_position(
+      connection, fixture.notebook_id,
+      read_guide_case_request({{"guideId", guide}, {"stepId", "s1"}, {"open", true}, {"extra", 1}})));
+  ASSERT_TRUE(
+      store_set_guide_position(connection, fixture.notebook_id,
+                               read_guide_case_request({{"guideId", guide}, {"stepId", "s2"}, {"open", false}})));
   EXPECT_EQ(store_query_value<std::string>(connection, "SELECT data FROM guide_positions WHERE notebook_id=?1",
                                            {fixture.notebook_id})
                 .value(),
@@ -391,7 +395,8 @@ class GuideOutcomeTest : public ::testing::Test {
                               {"notebookId", fixture.notebook_id},
                               {"expectedRevision", revision()},
                               {"payload", {{"questionDraftVersionId", draft->id}, {"mathRevisionId", nullptr}}}};
-    auto answer = apply_notebook_command(fixture.store, "start_guide", read_received_command(args), std::move(prepared));
+    auto answer =
+        apply_notebook_command(fixture.store, "start_guide", read_received_command(args), std::move(prepared));
     EXPECT_TRUE(answer) << answer.error().message;
     return (*answer)["requestId"].get<std::string>();
   }
@@ -580,7 +585,9 @@ TEST(GuidedCaseLoadTest, LoadsTheChosenCaseOfAGuideForTheCurrentMathematics) {
     return nlohmann::json{{"notebookId", fixture.notebook_id}, {"payload", std::move(payload)}};
   };
   const auto loaded =
-      store_load_guided_case(connection, read_guided_case_arguments(args({{"guideId", guide}, {"expectedMathRevisionId", "m1"}, {"caseId", "c2"}})))
+      store_load_guided_case(
+          connection,
+          read_guided_case_arguments(args({{"guideId", guide}, {"expectedMathRevisionId", "m1"}, {"caseId", "c2"}})))
           .value();
   EXPECT_EQ(loaded.state.current, current);
   EXPECT_EQ(loaded.anchor.math_revision_id, "m1");

@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/json/command_arguments.h"
 #include "app/store/drafts.h"
 #include "app/store/math_document_store.h"
 #include "app/store/notebook_state.h"
@@ -269,8 +270,7 @@ Result<BranchOutcome> apply_ink_edit(CommandFrame& frame, NotebookStore& store) 
     }
   } else {
     const bool stroke_is_new = !outcome.added_stroke_ids.empty();
-    const std::optional<std::vector<std::string>> removed_ids =
-        has_removed ? read_text_list(*removed) : std::nullopt;
+    const std::optional<std::vector<std::string>> removed_ids = has_removed ? read_text_list(*removed) : std::nullopt;
     auto edited = read_edit_change(has_removed ? &removed_ids : nullptr, stroke_id ? &*stroke_id : nullptr,
                                    stroke_is_new, current_list);
     if (!edited) return std::unexpected(std::move(edited.error()));

@@ -353,11 +353,12 @@ TEST_F(InkEditTest, AStrokesAnswerIsTheSameSizeHoweverLongThePage) {
   EXPECT_EQ(sizes[0], sizes[1]);
   EXPECT_EQ(current_source().active_stroke_ids.size(), 2'000u);
 
-  const auto undone = apply_notebook_command(fixture.store, "undo_edit",
-                                             read_received_command(nlohmann::json{{"commandId", "undo-1"},
-                                                            {"notebookId", fixture.notebook_id},
-                                                            {"expectedRevision", revision()},
-                                                            {"payload", nlohmann::json::object()}}));
+  const auto undone =
+      apply_notebook_command(fixture.store, "undo_edit",
+                             read_received_command(nlohmann::json{{"commandId", "undo-1"},
+                                                                  {"notebookId", fixture.notebook_id},
+                                                                  {"expectedRevision", revision()},
+                                                                  {"payload", nlohmann::json::object()}}));
   ASSERT_TRUE(undone.has_value()) << undone.error().message;
   EXPECT_EQ(undone->at("changes").at("source").at("revision").at("activeStrokeIds").size(), 1'999u);
 }

@@ -103,10 +103,10 @@ TEST(ItemReviewLoading, ANotebookWithoutADocument) {
   const ItemRef loose = insert_test_item(book.fixture.connection(), book.fixture.notebook_id, "loose");
   expect_refused(book.load({{"replaceItem", {{"itemId", "loose"}, {"versionId", loose.version_id}}}}), "stale_item",
                  "Choose a current item to review.");
-  expect_refused(store_load_item_review(book.fixture.connection(), read_review_load_request({{"notebookId", "nope"}})), "not_found",
-                 "This notebook is unavailable.");
-  expect_refused(store_load_item_review(book.fixture.connection(), read_review_load_request(nlohmann::json::object())), "invalid_request",
-                 "Missing notebookId.");
+  expect_refused(store_load_item_review(book.fixture.connection(), read_review_load_request({{"notebookId", "nope"}})),
+                 "not_found", "This notebook is unavailable.");
+  expect_refused(store_load_item_review(book.fixture.connection(), read_review_load_request(nlohmann::json::object())),
+                 "invalid_request", "Missing notebookId.");
 }
 
 TEST(ItemReviewLoading, DocumentRecordsAndReplacements) {

@@ -271,8 +271,8 @@ Result<BranchOutcome> apply_guided_case_change(CommandFrame& frame, NotebookStor
     committed->action_kind = view_only ? std::nullopt : std::optional<std::string>("guided_case");
     return committed;
   }
-  if (auto fits = store_check_guide_anchor(store.connection, frame.notebook_id(), read_guide_case_request(frame.payload()),
-                                           frame.before.math_revision_id);
+  if (auto fits = store_check_guide_anchor(store.connection, frame.notebook_id(),
+                                           read_guide_case_request(frame.payload()), frame.before.math_revision_id);
       !fits) {
     return std::unexpected(std::move(fits.error()));
   }

@@ -259,7 +259,8 @@ TEST(AcceptExpressionTest, BranchRechecksInkAndCandidateAgainstTheNotebook) {
     ASSERT_TRUE(store_save_source_revision(connection, book.notebook_id, {"stroke-1"}, 5));
     ASSERT_TRUE(store_commit(std::move(*transaction)));
   }
-  auto late = apply_notebook_command(book.store, "accept_expression", read_received_command(std::move(args)), with_math(prepared));
+  auto late = apply_notebook_command(book.store, "accept_expression", read_received_command(std::move(args)),
+                                     with_math(prepared));
   ASSERT_FALSE(late);
   expect_error(late.error(), "stale_candidate", "Review the current writing before accepting.");
   EXPECT_EQ(book.count("SELECT COUNT(*) FROM mathematics WHERE notebook_id=?1"), 0);
@@ -325,7 +326,8 @@ TEST(MathRevisionBranchTest, RefusalsBeforeAnythingIsWritten) {
   }
   EXPECT_EQ(book.revision(), revision);
 
-  auto unprepared = apply_notebook_command(book.store, "set_parameter", read_received_command(book.args_for({{"parameter", rational("3")}})));
+  auto unprepared = apply_notebook_command(book.store, "set_parameter",
+                                           read_received_command(book.args_for({{"parameter", rational("3")}})));
   ASSERT_FALSE(unprepared);
   expect_error(unprepared.error(), "invalid_request", "Mathematical preparation is required.");
 }

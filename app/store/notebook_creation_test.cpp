@@ -42,7 +42,8 @@ TEST(NotebookNotation, RefusesAnUnnamedNotebookAndFailsAsTheStoreForAMissingOne)
     EXPECT_EQ(refused.error(), new_app_error("invalid_request", "Name the notebook.")) << args;
   }
   // No row is a failed read of the store, not a missing record.
-  auto missing = store_read_notebook_notation(fixture.connection(), read_item_version_arguments({{"notebookId", "nowhere"}}));
+  auto missing =
+      store_read_notebook_notation(fixture.connection(), read_item_version_arguments({{"notebookId", "nowhere"}}));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(),
             new_app_error("storage_error", "The notebook storage operation could not be completed."));

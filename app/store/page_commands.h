@@ -55,8 +55,7 @@ inline constexpr std::string_view kPageCommandKindNames[] = {
 // transaction; the applier rolls it back.
 Result<PageCommandOutcome> store_apply_page_command(StoreConnection& connection, std::string_view kind,
                                                     std::string_view notebook_id, const PageCommandPayload& payload,
-                                                    std::int64_t new_revision,
-                                                    const PreparedPageImage* prepared_image);
+                                                    std::int64_t new_revision, const PreparedPageImage* prepared_image);
 
 // ---------------------------------------------------------------------------
 // Lookups over the entries of a collection, in collection order. Page ids

@@ -45,7 +45,8 @@ PageEntry entry_of(const TestPage& page, std::uint8_t turns = 0) {
 // against the current revision.
 struct PageNotebook : TestNotebook {
   Result<json> apply(std::string_view kind, json payload, PreparedInputs prepared = {}) {
-    return apply_notebook_command(store, kind, read_received_command(envelope(std::move(payload))), std::move(prepared));
+    return apply_notebook_command(store, kind, read_received_command(envelope(std::move(payload))),
+                                  std::move(prepared));
   }
   json envelope(json payload) {
     return {{"commandId", "command-" + std::to_string(++commands)},
@@ -346,12 +347,13 @@ struct ImportNotebook : PageNotebook {
     EXPECT_TRUE(begun.has_value()) << begun.error().message;
     if (!begun) return {};
     auto written = store_run_page_import_command(
-        connection(), read_page_import_arguments("write_page_import_chunk",
-        {{"notebookId", notebook_id},
-         {"importId", import_id},
-         {"offset", 0},
-         {"bytes", base64_text(original)},
-         {"sha256", core::sha256_hex(std::span<const std::uint8_t>(original))}}));
+        connection(),
+        read_page_import_arguments("write_page_import_chunk",
+                                   {{"notebookId", notebook_id},
+                                    {"importId", import_id},
+                                    {"offset", 0},
+                                    {"bytes", base64_text(original)},
+                                    {"sha256", core::sha256_hex(std::span<const std::uint8_t>(original))}}));
     EXPECT_TRUE(written.has_value()) << written.error().message;
     return (*begun)["publicationToken"].get<std::string>();
   }
@@ -366,12 +368,13 @@ struct ImportNotebook : PageNotebook {
     if (!original) return std::unexpected(std::move(original.error()));
     auto image = prepare_page_image(std::move(*original));
     if (!image) return std::unexpected(std::move(image.error()));
-    return apply_finish_page_import(store, "finish_page_import", read_received_command(std::move(args)), std::move(*image));
+    return apply_finish_page_import(store, "finish_page_import", read_received_command(std::move(args)),
+                                    std::move(*image));
   }
   Result<json> finish_with(const std::string& import_id, const std::string& token, PreparedPageImage image) {
-    return apply_finish_page_import(store, "finish_page_import",
-                                    read_received_command(envelope({{"importId", import_id}, {"publicationToken", token}})),
-                                    std::move(image));
+    return apply_finish_page_import(
+        store, "finish_page_import",
+        read_received_command(envelope({{"importId", import_id}, {"publicationToken", token}})), std::move(image));
   }
 
   std::string status(const std::string& import_id) {

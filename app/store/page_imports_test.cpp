@@ -69,7 +69,8 @@ struct ImportStore : TestNotebook {
   Result<std::vector<std::uint8_t>> load(const json& token, std::string_view import_id = kImportId) {
     return store_load_finished_import(
         connection(),
-        read_finish_page_import_arguments({{"notebookId", notebook_id}, {"payload", {{"importId", import_id}, {"publicationToken", token}}}}));
+        read_finish_page_import_arguments(
+            {{"notebookId", notebook_id}, {"payload", {{"importId", import_id}, {"publicationToken", token}}}}));
   }
 
   std::string status(std::string_view import_id = kImportId) {
@@ -337,15 +338,18 @@ TEST(PageImportTest, FinishLoadRefusesWhatCannotBePublished) {
   const json token = store.begin_sending(original, 20);
   auto& connection = store.connection();
 
-  expect_failure(store_load_finished_import(connection, read_finish_page_import_arguments({{"payload", {{"importId", kImportId}}}})), "invalid_request",
-                 "Missing notebookId.");
-  expect_failure(store_load_finished_import(connection, read_finish_page_import_arguments({{"notebookId", store.notebook_id}})), "invalid_request",
-                 "Missing importId.");
+  expect_failure(store_load_finished_import(
+                     connection, read_finish_page_import_arguments({{"payload", {{"importId", kImportId}}}})),
+                 "invalid_request", "Missing notebookId.");
+  expect_failure(
+      store_load_finished_import(connection, read_finish_page_import_arguments({{"notebookId", store.notebook_id}})),
+      "invalid_request", "Missing importId.");
   expect_failure(store.load(token, "another"), "invalid_request", kNotBelonging);
   const std::string other_notebook = add_test_notebook(store.store, "Other");
-  expect_failure(store_load_finished_import(
-                     connection, read_finish_page_import_arguments({{"notebookId", other_notebook},
-                                  {"payload", {{"importId", kImportId}, {"publicationToken", token}}}})),
+  expect_failure(store_load_finished_import(connection,
+                                            read_finish_page_import_arguments(
+                                                {{"notebookId", other_notebook},
+                                                 {"payload", {{"importId", kImportId}, {"publicationToken", token}}}})),
                  "invalid_request", kNotBelonging);
   expect_failure(store.load(nullptr), "invalid_request", "Missing publicationToken.");
   expect_failure(store.load("not-the-token"), "import_stopped", kStopped);

@@ -440,8 +440,8 @@ Result<json> store_save_page_marking(StoreConnection& connection, std::string_vi
 
   auto transaction = store_begin(connection);
   if (!transaction) return std::unexpected(storage_error_to_app_error(std::move(transaction.error())));
-  auto saved = save_new_marking(connection, command, received, *mutation, *command_id,
-                                wire_write_page_marking_value(marking));
+  auto saved =
+      save_new_marking(connection, command, received, *mutation, *command_id, wire_write_page_marking_value(marking));
   if (!saved) {
     store_rollback_unfinished(*transaction);
     return saved;
@@ -483,7 +483,6 @@ std::vector<const json*> select_entries_with_lines(const json* entries) {
   }
   return selected;
 }
-
 
 namespace {
 

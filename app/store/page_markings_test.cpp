@@ -62,12 +62,14 @@ struct MarkingStore : TestNotebook {
   }
 
   Mutation mutation(json payload, std::optional<std::uint64_t> expected = std::nullopt) {
-    return read_page_marking_mutation(kMarkPageCommand, read_received_command(envelope(new_uuid_text(), std::move(payload), expected)))
+    return read_page_marking_mutation(kMarkPageCommand,
+                                      read_received_command(envelope(new_uuid_text(), std::move(payload), expected)))
         .value();
   }
 
   Result<json> save(std::optional<std::string> page_version_id, std::string_view command = kWritePageCommand) {
-    return store_save_page_marking(connection(), command, read_received_command(envelope(new_uuid_text(), json::object())),
+    return store_save_page_marking(connection(), command,
+                                   read_received_command(envelope(new_uuid_text(), json::object())),
                                    marker_output(std::move(page_version_id)));
   }
 
@@ -180,19 +182,21 @@ TEST(PageMarkingsTest, MarkingsWithoutAPageVersionShareTheEmptyKey) {
 TEST(PageMarkingsTest, ReplayAnswersTheFirstMarkingAndAnotherCommandUnderItsIdConflicts) {
   MarkingStore s;
   const json args = s.envelope("cmd-1", json::object());
-  const json first = must(store_save_page_marking(s.connection(), kWritePageCommand, read_received_command(args), marker_output(std::nullopt)));
+  const json first = must(store_save_page_marking(s.connection(), kWritePageCommand, read_received_command(args),
+                                                  marker_output(std::nullopt)));
   const std::uint64_t revision = s.revision();
 
   PageMarking other = marker_output(std::nullopt);
   other.rules = 7;  // dropped: the replay answers what was saved
-  EXPECT_EQ(must(store_save_page_marking(s.connection(), kWritePageCommand, read_received_command(args), other)), first);
+  EXPECT_EQ(must(store_save_page_marking(s.connection(), kWritePageCommand, read_received_command(args), other)),
+            first);
   EXPECT_EQ(s.revision(), revision);
   EXPECT_EQ(s.count("page_markings"), 1);
 
   json changed = args;
   changed["payload"] = {{"lines", json::array({"x = 1"})}};
-  expect_error(store_save_page_marking(s.connection(), kWritePageCommand, read_received_command(changed), other), "command_conflict",
-               "This command identity has already been used for different content.");
+  expect_error(store_save_page_marking(s.connection(), kWritePageCommand, read_received_command(changed), other),
+               "command_conflict", "This command identity has already been used for different content.");
 }
 
 TEST(PageMarkingsTest, ARefusedSaveLeavesNothing) {
@@ -203,7 +207,8 @@ TEST(PageMarkingsTest, ARefusedSaveLeavesNothing) {
   const std::string head = must(store_read_page_marking_head(s.connection(), s.notebook_id, "")).value();
 
   expect_error(store_save_page_marking(s.connection(), kWritePageCommand,
-                                       read_received_command(s.envelope("late", json::object(), revision - 1)), marker_output(std::nullopt)),
+                                       read_received_command(s.envelope("late", json::object(), revision - 1)),
+                                       marker_output(std::nullopt)),
                "revision_conflict", "The notebook changed before the page was marked.");
   // Args that are no envelope are refused whichever command saves.
   expect_error(store_save_page_marking(s.connection(), kAmendPageMarkingCommand,
@@ -229,8 +234,8 @@ TEST(PageMarkingsTest, EveryCommandRefusesABrokenEnvelopeWithItsOwnSentence) {
       {kAmendPageMarkingCommand, "The page amending request is malformed."},
   };
   for (const auto& [command, sentence] : cases) {
-    expect_error(read_page_marking_mutation(command, read_received_command({{"commandId", "c"}, {"notebookId", "n"}})), "invalid_request",
-                 sentence);
+    expect_error(read_page_marking_mutation(command, read_received_command({{"commandId", "c"}, {"notebookId", "n"}})),
+                 "invalid_request", sentence);
   }
 }
 
@@ -650,12 +655,13 @@ TEST(PageMarkingListTest, RowsNotedWhereTheyNoLongerLieAreReadByTheirKeys) {
   must(s.save(page.version.id, kMarkPageCommand));
   must(s.save(std::nullopt));
   const std::string written = add_test_notebook(s.store);
-  must(store_save_page_marking(s.connection(), kWritePageCommand,
-                               read_received_command({{"commandId", new_uuid_text()},
-                                {"notebookId", written},
-                                {"expectedRevision", must(store_read_notebook(s.connection(), written)).revision},
-                                {"payload", json::object()}}),
-                               marker_output(std::nullopt)));
+  must(store_save_page_marking(
+      s.connection(), kWritePageCommand,
+      read_received_command({{"commandId", new_uuid_text()},
+                             {"notebookId", written},
+                             {"expectedRevision", must(store_read_notebook(s.connection(), written)).revision},
+                             {"payload", json::object()}}),
+      marker_output(std::nullopt)));
   s.put_marking_in(add_test_notebook(s.store), {{"id", "m-bare"}});
   add_test_notebook(s.store);
   const json listed = must(store_list_page_markings(s.connection()));
@@ -740,7 +746,8 @@ TEST(PageMarkingListTest, AStoreFromBeforeTheKeptFactsOpensListsDeletesAndOpensA
                            {"notebookId", notebook},
                            {"expectedRevision", must(store_read_notebook(store.connection, notebook)).revision},
                            {"payload", json::object()}};
-        must(store_save_page_marking(store.connection, kWritePageCommand, read_received_command(args), marker_output(std::nullopt)));
+        must(store_save_page_marking(store.connection, kWritePageCommand, read_received_command(args),
+                                     marker_output(std::nullopt)));
       }
     }
     before = must(store_list_page_markings(store.connection));

@@ -63,7 +63,9 @@ struct ReadingNotebook : testing::TestNotebook {
             {"expectedRevision", revision()},
             {"payload", std::move(payload)}};
   }
-  Result<json> send(std::string_view kind, const json& args) { return apply_notebook_command(store, kind, read_received_command(args)); }
+  Result<json> send(std::string_view kind, const json& args) {
+    return apply_notebook_command(store, kind, read_received_command(args));
+  }
   Result<json> apply(std::string_view kind, json payload) { return send(kind, envelope(std::move(payload))); }
 
   // Saves a reading of the page version on top of whatever it has.

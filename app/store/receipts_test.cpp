@@ -79,12 +79,15 @@ TEST(PayloadHashTest, HashesSortedCompactText) {
   // Of {"args":{"a":{"c":3,"d":[2,1.5]},"b":"é"},"command":"x"}, whatever
   // order the members arrived in.
   const auto reordered = nlohmann::json::parse(R"({"b":"é","a":{"d":[2,1.5],"c":3}})");
-  EXPECT_EQ(hash_command_payload("x", read_received_command(reordered)), "bf2d81fdebd1305dc85f022797b0600856525d8a974b053ec536f8421b2ad8a4");
+  EXPECT_EQ(hash_command_payload("x", read_received_command(reordered)),
+            "bf2d81fdebd1305dc85f022797b0600856525d8a974b053ec536f8421b2ad8a4");
 
   const auto base = nlohmann::json::parse(R"({"commandId":"c1","expectedRevision":3})");
   const auto changed = nlohmann::json::parse(R"({"commandId":"c1","expectedRevision":4})");
-  EXPECT_NE(hash_command_payload("rename_notebook", read_received_command(base)), hash_command_payload("rename_notebook", read_received_command(changed)));
-  EXPECT_NE(hash_command_payload("rename_notebook", read_received_command(base)), hash_command_payload("set_math_view", read_received_command(base)));
+  EXPECT_NE(hash_command_payload("rename_notebook", read_received_command(base)),
+            hash_command_payload("rename_notebook", read_received_command(changed)));
+  EXPECT_NE(hash_command_payload("rename_notebook", read_received_command(base)),
+            hash_command_payload("set_math_view", read_received_command(base)));
 }
 
 TEST(PayloadHashTest, TooDeepArgsAreInvalidData) {
@@ -285,7 +288,8 @@ TEST_F(ReceiptStoreTest, ReplayRebuildsTheAnswerFromCurrentRecords) {
   }
 
   // An id never used: nothing to replay, the command is applied.
-  const auto unknown = replay_command_receipt(connection(), "save_expression_draft", read_received_command({{"commandId", "c2"}}));
+  const auto unknown =
+      replay_command_receipt(connection(), "save_expression_draft", read_received_command({{"commandId", "c2"}}));
   ASSERT_TRUE(unknown);
   EXPECT_FALSE(*unknown);
 
@@ -340,7 +344,8 @@ TEST_F(ReceiptStoreTest, ReplayKeepsOtherReceiptsAndReadsStrokeCutoffs) {
   store_raw("k1", "create_notebook", {{"commandId", "k1"}}, kept[1]);
   for (int i = 0; i < 2; ++i) {
     const std::string id = "k" + std::to_string(i);
-    const auto replayed = replay_command_receipt(connection(), "create_notebook", read_received_command({{"commandId", id}}));
+    const auto replayed =
+        replay_command_receipt(connection(), "create_notebook", read_received_command({{"commandId", id}}));
     ASSERT_TRUE(replayed && *replayed) << id;
     EXPECT_EQ(**replayed, nlohmann::json::parse(kept[i]));
   }
@@ -352,7 +357,8 @@ TEST_F(ReceiptStoreTest, ReplayKeepsOtherReceiptsAndReadsStrokeCutoffs) {
   }
   put("strokes", "other", R"({"id":"other"})", "n2");
   store_raw("old", "apply_ink_edit", {{"commandId", "old"}}, R"({"_strokeCutoff":2,"kind":"notebookMutation"})");
-  const auto replayed = replay_command_receipt(connection(), "apply_ink_edit", read_received_command({{"commandId", "old"}}));
+  const auto replayed =
+      replay_command_receipt(connection(), "apply_ink_edit", read_received_command({{"commandId", "old"}}));
   ASSERT_TRUE(replayed && *replayed);
   EXPECT_EQ(core::print_json_value(**replayed),
             R"({"kind":"notebookMutation","strokes":[{"id":"k1","pointerType":"pen","samples":[],)"

@@ -207,9 +207,9 @@ TEST_F(RecognitionTest, CompletingIsRefusedWithoutAPendingRecognition) {
 
   auto tutor = apply_notebook_command(fixture.store, "ask_tutor",
                                       read_received_command(json{{"commandId", "ask"},
-                                           {"notebookId", fixture.notebook_id},
-                                           {"expectedRevision", revision(fixture.notebook_id)},
-                                           {"payload", {{"question", "Why?"}}}}));
+                                                                 {"notebookId", fixture.notebook_id},
+                                                                 {"expectedRevision", revision(fixture.notebook_id)},
+                                                                 {"payload", {{"question", "Why?"}}}}));
   ASSERT_TRUE(tutor) << tutor.error().message;
   auto wrong_kind =
       store_complete_recognition(connection(), (*tutor)["requestId"].get<std::string>(), "x", json::object(), std::nullopt);

@@ -499,7 +499,8 @@ Result<BranchOutcome> set_guide_view(CommandFrame& frame, NotebookStore& store) 
   StoreConnection& connection = store.connection;
   auto before = store_read_guide_position(connection, frame.notebook_id());
   if (!before) return std::unexpected(std::move(before.error()));
-  if (auto stored = store_set_guide_position(connection, frame.notebook_id(), read_guide_case_request(frame.payload())); !stored) {
+  if (auto stored = store_set_guide_position(connection, frame.notebook_id(), read_guide_case_request(frame.payload()));
+      !stored) {
     return std::unexpected(std::move(stored.error()));
   }
   auto after = store_read_guide_position(connection, frame.notebook_id());

@@ -49,7 +49,8 @@ class UndoRedoTest : public ::testing::Test {
                            {"notebookId", notebook()},
                            {"expectedRevision", revision()},
                            {"payload", std::move(payload)}};
-    return apply_notebook_command(fixture_->store, command, read_received_command(std::move(args)), std::move(prepared));
+    return apply_notebook_command(fixture_->store, command, read_received_command(std::move(args)),
+                                  std::move(prepared));
   }
 
   // A fresh ink source revision (no strokes) made current, as an ink edit

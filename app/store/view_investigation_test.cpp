@@ -73,7 +73,8 @@ struct WorkspaceNotebook : TestNotebook {
 TEST(InvestigationViewTest, CheckedProbabilityReadNeedsAnExistingNotebook) {
   TestNotebook fixture;
   auto& db = fixture.connection();
-  EXPECT_EQ(store_read_probability_view_checked(db, read_item_version_arguments({{"notebookId", fixture.notebook_id}})).value(),
+  EXPECT_EQ(store_read_probability_view_checked(db, read_item_version_arguments({{"notebookId", fixture.notebook_id}}))
+                .value(),
             store_read_probability_view(db, fixture.notebook_id).value());
   const struct {
     json args;
@@ -100,17 +101,20 @@ TEST(InvestigationViewTest, GenerationDropsStaleSavesAndMustBeAWholeNumber) {
     EXPECT_EQ(*workspace.read(db, fixture.notebook_id), parsed(R"({"generation":0,"items":{}})"));
     for (const char* payload : {R"({"generation":2.0})", R"({"generation":1e3})", R"({"generation":-1})",
                                 R"({"generation":"1"})", R"({})", R"([1])"}) {
-      expect_refused(workspace.save(db, fixture.notebook_id, read_investigation_view_save(parsed(payload))), "invalid_request",
-                     workspace.generation_refused);
+      expect_refused(workspace.save(db, fixture.notebook_id, read_investigation_view_save(parsed(payload))),
+                     "invalid_request", workspace.generation_refused);
     }
     ASSERT_TRUE(workspace.save(db, fixture.notebook_id, read_investigation_view_save(parsed(R"({"generation":0})"))));
     EXPECT_FALSE(testing::stored_view_row(db, workspace.table, fixture.notebook_id));
-    ASSERT_TRUE(workspace.save(db, fixture.notebook_id, read_investigation_view_save(parsed(R"({"generation":7,"reviewDraft":{"b":1,"a":2}})"))));
+    ASSERT_TRUE(
+        workspace.save(db, fixture.notebook_id,
+                       read_investigation_view_save(parsed(R"({"generation":7,"reviewDraft":{"b":1,"a":2}})"))));
     EXPECT_EQ(testing::stored_view_text(db, workspace.table, fixture.notebook_id),
               R"({"generation":7,"items":{},"reviewDraft":{"a":2,"b":1}})");
     // Equal generation: dropped, even with a patch that would be refused.
-    ASSERT_TRUE(workspace.save(db, fixture.notebook_id,
-                               read_investigation_view_save(parsed(R"({"generation":7,"itemId":"none","itemView":{"nonsense":true}})"))));
+    ASSERT_TRUE(workspace.save(
+        db, fixture.notebook_id,
+        read_investigation_view_save(parsed(R"({"generation":7,"itemId":"none","itemView":{"nonsense":true}})"))));
     EXPECT_EQ((*workspace.read(db, fixture.notebook_id))["generation"], 7);
   }
 }
@@ -124,7 +128,8 @@ TEST(InvestigationViewTest, ReviewDraftLimitCountsItsJsonText) {
     json payload = json::object({{"generation", 1}, {"reviewDraft", std::string(workspace.review_draft_max - 2, 'x')}});
     ASSERT_TRUE(workspace.save(db, fixture.notebook_id, read_investigation_view_save(payload)));
     payload = json::object({{"generation", 2}, {"reviewDraft", std::string(workspace.review_draft_max - 1, 'x')}});
-    expect_refused(workspace.save(db, fixture.notebook_id, read_investigation_view_save(payload)), "invalid_request", workspace.review_draft_refused);
+    expect_refused(workspace.save(db, fixture.notebook_id, read_investigation_view_save(payload)), "invalid_request",
+                   workspace.review_draft_refused);
     EXPECT_EQ((*workspace.read(db, fixture.notebook_id))["generation"], 1);
   }
 }
@@ -134,9 +139,10 @@ TEST(InvestigationViewTest, ItemViewMustNameAnActiveItemOfTheWorkspace) {
     SCOPED_TRACE(workspace.name);
     {
       TestNotebook bare;
-      expect_refused(workspace.save(bare.connection(), bare.notebook_id,
-                                    read_investigation_view_save(parsed(R"({"generation":1,"itemId":"mine","itemView":{}})"))),
-                     "invalid_request", workspace.no_document);
+      expect_refused(
+          workspace.save(bare.connection(), bare.notebook_id,
+                         read_investigation_view_save(parsed(R"({"generation":1,"itemId":"mine","itemView":{}})"))),
+          "invalid_request", workspace.no_document);
     }
     WorkspaceNotebook fixture(workspace);
     auto& db = fixture.connection();
@@ -150,15 +156,20 @@ TEST(InvestigationViewTest, ItemViewMustNameAnActiveItemOfTheWorkspace) {
     };
     for (const auto& c : cases) {
       json payload = json::object({{"generation", 1}, {"itemId", c.item_id}, {"itemView", json::object()}});
-      expect_refused(workspace.save(db, fixture.notebook_id, read_investigation_view_save(payload)), "invalid_request", c.refusal);
+      expect_refused(workspace.save(db, fixture.notebook_id, read_investigation_view_save(payload)), "invalid_request",
+                     c.refusal);
     }
     EXPECT_FALSE(testing::stored_view_row(db, workspace.table, fixture.notebook_id));
 
     // Merge: members replace wholesale, others stay, null is kept.
-    ASSERT_TRUE(workspace.save(db, fixture.notebook_id,
-                               read_investigation_view_save(parsed(R"({"generation":1,"itemId":"mine","itemView":{"lens":"working","compare":true}})"))));
-    ASSERT_TRUE(workspace.save(db, fixture.notebook_id,
-                               read_investigation_view_save(parsed(R"({"generation":2,"itemId":"mine","itemView":{"selection":null,"compare":false}})"))));
+    ASSERT_TRUE(workspace.save(
+        db, fixture.notebook_id,
+        read_investigation_view_save(
+            parsed(R"({"generation":1,"itemId":"mine","itemView":{"lens":"working","compare":true}})"))));
+    ASSERT_TRUE(workspace.save(
+        db, fixture.notebook_id,
+        read_investigation_view_save(
+            parsed(R"({"generation":2,"itemId":"mine","itemView":{"selection":null,"compare":false}})"))));
     EXPECT_EQ((*workspace.read(db, fixture.notebook_id))["items"],
               parsed(R"({"mine":{"compare":false,"lens":"working","selection":null}})"));
   }
@@ -173,9 +184,11 @@ TEST(InvestigationViewTest, WholeStateIsHeldTo512KiB) {
     json state = json::object({{"generation", 1}, {"items", json::object()}, {"padding", std::string(524200, 'x')}});
     ASSERT_TRUE(store_execute(db, std::string("INSERT INTO ") + workspace.table + " VALUES(?1,?2)",
                               {fixture.notebook_id, core::print_json_value(state)}));
-    ASSERT_TRUE(workspace.save(db, fixture.notebook_id, read_investigation_view_save(parsed(R"({"generation":2,"reviewDraft":"ok"})"))));
+    ASSERT_TRUE(workspace.save(db, fixture.notebook_id,
+                               read_investigation_view_save(parsed(R"({"generation":2,"reviewDraft":"ok"})"))));
     json payload = json::object({{"generation", 3}, {"reviewDraft", std::string(100, 'y')}});
-    expect_refused(workspace.save(db, fixture.notebook_id, read_investigation_view_save(payload)), "invalid_request", workspace.state_refused);
+    expect_refused(workspace.save(db, fixture.notebook_id, read_investigation_view_save(payload)), "invalid_request",
+                   workspace.state_refused);
     EXPECT_EQ((*workspace.read(db, fixture.notebook_id))["generation"], 2);
   }
 }
@@ -201,7 +214,8 @@ TEST(InvestigationViewTest, ItemViewPatchSizeLimits) {
     // One byte more passes the per-draft text bound but not the patch bound.
     patch["valueDraft"]["a"] = std::string(c.max - 22, 'x');
     payload = json::object({{"generation", 2}, {"itemId", "mine"}, {"itemView", patch}});
-    expect_refused(c.workspace.save(db, fixture.notebook_id, read_investigation_view_save(payload)), "invalid_request", c.refusal);
+    expect_refused(c.workspace.save(db, fixture.notebook_id, read_investigation_view_save(payload)), "invalid_request",
+                   c.refusal);
   }
 }
 
@@ -210,7 +224,8 @@ TEST(InvestigationViewTest, ItemIdIsRequiredBesideAnItemView) {
     if (std::string_view(workspace.name) == "data") continue;
     SCOPED_TRACE(workspace.name);
     WorkspaceNotebook fixture(workspace);
-    expect_refused(workspace.save(fixture.connection(), fixture.notebook_id, read_investigation_view_save(parsed(R"({"generation":1,"itemView":{}})"))),
+    expect_refused(workspace.save(fixture.connection(), fixture.notebook_id,
+                                  read_investigation_view_save(parsed(R"({"generation":1,"itemView":{}})"))),
                    "invalid_request", "Missing itemId.");
   }
 }
@@ -220,23 +235,30 @@ TEST(DataViewTest, MembersAreCheckedWhileMergingAndThePayloadIsBounded) {
   WorkspaceNotebook fixture(data);
   auto& db = fixture.connection();
   // No itemId: the patch is ignored, generation and review draft applied.
-  ASSERT_TRUE(store_save_data_view(db, fixture.notebook_id, read_investigation_view_save(parsed(R"({"generation":1,"reviewDraft":1,"itemView":{"x":1}})"))));
+  ASSERT_TRUE(store_save_data_view(
+      db, fixture.notebook_id,
+      read_investigation_view_save(parsed(R"({"generation":1,"reviewDraft":1,"itemView":{"x":1}})"))));
   EXPECT_EQ(*store_read_data_view(db, fixture.notebook_id), parsed(R"({"generation":1,"items":{},"reviewDraft":1})"));
 
-  expect_refused(store_save_data_view(db, fixture.notebook_id, read_investigation_view_save(parsed(R"({"generation":2,"itemId":"mine","itemView":[]})"))),
-                 "invalid_request", "Supply a view patch.");
+  expect_refused(
+      store_save_data_view(db, fixture.notebook_id,
+                           read_investigation_view_save(parsed(R"({"generation":2,"itemId":"mine","itemView":[]})"))),
+      "invalid_request", "Supply a view patch.");
   expect_refused(store_save_data_view(db, fixture.notebook_id,
-                                      read_investigation_view_save(parsed(R"({"generation":2,"itemId":"mine","itemView":{"lens":"t","window":1}})"))),
+                                      read_investigation_view_save(parsed(
+                                          R"({"generation":2,"itemId":"mine","itemView":{"lens":"t","window":1}})"))),
                  "invalid_request", "Unknown Data view field.");
   EXPECT_EQ((*store_read_data_view(db, fixture.notebook_id))["generation"], 1);
 
   json payload = parsed(R"({"generation":2,"itemId":"mine"})");
   payload["itemView"] = json::object({{"editDraft", std::string(262144, 'x')}});
-  expect_refused(store_save_data_view(db, fixture.notebook_id, read_investigation_view_save(payload)), "invalid_request",
-                 "Keep view drafts within 256 KiB; use an import for larger tables.");
+  expect_refused(store_save_data_view(db, fixture.notebook_id, read_investigation_view_save(payload)),
+                 "invalid_request", "Keep view drafts within 256 KiB; use an import for larger tables.");
 
-  ASSERT_TRUE(store_save_data_view(db, fixture.notebook_id,
-                                   read_investigation_view_save(parsed(R"({"generation":2,"itemId":"mine","itemView":{"sort":[1],"groupColumnId":"c"}})"))));
+  ASSERT_TRUE(store_save_data_view(
+      db, fixture.notebook_id,
+      read_investigation_view_save(
+          parsed(R"({"generation":2,"itemId":"mine","itemView":{"sort":[1],"groupColumnId":"c"}})"))));
   EXPECT_EQ((*store_read_data_view(db, fixture.notebook_id))["items"]["mine"], parsed(R"({"groupColumnId":"c","sort":[1]})"));
 }
 
@@ -252,7 +274,8 @@ TEST(InvestigationViewTest, SavesDropTheViewsOfItemsNoLongerInTheDocument) {
     ASSERT_TRUE(store_execute(db, std::string("INSERT INTO ") + workspace.table + " VALUES(?1,?2)",
                               {fixture.notebook_id, core::print_json_value(state)}));
     // Kept, the padding would put this save over the whole-state bound.
-    ASSERT_TRUE(workspace.save(db, fixture.notebook_id, read_investigation_view_save(parsed(R"({"generation":2,"reviewDraft":"ok"})"))));
+    ASSERT_TRUE(workspace.save(db, fixture.notebook_id,
+                               read_investigation_view_save(parsed(R"({"generation":2,"reviewDraft":"ok"})"))));
     EXPECT_EQ(*workspace.read(db, fixture.notebook_id),
               parsed(R"({"generation":2,"items":{"mine":{"lens":"b"},"other":{"x":1}},"reviewDraft":"ok"})"));
   }
@@ -260,7 +283,8 @@ TEST(InvestigationViewTest, SavesDropTheViewsOfItemsNoLongerInTheDocument) {
   TestNotebook bare;
   ASSERT_TRUE(store_execute(bare.connection(), "INSERT INTO probability_view_state VALUES(?1,?2)",
                             {bare.notebook_id, R"({"generation":1,"items":{"gone":{}}})"}));
-  ASSERT_TRUE(store_save_probability_view(bare.connection(), bare.notebook_id, read_investigation_view_save(parsed(R"({"generation":2})"))));
+  ASSERT_TRUE(store_save_probability_view(bare.connection(), bare.notebook_id,
+                                          read_investigation_view_save(parsed(R"({"generation":2})"))));
   EXPECT_EQ(*store_read_probability_view(bare.connection(), bare.notebook_id), parsed(R"({"generation":2,"items":{}})"));
 }
 
@@ -273,7 +297,9 @@ TEST(InvestigationViewTest, AnUnreadableStoredStateReadsAsTheDefault) {
                               {fixture.notebook_id, "{not json"}));
     EXPECT_EQ(*workspace.read(db, fixture.notebook_id), parsed(R"({"generation":0,"items":{}})"));
     // The next save replaces the row instead of failing on it.
-    ASSERT_TRUE(workspace.save(db, fixture.notebook_id, read_investigation_view_save(parsed(R"({"generation":1,"itemId":"mine","itemView":{}})"))));
+    ASSERT_TRUE(
+        workspace.save(db, fixture.notebook_id,
+                       read_investigation_view_save(parsed(R"({"generation":1,"itemId":"mine","itemView":{}})"))));
     EXPECT_EQ(testing::stored_view_text(db, workspace.table, fixture.notebook_id),
               R"({"generation":1,"items":{"mine":{}}})");
   }

@@ -136,9 +136,9 @@ Result<nlohmann::json> LinkedDomainBook::remove_page() {
   return apply_notebook_command(
       fixture.store, "remove_page",
       read_received_command({{"commandId", "remove-" + std::to_string(++commands)},
-       {"notebookId", fixture.notebook_id},
-       {"expectedRevision", revision()},
-       {"payload", {{"pageId", removed.page_id}, {"basePageVersionId", removed.version.id}}}}));
+                             {"notebookId", fixture.notebook_id},
+                             {"expectedRevision", revision()},
+                             {"payload", {{"pageId", removed.page_id}, {"basePageVersionId", removed.version.id}}}}));
 }
 
 void LinkedDomainBook::accept_circle_and_line() {

@@ -130,7 +130,8 @@ TEST(AlgebraChangeSave, AnAcceptedGroupIsStoredUnderOneTimeWithItsSelection) {
   change.selected_item_id = "sum";
   PreparedInputs inputs;
   inputs.document_change = std::make_shared<const PreparedDocumentChange>(std::move(change));
-  auto answer = apply_notebook_command(notebook.store, "accept_algebra_scope", read_received_command(accept_envelope(id)), inputs);
+  auto answer = apply_notebook_command(notebook.store, "accept_algebra_scope",
+                                       read_received_command(accept_envelope(id)), inputs);
   ASSERT_TRUE(answer) << answer.error().message;
 
   const std::string created = store_read_math_item(db, "math_items", id, "sum-v").value().created_at;
@@ -147,8 +148,8 @@ TEST(AlgebraChangeSave, AnAcceptedGroupIsStoredUnderOneTimeWithItsSelection) {
   PreparedInputs refused;
   refused.document_change = std::make_shared<const PreparedDocumentChange>(
       accepted_group(other.notebook_id, {{"scopeId", "elsewhere"}}));
-  auto refusal =
-      apply_notebook_command(other.store, "accept_algebra_scope", read_received_command(accept_envelope(other.notebook_id)), refused);
+  auto refusal = apply_notebook_command(other.store, "accept_algebra_scope",
+                                        read_received_command(accept_envelope(other.notebook_id)), refused);
   ASSERT_FALSE(refusal);
   EXPECT_EQ(refusal.error().message, "Select an active algebra group.");
   EXPECT_EQ(testing::table_row_counts(other.connection())["algebra_scope_versions"], 0);
@@ -440,13 +441,15 @@ TEST(ConnectedItemFamily, OnlyTheExactConnectedFamilyIsOne) {
     item.meaning = c.family ? std::optional<nlohmann::json>(nlohmann::json{{"family", *c.family}, {"payload", nullptr}})
                             : std::nullopt;
     ASSERT_TRUE(store_insert_record(notebook.connection(), "math_items", notebook.notebook_id, item.id, item));
-    auto answer = store_is_connected_algebra_item(notebook.connection(),
-                                                  read_item_version_arguments({{"notebookId", notebook.notebook_id}, {"versionId", c.version}}));
+    auto answer = store_is_connected_algebra_item(
+        notebook.connection(),
+        read_item_version_arguments({{"notebookId", notebook.notebook_id}, {"versionId", c.version}}));
     ASSERT_TRUE(answer) << answer.error().message;
     EXPECT_EQ(*answer, c.connected);
   }
   auto refused = store_is_connected_algebra_item(
-      notebook.connection(), read_item_version_arguments({{"notebookId", notebook.notebook_id}, {"versionId", "exact"}, {"itemId", nullptr}}));
+      notebook.connection(),
+      read_item_version_arguments({{"notebookId", notebook.notebook_id}, {"versionId", "exact"}, {"itemId", nullptr}}));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "The item identity differs from its version.");
 }
@@ -570,7 +573,8 @@ TEST(AlgebraReferenceResolution, TheReviewLoaderBringsTheDocumentsGroupsAndSyste
   rows.system("sys", "sys-v", first, {sum, difference}, {"s:x", "s:y"});
   rows.current_document("doc");
 
-  auto review = store_load_item_review(notebook.connection(), read_review_load_request({{"notebookId", notebook.notebook_id}}));
+  auto review =
+      store_load_item_review(notebook.connection(), read_review_load_request({{"notebookId", notebook.notebook_id}}));
   ASSERT_TRUE(review) << review.error().message;
   const MathDocumentState& state = review->state;
   ASSERT_EQ(state.scopes.size(), 2u);
@@ -585,7 +589,8 @@ TEST(AlgebraReferenceResolution, TheReviewLoaderBringsTheDocumentsGroupsAndSyste
 
   // A group the document names but the store no longer holds fails the review.
   ASSERT_TRUE(store_execute(notebook.connection(), "DELETE FROM algebra_scope_versions WHERE id='g2'"));
-  auto broken = store_load_item_review(notebook.connection(), read_review_load_request({{"notebookId", notebook.notebook_id}}));
+  auto broken =
+      store_load_item_review(notebook.connection(), read_review_load_request({{"notebookId", notebook.notebook_id}}));
   ASSERT_FALSE(broken);
   EXPECT_EQ(broken.error().code, "not_found");
 }

@@ -118,8 +118,7 @@ Result<bool> store_release_counting_bindings(StoreConnection& connection, std::s
   return true;
 }
 
-Result<ItemReviewInput> store_load_counting_item_review(StoreConnection& connection,
-                                                        const ReviewLoadRequest& request) {
+Result<ItemReviewInput> store_load_counting_item_review(StoreConnection& connection, const ReviewLoadRequest& request) {
   return store_load_investigation_item_review(connection, request);
 }
 

@@ -54,8 +54,7 @@ Result<void> store_write_counting_contexts(StoreConnection& connection, std::str
                                            const std::vector<CountingContext>& contexts);
 
 // The review input of a counting command, with `versionId` read as the item.
-Result<ItemReviewInput> store_load_counting_item_review(StoreConnection& connection,
-                                                        const ReviewLoadRequest& request);
+Result<ItemReviewInput> store_load_counting_item_review(StoreConnection& connection, const ReviewLoadRequest& request);
 
 // read_counting_view: the view state of `notebookId`.
 Result<nlohmann::json> store_read_named_counting_view(StoreConnection& connection, const ItemVersionArguments& ids);

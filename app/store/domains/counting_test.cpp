@@ -208,7 +208,8 @@ TEST(CountingStore, CapturesACaseOfACountingGuideOnly) {
   for (const auto& c : table) {
     SCOPED_TRACE(c.name);
     MathDocumentState state = book.state();
-    auto resolved = store_resolve_counting_payload_refs(book.db(), state, read_review_load_payload({{"guideCase", c.guide_case}}));
+    auto resolved =
+        store_resolve_counting_payload_refs(book.db(), state, read_review_load_payload({{"guideCase", c.guide_case}}));
     if (c.refusal) {
       ASSERT_FALSE(resolved);
       EXPECT_EQ(resolved.error(), *c.refusal);
@@ -221,8 +222,8 @@ TEST(CountingStore, CapturesACaseOfACountingGuideOnly) {
   // A result whose cases are no list holds no case.
   ASSERT_TRUE(store_execute(book.db(), "UPDATE guide_attempts SET result='{\"cases\":{}}' WHERE id=?1", {counting}));
   MathDocumentState state = book.state();
-  auto unlisted = store_resolve_counting_payload_refs(book.db(), state,
-                                                      read_review_load_payload({{"guideCase", {{"guideId", counting}, {"caseId", "c1"}}}}));
+  auto unlisted = store_resolve_counting_payload_refs(
+      book.db(), state, read_review_load_payload({{"guideCase", {{"guideId", counting}, {"caseId", "c1"}}}}));
   ASSERT_FALSE(unlisted);
   EXPECT_EQ(unlisted.error().message, "Choose a captured guide case.");
 }
@@ -281,13 +282,15 @@ TEST(CountingStore, FamilyTestReviewLoaderAndNamedView) {
   const ItemRef near_miss = book.item("k2", "Counting-investigation-v1", std::nullopt);
   const json named = {{"notebookId", book.fixture.notebook_id}, {"versionId", item.version_id}};
   EXPECT_EQ(store_is_counting_item(db, read_item_version_arguments(named)).value(), true);
-  EXPECT_EQ(store_is_counting_item(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id}, {"versionId", near_miss.version_id}}))
+  EXPECT_EQ(store_is_counting_item(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id},
+                                                                    {"versionId", near_miss.version_id}}))
                 .value(),
             false);
   json other_item = named;
   other_item["itemId"] = "elsewhere";
   EXPECT_EQ(store_is_counting_item(db, read_item_version_arguments(other_item)).value(), true);
-  auto unknown = store_is_counting_item(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id}, {"versionId", "nowhere"}}));
+  auto unknown = store_is_counting_item(
+      db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id}, {"versionId", "nowhere"}}));
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().code, "not_found");
 
@@ -300,7 +303,8 @@ TEST(CountingStore, FamilyTestReviewLoaderAndNamedView) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "The item identity differs from its version.");
 
-  auto view = store_read_named_counting_view(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id}}));
+  auto view =
+      store_read_named_counting_view(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id}}));
   ASSERT_TRUE(view);
   EXPECT_EQ(*view, (json{{"generation", 0}, {"items", json::object()}}));
   auto missing = store_read_named_counting_view(db, read_item_version_arguments({{"notebookId", "nowhere"}}));

@@ -262,7 +262,9 @@ Result<void> store_resolve_data_payload_refs(StoreConnection& connection, ItemRe
 Result<void> store_write_data_records(StoreConnection& connection, std::string_view notebook_id,
                                       const DataRecordWrites& writes) {
   if (writes.view_update) {
-    if (auto saved = store_save_data_view(connection, notebook_id, read_investigation_view_save(*writes.view_update)); !saved) return saved;
+    if (auto saved = store_save_data_view(connection, notebook_id, read_investigation_view_save(*writes.view_update));
+        !saved)
+      return saved;
   }
   if (auto saved = insert_upload_records(connection, "data_assets", notebook_id, writes.assets); !saved) {
     return saved;

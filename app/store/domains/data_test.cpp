@@ -339,9 +339,12 @@ TEST(DataStore, FamilyTestAndReviewLoader) {
   EXPECT_EQ(store_is_data_item(db, read_item_version_arguments(named)).value(), true);
   const ItemRef near_miss =
       testing::insert_test_item(db, book.notebook(), "n", testing::family_meaning("Data-investigation-v1"));
-  EXPECT_EQ(store_is_data_item(db, read_item_version_arguments({{"notebookId", book.notebook()}, {"versionId", near_miss.version_id}})).value(),
+  EXPECT_EQ(store_is_data_item(
+                db, read_item_version_arguments({{"notebookId", book.notebook()}, {"versionId", near_miss.version_id}}))
+                .value(),
             false);
-  auto unknown = store_is_data_item(db, read_item_version_arguments({{"notebookId", book.notebook()}, {"versionId", "nowhere"}}));
+  auto unknown =
+      store_is_data_item(db, read_item_version_arguments({{"notebookId", book.notebook()}, {"versionId", "nowhere"}}));
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().code, "not_found");
 

@@ -302,8 +302,7 @@ Result<bool> store_is_scalar_v3_item(StoreConnection& connection, const ItemVers
   return core::json_strictly_equal(core::json_member_or_null(*read.meaning, "family"), kFunctionsFamily);
 }
 
-Result<ItemReviewInput> store_load_geometry_item_review(StoreConnection& connection,
-                                                        const ReviewLoadRequest& request) {
+Result<ItemReviewInput> store_load_geometry_item_review(StoreConnection& connection, const ReviewLoadRequest& request) {
   auto named = store_name_geometry_item(connection, request);
   if (!named) return std::unexpected(std::move(named.error()));
   return store_load_item_review(connection, *named);

@@ -117,7 +117,6 @@ Result<ReviewLoadRequest> store_name_geometry_item(StoreConnection& connection, 
 // The review input of a functions or geometry computation: the arguments
 // named by store_name_geometry_item, loaded as store_load_item_review loads
 // them.
-Result<ItemReviewInput> store_load_geometry_item_review(StoreConnection& connection,
-                                                        const ReviewLoadRequest& request);
+Result<ItemReviewInput> store_load_geometry_item_review(StoreConnection& connection, const ReviewLoadRequest& request);
 
 }  // namespace kelvra::app

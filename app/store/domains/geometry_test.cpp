@@ -190,10 +190,12 @@ TEST(GeometryClosure, LinkedFunctionsAreFollowedSixtyFiveDeepAndOnceEach) {
   for (int i = 64; i >= 0; --i) next = rows.function("f" + std::to_string(i), {{"functionRef", ref_json(next)}});
 
   MathDocumentState accepted = rows.state();
-  ASSERT_TRUE(store_resolve_construction_refs(rows.connection(), accepted, read_review_load_payload({{"item", ref_json(ItemRef{"f1", "f1-v"})}})));
+  ASSERT_TRUE(store_resolve_construction_refs(rows.connection(), accepted,
+                                              read_review_load_payload({{"item", ref_json(ItemRef{"f1", "f1-v"})}})));
   EXPECT_EQ(accepted.items.size(), 65u);
   MathDocumentState refused = rows.state();
-  expect_refused(store_resolve_construction_refs(rows.connection(), refused, read_review_load_payload({{"item", ref_json(ItemRef{"f0", "f0-v"})}})),
+  expect_refused(store_resolve_construction_refs(rows.connection(), refused,
+                                                 read_review_load_payload({{"item", ref_json(ItemRef{"f0", "f0-v"})}})),
                  "invalid_request", "The captured dependency closure is too deep.");
 
   // Two functions naming each other are loaded, not followed round until
@@ -202,7 +204,8 @@ TEST(GeometryClosure, LinkedFunctionsAreFollowedSixtyFiveDeepAndOnceEach) {
   const ItemRef b = rows.function("b", {{"functionRef", ref_json(a)}});
   rows.function("a", {{"functionRef", ref_json(b)}});
   MathDocumentState cycle = rows.state();
-  ASSERT_TRUE(store_resolve_construction_refs(rows.connection(), cycle, read_review_load_payload({{"item", ref_json(a)}})));
+  ASSERT_TRUE(
+      store_resolve_construction_refs(rows.connection(), cycle, read_review_load_payload({{"item", ref_json(a)}})));
   EXPECT_EQ(item_ids(cycle), (std::vector<std::string>{"a-v", "b-v"}));
 }
 
@@ -214,8 +217,8 @@ TEST(GeometryClosure, OnlyScalarItemsBringAScalarContext) {
       "c");
   const ItemRef f = rows.function("f", json::object(), "c");
   MathDocumentState state = rows.state();
-  ASSERT_TRUE(store_resolve_construction_refs(rows.connection(), state,
-                                              read_review_load_payload({{"item", ref_json(chance)}, {"sourceItem", ref_json(f)}})));
+  ASSERT_TRUE(store_resolve_construction_refs(
+      rows.connection(), state, read_review_load_payload({{"item", ref_json(chance)}, {"sourceItem", ref_json(f)}})));
   EXPECT_EQ(item_ids(state), (std::vector<std::string>{"chance-v", "f-v"}));
   EXPECT_EQ(state.contexts.size(), 1u);
 

@@ -128,7 +128,8 @@ Result<void> store_collect_investigation_context(StoreConnection& connection, Ma
 
 template <typename Context>
 Result<void> store_resolve_investigation_refs(StoreConnection& connection, MathDocumentState& state,
-                                              const ReviewLoadPayload& payload, const InvestigationStore<Context>& store) {
+                                              const ReviewLoadPayload& payload,
+                                              const InvestigationStore<Context>& store) {
   // The list is fixed first: the items collected below are not revisited.
   std::vector<ItemRef> family_items;
   for (const Item& item : state.items) {
@@ -162,7 +163,8 @@ Result<void> store_resolve_investigation_refs(StoreConnection& connection, MathD
 
 template <typename Context>
 Result<void> store_resolve_investigation_source(StoreConnection& connection, MathDocumentState& state,
-                                                const ReviewLoadPayload& payload, const InvestigationStore<Context>& store,
+                                                const ReviewLoadPayload& payload,
+                                                const InvestigationStore<Context>& store,
                                                 std::span<const InvestigationPayloadResolver> handovers) {
   if (!payload.copied_item.is_object()) return {};
   auto ref = parse_record_value<ItemRef>(payload.copied_item);

@@ -89,8 +89,7 @@ struct InvestigationStore {
 };
 
 // A resolver of the payload references of one domain.
-using InvestigationPayloadResolver = Result<void> (*)(StoreConnection&, MathDocumentState&,
-                                                      const ReviewLoadPayload&);
+using InvestigationPayloadResolver = Result<void> (*)(StoreConnection&, MathDocumentState&, const ReviewLoadPayload&);
 
 // Adds the item version (unless the state holds it) and, for an item of the
 // store's family, its context with the context's group (unless held). The
@@ -107,7 +106,8 @@ Result<void> store_collect_investigation_context(StoreConnection& connection, Ma
 // is not a reference is invalid_data.
 template <typename Context>
 Result<void> store_resolve_investigation_refs(StoreConnection& connection, MathDocumentState& state,
-                                              const ReviewLoadPayload& payload, const InvestigationStore<Context>& store);
+                                              const ReviewLoadPayload& payload,
+                                              const InvestigationStore<Context>& store);
 
 // The item a proposal copies a value or a model from: the `item` of
 // `sourceValue` when that key is present (even as null), else of
@@ -117,7 +117,8 @@ Result<void> store_resolve_investigation_refs(StoreConnection& connection, MathD
 // `item` is skipped; one that is no reference is invalid_data.
 template <typename Context>
 Result<void> store_resolve_investigation_source(StoreConnection& connection, MathDocumentState& state,
-                                                const ReviewLoadPayload& payload, const InvestigationStore<Context>& store,
+                                                const ReviewLoadPayload& payload,
+                                                const InvestigationStore<Context>& store,
                                                 std::span<const InvestigationPayloadResolver> handovers);
 
 // The payload's `guideCase` (null counts as absent): a case of a guide asked

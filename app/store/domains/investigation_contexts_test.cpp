@@ -180,7 +180,8 @@ TEST(InvestigationContexts, NamedViewsAndFamilyTests) {
   EXPECT_EQ(IntegerStore::is_item(db, read_item_version_arguments(named)).value(), true);
   EXPECT_EQ(SequenceStore::is_item(db, read_item_version_arguments(named)).value(), false);
 
-  auto view = SequenceStore::read_named_view(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id}}));
+  auto view =
+      SequenceStore::read_named_view(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id}}));
   ASSERT_TRUE(view);
   EXPECT_EQ(*view, (json{{"generation", 0}, {"items", json::object()}}));
   auto missing = IntegerStore::read_named_view(db, read_item_version_arguments({{"notebookId", "nowhere"}}));

@@ -127,11 +127,16 @@ TEST(ItemFamilyTests, EachReviewLoaderHoldsTheItemIdToItsVersion) {
   };
   const Member members[] = {
       {"data", &read_review_load_then<store_load_data_item_review>, "Item and version do not match."},
-      {"probability", &read_review_load_then<store_load_probability_item_review>, "The item identity differs from its version."},
-      {"counting", &read_review_load_then<store_load_counting_item_review>, "The item identity differs from its version."},
-      {"integers", &read_review_load_then<IntegerStore::load_item_review>, "The item identity differs from its version."},
-      {"sequences", &read_review_load_then<SequenceStore::load_item_review>, "The item identity differs from its version."},
-      {"geometry", &read_review_load_then<store_load_geometry_item_review>, "The item identity differs from its version."},
+      {"probability", &read_review_load_then<store_load_probability_item_review>,
+       "The item identity differs from its version."},
+      {"counting", &read_review_load_then<store_load_counting_item_review>,
+       "The item identity differs from its version."},
+      {"integers", &read_review_load_then<IntegerStore::load_item_review>,
+       "The item identity differs from its version."},
+      {"sequences", &read_review_load_then<SequenceStore::load_item_review>,
+       "The item identity differs from its version."},
+      {"geometry", &read_review_load_then<store_load_geometry_item_review>,
+       "The item identity differs from its version."},
   };
   TestNotebook fixture;
   const ItemRef ref = testing::insert_test_item(fixture.connection(), fixture.notebook_id, "a");

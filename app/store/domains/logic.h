@@ -144,8 +144,7 @@ Result<nlohmann::json> store_read_logic_model(StoreConnection& connection, const
 // The records of the proof read of `proofRef` in notebook `notebookId`. A
 // `proofRef` that does not read is invalid_data; a version the review did
 // not load is invalid_request "This proof is unavailable.".
-Result<LogicProofRecords> store_read_logic_proof_records(StoreConnection& connection,
-                                                         const ReviewLoadRequest& request);
+Result<LogicProofRecords> store_read_logic_proof_records(StoreConnection& connection, const ReviewLoadRequest& request);
 
 // The newest check record of the proof version (by its versionId alone), or
 // none.

@@ -267,9 +267,9 @@ TEST(LogicCommandRecord, ACheckIsRecordedOnceAndReplayed) {
   const json args = rows.args({{"commandId", "check-1"}, {"proofRef", ref_json(rows.proof_ref())}});
   const json found = {{"domain", json::array({0, 1})}};
 
-  auto answer = store_record_logic_command(
-      db, "check_logic_proof", read_received_command(args),
-      check_answer({{"model", found}, {"outcome", "countermodel"}, {"goalStepId", "s4"}}));
+  auto answer =
+      store_record_logic_command(db, "check_logic_proof", read_received_command(args),
+                                 check_answer({{"model", found}, {"outcome", "countermodel"}, {"goalStepId", "s4"}}));
   ASSERT_TRUE(answer) << answer.error().message;
   const json& model_ref = (*answer)["modelRef"];
   EXPECT_EQ((*answer)["result"]["modelRef"], model_ref);
@@ -290,13 +290,15 @@ TEST(LogicCommandRecord, ACheckIsRecordedOnceAndReplayed) {
   EXPECT_EQ(store_read_latest_logic_check(db, rows.id(), rows.proof_ref()).value(), std::optional<json>(check));
 
   // The same command again answers the first answer and writes nothing.
-  auto replayed = store_record_logic_command(db, "check_logic_proof", read_received_command(args), check_answer({{"outcome", "other"}}));
+  auto replayed = store_record_logic_command(db, "check_logic_proof", read_received_command(args),
+                                             check_answer({{"outcome", "other"}}));
   ASSERT_TRUE(replayed);
   EXPECT_EQ(*replayed, *answer);
   EXPECT_EQ(count(db, "logic_models") + count(db, "math_evidence") + count(db, "logic_checks"), 3);
   json changed = args;
   changed["proofRef"]["versionId"] = "proof@9";
-  auto conflict = store_record_logic_command(db, "check_logic_proof", read_received_command(changed), check_answer(json::object()));
+  auto conflict =
+      store_record_logic_command(db, "check_logic_proof", read_received_command(changed), check_answer(json::object()));
   ASSERT_FALSE(conflict);
   EXPECT_EQ(conflict.error().code, "command_conflict");
 }
@@ -318,8 +320,9 @@ TEST(LogicCommandRecord, CanceledChecksAndSavedModelsAreRecordedAndAFailureLeave
             std::optional<json>((*canceled)["check"]));
 
   // save_logic_model answers the model it stored; absent members are null.
-  auto saved = store_record_logic_command(db, "save_logic_model", read_received_command(rows.args({{"commandId", "s-1"}})),
-                                          {{"outcome", "evaluated"}, {"result", json::object()}});
+  auto saved =
+      store_record_logic_command(db, "save_logic_model", read_received_command(rows.args({{"commandId", "s-1"}})),
+                                 {{"outcome", "evaluated"}, {"result", json::object()}});
   ASSERT_TRUE(saved) << saved.error().message;
   EXPECT_EQ((*saved)["contextVersionId"], json());
   EXPECT_EQ((*saved)["interpretation"], json());
@@ -332,8 +335,7 @@ TEST(LogicCommandRecord, CanceledChecksAndSavedModelsAreRecordedAndAFailureLeave
   const auto before = testing::table_row_counts(db);
   auto failed = store_record_logic_command(
       db, "check_logic_proof", read_received_command(rows.args({{"commandId", "c-2"}, {"proofRef", ref}})),
-      check_answer({{"model", {{"domain", json::array({0})}}},
-                    {"rows", std::string(kRecordMaxBytes, 'r')}}));
+      check_answer({{"model", {{"domain", json::array({0})}}}, {"rows", std::string(kRecordMaxBytes, 'r')}}));
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().code, "result_limit");
   EXPECT_EQ(testing::table_row_counts(db), before);
@@ -346,7 +348,8 @@ TEST(LogicCommandRecord, CanceledChecksAndSavedModelsAreRecordedAndAFailureLeave
 json saved_model(LogicRows& rows, const std::string& command_id) {
   auto saved = store_record_logic_command(
       rows.connection(), "save_logic_model",
-      read_received_command(rows.args({{"commandId", command_id}, {"contextVersionId", "ctx"}, {"interpretation", {{"domain", {0}}}}})),
+      read_received_command(
+          rows.args({{"commandId", command_id}, {"contextVersionId", "ctx"}, {"interpretation", {{"domain", {0}}}}})),
       {{"outcome", "evaluated"}});
   EXPECT_TRUE(saved) << saved.error().message;
   return *saved;

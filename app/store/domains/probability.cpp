@@ -58,8 +58,7 @@ Result<void> check_trial_continuation(StoreConnection& connection, std::string_v
   const json& earlier_recipe = core::json_member_or_null(*earlier, "recipe");
   const json& earlier_result = core::json_member_or_null(*earlier, "result");
   const bool same = core::json_strictly_equal(core::json_member_or_null(*earlier, "itemRef"), item_ref) &&
-                    core::json_strictly_equal(core::json_member_or_null(*earlier, "contextId"),
-                                              start.context_id) &&
+                    core::json_strictly_equal(core::json_member_or_null(*earlier, "contextId"), start.context_id) &&
                     core::json_strictly_equal(core::json_member_or_null(earlier_result, "endIndex"),
                                               core::json_member_or_null(recipe, "startIndex")) &&
                     core::json_strictly_equal(core::json_member_or_null(earlier_recipe, "seed"),
@@ -77,8 +76,8 @@ json pending_trial_run_record(std::string_view notebook_id, const ProbabilityRun
                               json context_id, json item_ref) {
   return core::json_object_of("contextId", std::move(context_id), "continueRunId", start.continue_run_id, "id",
                               request_id, "itemRef", std::move(item_ref), "notebookId", notebook_id, "recipe",
-                              start.recipe, "requestId", request_id, "sampler",
-                              core::kTrialSamplerTag, "status", "pending", "version", 1);
+                              start.recipe, "requestId", request_id, "sampler", core::kTrialSamplerTag, "status",
+                              "pending", "version", 1);
 }
 
 // The longest status a finished run can take ("complete", "canceled",
@@ -129,8 +128,8 @@ Result<std::string> store_start_probability_run(StoreConnection& connection, std
   const json item_ref = core::write_json_value(*ref);
   const json& continue_run_id = start.continue_run_id;
   if (continue_run_id.is_string()) {
-    if (auto continued = check_trial_continuation(connection, notebook_id, continue_run_id.get_ref<const std::string&>(),
-                                                  item_ref, start);
+    if (auto continued = check_trial_continuation(connection, notebook_id,
+                                                  continue_run_id.get_ref<const std::string&>(), item_ref, start);
         !continued) {
       return std::unexpected(std::move(continued.error()));
     }

@@ -353,7 +353,8 @@ TEST(ProbabilityRunList, PagesTwentyRunsNewestFirst) {
 
   EXPECT_EQ(page_of(store_list_probability_runs(book.db(), read_probability_run_read(json{{"notebookId", "nobody"}}))),
             "not_found: This notebook is unavailable.");
-  EXPECT_EQ(page_of(store_list_probability_runs(book.db(), read_probability_run_read(json::object()))), "invalid_request: Missing notebookId.");
+  EXPECT_EQ(page_of(store_list_probability_runs(book.db(), read_probability_run_read(json::object()))),
+            "invalid_request: Missing notebookId.");
 
   // Each run is handed on as its stored text, byte for byte; a row that is
   // not a record's outline (empty, or cut short) is refused, not answered.
@@ -590,7 +591,8 @@ TEST(ProbabilityStore, PayloadReferencesRunsAndTheSourceItem) {
   ASSERT_TRUE(store_resolve_probability_payload_refs(db, listed, read_review_load_payload(json::object())));
   EXPECT_EQ(listed.probability_contexts.size(), 1U);
   MathDocumentState from_counting = book.state();
-  ASSERT_TRUE(store_resolve_counting_payload_refs(db, from_counting, read_review_load_payload({{"sourceModel", {{"item", item_ref_value(model)}}}})));
+  ASSERT_TRUE(store_resolve_counting_payload_refs(
+      db, from_counting, read_review_load_payload({{"sourceModel", {{"item", item_ref_value(model)}}}})));
   EXPECT_TRUE(from_counting.probability_contexts.empty());
 }
 
@@ -681,7 +683,8 @@ TEST(ProbabilityStore, CapturesACaseOfAProbabilityGuideOnly) {
   for (const auto& c : table) {
     SCOPED_TRACE(c.name);
     MathDocumentState state = book.state();
-    auto resolved = store_resolve_probability_payload_refs(book.db(), state, read_review_load_payload({{"guideCase", c.guide_case}}));
+    auto resolved = store_resolve_probability_payload_refs(book.db(), state,
+                                                           read_review_load_payload({{"guideCase", c.guide_case}}));
     if (c.refusal) {
       ASSERT_FALSE(resolved);
       EXPECT_EQ(resolved.error(), *c.refusal);
@@ -733,11 +736,12 @@ TEST(ProbabilityStore, FamilyTestAndReviewLoader) {
   const ItemRef near_miss = book.item("p2", "Probability-investigation-v1", std::nullopt);
   const json named = {{"notebookId", book.fixture.notebook_id}, {"versionId", item.version_id}};
   EXPECT_EQ(store_is_probability_item(db, read_item_version_arguments(named)).value(), true);
-  EXPECT_EQ(
-      store_is_probability_item(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id}, {"versionId", near_miss.version_id}}))
-          .value(),
-      false);
-  auto unknown = store_is_probability_item(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id}, {"versionId", "nowhere"}}));
+  EXPECT_EQ(store_is_probability_item(db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id},
+                                                                       {"versionId", near_miss.version_id}}))
+                .value(),
+            false);
+  auto unknown = store_is_probability_item(
+      db, read_item_version_arguments({{"notebookId", book.fixture.notebook_id}, {"versionId", "nowhere"}}));
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().code, "not_found");
 
