@@ -4,7 +4,7 @@
 // answers a repeated command id with the first answer only when the
 // arguments are the same, byte for byte once every object's keys are in
 // order, so the arguments are kept whole and digested as received; beside
-// them the record holds the command's id, read once.
+// them the record holds the command's id and notebook, read once.
 
 #include <memory>
 #include <optional>
@@ -16,8 +16,9 @@ namespace kelvra::app {
 
 class ReceivedCommand {
  public:
-  // "commandId" when it is text.
+  // "commandId" and "notebookId" when they are text.
   std::optional<std::string> command_id;
+  std::optional<std::string> notebook_id;
 
   // The arguments as received: the receipt digests them, and the applier
   // reads the command's envelope (its notebook, revision and payload) from

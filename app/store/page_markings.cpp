@@ -424,7 +424,7 @@ Result<json> store_save_page_marking(StoreConnection& connection, std::string_vi
   auto replayed = replay_command_receipt(connection, command, received);
   if (!replayed) return std::unexpected(std::move(replayed.error()));
   if (*replayed) {
-    auto notebook_id = require_text_field(received.received(), "notebookId");
+    auto notebook_id = require_text_member(received.notebook_id, "notebookId");
     if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
     auto marking_id = require_text_field(**replayed, "markingId");
     if (!marking_id) return std::unexpected(std::move(marking_id.error()));

@@ -228,7 +228,7 @@ Result<json> store_record_logic_command(StoreConnection& connection, std::string
   if (*replayed) return std::move(**replayed);
   // The records keep the command's members as it sent them.
   const json& args = received.received();
-  auto notebook_id = require_text_field(args, "notebookId");
+  auto notebook_id = require_text_member(received.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
   auto command_id = require_text_member(received.command_id, "commandId");
   if (!command_id) return std::unexpected(std::move(command_id.error()));
