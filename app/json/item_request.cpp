@@ -85,9 +85,8 @@ ItemRequest read_item_request(nlohmann::json arguments) {
 }
 
 ItemRequest read_item_request(std::shared_ptr<const nlohmann::json> arguments) {
-  ItemRequest request;
-  const std::shared_ptr<const nlohmann::json> kept = std::move(arguments);
-  request.arguments_ = kept;
+  const std::shared_ptr<const nlohmann::json> kept = arguments;
+  ItemRequest request(std::move(arguments));
   // An array would be read by position as the record's fields; it names none.
   if (!kept->is_object()) return request;
   // The members' codecs never fail, so neither does the reading.
@@ -102,7 +101,7 @@ ItemRequest read_item_request(std::shared_ptr<const nlohmann::json> arguments) {
   return request;
 }
 
-const nlohmann::json& ItemRequest::item_as_sent() const { return core::json_member_or_null(*arguments_, "item"); }
+const nlohmann::json& ItemRequest::item_as_sent() const { return core::json_member_or_null(received(), "item"); }
 
 ItemRequest same_item_request(const ItemRequest& request, nlohmann::json arguments) {
   arguments["item"] = request.item_as_sent();

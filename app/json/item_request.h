@@ -18,6 +18,7 @@
 
 #include "app/errors.h"
 #include "app/json/item_ref.h"
+#include "app/json/received_arguments.h"
 #include "core/json/argument_codecs.h"
 
 namespace kelvra::app {
@@ -78,7 +79,7 @@ struct ItemCommandMembers {
 
 const core::JsonRecord<ItemCommandMembers>& json_record(core::JsonType<ItemCommandMembers>);
 
-class ItemRequest : public ItemNaming, public ItemCommandMembers {
+class ItemRequest : public ItemNaming, public ItemCommandMembers, public ReceivedArguments {
  public:
   // "operation" when it is text.
   std::optional<std::string> operation;
@@ -87,15 +88,17 @@ class ItemRequest : public ItemNaming, public ItemCommandMembers {
   // on the same item names it so, and a stored run's reference is compared
   // to it.
   const nlohmann::json& item_as_sent() const;
-  // The arguments as received, where they are kept whole: an operation's
-  // answer echoes them, a working step stores them, a probability view's
-  // fingerprint digests them and an engine reads its operation's own
-  // members (count, offset, claim, ...) from them.
-  const nlohmann::json& received() const { return *arguments_; }
+  // received(): the arguments as received, where they are kept whole: an
+  // operation's answer echoes them, a working step stores them, a
+  // probability view's fingerprint digests them and an engine reads its
+  // operation's own members (count, offset, claim, ...) from them.
+
+  // Arguments that name nothing: an empty object.
+  ItemRequest() = default;
 
  private:
   friend ItemRequest read_item_request(std::shared_ptr<const nlohmann::json> arguments);
-  std::shared_ptr<const nlohmann::json> arguments_;
+  explicit ItemRequest(std::shared_ptr<const nlohmann::json> arguments) : ReceivedArguments(std::move(arguments)) {}
 };
 
 // The record of `arguments`, which it keeps. Arguments that are not an

@@ -12,4 +12,7 @@ ReceivedArguments::ReceivedArguments() : ReceivedArguments(nlohmann::json::objec
 ReceivedArguments::ReceivedArguments(nlohmann::json arguments)
     : arguments_(std::make_shared<const nlohmann::json>(std::move(arguments))) {}
 
+ReceivedArguments::ReceivedArguments(std::shared_ptr<const nlohmann::json> arguments)
+    : arguments_(std::move(arguments)) {}
+
 }  // namespace kelvra::app

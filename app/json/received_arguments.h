@@ -19,6 +19,8 @@ class ReceivedArguments {
   // An empty object.
   ReceivedArguments();
   explicit ReceivedArguments(nlohmann::json arguments);
+  // Arguments kept already, which it shares.
+  explicit ReceivedArguments(std::shared_ptr<const nlohmann::json> arguments);
 
  private:
   std::shared_ptr<const nlohmann::json> arguments_;

@@ -8,13 +8,14 @@
 
 namespace kelvra::app {
 
-const nlohmann::json& ReceivedCommand::received() const { return *arguments_; }
+ReceivedCommand::ReceivedCommand(nlohmann::json arguments) : ReceivedArguments(std::move(arguments)) {}
 
 ReceivedCommand read_received_command(nlohmann::json arguments) {
-  ReceivedCommand command;
-  command.command_id = core::json_optional_text(arguments, "commandId");
-  command.notebook_id = core::json_optional_text(arguments, "notebookId");
-  command.arguments_ = std::make_shared<const nlohmann::json>(std::move(arguments));
+  std::optional<std::string> command_id = core::json_optional_text(arguments, "commandId");
+  std::optional<std::string> notebook_id = core::json_optional_text(arguments, "notebookId");
+  ReceivedCommand command(std::move(arguments));
+  command.command_id = std::move(command_id);
+  command.notebook_id = std::move(notebook_id);
   return command;
 }
 

@@ -6,28 +6,28 @@
 // order, so the arguments are kept whole and digested as received; beside
 // them the record holds the command's id and notebook, read once.
 
-#include <memory>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/json/received_arguments.h"
+
 namespace kelvra::app {
 
-class ReceivedCommand {
+class ReceivedCommand : public ReceivedArguments {
  public:
   // "commandId" and "notebookId" when they are text.
   std::optional<std::string> command_id;
   std::optional<std::string> notebook_id;
 
-  // The arguments as received: the receipt digests them, and the applier
-  // reads the command's envelope (its notebook, revision and payload) from
-  // them.
-  const nlohmann::json& received() const;
+  // received(): the arguments as received: the receipt digests them, and
+  // the applier reads the command's envelope (its notebook, revision and
+  // payload) from them.
 
  private:
   friend ReceivedCommand read_received_command(nlohmann::json arguments);
-  std::shared_ptr<const nlohmann::json> arguments_;
+  explicit ReceivedCommand(nlohmann::json arguments);
 };
 
 // The record of `arguments`, which it keeps.

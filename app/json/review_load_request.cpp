@@ -148,9 +148,8 @@ ReviewLoadPayload review_load_payload_of_item(nlohmann::json item) {
 }
 
 ReviewLoadRequest read_review_load_request(nlohmann::json arguments) {
-  ReviewLoadRequest request;
-  request.arguments_ = std::make_shared<const nlohmann::json>(std::move(arguments));
-  ReviewLoadMembers members = read_members(*request.arguments_);
+  ReviewLoadRequest request(std::move(arguments));
+  ReviewLoadMembers members = read_members(request.received());
   request.ids = ItemVersionArguments{members.notebook_id, members.version_id, members.item_id};
   request.proof_ref = members.proof_ref;
   std::optional<nlohmann::json> payload = std::move(members.payload);

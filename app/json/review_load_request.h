@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/received_arguments.h"
 #include "core/json/argument_codecs.h"
 
 namespace kelvra::app {
@@ -82,7 +83,7 @@ ReviewLoadPayload read_review_load_payload(const nlohmann::json& payload);
 // A payload that names only `item`, as given.
 ReviewLoadPayload review_load_payload_of_item(nlohmann::json item);
 
-class ReviewLoadRequest {
+class ReviewLoadRequest : public ReceivedArguments {
  public:
   // The ids of the arguments themselves: the notebook, and the item version
   // an investigation command names.
@@ -92,16 +93,15 @@ class ReviewLoadRequest {
   // The record of "payload" when it is given, else of the arguments.
   ReviewLoadPayload payload;
 
-  // The arguments as received, where a read answers from them whole: an
-  // investigation's answer echoes them and its fingerprint digests them, a
-  // connected read's answer is built from them, and the commands that name
-  // an item by its version answer with the arguments naming it by
-  // reference.
-  const nlohmann::json& received() const { return *arguments_; }
+  // received(): the arguments as received, where a read answers from them
+  // whole: an investigation's answer echoes them and its fingerprint
+  // digests them, a connected read's answer is built from them, and the
+  // commands that name an item by its version answer with the arguments
+  // naming it by reference.
 
  private:
   friend ReviewLoadRequest read_review_load_request(nlohmann::json arguments);
-  std::shared_ptr<const nlohmann::json> arguments_;
+  explicit ReviewLoadRequest(nlohmann::json arguments) : ReceivedArguments(std::move(arguments)) {}
 };
 
 // The record of `arguments`, which it keeps.
