@@ -102,7 +102,7 @@ test-release: check-layers deps $(RELEASE_TEST_DIR)/build.ninja
 	ctest --test-dir $(RELEASE_TEST_DIR) --output-on-failure -j $(JOBS) \
 	  -R '^(kelvra_(core|app|desktop)_tests_[0-9]+|web_unit_tests)$$'
 
-# After our own benchmarks, the marker, the connected operations and the
+# After our own benchmarks, the marker, three small operations through IPC, the connected operations and the
 # truth table, the integers and sequences engines against SymPy on the same inputs,
 # the counting engine against Python's itertools, more-itertools and SymPy,
 # the probability engine against SymPy's stats and NumPy's generators,
@@ -115,6 +115,8 @@ bench: build
 	@for b in $(RELEASE_DIR)/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 	@echo "== bench/marker_ipc_timings.py"
 	@/usr/bin/python3 bench/marker_ipc_timings.py $(RELEASE_DIR)/kelvra
+	@echo "== bench/operation_ipc_timings.py"
+	@/usr/bin/python3 bench/operation_ipc_timings.py $(RELEASE_DIR)/kelvra
 	@echo "== bench/peers/marker_vs_cas.py"
 	@/usr/bin/python3 bench/peers/marker_vs_cas.py $(RELEASE_DIR)/kelvra
 	@echo "== bench/peers/connected_vs_cas.py"
