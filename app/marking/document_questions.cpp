@@ -13,11 +13,16 @@ nlohmann::json statement_in_force_value(const MarkerContext& context) {
   return context.statement_in_force ? nlohmann::json(*context.statement_in_force) : nlohmann::json(nullptr);
 }
 
+// The record a request {item, operation {id, version 1}, arguments} reads
+// as, made without writing the request first.
 ScalarOperationRequest operation_request(const nlohmann::json& item, std::string_view operation_id,
                                          nlohmann::json arguments) {
-  return read_scalar_operation_request(core::json_object_of(
-      "item", item, "operation", core::json_object_of("id", operation_id, "version", 1), "arguments",
-      std::move(arguments)));
+  ScalarOperationRequest request;
+  request.item = item;
+  request.operation = core::json_object_of("id", operation_id, "version", 1);
+  request.arguments = std::move(arguments);
+  request.naming = item_naming_of(item);
+  return request;
 }
 
 // The reply of an identity question; one asked before in this judging is
