@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/argument_codecs.h"
 #include "core/json/codec.h"
 
 namespace kelvra::app {
@@ -18,13 +19,6 @@ using Text = core::JsonIfReadsCodec<std::string>;
 
 // A record of `arguments` when they are an object; an array would be read by
 // position as the record's fields, and names nothing.
-template <typename Record>
-Record read_members(const nlohmann::json& arguments) {
-  if (!arguments.is_object()) return Record{};
-  // The members' codecs never fail, so neither does the reading.
-  auto members = core::read_json_value<Record>(arguments);
-  return members ? std::move(*members) : Record{};
-}
 
 // The members of an operation beside the group's naming.
 struct OperationMembers {
@@ -86,8 +80,8 @@ const core::JsonRecord<AlgebraGroupCommandMembers>& json_record(core::JsonType<A
 
 AlgebraOperationRequest read_algebra_operation_request(const nlohmann::json& arguments) {
   AlgebraOperationRequest request;
-  static_cast<AlgebraGroupNaming&>(request) = read_members<AlgebraGroupNaming>(arguments);
-  OperationMembers members = read_members<OperationMembers>(arguments);
+  static_cast<AlgebraGroupNaming&>(request) = core::read_json_record_or_empty<AlgebraGroupNaming>(arguments);
+  OperationMembers members = core::read_json_record_or_empty<OperationMembers>(arguments);
   request.item = std::move(members.item);
   request.operation = std::move(members.operation);
   request.arguments = std::move(members.arguments);
@@ -100,8 +94,8 @@ AlgebraGroupRequest read_algebra_group_request(nlohmann::json arguments) {
   AlgebraGroupRequest request(std::move(arguments));
   const nlohmann::json& kept = request.received();
   static_cast<AlgebraOperationRequest&>(request) = read_algebra_operation_request(kept);
-  static_cast<GroupContextInputs&>(request) = read_members<GroupContextInputs>(kept);
-  static_cast<AlgebraGroupCommandMembers&>(request) = read_members<AlgebraGroupCommandMembers>(kept);
+  static_cast<GroupContextInputs&>(request) = core::read_json_record_or_empty<GroupContextInputs>(kept);
+  static_cast<AlgebraGroupCommandMembers&>(request) = core::read_json_record_or_empty<AlgebraGroupCommandMembers>(kept);
   request.item_naming = read_item_naming(kept);
   return request;
 }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/json/argument_codecs.h"
+
 namespace kelvra::app {
 
 namespace {
@@ -63,11 +65,7 @@ const core::JsonRecord<IntegerReviewRequest>& json_record(core::JsonType<Integer
 }
 
 IntegerReviewRequest read_integer_review_request(const nlohmann::json& arguments) {
-  // An array would be read by position as the record's fields; it names none.
-  if (!arguments.is_object()) return {};
-  // Every member's codec never fails, so neither does the reading.
-  auto read = core::read_json_value<IntegerReviewRequest>(arguments);
-  return read ? std::move(*read) : IntegerReviewRequest{};
+  return core::read_json_record_or_empty<IntegerReviewRequest>(arguments);
 }
 
 }  // namespace kelvra::app

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/argument_codecs.h"
 #include "core/json/codec.h"
 
 namespace kelvra::app {
@@ -49,11 +50,7 @@ const core::JsonRecord<LogicRequest>& json_record(core::JsonType<LogicRequest>) 
 }
 
 LogicRequest read_logic_request(const nlohmann::json& arguments) {
-  // An array would be read by position as the record's fields; it names none.
-  if (!arguments.is_object()) return {};
-  // The members' codecs never fail, so neither does the reading.
-  auto read = core::read_json_value<LogicRequest>(arguments);
-  return read ? std::move(*read) : LogicRequest{};
+  return core::read_json_record_or_empty<LogicRequest>(arguments);
 }
 
 LogicLine read_logic_line(const nlohmann::json& line) {

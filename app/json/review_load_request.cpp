@@ -90,11 +90,7 @@ const core::JsonRecord<ReviewLoadMembers>& json_record(core::JsonType<ReviewLoad
 }
 
 ReviewLoadMembers read_members(const nlohmann::json& value) {
-  // An array would be read by position as the record's fields; it names none.
-  if (!value.is_object()) return {};
-  // The members' codecs never fail, so neither does the reading.
-  auto members = core::read_json_value<ReviewLoadMembers>(value);
-  return members ? std::move(*members) : ReviewLoadMembers{};
+  return core::read_json_record_or_empty<ReviewLoadMembers>(value);
 }
 
 const nlohmann::json& item_of(const nlohmann::json& holder) { return core::json_member_or_null(holder, "item"); }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/json/argument_codecs.h"
+
 namespace kelvra::app {
 
 namespace {
@@ -54,11 +56,7 @@ const core::JsonRecord<SequenceReviewRequest>& json_record(core::JsonType<Sequen
 }
 
 SequenceReviewRequest read_sequence_review_request(const nlohmann::json& arguments) {
-  // An array would be read by position as the record's fields; it names none.
-  if (!arguments.is_object()) return {};
-  // Every member's codec never fails, so neither does the reading.
-  auto read = core::read_json_value<SequenceReviewRequest>(arguments);
-  return read ? std::move(*read) : SequenceReviewRequest{};
+  return core::read_json_record_or_empty<SequenceReviewRequest>(arguments);
 }
 
 }  // namespace kelvra::app

@@ -132,4 +132,14 @@ struct JsonRecordOrEmptyCodec {
   static nlohmann::json write_value(const T& value) { return JsonCodec<T>::write_value(value); }
 };
 
+// A command's arguments read into a record whose members' codecs never fail:
+// the record of an object, else the record's defaults (arguments given as an
+// array are never read by position as the record's fields).
+template <JsonDeclaredRecord T>
+T read_json_record_or_empty(const nlohmann::json& arguments) {
+  if (!arguments.is_object()) return T{};
+  auto read = read_json_value<T>(arguments);
+  return read ? std::move(*read) : T{};
+}
+
 }  // namespace kelvra::core
