@@ -38,15 +38,15 @@ PracticeGivens practice_givens_of(const nlohmann::json& payload) {
 // The marking a repeated command saved the first time, or none for a
 // command id never used.
 Result<std::optional<nlohmann::json>> replayed_marking(NotebookService& service, std::string_view name,
-                                                       const nlohmann::json& args) {
+                                                       const ReceivedCommand& command) {
   return with_store(service, [&](NotebookStore& store) -> Result<std::optional<nlohmann::json>> {
-    auto replayed = replay_command_receipt(store.connection, name, read_received_command(args));
+    auto replayed = replay_command_receipt(store.connection, name, command);
     if (!replayed || !*replayed) return replayed;
     const std::string* marking_id = core::json_text_member(**replayed, "markingId");
     if (marking_id == nullptr || core::json_member(**replayed, "exercises") != nullptr) return replayed;
+    const nlohmann::json& notebook_id = core::json_member_or_null(command.received(), "notebookId");
     auto marking = store_read_page_marking(
-        store.connection, read_page_marking_arguments({{"notebookId", core::json_member_or_null(args, "notebookId")},
-                                                       {"markingId", *marking_id}}));
+        store.connection, read_page_marking_arguments({{"notebookId", notebook_id}, {"markingId", *marking_id}}));
     if (!marking) return std::unexpected(std::move(marking.error()));
     return std::optional<nlohmann::json>(std::move(*marking));
   });
@@ -54,13 +54,14 @@ Result<std::optional<nlohmann::json>> replayed_marking(NotebookService& service,
 
 // The notation row the page's notebook writes in.
 Result<const core::Notation*> page_notebook_notation(StoreConnection& connection, const std::string& notebook_id) {
-  return store_read_notebook_notation(connection, read_item_version_arguments(nlohmann::json{{"notebookId", notebook_id}}));
+  return store_read_notebook_notation(
+      connection, ItemVersionArguments{.notebook_id = notebook_id, .version_id = std::nullopt, .item_id = std::nullopt});
 }
 
-CommandAnswer save_marking(NotebookService& service, std::string_view name, const nlohmann::json& args,
+CommandAnswer save_marking(NotebookService& service, std::string_view name, const ReceivedCommand& command,
                            const PageMarking& marking) {
   return with_store(service, [&](NotebookStore& store) {
-    return store_save_page_marking(store.connection, name, read_received_command(args), marking);
+    return store_save_page_marking(store.connection, name, command, marking);
   });
 }
 
@@ -141,11 +142,12 @@ Task<CommandAnswer> mark_lines_command(ServiceHandle service, std::string, nlohm
 }
 
 Task<CommandAnswer> write_page_command(ServiceHandle service, std::string name, nlohmann::json args) {
-  auto replayed = replayed_marking(*service, name, args);
+  const ReceivedCommand command = read_received_command(std::move(args));
+  auto replayed = replayed_marking(*service, name, command);
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
   if (*replayed) co_return std::move(**replayed);
 
-  auto mutation = read_page_marking_mutation(name, read_received_command(args));
+  auto mutation = read_page_marking_mutation(name, command);
   if (!mutation) co_return std::unexpected(std::move(mutation.error()));
   const nlohmann::json& sent = core::json_member_or_null(mutation->payload, "lines");
   if (auto counted = check_page_line_count(sent); !counted) co_return std::unexpected(std::move(counted.error()));
@@ -163,15 +165,16 @@ Task<CommandAnswer> write_page_command(ServiceHandle service, std::string name, 
   const core::Notation& notation = **notation_row;
 
   const PageMarking marking = co_await mark_written_page(service, *lines, sent, std::move(givens), notation);
-  co_return save_marking(*service, name, args, marking);
+  co_return save_marking(*service, name, command, marking);
 }
 
 Task<CommandAnswer> mark_page_command(ServiceHandle service, std::string name, nlohmann::json args) {
-  auto replayed = replayed_marking(*service, name, args);
+  const ReceivedCommand command = read_received_command(std::move(args));
+  auto replayed = replayed_marking(*service, name, command);
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
   if (*replayed) co_return std::move(**replayed);
 
-  auto mutation = read_page_marking_mutation(name, read_received_command(args));
+  auto mutation = read_page_marking_mutation(name, command);
   if (!mutation) co_return std::unexpected(std::move(mutation.error()));
   PracticeGivens givens = practice_givens_of(mutation->payload);
   struct Checked {
@@ -193,15 +196,16 @@ Task<CommandAnswer> mark_page_command(ServiceHandle service, std::string name, n
   marking.page_version_id = checked->source.page_version_id;
   marking.extraction_id = checked->source.extraction_id;
   marking.image = checked->source.image;
-  co_return save_marking(*service, name, args, marking);
+  co_return save_marking(*service, name, command, marking);
 }
 
 Task<CommandAnswer> amend_page_marking_command(ServiceHandle service, std::string name, nlohmann::json args) {
-  auto replayed = replayed_marking(*service, name, args);
+  const ReceivedCommand command = read_received_command(std::move(args));
+  auto replayed = replayed_marking(*service, name, command);
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
   if (*replayed) co_return std::move(**replayed);
 
-  auto mutation = read_page_marking_mutation(name, read_received_command(args));
+  auto mutation = read_page_marking_mutation(name, command);
   if (!mutation) co_return std::unexpected(std::move(mutation.error()));
   auto change = read_line_change(mutation->payload);
   if (!change) co_return std::unexpected(std::move(change.error()));
@@ -221,7 +225,7 @@ Task<CommandAnswer> amend_page_marking_command(ServiceHandle service, std::strin
   if (!stored) co_return std::unexpected(invalid_data_error());
   auto amended = co_await amend_page_marking(service, std::move(*stored), std::move(*change), *checked->notation);
   if (!amended) co_return std::unexpected(std::move(amended.error()));
-  co_return save_marking(*service, name, args, *amended);
+  co_return save_marking(*service, name, command, *amended);
 }
 
 Result<WrittenReading> marking_read_reading(const nlohmann::json& payload, const core::Notation& notation) {
