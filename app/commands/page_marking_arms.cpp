@@ -54,8 +54,8 @@ Result<std::optional<nlohmann::json>> replayed_marking(NotebookService& service,
 
 // The notation row the page's notebook writes in.
 Result<const core::Notation*> page_notebook_notation(StoreConnection& connection, const std::string& notebook_id) {
-  return store_read_notebook_notation(
-      connection, ItemVersionArguments{.notebook_id = notebook_id, .version_id = std::nullopt, .item_id = std::nullopt});
+  const ItemVersionArguments ids{.notebook_id = notebook_id, .version_id = std::nullopt, .item_id = std::nullopt};
+  return store_read_notebook_notation(connection, ids);
 }
 
 CommandAnswer save_marking(NotebookService& service, std::string_view name, const ReceivedCommand& command,
