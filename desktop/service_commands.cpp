@@ -3,9 +3,9 @@
 #include <optional>
 #include <utility>
 
+#include "app/commands/command_runner.h"
 #include "app/commands/service_entry.h"
 #include "app/json/errors_json.h"
-#include "app/service/command_runner.h"
 #include "core/json/format.h"
 
 namespace kelvra::desktop {

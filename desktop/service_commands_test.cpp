@@ -13,7 +13,8 @@
 
 #include "app/commands/service_entry.h"
 #include "app/json/errors_json.h"
-#include "app/service/command_runner.h"
+#include "app/service/command_answer.h"
+#include "app/service/notebook_service.h"
 #include "app/store/sql.h"
 #include "app/testing/probability_trial_runs.h"
 #include "app/testing/service_fixture.h"

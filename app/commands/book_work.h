@@ -23,7 +23,8 @@
 
 #include "app/errors.h"
 #include "app/json/book_work_json.h"
-#include "app/service/command_runner.h"
+#include "app/service/command_answer.h"
+#include "app/service/notebook_service.h"
 #include "core/working/book_records.h"
 
 namespace kelvra::app {

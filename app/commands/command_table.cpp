@@ -1,6 +1,7 @@
 #include "app/commands/account_arms.h"
 #include "app/commands/algebra_arms.h"
 #include "app/commands/book_work.h"
+#include "app/commands/command_runner.h"
 #include "app/commands/copy_arms.h"
 #include "app/commands/counting_arms.h"
 #include "app/commands/data_arms.h"
@@ -23,7 +24,6 @@
 #include "app/commands/tutor_requests.h"
 #include "app/foundation/logic/profile.h"
 #include "app/group_links/references.h"
-#include "app/service/command_runner.h"
 
 namespace kelvra::app {
 

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/commands/command_runner.h"
 #include "app/commands/math_item_arms.h"
 #include "app/commands/notebook_arms.h"
-#include "app/service/command_runner.h"
-#include "app/store/command_applier.h"
 #include "app/run_time/async_semaphore.h"
+#include "app/store/command_applier.h"
 #include "app/testing/probability_items.h"
 #include "app/testing/service_fixture.h"
 

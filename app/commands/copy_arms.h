@@ -9,8 +9,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "app/service/command_runner.h"
+#include "app/service/command_answer.h"
 #include "app/service/copy_commands.h"
+#include "app/service/notebook_service.h"
 
 namespace kelvra::app {
 

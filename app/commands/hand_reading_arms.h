@@ -11,7 +11,8 @@
 #include "app/errors.h"
 #include "app/json/page_marking_json.h"
 #include "app/providers/row_reading.h"
-#include "app/service/command_runner.h"
+#include "app/service/command_answer.h"
+#include "app/service/notebook_service.h"
 
 namespace kelvra::app {
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "app/service/command_runner.h"
+#include "app/commands/command_runner.h"
 
 namespace kelvra::app {
 

@@ -20,7 +20,7 @@
 
 #include "app/errors.h"
 #include "app/json/marking_json.h"
-#include "app/service/command_runner.h"
+#include "app/service/command_answer.h"
 #include "app/service/notebook_service.h"
 #include "app/store/page_markings.h"
 #include "core/notation.h"

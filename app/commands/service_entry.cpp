@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/account/account_state.h"
+#include "app/commands/command_runner.h"
 
 namespace kelvra::app {
 

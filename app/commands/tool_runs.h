@@ -26,7 +26,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "app/service/command_runner.h"
+#include "app/service/command_answer.h"
+#include "app/service/notebook_service.h"
 #include "core/data/cells.h"
 
 namespace kelvra::app {

@@ -21,7 +21,7 @@
 #include "app/json/ink_json.h"
 #include "app/json/math_json.h"
 #include "app/providers/tutor_chat_body.h"
-#include "app/service/command_runner.h"
+#include "app/service/command_answer.h"
 #include "app/service/notebook_service.h"
 #include "app/store/notebook_opening.h"
 

@@ -22,7 +22,8 @@
 
 #include "app/account/account_state.h"
 #include "app/providers/account_requests.h"
-#include "app/service/command_runner.h"
+#include "app/service/command_answer.h"
+#include "app/service/notebook_service.h"
 
 namespace kelvra::app {
 

@@ -8,7 +8,8 @@
 // the item edit path, like every other edit of the document.
 
 #include "app/json/item_request.h"
-#include "app/service/command_runner.h"
+#include "app/service/command_answer.h"
+#include "app/service/notebook_service.h"
 
 namespace kelvra::app {
 

@@ -17,7 +17,7 @@
 #include "app/account/carry_marks.h"
 #include "app/diagnostics.h"
 #include "app/providers/carry_upload.h"
-#include "app/service/command_runner.h"
+#include "app/service/relay.h"
 #include "app/store/notebook_store.h"
 #include "app/store/sql.h"
 
@@ -123,10 +123,14 @@ Task<void> run_carry_up(ServiceHandle service) {
   }
 
   // The service learns which readings belong to which notebook; whatever it
-  // answers, the next group follows.
+  // answers, the next group follows. The store is carried up now, so each
+  // group goes to the service the way the runner sends any command of a
+  // carried store.
+  purge_kept_store_once(*service);
+  start_events_follower(service);
   for (auto& [notebook, numbers] : reading_groups(*folder)) {
     nlohmann::json args{{"notebookId", notebook}, {"requests", std::move(numbers)}};
-    (void)co_await run_notebook_command(service, "account_link_readings", std::move(args));
+    (void)co_await relay_notebook_command(service, "account_link_readings", std::move(args));
   }
   const auto notebooks = summary.find("notebooks");
   carrying.events(nlohmann::json{{"kind", "carried"},

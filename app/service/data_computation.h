@@ -10,9 +10,10 @@
 
 #include "app/json/domain_computation_request.h"
 #include "app/json/item_request.h"
-#include "app/service/command_runner.h"
+#include "app/service/command_answer.h"
 #include "app/service/domain_computations.h"
 #include "app/service/investigation_computation.h"
+#include "app/service/notebook_service.h"
 
 namespace kelvra::app {
 

@@ -16,7 +16,8 @@
 #include "app/errors.h"
 #include "app/json/domain_computation_request.h"
 #include "app/json/item_request.h"
-#include "app/service/command_runner.h"
+#include "app/service/command_answer.h"
+#include "app/service/notebook_service.h"
 #include "app/store/document_change.h"
 #include "app/store/sql.h"
 

@@ -20,7 +20,7 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/item_request.h"
-#include "app/service/command_runner.h"
+#include "app/service/command_answer.h"
 #include "app/service/domain_computations.h"
 #include "app/service/notebook_service.h"
 #include "core/budget.h"

@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/commands/command_runner.h"
 #include "app/service/geometry_commands.h"
 #include "app/testing/geometry_notebook.h"
 

@@ -23,7 +23,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/service/command_runner.h"
+#include "app/service/command_answer.h"
+#include "app/service/notebook_service.h"
 
 namespace kelvra::app {
 

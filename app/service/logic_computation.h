@@ -18,7 +18,7 @@
 
 #include "app/errors.h"
 #include "app/json/logic_json.h"
-#include "app/service/command_runner.h"
+#include "app/service/command_answer.h"
 #include "app/service/domain_computations.h"
 #include "app/service/notebook_service.h"
 #include "app/store/item_review_store.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "app/service/command_runner.h"
+#include "app/commands/command_runner.h"
 #include "app/testing/logic_notebook.h"
 
 namespace kelvra::app::logic_computation_test {

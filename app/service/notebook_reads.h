@@ -6,7 +6,8 @@
 // use.
 
 #include "app/json/math_json.h"
-#include "app/service/command_runner.h"
+#include "app/service/command_answer.h"
+#include "app/service/notebook_service.h"
 #include "app/store/notebook_opening.h"
 #include "app/store/notebook_state.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/service/command_runner.h"
+#include "app/commands/command_runner.h"
 #include "app/service/computation.h"
 #include "app/store/requests.h"
 #include "app/testing/service_fixture.h"

@@ -21,7 +21,8 @@
 
 #include "app/errors.h"
 #include "app/json/extraction_command_json.h"
-#include "app/service/command_runner.h"
+#include "app/service/command_answer.h"
+#include "app/service/notebook_service.h"
 
 namespace kelvra::app {
 

@@ -12,7 +12,8 @@
 // document.
 
 #include "app/json/item_request.h"
-#include "app/service/command_runner.h"
+#include "app/service/command_answer.h"
+#include "app/service/notebook_service.h"
 
 namespace kelvra::app {
 

@@ -19,7 +19,7 @@
 #include "app/errors.h"
 #include "app/json/probability_run_request.h"
 #include "app/run_time/run_time.h"
-#include "app/service/command_runner.h"
+#include "app/service/command_answer.h"
 #include "app/service/notebook_service.h"
 #include "core/budget.h"
 

@@ -11,7 +11,7 @@
 #include "app/account/account_files.h"
 #include "app/account/account_state.h"
 #include "app/file_descriptor.h"
-#include "app/service/command_runner.h"
+#include "app/service/command_answer.h"
 #include "app/store/ink.h"
 #include "app/store/window_answers.h"
 #include "core/json/format.h"

@@ -11,19 +11,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "app/errors.h"
 #include "app/run_time/run_time.h"
+#include "app/service/command_answer.h"
 #include "app/service/notebook_service.h"
 
 namespace kelvra::app {
-
-// A command's answer. It may carry stored records as prepared texts
-// (core/json/format.h: the record's text in a binary value, written
-// verbatim by the reply writer), so a long page of records is answered
-// without parsing them: list_probability_runs does. A caller inside the
-// program that reads such an answer's members parses it back first with
-// parse_prepared_json_texts; the page sees only JSON text.
-using CommandAnswer = Result<nlohmann::json>;
 
 // An arm runs one command with the service, its name and its argument value
 // (owned by the arm).
@@ -49,8 +41,6 @@ CommandArm find_command_arm(std::string_view name);
 
 // Reading commands are never held back by a carry-up and may be retried.
 bool is_reading_command(std::string_view name);
-
-AppError unknown_command_error();
 
 Task<CommandAnswer> run_notebook_command(ServiceHandle service, std::string name, nlohmann::json args);
 

@@ -1,4 +1,4 @@
-#include "app/service/command_runner.h"
+#include "app/commands/command_runner.h"
 
 #include <utility>
 
@@ -52,10 +52,6 @@ bool holds_no_notebook(NotebookService& service) {
 }
 
 }  // namespace
-
-AppError unknown_command_error() {
-  return new_app_error("unknown_command", "This notebook command is unavailable.");
-}
 
 bool is_reading_command(std::string_view name) {
   if (name.size() < 5) return false;

@@ -1,4 +1,4 @@
-#include "app/service/command_runner.h"
+#include "app/commands/command_runner.h"
 
 #include <gtest/gtest.h>
 
