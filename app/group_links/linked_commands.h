@@ -201,7 +201,7 @@ Result<void> append_linked_working_step(const MathDocumentState& state, const It
   if (!context) return std::unexpected(std::move(context.error()));
 
   Step step = linked_result_step(request, **found, (*context)->id, evidence, std::move(relation));
-  step.*family_evidence = core::json_object_of("arguments", request.received(), "inputs",
+  step.*family_evidence = core::json_object_of("arguments", request.as_received(), "inputs",
                                                core::json_member_or_null(evidence, "inputs"));
   document.working_step_ids.push_back(step.id);
   change.steps.push_back(std::move(step));

@@ -179,7 +179,7 @@ Result<void> check_requested_context_id(const ItemRequest& request, std::string_
 nlohmann::json write_linked_operation_answer(const ItemRequest& request, nlohmann::json inputs,
                                              std::string operation, nlohmann::json profile, nlohmann::json result) {
   nlohmann::json answer = nlohmann::json::object();
-  answer["arguments"] = request.received();
+  answer["arguments"] = request.as_received();
   answer["inputs"] = std::move(inputs);
   answer["operation"] = std::move(operation);
   answer["profile"] = std::move(profile);

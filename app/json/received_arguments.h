@@ -2,7 +2,8 @@
 
 // The arguments of a command as received, kept once beside the record read
 // from them and shared by its copies: the members a record reads are its
-// own, and what echoes or stores the arguments whole reads them here.
+// own, and what keeps the arguments whole (an answer's echo, a stored
+// step's evidence, a receipt's or a kept reply's digest) takes them here.
 
 #include <memory>
 
@@ -12,7 +13,11 @@ namespace kelvra::app {
 
 class ReceivedArguments {
  public:
-  // The arguments as received.
+  // The arguments as received, byte for byte, for what echoes, stores or
+  // digests them whole: no member is read from them.
+  const nlohmann::json& as_received() const { return *arguments_; }
+  // The arguments as received, for the roads below the edge that still read
+  // members from them.
   const nlohmann::json& received() const { return *arguments_; }
 
  protected:

@@ -48,7 +48,7 @@ const DomainComputationMember kGeometryPreviewMember{
 };
 
 std::string geometry_cache_key(const json& inputs, const ItemRequest& request) {
-  json parameters = request.received();
+  json parameters = request.as_received();
   if (parameters.is_object()) parameters.erase("requestId");
   // A generic object writes its keys in byte order, so equal requests give
   // equal texts.

@@ -36,7 +36,7 @@ bool reply_is_partial(const json& reply) {
 // text (null when a text of them is not UTF-8).
 std::string fingerprint_of(const ItemRequest& request, const json& inputs, const std::string* inputs_text,
                            std::string_view profile) {
-  json arguments = request.received();
+  json arguments = request.as_received();
   if (arguments.is_object()) arguments.erase("requestId");
   // The inputs hold the captured context, a copy of the item: the key is
   // put together from its members' texts, in sorted key order, rather than
@@ -105,7 +105,7 @@ Result<json> run_investigation_body(const InvestigationDomain& domain, const Mat
   if (auto kept = cache.lock()) {
     if (auto found = (*kept)->find(key); found != (*kept)->end()) {
       json reply = found->second;
-      reply["arguments"] = request.received();
+      reply["arguments"] = request.as_received();
       if (on_inputs && reply.is_object()) reply["inputs"] = std::move(*inputs);
       return reply;
     }

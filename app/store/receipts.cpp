@@ -272,7 +272,7 @@ Result<std::string> hash_command_payload(std::string_view command, const Receive
   core::JsonTextWriter writer;
   writer.open('{');
   writer.key("args");
-  core::JsonCodec<nlohmann::json>::write_text(received.received(), writer);
+  core::JsonCodec<nlohmann::json>::write_text(received.as_received(), writer);
   writer.key("command");
   writer.string(command);
   writer.close('}');

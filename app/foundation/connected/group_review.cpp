@@ -352,7 +352,7 @@ Result<nlohmann::json> answer_algebra_group_review(const MathDocumentState& work
   answer["baseDocumentId"] = workspace.document ? json(workspace.document->id) : json(nullptr);
   answer["context"] = wire_write_context_value(review->context);
   answer["mappingRequiresConfirmation"] = true;
-  answer["proposal"] = request.received();
+  answer["proposal"] = request.as_received();
   answer["scope"] = wire_write_scope_value(review->group);
   return answer;
 }
@@ -362,7 +362,7 @@ Result<nlohmann::json> answer_algebra_system_review(const MathDocumentState& wor
   auto system = build_algebra_system_version(workspace, request);
   if (!system) return std::unexpected(std::move(system.error()));
   return core::json_object_of("baseDocumentId", workspace.document ? json(workspace.document->id) : json(nullptr),
-                              "proposal", request.received(), "system", wire_write_system_value(*system));
+                              "proposal", request.as_received(), "system", wire_write_system_value(*system));
 }
 
 }  // namespace kelvra::app

@@ -131,7 +131,7 @@ Result<nlohmann::json> algebra_question_facts(const AlgebraQuestionRecords& reco
   return nlohmann::json{{"closure", std::move(items)},
                         {"context", wire_write_context_value(context)},
                         {"inputs", std::move(inputs)},
-                        {"requested", request.received()},
+                        {"requested", request.as_received()},
                         {"scope", wire_write_scope_value(group)}};
 }
 

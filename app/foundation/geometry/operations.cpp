@@ -285,7 +285,7 @@ Result<nlohmann::json> run_geometry_operation(const MathDocumentState& input, co
 
   const bool approximate = result_is_approximate(operation, *result);
   json record = json::object();
-  record["arguments"] = request.received().is_object() ? request.received() : json();
+  record["arguments"] = request.as_received().is_object() ? request.as_received() : json();
   record["conditions"] = json::array();
   record["family"] = read.function_path ? json{{"id", core::kScalarFamilyId}, {"version", 3}}
                                         : json{{"id", kPlaneGeometryFamilyId}, {"version", 1}};

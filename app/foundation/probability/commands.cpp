@@ -122,7 +122,7 @@ Result<json> keep_probability_run(const MathDocumentState& state, const ItemRequ
   }
   auto captured = load_probability_item_context(state, request);
   if (!captured) return std::unexpected(std::move(captured.error()));
-  return core::json_object_of("arguments", request.received(), "inputs", std::move(*captured), "profile",
+  return core::json_object_of("arguments", request.as_received(), "inputs", std::move(*captured), "profile",
                               probability_profile_value(), "result",
                               core::json_object_of("kind", "trials", "run", *run));
 }

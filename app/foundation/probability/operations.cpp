@@ -34,7 +34,7 @@ class Sha256TextSink final : public core::JsonTextSink {
 
 Result<std::string> probability_view_fingerprint(const nlohmann::json& written_context, const ItemRequest& request) {
   // Paging members move within one view; every other member names it.
-  nlohmann::json paged = request.received();
+  nlohmann::json paged = request.as_received();
   if (paged.is_object()) {
     for (const char* member : {"requestId", "cursor", "offset"}) paged.erase(member);
   }

@@ -260,7 +260,7 @@ Result<void> append_sequence_working_step(SequenceEdit& edit) {
 
   Step step = linked_result_step(request, **found, (*context)->id, evidence, "sequenceResult");
   step.sequence =
-      core::json_object_of("arguments", request.received(), "inputs", core::json_member_or_null(evidence, "inputs"));
+      core::json_object_of("arguments", request.as_received(), "inputs", core::json_member_or_null(evidence, "inputs"));
   edit.document.working_step_ids.push_back(step.id);
   edit.change.steps.push_back(std::move(step));
   edit.change.evidence.push_back(std::move(evidence));
