@@ -4,7 +4,6 @@
 
 #include "app/foundation/connected/reads.h"
 #include "app/json/algebra_group_request.h"
-#include "app/json/item_request.h"
 #include "app/json/review_load_request.h"
 #include "app/service/algebra_commands.h"
 #include "app/service/notebook_service.h"
@@ -24,7 +23,9 @@ Task<CommandAnswer> read_algebra_group_arm(ServiceHandle service, std::string na
 
 Task<CommandAnswer> review_algebra_group_arm(ServiceHandle service, std::string name, nlohmann::json args) {
   const AlgebraReviewKind kind = name == "review_algebra_scope" ? AlgebraReviewKind::group : AlgebraReviewKind::system;
-  co_return co_await review_algebra_group(std::move(service), kind, read_item_request(std::move(args)));
+  ReviewLoadRequest load = read_review_load_request(args);
+  co_return co_await review_algebra_group(std::move(service), kind, std::move(load),
+                                          read_algebra_group_request(std::move(args)));
 }
 
 }  // namespace kelvra::app

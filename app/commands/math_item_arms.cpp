@@ -213,6 +213,10 @@ Task<CommandAnswer> review_math_items_arm(ServiceHandle service, std::string, nl
 }
 
 Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, nlohmann::json args) {
+  // What the registered operations read, read here before the arguments go
+  // into the record that the domain computations take.
+  const ItemVersionArguments ids = read_item_version_arguments(args);
+  ScalarOperationRequest operation = read_scalar_operation_request(args);
   DomainComputationRequest request = read_domain_computation_request(std::move(args));
   if (const auto domain = requested_domain(request.naming)) {
     // A domain whose computation is not built refuses rather than letting
@@ -222,7 +226,7 @@ Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, n
     co_return co_await run_domain_computation(std::move(service), *member, std::move(request));
   }
   auto loaded = with_store_reading(*service, [&](NotebookStore& store) {
-    return store_load_operation_state(store.connection, read_item_version_arguments(request.item.received()));
+    return store_load_operation_state(store.connection, ids);
   });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   // An item whose family runs in its own domain runs in that domain's
@@ -232,8 +236,8 @@ Task<CommandAnswer> run_math_operation_arm(ServiceHandle service, std::string, n
   if (!item) co_return std::unexpected(std::move(item.error()));
   const DomainComputationMember* member = item_domain_computation(**item);
   if (member != nullptr) co_return co_await run_domain_computation(std::move(service), *member, std::move(request));
-  auto run = [state = std::move(*loaded), request = std::move(request.item)]() -> CommandAnswer {
-    return run_operation_in_notation(*state, read_scalar_operation_request(request.received()));
+  auto run = [state = std::move(*loaded), operation = std::move(operation)]() -> CommandAnswer {
+    return run_operation_in_notation(*state, operation);
   };
   co_return co_await run_blocking_computation(*service, std::move(run));
 }

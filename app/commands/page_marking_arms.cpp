@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/json/command_arguments.h"
 #include "app/json/marking_json.h"
+#include "app/json/page_marking_request.h"
 #include "app/json/received_command.h"
 #include "app/json/review_load_request.h"
 #include "app/marking/exercise_statement.h"
@@ -44,9 +46,10 @@ Result<std::optional<nlohmann::json>> replayed_marking(NotebookService& service,
     if (!replayed || !*replayed) return replayed;
     const std::string* marking_id = core::json_text_member(**replayed, "markingId");
     if (marking_id == nullptr || core::json_member(**replayed, "exercises") != nullptr) return replayed;
-    const nlohmann::json& notebook_id = core::json_member_or_null(command.received(), "notebookId");
-    auto marking = store_read_page_marking(
-        store.connection, read_page_marking_arguments({{"notebookId", notebook_id}, {"markingId", *marking_id}}));
+    const ReadPageMarkingArguments named{.notebook_id = require_text_member(command.notebook_id, "notebookId"),
+                                         .marking_id = *marking_id,
+                                         .page_version_id = std::nullopt};
+    auto marking = store_read_page_marking(store.connection, named);
     if (!marking) return std::unexpected(std::move(marking.error()));
     return std::optional<nlohmann::json>(std::move(*marking));
   });

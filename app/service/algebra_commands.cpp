@@ -10,12 +10,12 @@
 
 namespace kelvra::app {
 
-Task<CommandAnswer> review_algebra_group(ServiceHandle service, AlgebraReviewKind kind, ItemRequest request) {
+Task<CommandAnswer> review_algebra_group(ServiceHandle service, AlgebraReviewKind kind, ReviewLoadRequest load,
+                                         AlgebraGroupRequest group) {
   auto loaded = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, read_review_load_request(request.received())); });
+      *service, [&](NotebookStore& store) { return store_load_item_review(store.connection, load); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
-  auto answer = [kind, request = std::move(request), state = std::move(loaded->state)]() -> CommandAnswer {
-    const AlgebraGroupRequest group = read_algebra_group_request(request.received());
+  auto answer = [kind, group = std::move(group), state = std::move(loaded->state)]() -> CommandAnswer {
     if (kind == AlgebraReviewKind::group) return answer_algebra_group_review(state, group);
     return answer_algebra_system_review(state, group);
   };

@@ -7,7 +7,8 @@
 // (app/commands/algebra_arms). The five commands that change a group take
 // the item edit path, like every other edit of the document.
 
-#include "app/json/item_request.h"
+#include "app/json/algebra_group_request.h"
+#include "app/json/review_load_request.h"
 #include "app/service/command_answer.h"
 #include "app/service/notebook_service.h"
 
@@ -15,11 +16,13 @@ namespace kelvra::app {
 
 enum class AlgebraReviewKind { group, system };
 
-// review_algebra_scope (a group) and review_algebra_system. The request's
-// keys are not decoded here: the review loader reads `notebookId` and the
-// group or system it names, and the group's review reads the proposal, each
-// with its own refusals in its own order, from the request as received,
-// which the answer also carries back as the proposal to accept.
-Task<CommandAnswer> review_algebra_group(ServiceHandle service, AlgebraReviewKind kind, ItemRequest request);
+// review_algebra_scope (a group) and review_algebra_system, on the two
+// records the command's arguments are read into: the review loader takes
+// `notebookId` and the group or system it names from `load`, and the
+// group's review the proposal from `group`, each with its own refusals in
+// its own order; the answer carries the proposal back as received, to
+// accept.
+Task<CommandAnswer> review_algebra_group(ServiceHandle service, AlgebraReviewKind kind, ReviewLoadRequest load,
+                                         AlgebraGroupRequest group);
 
 }  // namespace kelvra::app
