@@ -51,11 +51,11 @@ Task<CommandAnswer> read_data_record_arm(ServiceHandle service, std::string name
 }
 
 Task<CommandAnswer> review_data_arm(ServiceHandle service, std::string, json args) {
-  co_return co_await review_data(std::move(service), read_domain_computation_request(std::move(args)));
+  co_return co_await review_data(std::move(service), read_data_review_request(std::move(args)));
 }
 
 Task<CommandAnswer> prepare_trial_data_arm(ServiceHandle service, std::string, json args) {
-  co_return co_await prepare_trial_data(std::move(service), read_item_request(std::move(args)));
+  co_return co_await prepare_trial_data(std::move(service), read_trial_data_request(std::move(args)));
 }
 
 Task<CommandAnswer> prepare_empirical_probability_arm(ServiceHandle service, std::string, json args) {

@@ -209,6 +209,20 @@ EmpiricalProbabilityRequest read_empirical_probability_request(const nlohmann::j
   return read;
 }
 
+DataReviewRequest read_data_review_request(nlohmann::json arguments) {
+  ReviewLoadRequest load = read_review_load_request(arguments);
+  DataRequest proposal = read_data_request(arguments);
+  return DataReviewRequest{.computation = read_domain_computation_request(std::move(arguments)),
+                           .load = std::move(load),
+                           .proposal = std::move(proposal)};
+}
+
+TrialDataRequest read_trial_data_request(nlohmann::json arguments) {
+  const nlohmann::json* payload = core::json_member(arguments, "payload");
+  DataRequest proposal = read_data_request(payload != nullptr ? *payload : arguments);
+  return TrialDataRequest{.load = read_review_load_request(std::move(arguments)), .proposal = std::move(proposal)};
+}
+
 DataImportReadArguments read_data_import_read_arguments(const nlohmann::json& arguments) {
   return {.notebook_id = require_text_field(arguments, "notebookId"),
           .import_id = require_text_field(arguments, "importId")};

@@ -25,8 +25,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/errors.h"
+#include "app/json/domain_computation_request.h"
 #include "app/json/item_ref.h"
 #include "app/json/item_request.h"
+#include "app/json/review_load_request.h"
 #include "core/data/records.h"
 #include "core/json/argument_codecs.h"
 
@@ -151,6 +153,26 @@ struct EmpiricalProbabilityRequest {
   DataRequest model;
 };
 EmpiricalProbabilityRequest read_empirical_probability_request(const nlohmann::json& arguments);
+
+// The arguments of review_data, read once where the command arrives: the
+// tracked request's ids, what the data item's review input is loaded for
+// and the table proposed, each read from the arguments themselves.
+struct DataReviewRequest {
+  DomainComputationRequest computation;
+  ReviewLoadRequest load;
+  DataRequest proposal;
+};
+DataReviewRequest read_data_review_request(nlohmann::json arguments);
+
+// The arguments of prepare_trial_data, read once where the command arrives:
+// what the data item's review input is loaded for (the arguments
+// themselves) and the run proposed as a dataset (the `payload` when there
+// is one, else the arguments).
+struct TrialDataRequest {
+  ReviewLoadRequest load;
+  DataRequest proposal;
+};
+TrialDataRequest read_trial_data_request(nlohmann::json arguments);
 
 // The arguments of read_data_import: `notebookId` and `importId`, each a
 // required text.

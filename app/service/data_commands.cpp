@@ -45,29 +45,22 @@ Result<ComputationRegistration> register_data_review(NotebookService& service, s
 
 }  // namespace
 
-Task<CommandAnswer> review_data(ServiceHandle service, DomainComputationRequest request) {
+Task<CommandAnswer> review_data(ServiceHandle service, DataReviewRequest request) {
   static const DataTableReview kDataTableReview{
       .load = [](StoreConnection& connection,
-                 const DomainComputationRequest& request) {
-        return store_load_data_item_review(connection, read_review_load_request(request.item.received()));
-      },
-      .review = [](const ItemReviewInput& input, const DomainComputationRequest& request,
+                 const DataReviewRequest& request) { return store_load_data_item_review(connection, request.load); },
+      .review = [](const ItemReviewInput& input, const DataReviewRequest& request,
                    const core::OutsideCancelHook& canceled) {
-        return review_data_proposal(input, read_data_request(request.item.received()), canceled);
+        return review_data_proposal(input, request.proposal, canceled);
       }};
   co_return co_await run_data_review(std::move(service), std::move(request), kDataTableReview);
 }
 
-Task<CommandAnswer> prepare_trial_data(ServiceHandle service, ItemRequest request) {
-  const json& args = request.received();
+Task<CommandAnswer> prepare_trial_data(ServiceHandle service, TrialDataRequest request) {
   auto loaded = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_load_data_item_review(store.connection, read_review_load_request(args)); });
+      *service, [&](NotebookStore& store) { return store_load_data_item_review(store.connection, request.load); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
-  // The proposal reads the request where the command put it: under
-  // `payload` when there is one.
-  const json* payload = core::json_member(args, "payload");
-  auto answer = [input = std::move(*loaded),
-                 proposal = read_data_request(payload != nullptr ? *payload : args)]() -> CommandAnswer {
+  auto answer = [input = std::move(*loaded), proposal = std::move(request.proposal)]() -> CommandAnswer {
     return prepare_trial_dataset(input, proposal);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
@@ -83,14 +76,13 @@ Task<CommandAnswer> prepare_empirical_probability(ServiceHandle service, Empiric
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
 
-Task<CommandAnswer> run_data_review(ServiceHandle service, DomainComputationRequest request,
-                                    const DataTableReview& steps) {
+Task<CommandAnswer> run_data_review(ServiceHandle service, DataReviewRequest request, const DataTableReview& steps) {
   auto snapshot =
       with_store_reading(*service, [&](NotebookStore& store) { return steps.load(store.connection, request); });
   if (!snapshot) co_return std::unexpected(std::move(snapshot.error()));
-  auto notebook_id = require_text_member(request.notebook_id, "notebookId");
+  auto notebook_id = require_text_member(request.computation.notebook_id, "notebookId");
   if (!notebook_id) co_return std::unexpected(std::move(notebook_id.error()));
-  const std::string request_id = request.request_id ? *request.request_id : new_uuid_text();
+  const std::string request_id = request.computation.request_id ? *request.computation.request_id : new_uuid_text();
   auto registered =
       register_data_review(*service, *notebook_id + ":" + request_id, *notebook_id + std::string(kDataReviewKeySuffix));
   if (!registered) co_return std::unexpected(std::move(registered.error()));

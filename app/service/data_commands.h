@@ -35,8 +35,8 @@ inline constexpr std::string_view kDataReviewKeySuffix = ":data-import-parser";
 // store guard, and the review on the blocking worker, which stops when
 // `canceled` answers true.
 struct DataTableReview {
-  std::function<Result<ItemReviewInput>(StoreConnection&, const DomainComputationRequest&)> load;
-  std::function<Result<nlohmann::json>(const ItemReviewInput&, const DomainComputationRequest&,
+  std::function<Result<ItemReviewInput>(StoreConnection&, const DataReviewRequest&)> load;
+  std::function<Result<nlohmann::json>(const ItemReviewInput&, const DataReviewRequest&,
                                        const core::OutsideCancelHook& canceled)>
       review;
 };
@@ -47,17 +47,16 @@ struct DataTableReview {
 // together under one cancel flag (computation_busy while either is), a
 // permit is taken without waiting, and the review's answer is the reply.
 // Both keys are gone again on every path.
-Task<CommandAnswer> run_data_review(ServiceHandle service, DomainComputationRequest request,
-                                    const DataTableReview& steps);
+Task<CommandAnswer> run_data_review(ServiceHandle service, DataReviewRequest request, const DataTableReview& steps);
 
 // review_data: the table review frame over the data item review input and
 // the proposal of the table the request names.
-Task<CommandAnswer> review_data(ServiceHandle service, DomainComputationRequest request);
+Task<CommandAnswer> review_data(ServiceHandle service, DataReviewRequest request);
 
 // prepare_trial_data: a saved trial run proposed as a dataset (the
 // request's `payload` when it has one), from the review input loaded for
 // it, under a permit taken without waiting.
-Task<CommandAnswer> prepare_trial_data(ServiceHandle service, ItemRequest request);
+Task<CommandAnswer> prepare_trial_data(ServiceHandle service, TrialDataRequest request);
 
 // prepare_empirical_probability: a probability model proposed from a data
 // item's captured column, from the review input loaded for it, under a

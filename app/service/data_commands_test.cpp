@@ -40,15 +40,15 @@ struct HeldReview {
   std::atomic<bool> released{false};
   std::atomic<int> runs{0};
   DataTableReview steps{
-      .load = [](StoreConnection& connection, const DomainComputationRequest& request) -> Result<ItemReviewInput> {
-        const json& args = request.item.received();
+      .load = [](StoreConnection& connection, const DataReviewRequest& request) -> Result<ItemReviewInput> {
+        const json& args = request.computation.item.received();
         if (args.contains("loadFails")) return std::unexpected(new_app_error("not_found", "No such table."));
         if (!args.contains("notebookId")) return ItemReviewInput{};
-        return store_load_item_review(connection, read_review_load_request(args));
+        return store_load_item_review(connection, request.load);
       },
-      .review = [this](const ItemReviewInput&, const DomainComputationRequest& request,
+      .review = [this](const ItemReviewInput&, const DataReviewRequest& request,
                        const core::OutsideCancelHook& canceled) -> Result<json> {
-        const json& args = request.item.received();
+        const json& args = request.computation.item.received();
         ++runs;
         if (args.contains("throw")) throw std::runtime_error("review failed");
         while (args.contains("hold") && !released && !canceled()) {
@@ -64,12 +64,12 @@ class DataTableReviewFrame : public ::testing::Test {
   std::future<CommandAnswer> start(json args) {
     return boost::asio::co_spawn(
         test_.run_time.tasks(),
-        run_data_review(test_.service, read_domain_computation_request(std::move(args)), held_.steps),
+        run_data_review(test_.service, read_data_review_request(std::move(args)), held_.steps),
         boost::asio::use_future);
   }
   CommandAnswer run(json args) {
     return test_.run_time.run(
-        run_data_review(test_.service, read_domain_computation_request(std::move(args)), held_.steps));
+        run_data_review(test_.service, read_data_review_request(std::move(args)), held_.steps));
   }
 
   // The keys of this notebook in the computation table.
@@ -479,12 +479,9 @@ TEST(DataTableThroughTheService, ACancelDuringALargeReviewStopsIt) {
   std::atomic<bool> held{false};
   const DataTableReview steps{
       .load = [](StoreConnection& connection,
-                 const DomainComputationRequest& request) {
-        return store_load_data_item_review(connection, read_review_load_request(request.item.received()));
-      },
-      .review = [&](const ItemReviewInput& input, const DomainComputationRequest& request,
+                 const DataReviewRequest& request) { return store_load_data_item_review(connection, request.load); },
+      .review = [&](const ItemReviewInput& input, const DataReviewRequest& request,
                     const core::OutsideCancelHook& canceled) {
-        const json& args = request.item.received();
         const core::OutsideCancelHook looking = [&] {
           if (++looks == kHeldLook) {
             held = true;
@@ -495,10 +492,10 @@ TEST(DataTableThroughTheService, ACancelDuringALargeReviewStopsIt) {
           }
           return canceled();
         };
-        return review_data_proposal(input, read_data_request(args), looking);
+        return review_data_proposal(input, request.proposal, looking);
       }};
   auto running = boost::asio::co_spawn(book.test.run_time.tasks(),
-                                       run_data_review(book.test.service, read_domain_computation_request(review), steps),
+                                       run_data_review(book.test.service, read_data_review_request(review), steps),
                                        boost::asio::use_future);
   const auto until = std::chrono::steady_clock::now() + kCancelWait;
   while (!held && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
