@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/json/domain_computation_request.h"
+#include "app/json/geometry_item_request.h"
 #include "app/service/domain_computations.h"
 #include "app/json/item_request.h"
 #include "app/service/geometry_commands.h"
@@ -11,7 +12,8 @@
 namespace kelvra::app {
 
 Task<CommandAnswer> review_geometry_arm(ServiceHandle service, std::string name, nlohmann::json args) {
-  co_return co_await review_geometry(std::move(service), std::move(name), read_item_request(std::move(args)));
+  co_return co_await review_geometry(std::move(service), std::move(name),
+                                     read_geometry_review_request(std::move(args)));
 }
 
 Task<CommandAnswer> read_geometry_construction_arm(ServiceHandle service, std::string, nlohmann::json args) {

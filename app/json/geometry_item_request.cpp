@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/codec.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 
@@ -46,6 +47,12 @@ GeometryItemRequest read_geometry_item_request(nlohmann::json arguments) {
   }
   request.item_naming = read_item_naming(kept);
   return request;
+}
+
+GeometryReviewRequest read_geometry_review_request(nlohmann::json arguments) {
+  const nlohmann::json* payload = core::json_member(arguments, "payload");
+  GeometryItemRequest proposal = read_geometry_item_request(payload != nullptr ? *payload : arguments);
+  return GeometryReviewRequest{.load = read_review_load_request(std::move(arguments)), .proposal = std::move(proposal)};
 }
 
 }  // namespace kelvra::app

@@ -18,6 +18,7 @@
 
 #include "app/json/item_request.h"
 #include "app/json/received_arguments.h"
+#include "app/json/review_load_request.h"
 #include "core/json/argument_codecs.h"
 
 namespace kelvra::app {
@@ -67,5 +68,15 @@ class GeometryItemRequest : public GeometryItemRequestMembers, public ReceivedAr
 // The record of `arguments`, which it keeps. Arguments that are not an
 // object name nothing.
 GeometryItemRequest read_geometry_item_request(nlohmann::json arguments);
+
+// The arguments of a function's or a construction's review, read once where
+// the command arrives: what the review input is loaded for (the arguments
+// themselves) and the proposal it checks (the `payload` when there is one,
+// else the arguments).
+struct GeometryReviewRequest {
+  ReviewLoadRequest load;
+  GeometryItemRequest proposal;
+};
+GeometryReviewRequest read_geometry_review_request(nlohmann::json arguments);
 
 }  // namespace kelvra::app

@@ -44,14 +44,13 @@ Result<void> check_geometry_change_dependents(std::string_view name, const MathD
   return {};
 }
 
-Task<CommandAnswer> review_geometry(ServiceHandle service, std::string name, ItemRequest request) {
-  auto loaded = with_store_reading(*service, [&](NotebookStore& store) {
-    return store_load_geometry_item_review(store.connection, read_review_load_request(request.received()));
-  });
+Task<CommandAnswer> review_geometry(ServiceHandle service, std::string name, GeometryReviewRequest request) {
+  auto loaded = with_store_reading(
+      *service, [&](NotebookStore& store) { return store_load_geometry_item_review(store.connection, request.load); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
-  auto answer = [name = std::move(name), body = geometry_review_body(request.received()),
+  auto answer = [name = std::move(name), proposal = std::move(request.proposal),
                  state = std::move(loaded->state)]() -> CommandAnswer {
-    return review_function_or_construction(state, read_geometry_item_request(body), name);
+    return review_function_or_construction(state, proposal, name);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }

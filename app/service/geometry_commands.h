@@ -15,6 +15,7 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/domain_computation_request.h"
+#include "app/json/geometry_item_request.h"
 #include "app/json/item_request.h"
 #include "app/service/command_answer.h"
 #include "app/service/notebook_service.h"
@@ -43,9 +44,8 @@ Result<void> check_geometry_change_dependents(std::string_view name, const MathD
                                               const MathDocumentChange& change);
 
 // review_function_specification and review_geometry_construction: the
-// proposal under the request's `payload` when it has one, otherwise the
-// request itself.
-Task<CommandAnswer> review_geometry(ServiceHandle service, std::string name, ItemRequest request);
+// review input loaded for the request, and the proposal read from it.
+Task<CommandAnswer> review_geometry(ServiceHandle service, std::string name, GeometryReviewRequest request);
 
 // read_geometry_construction: the construction named by `constructionRef`,
 // or the function item named by `item` (or by `versionId`), read with its
