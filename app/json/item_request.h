@@ -88,10 +88,10 @@ class ItemRequest : public ItemNaming, public ItemCommandMembers, public Receive
   // on the same item names it so, and a stored run's reference is compared
   // to it.
   const nlohmann::json& item_as_sent() const;
-  // received(): the arguments as received, where they are kept whole: an
-  // operation's answer echoes them, a working step stores them, a
-  // probability view's fingerprint digests them and an engine reads its
-  // operation's own members (count, offset, claim, ...) from them.
+  // as_received(): the arguments as received, where they are kept whole: an
+  // operation's answer echoes them, a working step stores them and a view's
+  // fingerprint digests them. received(): the same, where an engine still
+  // reads its operation's own members (count, offset, claim, ...) from them.
 
   // Arguments that name nothing: an empty object.
   ItemRequest() = default;

@@ -21,9 +21,9 @@ class ReceivedCommand : public ReceivedArguments {
   std::optional<std::string> command_id;
   std::optional<std::string> notebook_id;
 
-  // received(): the arguments as received: the receipt digests them, and
-  // the applier reads the command's envelope (its notebook, revision and
-  // payload) from them.
+  // as_received(): the arguments as received, which the receipt digests.
+  // received(): the same, from which the applier still reads the command's
+  // envelope (its notebook, revision and payload).
 
  private:
   friend ReceivedCommand read_received_command(nlohmann::json arguments);

@@ -93,9 +93,8 @@ class ReviewLoadRequest : public ReceivedArguments {
   // The record of "payload" when it is given, else of the arguments.
   ReviewLoadPayload payload;
 
-  // received(): the arguments as received, where a read answers from them
-  // whole: an investigation's answer echoes them and its fingerprint
-  // digests them, a connected read's answer is built from them, and the
+  // received(): the arguments as received, where a read still answers from
+  // them whole: a connected read's answer is built from them, and the
   // commands that name an item by its version answer with the arguments
   // naming it by reference.
 
