@@ -48,6 +48,7 @@
 #include "core/data/data_json.h"
 #include "core/data/testing/data_fixtures.h"
 #include "core/json/format.h"
+#include "core/probability/specification.h"
 #include "core/text/sha256.h"
 
 namespace kelvra::app {
@@ -152,12 +153,19 @@ const bool kComparisonBenchFilesWritten = [] {
   return true;
 }();
 
-// The model's items beside "d", all in one in-memory review input.
+// The model's items beside "d", all in one in-memory review input. As the
+// service loads it, the input holds the model's checked specification, which
+// the store connection keeps from the first request on.
 DataDocumentBuilder comparison_bench_notebook() {
   ProbabilityItemsBuilder models = comparison_bench_model();
   DataDocumentBuilder notebook;
   notebook.state = models.workspace();
   notebook.data_item("d", comparison_bench_specification(), comparison_bench_records(), kComparisonBenchChunkRows);
+  const Item model = models.item("w");
+  if (auto specification = read_probability_item_specification(model)) {
+    notebook.state.probability_specifications.insert_or_assign(
+        model.id, std::make_shared<const core::ProbabilitySpecification>(std::move(*specification)));
+  }
   return notebook;
 }
 

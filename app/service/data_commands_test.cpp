@@ -15,14 +15,19 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
+#include "app/finite_items/probability_item.h"
 #include "app/foundation/data/review.h"
+#include "app/foundation/data/versions.h"
 #include "app/json/review_load_request.h"
+#include "app/service/data_computation.h"
 #include "app/service/notebook_service.h"
 #include "app/store/domains/data.h"
+#include "app/store/document_change.h"
 #include "app/store/domains/data_imports.h"
 #include "app/store/item_review_store.h"
 #include "app/store/sql.h"
 #include "app/testing/data_documents.h"
+#include "app/testing/probability_items.h"
 #include "app/testing/service_fixture.h"
 #include "app/testing/stored_data_documents.h"
 #include "core/data/data_json.h"
@@ -284,6 +289,69 @@ TEST_F(DataNotebook, AColumnIsProposedAsAProbabilityModelThatItsReviewRecomputes
   ASSERT_TRUE(held && other);
   expect_command_error(test_.run("prepare_empirical_probability", request), "computation_busy",
                        "Mathematical review is busy. Your input remains available.");
+}
+
+// A comparison's load keeps the checked specification of the model version
+// it names with the connection, shared by the loads after it. The Pets item
+// "d" beside "Weighted outcomes" as "w", stored as one change; then "w"
+// edited into "w@2" with its name changed, in a document of its own.
+TEST(DataComparisonThroughTheService, TheComparedModelsSpecificationIsKeptForTheVersionNamed) {
+  TestService test;
+  const std::string id = test.create_notebook();
+  testing::ProbabilityItemsBuilder models;
+  models.weighted("w", false);
+  testing::DataDocumentBuilder built(id);
+  built.pets();
+  Item model = models.item("w");
+  model.notebook_id = id;
+  ProbabilityContext model_context = models.context("w");
+  model_context.notebook_id = id;
+  MathDocumentChange change;
+  change.items = {built.item("d"), model};
+  change.probability_contexts.push_back(model_context);
+  change.document = built.state.document;
+  change.document->items.push_back(ItemRef{"w", "w@1"});
+  change.data_records.chunks = built.chunk_writes();
+  change.data_records.versions = built.state.data_versions;
+  change.data_records.contexts = built.state.data_contexts;
+  auto saved = testing::save_math_change_in(*test.service, id, change);
+  ASSERT_TRUE(saved) << saved.error().message;
+  Item edited = model;
+  edited.id = "w@2";
+  edited.meaning->at("payload")["name"] = "Weighted outcomes, edited";
+  MathDocumentChange edit;
+  edit.items = {edited};
+  edit.document = change.document;
+  edit.base_document_id = "doc";
+  edit.document->id = "doc-2";
+  edit.document->items.back().version_id = "w@2";
+  auto edited_saved = testing::save_math_change_in(*test.service, id, edit);
+  ASSERT_TRUE(edited_saved) << edited_saved.error().message;
+
+  const json data_item = {{"itemId", "d"}, {"versionId", "d@1"}};
+  const auto comparison = [&](const char* model_version) {
+    return read_item_request({{"notebookId", id},
+                              {"item", data_item},
+                              {"operation", "data_model_comparison"},
+                              {"model", {{"item", {{"itemId", "w"}, {"versionId", model_version}}}}}});
+  };
+  auto guard = lock_notebook_store(*test.service);
+  ASSERT_TRUE(guard);
+  // The version before the edit first, so a specification kept by item and
+  // not by version would be found again for the edit.
+  auto before = load_data_request(guard->connection(), comparison("w@1"));
+  auto first = load_data_request(guard->connection(), comparison("w@2"));
+  auto again = load_data_request(guard->connection(), comparison("w@2"));
+  auto unnamed = load_data_request(
+      guard->connection(), read_item_request({{"notebookId", id}, {"item", data_item}, {"operation", "data_summary"}}));
+  ASSERT_TRUE(before && first && again && unnamed);
+  ASSERT_EQ(before->state.probability_specifications.size(), 1U);
+  EXPECT_EQ(before->state.probability_specifications.at("w@1")->name, "Weighted outcomes");
+  ASSERT_EQ(first->state.probability_specifications.size(), 1U);
+  const auto& kept = first->state.probability_specifications.at("w@2");
+  EXPECT_EQ(kept->name, "Weighted outcomes, edited");
+  EXPECT_EQ(again->state.probability_specifications.at("w@2"), kept);
+  EXPECT_TRUE(unnamed->state.probability_specifications.empty());
 }
 
 // Pets typed as a table, reviewed and then accepted as a new data item.

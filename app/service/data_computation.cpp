@@ -9,7 +9,9 @@
 #include "app/identity/data.h"
 #include "app/json/review_load_request.h"
 #include "app/service/investigation_computation.h"
+#include "app/service/probability_computation.h"
 #include "app/store/domains/data.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 
@@ -39,6 +41,10 @@ constexpr InvestigationDomain kDataDomain{
 Result<InvestigationRequest> load_data_request(StoreConnection& connection, const ItemRequest& request) {
   auto review = store_load_data_item_review(connection, read_review_load_request(request.received()));
   if (!review) return std::unexpected(std::move(review.error()));
+  // A comparison with a model finds the model's specification kept, as the
+  // probability road does.
+  add_kept_probability_specification(connection, review->state,
+                                     core::json_member_or_null(request.received(), "model"));
   return InvestigationRequest{.state = std::move(review->state), .request = request, .inputs = nullptr};
 }
 

@@ -19,7 +19,9 @@ namespace kelvra::app {
 
 // The review input of a data request (its items' captured contexts,
 // versions and rows, and the staged upload it names), with the request as
-// sent.
+// sent; the checked specification of the probability item its `model`
+// names is kept with the connection in its state, as
+// add_kept_probability_specification keeps it.
 Result<InvestigationRequest> load_data_request(StoreConnection& connection, const ItemRequest& request);
 
 // The member of the frame for a data operation, and for read_data_rows.

@@ -29,12 +29,11 @@ const std::string* named_item_version_id(const json& named) {
   return core::json_text_member(named, "versionId");
 }
 
-// The named probability item's checked specification, found kept with the
-// connection or read now and kept, goes into the state. One that does not
-// read is left to the operation, which answers its refusal.
+}  // namespace
+
 void add_kept_probability_specification(StoreConnection& connection, MathDocumentState& state,
-                                        const ItemRequest& request) {
-  const std::string* version_id = named_item_version_id(request.received());
+                                        const json& named) {
+  const std::string* version_id = named_item_version_id(named);
   if (version_id == nullptr) return;
   const auto item = std::ranges::find(state.items, *version_id, &Item::id);
   if (item == state.items.end() || !is_probability_investigation(*item)) return;
@@ -49,6 +48,8 @@ void add_kept_probability_specification(StoreConnection& connection, MathDocumen
   }
   state.probability_specifications.insert_or_assign(*version_id, std::move(kept));
 }
+
+namespace {
 
 // The request's captured context, with its text, found kept with the
 // connection or made now and kept. What it holds follows from what the
@@ -106,7 +107,7 @@ constexpr InvestigationDomain kProbabilityDomain{
 Result<InvestigationRequest> load_probability_request(StoreConnection& connection, const ItemRequest& request) {
   auto loaded = load_investigation_request(connection, request);
   if (!loaded) return loaded;
-  add_kept_probability_specification(connection, loaded->state, loaded->request);
+  add_kept_probability_specification(connection, loaded->state, loaded->request.received());
   return loaded;
 }
 
