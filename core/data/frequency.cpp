@@ -78,11 +78,17 @@ MathOutcome<std::vector<DataRational>> read_histogram_edges(const nlohmann::json
 }
 
 // A cell value by its key text, found without writing it.
-struct CellKeyHash {
-  std::size_t operator()(const CellValue* value) const { return data_cell_key_hash(value, 0); }
+// A cell with its key hash (data_cell_key_hash with seed 0), found again
+// without hashing it again.
+struct HashedCell {
+  std::uint64_t hash = 0;
+  const CellValue* cell = nullptr;
+  friend bool operator==(const HashedCell& a, const HashedCell& b) {
+    return a.hash == b.hash && data_cell_keys_equal(a.cell, b.cell);
+  }
 };
-struct CellKeyEqual {
-  bool operator()(const CellValue* a, const CellValue* b) const { return data_cell_keys_equal(a, b); }
+struct HashedCellHash {
+  std::size_t operator()(const HashedCell& key) const { return static_cast<std::size_t>(key.hash); }
 };
 
 enum class ColumnBinning { Frequency, WholeFrequency, Histogram };
@@ -120,14 +126,16 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
   // vector of made bins copied every bin and its row ids each time it grew.
   struct OpenBin {
     const CellValue* cell = nullptr;
+    std::uint64_t key_hash = 0;
     std::size_t count = 0;
     std::vector<std::string> row_ids;
   };
   std::vector<OpenBin> open;
   // Bins are found by the value's key hash and key equality, so a row's key
-  // text is written only when it opens a bin, not once per row. The map
-  // points at the rows' cells, which outlive it.
-  std::unordered_map<const CellValue*, std::size_t, CellKeyHash, CellKeyEqual> bin_of_value;
+  // text is written only when it opens a bin, not once per row; the hash is
+  // worked out once per row and kept with the bin. The map points at the
+  // rows' cells, which outlive it.
+  std::unordered_map<HashedCell, std::size_t, HashedCellHash> bin_of_value;
   for (std::size_t index = 0; index < row_count; ++index) {
     const CellValue* cell = cell_at(index);
     if (cell == nullptr || std::holds_alternative<cell_value::Missing>(*cell)) {
@@ -139,16 +147,17 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
       continue;
     }
     ++tally.contributing;
-    const auto [found, fresh] = bin_of_value.try_emplace(cell, open.size());
-    if (fresh) open.push_back(OpenBin{cell, 0, {}});
+    const HashedCell key{data_cell_key_hash(cell, 0), cell};
+    const auto [found, fresh] = bin_of_value.try_emplace(key, open.size());
+    if (fresh) open.push_back(OpenBin{cell, key.hash, 0, {}});
     OpenBin& bin = open[found->second];
     ++bin.count;
     if (bin.row_ids.size() < kBinRowIdLimit) bin.row_ids.push_back(row_at(index).id);
   }
   tally.bins.reserve(open.size());
   for (OpenBin& bin : open) {
-    tally.bins.push_back(ColumnValueBin{*bin.cell, data_cell_key_text(*bin.cell), data_cell_key_hash(bin.cell, 0),
-                                        bin.count, std::move(bin.row_ids)});
+    tally.bins.push_back(
+        ColumnValueBin{*bin.cell, data_cell_key_text(*bin.cell), bin.key_hash, bin.count, std::move(bin.row_ids)});
   }
   return tally;
 }

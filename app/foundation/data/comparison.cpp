@@ -45,7 +45,8 @@ static_assert(kComparisonFrequencyPages * core::data::kFrequencyBinWindow == kMo
 static_assert(core::data::kFrequencyWholeBinLimit == kModelComparisonValueLimit);
 
 // One outcome of the model: what the answer shows for it and its exact
-// probability.
+// probability. A numeric variable's value is kept as its exact number alone
+// and written only for a row the answer lists.
 struct ComparisonModelOutcome {
   json value;
   DataRational probability;
@@ -55,9 +56,10 @@ struct ComparisonModelOutcome {
 // Keyed by canonical outcome key, in byte-wise order.
 using ComparisonModelDistribution = std::map<std::string, ComparisonModelOutcome>;
 
-// What was observed of one outcome: the first shown value met, the summed
-// count and the frequency bins filed under it, whose first row identities
-// the answer names.
+// What was observed of one outcome: the first shown value met (a numeric
+// one kept as its exact number alone, as the model's), the summed count and
+// the frequency bins filed under it, whose first row identities the answer
+// names.
 struct ComparisonObservedOutcome {
   json value;
   std::uint64_t count = 0;
@@ -187,10 +189,9 @@ Result<ComparisonModelSide> comparison_model_side(const core::ProbabilitySpecifi
       if (!number) return std::unexpected(std::move(number.error()));
       auto probability = comparison_read_exact(core::json_member_or_null(row, "probability"));
       if (!probability) return std::unexpected(std::move(probability.error()));
-      const core::data::CellValue value = core::data::cell_value::Numeric{*number};
-      side.distribution.insert_or_assign(core::data::data_cell_key_text(value),
-                                         ComparisonModelOutcome{core::wire_write_cell_value_value(value),
-                                                                std::move(*probability), std::move(*number)});
+      std::string key = core::data::data_cell_key_text(core::data::cell_value::Numeric{*number});
+      side.distribution.insert_or_assign(std::move(key),
+                                         ComparisonModelOutcome{json(), std::move(*probability), std::move(*number)});
       return {};
     });
     if (!inserted) return std::unexpected(std::move(inserted.error()));
@@ -216,13 +217,14 @@ Result<ComparisonModelSide> comparison_model_side(const core::ProbabilitySpecifi
   return side;
 }
 
-// The canonical key and shown value of one observed frequency bin.
+// The canonical key and shown value of one observed frequency bin; a
+// numeric value is shown from its number, and null here.
 Result<std::pair<std::string, json>> comparison_observed_key(const core::data::ColumnFrequencyBin& bin,
                                                              const json& model,
                                                              const ComparisonModelDistribution& distribution) {
   const core::data::CellValue& value = *bin.value;
-  if (std::holds_alternative<core::data::cell_value::Numeric>(value) ||
-      std::holds_alternative<core::data::cell_value::Boolean>(value)) {
+  if (std::holds_alternative<core::data::cell_value::Numeric>(value)) return std::pair{*bin.key, json()};
+  if (std::holds_alternative<core::data::cell_value::Boolean>(value)) {
     return std::pair{*bin.key, core::wire_write_cell_value_value(value)};
   }
   const auto* category = std::get_if<core::data::cell_value::Categorical>(&value);
@@ -376,14 +378,18 @@ Result<ComparisonRowParts> comparison_row_parts(const std::string& key, const Co
   return parts;
 }
 
-// The value the row shows: the model's where it has the outcome.
-const json& comparison_row_value(const ComparisonRowParts& parts) {
-  return parts.modelled != nullptr ? parts.modelled->value : parts.observed->value;
-}
-
 // The exact number of the value the row shows, when it was made from one.
 const std::optional<DataRational>& comparison_row_number(const ComparisonRowParts& parts) {
   return parts.modelled != nullptr ? parts.modelled->number : parts.observed->number;
+}
+
+// The value the row shows: the model's where it has the outcome, written
+// from its number where it was made from one.
+json comparison_row_value(const ComparisonRowParts& parts) {
+  if (const std::optional<DataRational>& number = comparison_row_number(parts)) {
+    return core::wire_write_cell_value_value(core::data::cell_value::Numeric{*number});
+  }
+  return parts.modelled != nullptr ? parts.modelled->value : parts.observed->value;
 }
 
 // The rows of a numeric column in ascending exact value of what they show,
@@ -392,7 +398,12 @@ const std::optional<DataRational>& comparison_row_number(const ComparisonRowPart
 Result<void> sort_comparison_row_parts(std::vector<ComparisonRowParts>& rows) {
   const auto numbered = [](const ComparisonRowParts& row) { return comparison_row_number(row).has_value(); };
   if (!std::ranges::all_of(rows, numbered)) {
-    return sort_rows_by_shown_value(rows, comparison_row_value);
+    std::vector<json> shown;
+    shown.reserve(rows.size());
+    for (const ComparisonRowParts& row : rows) shown.push_back(comparison_row_value(row));
+    return sort_rows_by_shown_value(rows, [&](const ComparisonRowParts& row) -> const json& {
+      return shown[static_cast<std::size_t>(&row - rows.data())];
+    });
   }
   std::ranges::stable_sort(rows, [](const ComparisonRowParts& a, const ComparisonRowParts& b) {
     return comparison_row_number(a)->value < comparison_row_number(b)->value;
