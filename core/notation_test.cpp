@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json/codec_value.h"
 #include "core/notation_document.h"
 
 namespace kelvra::core::notation_test {

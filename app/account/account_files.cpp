@@ -12,6 +12,8 @@
 #include <optional>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "app/account/account_state.h"
 #include "app/diagnostics.h"
 #include "app/file_descriptor.h"

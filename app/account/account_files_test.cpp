@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/temp_folder.h"
 
 // The file calls a write makes, recorded by calls this test binary puts in

@@ -13,6 +13,8 @@
 #include <span>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/account/account_files.h"
 #include "app/account/account_state.h"
 #include "app/file_descriptor.h"

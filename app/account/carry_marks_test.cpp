@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/account/account_files.h"
 #include "app/testing/temp_folder.h"
 

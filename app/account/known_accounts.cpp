@@ -5,6 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/account/account_files.h"
 #include "app/account/account_state.h"
 #include "app/account/contact.h"

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/account/contact.h"
 #include "app/testing/temp_folder.h"
 

@@ -12,6 +12,7 @@
 #include "app/marking/marker_frame.h"
 #include "app/service/computation.h"
 #include "app/store/receipts.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/notation.h"
 #include "core/text/unicode_classes.h"

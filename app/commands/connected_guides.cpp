@@ -15,7 +15,7 @@
 #include "app/service/computation.h"
 #include "app/store/command_applier.h"
 #include "app/store/item_review_store.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -6,7 +6,7 @@
 #include "app/json/command_arguments.h"
 #include "app/json/errors_json.h"
 #include "app/store/guide_store.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

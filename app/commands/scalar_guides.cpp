@@ -19,7 +19,7 @@
 #include "app/store/command_applier.h"
 #include "app/store/item_review_store.h"
 #include "app/store/receipts.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

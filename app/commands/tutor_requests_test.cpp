@@ -28,7 +28,7 @@
 #include "core/counting/specification_json.h"
 #include "core/data/cells.h"
 #include "core/json/format.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app::tutor_requests_test {

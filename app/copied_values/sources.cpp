@@ -19,7 +19,7 @@
 #include "app/json/review_request.h"
 #include "app/operations/registered_operations.h"
 #include "core/counting/integers.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/json_pointer.h"
 #include "core/json/member.h"
 #include "core/value_json/rational_json.h"

@@ -10,6 +10,7 @@
 #include "app/foundation/request_readers.h"
 #include "app/scalar_items/context_inputs.h"
 #include "app/store/receipts.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/parser/item_reader.h"
 #include "core/value_json/rational_json.h"

@@ -23,7 +23,7 @@
 #include "core/functions/function_builders.h"
 #include "core/geometry/constructor_lists.h"
 #include "core/geometry/measurements.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

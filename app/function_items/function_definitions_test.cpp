@@ -14,6 +14,7 @@
 #include "app/testing/geometry_documents.h"
 #include "core/functions/exact_eval.h"
 #include "core/functions/testing/exact_values.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "app/foundation/family_routes.h"
 #include "app/group_links/references.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -10,7 +10,7 @@
 #include "app/foundation/item_refs.h"
 #include "app/operations/registered_operations.h"
 #include "core/budget.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/guides/polynomial_family.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/polynomial_lines/polynomial_analysis.h"
 #include "core/rational.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/testing/polynomial_guide_cases.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app::polynomial_case_checker_test {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/json/question_context_json.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app {
 

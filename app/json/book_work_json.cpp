@@ -1,5 +1,7 @@
 #include "app/json/book_work_json.h"
 
+#include "core/json/codec_value.h"
+
 namespace kelvra::app {
 
 const core::JsonRecord<BookNumber>& json_record(core::JsonType<BookNumber>) {

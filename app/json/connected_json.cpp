@@ -1,6 +1,7 @@
 #include "app/json/connected_json.h"
 
 #include "core/algebra/scalar_family.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/json/name_match.h"
 

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "core/json/codec_value.h"
+
 namespace kelvra::app {
 
 using core::JsonUnknownKeys;

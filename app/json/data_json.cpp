@@ -1,5 +1,6 @@
 #include "app/json/data_json.h"
 
+#include "core/json/codec_value.h"
 #include "core/json/name_match.h"
 
 namespace kelvra::app {

@@ -6,7 +6,7 @@
 #include "app/json/question_context_json.h"
 #include "core/data/data_json.h"
 #include "core/json/argument_codecs.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/json/codec_value.h"
+
 
 namespace kelvra::app {
 

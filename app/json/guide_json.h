@@ -21,7 +21,7 @@
 #include "app/errors.h"
 #include "app/json/errors_json.h"
 #include "app/json/ink_json.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app {
 

@@ -1,5 +1,6 @@
 #include "app/json/guide_snapshot_json.h"
 
+#include "core/json/codec_value.h"
 #include "core/value_json/rational_json.h"
 
 namespace kelvra::app {

@@ -28,7 +28,7 @@
 
 #include "app/errors.h"
 #include "app/json/errors_json.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app {
 

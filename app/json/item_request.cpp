@@ -8,6 +8,7 @@
 #include "app/json/command_arguments.h"
 #include "app/json/question_context_json.h"
 #include "core/json/argument_codecs.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/json/codec_value.h"
 #include "core/json/name_match.h"
 #include "core/wire/block_kind_json.h"
 #include "core/wire/logic_json.h"

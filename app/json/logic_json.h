@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "app/json/question_context_json.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/logic/formula.h"
 #include "core/logic/proof.h"
 

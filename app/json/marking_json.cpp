@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

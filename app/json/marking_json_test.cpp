@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "core/json/codec_value.h"
 #include "core/json/testing/record_sweep.h"
 
 namespace kelvra::app::marking_json_test {

@@ -1,5 +1,7 @@
 #include "app/json/math_document_json.h"
 
+#include "core/json/codec_value.h"
+
 namespace kelvra::app {
 
 using core::JsonFieldOptions;

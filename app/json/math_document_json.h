@@ -33,7 +33,7 @@
 #include "app/errors.h"
 #include "app/json/errors_json.h"
 #include "app/json/question_context_json.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/polynomial_lines/math_result.h"
 #include "core/wire/math_result_json.h"
 

@@ -23,7 +23,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/polynomial_lines/math_result.h"
 #include "core/rational.h"
 #include "core/wire/math_result_json.h"

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/argument_codecs.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/json/name_match.h"
 

@@ -33,7 +33,7 @@
 
 #include "app/json/ink_json.h"
 #include "app/json/question_context_json.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app {
 

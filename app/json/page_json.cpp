@@ -1,5 +1,7 @@
 #include "app/json/page_json.h"
 
+#include "core/json/codec_value.h"
+
 namespace kelvra::app {
 
 using core::JsonUnknownKeys;

@@ -1,5 +1,6 @@
 #include "app/json/page_marking_json.h"
 
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -22,7 +22,7 @@
 
 #include "app/json/ink_json.h"
 #include "app/json/item_ref.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app {
 

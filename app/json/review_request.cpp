@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/json/argument_codecs.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/json/argument_codecs.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app {
 

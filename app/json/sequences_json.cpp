@@ -1,5 +1,6 @@
 #include "app/json/sequences_json.h"
 
+#include "core/json/codec_value.h"
 #include "core/json/name_match.h"
 #include "core/value_json/rational_json.h"
 

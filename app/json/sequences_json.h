@@ -24,7 +24,7 @@
 
 #include "app/json/integers_json.h"
 #include "app/json/question_context_json.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/rational.h"
 
 namespace kelvra::app {

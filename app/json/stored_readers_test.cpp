@@ -8,6 +8,7 @@
 #include "app/json/batch_json.h"
 #include "app/json/ink_json.h"
 #include "app/json/tutor_json.h"
+#include "core/json/codec_value.h"
 #include "core/json/testing/fixture.h"
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"

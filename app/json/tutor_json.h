@@ -22,7 +22,7 @@
 #include "app/json/math_json.h"
 #include "app/json/notebook_json.h"
 #include "app/json/question_context_json.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/polynomial_lines/math_result.h"
 
 namespace kelvra::app {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/testing/written_line_list.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app::derivative_pass_test {
 namespace {

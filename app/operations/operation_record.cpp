@@ -9,6 +9,7 @@
 #include "app/identity/scalar.h"
 #include "app/json/errors_json.h"
 #include "app/scalar_items/context_inputs.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/parser/item_reader.h"
 #include "core/polynomial_lines/polynomial_analysis.h"

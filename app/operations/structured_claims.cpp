@@ -13,7 +13,7 @@
 #include "app/operations/statement_agreement.h"
 #include "app/scalar_items/context_inputs.h"
 #include "app/scalar_items/item_meaning.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/latex.h"
 #include "core/value_json/meaning_json.h"

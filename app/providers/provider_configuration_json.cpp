@@ -1,5 +1,7 @@
 #include "app/providers/provider_configuration_json.h"
 
+#include "core/json/codec_value.h"
+
 namespace kelvra::app {
 
 using core::JsonUnknownKeys;

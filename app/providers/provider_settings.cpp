@@ -14,6 +14,7 @@
 #include "app/providers/provider_configuration_json.h"
 #include "app/providers/provider_http_client.h"
 #include "app/providers/test_provider_origin.h"
+#include "core/json/codec_value.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
 #include "core/text/utf8.h"

@@ -14,7 +14,7 @@
 #include "app/foundation/probability/workspace.h"
 #include "app/foundation/sequences/state.h"
 #include "app/json/math_document_json.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/text/unicode_classes.h"
 
 namespace kelvra::app {

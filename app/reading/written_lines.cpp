@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include <nlohmann/json.hpp>
+
 #include "app/reading/line_patterns.h"
 #include "core/parser/tokenizer.h"
 #include "core/rational.h"

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/parser/item_reader.h"
 
 namespace kelvra::app::written_lines_test {

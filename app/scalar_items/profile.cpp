@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app {
 

@@ -5,7 +5,7 @@
 #include "app/identity/logic.h"
 #include "app/store/domains/logic_proof_records.h"
 #include "app/store/math_document_store.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app {
 namespace {

@@ -15,6 +15,7 @@
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "app/store/store_error.h"
+#include "core/json/codec_value.h"
 #include "core/json/format.h"
 #include "core/text/trim.h"
 

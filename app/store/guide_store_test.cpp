@@ -19,6 +19,7 @@
 #include "app/store/requests.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/page_store_records.h"
+#include "core/json/codec_value.h"
 #include "core/json/format.h"
 
 namespace kelvra::app::guide_store_test {

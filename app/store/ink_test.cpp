@@ -19,7 +19,7 @@
 #include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"
 #include "app/testing/notebook_fixture.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app::ink_test {
 namespace {

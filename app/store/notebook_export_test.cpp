@@ -17,7 +17,7 @@
 #include "app/store/command_applier.h"
 #include "app/store/notebook_state.h"
 #include "app/testing/notebook_fixture.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app::notebook_export_test {
 namespace {

@@ -15,6 +15,7 @@
 #include "app/store/record_readers.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/page_store_records.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app::page_reading_commands_test {
 namespace {

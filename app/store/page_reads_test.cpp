@@ -11,7 +11,7 @@
 #include "app/store/page_store.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/page_store_records.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app::page_reads_test {
 namespace {

@@ -12,7 +12,7 @@
 #include "app/store/notebook_state.h"
 #include "app/store/page_markings.h"
 #include "app/store/record_readers.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/text/sha256.h"
 #include "core/text/unicode_classes.h"
 

@@ -11,6 +11,7 @@
 #include "app/store/notebook_state.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/page_store_records.h"
+#include "core/json/codec_value.h"
 #include "core/text/unicode_classes.h"
 
 namespace kelvra::app::page_store_test {

@@ -20,7 +20,7 @@
 #include "app/store/domains/sequences.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app {
 

@@ -13,7 +13,7 @@
 #include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"
 #include "app/store/source_revisions.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/json/parse.h"
 #include "core/text/sha256.h"

@@ -10,7 +10,7 @@
 #include "app/json/notebook_json.h"
 #include "app/store/notebook_store.h"
 #include "app/testing/temp_folder.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/format.h"
 #include "core/json/testing/record_sweep.h"
 #include "core/wire/math_result_json.h"

@@ -23,6 +23,7 @@
 #include "app/store/record_readers.h"
 #include "app/testing/must.h"
 #include "app/testing/notebook_fixture.h"
+#include "core/json/codec_value.h"
 #include "core/wire/math_result_json.h"
 
 namespace kelvra::app::undo_redo_test {

@@ -11,6 +11,7 @@
 #include "app/store/view_states.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/view_test_records.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app::view_math_test {
 namespace {

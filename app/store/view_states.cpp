@@ -12,7 +12,7 @@
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_common.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

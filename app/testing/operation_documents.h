@@ -19,6 +19,7 @@
 #include "app/json/errors_json.h"
 #include "app/operations/registered_operations.h"
 #include "app/testing/scalar_items.h"
+#include "core/json/codec_value.h"
 #include "core/rational.h"
 #include "core/value_json/rational_json.h"
 

@@ -1,5 +1,7 @@
 #include "core/algebra/real_root_json.h"
 
+#include "core/json/codec_value.h"
+
 namespace kelvra::core {
 
 // These forms are only written by the back end; the readings the declarations

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json/codec_value.h"
 #include "core/json/testing/read_cases.h"
 
 namespace kelvra::core::real_root_json_test {

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "core/json/codec_value.h"
 #include "core/json/format.h"
 #include "core/json/name_match.h"
 #include "core/text/utf8.h"

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::core {

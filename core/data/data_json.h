@@ -18,7 +18,7 @@
 #include <string>
 
 #include "core/data/records.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::core {
 

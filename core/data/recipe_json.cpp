@@ -1,5 +1,6 @@
 #include "core/data/recipe_json.h"
 
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::core {

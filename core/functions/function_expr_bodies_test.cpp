@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/functions/function_expr_json.h"
+#include "core/json/codec_value.h"
 #include "core/json/testing/read_cases.h"
 
 namespace kelvra::core::function_expr_bodies_test {

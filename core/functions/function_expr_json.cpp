@@ -1,5 +1,7 @@
 #include "core/functions/function_expr_json.h"
 
+#include "core/json/codec_value.h"
+
 namespace kelvra::core {
 
 const JsonTaggedFamily<FunctionExpr>& json_tagged(JsonType<FunctionExpr>) {

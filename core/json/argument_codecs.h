@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::core {
 

@@ -1,9 +1,11 @@
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <span>
 
+#include "core/json/codec_value.h"
 #include "core/text/utf8.h"
 
 namespace kelvra::core {
@@ -176,11 +178,19 @@ bool JsonStringCodec::read(const JsonNode& node, JsonReadContext& context, std::
   return true;
 }
 
+nlohmann::json JsonStringCodec::write_value(const std::string& value) {
+  return value;
+}
+
 bool JsonBoolCodec::read(const JsonNode& node, JsonReadContext& context, bool& out) {
   const auto* value = std::get_if<bool>(&node.storage);
   if (value == nullptr) return context.fail_type(node, "a boolean");
   out = *value;
   return true;
+}
+
+nlohmann::json JsonBoolCodec::write_value(bool value) {
+  return value;
 }
 
 bool JsonDoubleCodec::read(const JsonNode& node, JsonReadContext& context, double& out) {
@@ -197,6 +207,10 @@ bool JsonDoubleCodec::read(const JsonNode& node, JsonReadContext& context, doubl
     default:
       return context.fail_type(node, "f64");
   }
+}
+
+nlohmann::json JsonDoubleCodec::write_value(double value) {
+  return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
 }
 
 bool read_json_integer(const JsonNode& node, JsonReadContext& context, std::int64_t min, std::uint64_t max,
@@ -229,6 +243,10 @@ bool JsonCodec<nlohmann::json>::read(const JsonNode& node, JsonReadContext& cont
 
 void JsonCodec<nlohmann::json>::write_text(const nlohmann::json& value, JsonTextWriter& writer) {
   write_generic_text(value, writer);
+}
+
+nlohmann::json JsonCodec<nlohmann::json>::write_value(const nlohmann::json& value) {
+  return value;
 }
 
 // Records.

@@ -16,8 +16,12 @@
 // Tagged families (`json_tagged`) are tables of variants over a std::variant
 // whose alternatives are the variants in declared order; plain enumerations
 // (`json_enum`) are name lists in the order of the enumerators.
+//
+// This header only names the generic value: the value writers' bodies and
+// the fields of a declaration (`json_field`), which build generic values, are
+// in core/json/codec_value.h, so that a file that reads records or writes
+// them as text does not compile the whole JSON library.
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,7 +36,7 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/json/format.h"
 #include "core/json/node.h"
@@ -154,6 +158,7 @@ class JsonTextWriter {
 //   static bool read(const JsonNode&, JsonReadContext&, T& out);
 //   static void write_text(const T&, JsonTextWriter&);
 //   static nlohmann::json write_value(const T&);
+// (the write_value bodies of this header are defined in codec_value.h).
 
 template <typename T, typename = void>
 struct JsonCodec;
@@ -161,13 +166,13 @@ struct JsonCodec;
 struct JsonStringCodec {
   static bool read(const JsonNode& node, JsonReadContext& context, std::string& out);
   static void write_text(const std::string& value, JsonTextWriter& writer) { writer.string(value); }
-  static nlohmann::json write_value(const std::string& value) { return value; }
+  static nlohmann::json write_value(const std::string& value);
 };
 
 struct JsonBoolCodec {
   static bool read(const JsonNode& node, JsonReadContext& context, bool& out);
   static void write_text(bool value, JsonTextWriter& writer) { writer.raw(value ? "true" : "false"); }
-  static nlohmann::json write_value(bool value) { return value; }
+  static nlohmann::json write_value(bool value);
 };
 
 struct JsonDoubleCodec {
@@ -175,9 +180,7 @@ struct JsonDoubleCodec {
   static void write_text(double value, JsonTextWriter& writer) { writer.raw(format_json_double(value)); }
   // A non-finite number has no JSON form: the value holds null, as the text
   // writer writes it.
-  static nlohmann::json write_value(double value) {
-    return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
-  }
+  static nlohmann::json write_value(double value);
 };
 
 // Reads an integer node within [min, max]; `type_name` is the word the
@@ -197,7 +200,7 @@ struct JsonIntegerCodec {
     return true;
   }
   static void write_text(Int value, JsonTextWriter& writer) { writer.raw(std::to_string(value)); }
-  static nlohmann::json write_value(Int value) { return value; }
+  static nlohmann::json write_value(Int value);
 };
 
 inline constexpr char kJsonU8[] = "u8";
@@ -241,7 +244,7 @@ template <>
 struct JsonCodec<nlohmann::json> {
   static bool read(const JsonNode& node, JsonReadContext& context, nlohmann::json& out);
   static void write_text(const nlohmann::json& value, JsonTextWriter& writer);
-  static nlohmann::json write_value(const nlohmann::json& value) { return value; }
+  static nlohmann::json write_value(const nlohmann::json& value);
 };
 
 template <typename Inner>
@@ -267,9 +270,7 @@ struct JsonOptionalCodec {
     }
   }
   template <typename T>
-  static nlohmann::json write_value(const std::optional<T>& value) {
-    return value ? Inner::write_value(*value) : nlohmann::json(nullptr);
-  }
+  static nlohmann::json write_value(const std::optional<T>& value);
 };
 
 template <typename T>
@@ -301,11 +302,7 @@ struct JsonListCodec {
     writer.close(']');
   }
   template <typename T>
-  static nlohmann::json write_value(const std::vector<T>& values) {
-    nlohmann::json out = nlohmann::json::array();
-    for (const auto& value : values) out.push_back(Inner::write_value(value));
-    return out;
-  }
+  static nlohmann::json write_value(const std::vector<T>& values);
 };
 
 template <typename T>
@@ -334,11 +331,7 @@ struct JsonCodec<std::map<std::string, T>> {
     }
     writer.close('}');
   }
-  static nlohmann::json write_value(const std::map<std::string, T>& values) {
-    nlohmann::json out = nlohmann::json::object();
-    for (const auto& [key, value] : values) out[key] = JsonCodec<T>::write_value(value);
-    return out;
-  }
+  static nlohmann::json write_value(const std::map<std::string, T>& values);
 };
 
 // ---------------------------------------------------------------------------
@@ -417,59 +410,8 @@ void write_json_record_text(const JsonRecordOps& ops, const void* record, JsonTe
                             std::string_view tag = {});
 nlohmann::json write_json_record_value(const JsonRecordOps& ops, const void* record, std::string_view tag = {});
 
-template <typename T>
-struct JsonMemberTraits;
-template <typename Record, typename Member>
-struct JsonMemberTraits<Member Record::*> {
-  using RecordType = Record;
-  using MemberType = Member;
-};
-
-template <typename T>
-struct JsonIsOptional : std::false_type {};
-template <typename T>
-struct JsonIsOptional<std::optional<T>> : std::true_type {};
-
-template <auto MemberPtr, typename Codec = JsonCodec<typename JsonMemberTraits<decltype(MemberPtr)>::MemberType>>
-JsonFieldOps json_field(std::string_view key, JsonFieldOptions options = {}) {
-  using Record = typename JsonMemberTraits<decltype(MemberPtr)>::RecordType;
-  using Member = typename JsonMemberTraits<decltype(MemberPtr)>::MemberType;
-  JsonFieldOps ops;
-  ops.key = key;
-  ops.presence = options.presence;
-  if (ops.presence == JsonPresence::Auto) {
-    ops.presence = JsonIsOptional<Member>::value ? JsonPresence::Optional : JsonPresence::Required;
-  }
-  ops.read = [](void* record, const JsonNode& node, JsonReadContext& context) {
-    return Codec::read(node, context, static_cast<Record*>(record)->*MemberPtr);
-  };
-  ops.write_text = [](const void* record, JsonTextWriter& writer) {
-    Codec::write_text(static_cast<const Record*>(record)->*MemberPtr, writer);
-  };
-  ops.write_value = [](const void* record) {
-    return nlohmann::json(Codec::write_value(static_cast<const Record*>(record)->*MemberPtr));
-  };
-  switch (options.omit) {
-    case JsonOmit::Never:
-      break;
-    case JsonOmit::WhenAbsent:
-      if constexpr (JsonIsOptional<Member>::value) {
-        ops.omitted = [](const void* record) { return !(static_cast<const Record*>(record)->*MemberPtr).has_value(); };
-      }
-      break;
-    case JsonOmit::WhenEmpty:
-      if constexpr (requires(const Member& m) { m.empty(); }) {
-        ops.omitted = [](const void* record) { return (static_cast<const Record*>(record)->*MemberPtr).empty(); };
-      }
-      break;
-    case JsonOmit::WhenFalse:
-      if constexpr (std::is_same_v<Member, bool>) {
-        ops.omitted = [](const void* record) { return !(static_cast<const Record*>(record)->*MemberPtr); };
-      }
-      break;
-  }
-  return ops;
-}
+// json_field<&Record::member>(key, options), the field of a declaration, is
+// in codec_value.h.
 
 template <typename Record>
 class JsonRecord {
@@ -499,7 +441,7 @@ struct JsonCodec<T> {
     return true;
   }
   static void write_text(const T& value, JsonTextWriter& writer) { write_json_record_text(ops(), &value, writer); }
-  static nlohmann::json write_value(const T& value) { return write_json_record_value(ops(), &value); }
+  static nlohmann::json write_value(const T& value);
 };
 
 // ---------------------------------------------------------------------------
@@ -537,7 +479,7 @@ struct JsonCodec<T> {
     return true;
   }
   static void write_text(T value, JsonTextWriter& writer) { writer.string(decl().name(value)); }
-  static nlohmann::json write_value(T value) { return std::string(decl().name(value)); }
+  static nlohmann::json write_value(T value);
 };
 
 // ---------------------------------------------------------------------------
@@ -647,7 +589,7 @@ struct JsonCodec<T> {
     return read_json_tagged(ops(), &out, node, context);
   }
   static void write_text(const T& value, JsonTextWriter& writer) { write_json_tagged_text(ops(), &value, writer); }
-  static nlohmann::json write_value(const T& value) { return write_json_tagged_value(ops(), &value); }
+  static nlohmann::json write_value(const T& value);
 };
 
 // ---------------------------------------------------------------------------
@@ -731,10 +673,6 @@ JsonResult<std::size_t> json_text_size(const T& value) {
   return writer.size();
 }
 
-// The value writer: a generic value, printed with sorted keys.
-template <typename T, typename Codec = JsonCodec<T>>
-nlohmann::json write_json_value(const T& value) {
-  return Codec::write_value(value);
-}
+// The value writer, write_json_value, is in codec_value.h.
 
 }  // namespace kelvra::core

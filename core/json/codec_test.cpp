@@ -1,4 +1,4 @@
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 #include <gtest/gtest.h>

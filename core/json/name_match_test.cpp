@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json/codec_value.h"
+
 namespace kelvra::core::name_match_test {
 
 struct Kept {

@@ -1,5 +1,6 @@
 #include "core/logic/term_json.h"
 
+#include "core/json/codec_value.h"
 #include "core/json/name_match.h"
 
 namespace kelvra::core {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/json/codec_value.h"
 #include "core/json/name_match.h"
 
 namespace kelvra::core {

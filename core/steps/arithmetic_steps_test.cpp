@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json/format.h"
 #include "core/notation.h"
 #include "core/testing/expr_trees.h"

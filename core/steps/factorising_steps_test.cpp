@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json/format.h"
 #include "core/rational_forms/testing/polynomial_terms.h"
 #include "core/steps/testing/side_steps.h"

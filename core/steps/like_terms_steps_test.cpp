@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "core/expression/plain_text.h"
 #include "core/json/format.h"
 #include "core/steps/testing/side_steps.h"

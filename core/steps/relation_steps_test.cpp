@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json/format.h"
 #include "core/steps/testing/side_steps.h"
 #include "core/wire/steps_json.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json/format.h"
 #include "core/steps/testing/side_steps.h"
 #include "core/wire/steps_json.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/expr.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/value_json/rational_json.h"
 
 namespace kelvra::core {

@@ -1,5 +1,7 @@
 #include "core/value_json/math_error_json.h"
 
+#include "core/json/codec_value.h"
+
 namespace kelvra::core {
 
 // Stored diagnostics may gain members; a reader of an older build skips them.

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/json/codec_value.h"
 #include "core/json/name_match.h"
 
 namespace kelvra::core {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json/codec_value.h"
 #include "core/json/testing/fixture.h"
 #include "core/json/testing/read_cases.h"
 #include "core/json/testing/record_sweep.h"

@@ -1,5 +1,7 @@
 #include "core/wire/book_work_json.h"
 
+#include "core/json/codec_value.h"
+
 namespace kelvra::core {
 
 const JsonRecord<WorkingMove>& json_record(JsonType<WorkingMove>) {

@@ -1,5 +1,7 @@
 #include "core/wire/logic_json.h"
 
+#include "core/json/codec_value.h"
+
 namespace kelvra::core {
 
 using namespace logic;

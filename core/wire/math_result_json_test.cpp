@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json/testing/fixture.h"
 #include "core/json/testing/record_sweep.h"
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "core/json/codec_value.h"
+
 namespace kelvra::core {
 namespace {
 

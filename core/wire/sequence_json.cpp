@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/json/codec_value.h"
 #include "core/json/name_match.h"
 
 namespace kelvra::core {

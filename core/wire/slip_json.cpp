@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/json/codec_value.h"
+
 namespace kelvra::core {
 namespace {
 

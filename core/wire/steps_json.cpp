@@ -1,5 +1,7 @@
 #include "core/wire/steps_json.h"
 
+#include "core/json/codec_value.h"
+
 namespace kelvra::core {
 
 namespace {

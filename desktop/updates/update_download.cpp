@@ -21,6 +21,7 @@
 #include "app/file_descriptor.h"
 #include "app/providers/account_requests.h"
 #include "app/providers/provider_http_client.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::desktop {
 

@@ -22,7 +22,7 @@
 #include "app/identity/connected.h"
 #include "app/json/command_arguments.h"
 #include "core/budget.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/latex.h"
 #include "core/meaning.h"

@@ -12,7 +12,7 @@
 #include "app/group_links/references.h"
 #include "app/json/command_arguments.h"
 #include "app/json/errors_json.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/parser/item_reader.h"
 #include "core/rewrite.h"

@@ -24,7 +24,7 @@
 #include "app/json/command_arguments.h"
 #include "app/json/errors_json.h"
 #include "core/budget.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

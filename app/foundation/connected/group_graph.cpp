@@ -8,7 +8,7 @@
 #include "app/group_links/references.h"
 #include "app/json/command_arguments.h"
 #include "core/expr.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/meaning.h"
 
 namespace kelvra::app {

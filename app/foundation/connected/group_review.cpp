@@ -21,7 +21,7 @@
 #include "app/group_links/references.h"
 #include "app/json/command_arguments.h"
 #include "app/scalar_items/review_helpers.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/meaning.h"
 #include "core/parser/item_reader.h"

@@ -12,7 +12,7 @@
 #include "app/json/connected_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/record_readers.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/meaning.h"
 

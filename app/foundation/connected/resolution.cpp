@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "app/group_links/references.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/rewrite.h"
 #include "core/value_json/expr_json.h"

@@ -11,7 +11,7 @@
 #include "app/group_links/references.h"
 #include "app/json/command_arguments.h"
 #include "app/json/connected_json.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -9,7 +9,7 @@
 #include "app/foundation/item_refs.h"
 #include "core/counting/entry.h"
 #include "core/counting/specification_json.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
 #include "core/text/sha256.h"

@@ -16,7 +16,7 @@
 #include "core/budget.h"
 #include "core/data/data_json.h"
 #include "core/data/specification.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/probability/limits.h"
 #include "core/probability/specification.h"

@@ -11,7 +11,7 @@
 #include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
 #include "core/budget.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/format.h"
 #include "core/json/json_pointer.h"
 #include "core/json/member.h"

@@ -27,7 +27,7 @@
 #include "core/functions/declared_functions.h"
 #include "core/functions/function_builders.h"
 #include "core/geometry/constructor_lists.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/wire/function_spec_json.h"
 #include "core/wire/geometry_json.h"

@@ -16,7 +16,7 @@
 #include "app/json/geometry_items.h"
 #include "app/json/geometry_json.h"
 #include "app/json/math_document_json.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -31,6 +31,7 @@
 #include "core/functions/real_domain.h"
 #include "core/geometry/construction_check.h"
 #include "core/geometry/constructor_lists.h"
+#include "core/json/codec_value.h"
 #include "core/text/trim.h"
 #include "core/text/utf8.h"
 #include "core/wire/geometry_json.h"

@@ -31,6 +31,7 @@
 #include "core/functions/function_properties.h"
 #include "core/functions/function_reader.h"
 #include "core/geometry/measurements.h"
+#include "core/json/codec_value.h"
 #include "core/wire/function_spec_json.h"
 
 namespace kelvra::app {

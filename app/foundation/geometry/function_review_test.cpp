@@ -11,6 +11,7 @@
 #include "core/functions/function_builders.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/testing/read_values.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app::function_review_test {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/foundation/request_readers.h"
 #include "app/json/command_arguments.h"
 #include "app/json/geometry_items.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/wire/function_spec_json.h"
 

@@ -15,7 +15,7 @@
 #include "app/group_links/references.h"
 #include "app/json/geometry_items.h"
 #include "app/json/geometry_json.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

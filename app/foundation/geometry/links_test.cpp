@@ -11,7 +11,7 @@
 
 #include "app/json/geometry_json.h"
 #include "app/testing/connected_groups.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app::geometry_links_test {
 namespace {

@@ -11,7 +11,7 @@
 #include "app/group_links/references.h"
 #include "app/identity/connected.h"
 #include "app/identity/geometry.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

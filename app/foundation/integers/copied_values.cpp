@@ -17,7 +17,7 @@
 #include "app/json/geometry_items.h"
 #include "app/operations/registered_operations.h"
 #include "core/integers/integer_text.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/json_pointer.h"
 #include "core/json/member.h"
 #include "core/value_json/rational_json.h"

@@ -16,6 +16,7 @@
 #include "app/identity/logic.h"
 #include "app/store/domains/logic_proof_records.h"
 #include "app/store/record_readers.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/logic/proof_kernel.h"
 

@@ -13,6 +13,7 @@
 #include "app/foundation/logic/proof_lines.h"
 #include "app/store/domains/logic_proof_records.h"
 #include "app/store/record_readers.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/logic/formula_reader.h"
 #include "core/value_json/math_error_json.h"

@@ -14,6 +14,7 @@
 #include "app/foundation/logic/review_helpers.h"
 #include "app/identity/logic.h"
 #include "app/store/record_readers.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -13,7 +13,7 @@
 #include "app/json/logic_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/domains/logic_proof_records.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/wire/proof_json.h"
 

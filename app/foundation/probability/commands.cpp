@@ -21,7 +21,7 @@
 #include "app/foundation/seeding.h"
 #include "app/group_links/linked_commands.h"
 #include "core/budget.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/probability/model.h"
 #include "core/probability/names.h"

@@ -15,7 +15,7 @@
 #include "app/json/command_arguments.h"
 #include "core/budget.h"
 #include "core/counting/specification_json.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/probability/copies.h"
 

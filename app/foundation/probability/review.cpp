@@ -16,7 +16,7 @@
 #include "app/foundation/request_readers.h"
 #include "app/group_links/linked_review.h"
 #include "core/budget.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
 #include "core/probability/check.h"

@@ -18,7 +18,7 @@
 #include "app/scalar_items/item_meaning.h"
 #include "app/scalar_items/review_helpers.h"
 #include "app/store/receipts.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"

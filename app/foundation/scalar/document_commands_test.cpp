@@ -9,7 +9,7 @@
 
 #include "app/foundation/item_refs.h"
 #include "app/testing/scalar_items.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/rational.h"
 #include "core/value_json/rational_json.h"
 

@@ -16,7 +16,7 @@
 #include "core/functions/function_builders.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/real_domain.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/sequences/term_rule_reader.h"
 #include "core/value_json/rational_json.h"
 

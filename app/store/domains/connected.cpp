@@ -14,7 +14,7 @@
 #include "app/store/math_document_store.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_states.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {

@@ -19,7 +19,7 @@
 #include "app/store/sql.h"
 #include "app/store/view_investigation.h"
 #include "core/data/data_json.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/name_match.h"
 #include "core/testing/test_support_namespaces.h"
 

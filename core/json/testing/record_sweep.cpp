@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include <nlohmann/json.hpp>
+
 namespace kelvra::core::test_support {
 
 void sweep_json_record_ops(const JsonRecordOps& ops, JsonRoadRead read_input, const nlohmann::json& sample,
