@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/functions/admitted_shapes.h"
 #include "core/functions/function_expr.h"
+#include "core/functions/function_properties.h"
 #include "core/functions/function_spec.h"
 
 namespace kelvra::core {

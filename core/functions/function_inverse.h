@@ -15,6 +15,7 @@
 #include "core/budget.h"
 #include "core/errors.h"
 #include "core/functions/function_builders.h"
+#include "core/functions/function_properties.h"
 #include "core/functions/function_spec.h"
 
 namespace kelvra::core {

@@ -9,9 +9,11 @@
 // witness. An approximate measurement in the body or a bound value leaves
 // every property undecided.
 
-#include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/budget.h"
 #include "core/errors.h"
@@ -20,6 +22,28 @@
 #include "core/functions/function_spec.h"
 
 namespace kelvra::core {
+
+// One decided property with its explanation; `witness` (null when there is
+// none) supports the decision. The texts of `outcome` and `detail` and the
+// shape of `witness` are the functions engine's own; these records carry
+// them unchanged.
+struct Decision {
+  std::string outcome;
+  std::string detail;
+  nlohmann::json witness;
+  friend bool operator==(const Decision&, const Decision&) = default;
+};
+
+struct FunctionProperties {
+  // Where the body's expression is defined, when that was found.
+  std::optional<RealDomain> expression_domain;
+  Decision totality;
+  std::optional<RealDomain> range;
+  Decision range_status;
+  Decision codomain_inclusion;
+  Decision injectivity;
+  friend bool operator==(const FunctionProperties&, const FunctionProperties&) = default;
+};
 
 // Decisions; the detail is copied. The first two carry no witness.
 Decision decision_established(const std::string& detail);

@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/functions/function_builders.h"
 #include "core/functions/function_expr.h"
+#include "core/functions/function_properties.h"
 #include "core/functions/function_spec.h"
 
 namespace kelvra::core {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/functions/function_expr_json.h"
+#include "core/functions/function_properties.h"
 #include "core/functions/function_spec.h"
 #include "core/json/codec.h"
 
