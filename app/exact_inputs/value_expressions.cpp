@@ -4,6 +4,8 @@
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "app/identity/geometry.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/function_reader.h"

@@ -189,4 +189,8 @@ bool JsonCodec<app::InputOrigin>::read(const JsonNode& node, JsonReadContext& co
   return read_json_tagged(ops(), &out, node, context);
 }
 
+nlohmann::json JsonCodec<app::InputOrigin>::write_value(const app::InputOrigin& value) {
+  return write_json_tagged_value(ops(), &value);
+}
+
 }  // namespace kelvra::core

@@ -28,7 +28,7 @@
 
 #include "app/errors.h"
 #include "app/json/errors_json.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
 
 namespace kelvra::app {
 
@@ -217,7 +217,7 @@ struct JsonCodec<app::InputOrigin> {
   static void write_text(const app::InputOrigin& value, JsonTextWriter& writer) {
     write_json_tagged_text(ops(), &value, writer);
   }
-  static nlohmann::json write_value(const app::InputOrigin& value) { return write_json_tagged_value(ops(), &value); }
+  static nlohmann::json write_value(const app::InputOrigin& value);
 };
 
 }  // namespace kelvra::core

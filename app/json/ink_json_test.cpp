@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json/testing/record_sweep.h"
 
 namespace kelvra::app::ink_json_test {

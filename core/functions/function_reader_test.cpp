@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/functions/function_expr_json.h"
 #include "core/functions/testing/exact_values.h"
 

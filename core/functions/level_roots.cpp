@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/functions/admitted_shapes.h"
 #include "core/functions/affine_forms.h"
 #include "core/functions/declared_functions.h"

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "core/functions/function_expr_json.h"
 #include "core/functions/interval_enclosure.h"
 #include "core/functions/real_domain.h"

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/functions/function_expr_json.h"
 #include "core/functions/testing/exact_values.h"
 #include "core/functions/testing/numeric_domains.h"

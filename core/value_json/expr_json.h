@@ -10,19 +10,21 @@
 #include <string_view>
 
 #include "core/expr.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
 #include "core/value_json/rational_json.h"
 
 namespace kelvra::core {
 
-// An owned child reads and writes as the value it holds.
+// An owned child reads and writes as the value it holds. The value writer's
+// type is the held value's (a generic value), deduced where it is written,
+// so that naming the codec needs no more than the codec's reading half.
 template <typename T>
 struct JsonCodec<Box<T>> {
   static bool read(const JsonNode& node, JsonReadContext& context, Box<T>& out) {
     return JsonCodec<T>::read(node, context, *out);
   }
   static void write_text(const Box<T>& value, JsonTextWriter& writer) { JsonCodec<T>::write_text(*value, writer); }
-  static nlohmann::json write_value(const Box<T>& value) { return JsonCodec<T>::write_value(*value); }
+  static auto write_value(const Box<T>& value) { return JsonCodec<T>::write_value(*value); }
 };
 
 const JsonTaggedFamily<Expr>& json_tagged(JsonType<Expr>);

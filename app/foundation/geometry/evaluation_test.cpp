@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/geometry/value_displays.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/function_latex.h"

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/exact_inputs/value_expressions.h"
 #include "core/functions/domain_sets.h"
 #include "core/functions/function_expr_json.h"

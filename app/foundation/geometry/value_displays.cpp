@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include <nlohmann/json.hpp>
+
 #include "core/functions/function_expr_json.h"
 #include "core/functions/function_latex.h"
 #include "core/functions/numeric_eval.h"

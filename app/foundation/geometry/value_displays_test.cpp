@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "core/functions/function_expr_json.h"
 #include "core/functions/testing/exact_values.h"
 
