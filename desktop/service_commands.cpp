@@ -3,6 +3,9 @@
 #include <optional>
 #include <utility>
 
+#include <boost/asio/post.hpp>
+#include <boost/asio/this_coro.hpp>
+
 #include "app/commands/command_runner.h"
 #include "app/commands/service_entry.h"
 #include "app/json/errors_json.h"
@@ -91,8 +94,15 @@ app::Task<IpcReply> run_ipc_service_command(RuntimeSlot slot, std::string name, 
   auto service = slot_service_handle(*slot);
   if (!service) co_return ipc_reply(std::unexpected(std::move(service.error())));
   // The handle passes into the call and is released when the call ends.
-  const auto answer = co_await app::run_service_command(std::move(*service), std::move(name), std::move(args));
-  co_return ipc_reply(answer);
+  auto answer = co_await app::run_service_command(std::move(*service), std::move(name), std::move(args));
+  IpcReply reply = ipc_reply(answer);
+  // A large answer's tree takes about as long to free as to write: it is
+  // freed from the task threads' queue, after the reply is on its way. (The
+  // executor is awaited in a statement of its own: a temporary beside a
+  // suspension in one expression is not safe with every compiler.)
+  const auto executor = co_await boost::asio::this_coro::executor;
+  boost::asio::post(executor, [spent = std::move(answer)] {});
+  co_return reply;
 }
 
 app::Task<IpcReply> retry_open_store(RuntimeSlot slot) {

@@ -15,6 +15,7 @@ constexpr InvestigationDomain kCountingDomain{
     .operation = run_counting_operation,
     .recompute_partial = true,
     .operation_on_inputs = run_counting_operation_on_inputs,
+    .context_table = "counting_contexts",
 };
 
 }  // namespace

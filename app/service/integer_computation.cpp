@@ -14,6 +14,7 @@ constexpr InvestigationDomain kIntegerDomain{
     .operation = run_integer_operation,
     .recompute_partial = true,
     .operation_on_inputs = run_integer_operation_on_inputs,
+    .context_table = "integer_contexts",
 };
 
 }  // namespace

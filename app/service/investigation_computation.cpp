@@ -7,6 +7,7 @@
 #include "app/service/computation.h"
 #include "app/service/service_helpers.h"
 #include "app/store/domains/investigation_contexts.h"
+#include "app/store/sql.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
 
@@ -75,6 +76,34 @@ Result<InvestigationRequest> load_investigation_request(StoreConnection& connect
       .state = std::move(review->state), .request = read_item_request(named->received()), .inputs = nullptr};
 }
 
+void keep_investigation_inputs(StoreConnection& connection, const InvestigationDomain& domain,
+                               InvestigationRequest& loaded) {
+  if (domain.context_table.empty() || loaded.inputs != nullptr) return;
+  const MathDocumentState& state = loaded.state;
+  const json& named = loaded.request.received();
+  const json* context_version = core::json_member(named, "contextVersionId");
+  std::string identity(domain.profile);
+  identity.append(1, '\x1f').append(state.notebook_id);
+  identity.append(1, '\x1f').append(core::print_json_value(core::json_member_or_null(named, "item")));
+  identity.append(1, '\x1f').append(context_version != nullptr ? core::print_json_value(*context_version) : "");
+  identity.append(1, '\x1f').append(state.document ? state.document->id : "\x1e");
+  identity.append(1, '\x1f').append(state.source_revision_id);
+  std::string key = store_kept_key("investigationInputs", identity);
+  auto kept = store_find_derived_as<InvestigationInputs>(connection, key);
+  if (kept == nullptr) {
+    auto captured = domain.context(state, loaded.request);
+    if (!captured) return;
+    auto inputs = investigation_inputs_of(std::move(*captured));
+    if (!inputs) return;
+    const std::size_t bytes = inputs->text.size();
+    kept = std::make_shared<const InvestigationInputs>(std::move(*inputs));
+    store_keep_derived(connection,
+                       {"math_items", "math_contexts", "math_documents", "algebra_scope_versions", domain.context_table},
+                       std::move(key), kept, bytes);
+  }
+  loaded.inputs = std::move(kept);
+}
+
 std::optional<InvestigationInputs> investigation_inputs_of(json value) {
   auto text = core::print_json_reply(value);
   if (!text) return std::nullopt;
@@ -136,6 +165,7 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
                         NotebookService& service) -> Result<BoundDomainComputation> {
         auto loaded = domain.load(connection, request.item);
         if (!loaded) return std::unexpected(std::move(loaded.error()));
+        keep_investigation_inputs(connection, domain, *loaded);
         // The body reads the request as loaded, not the arguments as sent.
         return BoundDomainComputation{.body = [&domain, loaded = std::move(*loaded), cache = service.result_cache](
                                                   const DomainComputationRequest&, core::ComputationBudget& budget) {

@@ -79,7 +79,22 @@ struct InvestigationDomain {
   // which the fingerprint holds equal to them, so they are neither made
   // twice nor copied in and out of the kept replies.
   InvestigationOperationOnInputs operation_on_inputs = nullptr;
+  // For a domain whose context step copies versioned records alone, reached
+  // from what the request names of its item (the item version, its context
+  // in this table, the group version that context links, the group's members
+  // and context), beside the document and ink the state was read at: the
+  // table of its contexts. Its requests' inputs are then kept with the store
+  // connection (see keep_investigation_inputs).
+  std::string_view context_table = {};
 };
+
+// Gives `loaded` its inputs, with their text, found kept with the connection
+// or made now by the domain's context step and kept, under the item and
+// context version the request names, the document and the ink revision.
+// Inputs that cannot be made are left to the context step, which answers
+// its refusal. Nothing is kept for a domain without a context table.
+void keep_investigation_inputs(StoreConnection& connection, const InvestigationDomain& domain,
+                               InvestigationRequest& loaded);
 
 // {"arguments": the request less requestId, "inputs", "profile", "version"}
 // as compact text with sorted keys.
