@@ -363,7 +363,9 @@ Task<Result<JudgedWorking>> judge_from_start(const core::Notation& notation, con
   if (auto walked = co_await walk_lines(state, lines, prefixes); !walked) {
     co_return std::unexpected(std::move(walked.error()));
   }
-  co_return co_await finish_working(state);
+  auto judged = co_await finish_working(state);
+  if (prefixes != nullptr) prefixes->ended.emplace(std::move(opened));
+  co_return judged;
 }
 
 }  // namespace
@@ -419,7 +421,9 @@ Task<Result<JudgedWorking>> judge_working_in_prefixes(const core::Notation& nota
     take_preparation(state, std::move(prepared));
     auto walked = co_await walk_lines(state, lines, &prefixes);
     if (!walked) co_return std::unexpected(std::move(walked.error()));
-    co_return co_await finish_working(state);
+    auto judged = co_await finish_working(state);
+    prefixes.ended.emplace(std::move(state));
+    co_return judged;
   }
   // Named, so nothing the judging reads is a temporary across its awaits.
   const std::optional<std::string> no_answer;

@@ -72,6 +72,9 @@ struct PrefixJudging {
   // The prefix up to the last line, when the working has more lines than
   // kLeastJudgedPrefix.
   std::optional<JudgedPrefix> kept;
+  // The state the judging ended in, handed back whole so that freeing it
+  // need not hold up the answer.
+  std::optional<JudgingState> ended;
 };
 
 // A working without an exercise, judged as judge_working judges it, from

@@ -34,7 +34,7 @@ class JudgedPrefixes {
     return std::move(taken.front().kept);
   }
 
-  void keep(JudgedPrefix kept, const core::Notation& notation) {
+  std::vector<JudgedPrefix> keep(JudgedPrefix kept, const core::Notation& notation) {
     std::list<Entry> dropped;
     {
       const std::lock_guard held(lock_);
@@ -50,7 +50,11 @@ class JudgedPrefixes {
       }
       entries_.push_back(Entry{std::string(notation.id), std::move(kept)});
     }
-    // The dropped states are freed outside the lock.
+    // The dropped states leave outside the lock.
+    std::vector<JudgedPrefix> out;
+    out.reserve(dropped.size());
+    for (Entry& entry : dropped) out.push_back(std::move(entry.kept));
+    return out;
   }
 
   std::size_t size() {
@@ -88,8 +92,8 @@ std::optional<JudgedPrefix> take_judged_prefix(const std::vector<WrittenLine>& l
   return judged_prefixes().take(lines, notation, prepared);
 }
 
-void keep_judged_prefix(JudgedPrefix kept, const core::Notation& notation) {
-  judged_prefixes().keep(std::move(kept), notation);
+std::vector<JudgedPrefix> keep_judged_prefix(JudgedPrefix kept, const core::Notation& notation) {
+  return judged_prefixes().keep(std::move(kept), notation);
 }
 
 std::size_t judged_prefixes_kept() { return judged_prefixes().size(); }

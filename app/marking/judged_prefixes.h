@@ -30,8 +30,10 @@ inline constexpr std::size_t kJudgedPrefixesKept = 2;
 std::optional<JudgedPrefix> take_judged_prefix(const std::vector<WrittenLine>& lines, const core::Notation& notation,
                                                const WorkingPreparation& prepared);
 
-// Keeps a prefix; a prefix of the same lines kept before is dropped.
-void keep_judged_prefix(JudgedPrefix kept, const core::Notation& notation);
+// Keeps a prefix; a prefix of the same lines kept before is dropped, and so
+// is the one kept longest past the limit. The dropped prefixes are handed
+// back for the caller to free once it has answered.
+std::vector<JudgedPrefix> keep_judged_prefix(JudgedPrefix kept, const core::Notation& notation);
 
 // How many prefixes are kept, and how many judgings carried on from one
 // since the last clearing (for tests and benchmarks).

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <optional>
 #include <utility>
+#include <vector>
+
+#include <boost/asio/post.hpp>
 
 #include "app/marking/judge_working.h"
 #include "app/marking/judged_prefixes.h"
@@ -31,6 +34,18 @@ Task<Result<void>> run_in_frame(const MarkerLanes& lanes, Permit permit, MarkerW
   co_return std::move(*ran);
 }
 
+// The states a judging is done with: freeing a working's document and its
+// records costs as much as a few of its questions, so it is left to a
+// blocking thread and the answer does not wait for it.
+struct SpentStates {
+  std::optional<JudgingState> ended;
+  std::vector<JudgedPrefix> dropped;
+};
+
+void free_spent_states(const MarkerLanes& lanes, SpentStates spent) {
+  boost::asio::post(lanes.blocking, [spent = std::move(spent)]() mutable { SpentStates freed = std::move(spent); });
+}
+
 // A run with one group to judge (the live check's): it carries on from a
 // kept prefix of its lines when one fits, and keeps its own prefix up to
 // the last line for the next run.
@@ -39,15 +54,18 @@ Task<Result<GroupMarking>> judge_one_group(const MarkerLanes& lanes, Permit perm
   WorkingPreparation prepared = prepare_working(lines, notation);
   PrefixJudging prefixes{.from = take_judged_prefix(lines, notation, prepared), .kept = std::nullopt};
   std::optional<GroupMarking> marking;
+  SpentStates spent;
   auto work = [&]() -> Task<Result<void>> {
     auto judged = co_await judge_working_in_prefixes(notation, lines, std::move(prepared), prefixes);
     if (!judged) co_return std::unexpected(std::move(judged.error()));
-    if (prefixes.kept) keep_judged_prefix(std::move(*prefixes.kept), notation);
+    if (prefixes.kept) spent.dropped = keep_judged_prefix(std::move(*prefixes.kept), notation);
+    if (prefixes.ended) spent.ended.emplace(std::move(*prefixes.ended));
     marking = std::move(judged->marking);
     co_return Result<void>{};
   };
   auto ran = co_await run_in_frame(lanes, std::move(permit), std::move(work));
   if (!ran) co_return std::unexpected(std::move(ran.error()));
+  free_spent_states(lanes, std::move(spent));
   keep_marking(lines, notation, *marking);
   co_return std::move(*marking);
 }
