@@ -1,8 +1,11 @@
 #include "app/document/ids.h"
 
+#include <pthread.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -18,11 +21,40 @@ namespace {
 constexpr std::size_t kUuidBytes = 16;
 constexpr std::array<std::size_t, 5> kUuidGroupBytes{4, 2, 2, 2, 6};
 
+// Counts the forks of the process: a child must not hand out the bytes its
+// parent still holds.
+std::atomic<std::uint64_t> forks{0};
+
 void ensure_random_source() {
   // sodium_init is safe to call from several threads and answers 1 once it
   // has run; only -1 means the random source is unusable.
-  static const bool ready = sodium_init() >= 0;
+  static const bool ready = sodium_init() >= 0 && pthread_atfork(nullptr, nullptr, [] { ++forks; }) == 0;
   if (!ready) std::abort();
+}
+
+// Random bytes are drawn from the source a block at a time, each thread its
+// own: every draw is a system call, and a marked working makes a few ids for
+// each of its lines. A byte handed out is wiped from the block.
+constexpr std::size_t kRandomBlockBytes = 16 * kUuidBytes;
+
+struct RandomBlock {
+  std::array<std::uint8_t, kRandomBlockBytes> bytes{};
+  std::size_t used = kRandomBlockBytes;
+  std::uint64_t forks = 0;
+};
+
+void draw_random_bytes(std::span<std::uint8_t> out) {
+  thread_local RandomBlock block;
+  const std::uint64_t forked = forks.load(std::memory_order_relaxed);
+  if (block.used + out.size() > block.bytes.size() || block.forks != forked) {
+    randombytes_buf(block.bytes.data(), block.bytes.size());
+    block.used = 0;
+    block.forks = forked;
+  }
+  const std::span<std::uint8_t> drawn = std::span(block.bytes).subspan(block.used, out.size());
+  std::ranges::copy(drawn, out.begin());
+  sodium_memzero(drawn.data(), drawn.size());
+  block.used += out.size();
 }
 
 }  // namespace
@@ -30,7 +62,7 @@ void ensure_random_source() {
 std::string new_uuid_text() {
   ensure_random_source();
   std::array<std::uint8_t, kUuidBytes> bytes{};
-  randombytes_buf(bytes.data(), bytes.size());
+  draw_random_bytes(bytes);
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
 

@@ -1,6 +1,8 @@
 #include "app/document/ids.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <span>
@@ -33,6 +35,31 @@ TEST(NewUuidText, GivesADifferentIdEachTime) {
   std::set<std::string> seen;
   for (int round = 0; round < 1000; ++round) seen.insert(new_uuid_text());
   EXPECT_EQ(seen.size(), 1000u);
+}
+
+// A child forked while its parent holds random bytes not yet handed out
+// makes ids of its own, never the parent's next ones.
+TEST(NewUuidText, AForkedChildMakesIdsOfItsOwn) {
+  const std::string first = new_uuid_text();
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string id = new_uuid_text();
+    const bool written = write(pipe_ends[1], id.data(), id.size()) == static_cast<ssize_t>(id.size());
+    _exit(written ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  std::string from_child(36, '\0');
+  ASSERT_EQ(read(pipe_ends[0], from_child.data(), from_child.size()), 36);
+  close(pipe_ends[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string next = new_uuid_text();
+  EXPECT_NE(from_child, next);
+  EXPECT_NE(from_child, first);
 }
 
 // The test vectors of RFC 4648: every length of a last group, and padding.
