@@ -1,6 +1,8 @@
 #include "app/marking/marker_document.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "app/document/draft_text.h"
 #include "app/document/ids.h"
@@ -65,7 +67,11 @@ MarkerDocument::MarkerDocument(const core::Notation& notation) {
 }
 
 MarkerDocument::MarkerDocument(const MarkerDocument& other)
-    : input_(other.input_), versions_(other.versions_), contexts_(other.contexts_) {
+    : input_(other.input_),
+      versions_(other.versions_),
+      contexts_(other.contexts_),
+      taken_refs_(other.taken_refs_),
+      all_taken_found_(other.all_taken_found_) {
   input_.state.kept_identity_checks = new_kept_identity_checks();
 }
 
@@ -74,6 +80,8 @@ MarkerDocument& MarkerDocument::operator=(const MarkerDocument& other) {
     input_ = other.input_;
     versions_ = other.versions_;
     contexts_ = other.contexts_;
+    taken_refs_ = other.taken_refs_;
+    all_taken_found_ = other.all_taken_found_;
     input_.state.kept_identity_checks = new_kept_identity_checks();
   }
   return *this;
@@ -104,20 +112,32 @@ void MarkerDocument::take(MathDocumentChange change) {
   if (!change.document) return;
   state.document = std::move(change.document);
   // The items of the document in its order, and the scalar context of each
-  // as a loaded state holds them.
-  state.items.clear();
-  state.contexts.clear();
-  for (const ItemRef& ref : state.document->items) {
-    if (const auto version = versions_.find(ref.version_id); version != versions_.end()) {
-      state.items.push_back(version->second);
-    }
+  // as a loaded state holds them. Versions never change, so a document that
+  // keeps every item taken before, in its order, and adds some after them
+  // (every change the marker makes) only adds theirs.
+  const std::vector<ItemRef>& refs = state.document->items;
+  const bool appended = all_taken_found_ && refs.size() >= taken_refs_.size() &&
+                        std::equal(taken_refs_.begin(), taken_refs_.end(), refs.begin());
+  if (!appended) {
+    state.items.clear();
+    state.contexts.clear();
+    taken_refs_.clear();
+    all_taken_found_ = true;
   }
-  for (const Item& item : state.items) {
+  for (std::size_t index = taken_refs_.size(); index < refs.size(); ++index) {
+    const auto version = versions_.find(refs[index].version_id);
+    if (version == versions_.end()) {
+      all_taken_found_ = false;
+      continue;
+    }
+    state.items.push_back(version->second);
+    const Item& item = *version->second;
     if (!has_scalar_context(item)) continue;
     if (const auto context = contexts_.find(*item.context_version_id); context != contexts_.end()) {
       state.contexts.push_back(context->second);
     }
   }
+  taken_refs_ = refs;
 }
 
 ItemOutcome MarkerDocument::accept_expression(std::string expression) {

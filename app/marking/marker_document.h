@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -81,6 +82,10 @@ class MarkerDocument {
   // Every item version and context version the document has held, by id.
   std::map<std::string, std::shared_ptr<const Item>, std::less<>> versions_;
   std::map<std::string, Context, std::less<>> contexts_;
+  // The item references the state's items and contexts were taken from, and
+  // whether each of them named a version the document holds.
+  std::vector<ItemRef> taken_refs_;
+  bool all_taken_found_ = true;
 };
 
 }  // namespace kelvra::app
