@@ -78,6 +78,13 @@ ItemNaming read_item_naming(const nlohmann::json& arguments) {
 }
 
 ItemNaming item_naming_of(const nlohmann::json& reference) {
+  // A reference of the two texts alone, as every reference an answer gives
+  // is, reads as they name it without being copied into arguments first.
+  if (reference.is_object() && reference.size() == 2) {
+    const std::string* item_id = core::json_text_member(reference, "itemId");
+    const std::string* version_id = core::json_text_member(reference, "versionId");
+    if (item_id != nullptr && version_id != nullptr) return ItemNaming{ItemRef{*item_id, *version_id}, std::nullopt};
+  }
   return read_item_naming(nlohmann::json{{"item", reference}});
 }
 
