@@ -34,12 +34,14 @@ Task<Result<void>> run_in_frame(const MarkerLanes& lanes, Permit permit, MarkerW
   co_return std::move(*ran);
 }
 
-// The states a judging is done with: freeing a working's document and its
-// records costs as much as a few of its questions, so it is left to a
-// blocking thread and the answer does not wait for it.
+// What a judging is done with: its ended state and the prefixes and
+// markings the memos let go. Freeing a working's document and its records
+// costs as much as a few of its questions, so it is left to a blocking
+// thread and the answer does not wait for it.
 struct SpentStates {
   std::optional<JudgingState> ended;
   std::vector<JudgedPrefix> dropped;
+  std::vector<GroupMarking> markings;
 };
 
 void free_spent_states(const MarkerLanes& lanes, SpentStates spent) {
@@ -65,8 +67,8 @@ Task<Result<GroupMarking>> judge_one_group(const MarkerLanes& lanes, Permit perm
   };
   auto ran = co_await run_in_frame(lanes, std::move(permit), std::move(work));
   if (!ran) co_return std::unexpected(std::move(ran.error()));
+  spent.markings = keep_marking(lines, notation, *marking);
   free_spent_states(lanes, std::move(spent));
-  keep_marking(lines, notation, *marking);
   co_return std::move(*marking);
 }
 

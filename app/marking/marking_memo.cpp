@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "app/marking/judged_prefixes.h"
 #include "core/json/codec.h"
@@ -51,19 +52,26 @@ class MarkingMemo {
     return found->second->marking;
   }
 
-  void keep(std::string key, const GroupMarking& marking, std::size_t marking_bytes) {
+  std::vector<GroupMarking> keep(std::string key, const GroupMarking& marking, std::size_t marking_bytes) {
     const std::size_t bytes = key.size() + marking_bytes;
-    if (bytes > kMarkingMemoBytes) return;
-    const std::lock_guard held(lock_);
-    if (index_.contains(key)) return;
-    while (!order_.empty() && (order_.size() >= kMarkingMemoGroups || bytes_ + bytes > kMarkingMemoBytes)) {
-      bytes_ -= order_.front().bytes;
-      index_.erase(order_.front().key);
-      order_.pop_front();
+    if (bytes > kMarkingMemoBytes) return {};
+    std::list<Entry> dropped;
+    {
+      const std::lock_guard held(lock_);
+      if (index_.contains(key)) return {};
+      while (!order_.empty() && (order_.size() >= kMarkingMemoGroups || bytes_ + bytes > kMarkingMemoBytes)) {
+        bytes_ -= order_.front().bytes;
+        index_.erase(order_.front().key);
+        dropped.splice(dropped.end(), order_, order_.begin());
+      }
+      order_.push_back(Entry{key, marking, bytes});
+      index_.emplace(std::move(key), std::prev(order_.end()));
+      bytes_ += bytes;
     }
-    order_.push_back(Entry{key, marking, bytes});
-    index_.emplace(std::move(key), std::prev(order_.end()));
-    bytes_ += bytes;
+    std::vector<GroupMarking> out;
+    out.reserve(dropped.size());
+    for (Entry& entry : dropped) out.push_back(std::move(entry.marking));
+    return out;
   }
 
   MarkingMemoSize size() {
@@ -101,10 +109,11 @@ std::optional<GroupMarking> find_kept_marking(const std::vector<WrittenLine>& li
   return memo().find(key_of(lines, notation));
 }
 
-void keep_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation, const GroupMarking& marking) {
+std::vector<GroupMarking> keep_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation,
+                                       const GroupMarking& marking) {
   auto text = core::write_json_text(marking);
-  if (!text) return;
-  memo().keep(key_of(lines, notation), marking, text->size());
+  if (!text) return {};
+  return memo().keep(key_of(lines, notation), marking, text->size());
 }
 
 MarkingMemoSize marking_memo_size() { return memo().size(); }

@@ -29,8 +29,11 @@ inline constexpr std::size_t kMarkingMemoBytes = 4 * 1024 * 1024;
 // The kept marking of `lines` in `notation`, if there is one.
 std::optional<GroupMarking> find_kept_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation);
 
-// Keeps the marking of a group judged to the end.
-void keep_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation, const GroupMarking& marking);
+// Keeps the marking of a group judged to the end. The markings kept longest
+// that leave to make room are handed back, for the caller to free once it
+// has answered.
+std::vector<GroupMarking> keep_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation,
+                                       const GroupMarking& marking);
 
 // What the memo holds now: groups and bytes (for tests and benchmarks).
 struct MarkingMemoSize {
