@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/codec_value.h"
+#include "core/json/member.h"
 
 namespace kelvra::app {
 
@@ -28,6 +29,16 @@ ScalarOperationRequest read_scalar_operation_request(const nlohmann::json& argum
     static_cast<ScalarOperationMembers&>(request) = std::move(*members);
   }
   request.naming = read_item_naming(arguments);
+  return request;
+}
+
+ScalarOperationRequest scalar_operation_request_of(nlohmann::json item, std::string_view operation_id,
+                                                   nlohmann::json arguments) {
+  ScalarOperationRequest request;
+  request.naming = item_naming_of(item);
+  request.item = std::move(item);
+  request.operation = core::json_object_of("id", operation_id, "version", 1);
+  request.arguments = std::move(arguments);
   return request;
 }
 

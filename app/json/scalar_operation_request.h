@@ -7,6 +7,8 @@
 // check is keyed by the item, the context, the operation and the arguments
 // as they came. Reading never fails.
 
+#include <string_view>
+
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/json/item_request.h"
@@ -30,5 +32,10 @@ struct ScalarOperationRequest : ScalarOperationMembers {
 
 // The record of `arguments`; arguments that are not an object name nothing.
 ScalarOperationRequest read_scalar_operation_request(const nlohmann::json& arguments);
+
+// The record the request {item, operation {id, version 1}, arguments} reads
+// as, made without writing the request first.
+ScalarOperationRequest scalar_operation_request_of(nlohmann::json item, std::string_view operation_id,
+                                                   nlohmann::json arguments);
 
 }  // namespace kelvra::app

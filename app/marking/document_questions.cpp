@@ -13,18 +13,6 @@ nlohmann::json statement_in_force_value(const MarkerContext& context) {
   return context.statement_in_force ? nlohmann::json(*context.statement_in_force) : nlohmann::json(nullptr);
 }
 
-// The record a request {item, operation {id, version 1}, arguments} reads
-// as, made without writing the request first.
-ScalarOperationRequest operation_request(const nlohmann::json& item, std::string_view operation_id,
-                                         nlohmann::json arguments) {
-  ScalarOperationRequest request;
-  request.item = item;
-  request.operation = core::json_object_of("id", operation_id, "version", 1);
-  request.arguments = std::move(arguments);
-  request.naming = item_naming_of(item);
-  return request;
-}
-
 // The reply of an identity question; one asked before in this judging is
 // answered as it was, and a new answer is kept.
 Task<Result<nlohmann::json>> ask_identity(MarkerContext& context, const nlohmann::json& item,
@@ -35,7 +23,7 @@ Task<Result<nlohmann::json>> ask_identity(MarkerContext& context, const nlohmann
   if (const auto kept = context.identity_replies.find(key); kept != context.identity_replies.end()) {
     co_return kept->second;
   }
-  auto reply = context.document.run_operation(operation_request(item, "check_identity", std::move(arguments)));
+  auto reply = context.document.run_operation(scalar_operation_request_of(item, "check_identity", std::move(arguments)));
   if (reply) context.identity_replies.emplace(std::move(key), *reply);
   co_return reply;
 }
@@ -51,7 +39,7 @@ std::string symbol_name_of_id(const nlohmann::json& symbol_id) {
 
 Task<nlohmann::json> ask_operation(MarkerContext& context, const nlohmann::json& item, std::string operation_id,
                                            nlohmann::json arguments) {
-  auto reply = context.document.run_operation(operation_request(item, operation_id, std::move(arguments)));
+  auto reply = context.document.run_operation(scalar_operation_request_of(item, operation_id, std::move(arguments)));
   co_return reply ? std::move(*reply) : nlohmann::json(nullptr);
 }
 

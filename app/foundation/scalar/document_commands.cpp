@@ -420,16 +420,16 @@ Result<void> append_working_step(Edit& edit) {
   auto conclusion = working_step_conclusion(edit.payload);
   if (!conclusion) return std::unexpected(std::move(conclusion.error()));
 
-  const json request = {{"item", core::write_json_value(item_ref_of_version(item))},
-                        {"operation", {{"id", "check_identity"}, {"version", 1}}},
-                        {"arguments",
-                         {{"conclusion", *conclusion},
-                          {"relation", core::json_member_or_null(edit.payload, "relation")},
-                          {"rule", core::json_member_or_null(edit.payload, "rule")},
-                          {"answer", core::json_member_or_null(edit.payload, "answer")},
-                          {"interval", core::json_member_or_null(edit.payload, "interval")}}}};
-  auto result = run_operation_in_notation(edit.state, read_scalar_operation_request(request),
-                                          edit.state.kept_identity_checks.get());
+  json arguments = {{"conclusion", *conclusion},
+                    {"relation", core::json_member_or_null(edit.payload, "relation")},
+                    {"rule", core::json_member_or_null(edit.payload, "rule")},
+                    {"answer", core::json_member_or_null(edit.payload, "answer")},
+                    {"interval", core::json_member_or_null(edit.payload, "interval")}};
+  auto result = run_operation_in_notation(
+      edit.state,
+      scalar_operation_request_of(core::write_json_value(item_ref_of_version(item)), "check_identity",
+                                  std::move(arguments)),
+      edit.state.kept_identity_checks.get());
   if (!result) return std::unexpected(std::move(result.error()));
 
   const std::string* conclusion_kind = core::json_text_member(*conclusion, "kind");
