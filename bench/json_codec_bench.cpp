@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::core::bench {
 
