@@ -1,5 +1,6 @@
 #include "app/marking/document_questions.h"
 
+#include <memory>
 #include <utility>
 
 #include "app/reading/written_lines.h"
@@ -21,10 +22,10 @@ Task<Result<nlohmann::json>> ask_identity(MarkerContext& context, const nlohmann
   key.push_back('\x1f');
   key.append(arguments.dump());
   if (const auto kept = context.identity_replies.find(key); kept != context.identity_replies.end()) {
-    co_return kept->second;
+    co_return *kept->second;
   }
   auto reply = context.document.run_operation(scalar_operation_request_of(item, "check_identity", std::move(arguments)));
-  if (reply) context.identity_replies.emplace(std::move(key), *reply);
+  if (reply) context.identity_replies.emplace(std::move(key), std::make_shared<const nlohmann::json>(*reply));
   co_return reply;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <string>
@@ -145,8 +146,9 @@ struct MarkerContext {
   bool says_no_solution = false;
   // The replies of the identity questions asked so far, by item and
   // arguments. Item versions never change and the run only adds items, so
-  // a question asked again has the answer it had.
-  std::map<std::string, nlohmann::json, std::less<>> identity_replies{};
+  // a question asked again has the answer it had. A reply never changes once
+  // kept, so a copy of the context (a kept prefix's) shares them.
+  std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>> identity_replies{};
 };
 
 // The thread of the nearest earlier line reached back through joined lines:
