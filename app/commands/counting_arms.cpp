@@ -4,6 +4,7 @@
 
 #include "app/json/item_request.h"
 #include "app/json/review_load_request.h"
+#include "app/json/review_request.h"
 #include "app/service/counting_commands.h"
 #include "app/service/notebook_service.h"
 #include "app/store/domains/counting.h"
@@ -11,7 +12,8 @@
 namespace kelvra::app {
 
 Task<CommandAnswer> review_counting_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return co_await review_counting(std::move(service), read_item_request(std::move(args)));
+  auto proposal = read_review_request(investigation_proposal_of(args));
+  co_return co_await review_counting(std::move(service), read_review_load_request(std::move(args)), std::move(proposal));
 }
 
 // A view read of the notebook `notebookId` under the store lock.

@@ -6,6 +6,7 @@
 #include "app/json/item_request.h"
 #include "app/json/probability_run_request.h"
 #include "app/json/review_load_request.h"
+#include "app/json/review_request.h"
 #include "app/service/notebook_service.h"
 #include "app/service/probability_commands.h"
 #include "app/service/probability_trials.h"
@@ -16,11 +17,14 @@
 namespace kelvra::app {
 
 Task<CommandAnswer> review_probability_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return co_await review_probability(std::move(service), read_item_request(std::move(args)));
+  auto proposal = read_review_request(investigation_proposal_of(args));
+  co_return co_await review_probability(std::move(service), read_review_load_request(std::move(args)), std::move(proposal));
 }
 
 Task<CommandAnswer> prepare_probability_copy_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return co_await prepare_probability_copy(std::move(service), read_item_request(std::move(args)));
+  auto proposal = read_item_request(investigation_proposal_of(args));
+  co_return co_await prepare_probability_copy(std::move(service), read_review_load_request(std::move(args)),
+                                              std::move(proposal));
 }
 
 // A view read of the notebook `notebookId` under the store lock.

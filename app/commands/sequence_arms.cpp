@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "app/json/sequence_review_request.h"
 #include "app/json/item_request.h"
 #include "app/json/review_load_request.h"
+#include "app/json/review_request.h"
 #include "app/service/notebook_service.h"
 #include "app/service/sequence_commands.h"
 #include "app/store/domains/sequences.h"
@@ -11,7 +13,8 @@
 namespace kelvra::app {
 
 Task<CommandAnswer> review_sequence_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return co_await review_sequence(std::move(service), read_item_request(std::move(args)));
+  auto proposal = read_sequence_review_request(investigation_proposal_of(args));
+  co_return co_await review_sequence(std::move(service), read_review_load_request(std::move(args)), std::move(proposal));
 }
 
 // A view read of the notebook `notebookId` under the store lock.

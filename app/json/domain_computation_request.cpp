@@ -1,5 +1,6 @@
 #include "app/json/domain_computation_request.h"
 
+#include <memory>
 #include <utility>
 
 #include "core/json/codec_value.h"
@@ -62,7 +63,9 @@ DomainComputationRequest read_domain_computation_request(nlohmann::json argument
     }
     if (auto naming = core::read_json_value<DomainNaming>(arguments)) request.naming = std::move(*naming);
   }
-  request.item = read_item_request(std::move(arguments));
+  const auto kept = std::make_shared<const nlohmann::json>(std::move(arguments));
+  request.item = read_item_request(kept);
+  request.load = read_review_load_request(kept);
   return request;
 }
 
@@ -72,7 +75,9 @@ ItemReadRequest read_item_read_request(nlohmann::json arguments) {
   if (arguments.is_object()) {
     if (auto read = core::read_json_value<ItemReadVersion>(arguments)) request.version_id = std::move(read->version_id);
   }
-  request.item = read_item_request(std::move(arguments));
+  const auto kept = std::make_shared<const nlohmann::json>(std::move(arguments));
+  request.item = read_item_request(kept);
+  request.load = read_review_load_request(kept);
   return request;
 }
 

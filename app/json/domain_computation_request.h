@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/json/item_request.h"
+#include "app/json/review_load_request.h"
 #include "core/json/argument_codecs.h"
 
 namespace kelvra::app {
@@ -39,6 +40,8 @@ struct DomainComputationRequest {
   DomainNaming naming;
   // The arguments as a request on one item, kept as received.
   ItemRequest item;
+  // What the domain's loader reads of them, sharing them.
+  ReviewLoadRequest load;
 };
 
 // The record of `arguments`, which it keeps. Arguments that are not an
@@ -52,6 +55,8 @@ struct ItemReadRequest {
   // "versionId" when it is text.
   std::optional<std::string> version_id;
   ItemRequest item;
+  // What the review's loader reads of them, sharing them.
+  ReviewLoadRequest load;
 };
 
 // The record of `arguments`, which it keeps.

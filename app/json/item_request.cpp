@@ -8,6 +8,7 @@
 #include "app/json/command_arguments.h"
 #include "app/json/question_context_json.h"
 #include "core/json/argument_codecs.h"
+#include "core/json/codec.h"
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
 
@@ -110,6 +111,14 @@ ItemRequest read_item_request(std::shared_ptr<const nlohmann::json> arguments) {
 }
 
 const nlohmann::json& ItemRequest::item_as_sent() const { return core::json_member_or_null(received(), "item"); }
+
+void ItemRequest::name_item(const ItemRef& found) {
+  if (!as_received().is_object()) return;
+  nlohmann::json named = as_received();
+  named["item"] = core::write_json_value(found);
+  keep_as_received(std::move(named));
+  item = found;
+}
 
 ItemRequest same_item_request(const ItemRequest& request, nlohmann::json arguments) {
   arguments["item"] = request.item_as_sent();

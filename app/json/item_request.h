@@ -88,6 +88,11 @@ class ItemRequest : public ItemNaming, public ItemCommandMembers, public Receive
   // on the same item names it so, and a stored run's reference is compared
   // to it.
   const nlohmann::json& item_as_sent() const;
+  // The request naming `found` as its item, as a loader hands it on when it
+  // found the version the arguments name by their versionId: the arguments
+  // as received name it too, for the answers that echo them. Arguments that
+  // are not an object name nothing still.
+  void name_item(const ItemRef& found);
   // as_received(): the arguments as received, where they are kept whole: an
   // operation's answer echoes them, a working step stores them and a view's
   // fingerprint digests them. received(): the same, where an engine still

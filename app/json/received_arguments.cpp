@@ -15,4 +15,8 @@ ReceivedArguments::ReceivedArguments(nlohmann::json arguments)
 ReceivedArguments::ReceivedArguments(std::shared_ptr<const nlohmann::json> arguments)
     : arguments_(std::move(arguments)) {}
 
+void ReceivedArguments::keep_as_received(nlohmann::json arguments) {
+  arguments_ = std::make_shared<const nlohmann::json>(std::move(arguments));
+}
+
 }  // namespace kelvra::app

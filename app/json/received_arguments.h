@@ -26,6 +26,9 @@ class ReceivedArguments {
   explicit ReceivedArguments(nlohmann::json arguments);
   // Arguments kept already, which it shares.
   explicit ReceivedArguments(std::shared_ptr<const nlohmann::json> arguments);
+  // The arguments as a loader hands them on after naming what they named by
+  // an id: what echoes them echoes the name.
+  void keep_as_received(nlohmann::json arguments);
 
  private:
   std::shared_ptr<const nlohmann::json> arguments_;

@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/question_context_json.h"
 #include "core/json/argument_codecs.h"
+#include "core/json/codec.h"
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
 
@@ -145,13 +147,22 @@ ReviewLoadPayload review_load_payload_of_item(nlohmann::json item) {
 }
 
 ReviewLoadRequest read_review_load_request(nlohmann::json arguments) {
+  return read_review_load_request(std::make_shared<const nlohmann::json>(std::move(arguments)));
+}
+
+ReviewLoadRequest read_review_load_request(std::shared_ptr<const nlohmann::json> arguments) {
   ReviewLoadRequest request(std::move(arguments));
   ReviewLoadMembers members = read_members(request.received());
   request.ids = ItemVersionArguments{members.notebook_id, members.version_id, members.item_id};
   request.proof_ref = members.proof_ref;
   std::optional<nlohmann::json> payload = std::move(members.payload);
+  request.payload_given_ = payload.has_value();
   request.payload = payload ? read_review_load_payload(*payload) : payload_of(std::move(members));
   return request;
+}
+
+void ReviewLoadRequest::name_item(const ItemRef& found) {
+  if (!payload_given_ && as_received().is_object()) payload.item = core::write_json_value(found);
 }
 
 }  // namespace kelvra::app

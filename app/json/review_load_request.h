@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/item_ref.h"
 #include "app/json/received_arguments.h"
 #include "core/json/argument_codecs.h"
 
@@ -94,17 +95,28 @@ class ReviewLoadRequest : public ReceivedArguments {
   ReviewLoadPayload payload;
 
   // received(): the arguments as received, where a read still answers from
-  // them whole: a connected read's answer is built from them, and the
-  // commands that name an item by its version answer with the arguments
-  // naming it by reference.
+  // them whole: a connected read's answer is built from them.
+
+  // The load naming `found` as the arguments' item, as a loader that found
+  // the version they name by their versionId goes on: a payload that is the
+  // arguments themselves names it as its item.
+  void name_item(const ItemRef& found);
+
+  // Arguments that name nothing: an empty object.
+  ReviewLoadRequest() = default;
 
  private:
-  friend ReviewLoadRequest read_review_load_request(nlohmann::json arguments);
-  explicit ReviewLoadRequest(nlohmann::json arguments) : ReceivedArguments(std::move(arguments)) {}
+  friend ReviewLoadRequest read_review_load_request(std::shared_ptr<const nlohmann::json> arguments);
+  explicit ReviewLoadRequest(std::shared_ptr<const nlohmann::json> arguments)
+      : ReceivedArguments(std::move(arguments)) {}
+  // Whether "payload" is given: the payload record is then its own.
+  bool payload_given_ = false;
 };
 
 // The record of `arguments`, which it keeps.
 ReviewLoadRequest read_review_load_request(nlohmann::json arguments);
+// The same of arguments kept already, which it shares.
+ReviewLoadRequest read_review_load_request(std::shared_ptr<const nlohmann::json> arguments);
 
 // A store read over read ids or a read request, in the form of the tables
 // that hand on the arguments as received (a guide's item test and load, an

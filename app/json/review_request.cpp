@@ -96,6 +96,21 @@ ReviewRequest read_review_request(nlohmann::json arguments) {
   return request;
 }
 
+void ReviewRequest::name_item(const ItemRef& found) {
+  as_item_request.name_item(found);
+  received_bytes = core::json_value_text_size(as_item_request.as_received());
+}
+
+nlohmann::json investigation_proposal_of(const nlohmann::json& arguments) {
+  const nlohmann::json* payload = core::json_member(arguments, "payload");
+  if (payload == nullptr) return arguments;
+  nlohmann::json body = *payload;
+  if (const nlohmann::json* item = core::json_member(arguments, "item"); item != nullptr && body.is_object()) {
+    body["item"] = *item;
+  }
+  return body;
+}
+
 ReviewRequest read_review_payload(const nlohmann::json& envelope) {
   return read_review_request(core::json_member_or_null(envelope, "payload"));
 }

@@ -67,11 +67,21 @@ class ReviewRequest {
   // The arguments read as a request on one item, as the commands that give
   // an item new values, branch it or keep an operation's answer name it.
   ItemRequest as_item_request;
+
+  // The review naming `found` as its item, as a loader hands it on when it
+  // found the version the arguments name by their versionId: the arguments
+  // as received, and so their length, name it too.
+  void name_item(const ItemRef& found);
 };
 
 // The record of `arguments`, which it keeps. Arguments that are not an
 // object name nothing.
 ReviewRequest read_review_request(nlohmann::json arguments);
+
+// What the review of an item of an investigation family reads: the
+// arguments' "payload" when they give one (with their "item" when both are
+// objects and the arguments give one), else the arguments themselves.
+nlohmann::json investigation_proposal_of(const nlohmann::json& arguments);
 
 // The record of a notebook command envelope's `payload` (null when absent).
 ReviewRequest read_review_payload(const nlohmann::json& envelope);

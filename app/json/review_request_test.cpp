@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/review_load_request.h"
+
 namespace kelvra::app::review_request_test {
 namespace {
 
@@ -74,6 +76,38 @@ TEST(ReviewRequest, KeepsWhatEachRoadJudges) {
   EXPECT_EQ(accepting.as_item_request.item, (ItemRef{"i", "v"}));
   EXPECT_EQ(accepting.as_item_request.context_id->value, "c");
   EXPECT_TRUE(read_review_payload(json::object()).as_item_request.received().is_null());
+}
+
+// A loader that found the version an investigation's arguments name by
+// their versionId hands the proposal on naming it: the proposal then reads,
+// echoes and measures as if it had been sent naming it, and the store's load
+// names it only where the arguments are their own payload.
+TEST(ReviewRequest, NamingTheFoundItemReadsAsIfItWereSent) {
+  const ItemRef found{"i1", "v2"};
+  const json ref = {{"itemId", "i1"}, {"versionId", "v2"}};
+  const json cases[] = {
+      {{"notebookId", "n"}, {"versionId", "v2"}, {"text", "x"}},
+      {{"notebookId", "n"}, {"versionId", "v2"}, {"item", "stale"}, {"payload", {{"text", "a longer text"}}}},
+      {{"notebookId", "n"}, {"versionId", "v2"}, {"payload", "not an object"}},
+  };
+  for (const json& arguments : cases) {
+    SCOPED_TRACE(arguments.dump());
+    const json proposal = investigation_proposal_of(arguments);
+    json sent = proposal;
+    if (sent.is_object()) sent["item"] = ref;
+    ReviewRequest named = read_review_request(proposal);
+    named.name_item(found);
+    const ReviewRequest expected = read_review_request(sent);
+    EXPECT_EQ(named.as_item_request.as_received(), sent);
+    EXPECT_EQ(named.as_item_request.item, expected.as_item_request.item);
+    EXPECT_EQ(named.received_bytes, expected.received_bytes);
+    EXPECT_EQ(named.text, expected.text);
+
+    ReviewLoadRequest load = read_review_load_request(arguments);
+    const json payload_item = load.payload.item;
+    load.name_item(found);
+    EXPECT_EQ(load.payload.item, arguments.contains("payload") ? payload_item : ref);
+  }
 }
 
 }  // namespace

@@ -8,18 +8,9 @@
 
 namespace kelvra::app {
 
-namespace {
-
-// The proposal's review record, read from the proposal as the review
-// loader named it.
-Result<nlohmann::json> review_counting_proposal(const MathDocumentState& state, const ItemRequest& proposal) {
-  return review_counting_command(state, read_review_request(proposal.received()));
-}
-
-}  // namespace
-
-Task<CommandAnswer> review_counting(ServiceHandle service, ItemRequest request) {
-  co_return co_await run_investigation_review(std::move(service), std::move(request), review_counting_proposal);
+Task<CommandAnswer> review_counting(ServiceHandle service, ReviewLoadRequest load, ReviewRequest proposal) {
+  co_return co_await run_investigation_review(std::move(service), std::move(load),
+                                              investigation_proposal_review(std::move(proposal), review_counting_command));
 }
 
 }  // namespace kelvra::app

@@ -9,13 +9,14 @@
 // waiting, and stores nothing. Accepting, setting parameters and branching
 // take the item edit path, like every other edit of the document.
 
-#include "app/json/item_request.h"
+#include "app/json/review_load_request.h"
+#include "app/json/review_request.h"
 #include "app/service/command_answer.h"
 #include "app/service/notebook_service.h"
 
 namespace kelvra::app {
 
-// review_counting: the review of the proposal the request names.
-Task<CommandAnswer> review_counting(ServiceHandle service, ItemRequest request);
+// review_counting: the review of the proposal, on the review input `load` names.
+Task<CommandAnswer> review_counting(ServiceHandle service, ReviewLoadRequest load, ReviewRequest proposal);
 
 }  // namespace kelvra::app

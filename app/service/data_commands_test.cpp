@@ -330,20 +330,22 @@ TEST(DataComparisonThroughTheService, TheComparedModelsSpecificationIsKeptForThe
 
   const json data_item = {{"itemId", "d"}, {"versionId", "d@1"}};
   const auto comparison = [&](const char* model_version) {
-    return read_item_request({{"notebookId", id},
-                              {"item", data_item},
-                              {"operation", "data_model_comparison"},
-                              {"model", {{"item", {{"itemId", "w"}, {"versionId", model_version}}}}}});
+    return json{{"notebookId", id},
+                {"item", data_item},
+                {"operation", "data_model_comparison"},
+                {"model", {{"item", {{"itemId", "w"}, {"versionId", model_version}}}}}};
   };
   auto guard = lock_notebook_store(*test.service);
   ASSERT_TRUE(guard);
+  const auto load = [&](const json& args) {
+    return load_data_request(guard->connection(), read_item_request(args), read_review_load_request(args));
+  };
   // The version before the edit first, so a specification kept by item and
   // not by version would be found again for the edit.
-  auto before = load_data_request(guard->connection(), comparison("w@1"));
-  auto first = load_data_request(guard->connection(), comparison("w@2"));
-  auto again = load_data_request(guard->connection(), comparison("w@2"));
-  auto unnamed = load_data_request(
-      guard->connection(), read_item_request({{"notebookId", id}, {"item", data_item}, {"operation", "data_summary"}}));
+  auto before = load(comparison("w@1"));
+  auto first = load(comparison("w@2"));
+  auto again = load(comparison("w@2"));
+  auto unnamed = load({{"notebookId", id}, {"item", data_item}, {"operation", "data_summary"}});
   ASSERT_TRUE(before && first && again && unnamed);
   ASSERT_EQ(before->state.probability_specifications.size(), 1U);
   EXPECT_EQ(before->state.probability_specifications.at("w@1")->name, "Weighted outcomes");

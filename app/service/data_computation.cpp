@@ -38,13 +38,17 @@ constexpr InvestigationDomain kDataDomain{
 
 }  // namespace
 
-Result<InvestigationRequest> load_data_request(StoreConnection& connection, const ItemRequest& request) {
-  auto review = store_load_data_item_review(connection, read_review_load_request(request.received()));
+Result<InvestigationRequest> load_data_request(StoreConnection& connection, const ItemRequest& request,
+                                               const ReviewLoadRequest& load) {
+  auto review = store_load_data_item_review(connection, load);
   if (!review) return std::unexpected(std::move(review.error()));
   // A comparison with a model finds the model's specification kept, as the
-  // probability road does.
-  add_kept_probability_specification(connection, review->state,
-                                     core::json_member_or_null(request.received(), "model"));
+  // probability road does: the model names its item version by its `item`'s
+  // `versionId`, else its own.
+  const nlohmann::json& model = core::json_member_or_null(request.received(), "model");
+  const std::string* model_version = core::json_text_member(core::json_member_or_null(model, "item"), "versionId");
+  if (model_version == nullptr) model_version = core::json_text_member(model, "versionId");
+  if (model_version != nullptr) add_kept_probability_specification(connection, review->state, *model_version);
   return InvestigationRequest{.state = std::move(review->state), .request = request, .inputs = nullptr};
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/json/domain_computation_request.h"
 #include "app/json/item_request.h"
+#include "app/json/review_load_request.h"
 #include "app/service/command_answer.h"
 #include "app/service/domain_computations.h"
 #include "app/service/investigation_computation.h"
@@ -22,7 +23,8 @@ namespace kelvra::app {
 // sent; the checked specification of the probability item its `model`
 // names is kept with the connection in its state, as
 // add_kept_probability_specification keeps it.
-Result<InvestigationRequest> load_data_request(StoreConnection& connection, const ItemRequest& request);
+Result<InvestigationRequest> load_data_request(StoreConnection& connection, const ItemRequest& request,
+                                               const ReviewLoadRequest& load);
 
 // The member of the frame for a data operation, and for read_data_rows.
 extern const DomainComputationMember kDataOperationMember;

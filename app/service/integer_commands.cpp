@@ -7,18 +7,9 @@
 
 namespace kelvra::app {
 
-namespace {
-
-// The proposal's review record, read from the proposal as the review
-// loader named it.
-Result<nlohmann::json> review_integer_proposal(const MathDocumentState& state, const ItemRequest& proposal) {
-  return preview_integer_review(state, read_integer_review_request(proposal.received()));
-}
-
-}  // namespace
-
-Task<CommandAnswer> review_integer(ServiceHandle service, ItemRequest request) {
-  co_return co_await run_investigation_review(std::move(service), std::move(request), review_integer_proposal);
+Task<CommandAnswer> review_integer(ServiceHandle service, ReviewLoadRequest load, IntegerReviewRequest proposal) {
+  co_return co_await run_investigation_review(std::move(service), std::move(load),
+                                              investigation_proposal_review(std::move(proposal), preview_integer_review));
 }
 
 }  // namespace kelvra::app

@@ -8,13 +8,14 @@
 // taken without waiting, and stores nothing. Accepting, setting values and
 // branching take the item edit path, like every other edit of the document.
 
-#include "app/json/item_request.h"
+#include "app/json/integer_review_request.h"
+#include "app/json/review_load_request.h"
 #include "app/service/command_answer.h"
 #include "app/service/notebook_service.h"
 
 namespace kelvra::app {
 
-// review_integer: the review of the proposal the request names.
-Task<CommandAnswer> review_integer(ServiceHandle service, ItemRequest request);
+// review_integer: the review of the proposal, on the review input `load` names.
+Task<CommandAnswer> review_integer(ServiceHandle service, ReviewLoadRequest load, IntegerReviewRequest proposal);
 
 }  // namespace kelvra::app

@@ -67,25 +67,24 @@ std::string fingerprint_of(const ItemRequest& request, const json& inputs, const
 
 }  // namespace
 
-Result<InvestigationRequest> load_investigation_request(StoreConnection& connection, const ItemRequest& request) {
-  auto named = store_name_investigation_item(connection, read_review_load_request(request.received()));
-  if (!named) return std::unexpected(std::move(named.error()));
-  auto review = store_load_item_review(connection, *named);
-  if (!review) return std::unexpected(std::move(review.error()));
-  return InvestigationRequest{
-      .state = std::move(review->state), .request = read_item_request(named->received()), .inputs = nullptr};
+Result<InvestigationRequest> load_investigation_request(StoreConnection& connection, const ItemRequest& request,
+                                                        const ReviewLoadRequest& load) {
+  auto loaded = store_load_named_item_review(connection, load);
+  if (!loaded) return std::unexpected(std::move(loaded.error()));
+  InvestigationRequest named{.state = std::move(loaded->review.state), .request = request, .inputs = nullptr};
+  if (loaded->named) named.request.name_item(*loaded->named);
+  return named;
 }
 
 void keep_investigation_inputs(StoreConnection& connection, const InvestigationDomain& domain,
                                InvestigationRequest& loaded) {
   if (domain.context_table.empty() || loaded.inputs != nullptr) return;
   const MathDocumentState& state = loaded.state;
-  const json& named = loaded.request.received();
-  const json* context_version = core::json_member(named, "contextVersionId");
+  const std::optional<std::string>& context_version = loaded.request.context_version_id;
   std::string identity(domain.profile);
   identity.append(1, '\x1f').append(state.notebook_id);
-  identity.append(1, '\x1f').append(core::print_json_value(core::json_member_or_null(named, "item")));
-  identity.append(1, '\x1f').append(context_version != nullptr ? core::print_json_value(*context_version) : "");
+  identity.append(1, '\x1f').append(core::print_json_value(loaded.request.item_as_sent()));
+  identity.append(1, '\x1f').append(context_version ? core::print_json_value(json(*context_version)) : "");
   identity.append(1, '\x1f').append(state.document ? state.document->id : "\x1e");
   identity.append(1, '\x1f').append(state.source_revision_id);
   std::string key = store_kept_key("investigationInputs", identity);
@@ -163,7 +162,7 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
       .compute = {},
       .bind = [&domain](StoreConnection& connection, const DomainComputationRequest& request,
                         NotebookService& service) -> Result<BoundDomainComputation> {
-        auto loaded = domain.load(connection, request.item);
+        auto loaded = domain.load(connection, request.item, request.load);
         if (!loaded) return std::unexpected(std::move(loaded.error()));
         keep_investigation_inputs(connection, domain, *loaded);
         // The body reads the request as loaded, not the arguments as sent.
@@ -175,32 +174,20 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
   };
 }
 
-Task<CommandAnswer> run_investigation_review(ServiceHandle service, ItemRequest request, InvestigationReview review) {
+Task<CommandAnswer> run_investigation_review(ServiceHandle service, ReviewLoadRequest load,
+                                             InvestigationProposalReview review) {
   auto loaded = with_store_reading(
-      *service, [&](NotebookStore& store) { return load_investigation_request(store.connection, request); });
+      *service, [&](NotebookStore& store) { return store_load_named_item_review(store.connection, load); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
-  // The review reads the proposal where the command put it: under `payload`
-  // when there is one.
-  auto proposal_of = [](ItemRequest named) {
-    const json* payload = core::json_member(named.received(), "payload");
-    if (payload == nullptr) return named;
-    json body = *payload;
-    if (const json* item = core::json_member(named.received(), "item"); item != nullptr && body.is_object()) {
-      body["item"] = *item;
-    }
-    return read_item_request(std::move(body));
-  };
-  ItemRequest proposal = proposal_of(std::move(loaded->request));
-  auto answer = [review, state = std::move(loaded->state), proposal = std::move(proposal)]() -> CommandAnswer {
-    return review(state, proposal);
-  };
+  auto answer = [review = std::move(review), state = std::move(loaded->review.state),
+                 named = std::move(loaded->named)]() -> CommandAnswer { return review(state, named); };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
 
 Task<CommandAnswer> read_investigation_item(ServiceHandle service, ItemReadRequest request, InvestigationReview read,
                                             std::string_view missing, InvestigationLoader load) {
   auto loaded =
-      with_store_reading(*service, [&](NotebookStore& store) { return load(store.connection, request.item); });
+      with_store_reading(*service, [&](NotebookStore& store) { return load(store.connection, request.item, request.load); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   const std::optional<std::string>& version_id = request.version_id;
   const auto recorded = !version_id ? loaded->state.items.end()

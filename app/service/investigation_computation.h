@@ -9,6 +9,7 @@
 // request's arguments.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +21,9 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/domain_computation_request.h"
+#include "app/json/item_ref.h"
 #include "app/json/item_request.h"
+#include "app/json/review_load_request.h"
 #include "app/service/command_answer.h"
 #include "app/service/domain_computations.h"
 #include "app/service/notebook_service.h"
@@ -60,10 +63,13 @@ struct InvestigationRequest {
   ItemRequest request;
   std::shared_ptr<const InvestigationInputs> inputs;
 };
-Result<InvestigationRequest> load_investigation_request(StoreConnection& connection, const ItemRequest& request);
-// How a domain loads its review input; data items load theirs with their
-// captured contexts, versions and rows.
-using InvestigationLoader = Result<InvestigationRequest> (*)(StoreConnection& connection, const ItemRequest& request);
+Result<InvestigationRequest> load_investigation_request(StoreConnection& connection, const ItemRequest& request,
+                                                        const ReviewLoadRequest& load);
+// How a domain loads its review input from what the store reads of the
+// request (`load`); data items load theirs with their captured contexts,
+// versions and rows.
+using InvestigationLoader = Result<InvestigationRequest> (*)(StoreConnection& connection, const ItemRequest& request,
+                                                             const ReviewLoadRequest& load);
 
 struct InvestigationDomain {
   std::string_view profile;
@@ -118,10 +124,29 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
 // A review of the family: the review input is loaded under the store lock
 // (an item named by `versionId` named by `item`), then `review` runs on a
 // blocking worker under a permit taken without waiting on the proposal
-// (the request's `payload` when it has one, with the request's `item`);
-// nothing is stored.
-using InvestigationReview = Result<nlohmann::json> (*)(const MathDocumentState&, const ItemRequest& proposal);
-Task<CommandAnswer> run_investigation_review(ServiceHandle service, ItemRequest request, InvestigationReview review);
+// (read where the command arrives, investigation_proposal_of), which names
+// the item the loader found when it found one; nothing is stored.
+using InvestigationProposalReview =
+    std::function<Result<nlohmann::json>(const MathDocumentState&, const std::optional<ItemRef>& named)>;
+Task<CommandAnswer> run_investigation_review(ServiceHandle service, ReviewLoadRequest load,
+                                             InvestigationProposalReview review);
+
+// The review of a proposal read where the command arrives: a proposal that
+// reads an item names the one the loader found.
+template <typename Proposal>
+InvestigationProposalReview investigation_proposal_review(
+    Proposal proposal, Result<nlohmann::json> (*review)(const MathDocumentState&, const Proposal&)) {
+  return [proposal = std::move(proposal), review](const MathDocumentState& state,
+                                                  const std::optional<ItemRef>& named) mutable {
+    if constexpr (requires { proposal.name_item(*named); }) {
+      if (named) proposal.name_item(*named);
+    }
+    return review(state, proposal);
+  };
+}
+
+// A read of an item of the family on its loaded review input.
+using InvestigationReview = Result<nlohmann::json> (*)(const MathDocumentState&, const ItemRequest& item);
 
 // read_math_item for an item of the family: the version `versionId` must be
 // among the items of the review `load` gives (else invalid_request

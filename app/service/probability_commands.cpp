@@ -9,22 +9,14 @@
 
 namespace kelvra::app {
 
-namespace {
-
-// The proposal's review record, read from the proposal as the review loader
-// named it.
-Result<nlohmann::json> review_probability_proposal(const MathDocumentState& state, const ItemRequest& proposal) {
-  return review_probability_command(state, read_review_request(proposal.received()));
+Task<CommandAnswer> review_probability(ServiceHandle service, ReviewLoadRequest load, ReviewRequest proposal) {
+  co_return co_await run_investigation_review(std::move(service), std::move(load),
+                                              investigation_proposal_review(std::move(proposal), review_probability_command));
 }
 
-}  // namespace
-
-Task<CommandAnswer> review_probability(ServiceHandle service, ItemRequest request) {
-  co_return co_await run_investigation_review(std::move(service), std::move(request), review_probability_proposal);
-}
-
-Task<CommandAnswer> prepare_probability_copy(ServiceHandle service, ItemRequest request) {
-  co_return co_await run_investigation_review(std::move(service), std::move(request), build_probability_copy);
+Task<CommandAnswer> prepare_probability_copy(ServiceHandle service, ReviewLoadRequest load, ItemRequest proposal) {
+  co_return co_await run_investigation_review(std::move(service), std::move(load),
+                                              investigation_proposal_review(std::move(proposal), build_probability_copy));
 }
 
 }  // namespace kelvra::app

@@ -12,12 +12,14 @@
 // document.
 
 #include "app/json/item_request.h"
+#include "app/json/review_load_request.h"
+#include "app/json/review_request.h"
 #include "app/service/command_answer.h"
 #include "app/service/notebook_service.h"
 
 namespace kelvra::app {
 
-Task<CommandAnswer> review_probability(ServiceHandle service, ItemRequest request);
-Task<CommandAnswer> prepare_probability_copy(ServiceHandle service, ItemRequest request);
+Task<CommandAnswer> review_probability(ServiceHandle service, ReviewLoadRequest load, ReviewRequest proposal);
+Task<CommandAnswer> prepare_probability_copy(ServiceHandle service, ReviewLoadRequest load, ItemRequest proposal);
 
 }  // namespace kelvra::app

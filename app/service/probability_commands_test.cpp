@@ -57,8 +57,8 @@ TEST(ProbabilityWorkspaceCommands, TheNamedItemsSpecificationIsKeptWithTheConnec
   const json request = notebook.operation(item, "r1", {{"operation", "probability_law"}});
   auto guard = lock_notebook_store(*notebook.test.service);
   ASSERT_TRUE(guard);
-  auto first = load_probability_request(guard->connection(), read_item_request(request));
-  auto again = load_probability_request(guard->connection(), read_item_request(request));
+  auto first = load_probability_request(guard->connection(), read_item_request(request), read_review_load_request(request));
+  auto again = load_probability_request(guard->connection(), read_item_request(request), read_review_load_request(request));
   ASSERT_TRUE(first && again);
   ASSERT_EQ(first->state.probability_specifications.size(), 1U);
   const auto& kept = first->state.probability_specifications.at(version_id);

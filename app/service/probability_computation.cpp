@@ -16,28 +16,11 @@
 
 namespace kelvra::app {
 
-namespace {
-
-using nlohmann::json;
-
-// The item version loaded arguments name: their `item`'s, else their own
-// `versionId`.
-const std::string* named_item_version_id(const json& named) {
-  if (const std::string* version_id = core::json_text_member(core::json_member_or_null(named, "item"), "versionId")) {
-    return version_id;
-  }
-  return core::json_text_member(named, "versionId");
-}
-
-}  // namespace
-
 void add_kept_probability_specification(StoreConnection& connection, MathDocumentState& state,
-                                        const json& named) {
-  const std::string* version_id = named_item_version_id(named);
-  if (version_id == nullptr) return;
-  const auto item = std::ranges::find(state.items, *version_id, &Item::id);
+                                        std::string_view version_id) {
+  const auto item = std::ranges::find(state.items, version_id, &Item::id);
   if (item == state.items.end() || !is_probability_investigation(*item)) return;
-  std::string key = store_kept_key("probabilitySpecification", state.notebook_id + '\x1f' + *version_id);
+  std::string key = store_kept_key("probabilitySpecification", state.notebook_id + '\x1f' + std::string(version_id));
   auto kept = store_find_derived_as<core::ProbabilitySpecification>(connection, key);
   if (kept == nullptr) {
     auto read = read_probability_item_specification(*item);
@@ -46,7 +29,7 @@ void add_kept_probability_specification(StoreConnection& connection, MathDocumen
     store_keep_derived(connection, {"math_items"}, std::move(key), kept,
                        item->meaning ? core::json_value_text_size(*item->meaning) : 0);
   }
-  state.probability_specifications.insert_or_assign(*version_id, std::move(kept));
+  state.probability_specifications.insert_or_assign(std::string(version_id), std::move(kept));
 }
 
 namespace {
@@ -63,10 +46,13 @@ constexpr InvestigationDomain kProbabilityDomain{
 
 }  // namespace
 
-Result<InvestigationRequest> load_probability_request(StoreConnection& connection, const ItemRequest& request) {
-  auto loaded = load_investigation_request(connection, request);
+Result<InvestigationRequest> load_probability_request(StoreConnection& connection, const ItemRequest& request,
+                                                      const ReviewLoadRequest& load) {
+  auto loaded = load_investigation_request(connection, request, load);
   if (!loaded) return loaded;
-  add_kept_probability_specification(connection, loaded->state, loaded->request.received());
+  if (loaded->request.item) {
+    add_kept_probability_specification(connection, loaded->state, loaded->request.item->version_id);
+  }
   return loaded;
 }
 

@@ -7,11 +7,14 @@
 // blocking worker once a permit is free, and an equal earlier reply over the
 // same inputs is answered from the service's cache unless it was partial.
 
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/item_request.h"
+#include "app/json/review_load_request.h"
 #include "app/service/domain_computations.h"
 #include "app/service/investigation_computation.h"
 #include "app/store/sql.h"
@@ -24,15 +27,16 @@ extern const DomainComputationMember kProbabilityOperationMember;
 // load_investigation_request loads it, with the named item's checked
 // specification kept with the connection in its state. An operation's
 // request also finds its captured context kept, as its inputs.
-Result<InvestigationRequest> load_probability_request(StoreConnection& connection, const ItemRequest& request);
+Result<InvestigationRequest> load_probability_request(StoreConnection& connection, const ItemRequest& request,
+                                                      const ReviewLoadRequest& load);
 
-// The checked specification of the probability item `named` names (its
-// `item`'s `versionId`, else its own), found kept with the connection or
-// read now and kept, goes into the state's probability_specifications: an
-// item version is written once and never changed. An item the state does
-// not hold, of another family or whose specification does not read adds
-// nothing, and the operation answers its refusal.
+// The checked specification of the probability item version `version_id`,
+// found kept with the connection or read now and kept, goes into the state's
+// probability_specifications: an item version is written once and never
+// changed. An item the state does not hold, of another family or whose
+// specification does not read adds nothing, and the operation answers its
+// refusal.
 void add_kept_probability_specification(StoreConnection& connection, MathDocumentState& state,
-                                        const nlohmann::json& named);
+                                        std::string_view version_id);
 
 }  // namespace kelvra::app

@@ -53,10 +53,11 @@ Result<bool> store_names_item_of_family(StoreConnection& connection, const ItemV
   return item_has_family_id(**item, family_id);
 }
 
-Result<ReviewLoadRequest> store_name_investigation_item(StoreConnection& connection, const ReviewLoadRequest& request,
-                                                        std::string_view mismatch) {
+Result<std::optional<ItemRef>> store_name_investigation_item(StoreConnection& connection,
+                                                             const ReviewLoadRequest& request,
+                                                             std::string_view mismatch) {
   const std::optional<std::string>& version_id = request.ids.version_id;
-  if (!version_id) return request;
+  if (!version_id) return std::optional<ItemRef>();
   auto notebook_id = require_text_member(request.ids.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
   auto item = store_read_shared_math_item(connection, "math_items", *notebook_id, *version_id);
@@ -64,17 +65,29 @@ Result<ReviewLoadRequest> store_name_investigation_item(StoreConnection& connect
   if (const auto& item_id = request.ids.item_id; item_id && !(item_id->value && *item_id->value == (*item)->item_id)) {
     return std::unexpected(invalid_request_error(mismatch));
   }
-  json named = request.received();
-  named["item"] = json{{"itemId", (*item)->item_id}, {"versionId", (*item)->id}};
-  return read_review_load_request(std::move(named));
+  return std::optional<ItemRef>(ItemRef{(*item)->item_id, (*item)->id});
+}
+
+Result<NamedItemReview> store_load_named_item_review(StoreConnection& connection, const ReviewLoadRequest& request,
+                                                     std::string_view mismatch) {
+  auto named = store_name_investigation_item(connection, request, mismatch);
+  if (!named) return std::unexpected(std::move(named.error()));
+  auto review = [&] {
+    if (!*named) return store_load_item_review(connection, request);
+    ReviewLoadRequest naming = request;
+    naming.name_item(**named);
+    return store_load_item_review(connection, naming);
+  }();
+  if (!review) return std::unexpected(std::move(review.error()));
+  return NamedItemReview{.review = std::move(*review), .named = std::move(*named)};
 }
 
 Result<ItemReviewInput> store_load_investigation_item_review(StoreConnection& connection,
                                                              const ReviewLoadRequest& request,
                                                              std::string_view mismatch) {
-  auto named = store_name_investigation_item(connection, request, mismatch);
-  if (!named) return std::unexpected(std::move(named.error()));
-  return store_load_item_review(connection, *named);
+  auto loaded = store_load_named_item_review(connection, request, mismatch);
+  if (!loaded) return std::unexpected(std::move(loaded.error()));
+  return std::move(loaded->review);
 }
 
 Result<json> store_read_view_of_named_notebook(StoreConnection& connection, const ItemVersionArguments& ids,

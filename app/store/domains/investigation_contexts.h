@@ -12,6 +12,7 @@
 // the caller's transaction.
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/item_ref.h"
 #include "app/json/question_context_json.h"
 #include "app/json/review_load_request.h"
 #include "app/store/item_review_store.h"
@@ -40,18 +42,26 @@ Result<std::shared_ptr<const Item>> store_read_family_tested_item(StoreConnectio
 Result<bool> store_names_item_of_family(StoreConnection& connection, const ItemVersionArguments& ids,
                                         std::string_view family_id);
 
-// The arguments of an investigation command as the review reads them: when
+// The item version an investigation command names by its ids: when
 // `versionId` is text, the version (of the notebook `notebookId`) is read,
 // an `itemId` beside it (null included) must be its item, else
-// invalid_request `mismatch`, and the `item` of the arguments as received
-// becomes its reference (an investigation's answer echoes them so).
-// Otherwise they are unchanged.
+// invalid_request `mismatch`, and its reference is the item the review reads
+// (and an investigation's answer echoes). Otherwise none: the arguments'
+// own `item` names it.
 inline constexpr std::string_view kItemIdentityDiffers = "The item identity differs from its version.";
-Result<ReviewLoadRequest> store_name_investigation_item(StoreConnection& connection, const ReviewLoadRequest& request,
-                                                        std::string_view mismatch = kItemIdentityDiffers);
+Result<std::optional<ItemRef>> store_name_investigation_item(StoreConnection& connection,
+                                                             const ReviewLoadRequest& request,
+                                                             std::string_view mismatch = kItemIdentityDiffers);
 
-// The review input of those arguments, loaded as store_load_item_review
-// loads it.
+// The review input of those arguments naming that item, loaded as
+// store_load_item_review loads it, with the item named when it was.
+struct NamedItemReview {
+  ItemReviewInput review;
+  std::optional<ItemRef> named;
+};
+Result<NamedItemReview> store_load_named_item_review(StoreConnection& connection, const ReviewLoadRequest& request,
+                                                     std::string_view mismatch = kItemIdentityDiffers);
+// The review input alone.
 Result<ItemReviewInput> store_load_investigation_item_review(StoreConnection& connection,
                                                              const ReviewLoadRequest& request,
                                                              std::string_view mismatch = kItemIdentityDiffers);

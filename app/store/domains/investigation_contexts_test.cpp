@@ -193,8 +193,8 @@ TEST(InvestigationContexts, NamedViewsAndFamilyTests) {
   auto loaded = store_name_investigation_item(db, read_review_load_request(mismatched));
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error().message, "The item identity differs from its version.");
-  EXPECT_EQ(store_name_investigation_item(db, read_review_load_request(named)).value().received().at("item"),
-            (json{{"itemId", "n1"}, {"versionId", item.version_id}}));
+  EXPECT_EQ(store_name_investigation_item(db, read_review_load_request(named)).value(),
+            (ItemRef{"n1", item.version_id}));
 }
 
 }  // namespace
