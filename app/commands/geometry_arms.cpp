@@ -17,7 +17,7 @@ Task<CommandAnswer> review_geometry_arm(ServiceHandle service, std::string name,
 }
 
 Task<CommandAnswer> read_geometry_construction_arm(ServiceHandle service, std::string, nlohmann::json args) {
-  co_return co_await read_geometry_construction(std::move(service), read_item_request(std::move(args)));
+  co_return co_await read_geometry_construction(std::move(service), read_geometry_review_request(std::move(args)));
 }
 
 Task<CommandAnswer> preview_geometry_inputs_arm(ServiceHandle service, std::string, nlohmann::json args) {

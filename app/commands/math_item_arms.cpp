@@ -159,7 +159,7 @@ Task<CommandAnswer> read_math_item_arm(ServiceHandle service, std::string name, 
   });
   if (!function) co_return std::unexpected(std::move(function.error()));
   if (*function) {
-    co_return co_await read_function_math_item(std::move(service), read_item_read_request(std::move(args)));
+    co_return co_await read_function_math_item(std::move(service), read_function_item_read_request(std::move(args)));
   }
   // A member of a connected group is read with its group, exactly as the
   // group's own read answers it; nothing is computed.

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/question_context_json.h"
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
 
@@ -49,10 +50,32 @@ GeometryItemRequest read_geometry_item_request(nlohmann::json arguments) {
   return request;
 }
 
+void GeometryItemRequest::name_item(const ItemRef& found) { name_item(found, false); }
+
+void GeometryItemRequest::name_item_in_place_of_version(const ItemRef& found) { name_item(found, true); }
+
+void GeometryItemRequest::name_item(const ItemRef& found, bool in_place_of_version) {
+  if (!as_received().is_object()) return;
+  nlohmann::json named = as_received();
+  if (in_place_of_version) {
+    named.erase("versionId");
+    named.erase("itemId");
+  }
+  item = core::write_json_value(found);
+  named["item"] = *item;
+  keep_as_received(std::move(named));
+  item_naming.item = found;
+}
+
 GeometryReviewRequest read_geometry_review_request(nlohmann::json arguments) {
   const nlohmann::json* payload = core::json_member(arguments, "payload");
   GeometryItemRequest proposal = read_geometry_item_request(payload != nullptr ? *payload : arguments);
   return GeometryReviewRequest{.load = read_review_load_request(std::move(arguments)), .proposal = std::move(proposal)};
+}
+
+FunctionItemReadRequest read_function_item_read_request(nlohmann::json arguments) {
+  GeometryItemRequest item = read_geometry_item_request(arguments);
+  return FunctionItemReadRequest{.read = read_item_read_request(std::move(arguments)), .item = std::move(item)};
 }
 
 }  // namespace kelvra::app

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/json/domain_computation_request.h"
+#include "app/json/item_ref.h"
 #include "app/json/item_request.h"
 #include "app/json/received_arguments.h"
 #include "app/json/review_load_request.h"
@@ -60,9 +62,17 @@ class GeometryItemRequest : public GeometryItemRequestMembers, public ReceivedAr
   // The item version the arguments name, as an item's request reads it.
   ItemNaming item_naming;
 
+  // The request naming `found` as its item, as a loader hands it on when it
+  // found the version the arguments name by their versionId: the arguments
+  // as received name it too, for the reads and answers that take them
+  // whole. In place of the version, the ids are left out of them.
+  void name_item(const ItemRef& found);
+  void name_item_in_place_of_version(const ItemRef& found);
+
  private:
   friend GeometryItemRequest read_geometry_item_request(nlohmann::json arguments);
   explicit GeometryItemRequest(nlohmann::json arguments);
+  void name_item(const ItemRef& found, bool in_place_of_version);
 };
 
 // The record of `arguments`, which it keeps. Arguments that are not an
@@ -78,5 +88,14 @@ struct GeometryReviewRequest {
   GeometryItemRequest proposal;
 };
 GeometryReviewRequest read_geometry_review_request(nlohmann::json arguments);
+
+// The arguments of read_math_item on a function item, read once where the
+// command arrives: the version it names, what its review's loader reads, and
+// the arguments read as a function's request.
+struct FunctionItemReadRequest {
+  ItemReadRequest read;
+  GeometryItemRequest item;
+};
+FunctionItemReadRequest read_function_item_read_request(nlohmann::json arguments);
 
 }  // namespace kelvra::app

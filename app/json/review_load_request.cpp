@@ -161,6 +161,16 @@ ReviewLoadRequest read_review_load_request(std::shared_ptr<const nlohmann::json>
   return request;
 }
 
+void ReviewLoadRequest::name_item_in_place_of_version(const ItemRef& found) {
+  payload.named.version_id.reset();
+  payload.named.item_id.reset();
+  payload.item = core::write_json_value(found);
+  if (!payload_given_) {
+    ids.version_id.reset();
+    ids.item_id.reset();
+  }
+}
+
 void ReviewLoadRequest::name_item(const ItemRef& found) {
   if (!payload_given_ && as_received().is_object()) payload.item = core::write_json_value(found);
 }

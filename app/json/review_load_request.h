@@ -101,6 +101,10 @@ class ReviewLoadRequest : public ReceivedArguments {
   // the version they name by their versionId goes on: a payload that is the
   // arguments themselves names it as its item.
   void name_item(const ItemRef& found);
+  // The load naming `found` in place of the version its payload (the
+  // arguments themselves when they give none) names by its ids, as a
+  // function's or a construction's loader goes on.
+  void name_item_in_place_of_version(const ItemRef& found);
 
   // Arguments that name nothing: an empty object.
   ReviewLoadRequest() = default;

@@ -20,17 +20,6 @@
 
 namespace kelvra::app {
 
-namespace {
-
-// The proposal a review checks: the value under `payload` when the
-// arguments have one, otherwise the arguments themselves.
-nlohmann::json geometry_review_body(const nlohmann::json& named) {
-  if (const nlohmann::json* payload = core::json_member(named, "payload")) return *payload;
-  return named;
-}
-
-}  // namespace
-
 Result<void> check_geometry_change_dependents(std::string_view name, const MathDocumentState& state,
                                               const MathDocumentChange& change) {
   if (name.find("geometry_") == std::string_view::npos) return {};
@@ -55,38 +44,38 @@ Task<CommandAnswer> review_geometry(ServiceHandle service, std::string name, Geo
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
 
-Result<GeometryRequest> load_geometry_request(StoreConnection& connection, const ItemRequest& request) {
-  auto named = store_name_geometry_item(connection, read_review_load_request(request.received()));
-  if (!named) return std::unexpected(std::move(named.error()));
-  auto review = store_load_item_review(connection, *named);
-  if (!review) return std::unexpected(std::move(review.error()));
-  return GeometryRequest{.input = std::move(review->state), .body = read_item_request(geometry_review_body(named->received()))};
+Result<GeometryRequest> load_geometry_request(StoreConnection& connection, GeometryReviewRequest request) {
+  auto loaded = store_load_named_geometry_item_review(connection, request.load);
+  if (!loaded) return std::unexpected(std::move(loaded.error()));
+  if (loaded->named) request.proposal.name_item_in_place_of_version(*loaded->named);
+  return GeometryRequest{.input = std::move(loaded->review.state), .body = std::move(request.proposal)};
 }
 
-Task<CommandAnswer> read_geometry_construction(ServiceHandle service, ItemRequest request) {
-  auto loaded = with_store_reading(
-      *service, [&](NotebookStore& store) { return load_geometry_request(store.connection, request); });
+Task<CommandAnswer> read_geometry_construction(ServiceHandle service, GeometryReviewRequest request) {
+  auto loaded = with_store_reading(*service, [&](NotebookStore& store) {
+    return load_geometry_request(store.connection, std::move(request));
+  });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   auto answer = [loaded = std::move(*loaded)]() -> CommandAnswer {
-    return read_function_or_construction(loaded.input, read_geometry_item_request(loaded.body.received()));
+    return read_function_or_construction(loaded.input, loaded.body);
   };
   co_return co_await run_blocking_computation(*service, std::move(answer));
 }
 
-Result<nlohmann::json> read_function_item(const MathDocumentState& input, const ItemReadRequest& request) {
-  const std::optional<std::string>& version_id = request.version_id;
+Result<nlohmann::json> read_function_item(const MathDocumentState& input, const FunctionItemReadRequest& request) {
+  const std::optional<std::string>& version_id = request.read.version_id;
   const auto recorded = !version_id ? input.items.end() : std::ranges::find(input.items, *version_id, &Item::id);
   if (recorded == input.items.end()) {
     return std::unexpected(invalid_request_error("Choose a recorded function version."));
   }
-  nlohmann::json named = request.item.received();
-  named["item"] = nlohmann::json{{"itemId", recorded->item_id}, {"versionId", recorded->id}};
-  return read_function_or_construction(input, read_geometry_item_request(std::move(named)));
+  GeometryItemRequest named = request.item;
+  named.name_item(ItemRef{recorded->item_id, recorded->id});
+  return read_function_or_construction(input, named);
 }
 
-Task<CommandAnswer> read_function_math_item(ServiceHandle service, ItemReadRequest request) {
+Task<CommandAnswer> read_function_math_item(ServiceHandle service, FunctionItemReadRequest request) {
   auto loaded = with_store_reading(*service, [&](NotebookStore& store) {
-    return store_load_geometry_item_review(store.connection, read_review_load_request(request.item.received()));
+    return store_load_geometry_item_review(store.connection, request.read.load);
   });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
   auto answer = [state = std::move(loaded->state), request = std::move(request)]() -> CommandAnswer {

@@ -25,13 +25,13 @@
 namespace kelvra::app {
 
 // The review input of a functions or geometry request with the request body
-// as the foundation reads it: an item named by `versionId` is named by
-// `item`.
+// (its proposal) as the foundation reads it: an item named by `versionId` is
+// named by `item`.
 struct GeometryRequest {
   MathDocumentState input;
-  ItemRequest body;
+  GeometryItemRequest body;
 };
-Result<GeometryRequest> load_geometry_request(StoreConnection& connection, const ItemRequest& request);
+Result<GeometryRequest> load_geometry_request(StoreConnection& connection, GeometryReviewRequest request);
 
 // A command that changes constructions ("geometry_" in its name) must
 // leave the sequence, integer, counting and probability items of its
@@ -50,15 +50,15 @@ Task<CommandAnswer> review_geometry(ServiceHandle service, std::string name, Geo
 // read_geometry_construction: the construction named by `constructionRef`,
 // or the function item named by `item` (or by `versionId`), read with its
 // evaluation and curves.
-Task<CommandAnswer> read_geometry_construction(ServiceHandle service, ItemRequest request);
+Task<CommandAnswer> read_geometry_construction(ServiceHandle service, GeometryReviewRequest request);
 
 // The read of a function item for read_math_item: the item version is the
 // one of the loaded review whose id is `versionId` (invalid_request "Choose a
 // recorded function version." when none is), read by reference.
-Result<nlohmann::json> read_function_item(const MathDocumentState& input, const ItemReadRequest& request);
+Result<nlohmann::json> read_function_item(const MathDocumentState& input, const FunctionItemReadRequest& request);
 
 // read_math_item for a function item: read_function_item on the review
 // loaded for it, under a permit taken without waiting.
-Task<CommandAnswer> read_function_math_item(ServiceHandle service, ItemReadRequest request);
+Task<CommandAnswer> read_function_math_item(ServiceHandle service, FunctionItemReadRequest request);
 
 }  // namespace kelvra::app

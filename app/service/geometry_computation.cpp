@@ -19,7 +19,7 @@ std::function<Result<BoundDomainComputation>(StoreConnection&, const DomainCompu
 bind_geometry(GeometryComputationMode mode) {
   return [mode](StoreConnection& connection, const DomainComputationRequest& request,
                 NotebookService& service) -> Result<BoundDomainComputation> {
-    auto loaded = load_geometry_request(connection, request.item);
+    auto loaded = load_geometry_request(connection, read_geometry_review_request(request.item.received()));
     if (!loaded) return std::unexpected(std::move(loaded.error()));
     // The body reads the request as loaded, not the arguments as sent.
     return BoundDomainComputation{.body = [mode, loaded = std::move(*loaded), cache = service.result_cache](
@@ -47,7 +47,7 @@ const DomainComputationMember kGeometryPreviewMember{
     .bind = bind_geometry(GeometryComputationMode::preview),
 };
 
-std::string geometry_cache_key(const json& inputs, const ItemRequest& request) {
+std::string geometry_cache_key(const json& inputs, const GeometryItemRequest& request) {
   json parameters = request.as_received();
   if (parameters.is_object()) parameters.erase("requestId");
   // A generic object writes its keys in byte order, so equal requests give
@@ -76,14 +76,13 @@ Result<json> geometry_operation_cache(ComputationResultCache& cache, const std::
   return answer;
 }
 
-Result<json> run_geometry_computation(const MathDocumentState& input, const ItemRequest& request,
+Result<json> run_geometry_computation(const MathDocumentState& input, const GeometryItemRequest& read,
                                       core::ComputationBudget& budget, ComputationResultCache& cache,
                                       GeometryComputationMode mode) {
-  const GeometryItemRequest read = read_geometry_item_request(request.received());
   if (mode == GeometryComputationMode::preview) return preview_geometry_input_change(input, read, budget);
   auto inputs = resolve_geometry_target(input, read, budget);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
-  return geometry_operation_cache(cache, geometry_cache_key(*inputs, request), budget,
+  return geometry_operation_cache(cache, geometry_cache_key(*inputs, read), budget,
                                   [&] { return run_geometry_operation(input, read, budget); });
 }
 

@@ -19,7 +19,7 @@
 #include "app/document/limits.h"
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
-#include "app/json/item_request.h"
+#include "app/json/geometry_item_request.h"
 #include "app/service/command_answer.h"
 #include "app/service/domain_computations.h"
 #include "app/service/notebook_service.h"
@@ -43,7 +43,7 @@ enum class GeometryComputationMode {
 // The key of a request in the cache of answers: the text of {inputs (the
 // captured inputs), parameters (the request without its `requestId`),
 // profileVersion}.
-std::string geometry_cache_key(const nlohmann::json& inputs, const ItemRequest& request);
+std::string geometry_cache_key(const nlohmann::json& inputs, const GeometryItemRequest& request);
 
 // The cache of operation answers: charges one unit of work to the budget
 // (its refusal is the answer), answers a kept answer under `key`, or runs
@@ -60,7 +60,7 @@ Result<nlohmann::json> geometry_operation_cache(ComputationResultCache& cache, c
 // with an item named by `versionId` named by `item`): in `preview` mode the
 // preview of the proposed inputs; otherwise the captured inputs of the
 // request, then the cache, then the operation.
-Result<nlohmann::json> run_geometry_computation(const MathDocumentState& input, const ItemRequest& request,
+Result<nlohmann::json> run_geometry_computation(const MathDocumentState& input, const GeometryItemRequest& request,
                                                 core::ComputationBudget& budget, ComputationResultCache& cache,
                                                 GeometryComputationMode mode);
 

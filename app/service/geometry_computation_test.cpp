@@ -105,11 +105,11 @@ TEST(GeometryCacheKey, TheRequestIdIsNotPartOfTheKey) {
   const json inputs = {{"documentId", "d"}};
   const json first = {{"operation", "plot"}, {"requestId", "r1"}, {"notebookId", "nb"}};
   const json second = {{"notebookId", "nb"}, {"operation", "plot"}, {"requestId", "r2"}};
-  EXPECT_EQ(geometry_cache_key(inputs, read_item_request(first)), geometry_cache_key(inputs, read_item_request(second)));
-  EXPECT_EQ(geometry_cache_key(inputs, read_item_request(first)),
+  EXPECT_EQ(geometry_cache_key(inputs, read_geometry_item_request(first)), geometry_cache_key(inputs, read_geometry_item_request(second)));
+  EXPECT_EQ(geometry_cache_key(inputs, read_geometry_item_request(first)),
             R"({"inputs":{"documentId":"d"},"parameters":{"notebookId":"nb","operation":"plot"},"profileVersion":1})");
-  EXPECT_NE(geometry_cache_key(inputs, read_item_request(first)), geometry_cache_key({{"documentId", "e"}}, read_item_request(first)));
-  EXPECT_NE(geometry_cache_key(inputs, read_item_request(first)), geometry_cache_key(inputs, read_item_request({{"operation", "table"}})));
+  EXPECT_NE(geometry_cache_key(inputs, read_geometry_item_request(first)), geometry_cache_key({{"documentId", "e"}}, read_geometry_item_request(first)));
+  EXPECT_NE(geometry_cache_key(inputs, read_geometry_item_request(first)), geometry_cache_key(inputs, read_geometry_item_request({{"operation", "table"}})));
 }
 
 // Previews through the service while every permit is held: they wait under
@@ -348,9 +348,9 @@ TEST(FunctionItemService, AFunctionItemIsReadAndTabulated) {
 
 TEST(FunctionItemService, AReadNeedsARecordedVersion) {
   MathDocumentState state;
-  expect_command_error(read_function_item(state, read_item_read_request({{"versionId", "f@1"}})), "invalid_request",
+  expect_command_error(read_function_item(state, read_function_item_read_request({{"versionId", "f@1"}})), "invalid_request",
                        "Choose a recorded function version.");
-  expect_command_error(read_function_item(state, read_item_read_request(json::object())), "invalid_request",
+  expect_command_error(read_function_item(state, read_function_item_read_request(json::object())), "invalid_request",
                        "Choose a recorded function version.");
 }
 

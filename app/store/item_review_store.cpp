@@ -202,6 +202,19 @@ Result<std::shared_ptr<const MathDocumentState>> store_load_operation_state(Stor
   return shared;
 }
 
+Result<NamedItemReview> store_load_item_review_naming(StoreConnection& connection, const ReviewLoadRequest& request,
+                                                      std::optional<ItemRef> named,
+                                                      void (ReviewLoadRequest::*name)(const ItemRef&)) {
+  auto review = [&] {
+    if (!named) return store_load_item_review(connection, request);
+    ReviewLoadRequest naming = request;
+    (naming.*name)(*named);
+    return store_load_item_review(connection, naming);
+  }();
+  if (!review) return std::unexpected(std::move(review.error()));
+  return NamedItemReview{.review = std::move(*review), .named = std::move(named)};
+}
+
 Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, const ReviewLoadRequest& request) {
   auto notebook_id = require_text_member(request.ids.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));

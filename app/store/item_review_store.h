@@ -10,12 +10,14 @@
 // itself is made by the family appliers from the state.
 
 #include <memory>
+#include <optional>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/document/item_review_input.h"
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/item_ref.h"
 #include "app/json/review_load_request.h"
 #include "app/store/sql.h"
 
@@ -44,5 +46,17 @@ Result<std::shared_ptr<const MathDocumentState>> store_load_operation_state(Stor
 // staged import it names). Nothing is written; the first failure is
 // returned.
 Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, const ReviewLoadRequest& request);
+
+// A review input loaded for arguments that name an item by its version id,
+// with the item version the loader found by it, when they did.
+struct NamedItemReview {
+  ItemReviewInput review;
+  std::optional<ItemRef> named;
+};
+// The review input of `request` naming `named` (when there is one) as the
+// load's `name` names it.
+Result<NamedItemReview> store_load_item_review_naming(StoreConnection& connection, const ReviewLoadRequest& request,
+                                                      std::optional<ItemRef> named,
+                                                      void (ReviewLoadRequest::*name)(const ItemRef&));
 
 }  // namespace kelvra::app

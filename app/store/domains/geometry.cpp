@@ -274,23 +274,15 @@ Result<void> store_save_geometry_link_review(StoreConnection& connection, std::s
   return store_append_geometry_constructions(connection, notebook_id, review, *now);
 }
 
-Result<ReviewLoadRequest> store_name_geometry_item(StoreConnection& connection, const ReviewLoadRequest& request) {
+Result<std::optional<ItemRef>> store_name_geometry_item(StoreConnection& connection,
+                                                        const ReviewLoadRequest& request) {
   const std::optional<std::string>& version_id = request.payload.named.version_id;
-  if (!version_id) return request;
+  if (!version_id) return std::optional<ItemRef>();
   auto notebook_id = require_text_member(request.ids.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
   auto item = store_read_named_math_item(connection, *notebook_id, request.payload.named);
   if (!item) return std::unexpected(std::move(item.error()));
-  const json& args = request.received();
-  const json* given_payload = core::json_member(args, "payload");
-  json rewritten_payload = given_payload != nullptr ? *given_payload : args;
-  rewritten_payload.erase("versionId");
-  rewritten_payload.erase("itemId");
-  rewritten_payload["item"] = json{{"itemId", (*item)->item_id}, {"versionId", *version_id}};
-  if (given_payload == nullptr) return read_review_load_request(std::move(rewritten_payload));
-  json rewritten = args;
-  rewritten["payload"] = std::move(rewritten_payload);
-  return read_review_load_request(std::move(rewritten));
+  return std::optional<ItemRef>(ItemRef{(*item)->item_id, *version_id});
 }
 
 Result<bool> store_is_scalar_v3_item(StoreConnection& connection, const ItemVersionArguments& ids) {
@@ -302,10 +294,17 @@ Result<bool> store_is_scalar_v3_item(StoreConnection& connection, const ItemVers
   return core::json_strictly_equal(core::json_member_or_null(*read.meaning, "family"), kFunctionsFamily);
 }
 
-Result<ItemReviewInput> store_load_geometry_item_review(StoreConnection& connection, const ReviewLoadRequest& request) {
+Result<NamedItemReview> store_load_named_geometry_item_review(StoreConnection& connection,
+                                                              const ReviewLoadRequest& request) {
   auto named = store_name_geometry_item(connection, request);
   if (!named) return std::unexpected(std::move(named.error()));
-  return store_load_item_review(connection, *named);
+  return store_load_item_review_naming(connection, request, std::move(*named), &ReviewLoadRequest::name_item_in_place_of_version);
+}
+
+Result<ItemReviewInput> store_load_geometry_item_review(StoreConnection& connection, const ReviewLoadRequest& request) {
+  auto loaded = store_load_named_geometry_item_review(connection, request);
+  if (!loaded) return std::unexpected(std::move(loaded.error()));
+  return std::move(loaded->review);
 }
 
 }  // namespace kelvra::app

@@ -105,18 +105,22 @@ Result<void> store_save_geometry_link_review(StoreConnection& connection, std::s
 // the notebook's is not_found, not false.
 Result<bool> store_is_scalar_v3_item(StoreConnection& connection, const ItemVersionArguments& ids);
 
-// The arguments of a functions or geometry request as the foundation reads
-// them: a payload (or, without one, the arguments) that names an item by
-// `versionId` names it by {"item": {itemId, versionId}} instead. The version
+// The item a functions or geometry request names by `versionId` in its
+// payload (or, without one, in the arguments), which the foundation reads
+// as named by {"item": {itemId, versionId}} instead (the records'
+// name_item_in_place_of_version); none when it names none so. The version
 // must belong to the notebook (`notebookId`, required then), and an `itemId`
 // beside it must be its item, else invalid_request "The item identity
-// differs from its version.". The request's arguments as received are
-// rewritten so, for the answer that is built from them.
-Result<ReviewLoadRequest> store_name_geometry_item(StoreConnection& connection, const ReviewLoadRequest& request);
+// differs from its version.".
+Result<std::optional<ItemRef>> store_name_geometry_item(StoreConnection& connection,
+                                                        const ReviewLoadRequest& request);
 
 // The review input of a functions or geometry computation: the arguments
-// named by store_name_geometry_item, loaded as store_load_item_review loads
-// them.
+// naming the item store_name_geometry_item finds, loaded as
+// store_load_item_review loads them, with that item.
+Result<NamedItemReview> store_load_named_geometry_item_review(StoreConnection& connection,
+                                                              const ReviewLoadRequest& request);
+// The review input alone.
 Result<ItemReviewInput> store_load_geometry_item_review(StoreConnection& connection, const ReviewLoadRequest& request);
 
 }  // namespace kelvra::app

@@ -72,14 +72,7 @@ Result<NamedItemReview> store_load_named_item_review(StoreConnection& connection
                                                      std::string_view mismatch) {
   auto named = store_name_investigation_item(connection, request, mismatch);
   if (!named) return std::unexpected(std::move(named.error()));
-  auto review = [&] {
-    if (!*named) return store_load_item_review(connection, request);
-    ReviewLoadRequest naming = request;
-    naming.name_item(**named);
-    return store_load_item_review(connection, naming);
-  }();
-  if (!review) return std::unexpected(std::move(review.error()));
-  return NamedItemReview{.review = std::move(*review), .named = std::move(*named)};
+  return store_load_item_review_naming(connection, request, std::move(*named), &ReviewLoadRequest::name_item);
 }
 
 Result<ItemReviewInput> store_load_investigation_item_review(StoreConnection& connection,

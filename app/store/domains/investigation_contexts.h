@@ -55,10 +55,6 @@ Result<std::optional<ItemRef>> store_name_investigation_item(StoreConnection& co
 
 // The review input of those arguments naming that item, loaded as
 // store_load_item_review loads it, with the item named when it was.
-struct NamedItemReview {
-  ItemReviewInput review;
-  std::optional<ItemRef> named;
-};
 Result<NamedItemReview> store_load_named_item_review(StoreConnection& connection, const ReviewLoadRequest& request,
                                                      std::string_view mismatch = kItemIdentityDiffers);
 // The review input alone.
