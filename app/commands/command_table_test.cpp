@@ -249,7 +249,7 @@ TEST(DomainWorkspaceCommands, EachPreparedChangeKindRefusesToApplyWithoutItsChan
     SCOPED_TRACE(kind);
     const json envelope = test.edit(notebook, json::object());
     auto refused = with_store(*test.service, [&](NotebookStore& store) {
-      return apply_notebook_command(store, std::string(kind), read_received_command(envelope));
+      return apply_notebook_command(store, std::string(kind), read_received_mutation(envelope));
     });
     testing::expect_command_error(refused, "invalid_request", "Prepare the mathematical change first.");
   }

@@ -221,7 +221,7 @@ Task<CommandAnswer> apply_data_guided_case(ServiceHandle service, std::string na
       guided_data_item_view(arguments));
   std::shared_ptr<const MathDocumentChange> prepared = std::move(change);
   co_return with_store(*service, [&](NotebookStore& store) {
-    return store_apply_command(store, name, read_received_command(std::move(args)), prepared);
+    return store_apply_command(store, name, read_received_mutation(std::move(args)), prepared);
   });
 }
 

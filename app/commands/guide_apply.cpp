@@ -106,7 +106,7 @@ Task<CommandAnswer> apply_guided_case_request(ServiceHandle service, std::string
   if (!change) co_return std::unexpected(std::move(change.error()));
   auto prepared = std::make_shared<const PreparedMathChange>(std::move(*change));
   co_return with_store(*service, [&](NotebookStore& store) {
-    return apply_notebook_command_entry(store, name, read_received_command(std::move(args)), prepared);
+    return apply_notebook_command_entry(store, name, read_received_mutation(std::move(args)), prepared);
   });
 }
 

@@ -61,7 +61,7 @@ Task<CommandAnswer> start_guide_request(ServiceHandle service, std::string name,
     PreparedInputs prepared;
     prepared.tutor_context = *context;
     auto applied =
-        apply_notebook_command(guard->store(), name, read_received_command(std::move(args)), std::move(prepared));
+        apply_notebook_command(guard->store(), name, read_received_mutation(std::move(args)), std::move(prepared));
     if (!applied) co_return std::unexpected(std::move(applied.error()));
     receipt = std::move(*applied);
     auto request_id = require_text_field(receipt, "requestId");

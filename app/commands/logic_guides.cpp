@@ -106,7 +106,7 @@ Task<CommandAnswer> apply_logic_guided_case(ServiceHandle service, std::string n
   if (!change) co_return std::unexpected(std::move(change.error()));
   auto prepared = std::make_shared<const MathDocumentChange>(std::move(*change));
   co_return with_store(*service, [&](NotebookStore& store) {
-    return store_apply_command(store, name, read_received_command(std::move(args)), prepared);
+    return store_apply_command(store, name, read_received_mutation(std::move(args)), prepared);
   });
 }
 

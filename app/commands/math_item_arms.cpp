@@ -95,7 +95,7 @@ Task<CommandAnswer> item_edit_path(ServiceHandle service, std::string name, nloh
   // The store is handed a share of the change, so that freeing a large one
   // (an accepted table's rows) happens after the store is let go.
   auto answer = with_store(*service, [&](NotebookStore& store) {
-    return store_apply_command(store, name, read_received_command(std::move(args)), prepared);
+    return store_apply_command(store, name, read_received_mutation(std::move(args)), prepared);
   });
   prepared.reset();
   co_return answer;

@@ -76,7 +76,7 @@ Task<CommandAnswer> notebook_edit_path(ServiceHandle service, std::string name, 
     prepared = std::make_shared<const PreparedMathChange>(std::move(*change));
   }
   co_return with_store(*service, [&](NotebookStore& store) {
-    return apply_notebook_command_entry(store, name, read_received_command(std::move(args)), prepared);
+    return apply_notebook_command_entry(store, name, read_received_mutation(std::move(args)), prepared);
   });
 }
 

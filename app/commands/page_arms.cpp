@@ -57,7 +57,7 @@ Task<CommandAnswer> finish_page_import_arm(ServiceHandle service, std::string na
   }
   if (!*prepared) co_return std::unexpected(std::move(prepared->error()));
   co_return with_store(*service, [&](NotebookStore& store) {
-    return apply_finish_page_import(store, name, read_received_command(std::move(args)), std::move(**prepared));
+    return apply_finish_page_import(store, name, read_received_mutation(std::move(args)), std::move(**prepared));
   });
 }
 

@@ -61,7 +61,7 @@ Result<const core::Notation*> page_notebook_notation(StoreConnection& connection
   return store_read_notebook_notation(connection, ids);
 }
 
-CommandAnswer save_marking(NotebookService& service, std::string_view name, const ReceivedCommand& command,
+CommandAnswer save_marking(NotebookService& service, std::string_view name, const ReceivedMutation& command,
                            const PageMarking& marking) {
   return with_store(service, [&](NotebookStore& store) {
     return store_save_page_marking(store.connection, name, command, marking);
@@ -145,24 +145,25 @@ Task<CommandAnswer> mark_lines_command(ServiceHandle service, std::string, nlohm
 }
 
 Task<CommandAnswer> write_page_command(ServiceHandle service, std::string name, nlohmann::json args) {
-  const ReceivedCommand command = read_received_command(std::move(args));
+  const ReceivedMutation command = read_received_mutation(std::move(args));
   auto replayed = replayed_marking(*service, name, command);
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
   if (*replayed) co_return std::move(**replayed);
 
-  auto mutation = read_page_marking_mutation(name, command);
-  if (!mutation) co_return std::unexpected(std::move(mutation.error()));
-  const nlohmann::json& sent = core::json_member_or_null(mutation->payload, "lines");
+  auto envelope = read_page_marking_mutation(name, command);
+  if (!envelope) co_return std::unexpected(std::move(envelope.error()));
+  const Mutation& mutation = **envelope;
+  const nlohmann::json& sent = core::json_member_or_null(mutation.payload, "lines");
   if (auto counted = check_page_line_count(sent); !counted) co_return std::unexpected(std::move(counted.error()));
   auto lines = read_page_lines(sent);
   if (!lines) co_return std::unexpected(std::move(lines.error()));
-  PracticeGivens givens = practice_givens_of(mutation->payload);
+  PracticeGivens givens = practice_givens_of(mutation.payload);
 
   auto notation_row = with_store(*service, [&](NotebookStore& store) -> Result<const core::Notation*> {
-    if (auto checked = store_check_write_page(store.connection, *mutation); !checked) {
+    if (auto checked = store_check_write_page(store.connection, mutation); !checked) {
       return std::unexpected(std::move(checked.error()));
     }
-    return page_notebook_notation(store.connection, mutation->notebook_id);
+    return page_notebook_notation(store.connection, mutation.notebook_id);
   });
   if (!notation_row) co_return std::unexpected(std::move(notation_row.error()));
   const core::Notation& notation = **notation_row;
@@ -172,22 +173,23 @@ Task<CommandAnswer> write_page_command(ServiceHandle service, std::string name, 
 }
 
 Task<CommandAnswer> mark_page_command(ServiceHandle service, std::string name, nlohmann::json args) {
-  const ReceivedCommand command = read_received_command(std::move(args));
+  const ReceivedMutation command = read_received_mutation(std::move(args));
   auto replayed = replayed_marking(*service, name, command);
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
   if (*replayed) co_return std::move(**replayed);
 
-  auto mutation = read_page_marking_mutation(name, command);
-  if (!mutation) co_return std::unexpected(std::move(mutation.error()));
-  PracticeGivens givens = practice_givens_of(mutation->payload);
+  auto envelope = read_page_marking_mutation(name, command);
+  if (!envelope) co_return std::unexpected(std::move(envelope.error()));
+  const Mutation& mutation = **envelope;
+  PracticeGivens givens = practice_givens_of(mutation.payload);
   struct Checked {
     PageMarkingSource source;
     const core::Notation* notation;
   };
   auto checked = with_store(*service, [&](NotebookStore& store) -> Result<Checked> {
-    auto source = store_read_page_marking_source(store.connection, *mutation);
+    auto source = store_read_page_marking_source(store.connection, mutation);
     if (!source) return std::unexpected(std::move(source.error()));
-    auto notation = page_notebook_notation(store.connection, mutation->notebook_id);
+    auto notation = page_notebook_notation(store.connection, mutation.notebook_id);
     if (!notation) return std::unexpected(std::move(notation.error()));
     return Checked{std::move(*source), *notation};
   });
@@ -203,23 +205,24 @@ Task<CommandAnswer> mark_page_command(ServiceHandle service, std::string name, n
 }
 
 Task<CommandAnswer> amend_page_marking_command(ServiceHandle service, std::string name, nlohmann::json args) {
-  const ReceivedCommand command = read_received_command(std::move(args));
+  const ReceivedMutation command = read_received_mutation(std::move(args));
   auto replayed = replayed_marking(*service, name, command);
   if (!replayed) co_return std::unexpected(std::move(replayed.error()));
   if (*replayed) co_return std::move(**replayed);
 
-  auto mutation = read_page_marking_mutation(name, command);
-  if (!mutation) co_return std::unexpected(std::move(mutation.error()));
-  auto change = read_line_change(mutation->payload);
+  auto envelope = read_page_marking_mutation(name, command);
+  if (!envelope) co_return std::unexpected(std::move(envelope.error()));
+  const Mutation& mutation = **envelope;
+  auto change = read_line_change(mutation.payload);
   if (!change) co_return std::unexpected(std::move(change.error()));
   struct Checked {
     nlohmann::json marking;
     const core::Notation* notation;
   };
   auto checked = with_store(*service, [&](NotebookStore& store) -> Result<Checked> {
-    auto marking = store_read_amendable_page_marking(store.connection, *mutation);
+    auto marking = store_read_amendable_page_marking(store.connection, mutation);
     if (!marking) return std::unexpected(std::move(marking.error()));
-    auto notation = page_notebook_notation(store.connection, mutation->notebook_id);
+    auto notation = page_notebook_notation(store.connection, mutation.notebook_id);
     if (!notation) return std::unexpected(std::move(notation.error()));
     return Checked{std::move(*marking), *notation};
   });

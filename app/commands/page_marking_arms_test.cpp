@@ -21,7 +21,7 @@ TEST(PageMarkingArmsTest, AMarkingSavedInTheStoreIsReadAndListedThroughTheRunner
 
   const json args = test.edit(notebook_id, json::object());
   auto saved = with_store(*test.service, [&](NotebookStore& store) {
-    return store_save_page_marking(store.connection, kWritePageCommand, read_received_command(args), PageMarking{});
+    return store_save_page_marking(store.connection, kWritePageCommand, read_received_mutation(args), PageMarking{});
   });
   ASSERT_TRUE(saved) << saved.error().message;
 

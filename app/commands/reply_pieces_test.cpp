@@ -23,7 +23,7 @@ class ReplyPiecesTest : public ::testing::Test {
     auto guard = lock_notebook_store(*test.service);
     if (!guard) std::abort();
     auto answer =
-        apply_notebook_command(guard->store(), "ask_tutor", read_received_command(std::move(args)), PreparedInputs{});
+        apply_notebook_command(guard->store(), "ask_tutor", read_received_mutation(std::move(args)), PreparedInputs{});
     EXPECT_TRUE(answer.has_value()) << (answer ? "" : answer.error().message);
     return answer ? (*answer)["requestId"].get<std::string>() : std::string();
   }

@@ -147,7 +147,7 @@ Task<CommandAnswer> apply_scalar_guided_case(ServiceHandle service, std::string 
   if (!change) co_return std::unexpected(std::move(change.error()));
   auto prepared = std::make_shared<const MathDocumentChange>(std::move(*change));
   co_return with_store(*service, [&](NotebookStore& store) {
-    return store_apply_command(store, name, read_received_command(std::move(args)), std::move(prepared));
+    return store_apply_command(store, name, read_received_mutation(std::move(args)), std::move(prepared));
   });
 }
 

@@ -496,7 +496,7 @@ Task<CommandAnswer> start_tutor_request(ServiceHandle service, std::string name,
     auto guard = lock_notebook_store(*service);
     if (!guard) co_return std::unexpected(std::move(guard.error()));
     auto applied =
-        apply_notebook_command(guard->store(), name, read_received_command(std::move(args)), std::move(prepared));
+        apply_notebook_command(guard->store(), name, read_received_mutation(std::move(args)), std::move(prepared));
     if (!applied) co_return std::unexpected(std::move(applied.error()));
     receipt = std::move(*applied);
     auto request_id = require_text_field(receipt, "requestId");

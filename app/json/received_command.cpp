@@ -19,4 +19,11 @@ ReceivedCommand read_received_command(nlohmann::json arguments) {
   return command;
 }
 
+ReceivedMutation read_received_mutation(nlohmann::json arguments) {
+  ReceivedMutation command(read_received_command(std::move(arguments)));
+  if (auto mutation = wire_read_mutation_value(command.as_received())) command.mutation = std::move(*mutation);
+  command.creation = read_notebook_creation_request(command.as_received());
+  return command;
+}
+
 }  // namespace kelvra::app

@@ -8,9 +8,12 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/json/notebook_creation_request.h"
+#include "app/json/notebook_json.h"
 #include "app/json/received_arguments.h"
 
 namespace kelvra::app {
@@ -22,8 +25,6 @@ class ReceivedCommand : public ReceivedArguments {
   std::optional<std::string> notebook_id;
 
   // as_received(): the arguments as received, which the receipt digests.
-  // received(): the same, from which the applier still reads the command's
-  // envelope (its notebook, revision and payload).
 
  private:
   friend ReceivedCommand read_received_command(nlohmann::json arguments);
@@ -32,5 +33,26 @@ class ReceivedCommand : public ReceivedArguments {
 
 // The record of `arguments`, which it keeps.
 ReceivedCommand read_received_command(nlohmann::json arguments);
+
+// A command the applier or the page store applies, its change read once
+// where the command arrives: the payload may be a large upload, read and
+// copied once, and only for the command that applies it (a replay reads the
+// command alone).
+class ReceivedMutation : public ReceivedCommand {
+ public:
+  // The envelope of the change (its command, notebook, revision and
+  // payload), none when the arguments do not read as one: each road refuses
+  // that at its own step and in its own words.
+  std::optional<Mutation> mutation;
+  // What create_notebook reads of them.
+  NotebookCreationRequest creation;
+
+ private:
+  friend ReceivedMutation read_received_mutation(nlohmann::json arguments);
+  explicit ReceivedMutation(ReceivedCommand command) : ReceivedCommand(std::move(command)) {}
+};
+
+// The record of `arguments`, which it keeps.
+ReceivedMutation read_received_mutation(nlohmann::json arguments);
 
 }  // namespace kelvra::app

@@ -188,7 +188,7 @@ Task<CommandAnswer> start_probability_trials(ServiceHandle service, ProbabilityT
     auto again = replay_command_receipt(store.connection, kStartTrialsCommand, read_received_command(args));
     if (!again) return std::unexpected(std::move(again.error()));
     if (*again) return AppliedTrialStart{.receipt = std::move(**again), .replayed = true};
-    auto receipt = apply_notebook_command_entry(store, kStartTrialsCommand, read_received_command(args), nullptr);
+    auto receipt = apply_notebook_command_entry(store, kStartTrialsCommand, read_received_mutation(args), nullptr);
     if (!receipt) return std::unexpected(std::move(receipt.error()));
     return AppliedTrialStart{.receipt = std::move(*receipt), .replayed = false};
   });

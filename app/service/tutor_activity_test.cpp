@@ -23,7 +23,7 @@ TEST(TutorActivity, TheOldestPendingRequestOfTheStoreWithItsGuideState) {
     auto guard = lock_notebook_store(*test.service);
     ASSERT_TRUE(guard);
     auto asked =
-        apply_notebook_command(guard->store(), "ask_tutor", read_received_command(std::move(args)), PreparedInputs{});
+        apply_notebook_command(guard->store(), "ask_tutor", read_received_mutation(std::move(args)), PreparedInputs{});
     ASSERT_TRUE(asked) << asked.error().message;
     request_id = (*asked)["requestId"].get<std::string>();
   }

@@ -341,20 +341,20 @@ Result<nlohmann::json> build_answer(StoreConnection& connection, const CommandFr
 // Steps after BEGIN for every kind but create_notebook: the envelope and
 // revision checks, the before-state, the branch and the shared tail.
 Result<nlohmann::json> apply_in_transaction(NotebookStore& store, CommandFrame& frame,
-                                            const ReceivedCommand& received) {
+                                            const ReceivedMutation& received) {
   StoreConnection& connection = store.connection;
 
-  auto mutation = wire_read_mutation_value(received.received());
-  if (!mutation) return std::unexpected(invalid_data_error());
-  frame.mutation = std::move(*mutation);
+  if (!received.mutation) return std::unexpected(invalid_data_error());
+  frame.mutation = &*received.mutation;
   if (auto valid = validate_record_id(frame.notebook_id()); !valid) return std::unexpected(std::move(valid.error()));
 
   auto stored_revision = read_stored_revision(connection, frame.notebook_id());
   if (!stored_revision) return std::unexpected(std::move(stored_revision.error()));
   // The envelope carries an unsigned number; one above the signed range can
   // never match a stored revision.
-  if (frame.mutation.expected_revision > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
-      static_cast<std::int64_t>(frame.mutation.expected_revision) != *stored_revision) {
+  const std::uint64_t expected_revision = frame.envelope().expected_revision;
+  if (expected_revision > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
+      static_cast<std::int64_t>(expected_revision) != *stored_revision) {
     return std::unexpected(new_app_error("revision_conflict",
                                          "The notebook changed. Reload its saved state before applying this edit."));
   }
@@ -425,7 +425,7 @@ Result<nlohmann::json> apply_in_transaction(NotebookStore& store, CommandFrame& 
 }  // namespace
 
 Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_view command,
-                                              const ReceivedCommand& received, PreparedInputs prepared) {
+                                              const ReceivedMutation& received, PreparedInputs prepared) {
   StoreConnection& connection = store.connection;
   // The replay check reads in the command's own transaction: one snapshot
   // for the whole command.
@@ -448,7 +448,7 @@ Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_
   frame.prepared = std::move(prepared);
 
   if (command == kCreateNotebookKind) {
-    auto created = store_create_notebook(connection, read_notebook_creation_request(received.received()),
+    auto created = store_create_notebook(connection, received.creation,
                                          frame.command_id, frame.payload_hash);
     if (!created) return std::unexpected(std::move(created.error()));
     if (auto committed = store_commit(std::move(*transaction)); !committed) {
@@ -470,7 +470,7 @@ bool has_notebook_command_branch(std::string_view command) {
 }
 
 Result<nlohmann::json> apply_notebook_command_entry(NotebookStore& store, std::string_view command,
-                                                    const ReceivedCommand& received,
+                                                    const ReceivedMutation& received,
                                                     std::shared_ptr<const PreparedMathChange> prepared_math) {
   PreparedInputs prepared;
   prepared.math = std::move(prepared_math);
@@ -478,7 +478,7 @@ Result<nlohmann::json> apply_notebook_command_entry(NotebookStore& store, std::s
 }
 
 Result<nlohmann::json> store_apply_command(NotebookStore& store, std::string_view command,
-                                           const ReceivedCommand& received,
+                                           const ReceivedMutation& received,
                                            std::shared_ptr<const MathDocumentChange> prepared) {
   PreparedInputs inputs;
   inputs.document_change = std::move(prepared);

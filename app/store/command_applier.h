@@ -26,7 +26,7 @@ namespace kelvra::app {
 // before the transaction. The caller holds the store lock for the whole
 // call.
 Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_view command,
-                                              const ReceivedCommand& received, PreparedInputs prepared = {});
+                                              const ReceivedMutation& received, PreparedInputs prepared = {});
 
 // True when the applier has a branch for the command (create_notebook, or a
 // kind of one of its branch groups); any other name is refused inside the
@@ -36,14 +36,14 @@ bool has_notebook_command_branch(std::string_view command);
 // The entry the command runner uses for most notebook commands: only the
 // prepared mathematics, never a tutor context, page import or document change.
 Result<nlohmann::json> apply_notebook_command_entry(NotebookStore& store, std::string_view command,
-                                                    const ReceivedCommand& received,
+                                                    const ReceivedMutation& received,
                                                     std::shared_ptr<const PreparedMathChange> prepared_math);
 
 // The entry for a command whose change of the math document was prepared
 // before the transaction (the item-edit commands, a checked guide case):
 // `prepared` is the only prepared input.
 Result<nlohmann::json> store_apply_command(NotebookStore& store, std::string_view command,
-                                           const ReceivedCommand& received,
+                                           const ReceivedMutation& received,
                                            std::shared_ptr<const MathDocumentChange> prepared);
 
 }  // namespace kelvra::app

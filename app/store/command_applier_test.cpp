@@ -34,7 +34,7 @@ std::int64_t count_rows(TestNotebook& fixture, std::string_view sql) {
 TEST(NotebookCommandApplier, CreateAnswersTheOpenedNotebookAndReplaysIt) {
   TestNotebook fixture;
   nlohmann::json args = {{"commandId", "create-1"}, {"title", "  Quadratics \t"}, {"notation", "en-GB"}};
-  auto created = apply_notebook_command(fixture.store, "create_notebook", read_received_command(args));
+  auto created = apply_notebook_command(fixture.store, "create_notebook", read_received_mutation(args));
   ASSERT_TRUE(created) << created.error().message;
   EXPECT_EQ((*created)["notebook"]["title"], "Quadratics");
   EXPECT_EQ((*created)["notebook"]["revision"], 1);
@@ -44,14 +44,14 @@ TEST(NotebookCommandApplier, CreateAnswersTheOpenedNotebookAndReplaysIt) {
   EXPECT_EQ((*created)["draftExpression"], "");
   EXPECT_FALSE(store_in_transaction(fixture.connection()));
 
-  auto again = apply_notebook_command(fixture.store, "create_notebook", read_received_command(args));
+  auto again = apply_notebook_command(fixture.store, "create_notebook", read_received_mutation(args));
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *created);
   EXPECT_EQ(count_rows(fixture, "SELECT COUNT(*) FROM notebooks"), 2);
 
   auto unknown_notation =
       apply_notebook_command(fixture.store, "create_notebook",
-                             read_received_command({{"commandId", "create-2"}, {"title", "B"}, {"notation", "EN"}}));
+                             read_received_mutation({{"commandId", "create-2"}, {"title", "B"}, {"notation", "EN"}}));
   ASSERT_TRUE(unknown_notation);
   EXPECT_EQ((*unknown_notation)["notebook"]["notation"], "pt");
 }
@@ -61,11 +61,11 @@ TEST(NotebookCommandApplier, CreateRefusesBadTitlesAndLeavesNothing) {
   for (const std::string& title : {std::string(""), std::string("   "), std::string("\u3000"),
                                   std::string(201, 'a')}) {
     auto refused = apply_notebook_command(fixture.store, "create_notebook",
-                                          read_received_command({{"commandId", "c"}, {"title", title}}));
+                                          read_received_mutation({{"commandId", "c"}, {"title", title}}));
     ASSERT_FALSE(refused) << title;
     EXPECT_EQ(refused.error().message, "Use a notebook name between 1 and 200 characters.");
   }
-  auto missing = apply_notebook_command(fixture.store, "create_notebook", read_received_command({{"commandId", "c"}}));
+  auto missing = apply_notebook_command(fixture.store, "create_notebook", read_received_mutation({{"commandId", "c"}}));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message, "Missing title.");
   EXPECT_EQ(count_rows(fixture, "SELECT COUNT(*) FROM notebooks"), 1);
@@ -74,13 +74,13 @@ TEST(NotebookCommandApplier, CreateRefusesBadTitlesAndLeavesNothing) {
   std::string accented;
   for (int i = 0; i < 200; ++i) accented += "é";
   EXPECT_TRUE(apply_notebook_command(fixture.store, "create_notebook",
-                                     read_received_command({{"commandId", "c"}, {"title", accented}})));
+                                     read_received_mutation({{"commandId", "c"}, {"title", accented}})));
 }
 
 TEST(NotebookCommandApplier, RenameRaisesTheRevisionOnceAndReplays) {
   TestNotebook fixture;
   auto args = envelope("rename-1", fixture.notebook_id, 1, {{"title", "Cubics"}});
-  auto renamed = apply_notebook_command(fixture.store, "rename_notebook", read_received_command(args));
+  auto renamed = apply_notebook_command(fixture.store, "rename_notebook", read_received_mutation(args));
   ASSERT_TRUE(renamed) << renamed.error().message;
   EXPECT_EQ((*renamed)["kind"], "notebookMutation");
   EXPECT_EQ((*renamed)["baseRevision"], 1);
@@ -91,21 +91,21 @@ TEST(NotebookCommandApplier, RenameRaisesTheRevisionOnceAndReplays) {
   EXPECT_TRUE((*renamed)["changes"].contains("editing"));
   EXPECT_EQ(stored_revision(fixture), 2);
 
-  auto replayed = apply_notebook_command(fixture.store, "rename_notebook", read_received_command(args));
+  auto replayed = apply_notebook_command(fixture.store, "rename_notebook", read_received_mutation(args));
   ASSERT_TRUE(replayed);
   EXPECT_EQ(*replayed, *renamed);
   EXPECT_EQ(stored_revision(fixture), 2);
 
   auto conflict =
       apply_notebook_command(fixture.store, "rename_notebook",
-                             read_received_command(envelope("rename-1", fixture.notebook_id, 1, {{"title", "Other"}})));
+                             read_received_mutation(envelope("rename-1", fixture.notebook_id, 1, {{"title", "Other"}})));
   ASSERT_FALSE(conflict);
   EXPECT_EQ(conflict.error().code, "command_conflict");
 
   // The same title (spaces aside) is no change: no revision, no editing.
   auto same = apply_notebook_command(
       fixture.store, "rename_notebook",
-      read_received_command(envelope("rename-2", fixture.notebook_id, 2, {{"title", " Cubics "}})));
+      read_received_mutation(envelope("rename-2", fixture.notebook_id, 2, {{"title", " Cubics "}})));
   ASSERT_TRUE(same);
   EXPECT_EQ((*same)["notebook"]["revision"], 2);
   EXPECT_FALSE((*same)["changes"].contains("editing"));
@@ -118,21 +118,21 @@ TEST(NotebookCommandApplier, RefusesStaleAndImpossibleRevisions) {
   for (std::uint64_t expected : {std::uint64_t{0}, std::uint64_t{2}, above_signed}) {
     auto refused =
         apply_notebook_command(fixture.store, "rename_notebook",
-                               read_received_command(envelope("r", fixture.notebook_id, expected, {{"title", "X"}})));
+                               read_received_mutation(envelope("r", fixture.notebook_id, expected, {{"title", "X"}})));
     ASSERT_FALSE(refused) << expected;
     EXPECT_EQ(refused.error().code, "revision_conflict");
     EXPECT_EQ(refused.error().message, "The notebook changed. Reload its saved state before applying this edit.");
   }
   // An unknown kind still meets the revision check first.
   auto stale_unknown = apply_notebook_command(fixture.store, "list_notebooks",
-                                              read_received_command(envelope("r", fixture.notebook_id, 5, nullptr)));
+                                              read_received_mutation(envelope("r", fixture.notebook_id, 5, nullptr)));
   ASSERT_FALSE(stale_unknown);
   EXPECT_EQ(stale_unknown.error().code, "revision_conflict");
 
   ASSERT_TRUE(store_execute(fixture.connection(), "UPDATE notebooks SET revision=9223372036854775807"));
   auto limit = apply_notebook_command(
       fixture.store, "rename_notebook",
-      read_received_command(
+      read_received_mutation(
           envelope("r", fixture.notebook_id, std::numeric_limits<std::int64_t>::max(), {{"title", "X"}})));
   ASSERT_FALSE(limit);
   EXPECT_EQ(limit.error().message, "Notebook revision limit reached.");
@@ -166,7 +166,7 @@ TEST(NotebookCommandApplier, RefusesBadEnvelopesAndUnknownKinds) {
        "Missing importId."},
   };
   for (const auto& c : cases) {
-    auto refused = apply_notebook_command(fixture.store, c.command, read_received_command(c.args));
+    auto refused = apply_notebook_command(fixture.store, c.command, read_received_mutation(c.args));
     ASSERT_FALSE(refused) << c.args.dump();
     EXPECT_EQ(refused.error().code, c.code) << c.args.dump();
     EXPECT_EQ(refused.error().message, c.message) << c.args.dump();
@@ -209,7 +209,7 @@ TEST(NotebookCommandApplier, StartsFromTheSelectionAFreshReadingFinds) {
     const std::int64_t revision = stored_revision(fixture);
     auto applied =
         apply_notebook_command(fixture.store, step.command,
-                               read_received_command(envelope("step-" + std::to_string(index++), fixture.notebook_id,
+                               read_received_mutation(envelope("step-" + std::to_string(index++), fixture.notebook_id,
                                                               static_cast<std::uint64_t>(revision), step.payload)));
     ASSERT_TRUE(applied) << step.command << ": " << applied.error().message;
     expect_fresh(step.command);

@@ -41,7 +41,9 @@ struct CommandFrame {
   std::string command;  // the kind, which is also the IPC command's name
   std::string command_id;
   std::string payload_hash;
-  Mutation mutation;
+  // The command's envelope, read where the command arrives; none until the
+  // applier has found one.
+  const Mutation* mutation = nullptr;
   NotebookSummary notebook;  // as read at the start
   std::int64_t base_revision = 0;
   std::int64_t new_revision = 0;  // written by the shared tail only
@@ -51,8 +53,12 @@ struct CommandFrame {
   EditingPosition editing_head;
   PreparedInputs prepared;
 
-  const std::string& notebook_id() const { return mutation.notebook_id; }
-  const nlohmann::json& payload() const { return mutation.payload; }
+  const std::string& notebook_id() const { return envelope().notebook_id; }
+  const nlohmann::json& payload() const { return envelope().payload; }
+  const Mutation& envelope() const {
+    static const Mutation kNone;
+    return mutation != nullptr ? *mutation : kNone;
+  }
 };
 
 struct BranchOutcome {

@@ -59,7 +59,7 @@ std::string must_text(StoreConnection& connection, const std::string& sql) {
                            {"notebookId", notebook_id},
                            {"expectedRevision", index + 1},
                            {"payload", {{"title", title_of(index)}}}};
-    if (!apply_notebook_command(*store, "rename_notebook", read_received_command(std::move(args)))) _exit(4);
+    if (!apply_notebook_command(*store, "rename_notebook", read_received_mutation(std::move(args)))) _exit(4);
     if (write(report_fd, &index, sizeof index) != sizeof index) _exit(5);
   }
 }
@@ -122,7 +122,7 @@ TEST(NotebookStoreCrashSafety, KilledWriterLosesNoAcknowledgedCommand) {
                              {"notebookId", notebook_id},
                              {"expectedRevision", *applied},
                              {"payload", {{"title", title_of(*applied - 1)}}}};
-      auto replayed = apply_notebook_command(*store, "rename_notebook", read_received_command(args));
+      auto replayed = apply_notebook_command(*store, "rename_notebook", read_received_mutation(args));
       ASSERT_TRUE(replayed) << replayed.error().message;
       EXPECT_EQ((*replayed)["baseRevision"], *applied);
       EXPECT_EQ((*replayed)["commandId"], command_id_of(*applied - 1));

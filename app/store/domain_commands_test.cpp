@@ -78,7 +78,7 @@ TEST(MathItemCommands, RefuseEveryKindWithoutAPreparedChange) {
                            "accept_algebra_system", "remove_algebra_system", "accept_function_specification",
                            "accept_geometry_construction", "remove_geometry_object", "set_geometry_inputs"}) {
     auto refused =
-        apply_notebook_command(fixture.store, kind, read_received_command(envelope("c1", fixture.notebook_id, 1)));
+        apply_notebook_command(fixture.store, kind, read_received_mutation(envelope("c1", fixture.notebook_id, 1)));
     ASSERT_FALSE(refused) << kind;
     EXPECT_EQ(refused.error().code, "invalid_request") << kind;
     EXPECT_EQ(refused.error().message, "Prepare the mathematical change first.") << kind;
@@ -94,7 +94,7 @@ TEST(MathItemCommands, PreparingRaisesTheRevisionWithoutUndoAndNamesTheBatch) {
   change.review_batch->id = "batch-1";
   change.review_batch->notebook_id = fixture.notebook_id;
   auto answer = apply_notebook_command(fixture.store, "prepare_math_items",
-                                       read_received_command(envelope("c1", fixture.notebook_id, 1)),
+                                       read_received_mutation(envelope("c1", fixture.notebook_id, 1)),
                                        prepared(std::move(change)));
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ((*answer)["changes"]["mathReviewBatchId"], "batch-1");
@@ -111,7 +111,7 @@ TEST(MathItemCommands, CommittedChangesAreUndoableUnderTheirOwnNameAndStaleOnesL
   accept.items = {item(id, "a", "a-v1"), item(id, "b", "b-v1")};
   accept.document = document(id, "doc-1", std::nullopt, {ItemRef{"a", "a-v1"}, ItemRef{"b", "b-v1"}});
   auto accepted = apply_notebook_command(fixture.store, "accept_math_items",
-                                         read_received_command(envelope("c1", id, 1)), prepared(accept));
+                                         read_received_mutation(envelope("c1", id, 1)), prepared(accept));
   ASSERT_TRUE(accepted) << accepted.error().message;
   EXPECT_TRUE((*accepted)["changes"].contains("mathDocument"));
 
@@ -119,7 +119,7 @@ TEST(MathItemCommands, CommittedChangesAreUndoableUnderTheirOwnNameAndStaleOnesL
   reorder.base_document_id = "doc-1";
   reorder.document = document(id, "doc-2", "doc-1", {ItemRef{"b", "b-v1"}, ItemRef{"a", "a-v1"}});
   auto reordered = apply_notebook_command(fixture.store, "reorder_math_items",
-                                          read_received_command(envelope("c2", id, 2)), prepared(reorder));
+                                          read_received_mutation(envelope("c2", id, 2)), prepared(reorder));
   ASSERT_TRUE(reordered) << reordered.error().message;
   EXPECT_EQ(action_kinds(fixture), (std::vector<std::string>{"accept_math_items", "reorder_math_items"}));
   EXPECT_EQ(revision(fixture), 3);
@@ -128,7 +128,7 @@ TEST(MathItemCommands, CommittedChangesAreUndoableUnderTheirOwnNameAndStaleOnesL
   PreparedDocumentChange late;
   late.base_document_id = "doc-1";
   late.items = {item(id, "c", "c-v1")};
-  auto stale = apply_notebook_command(fixture.store, "set_math_context", read_received_command(envelope("c3", id, 3)),
+  auto stale = apply_notebook_command(fixture.store, "set_math_context", read_received_mutation(envelope("c3", id, 3)),
                                       prepared(late));
   ASSERT_FALSE(stale);
   EXPECT_EQ(stale.error().code, "stale_document");
@@ -137,7 +137,7 @@ TEST(MathItemCommands, CommittedChangesAreUndoableUnderTheirOwnNameAndStaleOnesL
 
   // The refused command id stays free for the change prepared afresh.
   late.base_document_id = "doc-2";
-  auto retried = apply_notebook_command(fixture.store, "set_math_context", read_received_command(envelope("c3", id, 3)),
+  auto retried = apply_notebook_command(fixture.store, "set_math_context", read_received_mutation(envelope("c3", id, 3)),
                                         prepared(late));
   ASSERT_TRUE(retried) << retried.error().message;
   EXPECT_EQ(revision(fixture), 4);
@@ -163,7 +163,7 @@ TEST(MathItemCommands, AStoreApplyCommandSavesTheAcceptedChangeWhole) {
   accept->document = document(id, "doc-1", std::nullopt, {ItemRef{"a", "a-v1"}});
   accept->selected_item_id = "a";
   auto answer =
-      store_apply_command(fixture.store, "accept_math_items", read_received_command(envelope("c1", id, 1)), accept);
+      store_apply_command(fixture.store, "accept_math_items", read_received_mutation(envelope("c1", id, 1)), accept);
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ((*answer)["kind"], "notebookMutation");
   EXPECT_FALSE((*answer)["changes"]["mathDocument"].is_null());
@@ -175,7 +175,7 @@ TEST(MathItemCommands, AStoreApplyCommandSavesTheAcceptedChangeWhole) {
   EXPECT_EQ(revision(fixture), 2);
   // The receipt answers a repeat without saving again.
   auto repeated =
-      store_apply_command(fixture.store, "accept_math_items", read_received_command(envelope("c1", id, 1)), accept);
+      store_apply_command(fixture.store, "accept_math_items", read_received_mutation(envelope("c1", id, 1)), accept);
   ASSERT_TRUE(repeated) << repeated.error().message;
   EXPECT_EQ(revision(fixture), 2);
 }
@@ -185,22 +185,22 @@ TEST(DataUploadCommands, StageWithoutRaisingTheRevisionAndReplayTheirReceipt) {
   const std::string& id = fixture.notebook_id;
   auto begun =
       apply_notebook_command(fixture.store, "begin_data_import",
-                             read_received_command(envelope("c1", id, 1, {{"importId", "imp"}, {"byteLength", 2}})));
+                             read_received_mutation(envelope("c1", id, 1, {{"importId", "imp"}, {"byteLength", 2}})));
   ASSERT_TRUE(begun) << begun.error().message;
   const auto chunk_args = envelope("c2", id, 1, {{"importId", "imp"}, {"offset", 0}, {"bytes", {1, 2}}});
-  auto written = apply_notebook_command(fixture.store, "write_data_import_chunk", read_received_command(chunk_args));
+  auto written = apply_notebook_command(fixture.store, "write_data_import_chunk", read_received_mutation(chunk_args));
   ASSERT_TRUE(written) << written.error().message;
   EXPECT_TRUE((*written)["changes"].contains("mathDocument"));
   EXPECT_EQ(revision(fixture), 1);
   EXPECT_TRUE(action_kinds(fixture).empty());
 
-  auto replayed = apply_notebook_command(fixture.store, "write_data_import_chunk", read_received_command(chunk_args));
+  auto replayed = apply_notebook_command(fixture.store, "write_data_import_chunk", read_received_mutation(chunk_args));
   ASSERT_TRUE(replayed);
   EXPECT_EQ(*replayed, *written);
 
   auto refused =
       apply_notebook_command(fixture.store, "finish_data_import",
-                             read_received_command(envelope("c3", id, 1, {{"importId", "imp"}, {"sha256", "0"}})));
+                             read_received_mutation(envelope("c3", id, 1, {{"importId", "imp"}, {"sha256", "0"}})));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "The uploaded original hash differs.");
   EXPECT_EQ(receipts(fixture), 2);

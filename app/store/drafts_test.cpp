@@ -340,7 +340,7 @@ class DraftCommands {
                            {"notebookId", fixture_.notebook_id},
                            {"expectedRevision", revision()},
                            {"payload", std::move(payload)}};
-    return apply_notebook_command(fixture_.store, kind, read_received_command(std::move(args)));
+    return apply_notebook_command(fixture_.store, kind, read_received_mutation(std::move(args)));
   }
 
   DraftVersion draft() { return store_read_current_draft(fixture_.connection(), fixture_.notebook_id).value(); }

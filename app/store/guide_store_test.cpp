@@ -397,7 +397,7 @@ class GuideOutcomeTest : public ::testing::Test {
                               {"expectedRevision", revision()},
                               {"payload", {{"questionDraftVersionId", draft->id}, {"mathRevisionId", nullptr}}}};
     auto answer =
-        apply_notebook_command(fixture.store, "start_guide", read_received_command(args), std::move(prepared));
+        apply_notebook_command(fixture.store, "start_guide", read_received_mutation(args), std::move(prepared));
     EXPECT_TRUE(answer) << answer.error().message;
     return (*answer)["requestId"].get<std::string>();
   }

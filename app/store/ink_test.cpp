@@ -231,7 +231,7 @@ class InkEditTest : public ::testing::Test {
                         {"notebookId", fixture.notebook_id},
                         {"expectedRevision", revision()},
                         {"payload", std::move(payload)}};
-    return apply_notebook_command(fixture.store, "apply_ink_edit", read_received_command(std::move(args)));
+    return apply_notebook_command(fixture.store, "apply_ink_edit", read_received_mutation(std::move(args)));
   }
 
   static nlohmann::json payload(std::optional<Stroke> stroke, std::vector<std::string> active) {
@@ -355,7 +355,7 @@ TEST_F(InkEditTest, AStrokesAnswerIsTheSameSizeHoweverLongThePage) {
 
   const auto undone =
       apply_notebook_command(fixture.store, "undo_edit",
-                             read_received_command(nlohmann::json{{"commandId", "undo-1"},
+                             read_received_mutation(nlohmann::json{{"commandId", "undo-1"},
                                                                   {"notebookId", fixture.notebook_id},
                                                                   {"expectedRevision", revision()},
                                                                   {"payload", nlohmann::json::object()}}));
@@ -508,7 +508,7 @@ TEST_F(InkEditTest, ChangeEditsUndoAndRedoLikeWholeLists) {
                         {"notebookId", fixture.notebook_id},
                         {"expectedRevision", revision()},
                         {"payload", nlohmann::json::object()}};
-    return apply_notebook_command(fixture.store, name, read_received_command(std::move(args)));
+    return apply_notebook_command(fixture.store, name, read_received_mutation(std::move(args)));
   };
 
   for (const char* id : {"a", "b", "c", "d", "e"}) {
@@ -589,10 +589,10 @@ TEST_F(InkEditTest, ChangeEditsAreCheckedLikeWholeLists) {
                       {"notebookId", fixture.notebook_id},
                       {"expectedRevision", revision()},
                       {"payload", {{"addStroke", core::write_json_value(make_stroke("s3"))}}}};
-  const auto first = apply_notebook_command(fixture.store, "apply_ink_edit", read_received_command(args));
+  const auto first = apply_notebook_command(fixture.store, "apply_ink_edit", read_received_mutation(args));
   ASSERT_TRUE(first.has_value()) << first.error().message;
   EXPECT_EQ(current_source().active_stroke_ids, (std::vector<std::string>{"s1", "s2", "s3"}));
-  const auto again = apply_notebook_command(fixture.store, "apply_ink_edit", read_received_command(args));
+  const auto again = apply_notebook_command(fixture.store, "apply_ink_edit", read_received_mutation(args));
   ASSERT_TRUE(again.has_value()) << again.error().message;
   EXPECT_EQ(again->dump(), first->dump());
 }

@@ -71,7 +71,7 @@ struct MathNotebook : TestNotebook {
     json args = args_for(payload);
     auto prepared = prepare(command, args);
     if (!prepared) return std::unexpected(prepared.error());
-    return apply_notebook_command(store, command, read_received_command(std::move(args)), with_math(*prepared));
+    return apply_notebook_command(store, command, read_received_mutation(std::move(args)), with_math(*prepared));
   }
 
   json accept(std::string_view text) { return run("accept_expression", {{"expression", text}}).value(); }
@@ -259,7 +259,7 @@ TEST(AcceptExpressionTest, BranchRechecksInkAndCandidateAgainstTheNotebook) {
     ASSERT_TRUE(store_save_source_revision(connection, book.notebook_id, {"stroke-1"}, 5));
     ASSERT_TRUE(store_commit(std::move(*transaction)));
   }
-  auto late = apply_notebook_command(book.store, "accept_expression", read_received_command(std::move(args)),
+  auto late = apply_notebook_command(book.store, "accept_expression", read_received_mutation(std::move(args)),
                                      with_math(prepared));
   ASSERT_FALSE(late);
   expect_error(late.error(), "stale_candidate", "Review the current writing before accepting.");
@@ -327,7 +327,7 @@ TEST(MathRevisionBranchTest, RefusalsBeforeAnythingIsWritten) {
   EXPECT_EQ(book.revision(), revision);
 
   auto unprepared = apply_notebook_command(book.store, "set_parameter",
-                                           read_received_command(book.args_for({{"parameter", rational("3")}})));
+                                           read_received_mutation(book.args_for({{"parameter", rational("3")}})));
   ASSERT_FALSE(unprepared);
   expect_error(unprepared.error(), "invalid_request", "Mathematical preparation is required.");
 }

@@ -49,7 +49,7 @@ nlohmann::json apply(TestNotebook& fixture, std::string_view command, nlohmann::
                       {"notebookId", fixture.notebook_id},
                       {"expectedRevision", revision_of(fixture)},
                       {"payload", std::move(payload)}};
-  auto answer = apply_notebook_command(fixture.store, command, read_received_command(std::move(args)));
+  auto answer = apply_notebook_command(fixture.store, command, read_received_mutation(std::move(args)));
   EXPECT_TRUE(answer.has_value()) << answer.error().code << ": " << answer.error().message;
   return answer.value_or(nlohmann::json());
 }

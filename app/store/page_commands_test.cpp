@@ -45,7 +45,7 @@ PageEntry entry_of(const TestPage& page, std::uint8_t turns = 0) {
 // against the current revision.
 struct PageNotebook : TestNotebook {
   Result<json> apply(std::string_view kind, json payload, PreparedInputs prepared = {}) {
-    return apply_notebook_command(store, kind, read_received_command(envelope(std::move(payload))),
+    return apply_notebook_command(store, kind, read_received_mutation(envelope(std::move(payload))),
                                   std::move(prepared));
   }
   json envelope(json payload) {
@@ -368,13 +368,13 @@ struct ImportNotebook : PageNotebook {
     if (!original) return std::unexpected(std::move(original.error()));
     auto image = prepare_page_image(std::move(*original));
     if (!image) return std::unexpected(std::move(image.error()));
-    return apply_finish_page_import(store, "finish_page_import", read_received_command(std::move(args)),
+    return apply_finish_page_import(store, "finish_page_import", read_received_mutation(std::move(args)),
                                     std::move(*image));
   }
   Result<json> finish_with(const std::string& import_id, const std::string& token, PreparedPageImage image) {
     return apply_finish_page_import(
         store, "finish_page_import",
-        read_received_command(envelope({{"importId", import_id}, {"publicationToken", token}})), std::move(image));
+        read_received_mutation(envelope({{"importId", import_id}, {"publicationToken", token}})), std::move(image));
   }
 
   std::string status(const std::string& import_id) {

@@ -350,7 +350,7 @@ Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& co
 }
 
 Result<nlohmann::json> apply_finish_page_import(NotebookStore& store, std::string_view command,
-                                                const ReceivedCommand& received, PreparedPageImage image) {
+                                                const ReceivedMutation& received, PreparedPageImage image) {
   PreparedInputs prepared;
   prepared.page_import = std::make_shared<const PageImportExtra>(PageImportExtra{.image = std::move(image)});
   return apply_notebook_command(store, command, received, std::move(prepared));

@@ -63,7 +63,7 @@ Result<std::vector<std::uint8_t>> store_load_finished_import(StoreConnection& co
 // them) with the image, which re-checks the import inside the command's
 // transaction, records the page and marks the import complete.
 Result<nlohmann::json> apply_finish_page_import(NotebookStore& store, std::string_view command,
-                                                const ReceivedCommand& received, PreparedPageImage image);
+                                                const ReceivedMutation& received, PreparedPageImage image);
 
 // The notebook's unfinished imports, oldest first, at most
 // kPageImportListLimit, each as build_page_import_summary makes it.

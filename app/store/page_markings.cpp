@@ -308,9 +308,8 @@ Result<std::string> store_insert_page_marking(StoreConnection& connection, std::
   return std::move(*text);
 }
 
-Result<Mutation> read_page_marking_mutation(std::string_view command, const ReceivedCommand& received) {
-  auto mutation = wire_read_mutation_value(received.received());
-  if (mutation) {
+Result<const Mutation*> read_page_marking_mutation(std::string_view command, const ReceivedMutation& received) {
+  if (const std::optional<Mutation>& mutation = received.mutation) {
     // They are kept whole in the page's marking and listed with every page.
     for (const std::string_view key : {std::string_view("lesson"), std::string_view("practice")}) {
       const json* record = core::json_member(mutation->payload, key);
@@ -318,7 +317,7 @@ Result<Mutation> read_page_marking_mutation(std::string_view command, const Rece
         return std::unexpected(invalid_request_error(kPageRecordTooLarge));
       }
     }
-    return std::move(*mutation);
+    return &*mutation;
   }
   if (command == kWritePageCommand) return std::unexpected(invalid_request_error("The page writing request is malformed."));
   if (command == kAmendPageMarkingCommand) {
@@ -420,7 +419,7 @@ Result<json> store_read_amendable_page_marking(StoreConnection& connection, cons
 }
 
 Result<json> store_save_page_marking(StoreConnection& connection, std::string_view command,
-                                     const ReceivedCommand& received, const PageMarking& marking) {
+                                     const ReceivedMutation& received, const PageMarking& marking) {
   auto replayed = replay_command_receipt(connection, command, received);
   if (!replayed) return std::unexpected(std::move(replayed.error()));
   if (*replayed) {
@@ -441,7 +440,7 @@ Result<json> store_save_page_marking(StoreConnection& connection, std::string_vi
   auto transaction = store_begin(connection);
   if (!transaction) return std::unexpected(storage_error_to_app_error(std::move(transaction.error())));
   auto saved =
-      save_new_marking(connection, command, received, *mutation, *command_id, wire_write_page_marking_value(marking));
+      save_new_marking(connection, command, received, **mutation, *command_id, wire_write_page_marking_value(marking));
   if (!saved) {
     store_rollback_unfinished(*transaction);
     return saved;

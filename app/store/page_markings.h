@@ -39,14 +39,14 @@ inline constexpr std::string_view kAmendPageMarkingCommand = "amend_page_marking
 
 inline constexpr std::string_view kPageRecordTooLarge = "Keep a page's lesson and practice records within 256 KiB.";
 
-// The envelope of a marking command, read from its arguments as received;
-// a command whose arguments are no Mutation
+// The envelope of a marking command, read where the command arrived (it
+// lives as long as `received`); a command whose arguments are no Mutation
 // is refused with invalid_request and its own sentence ("The page writing
 // request is malformed.", "The page marking request is malformed.", "The
 // page amending request is malformed."; the marking sentence for any other
 // name). A payload's `lesson` or `practice` whose JSON text passes
 // kRecordMaxBytes is refused with invalid_request kPageRecordTooLarge.
-Result<Mutation> read_page_marking_mutation(std::string_view command, const ReceivedCommand& received);
+Result<const Mutation*> read_page_marking_mutation(std::string_view command, const ReceivedMutation& received);
 
 // The page a marking belongs to: its `pageVersionId` when text, else "".
 std::string page_marking_key(const nlohmann::json& marking);
@@ -89,7 +89,7 @@ Result<nlohmann::json> store_read_amendable_page_marking(StoreConnection& connec
 // receipt written, all or nothing. A command id applied before answers the
 // marking it saved then and writes nothing. Answers the stored marking.
 Result<nlohmann::json> store_save_page_marking(StoreConnection& connection, std::string_view command,
-                                               const ReceivedCommand& received, const PageMarking& marking);
+                                               const ReceivedMutation& received, const PageMarking& marking);
 
 // Files `marking` as the next marking of its page inside the caller's
 // transaction: its id, notebookId, parentId, number, createdAt and notation

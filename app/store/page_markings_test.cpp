@@ -62,14 +62,13 @@ struct MarkingStore : TestNotebook {
   }
 
   Mutation mutation(json payload, std::optional<std::uint64_t> expected = std::nullopt) {
-    return read_page_marking_mutation(kMarkPageCommand,
-                                      read_received_command(envelope(new_uuid_text(), std::move(payload), expected)))
-        .value();
+    const ReceivedMutation received = read_received_mutation(envelope(new_uuid_text(), std::move(payload), expected));
+    return *read_page_marking_mutation(kMarkPageCommand, received).value();
   }
 
   Result<json> save(std::optional<std::string> page_version_id, std::string_view command = kWritePageCommand) {
     return store_save_page_marking(connection(), command,
-                                   read_received_command(envelope(new_uuid_text(), json::object())),
+                                   read_received_mutation(envelope(new_uuid_text(), json::object())),
                                    marker_output(std::move(page_version_id)));
   }
 
@@ -182,20 +181,20 @@ TEST(PageMarkingsTest, MarkingsWithoutAPageVersionShareTheEmptyKey) {
 TEST(PageMarkingsTest, ReplayAnswersTheFirstMarkingAndAnotherCommandUnderItsIdConflicts) {
   MarkingStore s;
   const json args = s.envelope("cmd-1", json::object());
-  const json first = must(store_save_page_marking(s.connection(), kWritePageCommand, read_received_command(args),
+  const json first = must(store_save_page_marking(s.connection(), kWritePageCommand, read_received_mutation(args),
                                                   marker_output(std::nullopt)));
   const std::uint64_t revision = s.revision();
 
   PageMarking other = marker_output(std::nullopt);
   other.rules = 7;  // dropped: the replay answers what was saved
-  EXPECT_EQ(must(store_save_page_marking(s.connection(), kWritePageCommand, read_received_command(args), other)),
+  EXPECT_EQ(must(store_save_page_marking(s.connection(), kWritePageCommand, read_received_mutation(args), other)),
             first);
   EXPECT_EQ(s.revision(), revision);
   EXPECT_EQ(s.count("page_markings"), 1);
 
   json changed = args;
   changed["payload"] = {{"lines", json::array({"x = 1"})}};
-  expect_error(store_save_page_marking(s.connection(), kWritePageCommand, read_received_command(changed), other),
+  expect_error(store_save_page_marking(s.connection(), kWritePageCommand, read_received_mutation(changed), other),
                "command_conflict", "This command identity has already been used for different content.");
 }
 
@@ -207,12 +206,12 @@ TEST(PageMarkingsTest, ARefusedSaveLeavesNothing) {
   const std::string head = must(store_read_page_marking_head(s.connection(), s.notebook_id, "")).value();
 
   expect_error(store_save_page_marking(s.connection(), kWritePageCommand,
-                                       read_received_command(s.envelope("late", json::object(), revision - 1)),
+                                       read_received_mutation(s.envelope("late", json::object(), revision - 1)),
                                        marker_output(std::nullopt)),
                "revision_conflict", "The notebook changed before the page was marked.");
   // Args that are no envelope are refused whichever command saves.
   expect_error(store_save_page_marking(s.connection(), kAmendPageMarkingCommand,
-                                       read_received_command({{"commandId", "odd"}, {"notebookId", s.notebook_id}}),
+                                       read_received_mutation({{"commandId", "odd"}, {"notebookId", s.notebook_id}}),
                                        marker_output(std::nullopt)),
                "invalid_request", "The page marking request is malformed.");
 
@@ -234,7 +233,7 @@ TEST(PageMarkingsTest, EveryCommandRefusesABrokenEnvelopeWithItsOwnSentence) {
       {kAmendPageMarkingCommand, "The page amending request is malformed."},
   };
   for (const auto& [command, sentence] : cases) {
-    expect_error(read_page_marking_mutation(command, read_received_command({{"commandId", "c"}, {"notebookId", "n"}})),
+    expect_error(read_page_marking_mutation(command, read_received_mutation({{"commandId", "c"}, {"notebookId", "n"}})),
                  "invalid_request", sentence);
   }
 }
@@ -261,7 +260,8 @@ TEST(PageMarkingsTest, ALessonOrPracticeRecordIsKeptWithinTheRecordLimit) {
                        {"expectedRevision", 1},
                        {"payload", {{"lines", json::array()}, {c.key, record_of(c.size)}}}};
     for (const std::string_view command : {kWritePageCommand, kMarkPageCommand}) {
-      const auto read = read_page_marking_mutation(command, read_received_command(args));
+      const ReceivedMutation received = read_received_mutation(args);
+      const auto read = read_page_marking_mutation(command, received);
       if (c.kept) {
         EXPECT_TRUE(read.has_value()) << read.error().message;
       } else {
@@ -657,7 +657,7 @@ TEST(PageMarkingListTest, RowsNotedWhereTheyNoLongerLieAreReadByTheirKeys) {
   const std::string written = add_test_notebook(s.store);
   must(store_save_page_marking(
       s.connection(), kWritePageCommand,
-      read_received_command({{"commandId", new_uuid_text()},
+      read_received_mutation({{"commandId", new_uuid_text()},
                              {"notebookId", written},
                              {"expectedRevision", must(store_read_notebook(s.connection(), written)).revision},
                              {"payload", json::object()}}),
@@ -746,7 +746,7 @@ TEST(PageMarkingListTest, AStoreFromBeforeTheKeptFactsOpensListsDeletesAndOpensA
                            {"notebookId", notebook},
                            {"expectedRevision", must(store_read_notebook(store.connection, notebook)).revision},
                            {"payload", json::object()}};
-        must(store_save_page_marking(store.connection, kWritePageCommand, read_received_command(args),
+        must(store_save_page_marking(store.connection, kWritePageCommand, read_received_mutation(args),
                                      marker_output(std::nullopt)));
       }
     }

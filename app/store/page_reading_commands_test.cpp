@@ -65,7 +65,7 @@ struct ReadingNotebook : testing::TestNotebook {
             {"payload", std::move(payload)}};
   }
   Result<json> send(std::string_view kind, const json& args) {
-    return apply_notebook_command(store, kind, read_received_command(args));
+    return apply_notebook_command(store, kind, read_received_mutation(args));
   }
   Result<json> apply(std::string_view kind, json payload) { return send(kind, envelope(std::move(payload))); }
 

@@ -61,7 +61,7 @@ class RecognitionTest : public ::testing::Test {
               {"notebookId", notebook_id},
               {"expectedRevision", revision(notebook_id)},
               {"payload", json::object()}};
-    return apply_notebook_command(fixture.store, "recognize_source", read_received_command(std::move(args)));
+    return apply_notebook_command(fixture.store, "recognize_source", read_received_mutation(std::move(args)));
   }
   std::string admitted(const std::string& notebook_id) {
     auto answer = recognize(notebook_id);
@@ -206,7 +206,7 @@ TEST_F(RecognitionTest, CompletingIsRefusedWithoutAPendingRecognition) {
   EXPECT_EQ(candidates(), 0);
 
   auto tutor = apply_notebook_command(fixture.store, "ask_tutor",
-                                      read_received_command(json{{"commandId", "ask"},
+                                      read_received_mutation(json{{"commandId", "ask"},
                                                                  {"notebookId", fixture.notebook_id},
                                                                  {"expectedRevision", revision(fixture.notebook_id)},
                                                                  {"payload", {{"question", "Why?"}}}}));

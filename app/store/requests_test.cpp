@@ -62,7 +62,7 @@ class RequestTest : public ::testing::Test {
               {"payload", std::move(payload)}};
     PreparedInputs prepared;
     prepared.tutor_context = std::move(tutor_context);
-    return apply_notebook_command(fixture.store, kind, read_received_command(std::move(args)), std::move(prepared));
+    return apply_notebook_command(fixture.store, kind, read_received_mutation(std::move(args)), std::move(prepared));
   }
   Result<json> apply(std::string_view kind, json payload, std::optional<json> tutor_context = std::nullopt) {
     return apply_in(fixture.notebook_id, kind, std::move(payload), std::move(tutor_context));

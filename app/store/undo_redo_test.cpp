@@ -50,7 +50,7 @@ class UndoRedoTest : public ::testing::Test {
                            {"notebookId", notebook()},
                            {"expectedRevision", revision()},
                            {"payload", std::move(payload)}};
-    return apply_notebook_command(fixture_->store, command, read_received_command(std::move(args)),
+    return apply_notebook_command(fixture_->store, command, read_received_mutation(std::move(args)),
                                   std::move(prepared));
   }
 
@@ -451,8 +451,8 @@ TEST_F(UndoRedoTest, RepeatedCommandIdUndoesOnce) {
                          {"notebookId", notebook()},
                          {"expectedRevision", revision()},
                          {"payload", nlohmann::json::object()}};
-  auto first = must(apply_notebook_command(fixture_->store, "undo_edit", read_received_command(args)));
-  auto again = must(apply_notebook_command(fixture_->store, "undo_edit", read_received_command(args)));
+  auto first = must(apply_notebook_command(fixture_->store, "undo_edit", read_received_mutation(args)));
+  auto again = must(apply_notebook_command(fixture_->store, "undo_edit", read_received_mutation(args)));
   EXPECT_EQ(again["changes"]["editing"], first["changes"]["editing"]);
   EXPECT_EQ(selection(), s1);
   EXPECT_EQ(head().redo.size(), 1u);

@@ -263,7 +263,7 @@ TEST(MathViewCommandTest, ViewCommandsAnswerTheMathViewAndRollBackARefusal) {
                          {"payload", std::move(payload)}});
   };
   auto selected = apply_notebook_command(
-      fixture.store, "set_math_view", read_received_command(envelope("view-1", parsed(R"({"selectedItemId":"b"})"))));
+      fixture.store, "set_math_view", read_received_mutation(envelope("view-1", parsed(R"({"selectedItemId":"b"})"))));
   ASSERT_TRUE(selected) << selected.error().message;
   EXPECT_EQ((*selected)["changes"]["mathDocument"]["selectedItemId"], "b");
   EXPECT_EQ((*selected)["changes"]["mathDocument"]["logic"]["viewState"]["selection"]["itemId"], "b");
@@ -271,7 +271,7 @@ TEST(MathViewCommandTest, ViewCommandsAnswerTheMathViewAndRollBackARefusal) {
   // A refusal after the other views were reset leaves nothing behind.
   auto refused = apply_notebook_command(
       fixture.store, "set_math_view",
-      read_received_command(envelope("view-2", parsed(R"({"selectedItemId":"a","lens":"pie"})"), 2)));
+      read_received_mutation(envelope("view-2", parsed(R"({"selectedItemId":"a","lens":"pie"})"), 2)));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "Choose an item view.");
   EXPECT_EQ((*testing::stored_view_row(fixture.connection(), "logic_view_state", fixture.notebook_id))["selection"]["itemId"],

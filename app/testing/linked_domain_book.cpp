@@ -135,7 +135,7 @@ Document LinkedDomainBook::current_document() {
 Result<nlohmann::json> LinkedDomainBook::remove_page() {
   return apply_notebook_command(
       fixture.store, "remove_page",
-      read_received_command({{"commandId", "remove-" + std::to_string(++commands)},
+      read_received_mutation({{"commandId", "remove-" + std::to_string(++commands)},
                              {"notebookId", fixture.notebook_id},
                              {"expectedRevision", revision()},
                              {"payload", {{"pageId", removed.page_id}, {"basePageVersionId", removed.version.id}}}}));
@@ -153,7 +153,7 @@ void LinkedDomainBook::accept_circle_and_line() {
   if (!review) std::abort();
   auto change = apply_geometry_command_with_budget("accept_geometry_construction", args, review->state);
   if (!change) std::abort();
-  auto accepted = store_apply_command(fixture.store, "accept_geometry_construction", read_received_command(args),
+  auto accepted = store_apply_command(fixture.store, "accept_geometry_construction", read_received_mutation(args),
                                       std::make_shared<const MathDocumentChange>(std::move(*change)));
   if (!accepted) std::abort();
 }

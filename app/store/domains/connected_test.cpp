@@ -131,7 +131,7 @@ TEST(AlgebraChangeSave, AnAcceptedGroupIsStoredUnderOneTimeWithItsSelection) {
   PreparedInputs inputs;
   inputs.document_change = std::make_shared<const PreparedDocumentChange>(std::move(change));
   auto answer = apply_notebook_command(notebook.store, "accept_algebra_scope",
-                                       read_received_command(accept_envelope(id)), inputs);
+                                       read_received_mutation(accept_envelope(id)), inputs);
   ASSERT_TRUE(answer) << answer.error().message;
 
   const std::string created = store_read_math_item(db, "math_items", id, "sum-v").value().created_at;
@@ -149,7 +149,7 @@ TEST(AlgebraChangeSave, AnAcceptedGroupIsStoredUnderOneTimeWithItsSelection) {
   refused.document_change = std::make_shared<const PreparedDocumentChange>(
       accepted_group(other.notebook_id, {{"scopeId", "elsewhere"}}));
   auto refusal = apply_notebook_command(other.store, "accept_algebra_scope",
-                                        read_received_command(accept_envelope(other.notebook_id)), refused);
+                                        read_received_mutation(accept_envelope(other.notebook_id)), refused);
   ASSERT_FALSE(refusal);
   EXPECT_EQ(refusal.error().message, "Select an active algebra group.");
   EXPECT_EQ(testing::table_row_counts(other.connection())["algebra_scope_versions"], 0);
