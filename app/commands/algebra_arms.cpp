@@ -15,10 +15,13 @@ namespace kelvra::app {
 // refusals of its loader in their order, so the arm reads no key of `args`.
 // The answer is built from the records after the store is let go.
 Task<CommandAnswer> read_algebra_group_arm(ServiceHandle service, std::string name, nlohmann::json args) {
-  auto records = with_store_reading(
-      *service, [&](NotebookStore& store) { return store_read_connected_records(store.connection, name, read_review_load_request(args)); });
+  AlgebraOperationRequest read = read_algebra_operation_request(args);
+  auto records = with_store_reading(*service, [&](NotebookStore& store) {
+    return store_read_connected_records(store.connection, name, read_review_load_request(std::move(args)),
+                                        std::move(read));
+  });
   if (!records) co_return std::unexpected(std::move(records.error()));
-  co_return answer_connected_read(name, records->state, read_algebra_operation_request(records->request));
+  co_return answer_connected_read(name, records->state, records->request);
 }
 
 Task<CommandAnswer> review_algebra_group_arm(ServiceHandle service, std::string name, nlohmann::json args) {

@@ -66,6 +66,7 @@ DomainComputationRequest read_domain_computation_request(nlohmann::json argument
   const auto kept = std::make_shared<const nlohmann::json>(std::move(arguments));
   request.item = read_item_request(kept);
   request.load = read_review_load_request(kept);
+  request.algebra = read_algebra_operation_request(*kept);
   return request;
 }
 

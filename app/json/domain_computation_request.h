@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/algebra_group_request.h"
 #include "app/json/item_request.h"
 #include "app/json/review_load_request.h"
 #include "core/json/argument_codecs.h"
@@ -42,6 +43,8 @@ struct DomainComputationRequest {
   ItemRequest item;
   // What the domain's loader reads of them, sharing them.
   ReviewLoadRequest load;
+  // What a connected operation reads of them.
+  AlgebraOperationRequest algebra;
 };
 
 // The record of `arguments`, which it keeps. Arguments that are not an

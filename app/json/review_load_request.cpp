@@ -157,7 +157,12 @@ ReviewLoadRequest read_review_load_request(std::shared_ptr<const nlohmann::json>
   request.proof_ref = members.proof_ref;
   std::optional<nlohmann::json> payload = std::move(members.payload);
   request.payload_given_ = payload.has_value();
-  request.payload = payload ? read_review_load_payload(*payload) : payload_of(std::move(members));
+  if (payload) {
+    request.payload = read_review_load_payload(*payload);
+    request.own_payload_ = payload_of(std::move(members));
+  } else {
+    request.payload = payload_of(std::move(members));
+  }
   return request;
 }
 
@@ -169,6 +174,13 @@ void ReviewLoadRequest::name_item_in_place_of_version(const ItemRef& found) {
     ids.version_id.reset();
     ids.item_id.reset();
   }
+}
+
+void ReviewLoadRequest::name_item_beside_version(const ItemRef& found) {
+  ids.item_id = core::JsonGiven<std::string>{.null = false, .value = found.item_id};
+  if (payload_given_) return;
+  payload.named.item_id = ids.item_id;
+  payload.item = core::write_json_value(found);
 }
 
 void ReviewLoadRequest::name_item(const ItemRef& found) {

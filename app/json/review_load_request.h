@@ -106,6 +106,15 @@ class ReviewLoadRequest : public ReceivedArguments {
   // function's or a construction's loader goes on.
   void name_item_in_place_of_version(const ItemRef& found);
 
+  // An item read's load naming `found`, the version the arguments name by
+  // their versionId, by its item id beside it (and, where the arguments are
+  // their own payload, by reference), as the connected read goes on.
+  void name_item_beside_version(const ItemRef& found);
+
+  // The record of the arguments themselves, whatever their "payload": a
+  // connected operation reads the groups and systems it names so.
+  const ReviewLoadPayload& own_payload() const { return payload_given_ ? own_payload_ : payload; }
+
   // Arguments that name nothing: an empty object.
   ReviewLoadRequest() = default;
 
@@ -113,8 +122,10 @@ class ReviewLoadRequest : public ReceivedArguments {
   friend ReviewLoadRequest read_review_load_request(std::shared_ptr<const nlohmann::json> arguments);
   explicit ReviewLoadRequest(std::shared_ptr<const nlohmann::json> arguments)
       : ReceivedArguments(std::move(arguments)) {}
-  // Whether "payload" is given: the payload record is then its own.
+  // Whether "payload" is given: the payload record is then its own, and the
+  // arguments' record is kept beside it.
   bool payload_given_ = false;
+  ReviewLoadPayload own_payload_;
 };
 
 // The record of `arguments`, which it keeps.

@@ -110,5 +110,31 @@ TEST(ReviewRequest, NamingTheFoundItemReadsAsIfItWereSent) {
   }
 }
 
+// A connected operation reads the groups the arguments themselves name,
+// whatever their payload; an item read named by its version goes on as if
+// the arguments had named the item beside it.
+TEST(ReviewLoadRequest, KeepsTheArgumentsOwnRecordAndNamesAReadItemBesideItsVersion) {
+  const json scope = {{"scopeId", "g"}, {"versionId", "g1"}};
+  const json cases[] = {
+      {{"notebookId", "n"}, {"versionId", "v2"}, {"scope", scope}},
+      {{"notebookId", "n"}, {"versionId", "v2"}, {"scope", scope}, {"payload", {{"scope", "other"}}}},
+  };
+  for (const json& arguments : cases) {
+    SCOPED_TRACE(arguments.dump());
+    ReviewLoadRequest load = read_review_load_request(arguments);
+    EXPECT_EQ(load.own_payload().scope, scope);
+
+    load.name_item_beside_version(ItemRef{"i1", "v2"});
+    json sent = arguments;
+    sent["itemId"] = "i1";
+    sent["item"] = {{"itemId", "i1"}, {"versionId", "v2"}};
+    const ReviewLoadRequest expected = read_review_load_request(sent);
+    EXPECT_EQ(load.ids.item_id->value, expected.ids.item_id->value);
+    EXPECT_EQ(load.payload.named.item_id.has_value(), expected.payload.named.item_id.has_value());
+    EXPECT_EQ(load.payload.item, expected.payload.item);
+    EXPECT_EQ(load.payload.scope, expected.payload.scope);
+  }
+}
+
 }  // namespace
 }  // namespace kelvra::app::review_request_test

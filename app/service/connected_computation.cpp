@@ -18,11 +18,10 @@ namespace {
 // batch from the draft on every run.
 Result<MathDocumentState> load_connected_snapshot(StoreConnection& connection,
                                                   const DomainComputationRequest& request) {
-  const nlohmann::json& args = request.item.received();
-  auto shared = store_load_operation_state(connection, read_item_version_arguments(args));
+  auto shared = store_load_operation_state(connection, request.load.ids);
   if (!shared) return std::unexpected(std::move(shared.error()));
   MathDocumentState state = **shared;
-  if (auto groups = store_resolve_algebra_refs(connection, state, read_review_load_payload(args)); !groups) {
+  if (auto groups = store_resolve_algebra_refs(connection, state, request.load.own_payload()); !groups) {
     return std::unexpected(std::move(groups.error()));
   }
   return state;
@@ -37,7 +36,7 @@ const DomainComputationMember kConnectedOperationMember{
     .load = load_connected_snapshot,
     .compute = [](const MathDocumentState& state, const DomainComputationRequest& request,
                   core::ComputationBudget& budget) {
-      return run_connected_operation(state, read_algebra_operation_request(request.item.received()), budget);
+      return run_connected_operation(state, request.algebra, budget);
     },
 };
 

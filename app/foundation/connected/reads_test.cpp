@@ -41,10 +41,11 @@ struct ReadBook {
     return members;
   }
   Result<nlohmann::json> read(std::string_view name, nlohmann::json members) {
-    auto records =
-        store_read_connected_records(notebook.connection(), name, read_review_load_request(args(std::move(members))));
+    const nlohmann::json arguments = args(std::move(members));
+    auto records = store_read_connected_records(notebook.connection(), name, read_review_load_request(arguments),
+                                                read_algebra_operation_request(arguments));
     if (!records) return std::unexpected(std::move(records.error()));
-    return answer_connected_read(name, records->state, read_algebra_operation_request(records->request));
+    return answer_connected_read(name, records->state, records->request);
   }
 
   TestNotebook notebook;

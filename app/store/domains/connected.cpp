@@ -323,31 +323,19 @@ namespace {
 
 constexpr std::string_view kReadMathItem = "read_math_item";
 
-// An item read names the item by its version; the request it is answered
-// with names it by reference as well.
-Result<void> name_read_item(StoreConnection& connection, const ItemVersionArguments& ids, nlohmann::json& named) {
-  auto item = read_named_item(connection, ids);
-  if (!item) return std::unexpected(std::move(item.error()));
-  const Item& read = **item;
-  named["itemId"] = read.item_id;
-  named["item"] = core::write_json_value(ItemRef{read.item_id, read.id});
-  return {};
-}
-
 // Without a group named, an item read is about the first loaded group that
 // holds exactly this version: the document's groups come first.
-Result<void> name_read_group(const MathDocumentState& state, const ItemVersionArguments& ids, nlohmann::json& named) {
-  auto item_id = require_text_field(named, "itemId");
-  if (!item_id) return std::unexpected(std::move(item_id.error()));
+Result<void> name_read_group(const MathDocumentState& state, const ItemVersionArguments& ids,
+                             const std::string& item_id, AlgebraOperationRequest& named) {
   auto version_id = require_text_member(ids.version_id, "versionId");
   if (!version_id) return std::unexpected(std::move(version_id.error()));
-  const ItemRef wanted{*item_id, *version_id};
+  const ItemRef wanted{item_id, *version_id};
   for (const Scope& group : state.scopes) {
     if (std::ranges::none_of(group.members, [&](const ItemRef& member) { return member == wanted; })) {
       continue;
     }
-    named["scope"] = core::write_json_value(ScopeRef{group.scope_id, group.id});
-    named["item"] = core::write_json_value(wanted);
+    named.scope = core::write_json_value(ScopeRef{group.scope_id, group.id});
+    named.item = core::write_json_value(wanted);
     return {};
   }
   return std::unexpected(invalid_request_error("Supply the historical group version for this item."));
@@ -356,20 +344,29 @@ Result<void> name_read_group(const MathDocumentState& state, const ItemVersionAr
 }  // namespace
 
 Result<ConnectedReadRecords> store_read_connected_records(StoreConnection& connection, std::string_view name,
-                                                          const ReviewLoadRequest& request) {
-  const bool item_read = name == kReadMathItem;
-  // The answer is built from the arguments as received, with the item and
-  // group the read names in them.
-  nlohmann::json named = request.received();
-  if (item_read) {
-    if (auto read = name_read_item(connection, request.ids, named); !read) return std::unexpected(read.error());
+                                                          const ReviewLoadRequest& request,
+                                                          AlgebraOperationRequest read) {
+  if (name != kReadMathItem) {
+    auto review = store_load_item_review(connection, request);
+    if (!review) return std::unexpected(std::move(review.error()));
+    return ConnectedReadRecords{std::move(review->state), std::move(read)};
   }
-  auto review = store_load_item_review(connection, item_read ? read_review_load_request(named) : request);
+  // An item read names the item by its version; the request it is answered
+  // with names it by reference as well.
+  auto item = read_named_item(connection, request.ids);
+  if (!item) return std::unexpected(std::move(item.error()));
+  const ItemRef found{(*item)->item_id, (*item)->id};
+  read.item = core::write_json_value(found);
+  ReviewLoadRequest naming = request;
+  naming.name_item_beside_version(found);
+  auto review = store_load_item_review(connection, naming);
   if (!review) return std::unexpected(std::move(review.error()));
-  if (item_read && core::json_member_or_null(named, "scope").is_null()) {
-    if (auto read = name_read_group(review->state, request.ids, named); !read) return std::unexpected(read.error());
+  if (read.scope.is_null()) {
+    if (auto group = name_read_group(review->state, request.ids, found.item_id, read); !group) {
+      return std::unexpected(group.error());
+    }
   }
-  return ConnectedReadRecords{std::move(review->state), std::move(named)};
+  return ConnectedReadRecords{std::move(review->state), std::move(read)};
 }
 
 }  // namespace kelvra::app

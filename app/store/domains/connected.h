@@ -17,6 +17,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/json/algebra_group_request.h"
 #include "app/json/connected_json.h"
 #include "app/json/review_load_request.h"
 #include "app/store/document_change.h"
@@ -103,9 +104,10 @@ struct ConnectedReadRecords {
   // The document's groups and systems and those the request names, each
   // with its context and member items, as an item review loads them.
   MathDocumentState state;
-  // The arguments; for an item read also the item (`itemId`, `item`) they
-  // name by its version and, unless they name one, the group that answers.
-  nlohmann::json request;
+  // The operation read where the command arrived; for an item read naming
+  // also the item they name by its version and, unless they name one, the
+  // group that answers.
+  AlgebraOperationRequest request;
 };
 
 // The records of the reads of connected algebra, whose answers are built
@@ -115,6 +117,7 @@ struct ConnectedReadRecords {
 // version unless the arguments name one). Refuses what names no record, in
 // the loader's order; the answer itself is the foundation's. Reads only.
 Result<ConnectedReadRecords> store_read_connected_records(StoreConnection& connection, std::string_view name,
-                                                          const ReviewLoadRequest& request);
+                                                          const ReviewLoadRequest& request,
+                                                          AlgebraOperationRequest read);
 
 }  // namespace kelvra::app
