@@ -67,6 +67,7 @@ DomainComputationRequest read_domain_computation_request(nlohmann::json argument
   request.item = read_item_request(kept);
   request.load = read_review_load_request(kept);
   request.algebra = read_algebra_operation_request(*kept);
+  request.logic = read_logic_operation_request(kept);
   return request;
 }
 

@@ -15,6 +15,7 @@
 
 #include "app/json/algebra_group_request.h"
 #include "app/json/item_request.h"
+#include "app/json/logic_operation_request.h"
 #include "app/json/review_load_request.h"
 #include "core/json/argument_codecs.h"
 
@@ -45,6 +46,9 @@ struct DomainComputationRequest {
   ReviewLoadRequest load;
   // What a connected operation reads of them.
   AlgebraOperationRequest algebra;
+  // What a logic operation, a proof check and a model save read of them,
+  // with the command their receipt keeps, sharing them.
+  LogicOperationRequest logic;
 };
 
 // The record of `arguments`, which it keeps. Arguments that are not an

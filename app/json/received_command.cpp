@@ -1,5 +1,6 @@
 #include "app/json/received_command.h"
 
+#include <memory>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -8,11 +9,16 @@
 
 namespace kelvra::app {
 
-ReceivedCommand::ReceivedCommand(nlohmann::json arguments) : ReceivedArguments(std::move(arguments)) {}
+ReceivedCommand::ReceivedCommand(std::shared_ptr<const nlohmann::json> arguments)
+    : ReceivedArguments(std::move(arguments)) {}
 
 ReceivedCommand read_received_command(nlohmann::json arguments) {
-  std::optional<std::string> command_id = core::json_optional_text(arguments, "commandId");
-  std::optional<std::string> notebook_id = core::json_optional_text(arguments, "notebookId");
+  return read_received_command(std::make_shared<const nlohmann::json>(std::move(arguments)));
+}
+
+ReceivedCommand read_received_command(std::shared_ptr<const nlohmann::json> arguments) {
+  std::optional<std::string> command_id = core::json_optional_text(*arguments, "commandId");
+  std::optional<std::string> notebook_id = core::json_optional_text(*arguments, "notebookId");
   ReceivedCommand command(std::move(arguments));
   command.command_id = std::move(command_id);
   command.notebook_id = std::move(notebook_id);

@@ -6,6 +6,7 @@
 // order, so the arguments are kept whole and digested as received; beside
 // them the record holds the command's id and notebook, read once.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,12 +28,14 @@ class ReceivedCommand : public ReceivedArguments {
   // as_received(): the arguments as received, which the receipt digests.
 
  private:
-  friend ReceivedCommand read_received_command(nlohmann::json arguments);
-  explicit ReceivedCommand(nlohmann::json arguments);
+  friend ReceivedCommand read_received_command(std::shared_ptr<const nlohmann::json> arguments);
+  explicit ReceivedCommand(std::shared_ptr<const nlohmann::json> arguments);
 };
 
 // The record of `arguments`, which it keeps.
 ReceivedCommand read_received_command(nlohmann::json arguments);
+// The same of arguments kept already, which it shares.
+ReceivedCommand read_received_command(std::shared_ptr<const nlohmann::json> arguments);
 
 // A command the applier or the page store applies, its change read once
 // where the command arrives: the payload may be a large upload, read and

@@ -67,14 +67,15 @@ Result<LogicArgument> read_logic_argument(const LogicOperationInput& input) {
     return argument;
   }
   if (input.command == "save_logic_model") {
-    const std::string* id = core::json_text_member(input.args, "contextVersionId");
+    const json& given = input.request.context_version_id;
+    const std::string* id = given.is_string() ? &given.get_ref<const std::string&>() : nullptr;
     argument.context = id != nullptr ? find_named_entry(state.logic_contexts, *id) : nullptr;
     if (argument.context == nullptr) {
       return std::unexpected(new_app_error("not_found", "Select an existing logic signature."));
     }
     return argument;
   }
-  auto item = find_document_item(state, read_item_naming(input.args));
+  auto item = find_document_item(state, input.request.naming);
   if (!item) return std::unexpected(std::move(item.error()));
   const std::optional<std::string>& context_id = (*item)->context_version_id;
   argument.context = context_id ? find_named_entry(state.logic_contexts, *context_id) : nullptr;
@@ -91,7 +92,7 @@ Result<LogicArgument> read_logic_argument(const LogicOperationInput& input) {
 Result<std::string> read_operation_id(const LogicOperationInput& input) {
   if (input.command == "check_logic_proof") return std::string("check_proof");
   if (input.command == "save_logic_model") return std::string("save_model");
-  const json& operation = core::json_member_or_null(input.args, "operation");
+  const json& operation = input.request.operation ? *input.request.operation : core::json_null();
   const std::string* id = core::json_text_member(operation, "id");
   if (id == nullptr) return std::unexpected(invalid_request_error("Missing id."));
   const json& version = core::json_member_or_null(operation, "version");
@@ -250,37 +251,38 @@ Result<json> end_of_wait(PermitWaitEnd end) {
 // What the request knows before it is registered, read under the store
 // guard.
 Result<LogicOperationInput> admit_logic_request(StoreConnection& connection, const std::string& command,
-                                                const json& args) {
+                                                const DomainComputationRequest& request) {
+  const LogicOperationRequest& logic = request.logic;
   LogicOperationInput input;
-  auto review = store_load_logic_item_review(connection, read_review_load_request(args));
+  auto review = store_load_logic_item_review(connection, request.load);
   if (!review) return std::unexpected(std::move(review.error()));
   input.review = std::move(*review);
-  const json* reference = core::json_member(args, "proofRef");
-  const bool no_proof = reference == nullptr || reference->is_null();
-  auto proof = find_proof_version(no_proof ? std::nullopt : std::optional<json>(*reference),
-                                  input.review.state.proof_versions);
+  const bool no_proof = !logic.proof_ref || logic.proof_ref->is_null();
+  auto proof = find_proof_version(no_proof ? std::nullopt : logic.proof_ref, input.review.state.proof_versions);
   if (!proof) return std::unexpected(std::move(proof.error()));
   input.proof = std::move(*proof);
   if (input.proof) {
-    auto read = store_read_logic_proof_records(connection, read_review_load_request(args));
+    auto read = store_read_logic_proof_records(connection, request.load);
     if (!read) return std::unexpected(std::move(read.error()));
     input.dependencies_current = read->dependencies_current;
   }
-  const json* model_ref = core::json_member(args, "modelRef");
-  if (command != "save_logic_model" && model_ref != nullptr) {
-    const json read_args = {{"notebookId", core::json_member_or_null(args, "notebookId")},
-                            {"versionId", core::json_member_or_null(*model_ref, "versionId")}};
-    auto model = store_read_logic_model(connection, read_item_version_arguments(read_args));
+  if (const std::optional<json>& model_ref = logic.model_ref; command != "save_logic_model" && model_ref) {
+    // The model's version, in the notebook the arguments name.
+    const std::string* version_id = core::json_text_member(*model_ref, "versionId");
+    const ItemVersionArguments named{.notebook_id = logic.notebook_id,
+                                     .version_id = version_id != nullptr ? std::optional(*version_id) : std::nullopt,
+                                     .item_id = std::nullopt};
+    auto model = store_read_logic_model(connection, named);
     if (!model) return std::unexpected(std::move(model.error()));
     if (core::json_member_or_null(*model, "modelId") != core::json_member_or_null(*model_ref, "modelId")) {
       return std::unexpected(new_app_error("invalid_reference", "The model identity differs from its version."));
     }
     input.interpretation = std::move(*model);
-  } else if (const json* given = core::json_member(args, "interpretation")) {
-    input.interpretation = *given;
+  } else if (logic.interpretation) {
+    input.interpretation = *logic.interpretation;
   }
   input.command = command;
-  input.args = args;
+  input.request = logic;
   return input;
 }
 
@@ -295,8 +297,8 @@ core::VisitBudget visits_within(const core::ComputationBudget& budget) {
 // The answer as it is sent and recorded. A save that did not evaluate is
 // refused with its diagnostic; a canceled operation is not kept, but a
 // canceled check is: it shows that the version was not checked to the end.
-Result<json> record_logic_answer(NotebookService& service, std::string_view command, const json& args,
-                                 const std::optional<json>& echo, json answer) {
+Result<json> record_logic_answer(NotebookService& service, std::string_view command,
+                                 const LogicOperationRequest& request, const std::optional<json>& echo, json answer) {
   auto finished = logic_reply_within_allowance(std::move(answer), echo);
   if (!finished) return std::unexpected(std::move(finished.error()));
   if (command == "save_logic_model" && core::json_member_or_null(*finished, "outcome") != "evaluated") {
@@ -308,7 +310,7 @@ Result<json> record_logic_answer(NotebookService& service, std::string_view comm
     return std::move(*finished);
   }
   return with_store(service, [&](NotebookStore& store) {
-    return store_record_logic_command(store.connection, command, read_received_command(args), std::move(*finished));
+    return store_record_logic_command(store.connection, command, request, std::move(*finished));
   });
 }
 
@@ -322,7 +324,7 @@ DomainComputationMember logic_member(std::string_view command) {
       .compute = {},
       .bind = [command](StoreConnection& connection, const DomainComputationRequest& request,
                         NotebookService&) -> Result<BoundDomainComputation> {
-        auto admitted = admit_logic_request(connection, std::string(command), request.item.received());
+        auto admitted = admit_logic_request(connection, std::string(command), request);
         if (!admitted) return std::unexpected(std::move(admitted.error()));
         std::optional<json> echo = logic_proof_dependency_value(admitted->proof);
         return BoundDomainComputation{
@@ -330,14 +332,14 @@ DomainComputationMember logic_member(std::string_view command) {
               core::VisitBudget visits = visits_within(budget);
               return run_logic_operation(input, visits);
             },
-            .record = [command, request = request.item, echo = std::move(echo)](NotebookService& service,
-                                                                                 json answer) {
-              return record_logic_answer(service, command, request.received(), echo, std::move(answer));
+            .record = [command, request = request.logic, echo = std::move(echo)](NotebookService& service,
+                                                                                  json answer) {
+              return record_logic_answer(service, command, request, echo, std::move(answer));
             }};
       },
       .replay = [command](StoreConnection& connection,
                           const DomainComputationRequest& request) {
-        return replay_command_receipt(connection, command, read_received_command(request.item.received()));
+        return replay_command_receipt(connection, command, request.logic);
       },
       .ids_before_snapshot = true,
       .wait_end = end_of_wait,

@@ -18,6 +18,7 @@
 
 #include "app/errors.h"
 #include "app/json/logic_json.h"
+#include "app/json/logic_operation_request.h"
 #include "app/service/command_answer.h"
 #include "app/service/domain_computations.h"
 #include "app/service/notebook_service.h"
@@ -56,7 +57,7 @@ struct LogicOperationInput {
   // record, then), none when the request has none.
   std::optional<nlohmann::json> interpretation;
   std::string command;
-  nlohmann::json args;
+  LogicOperationRequest request;
   bool dependencies_current = true;
 };
 

@@ -222,12 +222,11 @@ Result<void> store_write_logic_changes(StoreConnection& connection, std::string_
 }
 
 Result<json> store_record_logic_command(StoreConnection& connection, std::string_view command,
-                                        const ReceivedCommand& received, json answer) {
+                                        const LogicOperationRequest& received, json answer) {
   auto replayed = replay_command_receipt(connection, command, received);
   if (!replayed) return std::unexpected(std::move(replayed.error()));
   if (*replayed) return std::move(**replayed);
   // The records keep the command's members as it sent them.
-  const json& args = received.received();
   auto notebook_id = require_text_member(received.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
   auto command_id = require_text_member(received.command_id, "commandId");
@@ -258,9 +257,9 @@ Result<json> store_record_logic_command(StoreConnection& connection, std::string
   if (command == "save_logic_model") {
     // Saved on a proof, the model belongs to the proof's context, which the
     // computation resolved when the request named none.
-    json context = copy_or_null(args, "contextVersionId");
+    json context = received.context_version_id;
     if (context.is_null()) context = copy_or_null(answer, "contextVersionId");
-    json record = new_model_record(*notebook_id, std::move(context), copy_or_null(args, "interpretation"));
+    json record = new_model_record(*notebook_id, std::move(context), received.interpretation.value_or(json()));
     if (auto saved = store_insert_capped_record(connection, "logic_models", *notebook_id,
                                                 record.at("id").get_ref<const std::string&>(), record);
         !saved) {
@@ -272,18 +271,18 @@ Result<json> store_record_logic_command(StoreConnection& connection, std::string
     auto created_at = store_now_timestamp(connection);
     if (!created_at) return std::unexpected(std::move(created_at.error()));
     const json& result = core::json_member_or_null(answer, "result");
-    const json* proof_ref = core::json_member(args, "proofRef");
-    const json* item = core::json_member(args, "item");
-    const json* operation = core::json_member(args, "operation");
+    const std::optional<json>& proof_ref = received.proof_ref;
+    const std::optional<json>& item = received.item;
+    const std::optional<json>& operation = received.operation;
     json evidence = json::object(
         {{"contextVersionId", copy_or_null(answer, "contextVersionId")},
          {"createdAt", *created_at},
          {"diagnostic", copy_or_null(answer, "diagnostic")},
          {"id", evidence_id},
-         {"inputVersions", proof_ref != nullptr ? *proof_ref : item != nullptr ? *item : json()},
+         {"inputVersions", proof_ref ? *proof_ref : item ? *item : json()},
          {"method", kCheckerVersion},
          {"notebookId", *notebook_id},
-         {"operation", operation != nullptr ? *operation : json::object({{"id", "check_proof"}, {"version", 1}})},
+         {"operation", operation ? *operation : json::object({{"id", "check_proof"}, {"version", 1}})},
          {"outcome", copy_or_null(answer, "outcome")},
          {"profile", json::object({{"id", kLogicProfileId}, {"version", 1}})},
          {"result", result}});
@@ -306,7 +305,7 @@ Result<json> store_record_logic_command(StoreConnection& connection, std::string
            {"id", check_id},
            {"notebookId", *notebook_id},
            {"outcome", result_outcome != nullptr ? *result_outcome : copy_or_null(answer, "outcome")},
-           {"proof", copy_or_null(args, "proofRef")},
+           {"proof", received.proof_ref.value_or(json())},
            {"result", result}});
       if (auto saved = store_insert_capped_record(connection, "logic_checks", *notebook_id, check_id, check);
           !saved) {

@@ -29,6 +29,7 @@
 #include "app/errors.h"
 #include "app/json/logic_json.h"
 #include "app/json/logic_model_page_request.h"
+#include "app/json/logic_operation_request.h"
 #include "app/json/question_context_json.h"
 #include "app/json/received_command.h"
 #include "app/json/review_load_request.h"
@@ -66,7 +67,7 @@ Result<void> store_write_logic_changes(StoreConnection& connection, std::string_
 // other command stores its evidence and, for check_logic_proof, a check
 // record citing it. A failure leaves nothing behind.
 Result<nlohmann::json> store_record_logic_command(StoreConnection& connection, std::string_view command,
-                                                  const ReceivedCommand& received, nlohmann::json answer);
+                                                  const LogicOperationRequest& received, nlohmann::json answer);
 
 // ---------------------------------------------------------------------------
 // Loading a review.

@@ -268,7 +268,7 @@ TEST(LogicCommandRecord, ACheckIsRecordedOnceAndReplayed) {
   const json found = {{"domain", json::array({0, 1})}};
 
   auto answer =
-      store_record_logic_command(db, "check_logic_proof", read_received_command(args),
+      store_record_logic_command(db, "check_logic_proof", read_logic_operation_request(args),
                                  check_answer({{"model", found}, {"outcome", "countermodel"}, {"goalStepId", "s4"}}));
   ASSERT_TRUE(answer) << answer.error().message;
   const json& model_ref = (*answer)["modelRef"];
@@ -290,7 +290,7 @@ TEST(LogicCommandRecord, ACheckIsRecordedOnceAndReplayed) {
   EXPECT_EQ(store_read_latest_logic_check(db, rows.id(), rows.proof_ref()).value(), std::optional<json>(check));
 
   // The same command again answers the first answer and writes nothing.
-  auto replayed = store_record_logic_command(db, "check_logic_proof", read_received_command(args),
+  auto replayed = store_record_logic_command(db, "check_logic_proof", read_logic_operation_request(args),
                                              check_answer({{"outcome", "other"}}));
   ASSERT_TRUE(replayed);
   EXPECT_EQ(*replayed, *answer);
@@ -298,7 +298,7 @@ TEST(LogicCommandRecord, ACheckIsRecordedOnceAndReplayed) {
   json changed = args;
   changed["proofRef"]["versionId"] = "proof@9";
   auto conflict =
-      store_record_logic_command(db, "check_logic_proof", read_received_command(changed), check_answer(json::object()));
+      store_record_logic_command(db, "check_logic_proof", read_logic_operation_request(changed), check_answer(json::object()));
   ASSERT_FALSE(conflict);
   EXPECT_EQ(conflict.error().code, "command_conflict");
 }
@@ -310,7 +310,7 @@ TEST(LogicCommandRecord, CanceledChecksAndSavedModelsAreRecordedAndAFailureLeave
   const json ref = ref_json(rows.proof_ref());
 
   auto canceled = store_record_logic_command(
-      db, "check_logic_proof", read_received_command(rows.args({{"commandId", "c-1"}, {"proofRef", ref}})),
+      db, "check_logic_proof", read_logic_operation_request(rows.args({{"commandId", "c-1"}, {"proofRef", ref}})),
       {{"outcome", "canceled"}, {"result", {{"outcome", "canceled"}}}, {"diagnostic", {{"code", "canceled"}}}});
   ASSERT_TRUE(canceled) << canceled.error().message;
   EXPECT_EQ((*canceled)["check"]["outcome"], "canceled");
@@ -321,7 +321,7 @@ TEST(LogicCommandRecord, CanceledChecksAndSavedModelsAreRecordedAndAFailureLeave
 
   // save_logic_model answers the model it stored; absent members are null.
   auto saved =
-      store_record_logic_command(db, "save_logic_model", read_received_command(rows.args({{"commandId", "s-1"}})),
+      store_record_logic_command(db, "save_logic_model", read_logic_operation_request(rows.args({{"commandId", "s-1"}})),
                                  {{"outcome", "evaluated"}, {"result", json::object()}});
   ASSERT_TRUE(saved) << saved.error().message;
   EXPECT_EQ((*saved)["contextVersionId"], json());
@@ -334,13 +334,13 @@ TEST(LogicCommandRecord, CanceledChecksAndSavedModelsAreRecordedAndAFailureLeave
   // the model already inserted goes too, and no receipt is kept.
   const auto before = testing::table_row_counts(db);
   auto failed = store_record_logic_command(
-      db, "check_logic_proof", read_received_command(rows.args({{"commandId", "c-2"}, {"proofRef", ref}})),
+      db, "check_logic_proof", read_logic_operation_request(rows.args({{"commandId", "c-2"}, {"proofRef", ref}})),
       check_answer({{"model", {{"domain", json::array({0})}}}, {"rows", std::string(kRecordMaxBytes, 'r')}}));
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().code, "result_limit");
   EXPECT_EQ(testing::table_row_counts(db), before);
   auto retried = store_record_logic_command(db, "check_logic_proof",
-                                            read_received_command(rows.args({{"commandId", "c-2"}, {"proofRef", ref}})),
+                                            read_logic_operation_request(rows.args({{"commandId", "c-2"}, {"proofRef", ref}})),
                                             check_answer({{"outcome", "valid"}}));
   EXPECT_TRUE(retried) << retried.error().message;
 }
@@ -348,7 +348,7 @@ TEST(LogicCommandRecord, CanceledChecksAndSavedModelsAreRecordedAndAFailureLeave
 json saved_model(LogicRows& rows, const std::string& command_id) {
   auto saved = store_record_logic_command(
       rows.connection(), "save_logic_model",
-      read_received_command(
+      read_logic_operation_request(
           rows.args({{"commandId", command_id}, {"contextVersionId", "ctx"}, {"interpretation", {{"domain", {0}}}}})),
       {{"outcome", "evaluated"}});
   EXPECT_TRUE(saved) << saved.error().message;
