@@ -68,6 +68,7 @@ DomainComputationRequest read_domain_computation_request(nlohmann::json argument
   request.load = read_review_load_request(kept);
   request.algebra = read_algebra_operation_request(*kept);
   request.logic = read_logic_operation_request(kept);
+  request.geometry = read_geometry_proposal(kept);
   return request;
 }
 
@@ -81,6 +82,12 @@ ItemReadRequest read_item_read_request(nlohmann::json arguments) {
   request.item = read_item_request(kept);
   request.load = read_review_load_request(kept);
   return request;
+}
+
+FunctionItemReadRequest read_function_item_read_request(nlohmann::json arguments) {
+  ItemReadRequest read = read_item_read_request(std::move(arguments));
+  GeometryItemRequest item = read_geometry_item_request(read.item.as_received());
+  return FunctionItemReadRequest{.read = std::move(read), .item = std::move(item)};
 }
 
 }  // namespace kelvra::app

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/json/algebra_group_request.h"
+#include "app/json/geometry_item_request.h"
 #include "app/json/item_request.h"
 #include "app/json/logic_operation_request.h"
 #include "app/json/review_load_request.h"
@@ -46,6 +47,9 @@ struct DomainComputationRequest {
   ReviewLoadRequest load;
   // What a connected operation reads of them.
   AlgebraOperationRequest algebra;
+  // What a function's or a construction's operation and preview read of
+  // them: their proposal (geometry_item_request.h).
+  GeometryItemRequest geometry;
   // What a logic operation, a proof check and a model save read of them,
   // with the command their receipt keeps, sharing them.
   LogicOperationRequest logic;
@@ -68,5 +72,14 @@ struct ItemReadRequest {
 
 // The record of `arguments`, which it keeps.
 ItemReadRequest read_item_read_request(nlohmann::json arguments);
+
+// The arguments of read_math_item on a function item, read once where the
+// command arrives: the version it names, what its review's loader reads, and
+// the arguments read as a function's request.
+struct FunctionItemReadRequest {
+  ItemReadRequest read;
+  GeometryItemRequest item;
+};
+FunctionItemReadRequest read_function_item_read_request(nlohmann::json arguments);
 
 }  // namespace kelvra::app

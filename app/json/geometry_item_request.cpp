@@ -1,5 +1,6 @@
 #include "app/json/geometry_item_request.h"
 
+#include <memory>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -35,11 +36,16 @@ const core::JsonRecord<GeometryItemRequestMembers>& json_record(core::JsonType<G
   return record;
 }
 
-GeometryItemRequest::GeometryItemRequest(nlohmann::json arguments) : ReceivedArguments(std::move(arguments)) {}
+GeometryItemRequest::GeometryItemRequest(std::shared_ptr<const nlohmann::json> arguments)
+    : ReceivedArguments(std::move(arguments)) {}
 
 GeometryItemRequest read_geometry_item_request(nlohmann::json arguments) {
+  return read_shared_geometry_item_request(std::make_shared<const nlohmann::json>(std::move(arguments)));
+}
+
+GeometryItemRequest read_shared_geometry_item_request(std::shared_ptr<const nlohmann::json> arguments) {
   GeometryItemRequest request(std::move(arguments));
-  const nlohmann::json& kept = request.received();
+  const nlohmann::json& kept = request.as_received();
   // An array would be read by position as the record's fields; it names none.
   if (!kept.is_object()) return request;
   // The members' codecs never fail, so neither does the reading.
@@ -67,15 +73,15 @@ void GeometryItemRequest::name_item(const ItemRef& found, bool in_place_of_versi
   item_naming.item = found;
 }
 
-GeometryReviewRequest read_geometry_review_request(nlohmann::json arguments) {
-  const nlohmann::json* payload = core::json_member(arguments, "payload");
-  GeometryItemRequest proposal = read_geometry_item_request(payload != nullptr ? *payload : arguments);
-  return GeometryReviewRequest{.load = read_review_load_request(std::move(arguments)), .proposal = std::move(proposal)};
+GeometryItemRequest read_geometry_proposal(const std::shared_ptr<const nlohmann::json>& arguments) {
+  const nlohmann::json* payload = core::json_member(*arguments, "payload");
+  return payload != nullptr ? read_geometry_item_request(*payload) : read_shared_geometry_item_request(arguments);
 }
 
-FunctionItemReadRequest read_function_item_read_request(nlohmann::json arguments) {
-  GeometryItemRequest item = read_geometry_item_request(arguments);
-  return FunctionItemReadRequest{.read = read_item_read_request(std::move(arguments)), .item = std::move(item)};
+GeometryReviewRequest read_geometry_review_request(nlohmann::json arguments) {
+  const auto kept = std::make_shared<const nlohmann::json>(std::move(arguments));
+  GeometryItemRequest proposal = read_geometry_proposal(kept);
+  return GeometryReviewRequest{.load = read_review_load_request(kept), .proposal = std::move(proposal)};
 }
 
 }  // namespace kelvra::app

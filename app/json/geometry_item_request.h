@@ -11,12 +11,12 @@
 // themselves, and a review, an operation and a working step read and echo
 // their own members from them. Reading never fails.
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "app/json/domain_computation_request.h"
 #include "app/json/item_ref.h"
 #include "app/json/item_request.h"
 #include "app/json/received_arguments.h"
@@ -70,14 +70,16 @@ class GeometryItemRequest : public GeometryItemRequestMembers, public ReceivedAr
   void name_item_in_place_of_version(const ItemRef& found);
 
  private:
-  friend GeometryItemRequest read_geometry_item_request(nlohmann::json arguments);
-  explicit GeometryItemRequest(nlohmann::json arguments);
+  friend GeometryItemRequest read_shared_geometry_item_request(std::shared_ptr<const nlohmann::json> arguments);
+  explicit GeometryItemRequest(std::shared_ptr<const nlohmann::json> arguments);
   void name_item(const ItemRef& found, bool in_place_of_version);
 };
 
 // The record of `arguments`, which it keeps. Arguments that are not an
 // object name nothing.
 GeometryItemRequest read_geometry_item_request(nlohmann::json arguments);
+// The same of arguments kept already, which it shares.
+GeometryItemRequest read_shared_geometry_item_request(std::shared_ptr<const nlohmann::json> arguments);
 
 // The arguments of a function's or a construction's review, read once where
 // the command arrives: what the review input is loaded for (the arguments
@@ -89,13 +91,8 @@ struct GeometryReviewRequest {
 };
 GeometryReviewRequest read_geometry_review_request(nlohmann::json arguments);
 
-// The arguments of read_math_item on a function item, read once where the
-// command arrives: the version it names, what its review's loader reads, and
-// the arguments read as a function's request.
-struct FunctionItemReadRequest {
-  ItemReadRequest read;
-  GeometryItemRequest item;
-};
-FunctionItemReadRequest read_function_item_read_request(nlohmann::json arguments);
+// The proposal of arguments kept already: their `payload` when there is one,
+// else the arguments themselves, which it shares.
+GeometryItemRequest read_geometry_proposal(const std::shared_ptr<const nlohmann::json>& arguments);
 
 }  // namespace kelvra::app

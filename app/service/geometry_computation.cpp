@@ -19,7 +19,8 @@ std::function<Result<BoundDomainComputation>(StoreConnection&, const DomainCompu
 bind_geometry(GeometryComputationMode mode) {
   return [mode](StoreConnection& connection, const DomainComputationRequest& request,
                 NotebookService& service) -> Result<BoundDomainComputation> {
-    auto loaded = load_geometry_request(connection, read_geometry_review_request(request.item.received()));
+    auto loaded =
+        load_geometry_request(connection, GeometryReviewRequest{.load = request.load, .proposal = request.geometry});
     if (!loaded) return std::unexpected(std::move(loaded.error()));
     // The body reads the request as loaded, not the arguments as sent.
     return BoundDomainComputation{.body = [mode, loaded = std::move(*loaded), cache = service.result_cache](
