@@ -92,7 +92,7 @@ AlgebraGroupRequest::AlgebraGroupRequest(nlohmann::json arguments) : ReceivedArg
 
 AlgebraGroupRequest read_algebra_group_request(nlohmann::json arguments) {
   AlgebraGroupRequest request(std::move(arguments));
-  const nlohmann::json& kept = request.received();
+  const nlohmann::json& kept = request.as_received();
   static_cast<AlgebraOperationRequest&>(request) = read_algebra_operation_request(kept);
   static_cast<GroupContextInputs&>(request) = core::read_json_record_or_empty<GroupContextInputs>(kept);
   static_cast<AlgebraGroupCommandMembers&>(request) = core::read_json_record_or_empty<AlgebraGroupCommandMembers>(kept);

@@ -110,7 +110,7 @@ ItemRequest read_item_request(std::shared_ptr<const nlohmann::json> arguments) {
   return request;
 }
 
-const nlohmann::json& ItemRequest::item_as_sent() const { return core::json_member_or_null(received(), "item"); }
+const nlohmann::json& ItemRequest::item_as_sent() const { return core::json_member_or_null(as_received(), "item"); }
 
 void ItemRequest::name_item(const ItemRef& found) {
   if (!as_received().is_object()) return;

@@ -152,7 +152,7 @@ ReviewLoadRequest read_review_load_request(nlohmann::json arguments) {
 
 ReviewLoadRequest read_review_load_request(std::shared_ptr<const nlohmann::json> arguments) {
   ReviewLoadRequest request(std::move(arguments));
-  ReviewLoadMembers members = read_members(request.received());
+  ReviewLoadMembers members = read_members(request.as_received());
   request.ids = ItemVersionArguments{members.notebook_id, members.version_id, members.item_id};
   request.proof_ref = members.proof_ref;
   std::optional<nlohmann::json> payload = std::move(members.payload);

@@ -94,9 +94,6 @@ class ReviewLoadRequest : public ReceivedArguments {
   // The record of "payload" when it is given, else of the arguments.
   ReviewLoadPayload payload;
 
-  // received(): the arguments as received, where a read still answers from
-  // them whole: a connected read's answer is built from them.
-
   // The load naming `found` as the arguments' item, as a loader that found
   // the version they name by their versionId goes on: a payload that is the
   // arguments themselves names it as its item.
