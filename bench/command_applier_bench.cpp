@@ -38,7 +38,7 @@ void BM_applier_draft_commands(benchmark::State& state) {
                              {"expectedRevision", i + 1},  // every new draft version raises it
                              {"payload", {{"expression", draft_text(i)}}}};
       auto answer =
-          apply_notebook_command(fixture->store, "save_expression_draft", read_received_command(std::move(args)));
+          apply_notebook_command(fixture->store, "save_expression_draft", read_received_mutation(std::move(args)));
       if (!answer) {
         state.SkipWithError(answer.error().message.c_str());
         return;

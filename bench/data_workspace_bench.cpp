@@ -323,7 +323,7 @@ void BM_accept_data_of_half_T_transaction__goal_250ms(benchmark::State& state) {
     auto shared = std::make_shared<const MathDocumentChange>(std::move(*change));
     // As the item edit path does, the change is freed after the store's part.
     start = DataBenchClock::now();
-    auto applied = store_apply_command(guard->store(), "accept_data", read_received_command(std::move(args)), shared);
+    auto applied = store_apply_command(guard->store(), "accept_data", read_received_mutation(std::move(args)), shared);
     const double stored = data_bench_seconds_since(start);
     shared.reset();
     if (!applied) return state.SkipWithError(applied.error().message.c_str());

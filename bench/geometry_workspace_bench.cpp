@@ -80,7 +80,7 @@ class Workspace {
   GeometryRequest load(const json& args) {
     auto guard = lock_notebook_store(*notebook.test.service);
     if (!guard) return {};
-    auto loaded = load_geometry_request(guard->connection(), read_item_request(args));
+    auto loaded = load_geometry_request(guard->connection(), read_geometry_review_request(args));
     if (!loaded) {
       failed(loaded.error().message);
       return {};

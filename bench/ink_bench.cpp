@@ -71,7 +71,7 @@ struct InkPage {
                            {"notebookId", notebook.notebook_id},
                            {"expectedRevision", revision},
                            {"payload", {{"addStroke", stroke_value(strokes)}}}};
-    auto answer = apply_notebook_command(notebook.store, "apply_ink_edit", read_received_command(std::move(args)));
+    auto answer = apply_notebook_command(notebook.store, "apply_ink_edit", read_received_mutation(std::move(args)));
     if (!answer) return false;
     ++revision;
     ++strokes;

@@ -119,12 +119,12 @@ void BM_check_at_99_lines_split(benchmark::State& state) {
     const double kernel = seconds_since(start);
     if (!checked) return state.SkipWithError(checked.error().message.c_str());
 
-    LogicOperationInput operation{std::move(*review), *version, std::nullopt, "check_logic_proof", args, true};
+    LogicOperationInput operation{std::move(*review), *version, std::nullopt, "check_logic_proof", read_logic_operation_request(args), true};
     core::VisitBudget reply_budget = core::start_visit_budget();
     auto reply = run_logic_operation(operation, reply_budget);
     if (!reply) return state.SkipWithError(reply.error().message.c_str());
     start = Clock::now();
-    auto recorded = store_record_logic_command(guard->connection(), "check_logic_proof", read_received_command(args),
+    auto recorded = store_record_logic_command(guard->connection(), "check_logic_proof", read_logic_operation_request(args),
                                                std::move(*reply));
     const double writes = seconds_since(start);
     if (!recorded) return state.SkipWithError(recorded.error().message.c_str());

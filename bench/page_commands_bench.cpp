@@ -114,7 +114,7 @@ void BM_finish_20mib_import(benchmark::State& state) {
     benchmark::DoNotOptimize(original->data());
     const auto loaded = Clock::now();
     auto answer =
-        apply_finish_page_import(notebook->store, "finish_page_import", read_received_command(args), std::move(image));
+        apply_finish_page_import(notebook->store, "finish_page_import", read_received_mutation(args), std::move(image));
     loading += loaded - started;
     applying += Clock::now() - loaded;
     if (!answer) {

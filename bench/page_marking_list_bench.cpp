@@ -67,7 +67,7 @@ void BM_list_page_markings_100_notebooks(benchmark::State& state) {
                                    {"notebookId", notebook_id},
                                    {"expectedRevision", revision},
                                    {"payload", nlohmann::json::object()}};
-      if (!store_save_page_marking(connection, kMarkPageCommand, read_received_command(args),
+      if (!store_save_page_marking(connection, kMarkPageCommand, read_received_mutation(args),
                                    six_line_marking(page.version.id))) {
         state.SkipWithError("a marking was not saved");
         return;

@@ -20,7 +20,7 @@ namespace {
 Result<std::string> admit_question(testing::TestService& test, const std::string& notebook_id) {
   nlohmann::json args = test.edit(notebook_id, {{"question", "Why is the derivative of x^2 equal to 2x?"}});
   auto admitted = with_store(*test.service, [&](NotebookStore& store) {
-    return apply_notebook_command(store, "ask_tutor", read_received_command(std::move(args)), PreparedInputs{});
+    return apply_notebook_command(store, "ask_tutor", read_received_mutation(std::move(args)), PreparedInputs{});
   });
   if (!admitted) return std::unexpected(std::move(admitted.error()));
   return (*admitted)["requestId"].get<std::string>();

@@ -76,7 +76,8 @@ inline app::Result<app::InvestigationRequest> load_request_snapshot(app::testing
                                                                     const nlohmann::json& request) {
   auto guard = app::lock_notebook_store(*test.service);
   if (!guard) return std::unexpected(std::move(guard.error()));
-  return app::load_investigation_request(guard->connection(), app::read_item_request(request));
+  return app::load_investigation_request(guard->connection(), app::read_item_request(request),
+                                        app::read_review_load_request(request));
 }
 
 }  // namespace kelvra::bench
