@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <ranges>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -77,20 +77,6 @@ MathOutcome<std::vector<DataRational>> read_histogram_edges(const nlohmann::json
   return edges;
 }
 
-// A cell value by its key text, found without writing it.
-// A cell with its key hash (data_cell_key_hash with seed 0), found again
-// without hashing it again.
-struct HashedCell {
-  std::uint64_t hash = 0;
-  const CellValue* cell = nullptr;
-  friend bool operator==(const HashedCell& a, const HashedCell& b) {
-    return a.hash == b.hash && data_cell_keys_equal(a.cell, b.cell);
-  }
-};
-struct HashedCellHash {
-  std::size_t operator()(const HashedCell& key) const { return static_cast<std::size_t>(key.hash); }
-};
-
 enum class ColumnBinning { Frequency, WholeFrequency, Histogram };
 
 MathOutcome<nlohmann::json> frequency_of_column(const DataAnalysisInput& input, ColumnBinning binning) {
@@ -115,27 +101,77 @@ MathOutcome<nlohmann::json> frequency_of_column(const DataAnalysisInput& input, 
 
 namespace {
 
+// Places in a list of values, found by the values' hashes in a table probed
+// in turn that is kept at most half full: one allocation for the whole
+// table where a hash map allocates a node for each value.
+class HashedPlaces {
+ public:
+  // The place recorded for `hash` that `same(place)` accepts; when there is
+  // none, `next` is recorded for it and answered.
+  template <typename Same>
+  std::size_t find_or_add(std::uint64_t hash, std::size_t next, Same&& same) {
+    if ((held_ + 1) * 2 > slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+      Slot& found = slots_[slot];
+      if (found.place == kFree) {
+        found = Slot{hash, next};
+        ++held_;
+        return next;
+      }
+      if (found.hash == hash && same(found.place)) return found.place;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kFree = std::numeric_limits<std::size_t>::max();
+  // The table's length at first, a power of two; it doubles as it fills.
+  static constexpr std::size_t kSlotsAtStart = 64;
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::size_t place = kFree;
+  };
+
+  void grow() {
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max(kSlotsAtStart, slots_.size() * 2)));
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& kept : old) {
+      if (kept.place == kFree) continue;
+      std::size_t slot = static_cast<std::size_t>(kept.hash) & mask;
+      while (slots_[slot].place != kFree) slot = (slot + 1) & mask;
+      slots_[slot] = kept;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t held_ = 0;
+};
+
 // The walk behind both tallies: `row_at(i)` is the i-th row, `cell_at(i)`
 // its cell of the column (null where it has none).
 template <typename RowAt, typename CellAt>
 ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, CellAt&& cell_at) {
   ColumnValueTally tally;
-  // A bin while the walk runs points at the cell that opened it; the bins
-  // are made once the walk is done and their number known. A bin's value may
-  // hold an exact number, whose move is not declared noexcept, so a growing
-  // vector of made bins copied every bin and its row ids each time it grew.
+  // The walk finds each row's bin and counts the bins, copying the id of a
+  // row its bin will list while the row is at hand (a table's rows lie far
+  // apart); the bins are made once their number and sizes are known, so each
+  // allocates its list of row ids once, and the ids are moved into them.
   struct OpenBin {
     const CellValue* cell = nullptr;
     std::uint64_t key_hash = 0;
     std::size_t count = 0;
-    std::vector<std::string> row_ids;
+  };
+  struct ListedRow {
+    std::size_t bin = 0;
+    std::string id;
   };
   std::vector<OpenBin> open;
+  std::vector<ListedRow> listed;
+  listed.reserve(row_count);
   // Bins are found by the value's key hash and key equality, so a row's key
-  // text is written only when it opens a bin, not once per row; the hash is
-  // worked out once per row and kept with the bin. The map points at the
-  // rows' cells, which outlive it.
-  std::unordered_map<HashedCell, std::size_t, HashedCellHash> bin_of_value;
+  // text is never written; the hash is worked out once per row and kept with
+  // the bin. The bins point at the rows' cells.
+  HashedPlaces bin_places;
   for (std::size_t index = 0; index < row_count; ++index) {
     const CellValue* cell = cell_at(index);
     if (cell == nullptr || std::holds_alternative<cell_value::Missing>(*cell)) {
@@ -147,30 +183,21 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
       continue;
     }
     ++tally.contributing;
-    const HashedCell key{data_cell_key_hash(cell, 0), cell};
-    const auto [found, fresh] = bin_of_value.try_emplace(key, open.size());
-    if (fresh) open.push_back(OpenBin{cell, key.hash, 0, {}});
-    OpenBin& bin = open[found->second];
-    ++bin.count;
-    if (bin.row_ids.size() < kBinRowIdLimit) bin.row_ids.push_back(row_at(index).id);
+    const std::uint64_t hash = data_cell_key_hash(cell, 0);
+    const std::size_t bin = bin_places.find_or_add(hash, open.size(), [&](std::size_t place) {
+      return data_cell_keys_equal(open[place].cell, cell);
+    });
+    if (bin == open.size()) open.push_back(OpenBin{cell, hash, 0});
+    if (++open[bin].count <= kBinRowIdLimit) listed.push_back(ListedRow{bin, row_at(index).id});
   }
   tally.bins.reserve(open.size());
-  for (OpenBin& bin : open) {
-    tally.bins.push_back(
-        ColumnValueBin{*bin.cell, data_cell_key_text(*bin.cell), bin.key_hash, bin.count, std::move(bin.row_ids)});
+  for (const OpenBin& bin : open) {
+    ColumnValueBin& made = tally.bins.emplace_back(bin.cell, data_cell_key_text(*bin.cell), bin.key_hash, bin.count);
+    made.row_ids.reserve(std::min(bin.count, kBinRowIdLimit));
   }
+  for (ListedRow& row : listed) tally.bins[row.bin].row_ids.push_back(std::move(row.id));
   return tally;
 }
-
-// A bin's key text with its hash, found again without hashing the text.
-struct HashedKey {
-  std::uint64_t hash = 0;
-  std::string_view text;
-  friend bool operator==(const HashedKey& a, const HashedKey& b) { return a.hash == b.hash && a.text == b.text; }
-};
-struct HashedKeyHash {
-  std::size_t operator()(const HashedKey& key) const { return static_cast<std::size_t>(key.hash); }
-};
 
 void append_bin_row_ids(const ColumnFrequencyBin& bin, nlohmann::json::array_t& ids) {
   for (const ColumnValueBin* part : bin.parts) {
@@ -209,7 +236,9 @@ MathOutcome<void> data_check_frequency_column(const Column& column) {
 MathOutcome<ColumnFrequency> data_column_frequency(std::span<const ColumnValueTally* const> tallies,
                                                    const Column& column, bool exclude_missing) {
   ColumnFrequency table;
+  std::size_t part_total = 0;
   for (const ColumnValueTally* tally : tallies) {
+    part_total += tally->bins.size();
     table.contributing += tally->contributing;
     table.missing += tally->missing;
     table.invalid += tally->invalid;
@@ -227,25 +256,40 @@ MathOutcome<ColumnFrequency> data_column_frequency(std::span<const ColumnValueTa
   } else if (column.kind == ColumnKind::Boolean) {
     table.seeded = {cell_value::Boolean{false}, cell_value::Boolean{true}};
   }
-  // The seeded values and their keys stay where they are put: the bins and
-  // the map below point at them.
+  // The seeded values and their keys stay where they are put: the bins
+  // point at them.
   table.seeded_keys.reserve(table.seeded.size());
   for (const CellValue& value : table.seeded) table.seeded_keys.push_back(data_cell_key_text(value));
-  std::unordered_map<HashedKey, std::size_t, HashedKeyHash> bin_of_key;
-  const auto bin_for = [&](std::uint64_t hash, const std::string& key, const CellValue& value) -> ColumnFrequencyBin& {
-    const auto [found, fresh] = bin_of_key.try_emplace(HashedKey{hash, key}, table.bins.size());
-    if (fresh) table.bins.push_back(ColumnFrequencyBin{&value, &key, 0, {}});
-    return table.bins[found->second];
+  // Each part's bin is found first and the parts of every bin counted, so
+  // each bin's list of parts is allocated once.
+  HashedPlaces bin_places;
+  std::vector<std::size_t> part_counts;
+  const auto bin_for = [&](std::uint64_t hash, const std::string& key, const CellValue& value) -> std::size_t {
+    const std::size_t place = bin_places.find_or_add(
+        hash, table.bins.size(), [&](std::size_t found) { return *table.bins[found].key == key; });
+    if (place == table.bins.size()) {
+      table.bins.push_back(ColumnFrequencyBin{&value, &key, 0, {}});
+      part_counts.push_back(0);
+    }
+    return place;
   };
   for (std::size_t index = 0; index < table.seeded.size(); ++index) {
     bin_for(data_cell_key_hash(&table.seeded[index], 0), table.seeded_keys[index], table.seeded[index]);
   }
+  std::vector<std::size_t> part_bins;
+  part_bins.reserve(part_total);
   for (const ColumnValueTally* tally : tallies) {
     for (const ColumnValueBin& part : tally->bins) {
-      ColumnFrequencyBin& bin = bin_for(part.key_hash, part.key, part.value);
-      bin.count += part.count;
-      bin.parts.push_back(&part);
+      const std::size_t place = bin_for(part.key_hash, part.key, *part.value);
+      table.bins[place].count += part.count;
+      ++part_counts[place];
+      part_bins.push_back(place);
     }
+  }
+  for (std::size_t place = 0; place < table.bins.size(); ++place) table.bins[place].parts.reserve(part_counts[place]);
+  std::size_t next_part = 0;
+  for (const ColumnValueTally* tally : tallies) {
+    for (const ColumnValueBin& part : tally->bins) table.bins[part_bins[next_part++]].parts.push_back(&part);
   }
 
   // Bins of one column share a kind, so their values always compare.

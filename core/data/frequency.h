@@ -32,14 +32,17 @@ inline constexpr std::size_t kBinRowIdLimit = 256;
 inline constexpr std::size_t kHistogramEdgeMinimum = 2;
 inline constexpr std::size_t kHistogramEdgeLimit = 65;
 
-// One distinct value of a column over a run of rows: the value as first
-// met, its key text (data_cell_key_text) and key hash (data_cell_key_hash
-// with seed 0), how many rows hold it and the ids of the first
-// kBinRowIdLimit of them in order, copied while the row is at hand: a
+// One distinct value of a column over a run of rows: the cell that first
+// held it, its key text (data_cell_key_text) and key hash
+// (data_cell_key_hash with seed 0), how many rows hold it and the ids of the
+// first kBinRowIdLimit of them in order, copied while the row is at hand: a
 // table's rows lie far apart, and going back to each for its id when an
-// answer is written waited on memory once per row.
+// answer is written waited on memory once per row. The value is the tallied
+// rows' own cell, not a copy: a tally made once for a loaded chunk is kept
+// beside the chunk's rows, and any other lives no longer than the rows it
+// was made of.
 struct ColumnValueBin {
-  CellValue value;
+  const CellValue* value = nullptr;
   std::string key;
   std::uint64_t key_hash = 0;
   std::size_t count = 0;
@@ -55,8 +58,9 @@ struct ColumnValueTally {
   std::size_t invalid = 0;
 };
 
-// The tally of the column `column_id` over the rows, in order. It charges
-// nothing: a caller charges one data operation per row, as a walk does.
+// The tally of the column `column_id` over the rows, in order, pointing at
+// their cells: the rows must outlive it. It charges nothing: a caller charges one
+// data operation per row, as a walk does.
 ColumnValueTally data_tally_column_values(std::span<const Row* const> rows, std::string_view column_id);
 ColumnValueTally data_tally_column_values(std::span<const Row> rows, std::string_view column_id);
 

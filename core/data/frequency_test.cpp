@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,44 @@ TEST(DataFrequency, WholeTableIsItsPagesInOnePass) {
       EXPECT_EQ(4 * whole_budget.data_operations, pages_budget.data_operations);
     }
   }
+}
+
+// Hundreds of values in one tally, and one value held by more rows than a
+// bin names: every bin keeps its count and its first rows in order, in the
+// tally and in the table joined from two tallies of the rows' halves.
+TEST(DataFrequency, ManyValuesKeepTheirCountsAndFirstRows) {
+  const DataSpecification specification = frequency_specification();
+  std::vector<std::string> heights;
+  for (std::size_t row = 0; row < 900; ++row) heights.push_back(row % 2 == 0 ? "7" : std::to_string(1000 + row));
+  const std::vector<Row> rows = test_support::data_rows_of(specification, pets(heights, {}));
+  std::vector<std::string> sevens;
+  for (std::size_t row = 0; sevens.size() < kBinRowIdLimit; row += 2) sevens.push_back(rows[row].id);
+
+  const ColumnValueTally whole = data_tally_column_values(rows, "height");
+  ASSERT_EQ(whole.bins.size(), 451u);
+  EXPECT_EQ(whole.contributing, 900u);
+  EXPECT_EQ(whole.bins[0].key, "n:7");
+  EXPECT_EQ(whole.bins[0].count, 450u);
+  EXPECT_EQ(whole.bins[0].row_ids, sevens);
+  for (std::size_t bin = 1; bin < whole.bins.size(); ++bin) {
+    const std::size_t row = 2 * bin - 1;
+    ASSERT_EQ(whole.bins[bin].key, "n:" + std::to_string(1000 + row));
+    EXPECT_EQ(whole.bins[bin].count, 1u);
+    EXPECT_EQ(whole.bins[bin].row_ids, std::vector<std::string>{rows[row].id});
+  }
+
+  const ColumnValueTally first = data_tally_column_values(std::span(rows).first(301), "height");
+  const ColumnValueTally rest = data_tally_column_values(std::span(rows).subspan(301), "height");
+  const ColumnValueTally* halves[] = {&first, &rest};
+  auto table = data_column_frequency(halves, specification.columns[0], false);
+  ASSERT_TRUE(table) << table.error().message;
+  ASSERT_EQ(table->bins.size(), 451u);
+  EXPECT_EQ(*table->bins[0].key, "n:7");
+  EXPECT_EQ(table->bins[0].count, 450u);
+  EXPECT_EQ(table->bins[0].parts.size(), 2u);
+  EXPECT_EQ(data_frequency_bin_row_ids(table->bins[0]), json(sevens));
+  EXPECT_EQ(*table->bins[450].key, "n:1899");
+  EXPECT_EQ(data_frequency_bin_row_ids(table->bins[450]), json({rows[899].id}));
 }
 
 TEST(DataHistogram, BinsBetweenEdges) {
