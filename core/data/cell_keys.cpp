@@ -169,12 +169,24 @@ std::uint64_t mix_key_hash(std::uint64_t seed, std::uint64_t value) {
 
 std::uint64_t key_bytes_hash(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
 
+// One limb spread over every bit of the hash (SplitMix64's finaliser): most
+// numbers of a table fit one limb, and hashing it as bytes cost a call into
+// the byte hash for each cell.
+std::uint64_t key_limb_hash(std::uint64_t limb) {
+  limb = (limb ^ (limb >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  limb = (limb ^ (limb >> 27)) * 0x94d049bb133111ebULL;
+  return limb ^ (limb >> 31);
+}
+
 // An integer by its sign and limbs: a reduced rational has one form, so
 // equal values give equal limbs.
 std::uint64_t key_integer_hash(std::uint64_t seed, mpz_srcptr integer) {
-  const auto* limbs = reinterpret_cast<const char*>(mpz_limbs_read(integer));
+  const mp_limb_t* limbs = mpz_limbs_read(integer);
   seed = mix_key_hash(seed, static_cast<std::uint64_t>(mpz_sgn(integer) + 1));
-  return mix_key_hash(seed, key_bytes_hash(std::string_view(limbs, mpz_size(integer) * sizeof(mp_limb_t))));
+  for (std::size_t limb = 0; limb < mpz_size(integer); ++limb) {
+    seed = mix_key_hash(seed, key_limb_hash(static_cast<std::uint64_t>(limbs[limb])));
+  }
+  return seed;
 }
 
 }  // namespace
