@@ -5,6 +5,7 @@
 
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
+#include "core/value_json/integer_text.h"
 
 namespace kelvra::core {
 
@@ -88,7 +89,7 @@ void write_data_integer_text(const mpz_class& integer, JsonTextWriter& writer) {
     writer.raw_length(static_cast<std::size_t>(end - digits) + 2);
     return;
   }
-  writer.string(integer.get_str());
+  writer.string(integer_decimal_text(integer));
 }
 
 }  // namespace
@@ -106,8 +107,7 @@ void JsonCodec<DataRational>::write_text(const DataRational& value, JsonTextWrit
 }
 
 nlohmann::json JsonCodec<DataRational>::write_value(const DataRational& value) {
-  return nlohmann::json{{"denominator", value.value.get_den().get_str()},
-                        {"numerator", value.value.get_num().get_str()}};
+  return rational_parts_value(value.value.get_num(), value.value.get_den());
 }
 
 bool JsonCodec<CellOrigin>::read(const JsonNode& node, JsonReadContext& context, CellOrigin& out) {

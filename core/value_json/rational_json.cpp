@@ -1,6 +1,7 @@
 #include "core/value_json/rational_json.h"
 
 #include "core/json/codec_value.h"
+#include "core/value_json/integer_text.h"
 
 namespace kelvra::core {
 namespace {
@@ -32,19 +33,14 @@ bool JsonCodec<BoundedRational>::read(const JsonNode& node, JsonReadContext& con
 void JsonCodec<BoundedRational>::write_text(const BoundedRational& value, JsonTextWriter& writer) {
   writer.open('{');
   writer.key("numerator");
-  writer.string(value.numerator().get_str());
+  writer.string(integer_decimal_text(value.numerator()));
   writer.key("denominator");
-  writer.string(value.denominator().get_str());
+  writer.string(integer_decimal_text(value.denominator()));
   writer.close('}');
 }
 
 nlohmann::json JsonCodec<BoundedRational>::write_value(const BoundedRational& value) {
-  // Filled member by member: the nested-list form builds a two-element
-  // array per member first, three times the allocations of the object.
-  nlohmann::json out(nlohmann::json::value_t::object);
-  out.emplace("denominator", value.denominator().get_str());
-  out.emplace("numerator", value.numerator().get_str());
-  return out;
+  return rational_parts_value(value.numerator(), value.denominator());
 }
 
 nlohmann::json wire_write_rational_value(const BoundedRational& value) { return write_json_value(value); }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <nlohmann/json.hpp>
+
+#include "core/value_json/integer_text.h"
 
 namespace kelvra::core::rational_json_test {
 namespace {
@@ -12,6 +16,15 @@ TEST(WireRational, WritesLowestTermsWithTheSignOnTheNumerator) {
   EXPECT_EQ(write_json_text(value).value(), R"({"numerator":"-3","denominator":"2"})");
   EXPECT_EQ(print_json_value(wire_write_rational_value(value)), R"({"denominator":"2","numerator":"-3"})");
   EXPECT_EQ(write_json_text(rational_zero()).value(), R"({"numerator":"0","denominator":"1"})");
+}
+
+// Either side of the machine word written without GMP, the same digits.
+TEST(WireRational, IntegerTextsAsGmpWritesThem) {
+  for (const char* text : {"0", "-1", "7", "-40", "9223372036854775807", "-9223372036854775808",
+                           "9223372036854775808", "-9223372036854775809", "18446744073709551616",
+                           "-340282366920938463463374607431768211456"}) {
+    EXPECT_EQ(integer_decimal_text(mpz_class(text)), text);
+  }
 }
 
 TEST(WireRational, StrictReading) {
