@@ -111,13 +111,11 @@ nlohmann::json distribution_partial_answer(const DistributionScan& scan, const M
                         "unavailable", "scanned", scan.scanned, "status", "partial");
 }
 
-}  // namespace
-
-MathOutcome<nlohmann::json> probability_variable_distribution(const ProbabilityModel& model,
-                                                              const EventExpr& condition,
-                                                              const BoundedRational& denominator,
-                                                              const nlohmann::json& arguments,
-                                                              ComputationBudget& budget) {
+// The answer of both doors; `listed`, when given, takes the listed rows.
+MathOutcome<nlohmann::json> variable_distribution_answer(const ProbabilityModel& model, const EventExpr& condition,
+                                                         const BoundedRational& denominator,
+                                                         const nlohmann::json& arguments, ComputationBudget& budget,
+                                                         std::vector<ProbabilityDistributionRow>* listed) {
   const std::string* variable_id = json_text_member(arguments, "variableId");
   if (variable_id == nullptr) return std::unexpected(invalid_probability_error("Choose a variable."));
   auto variable = probability_find_declared_variable(model, *variable_id);
@@ -164,6 +162,7 @@ MathOutcome<nlohmann::json> probability_variable_distribution(const ProbabilityM
     row_bytes += json_value_text_size(written);
     if (row_bytes > kProbabilityPageByteLimit) break;
     rows.push_back(std::move(written));
+    if (listed != nullptr) listed->push_back(ProbabilityDistributionRow{row->first, std::move(*probability)});
   }
   // Past the end, the offset reached is the end itself.
   const std::size_t reached = offset + rows.size();
@@ -177,6 +176,22 @@ MathOutcome<nlohmann::json> probability_variable_distribution(const ProbabilityM
                         "secondMoment", wire_write_rational_value(*second_moment), "status", "exact", "valueCount",
                         scan.exact ? nlohmann::json(value_count) : nlohmann::json(nullptr), "variableId",
                         *variable_id, "variance", wire_write_rational_value(*variance));
+}
+
+}  // namespace
+
+MathOutcome<nlohmann::json> probability_variable_distribution(const ProbabilityModel& model,
+                                                              const EventExpr& condition,
+                                                              const BoundedRational& denominator,
+                                                              const nlohmann::json& arguments,
+                                                              ComputationBudget& budget) {
+  return variable_distribution_answer(model, condition, denominator, arguments, budget, nullptr);
+}
+
+MathOutcome<nlohmann::json> probability_variable_distribution_listing(
+    const ProbabilityModel& model, const EventExpr& condition, const BoundedRational& denominator,
+    const nlohmann::json& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed) {
+  return variable_distribution_answer(model, condition, denominator, arguments, budget, &listed);
 }
 
 }  // namespace kelvra::core

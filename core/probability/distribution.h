@@ -6,6 +6,8 @@
 // groups of an ordered counting draw, each with its conditional
 // probability.
 
+#include <vector>
+
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/budget.h"
@@ -27,6 +29,17 @@ MathOutcome<nlohmann::json> probability_variable_distribution(const ProbabilityM
                                                               const BoundedRational& denominator,
                                                               const nlohmann::json& arguments,
                                                               ComputationBudget& budget);
+
+// One row the answer lists, as the exact numbers it is written from.
+struct ProbabilityDistributionRow {
+  BoundedRational value;
+  BoundedRational probability;
+};
+// The same answer, each row it lists also appended to `listed` in order, for
+// a caller that works on the numbers rather than reading them back.
+MathOutcome<nlohmann::json> probability_variable_distribution_listing(
+    const ProbabilityModel& model, const EventExpr& condition, const BoundedRational& denominator,
+    const nlohmann::json& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed);
 
 // The counting engine's "counting_order_groups" answer for the space's
 // root draw (the arguments passed on unchanged), every group, ordering and

@@ -4,6 +4,7 @@
 
 #include "core/json/member.h"
 #include "core/probability/check.h"
+#include "core/probability/distribution.h"
 #include "core/probability/errors.h"
 #include "core/probability/evaluator.h"
 #include "core/probability/model.h"
@@ -38,20 +39,47 @@ MathOutcome<nlohmann::json> probability_evaluate_operation(const ProbabilitySpec
   return probability_evaluate_checked_operation(specification, input_statuses, name, arguments, budget);
 }
 
+namespace {
+
+// The model prepared and `evaluate` run on it, either failing as the
+// unavailable status; the evidence is added to the answer.
+template <typename Evaluate>
+MathOutcome<nlohmann::json> evaluate_on_prepared_model(const ProbabilitySpecification& specification,
+                                                       const nlohmann::json& input_statuses,
+                                                       const nlohmann::json& arguments, ComputationBudget& budget,
+                                                       Evaluate&& evaluate) {
+  // The model refers to the specification and the statuses, both the
+  // caller's, and is dropped before the answer leaves.
+  auto model = prepare_validated_probability_model(specification, input_statuses, budget);
+  if (!model) return probability_unavailable_status(model.error());
+  auto answer = evaluate(*model);
+  if (!answer) return probability_unavailable_status(answer.error());
+  (*answer)["evidence"] = probability_operation_evidence(specification, *model, arguments);
+  return answer;
+}
+
+}  // namespace
+
 MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const ProbabilitySpecification& specification,
                                                                    const nlohmann::json& input_statuses,
                                                                    std::string_view name,
                                                                    const nlohmann::json& arguments,
                                                                    ComputationBudget& budget) {
   if (probability_find_operation(name) == nullptr) return std::unexpected(probability_unknown_operation_error());
-  // The model refers to the specification and the statuses, both the
-  // caller's, and is dropped before the answer leaves.
-  auto model = prepare_validated_probability_model(specification, input_statuses, budget);
-  if (!model) return probability_unavailable_status(model.error());
-  auto answer = probability_evaluate_on_model(*model, name, arguments, budget);
-  if (!answer) return probability_unavailable_status(answer.error());
-  (*answer)["evidence"] = probability_operation_evidence(specification, *model, arguments);
-  return answer;
+  return evaluate_on_prepared_model(specification, input_statuses, arguments, budget,
+                                    [&](const ProbabilityModel& model) {
+                                      return probability_evaluate_on_model(model, name, arguments, budget);
+                                    });
+}
+
+MathOutcome<nlohmann::json> probability_evaluate_checked_distribution(
+    const ProbabilitySpecification& specification, const nlohmann::json& input_statuses,
+    const nlohmann::json& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed) {
+  return evaluate_on_prepared_model(specification, input_statuses, arguments, budget,
+                                    [&](const ProbabilityModel& model) {
+                                      return probability_evaluate_distribution_on_model(model, arguments, budget,
+                                                                                        listed);
+                                    });
 }
 
 }  // namespace kelvra::core

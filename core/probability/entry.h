@@ -10,6 +10,7 @@
 // report cancellation as an error checks the budget again after the call.
 
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -19,6 +20,7 @@
 namespace kelvra::core {
 
 struct ProbabilitySpecification;
+struct ProbabilityDistributionRow;
 
 // One of "probability_law", "probability_tree", "probability_event",
 // "probability_relation", "check_probability_claim",
@@ -38,5 +40,13 @@ MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const Probabi
                                                                    std::string_view name,
                                                                    const nlohmann::json& arguments,
                                                                    ComputationBudget& budget);
+// The same door's "probability_distribution" on a checked specification,
+// the rows its answer lists also appended to `listed` as their exact
+// numbers (core/probability/distribution.h), for a caller that works on
+// them rather than reading the answer's texts back. Nothing is appended
+// unless the answer lists rows.
+MathOutcome<nlohmann::json> probability_evaluate_checked_distribution(
+    const ProbabilitySpecification& specification, const nlohmann::json& input_statuses,
+    const nlohmann::json& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed);
 
 }  // namespace kelvra::core

@@ -8,6 +8,8 @@
 
 #include "core/json/format.h"
 #include "core/probability/check.h"
+#include "core/probability/distribution.h"
+#include "core/value_json/rational_json.h"
 #include "core/probability/testing/probability_builders.h"
 
 namespace kelvra::core::probability_entry_test {
@@ -148,6 +150,48 @@ TEST(ProbabilityEntry, AnswersAModelOrComputationFailureAsAnUnavailableStatus) {
   EXPECT_EQ((*canceled)["status"], "unavailable");
   EXPECT_EQ((*canceled)["diagnostic"]["code"], "canceled");
   EXPECT_FALSE(canceled->contains("evidence"));
+}
+
+// The distribution's door with its numbers answers what the named door
+// answers, and lists the numbers of exactly the rows on the page, under a
+// condition too; an unavailable answer lists none.
+TEST(ProbabilityEntry, ADistributionsListedNumbersAreItsRows) {
+  const ProbabilitySpecification hundred = test_support::probability_indexed_sum_specification(100, 1);
+  const json hundred_statuses =
+      test_support::probability_indexed_statuses(100, [](std::uint64_t index) { return std::to_string(index); });
+  const ProbabilitySpecification die = test_support::probability_die_specification();
+  const json die_statuses = test_support::probability_die_statuses();
+  struct Case {
+    const ProbabilitySpecification& specification;
+    const json& statuses;
+    json arguments;
+  };
+  const Case cases[] = {
+      {hundred, hundred_statuses, {{"variableId", "sum"}}},
+      {hundred, hundred_statuses, {{"variableId", "sum"}, {"offset", "90"}, {"count", 64}}},
+      {hundred, hundred_statuses, {{"variableId", "sum"}, {"count", 0}}},
+      {hundred, hundred_statuses, {{"variableId", "nothing"}}},
+      {die, die_statuses, {{"variableId", "face"}, {"given", "odd"}}},
+  };
+  for (const auto& [specification, statuses, arguments] : cases) {
+    SCOPED_TRACE(arguments.dump());
+    test_support::ManualBudgetClock clock;
+    ComputationBudget named_budget = start_computation_budget(clock);
+    auto named = probability_evaluate_checked_operation(specification, statuses, "probability_distribution",
+                                                        arguments, named_budget);
+    ComputationBudget listing_budget = start_computation_budget(clock);
+    std::vector<ProbabilityDistributionRow> listed;
+    auto listing =
+        probability_evaluate_checked_distribution(specification, statuses, arguments, listing_budget, listed);
+    ASSERT_TRUE(named.has_value() && listing.has_value());
+    EXPECT_EQ(print_json_value(*listing), print_json_value(*named));
+    const json rows = named->value("rows", json::array());
+    ASSERT_EQ(listed.size(), rows.size());
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      EXPECT_EQ(wire_write_rational_value(listed[row].value), rows[row]["value"]);
+      EXPECT_EQ(wire_write_rational_value(listed[row].probability), rows[row]["probability"]);
+    }
+  }
 }
 
 }  // namespace

@@ -45,11 +45,15 @@ ProbabilityOperation probability_find_operation(std::string_view name) {
   return nullptr;
 }
 
-MathOutcome<nlohmann::json> probability_evaluate_on_model(const ProbabilityModel& model, std::string_view name,
-                                                          const nlohmann::json& arguments, ComputationBudget& budget) {
-  // A claim carries its own condition; a "given" beside it is not read.
-  const nlohmann::json& condition_holder =
-      name == "check_probability_claim" ? json_member_or_null(arguments, "claim") : arguments;
+namespace {
+
+// The condition read from `condition_holder`'s "given" and weighed, then
+// `operation` run on it; the condition and its probability are added to the
+// answer.
+template <typename Operation>
+MathOutcome<nlohmann::json> evaluate_under_condition(const ProbabilityModel& model,
+                                                     const nlohmann::json& condition_holder,
+                                                     ComputationBudget& budget, Operation&& operation) {
   auto condition = probability_read_event_argument(model, condition_holder, "given");
   if (!condition) return std::unexpected(condition.error());
   if (auto fits = probability_validate_event_in_model(model, *condition, budget); !fits) {
@@ -61,13 +65,37 @@ MathOutcome<nlohmann::json> probability_evaluate_on_model(const ProbabilityModel
     return std::unexpected(math_error_with_code(
         kCodeUndefinedConditioning, "This event has probability zero; conditional probability is undefined."));
   }
-  const ProbabilityOperation operation = probability_find_operation(name);
-  if (operation == nullptr) return std::unexpected(probability_unknown_operation_error());
-  auto answer = operation(model, *condition, *denominator, arguments, budget);
+  auto answer = operation(*condition, *denominator);
   if (!answer) return answer;
   (*answer)["given"] = wire_write_event_expr_value(*condition);
   (*answer)["denominator"] = wire_write_rational_value(*denominator);
   return answer;
+}
+
+}  // namespace
+
+MathOutcome<nlohmann::json> probability_evaluate_on_model(const ProbabilityModel& model, std::string_view name,
+                                                          const nlohmann::json& arguments, ComputationBudget& budget) {
+  // A claim carries its own condition; a "given" beside it is not read.
+  const nlohmann::json& condition_holder =
+      name == "check_probability_claim" ? json_member_or_null(arguments, "claim") : arguments;
+  return evaluate_under_condition(
+      model, condition_holder, budget,
+      [&](const EventExpr& condition, const BoundedRational& denominator) -> MathOutcome<nlohmann::json> {
+        const ProbabilityOperation operation = probability_find_operation(name);
+        if (operation == nullptr) return std::unexpected(probability_unknown_operation_error());
+        return operation(model, condition, denominator, arguments, budget);
+      });
+}
+
+MathOutcome<nlohmann::json> probability_evaluate_distribution_on_model(
+    const ProbabilityModel& model, const nlohmann::json& arguments, ComputationBudget& budget,
+    std::vector<ProbabilityDistributionRow>& listed) {
+  return evaluate_under_condition(model, arguments, budget,
+                                  [&](const EventExpr& condition, const BoundedRational& denominator) {
+                                    return probability_variable_distribution_listing(model, condition, denominator,
+                                                                                     arguments, budget, listed);
+                                  });
 }
 
 }  // namespace kelvra::core

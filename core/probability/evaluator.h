@@ -6,6 +6,7 @@
 // probability to the operation's answer. It keeps nothing between calls.
 
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -17,6 +18,7 @@
 namespace kelvra::core {
 
 struct ProbabilityModel;
+struct ProbabilityDistributionRow;
 
 // One operation: the model, the condition, its probability (never zero),
 // the request's arguments and the budget in; a generic JSON object (sorted
@@ -37,6 +39,11 @@ ProbabilityOperation probability_find_operation(std::string_view name);
 // name.
 MathOutcome<nlohmann::json> probability_evaluate_on_model(const ProbabilityModel& model, std::string_view name,
                                                           const nlohmann::json& arguments, ComputationBudget& budget);
+// The same run of "probability_distribution", the rows its answer lists
+// also appended to `listed` as their exact numbers.
+MathOutcome<nlohmann::json> probability_evaluate_distribution_on_model(
+    const ProbabilityModel& model, const nlohmann::json& arguments, ComputationBudget& budget,
+    std::vector<ProbabilityDistributionRow>& listed);
 
 // "Unknown probability operation."
 MathError probability_unknown_operation_error();

@@ -24,6 +24,7 @@
 #include "core/data/specification.h"
 #include "core/json/json_pointer.h"
 #include "core/json/member.h"
+#include "core/probability/distribution.h"
 #include "core/probability/entry.h"
 #include "core/probability/specification.h"
 #include "core/probability/specification_json.h"
@@ -142,9 +143,14 @@ Result<ComparisonModelSide> comparison_model_side(const core::ProbabilitySpecifi
     return std::unexpected(invalid_request_error("Choose a variable, event or outcome comparison."));
   }
 
-  // The specification was checked when it was read (or kept).
-  auto result =
-      core::probability_evaluate_checked_operation(specification, input_statuses, operation, arguments, budget);
+  // The specification was checked when it was read (or kept). A variable's
+  // listed values and probabilities come as the engine's exact numbers.
+  std::vector<core::ProbabilityDistributionRow> listed;
+  auto result = operation == "probability_distribution"
+                    ? core::probability_evaluate_checked_distribution(specification, input_statuses, arguments,
+                                                                      budget, listed)
+                    : core::probability_evaluate_checked_operation(specification, input_statuses, operation,
+                                                                   arguments, budget);
   if (!result) return std::unexpected(comparison_engine_error(result.error()));
   // The engine answers a stop of the budget as an unavailable status; the
   // stop itself is what the student should hear.
@@ -184,17 +190,14 @@ Result<ComparisonModelSide> comparison_model_side(const core::ProbabilitySpecifi
     if (!status_is("status", "exact") || !status_is("distributionStatus", "exact") || !exhausted()) {
       return std::unexpected(invalid_request_error("Compare a complete finite distribution with at most 256 values."));
     }
-    auto inserted = each_row([&](const json& row) -> Result<void> {
-      auto number = comparison_read_exact(core::json_member_or_null(row, "value"));
-      if (!number) return std::unexpected(std::move(number.error()));
-      auto probability = comparison_read_exact(core::json_member_or_null(row, "probability"));
-      if (!probability) return std::unexpected(std::move(probability.error()));
-      std::string key = core::data::data_cell_key_text(core::data::cell_value::Numeric{*number});
-      side.distribution.insert_or_assign(std::move(key),
-                                         ComparisonModelOutcome{json(), std::move(*probability), std::move(*number)});
-      return {};
-    });
-    if (!inserted) return std::unexpected(std::move(inserted.error()));
+    // The engine's numbers are reduced and within its bound, well within a
+    // data number's.
+    for (const core::ProbabilityDistributionRow& row : listed) {
+      DataRational number{row.value.as_mpq()};
+      std::string key = core::data::data_cell_key_text(core::data::cell_value::Numeric{number});
+      side.distribution.insert_or_assign(
+          std::move(key), ComparisonModelOutcome{json(), DataRational{row.probability.as_mpq()}, std::move(number)});
+    }
   } else {
     if (!status_is("status", "exact") || !exhausted()) {
       return std::unexpected(invalid_request_error("Choose a complete outcome space with at most 256 outcomes."));
