@@ -54,7 +54,8 @@ void free_spent_states(const MarkerLanes& lanes, SpentStates spent) {
 Task<Result<GroupMarking>> judge_one_group(const MarkerLanes& lanes, Permit permit,
                                            const std::vector<WrittenLine>& lines, const core::Notation& notation) {
   WorkingPreparation prepared = prepare_working(lines, notation);
-  PrefixJudging prefixes{.from = take_judged_prefix(lines, notation, prepared), .kept = std::nullopt};
+  PrefixJudging prefixes{
+      .from = take_judged_prefix(lines, notation, prepared), .kept = std::nullopt, .ended = std::nullopt};
   std::optional<GroupMarking> marking;
   SpentStates spent;
   auto work = [&]() -> Task<Result<void>> {
