@@ -126,9 +126,9 @@ Task<void> run_carry_up(ServiceHandle service) {
   // answers, the next group follows. The store is carried up now, so each
   // group goes to the service the way the runner sends any command of a
   // carried store.
-  purge_kept_store_once(*service);
-  start_events_follower(service);
   for (auto& [notebook, numbers] : reading_groups(*folder)) {
+    purge_kept_store_once(*service);
+    start_events_follower(service);
     nlohmann::json args{{"notebookId", notebook}, {"requests", std::move(numbers)}};
     (void)co_await relay_notebook_command(service, "account_link_readings", std::move(args));
   }
