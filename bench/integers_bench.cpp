@@ -46,9 +46,10 @@ IntegerInputs inputs_of(const std::vector<std::pair<std::string, mpz_class>>& va
 void time_operation(benchmark::State& state, const IntegerInputs& inputs, std::string_view name,
                     const json& arguments, std::string_view rows_key = "") {
   std::size_t rows = 0;
+  const IntegerOperationArguments read = read_integer_operation_arguments(arguments);
   for (auto _ : state) {
     ComputationBudget budget = start_computation_budget();
-    auto answer = integers_dispatch_operation(inputs, name, arguments, budget);
+    auto answer = integers_dispatch_operation(inputs, name, read, budget);
     if (!answer) {
       state.SkipWithError(answer.error().message.c_str());
       return;
@@ -96,7 +97,7 @@ void time_random_pairs(benchmark::State& state, std::string_view name) {
   for (std::size_t i = 0; i < kPairs; ++i) {
     pool.push_back(inputs_of({{"a", mpz_class(random.get_z_bits(256))}, {"b", mpz_class(random.get_z_bits(256))}}));
   }
-  const json arguments = {{"a", "a"}, {"b", "b"}};
+  const IntegerOperationArguments arguments = read_integer_operation_arguments({{"a", "a"}, {"b", "b"}});
   std::size_t next = 0;
   for (auto _ : state) {
     ComputationBudget budget = start_computation_budget();

@@ -23,8 +23,8 @@ using namespace test_support::seq;
 using bench::percentile_95;
 
 void time_claim(benchmark::State& state, const SequenceSpecification& spec, std::string_view candidate) {
-  const nlohmann::json request = {
-      {"claim", "prefixSum"}, {"candidate", candidate}, {"scope", "declaredDomain"}};
+  const SequenceArguments request = read_sequence_arguments(
+      {{"claim", "prefixSum"}, {"candidate", candidate}, {"scope", "declaredDomain"}});
   for (auto _ : state) {
     ComputationBudget budget = start_computation_budget();
     auto answer = sequences_check_formula(spec, {}, request, budget);

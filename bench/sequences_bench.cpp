@@ -31,7 +31,7 @@ SequenceSpecification alternating_recurrence() {
 void BM_sequence_terms_256_rows_from_3800(benchmark::State& state) {
   const SequenceSpecification spec = alternating_recurrence();
   const ParameterValues parameters;
-  const nlohmann::json arguments = {{"fromIndex", 3'800}, {"count", 256}};
+  const SequenceArguments arguments = read_sequence_arguments({{"fromIndex", 3'800}, {"count", 256}});
   for (auto _ : state) {
     ComputationBudget budget = start_computation_budget();
     auto answer = sequences_evaluate_operation(spec, parameters, "sequence_terms", arguments, budget);

@@ -107,6 +107,8 @@ ItemRequest read_item_request(std::shared_ptr<const nlohmann::json> arguments) {
   // A record of their own, so that a naming reads none of them.
   auto command = core::read_json_value<ItemCommandMembers>(*kept);
   if (command) static_cast<ItemCommandMembers&>(request) = std::move(*command);
+  request.integer_arguments = core::read_integer_operation_arguments(*kept);
+  request.sequence_arguments = core::read_sequence_arguments(*kept);
   return request;
 }
 

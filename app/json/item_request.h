@@ -3,9 +3,10 @@
 // A command's arguments on the road of one item, read once at the command's
 // edge: which item version, in which recorded context, which operation, and
 // the members some of the item's commands read (a page's cursor, a kept
-// run, a copy's mode, new local values), beside the arguments as received,
-// which an answer echoes, a view's fingerprint digests and an engine reads
-// its operation's own members from. Reading never fails: each road refuses
+// run, a copy's mode, new local values, an integer or sequence operation's
+// own members), beside the arguments as received, which an answer echoes, a
+// view's fingerprint digests and the counting and probability engines read
+// their operations' own members from. Reading never fails: each road refuses
 // a member at its own step (an item version that is not there, a missing
 // operation), so a request's refusals keep their order.
 
@@ -20,6 +21,8 @@
 #include "app/json/item_ref.h"
 #include "app/json/received_arguments.h"
 #include "core/json/argument_codecs.h"
+#include "core/integers/integer_arguments.h"
+#include "core/sequences/sequence_arguments.h"
 
 namespace kelvra::app {
 
@@ -83,6 +86,11 @@ class ItemRequest : public ItemNaming, public ItemCommandMembers, public Receive
  public:
   // "operation" when it is text.
   std::optional<std::string> operation;
+  // The members the engines read of their operations: an integer
+  // operation's inputs, window and claim, a sequence operation's index or
+  // window and a formula check's claim.
+  core::IntegerOperationArguments integer_arguments;
+  core::SequenceArguments sequence_arguments;
 
   // "item" as received (null when left out): a request of another operation
   // on the same item names it so, and a stored run's reference is compared
@@ -95,8 +103,9 @@ class ItemRequest : public ItemNaming, public ItemCommandMembers, public Receive
   void name_item(const ItemRef& found);
   // as_received(): the arguments as received, where they are kept whole: an
   // operation's answer echoes them, a working step stores them and a view's
-  // fingerprint digests them. received(): the same, where an engine still
-  // reads its operation's own members (count, offset, claim, ...) from them.
+  // fingerprint digests them. received(): the same, where the counting and
+  // probability engines still read their operations' own members (count,
+  // offset, claim, ...) from them.
 
   // Arguments that name nothing: an empty object.
   ItemRequest() = default;

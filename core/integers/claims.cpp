@@ -8,6 +8,7 @@
 #include "core/integers/congruence.h"
 #include "core/integers/division.h"
 #include "core/integers/euclid.h"
+#include "core/integers/integer_arguments.h"
 #include "core/integers/integer_text.h"
 #include "core/integers/modular.h"
 #include "core/integers/primality.h"
@@ -203,7 +204,9 @@ MathOutcome<ClaimDecision> decide_solution_set(const IntegerInputs& inputs, cons
   auto modulus = require_positive_modulus(m);
   if (!modulus) return std::unexpected(std::move(modulus.error()));
   // No rows: the claim compares only the description of the set.
-  auto solved = integers_linear_congruence(a, b, *modulus, json_object_of("count", 0), budget);
+  IntegerOperationArguments no_rows;
+  no_rows.count = 0;
+  auto solved = integers_linear_congruence(a, b, *modulus, no_rows, budget);
   if (!solved) return std::unexpected(std::move(solved.error()));
   const json& solutions = json_member_or_null(*solved, "solutions");
   const std::string* solutions_kind = json_text_member(solutions, "kind");
@@ -251,8 +254,9 @@ MathOutcome<ClaimDecision> integers_decide_claim(std::string_view kind, const In
       math_error_with_code("claim_unavailable", "Choose a registered concrete integer claim."));
 }
 
-MathOutcome<json> check_integer_claim(const IntegerInputs& inputs, const json& arguments, ComputationBudget& budget) {
-  const json& claim = json_member_or_null(arguments, "claim");
+MathOutcome<json> check_integer_claim(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
+                                      ComputationBudget& budget) {
+  const json& claim = arguments.claim;
   if (print_json_value(claim).size() > kIntegerClaimByteLimit) {
     return std::unexpected(math_error_with_code("input_limit", "Keep a claim within 32 KiB."));
   }

@@ -16,6 +16,8 @@
 
 namespace kelvra::core {
 
+struct IntegerOperationArguments;
+
 // Largest claim, as compact JSON text: far beyond a written claim, and a
 // bound on the factor list long before its products are formed.
 inline constexpr std::size_t kIntegerClaimByteLimit = 32'768;
@@ -36,7 +38,7 @@ MathOutcome<ClaimDecision> integers_decide_claim(std::string_view kind, const In
 // The answer to the request's `claim`: {kind "claim", outcome, claim,
 // certificate {rule, version, evidence}} when decided, {..., diagnostic}
 // when its truth is unavailable; malformed claims and cancellation fail.
-MathOutcome<nlohmann::json> check_integer_claim(const IntegerInputs& inputs, const nlohmann::json& arguments,
+MathOutcome<nlohmann::json> check_integer_claim(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
                                                 ComputationBudget& budget);
 
 }  // namespace kelvra::core

@@ -202,7 +202,10 @@ TEST(CheckIntegerClaim, UnavailableOrRefused) {
   ComputationBudget canceled = start_computation_budget();
   canceled.cancel_flag->store(true);
   EXPECT_EQ(test_support::integer_outcome_text(check_integer_claim(
-                claim_inputs(), json::parse(R"({"claim":{"kind":"gcd","a":"two","b":"four","value":"2"}})"), canceled)),
+                claim_inputs(),
+                read_integer_operation_arguments(
+                    json::parse(R"({"claim":{"kind":"gcd","a":"two","b":"four","value":"2"}})")),
+                canceled)),
             "canceled: The calculation was canceled.");
 }
 

@@ -14,7 +14,8 @@
 namespace kelvra::core {
 
 MathOutcome<nlohmann::json> integers_linear_congruence(const mpz_class& a, const mpz_class& b, const mpz_class& m,
-                                                       const nlohmann::json& arguments, ComputationBudget& budget) {
+                                                       const IntegerOperationArguments& arguments,
+                                                       ComputationBudget& budget) {
   auto trace = integers_euclid_trace(a, m, budget);
   if (!trace) return std::unexpected(std::move(trace.error()));
   const mpz_class& g = trace->gcd;

@@ -11,11 +11,14 @@
 
 namespace kelvra::core {
 
+struct IntegerOperationArguments;
+
 // The "linearCongruence" record for a positive m: the empty set with the
 // remainder that obstructs it, or the progression x0 + k·(m / g) with a
 // window of its g solutions modulo m (read from the arguments only when
 // there are solutions) and the substitution of x0 back.
 MathOutcome<nlohmann::json> integers_linear_congruence(const mpz_class& a, const mpz_class& b, const mpz_class& m,
-                                                       const nlohmann::json& arguments, ComputationBudget& budget);
+                                                       const IntegerOperationArguments& arguments,
+                                                       ComputationBudget& budget);
 
 }  // namespace kelvra::core

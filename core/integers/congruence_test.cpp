@@ -20,7 +20,7 @@ using test_support::run_integer_operation_text;
 
 std::string congruence_text(int a, int b, int m, const json& arguments = json::object()) {
   ComputationBudget budget = start_computation_budget();
-  return integer_outcome_text(integers_linear_congruence(a, b, m, arguments, budget));
+  return integer_outcome_text(integers_linear_congruence(a, b, m, read_integer_operation_arguments(arguments), budget));
 }
 
 TEST(IntegersLinearCongruence, WholeRecords) {
@@ -65,7 +65,7 @@ TEST(IntegersLinearCongruence, ProgressionsAndWindows) {
   // More solutions than one window lists.
   const mpz_class m = mpz_class(1) << 100;
   ComputationBudget budget = start_computation_budget();
-  auto wide = integers_linear_congruence(m / 2, 0, m, json::object(), budget);
+  auto wide = integers_linear_congruence(m / 2, 0, m, read_integer_operation_arguments(json::object()), budget);
   ASSERT_TRUE(wide);
   EXPECT_EQ((*wide)["rows"].size(), 64u);
   EXPECT_EQ((*wide)["rows"][63], json({{"index", "63"}, {"value", "126"}}));

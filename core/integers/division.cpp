@@ -76,7 +76,7 @@ nlohmann::json integers_divisibility(const mpz_class& a, const mpz_class& b) {
 }
 
 MathOutcome<nlohmann::json> integers_multiples(const mpz_class& n, const mpz_class& start,
-                                               const nlohmann::json& arguments, ComputationBudget& budget) {
+                                               const IntegerOperationArguments& arguments, ComputationBudget& budget) {
   auto window = read_integer_window(arguments);
   if (!window) return std::unexpected(std::move(window.error()));
   nlohmann::json rows = nlohmann::json::array();

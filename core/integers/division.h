@@ -12,6 +12,8 @@
 
 namespace kelvra::core {
 
+struct IntegerOperationArguments;
+
 // a = b·q + r with 0 <= r < |b|.
 struct IntegerQuotient {
   mpz_class q;
@@ -35,6 +37,6 @@ nlohmann::json integers_divisibility(const mpz_class& a, const mpz_class& b);
 // arguments counts (its offset is checked but moves nothing); a product past
 // 256 bits becomes a row whose value is not exact.
 MathOutcome<nlohmann::json> integers_multiples(const mpz_class& n, const mpz_class& start,
-                                               const nlohmann::json& arguments, ComputationBudget& budget);
+                                               const IntegerOperationArguments& arguments, ComputationBudget& budget);
 
 }  // namespace kelvra::core

@@ -128,7 +128,7 @@ MathOutcome<nlohmann::json> integers_factorise(const mpz_class& n, ComputationBu
   return factorisation_record(n, *found);
 }
 
-MathOutcome<nlohmann::json> integers_divisors(const mpz_class& n, const nlohmann::json& arguments,
+MathOutcome<nlohmann::json> integers_divisors(const mpz_class& n, const IntegerOperationArguments& arguments,
                                               ComputationBudget& budget) {
   auto window = read_integer_window(arguments);
   if (!window) return std::unexpected(std::move(window.error()));

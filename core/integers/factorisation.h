@@ -16,6 +16,8 @@
 
 namespace kelvra::core {
 
+struct IntegerOperationArguments;
+
 // Divisors are listed from a complete factorisation only when there are at
 // most this many: enough for every number a class meets (2^12·3^12·5^12 has
 // 2,197), few enough that sorting them is instant.
@@ -33,7 +35,7 @@ MathOutcome<nlohmann::json> integers_factorise(const mpz_class& n, ComputationBu
 // The "divisors" record of n in the window of the arguments: the positive
 // divisors of a nonzero n, ascending, or the infinite collection of the
 // divisors of zero listed by position.
-MathOutcome<nlohmann::json> integers_divisors(const mpz_class& n, const nlohmann::json& arguments,
+MathOutcome<nlohmann::json> integers_divisors(const mpz_class& n, const IntegerOperationArguments& arguments,
                                               ComputationBudget& budget);
 
 }  // namespace kelvra::core

@@ -129,7 +129,7 @@ TEST(IntegersDivisors, TheDivisorLimitAtItsValueAndPastIt) {
   } cases[] = {{at_limit, "4096", "exact"}, {at_limit * 11, "8192", "limitExceeded"}};
   for (const auto& one : cases) {
     ComputationBudget budget = start_computation_budget();
-    auto answer = integers_divisors(one.n, json{{"offset", "4095"}}, budget);
+    auto answer = integers_divisors(one.n, read_integer_operation_arguments(json{{"offset", "4095"}}), budget);
     ASSERT_TRUE(answer) << one.count;
     EXPECT_EQ((*answer)["count"], one.count);
     EXPECT_EQ((*answer)["status"], one.status);
@@ -143,18 +143,18 @@ TEST(IntegersDivisors, ManyDivisorsAndIncompleteFactorisations) {
   mpz_class n;
   mpz_ui_pow_ui(n.get_mpz_t(), 30, 12);  // 2^12·3^12·5^12
   ComputationBudget budget = start_computation_budget();
-  auto listed = integers_divisors(n, json{{"offset", "2195"}}, budget);
+  auto listed = integers_divisors(n, read_integer_operation_arguments(json{{"offset", "2195"}}), budget);
   ASSERT_TRUE(listed);
   EXPECT_EQ((*listed)["count"], "2197");
   EXPECT_EQ(print_json_value((*listed)["rows"]), "[\"" + mpz_class(n / 2).get_str() + "\",\"" + n.get_str() + "\"]");
-  auto too_many = integers_divisors(n * 7, json::object(), budget);
+  auto too_many = integers_divisors(n * 7, read_integer_operation_arguments(json::object()), budget);
   ASSERT_TRUE(too_many);
   EXPECT_EQ(print_json_value(*too_many),
             R"({"count":"4394","detail":"The complete collection exceeds 4,096 materialized divisors.",)"
             R"("factorisation":)" + factorise_text(n * 7) + R"(,"kind":"divisors","rows":[],"status":"limitExceeded"})");
   const mpz_class semiprime("1208925819535464337504999");
   ComputationBudget fresh = start_computation_budget();
-  auto partial = integers_divisors(semiprime, json::object(), fresh);
+  auto partial = integers_divisors(semiprime, read_integer_operation_arguments(json::object()), fresh);
   ASSERT_TRUE(partial);
   json shown = *partial;
   shown.erase("factorisation");

@@ -22,11 +22,35 @@ using nlohmann::json;
 
 // Each operation reads its arguments in its fixed order; the first failure
 // answers and later arguments are not read.
-using IntegerOperation = MathOutcome<json> (*)(const IntegerInputs&, const json&, ComputationBudget&);
+using IntegerOperation = MathOutcome<json> (*)(const IntegerInputs&, const IntegerOperationArguments&,
+                                               ComputationBudget&);
+
+const std::string* text_of(const std::optional<std::string>& member) { return member ? &*member : nullptr; }
+
+// The input an argument names, read as every operation reads one.
+MathOutcome<mpz_class> read_input(const IntegerInputs& inputs, const std::optional<std::string>& member,
+                                  std::string_view key) {
+  return read_integer_input_text(inputs, text_of(member), key);
+}
+
+MathOutcome<mpz_class> read_input_a(const IntegerInputs& inputs, const IntegerOperationArguments& arguments) {
+  const std::optional<JsonGiven<std::string>>& a = arguments.a;
+  return read_integer_input_text(inputs, a ? text_of(a->value) : nullptr, "a");
+}
+
+// `a`, then `second` (named `key`): the first failure answers.
+MathOutcome<std::array<mpz_class, 2>> read_a_and(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
+                                                 const std::optional<std::string>& second, std::string_view key) {
+  auto a = read_input_a(inputs, arguments);
+  if (!a) return std::unexpected(std::move(a.error()));
+  auto read = read_input(inputs, second, key);
+  if (!read) return std::unexpected(std::move(read.error()));
+  return std::array<mpz_class, 2>{std::move(*a), std::move(*read)};
+}
 
 // `a`, then `m`, which must be positive before anything further is read.
-MathOutcome<std::array<mpz_class, 2>> read_value_and_modulus(const IntegerInputs& inputs, const json& arguments) {
-  auto read = read_integer_input_arguments<2>(inputs, arguments, {"a", "m"});
+MathOutcome<std::array<mpz_class, 2>> read_value_and_modulus(const IntegerInputs& inputs, const IntegerOperationArguments& arguments) {
+  auto read = read_a_and(inputs, arguments, arguments.m, "m");
   if (!read) return read;
   auto m = require_positive_modulus(std::move((*read)[1]));
   if (!m) return std::unexpected(std::move(m.error()));
@@ -34,68 +58,68 @@ MathOutcome<std::array<mpz_class, 2>> read_value_and_modulus(const IntegerInputs
   return read;
 }
 
-MathOutcome<json> dispatch_integer_division(const IntegerInputs& inputs, const json& arguments, ComputationBudget&) {
-  auto read = read_integer_input_arguments<2>(inputs, arguments, {"a", "b"});
+MathOutcome<json> dispatch_integer_division(const IntegerInputs& inputs, const IntegerOperationArguments& arguments, ComputationBudget&) {
+  auto read = read_a_and(inputs, arguments, arguments.b, "b");
   if (!read) return std::unexpected(std::move(read.error()));
   return integers_division((*read)[0], (*read)[1]);
 }
 
-MathOutcome<json> dispatch_integer_residue(const IntegerInputs& inputs, const json& arguments, ComputationBudget&) {
+MathOutcome<json> dispatch_integer_residue(const IntegerInputs& inputs, const IntegerOperationArguments& arguments, ComputationBudget&) {
   auto read = read_value_and_modulus(inputs, arguments);
   if (!read) return std::unexpected(std::move(read.error()));
   return integers_residue_record((*read)[0], (*read)[1]);
 }
 
-MathOutcome<json> dispatch_integer_divisibility(const IntegerInputs& inputs, const json& arguments,
+MathOutcome<json> dispatch_integer_divisibility(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
                                                 ComputationBudget&) {
-  auto read = read_integer_input_arguments<2>(inputs, arguments, {"a", "b"});
+  auto read = read_a_and(inputs, arguments, arguments.b, "b");
   if (!read) return std::unexpected(std::move(read.error()));
   return integers_divisibility((*read)[0], (*read)[1]);
 }
 
-MathOutcome<json> dispatch_integer_multiples(const IntegerInputs& inputs, const json& arguments,
+MathOutcome<json> dispatch_integer_multiples(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
                                              ComputationBudget& budget) {
-  auto n = read_integer_input_argument(inputs, arguments, "n");
+  auto n = read_input(inputs, arguments.n, "n");
   if (!n) return std::unexpected(std::move(n.error()));
-  auto start = read_integer_argument(arguments, "start");
+  auto start = read_integer_text(text_of(arguments.start), "start");
   if (!start) return std::unexpected(std::move(start.error()));
   return integers_multiples(*n, *start, arguments, budget);
 }
 
-MathOutcome<json> dispatch_integer_modular(const IntegerInputs& inputs, const json& arguments,
+MathOutcome<json> dispatch_integer_modular(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
                                            ComputationBudget& budget) {
-  auto m = read_integer_input_argument(inputs, arguments, "m");
+  auto m = read_input(inputs, arguments.m, "m");
   if (!m) return std::unexpected(std::move(m.error()));
   auto modulus = require_positive_modulus(std::move(*m));
   if (!modulus) return std::unexpected(std::move(modulus.error()));
-  auto a = read_integer_input_argument(inputs, arguments, "a");
+  auto a = read_input_a(inputs, arguments);
   if (!a) return std::unexpected(std::move(a.error()));
   return integers_modular(inputs, arguments, *modulus, *a, budget);
 }
 
-MathOutcome<json> dispatch_integer_inverse(const IntegerInputs& inputs, const json& arguments,
+MathOutcome<json> dispatch_integer_inverse(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
                                            ComputationBudget& budget) {
   auto read = read_value_and_modulus(inputs, arguments);
   if (!read) return std::unexpected(std::move(read.error()));
   return integers_modular_inverse((*read)[0], (*read)[1], budget);
 }
 
-MathOutcome<json> dispatch_integer_factorisation(const IntegerInputs& inputs, const json& arguments,
+MathOutcome<json> dispatch_integer_factorisation(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
                                                  ComputationBudget& budget) {
-  auto n = read_integer_input_argument(inputs, arguments, "n");
+  auto n = read_input(inputs, arguments.n, "n");
   if (!n) return std::unexpected(std::move(n.error()));
   return integers_factorise(*n, budget);
 }
 
-MathOutcome<json> dispatch_integer_divisors(const IntegerInputs& inputs, const json& arguments,
+MathOutcome<json> dispatch_integer_divisors(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
                                             ComputationBudget& budget) {
-  if (json_member(arguments, "a") == nullptr) {
-    auto n = read_integer_input_argument(inputs, arguments, "n");
+  if (!arguments.a) {
+    auto n = read_input(inputs, arguments.n, "n");
     if (!n) return std::unexpected(std::move(n.error()));
     return integers_divisors(*n, arguments, budget);
   }
   // The key alone selects the common divisors of a and b.
-  auto read = read_integer_input_arguments<2>(inputs, arguments, {"a", "b"});
+  auto read = read_a_and(inputs, arguments, arguments.b, "b");
   if (!read) return std::unexpected(std::move(read.error()));
   auto trace = integers_euclid_trace((*read)[0], (*read)[1], budget);
   if (!trace) return std::unexpected(std::move(trace.error()));
@@ -105,25 +129,27 @@ MathOutcome<json> dispatch_integer_divisors(const IntegerInputs& inputs, const j
   return record;
 }
 
-MathOutcome<json> dispatch_integer_euclid(const IntegerInputs& inputs, const json& arguments,
+MathOutcome<json> dispatch_integer_euclid(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
                                           ComputationBudget& budget) {
-  auto read = read_integer_input_arguments<2>(inputs, arguments, {"a", "b"});
+  auto read = read_a_and(inputs, arguments, arguments.b, "b");
   if (!read) return std::unexpected(std::move(read.error()));
   return integers_euclid((*read)[0], (*read)[1], budget);
 }
 
-MathOutcome<json> dispatch_integer_linear_congruence(const IntegerInputs& inputs, const json& arguments,
+MathOutcome<json> dispatch_integer_linear_congruence(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
                                                      ComputationBudget& budget) {
-  auto read = read_integer_input_arguments<3>(inputs, arguments, {"a", "b", "m"});
+  auto read = read_a_and(inputs, arguments, arguments.b, "b");
   if (!read) return std::unexpected(std::move(read.error()));
-  auto m = require_positive_modulus(std::move((*read)[2]));
+  auto given_m = read_input(inputs, arguments.m, "m");
+  if (!given_m) return std::unexpected(std::move(given_m.error()));
+  auto m = require_positive_modulus(std::move(*given_m));
   if (!m) return std::unexpected(std::move(m.error()));
   return integers_linear_congruence((*read)[0], (*read)[1], *m, arguments, budget);
 }
 
-MathOutcome<json> dispatch_integer_primality(const IntegerInputs& inputs, const json& arguments,
+MathOutcome<json> dispatch_integer_primality(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
                                              ComputationBudget& budget) {
-  auto n = read_integer_input_argument(inputs, arguments, "n");
+  auto n = read_input(inputs, arguments.n, "n");
   if (!n) return std::unexpected(std::move(n.error()));
   return integers_primality(*n, budget);
 }
@@ -150,28 +176,28 @@ constexpr std::array<RegisteredOperation, 12> kIntegerOperations = {{
 
 }  // namespace
 
-MathOutcome<IntegerWindow> read_integer_window(const json& arguments) {
+MathOutcome<IntegerWindow> read_integer_window(const IntegerOperationArguments& arguments) {
   IntegerWindow window;
-  if (const json* offset = json_member(arguments, "offset"); offset != nullptr) {
-    if (!offset->is_string()) return std::unexpected(math_error_with_code("integer_required", "Supply exact offset."));
-    auto read = require_integer_value(offset->get_ref<const std::string&>());
+  if (const std::optional<JsonGiven<std::string>>& offset = arguments.offset; offset) {
+    if (!offset->value) return std::unexpected(math_error_with_code("integer_required", "Supply exact offset."));
+    auto read = require_integer_value(*offset->value);
     if (!read) return std::unexpected(std::move(read.error()));
     window.offset = std::move(*read);
   }
-  const json* count = json_member(arguments, "count");
-  const std::optional<std::uint64_t> given = count != nullptr ? json_as_unsigned(*count) : std::nullopt;
+  const std::optional<json>& count = arguments.count;
+  const std::optional<std::uint64_t> given = count ? json_as_unsigned(*count) : std::nullopt;
   if (given) window.count = *given;
   if (sgn(window.offset) < 0 || window.count > kIntegerWindowCountLimit) {
     return std::unexpected(math_error_with_code("window_limit", "Choose a nonnegative offset and at most 256 rows."));
   }
-  if (count != nullptr && !given) {
+  if (count && !given) {
     return std::unexpected(math_error_with_code("window_limit", "Supply an integer row count."));
   }
   return window;
 }
 
-MathOutcome<json> integers_dispatch_operation(const IntegerInputs& inputs, std::string_view name, const json& arguments,
-                                              ComputationBudget& budget) {
+MathOutcome<json> integers_dispatch_operation(const IntegerInputs& inputs, std::string_view name,
+                                              const IntegerOperationArguments& arguments, ComputationBudget& budget) {
   if (auto charged = count_integer_operations(budget, 1); !charged) return std::unexpected(std::move(charged.error()));
   for (const RegisteredOperation& operation : kIntegerOperations) {
     if (operation.name == name) return operation.run(inputs, arguments, budget);

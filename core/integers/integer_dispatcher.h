@@ -13,6 +13,7 @@
 
 #include "core/budget.h"
 #include "core/errors.h"
+#include "core/integers/integer_arguments.h"
 #include "core/integers/integer_records.h"
 
 namespace kelvra::core {
@@ -30,11 +31,12 @@ struct IntegerWindow {
 
 // `offset` (a signed decimal text, default 0) and `count` (a non-negative
 // JSON integer, default 64) of the request.
-MathOutcome<IntegerWindow> read_integer_window(const nlohmann::json& arguments);
+MathOutcome<IntegerWindow> read_integer_window(const IntegerOperationArguments& arguments);
 
 // The record of the operation `name` over the inputs, or the first failure.
 // Every call charges one integer operation to the budget first.
 MathOutcome<nlohmann::json> integers_dispatch_operation(const IntegerInputs& inputs, std::string_view name,
-                                                        const nlohmann::json& arguments, ComputationBudget& budget);
+                                                        const IntegerOperationArguments& arguments,
+                                                        ComputationBudget& budget);
 
 }  // namespace kelvra::core

@@ -17,7 +17,7 @@ using test_support::exact_integer_inputs;
 using test_support::run_integer_operation_text;
 
 std::string window_text(const json& arguments) {
-  auto window = read_integer_window(arguments);
+  auto window = read_integer_window(read_integer_operation_arguments(arguments));
   if (!window) return window.error().code + ": " + window.error().message;
   return window->offset.get_str() + "," + std::to_string(window->count);
 }

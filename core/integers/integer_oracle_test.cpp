@@ -11,6 +11,7 @@
 #include "core/integers/division.h"
 #include "core/integers/euclid.h"
 #include "core/integers/factorisation.h"
+#include "core/integers/integer_arguments.h"
 #include "core/integers/modular.h"
 #include "core/integers/primality.h"
 
@@ -78,7 +79,7 @@ TEST_F(IntegerOracleSweep, CongruenceRowsSolveTheirCongruence) {
     mpz_class m = abs(draw(round % 2 == 0 ? 12 : 256));
     if (sgn(m) == 0) m = 1;
     ComputationBudget budget = start_computation_budget();
-    auto record = integers_linear_congruence(a, b, m, json{{"count", 256}}, budget);
+    auto record = integers_linear_congruence(a, b, m, read_integer_operation_arguments(json{{"count", 256}}), budget);
     ASSERT_TRUE(record) << a << " " << b << " " << m;
     const mpz_class g = gcd(a, m);
     const bool solvable = mpz_divisible_p(b.get_mpz_t(), g.get_mpz_t()) != 0;
@@ -127,7 +128,7 @@ TEST_F(IntegerOracleSweep, FactorsPrimesAndDivisorCounts) {
     }
     EXPECT_EQ(product, n) << n;
     budget = start_computation_budget();
-    auto divisors = integers_divisors(n, json{{"count", 256}}, budget);
+    auto divisors = integers_divisors(n, read_integer_operation_arguments(json{{"count", 256}}), budget);
     ASSERT_TRUE(divisors) << n;
     EXPECT_EQ((*divisors)["count"], std::to_string(divisor_count)) << n;
     mpz_class previous = 0;

@@ -33,7 +33,10 @@ nlohmann::json mark_integer_result_exact(std::string_view kind, nlohmann::json r
 }
 
 MathOutcome<mpz_class> read_integer_argument(const nlohmann::json& arguments, std::string_view key) {
-  const std::string* text = json_text_member(arguments, key);
+  return read_integer_text(json_text_member(arguments, key), key);
+}
+
+MathOutcome<mpz_class> read_integer_text(const std::string* text, std::string_view key) {
   if (text == nullptr) {
     return std::unexpected(math_error_with_code("integer_required", "Supply exact " + std::string(key) + "."));
   }
@@ -42,7 +45,11 @@ MathOutcome<mpz_class> read_integer_argument(const nlohmann::json& arguments, st
 
 MathOutcome<mpz_class> read_integer_input_argument(const IntegerInputs& inputs, const nlohmann::json& arguments,
                                                    std::string_view key) {
-  const std::string* input_id = json_text_member(arguments, key);
+  return read_integer_input_text(inputs, json_text_member(arguments, key), key);
+}
+
+MathOutcome<mpz_class> read_integer_input_text(const IntegerInputs& inputs, const std::string* input_id,
+                                               std::string_view key) {
   if (input_id == nullptr) {
     return std::unexpected(math_error_with_code("input_required", "Choose input " + std::string(key) + "."));
   }

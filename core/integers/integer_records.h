@@ -42,6 +42,8 @@ nlohmann::json mark_integer_result_exact(std::string_view kind, nlohmann::json r
 // require_integer_value); any other value, or none, fails with
 // integer_required "Supply exact <key>.".
 MathOutcome<mpz_class> read_integer_argument(const nlohmann::json& arguments, std::string_view key);
+// The same of a member read already: its text, or nullptr when it is none.
+MathOutcome<mpz_class> read_integer_text(const std::string* text, std::string_view key);
 
 // An argument naming an input: the member `key` must be a text naming an
 // entry of `inputs` whose record is exact. An input without an exact value
@@ -49,6 +51,10 @@ MathOutcome<mpz_class> read_integer_argument(const nlohmann::json& arguments, st
 // "missingInput", integer_required for any other.
 MathOutcome<mpz_class> read_integer_input_argument(const IntegerInputs& inputs, const nlohmann::json& arguments,
                                                    std::string_view key);
+// The same of a member read already: the input's id, or nullptr when the
+// member is no text.
+MathOutcome<mpz_class> read_integer_input_text(const IntegerInputs& inputs, const std::string* input_id,
+                                               std::string_view key);
 
 // Several arguments of one form, read in the order of `keys`; the first
 // failure answers and the later keys are not read.

@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/integers/division.h"
 #include "core/integers/euclid.h"
+#include "core/integers/integer_arguments.h"
 #include "core/json/member.h"
 
 namespace kelvra::core {
@@ -15,18 +16,18 @@ MathOutcome<mpz_class> require_positive_modulus(mpz_class m) {
   return m;
 }
 
-MathOutcome<nlohmann::json> integers_modular(const IntegerInputs& inputs, const nlohmann::json& arguments,
+MathOutcome<nlohmann::json> integers_modular(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
                                              const mpz_class& m, const mpz_class& a, ComputationBudget& budget) {
   const mpz_class a_residue = integers_residue(a, m);
-  const std::string* mode = json_text_member(arguments, "mode");
+  const std::optional<std::string>& mode = arguments.mode;
   const bool known_mode =
-      mode != nullptr && (*mode == "add" || *mode == "subtract" || *mode == "multiply" || *mode == "power");
+      mode && (*mode == "add" || *mode == "subtract" || *mode == "multiply" || *mode == "power");
   if (!known_mode) {
     return std::unexpected(math_error_with_code("operation_required", "Choose add, subtract, multiply or power."));
   }
   mpz_class value;
   if (*mode == "power") {
-    auto exponent = read_integer_argument(arguments, "exponent");
+    auto exponent = read_integer_text(arguments.exponent.get_ptr<const std::string*>(), "exponent");
     if (!exponent) return std::unexpected(std::move(exponent.error()));
     if (sgn(*exponent) < 0 || *exponent > kModularExponentLimit) return std::unexpected(exponent_limit_error());
     std::uint64_t e = exponent->get_ui();
@@ -43,7 +44,7 @@ MathOutcome<nlohmann::json> integers_modular(const IntegerInputs& inputs, const 
     }
     value = std::move(result);
   } else {
-    auto b = read_integer_input_argument(inputs, arguments, "b");
+    auto b = read_integer_input_text(inputs, arguments.b ? &*arguments.b : nullptr, "b");
     if (!b) return std::unexpected(std::move(b.error()));
     const mpz_class b_residue = integers_residue(*b, m);
     if (*mode == "add") {
@@ -57,7 +58,7 @@ MathOutcome<nlohmann::json> integers_modular(const IntegerInputs& inputs, const 
   return mark_integer_result_exact(
       "modular", json_object_of("mode", *mode, "modulus", m.get_str(), "value", value.get_str(), "certificate",
                                 json_object_of("rule", "modular-arithmetic-v1", "exponent",
-                                               json_member_or_null(arguments, "exponent"))));
+                                               arguments.exponent)));
 }
 
 MathOutcome<nlohmann::json> integers_modular_inverse(const mpz_class& a, const mpz_class& m,

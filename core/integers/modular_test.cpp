@@ -63,7 +63,8 @@ TEST(IntegersModular, PowerChargesFourPerRound) {
   const IntegerInputs inputs = exact_integer_inputs({{"a", "2"}, {"m", "7"}});
   ComputationBudget budget = start_computation_budget();
   ASSERT_TRUE(integers_dispatch_operation(
-      inputs, "integer_modular", {{"a", "a"}, {"m", "m"}, {"mode", "power"}, {"exponent", "1000000"}}, budget));
+      inputs, "integer_modular",
+      read_integer_operation_arguments({{"a", "a"}, {"m", "m"}, {"mode", "power"}, {"exponent", "1000000"}}), budget));
   EXPECT_EQ(budget.integer_operations, 1u + 4u * 20u);
 }
 

@@ -52,9 +52,8 @@ struct ClaimWindow {
 };
 
 // A "finiteRange" window, read and held inside the claim domain.
-MathOutcome<ClaimWindow> claim_finite_window(const nlohmann::json& request, bool term_claim,
+MathOutcome<ClaimWindow> claim_finite_window(const nlohmann::json& range, bool term_claim,
                                              const ClaimDomain& domain) {
-  const nlohmann::json& range = json_member_or_null(request, "range");
   const nlohmann::json& from_value = json_member_or_null(range, term_claim ? "fromIndex" : "fromCount");
   const auto from = json_as_signed(from_value);
   if (!from) return std::unexpected(claim_error("invalid_index", "Choose the first index or count for this check."));
@@ -87,19 +86,19 @@ nlohmann::json claim_answer(std::string_view outcome, nlohmann::json conclusion)
 }  // namespace
 
 MathOutcome<nlohmann::json> sequences_check_formula(const SequenceSpecification& specification,
-                                                    const ParameterValues& values, const nlohmann::json& request,
+                                                    const ParameterValues& values, const SequenceArguments& request,
                                                     ComputationBudget& budget) {
   if (auto valid = sequences_validate_definition(specification); !valid) return std::unexpected(valid.error());
 
-  const std::string* claim = json_text_member(request, "claim");
-  if (claim == nullptr || (*claim != "term" && *claim != "prefixSum")) {
+  const std::optional<std::string>& claim = request.claim;
+  if (!claim || (*claim != "term" && *claim != "prefixSum")) {
     return std::unexpected(claim_error("invalid_claim", "Choose a term or prefix-sum claim."));
   }
   const bool term_claim = *claim == "term";
   const std::string variable = term_claim ? specification.index : "m";
 
-  const std::string* candidate_text = json_text_member(request, "candidate");
-  if (candidate_text == nullptr) return std::unexpected(claim_error("invalid_claim", "Enter a candidate formula."));
+  const std::optional<std::string>& candidate_text = request.candidate;
+  if (!candidate_text) return std::unexpected(claim_error("invalid_claim", "Enter a candidate formula."));
   auto candidate = sequences_read_term_rule(*candidate_text, variable, specification.name, 0);
   if (!candidate) return std::unexpected(candidate.error());
   std::uint64_t candidate_nodes = 0;
@@ -112,7 +111,7 @@ MathOutcome<nlohmann::json> sequences_check_formula(const SequenceSpecification&
       return std::unexpected(claim_error("invalid_claim", "The candidate contains an additional free parameter."));
     }
   }
-  const auto scope = sequences_claim_scope_text(json_optional_text(request, "scope"));
+  const auto scope = sequences_claim_scope_text(request.scope);
   if (!scope) return std::unexpected(claim_error("invalid_claim", "Choose the scope of this check."));
 
   const ClaimDomain domain = claim_domain_of(specification, term_claim);
@@ -127,7 +126,7 @@ MathOutcome<nlohmann::json> sequences_check_formula(const SequenceSpecification&
   ClaimWindow window;
   std::string unproved = "Supply the missing parameters before checking a general formula.";
   if (*scope == "finiteRange") {
-    auto finite = claim_finite_window(request, term_claim, domain);
+    auto finite = claim_finite_window(request.range, term_claim, domain);
     if (!finite) return std::unexpected(finite.error());
     window = *finite;
     // first + count − 1, which may lie one below first for a count of 0.

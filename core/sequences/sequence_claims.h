@@ -13,6 +13,7 @@
 
 #include "core/budget.h"
 #include "core/errors.h"
+#include "core/sequences/sequence_arguments.h"
 #include "core/sequences/sequence_evaluator.h"
 #include "core/sequences/sequence_specification.h"
 
@@ -33,7 +34,7 @@ inline constexpr std::uint64_t kClaimPrefixWindow = 64;
 // malformed request or specification fails the call. One meter over the
 // budget counts the whole check.
 MathOutcome<nlohmann::json> sequences_check_formula(const SequenceSpecification& specification,
-                                                    const ParameterValues& values, const nlohmann::json& request,
+                                                    const ParameterValues& values, const SequenceArguments& request,
                                                     ComputationBudget& budget);
 
 }  // namespace kelvra::core

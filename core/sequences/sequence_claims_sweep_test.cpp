@@ -41,7 +41,7 @@ TEST(SequenceClaimsSweep, OutcomesAgreeWithTheTerms) {
       nlohmann::json request = {{"claim", sweep_case.claim}, {"candidate", text}, {"scope", scope}};
       if (std::string_view(scope) == "finiteRange") request["range"] = window;
       ComputationBudget budget = start_computation_budget();
-      const auto answer = sequences_check_formula(sweep_case.spec, {}, request, budget);
+      const auto answer = sequences_check_formula(sweep_case.spec, {}, read_sequence_arguments(request), budget);
       ASSERT_TRUE(answer) << sweep_case.name << " (" << text << "): " << answer.error();
       const std::string outcome = (*answer)["outcome"];
       if (sweep_case.must_prove) {

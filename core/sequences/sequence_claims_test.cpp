@@ -23,7 +23,7 @@ json request(std::string_view claim, std::string_view candidate, std::string_vie
 
 MathOutcome<json> check(const SequenceSpecification& spec, const json& request, const ParameterValues& values = {}) {
   ComputationBudget budget = start_computation_budget();
-  return sequences_check_formula(spec, values, request, budget);
+  return sequences_check_formula(spec, values, read_sequence_arguments(request), budget);
 }
 
 MathError error_of(const MathOutcome<json>& outcome) { return outcome ? MathError{} : outcome.error(); }
@@ -172,7 +172,7 @@ TEST(SequenceClaims, MissingValuesAndFailedTerms) {
 
   ComputationBudget budget = start_computation_budget();
   budget.cancel_flag->store(true);
-  EXPECT_EQ(error_of(sequences_check_formula(kOdd, {}, request("term", "2*n-1", "declaredDomain"), budget)).code,
+  EXPECT_EQ(error_of(sequences_check_formula(kOdd, {}, read_sequence_arguments(request("term", "2*n-1", "declaredDomain")), budget)).code,
             "canceled");
 }
 

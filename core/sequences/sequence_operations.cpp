@@ -18,17 +18,9 @@ MathError sequence_operation_error(std::string_view code, std::string_view messa
   return math_error_with_code(code, message);
 }
 
-// The argument under `key`; a missing key, or arguments that are no object,
-// read as null.
-const nlohmann::json& sequence_operation_argument(const nlohmann::json& arguments, const char* key) {
-  static const nlohmann::json null_argument;
-  if (!arguments.is_object()) return null_argument;
-  const auto found = arguments.find(key);
-  return found == arguments.end() ? null_argument : *found;
-}
-
-MathOutcome<std::int64_t> sequence_operation_read_integer(const nlohmann::json& arguments, const char* key) {
-  if (const auto value = json_as_signed(sequence_operation_argument(arguments, key))) return *value;
+// The member as given, named `key` in the refusal.
+MathOutcome<std::int64_t> sequence_operation_read_integer(const nlohmann::json& member, const char* key) {
+  if (const auto value = json_as_signed(member)) return *value;
   return std::unexpected(sequence_operation_error("invalid_index", std::string("Choose an integer ") + key + "."));
 }
 
@@ -158,12 +150,12 @@ nlohmann::json sequence_operation_window(SequenceEvaluator& evaluator, std::int6
 
 }  // namespace
 
-MathOutcome<std::int64_t> sequences_read_sum_start(const nlohmann::json& arguments) {
-  return sequence_operation_read_integer(arguments, "from");
+MathOutcome<std::int64_t> sequences_read_sum_start(const SequenceArguments& arguments) {
+  return sequence_operation_read_integer(arguments.from, "from");
 }
 
-MathOutcome<std::uint64_t> sequences_read_term_count(const nlohmann::json& arguments) {
-  const auto count = json_as_unsigned(sequence_operation_argument(arguments, "count"));
+MathOutcome<std::uint64_t> sequences_read_term_count(const SequenceArguments& arguments) {
+  const auto count = json_as_unsigned(arguments.count);
   if (!count || *count > kSequenceSumTermLimit) {
     return std::unexpected(
         sequence_operation_error(kCodeComputationLimit, "Choose a nonnegative term count up to 4,096."));
@@ -209,18 +201,18 @@ MathOutcome<BoundedRational> sequences_sum_range(SequenceEvaluator& evaluator, s
 
 MathOutcome<nlohmann::json> sequences_evaluate_operation(const SequenceSpecification& spec,
                                                          const ParameterValues& parameters,
-                                                         std::string_view operation, const nlohmann::json& arguments,
+                                                         std::string_view operation, const SequenceArguments& arguments,
                                                          ComputationBudget& budget) {
   if (auto valid = sequences_validate_definition(spec); !valid) return std::unexpected(valid.error());
   SequenceMeter meter(budget);
   SequenceEvaluator evaluator = sequences_new_evaluator(spec, parameters, meter);
   if (operation == "sequence_term") {
-    const auto index = sequence_operation_read_integer(arguments, "index");
+    const auto index = sequence_operation_read_integer(arguments.index, "index");
     if (!index) return std::unexpected(index.error());
     return sequences_write_term_result(sequences_term(evaluator, *index));
   }
   if (operation == "sequence_terms") {
-    const auto from = sequence_operation_read_integer(arguments, "fromIndex");
+    const auto from = sequence_operation_read_integer(arguments.from_index, "fromIndex");
     if (!from) return std::unexpected(from.error());
     const auto count = sequences_read_term_count(arguments);
     if (!count) return std::unexpected(count.error());

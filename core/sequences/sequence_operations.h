@@ -14,6 +14,7 @@
 #include "core/budget.h"
 #include "core/errors.h"
 #include "core/rational.h"
+#include "core/sequences/sequence_arguments.h"
 #include "core/sequences/sequence_evaluator.h"
 #include "core/sequences/sequence_specification.h"
 
@@ -29,7 +30,7 @@ inline constexpr std::uint64_t kSequenceSumTermLimit = 4'096;
 // and one evaluator on the budget. The answer has sorted keys.
 MathOutcome<nlohmann::json> sequences_evaluate_operation(const SequenceSpecification& spec,
                                                          const ParameterValues& parameters,
-                                                         std::string_view operation, const nlohmann::json& arguments,
+                                                         std::string_view operation, const SequenceArguments& arguments,
                                                          ComputationBudget& budget);
 
 // The sum of the first k terms, remembered for the operation: a failed prefix
@@ -43,7 +44,7 @@ MathOutcome<BoundedRational> sequences_term_difference(SequenceEvaluator& evalua
                                                        const BoundedRational& value);
 
 // The `from` argument of a sum; `count` of a window or a sum (0 to 4,096).
-MathOutcome<std::int64_t> sequences_read_sum_start(const nlohmann::json& arguments);
-MathOutcome<std::uint64_t> sequences_read_term_count(const nlohmann::json& arguments);
+MathOutcome<std::int64_t> sequences_read_sum_start(const SequenceArguments& arguments);
+MathOutcome<std::uint64_t> sequences_read_term_count(const SequenceArguments& arguments);
 
 }  // namespace kelvra::core

@@ -27,7 +27,7 @@ using nlohmann::json;
 MathOutcome<json> run(const SequenceSpecification& spec, std::string_view operation, const json& arguments,
                       const ParameterValues& parameters = {}) {
   ComputationBudget budget = start_computation_budget();
-  return sequences_evaluate_operation(spec, parameters, operation, arguments, budget);
+  return sequences_evaluate_operation(spec, parameters, operation, read_sequence_arguments(arguments), budget);
 }
 
 std::string exact(std::int64_t value) {
@@ -130,7 +130,8 @@ TEST(SequenceOperation, AWindowFarFromTheFirstIndexAnswersAndCountsAsEveryTermKe
   for (const Case& c : cases) {
     ComputationBudget window_budget = start_computation_budget();
     const auto answer = sequences_evaluate_operation(c.spec, {}, "sequence_terms",
-                                                     {{"fromIndex", c.from}, {"count", c.count}}, window_budget);
+                                                     read_sequence_arguments({{"fromIndex", c.from}, {"count", c.count}}),
+                                                     window_budget);
     ASSERT_TRUE(answer) << c.name << ": " << answer.error();
     ComputationBudget budget = start_computation_budget();
     EXPECT_EQ(print_json_value((*answer)["rows"]), print_json_value(rows_asked_one_by_one(c.spec, c.from, c.count, budget)))

@@ -150,7 +150,7 @@ Result<nlohmann::json> run_integer_operation_with(const MathDocumentState& works
   }
   auto operation = require_item_operation(request);
   if (!operation) return std::unexpected(std::move(operation.error()));
-  auto result = core::integers_dispatch_operation(*values, *operation, request.received(), budget);
+  auto result = core::integers_dispatch_operation(*values, *operation, request.integer_arguments, budget);
   if (!result) return std::unexpected(math_error_to_app_error(result.error()));
   if (auto checked = core::check_computation_budget(budget, 0); !checked) {
     return std::unexpected(math_error_to_app_error(checked.error()));

@@ -263,8 +263,9 @@ Result<nlohmann::json> preview_sequence_review(const MathDocumentState& workspac
   json preview;
   json totality;
   if (values) {
-    const json window = {{"fromIndex", review->specification.first},
-                         {"count", review_preview_count(review->specification)}};
+    core::SequenceArguments window;
+    window.from_index = review->specification.first;
+    window.count = review_preview_count(review->specification);
     auto terms = core::sequences_evaluate_operation(review->specification, *values, "sequence_terms", window, budget);
     preview = terms ? std::move(*terms)
                     : json{{"diagnostic", wire_write_app_error_value(math_error_to_app_error(terms.error()))}};

@@ -106,8 +106,9 @@ Result<nlohmann::json> run_sequence_operation(const MathDocumentState& workspace
   if (!operation) return std::unexpected(std::move(operation.error()));
   auto result =
       *operation == kCheckSequenceFormulaOperation
-          ? core::sequences_check_formula(*specification, *values, request.received(), budget)
-          : core::sequences_evaluate_operation(*specification, *values, *operation, request.received(), budget);
+          ? core::sequences_check_formula(*specification, *values, request.sequence_arguments, budget)
+          : core::sequences_evaluate_operation(*specification, *values, *operation, request.sequence_arguments,
+                                               budget);
   if (!result) return std::unexpected(math_error_to_app_error(result.error()));
   if (auto checked = core::check_computation_budget(budget, 0); !checked) {
     return std::unexpected(math_error_to_app_error(checked.error()));
