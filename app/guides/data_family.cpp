@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -37,21 +38,22 @@ AppError data_guide_format_error(std::string_view message) { return new_app_erro
 // the captured recipe unless the step gives one, then the case's fields
 // over the step's; a comparison always compares with the captured model.
 Result<ItemRequest> complete_data_guide_request(const json& snapshot, const ItemRequest& step) {
-  json request = step.received();
   const json& mapping = core::json_member_or_null(snapshot, "modelMapping");
-  if (const json* model = core::json_member(request, "model"); model != nullptr && model->is_object()) {
-    if (!core::json_strictly_equal(*model, mapping)) {
-      return std::unexpected(data_guide_format_error("Use only this guide's captured model mapping."));
-    }
+  if (step.model.is_object() && !core::json_strictly_equal(step.model, mapping)) {
+    return std::unexpected(data_guide_format_error("Use only this guide's captured model mapping."));
   }
-  if (core::json_member(request, "recipe") == nullptr) request["recipe"] = core::json_member_or_null(snapshot, "recipe");
+  // The step's arguments are handed on whole, with the case's fields over
+  // them.
+  json request = step.as_received();
+  if (!step.recipe) request["recipe"] = core::json_member_or_null(snapshot, "recipe");
+  const std::string* operation = step.operation ? &*step.operation : nullptr;
   if (const json* fields = core::json_member(snapshot, "caseArguments"); fields != nullptr && fields->is_object()) {
     for (const auto& [name, value] : fields->items()) request[name] = value;
+    if (const json* given = core::json_member(*fields, "operation"); given != nullptr) {
+      operation = given->get_ptr<const std::string*>();
+    }
   }
-  if (const std::string* operation = core::json_text_member(request, "operation");
-      operation != nullptr && *operation == "data_model_comparison") {
-    request["model"] = mapping;
-  }
+  if (operation != nullptr && *operation == "data_model_comparison") request["model"] = mapping;
   return read_item_request(std::move(request));
 }
 

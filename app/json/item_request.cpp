@@ -65,7 +65,9 @@ const core::JsonRecord<ItemCommandMembers>& json_record(core::JsonType<ItemComma
        json_field<&ItemCommandMembers::prefix>("prefix", core::kJsonDefaulted),
        json_field<&ItemCommandMembers::inputs, Given>("inputs", core::kJsonDefaulted),
        json_field<&ItemCommandMembers::parameters, Given>("parameters", core::kJsonDefaulted),
-       json_field<&ItemCommandMembers::values, Given>("values", core::kJsonDefaulted)});
+       json_field<&ItemCommandMembers::values, Given>("values", core::kJsonDefaulted),
+       json_field<&ItemCommandMembers::model>("model", core::kJsonDefaulted),
+       json_field<&ItemCommandMembers::recipe, Given>("recipe", core::kJsonDefaulted)});
   return record;
 }
 

@@ -78,6 +78,11 @@ struct ItemCommandMembers {
   std::optional<nlohmann::json> inputs;
   std::optional<nlohmann::json> parameters;
   std::optional<nlohmann::json> values;
+  // A data analysis' "model" as given (null when left out), whose kept
+  // specification its load finds and a guide's step holds to the captured
+  // one, and its "recipe" when given at all.
+  nlohmann::json model;
+  std::optional<nlohmann::json> recipe;
 };
 
 const core::JsonRecord<ItemCommandMembers>& json_record(core::JsonType<ItemCommandMembers>);

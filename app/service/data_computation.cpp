@@ -45,7 +45,7 @@ Result<InvestigationRequest> load_data_request(StoreConnection& connection, cons
   // A comparison with a model finds the model's specification kept, as the
   // probability road does: the model names its item version by its `item`'s
   // `versionId`, else its own.
-  const nlohmann::json& model = core::json_member_or_null(request.received(), "model");
+  const nlohmann::json& model = request.model;
   const std::string* model_version = core::json_text_member(core::json_member_or_null(model, "item"), "versionId");
   if (model_version == nullptr) model_version = core::json_text_member(model, "versionId");
   if (model_version != nullptr) add_kept_probability_specification(connection, review->state, *model_version);
