@@ -16,6 +16,7 @@ const core::JsonRecord<GeometryItemRequestMembers>& json_record(core::JsonType<G
   using Members = GeometryItemRequestMembers;
   using Given = core::JsonIfReadsCodec<nlohmann::json>;
   using Text = core::JsonIfReadsCodec<std::string>;
+  using Flag = core::JsonIfReadsCodec<bool>;
   static const core::JsonRecord<Members> record(
       "GeometryItemRequest", core::JsonUnknownKeys::Skip,
       {json_field<&Members::item, Given>("item", core::kJsonDefaulted),
@@ -32,7 +33,26 @@ const core::JsonRecord<GeometryItemRequestMembers>& json_record(core::JsonType<G
        json_field<&Members::generation, Given>("generation", core::kJsonDefaulted),
        json_field<&Members::operation, Given>("operation", core::kJsonDefaulted),
        json_field<&Members::title, Text>("title", core::kJsonDefaulted),
-       json_field<&Members::explanation, Text>("explanation", core::kJsonDefaulted)});
+       json_field<&Members::explanation, Text>("explanation", core::kJsonDefaulted),
+       json_field<&Members::parameters, Given>("parameters", core::kJsonDefaulted),
+       json_field<&Members::current_values, Given>("currentValues", core::kJsonDefaulted),
+       json_field<&Members::objects, Given>("objects", core::kJsonDefaulted),
+       json_field<&Members::remove_object_id, Text>("removeObjectId", core::kJsonDefaulted),
+       json_field<&Members::replace_item, Given>("replaceItem", core::kJsonDefaulted),
+       json_field<&Members::source_item, Given>("sourceItem", core::kJsonDefaulted),
+       json_field<&Members::specification, Given>("specification", core::kJsonDefaulted),
+       json_field<&Members::from_draft, Flag>("fromDraft", core::kJsonDefaulted),
+       json_field<&Members::object_id, Text>("objectId", core::kJsonDefaulted),
+       json_field<&Members::second_object_id, Text>("secondObjectId", core::kJsonDefaulted),
+       json_field<&Members::selector, Text>("selector", core::kJsonDefaulted),
+       json_field<&Members::first, Text>("first", core::kJsonDefaulted),
+       json_field<&Members::second, Text>("second", core::kJsonDefaulted),
+       json_field<&Members::branch, Text>("branch", core::kJsonDefaulted),
+       json_field<&Members::rows>("rows", core::kJsonDefaulted),
+       json_field<&Members::input>("input", core::kJsonDefaulted),
+       json_field<&Members::level>("level", core::kJsonDefaulted),
+       json_field<&Members::window>("window", core::kJsonDefaulted),
+       json_field<&Members::onto_declared_codomain, Flag>("ontoDeclaredCodomain", core::kJsonDefaulted)});
   return record;
 }
 
@@ -59,6 +79,13 @@ GeometryItemRequest read_shared_geometry_item_request(std::shared_ptr<const nloh
 void GeometryItemRequest::name_item(const ItemRef& found) { name_item(found, false); }
 
 void GeometryItemRequest::name_item_in_place_of_version(const ItemRef& found) { name_item(found, true); }
+
+void GeometryItemRequest::name_notebook(const std::string& notebook_id) {
+  if (!as_received().is_object() && !as_received().is_null()) return;
+  nlohmann::json named = as_received();
+  named["notebookId"] = notebook_id;
+  keep_as_received(std::move(named));
+}
 
 void GeometryItemRequest::name_item(const ItemRef& found, bool in_place_of_version) {
   if (!as_received().is_object()) return;

@@ -50,6 +50,35 @@ struct GeometryItemRequestMembers {
   // when they are text.
   std::optional<std::string> title;
   std::optional<std::string> explanation;
+
+  // A construction's review: "parameters", "currentValues" and "objects"
+  // when given at all, as given (the review keeps each only of its own
+  // type), and "removeObjectId" when text.
+  std::optional<nlohmann::json> parameters;
+  std::optional<nlohmann::json> current_values;
+  std::optional<nlohmann::json> objects;
+  std::optional<std::string> remove_object_id;
+  // A function's review: "replaceItem", "sourceItem" and "specification"
+  // when given at all, as given, and "fromDraft" when a boolean.
+  std::optional<nlohmann::json> replace_item;
+  std::optional<nlohmann::json> source_item;
+  std::optional<nlohmann::json> specification;
+  std::optional<bool> from_draft;
+  // An operation's texts when they are text: "objectId", "secondObjectId",
+  // "selector", "first", "second" and "branch"; its values as given, null
+  // when left out: "rows", "input", "level" and "window"; and
+  // "ontoDeclaredCodomain" when a boolean.
+  std::optional<std::string> object_id;
+  std::optional<std::string> second_object_id;
+  std::optional<std::string> selector;
+  std::optional<std::string> first;
+  std::optional<std::string> second;
+  std::optional<std::string> branch;
+  nlohmann::json rows;
+  nlohmann::json input;
+  nlohmann::json level;
+  nlohmann::json window;
+  std::optional<bool> onto_declared_codomain;
 };
 
 const core::JsonRecord<GeometryItemRequestMembers>& json_record(core::JsonType<GeometryItemRequestMembers>);
@@ -68,6 +97,10 @@ class GeometryItemRequest : public GeometryItemRequestMembers, public ReceivedAr
   // whole. In place of the version, the ids are left out of them.
   void name_item(const ItemRef& found);
   void name_item_in_place_of_version(const ItemRef& found);
+  // The request naming the notebook it runs in, as a working step keeps it:
+  // the arguments as received name it too. Arguments that are neither an
+  // object nor null are left as they are.
+  void name_notebook(const std::string& notebook_id);
 
  private:
   friend GeometryItemRequest read_shared_geometry_item_request(std::shared_ptr<const nlohmann::json> arguments);

@@ -36,9 +36,10 @@ AppError unavailable_edit_error() {
   return invalid_request_error("This function or construction edit is unavailable.");
 }
 
-Result<MathDocumentChange> review_construction_edit(const MathDocumentState& input, const GeometryItemRequest& request,
+Result<MathDocumentChange> review_construction_edit(const MathDocumentState& input,
+                                                    const ConstructionReviewRequest& request,
                                                     core::ComputationBudget& budget) {
-  auto reviewed = geometry_review_construction(input, read_construction_review_request(request), budget);
+  auto reviewed = geometry_review_construction(input, request, budget);
   if (!reviewed) return std::unexpected(std::move(reviewed.error()));
   return std::move(reviewed->edit);
 }
@@ -111,9 +112,9 @@ Result<MathDocumentChange> append_operation_step(const MathDocumentState& input,
     return std::unexpected(invalid_request_error("Use at most 100 Working steps."));
   }
 
-  json request = payload.received();
-  request["notebookId"] = input.notebook_id;
-  auto answered = run_geometry_operation(input, read_geometry_item_request(std::move(request)), budget);
+  GeometryItemRequest request = payload;
+  request.name_notebook(input.notebook_id);
+  auto answered = run_geometry_operation(input, request, budget);
   if (!answered) return std::unexpected(std::move(answered.error()));
   json evidence = std::move(*answered);
   // The evidence's id is drawn first, so the step's is always the later one.
@@ -157,9 +158,9 @@ Result<GeometryInputValues> read_geometry_input_values(const GeometryItemRequest
   return read;
 }
 
-Result<GeometryItemRequest> geometry_input_review_request(const MathDocumentState& input,
-                                                          const GeometryItemRequest& payload,
-                                                          core::ComputationBudget& budget) {
+Result<ConstructionReviewRequest> geometry_input_review_request(const MathDocumentState& input,
+                                                                const GeometryItemRequest& payload,
+                                                                core::ComputationBudget& budget) {
   auto current = require_current_construction(input, payload);
   if (!current) return std::unexpected(std::move(current.error()));
   const Construction& construction = **current;
@@ -191,13 +192,13 @@ Result<GeometryItemRequest> geometry_input_review_request(const MathDocumentStat
     }
   }
 
-  json request = payload.received();
+  ConstructionReviewRequest request = read_construction_review_request(payload);
   json written = json::array();
   for (const core::GeometryObject& object : objects) written.push_back(core::wire_write_geometry_object_value(object));
-  request["objects"] = std::move(written);
-  request["currentValues"] = std::move(current_values);
-  if (!given_values.empty()) request["givenValues"] = std::move(given_values);
-  return read_geometry_item_request(std::move(request));
+  request.objects = std::move(written);
+  request.current_values = std::move(current_values);
+  if (!given_values.empty()) request.request.given_values = std::move(given_values);
+  return request;
 }
 
 Result<nlohmann::json> review_function_or_construction(const MathDocumentState& input,
@@ -229,7 +230,7 @@ Result<MathDocumentChange> apply_geometry_command(std::string_view name, const n
   if (name == "accept_function_specification") {
     edit = review_function_edit(input, request, budget);
   } else if (name == "accept_geometry_construction" || name == "remove_geometry_object") {
-    edit = review_construction_edit(input, request, budget);
+    edit = review_construction_edit(input, read_construction_review_request(request), budget);
   } else if (name == "set_geometry_inputs") {
     auto moved = geometry_input_review_request(input, request, budget);
     if (!moved) return std::unexpected(std::move(moved.error()));

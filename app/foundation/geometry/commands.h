@@ -16,6 +16,7 @@
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
+#include "app/foundation/geometry/construction_review.h"
 #include "app/json/geometry_item_request.h"
 #include "app/store/document_change.h"
 #include "core/budget.h"
@@ -37,11 +38,12 @@ Result<GeometryInputValues> read_geometry_input_values(const GeometryItemRequest
 // construction named by the payload must be current; a "@object:<id>:x|y"
 // key moves a free point, a parameter's id or name sets its current value,
 // a shared symbol's id or name becomes a given value of the group's context.
-// The answer is a copy of the payload with `objects`, `currentValues` and,
-// when a shared symbol was named, `givenValues` replaced.
-Result<GeometryItemRequest> geometry_input_review_request(const MathDocumentState& input,
-                                                          const GeometryItemRequest& payload,
-                                                          core::ComputationBudget& budget);
+// The answer is the payload's construction review with its objects, its
+// current values and, when a shared symbol was named, its given values
+// replaced.
+Result<ConstructionReviewRequest> geometry_input_review_request(const MathDocumentState& input,
+                                                                const GeometryItemRequest& payload,
+                                                                core::ComputationBudget& budget);
 
 // review_function_specification reviews the payload as a function
 // specification; every other name reviews it as a construction. The review

@@ -122,24 +122,27 @@ TEST(GeometryInputReviewRequest, MovesFreePointsAndSetsParametersAndGivens) {
       read_geometry_item_request(input_change({{"@object:B:y", "0"}, {"@object:A:x", "2"}, {"k", "3"}, {"a", "5"}})),
       budget);
   ASSERT_TRUE(request) << request.error().message;
-  const json& objects = request->received()["objects"];
+  ASSERT_TRUE(request->objects);
+  const json& objects = *request->objects;
   ASSERT_EQ(objects.size(), 3u);
   EXPECT_EQ(objects[0]["constructor"]["x"], expression("2"));
   EXPECT_EQ(objects[0]["constructor"]["y"], expression("0"));
   EXPECT_EQ(objects[1]["constructor"]["y"], expression("0"));
   EXPECT_EQ(objects[2]["constructor"]["kind"], "midpoint");
-  EXPECT_EQ(request->received()["currentValues"], (json{{"k", "3"}}));
-  EXPECT_EQ(request->received()["givenValues"], json::parse(R"([{"symbolId": "a", "value": "5"}])"));
-  EXPECT_EQ(request->received()["constructionRef"]["versionId"], "C@1");
+  EXPECT_EQ(request->current_values, (json{{"k", "3"}}));
+  EXPECT_EQ(request->request.given_values, json::parse(R"([{"symbolId": "a", "value": "5"}])"));
+  ASSERT_TRUE(request->request.construction_ref);
+  EXPECT_EQ((*request->request.construction_ref)["versionId"], "C@1");
 
   // Nothing to change: the objects as stored, no current value, and the
   // payload's own givens.
   auto unchanged =
       geometry_input_review_request(builder.state(), read_geometry_item_request(input_change(json::object())), budget);
   ASSERT_TRUE(unchanged) << unchanged.error().message;
-  EXPECT_EQ(unchanged->received()["objects"][1]["constructor"]["y"], expression("1"));
-  EXPECT_EQ(unchanged->received()["currentValues"], json::object());
-  EXPECT_EQ(unchanged->received()["givenValues"], input_change(json::object())["givenValues"]);
+  ASSERT_TRUE(unchanged->objects);
+  EXPECT_EQ((*unchanged->objects)[1]["constructor"]["y"], expression("1"));
+  EXPECT_EQ(unchanged->current_values, json::object());
+  EXPECT_EQ(unchanged->request.given_values, input_change(json::object())["givenValues"]);
 }
 
 TEST(GeometryInputReviewRequest, RefusesTheFirstBadEntryInKeyOrder) {
@@ -262,6 +265,13 @@ TEST(ApplyGeometryCommand, KeepsAnOperationAsAWorkingStep) {
   EXPECT_EQ(step.explanation, "f at 3");
   EXPECT_EQ(step.conclusion, (json{{"value", evidence["result"]}}));
   EXPECT_EQ(evidence["result"]["value"]["latex"], "9") << evidence["result"].dump();
+  // The evidence keeps the step's arguments as sent, naming the notebook.
+  EXPECT_EQ(evidence["arguments"], (json{{"baseDocumentId", "document-1"},
+                                         {"explanation", "f at 3"},
+                                         {"input", "3"},
+                                         {"item", {{"itemId", "f"}, {"versionId", "f@1"}}},
+                                         {"notebookId", "nb"},
+                                         {"operation", "evaluate"}}));
   ASSERT_TRUE(evidence["id"].is_string());
   EXPECT_EQ(step.evidence_ids, (std::vector<std::string>{evidence["id"].get<std::string>()}));
   EXPECT_NE(step.id, evidence["id"]);

@@ -186,23 +186,20 @@ nlohmann::json object_meaning(const std::string& construction_id, const core::Ge
 }  // namespace
 
 ConstructionReviewRequest read_construction_review_request(const GeometryItemRequest& given) {
-  const nlohmann::json& request = given.received();
   ConstructionReviewRequest read;
-  if (!request.is_object()) return read;
+  // Arguments that are no object name nothing, nor are they kept.
+  if (!given.as_received().is_object()) return read;
   read.request = given;
-  const auto member = [&](const char* key, auto is_type) -> const nlohmann::json* {
-    const auto found = request.find(key);
-    if (found == request.end() || !is_type(*found)) return nullptr;
-    return &*found;
+  const auto of_type = [](const std::optional<nlohmann::json>& member, auto is_type) {
+    return member && is_type(*member) ? member : std::nullopt;
   };
-  const auto is_text = [](const nlohmann::json& value) { return value.is_string(); };
   const auto is_array = [](const nlohmann::json& value) { return value.is_array(); };
   const auto is_object = [](const nlohmann::json& value) { return value.is_object(); };
-  if (const auto* title = member("title", is_text)) read.title = title->get<std::string>();
-  if (const auto* parameters = member("parameters", is_array)) read.parameters = *parameters;
-  if (const auto* values = member("currentValues", is_object)) read.current_values = *values;
-  if (const auto* objects = member("objects", is_array)) read.objects = *objects;
-  if (const auto* removed = member("removeObjectId", is_text)) read.remove_object_id = removed->get<std::string>();
+  read.title = given.title;
+  read.parameters = of_type(given.parameters, is_array);
+  read.current_values = of_type(given.current_values, is_object);
+  read.objects = of_type(given.objects, is_array);
+  read.remove_object_id = given.remove_object_id;
   return read;
 }
 

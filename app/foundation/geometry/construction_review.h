@@ -42,7 +42,7 @@ struct ConstructionReviewRequest {
 };
 
 // Never fails: a request that is not an object has none of the keys. The
-// review's own keys are read from the request as received.
+// review's own keys are taken from the members the request read of them.
 ConstructionReviewRequest read_construction_review_request(const GeometryItemRequest& request);
 
 // What the front end shows (keys sorted): `construction` (the new version),

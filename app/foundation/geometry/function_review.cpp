@@ -41,10 +41,9 @@ namespace {
 constexpr const char* kArgumentInfix = ":argument:";
 
 // The member under `key` when it is present and not null.
-std::optional<nlohmann::json> present_member(const nlohmann::json& object, const char* key) {
-  const auto found = object.find(key);
-  if (found == object.end() || found->is_null()) return std::nullopt;
-  return *found;
+std::optional<nlohmann::json> present_member(const std::optional<nlohmann::json>& member) {
+  if (!member || member->is_null()) return std::nullopt;
+  return member;
 }
 
 // Whether the text reads in expression notation as one symbol.
@@ -135,20 +134,19 @@ Result<std::vector<nlohmann::json>> function_sources(const MathDocumentState& in
 }  // namespace
 
 FunctionSpecificationRequest read_function_specification_request(const GeometryItemRequest& given) {
-  const nlohmann::json& request = given.received();
   FunctionSpecificationRequest read;
   const nlohmann::json no_specification;
   read.name = require_text_field(no_specification, "name");
   read.argument = require_text_field(no_specification, "argument");
-  if (!request.is_object()) return read;
+  // Arguments that are no object name nothing, nor are they kept.
+  if (!given.as_received().is_object()) return read;
   read.request = given;
-  read.replace_item = present_member(request, "replaceItem");
-  read.measurement = present_member(request, "measurement");
-  read.source_item = present_member(request, "sourceItem");
-  const auto from_draft = request.find("fromDraft");
-  read.from_draft = from_draft != request.end() && from_draft->is_boolean() && from_draft->get<bool>();
-  const auto specification = request.find("specification");
-  if (specification == request.end() || !specification->is_object()) return read;
+  read.replace_item = present_member(given.replace_item);
+  read.measurement = present_member(given.measurement);
+  read.source_item = present_member(given.source_item);
+  read.from_draft = given.from_draft.value_or(false);
+  const std::optional<nlohmann::json>& specification = given.specification;
+  if (!specification || !specification->is_object()) return read;
   read.name = require_text_field(*specification, "name");
   read.argument = require_text_field(*specification, "argument");
   if (const auto pieces = specification->find("pieces"); pieces != specification->end() && pieces->is_array()) {

@@ -45,7 +45,7 @@ struct FunctionSpecificationRequest {
   nlohmann::json codomain;  // null when absent
 };
 
-// Its own members are read from the request as received.
+// Its own members are taken from those the request read of them.
 FunctionSpecificationRequest read_function_specification_request(const GeometryItemRequest& request);
 
 // What the front end shows (keys sorted): `analysis` (the function's exact

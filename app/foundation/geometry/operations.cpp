@@ -248,26 +248,24 @@ json record_status(bool approximate, const json& result) {
 }  // namespace
 
 GeometryOperationRequest read_geometry_operation_request(const GeometryItemRequest& given) {
-  const nlohmann::json& request = given.received();
   GeometryOperationRequest read;
   read.request = given;
-  read.operation = require_text_field(request, "operation");
-  read.object_id = require_text_field(request, "objectId");
-  read.selector = require_text_field(request, "selector");
-  read.first = require_text_field(request, "first");
-  read.second = require_text_field(request, "second");
-  if (!request.is_object()) return read;
-  const auto value_of = [&](const char* key) { return request.contains(key) ? request[key] : nlohmann::json(); };
-  read.function_path = request.contains("item") && !request["item"].is_null();
-  read.rows = value_of("rows");
-  read.input = value_of("input");
-  read.level = value_of("level");
-  read.window = value_of("window");
-  read.onto_declared_codomain = value_of("ontoDeclaredCodomain") == nlohmann::json(true);
-  if (const nlohmann::json second = value_of("secondObjectId"); second.is_string()) {
-    read.second_object_id = second.get<std::string>();
-  }
-  if (const nlohmann::json branch = value_of("branch"); branch.is_string()) read.branch = branch.get<std::string>();
+  const std::optional<nlohmann::json>& operation = given.operation;
+  read.operation = require_text_member(
+      operation && operation->is_string() ? std::optional<std::string>(operation->get<std::string>()) : std::nullopt,
+      "operation");
+  read.object_id = require_text_member(given.object_id, "objectId");
+  read.selector = require_text_member(given.selector, "selector");
+  read.first = require_text_member(given.first, "first");
+  read.second = require_text_member(given.second, "second");
+  read.function_path = given.item && !given.item->is_null();
+  read.rows = given.rows;
+  read.input = given.input;
+  read.level = given.level;
+  read.window = given.window;
+  read.onto_declared_codomain = given.onto_declared_codomain.value_or(false);
+  read.second_object_id = given.second_object_id;
+  if (given.branch) read.branch = *given.branch;
   return read;
 }
 

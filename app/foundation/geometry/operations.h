@@ -43,7 +43,7 @@ struct GeometryOperationRequest {
 
 // Never fails: what is missing or of the wrong type is refused by the
 // operation that reads it.
-// Its own members are read from the request as received.
+// Its own members are taken from those the request read of them.
 GeometryOperationRequest read_geometry_operation_request(const GeometryItemRequest& request);
 
 // The operation record (keys sorted): `arguments` (the request as received,
