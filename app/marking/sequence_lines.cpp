@@ -119,8 +119,8 @@ StatementVerdict check_statement(const core::ParsedSequenceDefinition &parsed, c
   const std::string right = with_products_of_terms(statement.right, statement.name);
   if (is_formula(statement)) {
     if (statement.index_name != specification.index) return unavailable();
-    const core::SequenceArguments request = core::read_sequence_arguments(
-        {{"claim", "term"}, {"candidate", right}, {"scope", "declaredDomain"}, {"operation", "check_sequence_formula"}});
+    const core::SequenceArguments request =
+        core::read_sequence_arguments({{"claim", "term"}, {"candidate", right}, {"scope", "declaredDomain"}});
     auto checked = core::sequences_check_formula(specification, parsed.parameter_values, request, budget);
     if (!checked) return unavailable();
     const std::string *outcome = core::json_text_member(*checked, "outcome");

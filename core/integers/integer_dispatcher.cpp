@@ -39,7 +39,8 @@ MathOutcome<mpz_class> read_input_a(const IntegerInputs& inputs, const IntegerOp
 }
 
 // `a`, then `second` (named `key`): the first failure answers.
-MathOutcome<std::array<mpz_class, 2>> read_a_and(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
+MathOutcome<std::array<mpz_class, 2>> read_a_and(const IntegerInputs& inputs,
+                                                 const IntegerOperationArguments& arguments,
                                                  const std::optional<std::string>& second, std::string_view key) {
   auto a = read_input_a(inputs, arguments);
   if (!a) return std::unexpected(std::move(a.error()));
@@ -49,7 +50,8 @@ MathOutcome<std::array<mpz_class, 2>> read_a_and(const IntegerInputs& inputs, co
 }
 
 // `a`, then `m`, which must be positive before anything further is read.
-MathOutcome<std::array<mpz_class, 2>> read_value_and_modulus(const IntegerInputs& inputs, const IntegerOperationArguments& arguments) {
+MathOutcome<std::array<mpz_class, 2>> read_value_and_modulus(const IntegerInputs& inputs,
+                                                             const IntegerOperationArguments& arguments) {
   auto read = read_a_and(inputs, arguments, arguments.m, "m");
   if (!read) return read;
   auto m = require_positive_modulus(std::move((*read)[1]));
@@ -58,13 +60,15 @@ MathOutcome<std::array<mpz_class, 2>> read_value_and_modulus(const IntegerInputs
   return read;
 }
 
-MathOutcome<json> dispatch_integer_division(const IntegerInputs& inputs, const IntegerOperationArguments& arguments, ComputationBudget&) {
+MathOutcome<json> dispatch_integer_division(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
+                                            ComputationBudget&) {
   auto read = read_a_and(inputs, arguments, arguments.b, "b");
   if (!read) return std::unexpected(std::move(read.error()));
   return integers_division((*read)[0], (*read)[1]);
 }
 
-MathOutcome<json> dispatch_integer_residue(const IntegerInputs& inputs, const IntegerOperationArguments& arguments, ComputationBudget&) {
+MathOutcome<json> dispatch_integer_residue(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
+                                           ComputationBudget&) {
   auto read = read_value_and_modulus(inputs, arguments);
   if (!read) return std::unexpected(std::move(read.error()));
   return integers_residue_record((*read)[0], (*read)[1]);
@@ -104,7 +108,8 @@ MathOutcome<json> dispatch_integer_inverse(const IntegerInputs& inputs, const In
   return integers_modular_inverse((*read)[0], (*read)[1], budget);
 }
 
-MathOutcome<json> dispatch_integer_factorisation(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
+MathOutcome<json> dispatch_integer_factorisation(const IntegerInputs& inputs,
+                                                 const IntegerOperationArguments& arguments,
                                                  ComputationBudget& budget) {
   auto n = read_input(inputs, arguments.n, "n");
   if (!n) return std::unexpected(std::move(n.error()));
@@ -136,7 +141,8 @@ MathOutcome<json> dispatch_integer_euclid(const IntegerInputs& inputs, const Int
   return integers_euclid((*read)[0], (*read)[1], budget);
 }
 
-MathOutcome<json> dispatch_integer_linear_congruence(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
+MathOutcome<json> dispatch_integer_linear_congruence(const IntegerInputs& inputs,
+                                                     const IntegerOperationArguments& arguments,
                                                      ComputationBudget& budget) {
   auto read = read_a_and(inputs, arguments, arguments.b, "b");
   if (!read) return std::unexpected(std::move(read.error()));

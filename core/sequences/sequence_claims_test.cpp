@@ -172,8 +172,8 @@ TEST(SequenceClaims, MissingValuesAndFailedTerms) {
 
   ComputationBudget budget = start_computation_budget();
   budget.cancel_flag->store(true);
-  EXPECT_EQ(error_of(sequences_check_formula(kOdd, {}, read_sequence_arguments(request("term", "2*n-1", "declaredDomain")), budget)).code,
-            "canceled");
+  const SequenceArguments declared = read_sequence_arguments(request("term", "2*n-1", "declaredDomain"));
+  EXPECT_EQ(error_of(sequences_check_formula(kOdd, {}, declared, budget)).code, "canceled");
 }
 
 TEST(SequenceClaims, RequestRefusals) {

@@ -129,9 +129,8 @@ TEST(SequenceOperation, AWindowFarFromTheFirstIndexAnswersAndCountsAsEveryTermKe
   };
   for (const Case& c : cases) {
     ComputationBudget window_budget = start_computation_budget();
-    const auto answer = sequences_evaluate_operation(c.spec, {}, "sequence_terms",
-                                                     read_sequence_arguments({{"fromIndex", c.from}, {"count", c.count}}),
-                                                     window_budget);
+    const SequenceArguments window = read_sequence_arguments({{"fromIndex", c.from}, {"count", c.count}});
+    const auto answer = sequences_evaluate_operation(c.spec, {}, "sequence_terms", window, window_budget);
     ASSERT_TRUE(answer) << c.name << ": " << answer.error();
     ComputationBudget budget = start_computation_budget();
     EXPECT_EQ(print_json_value((*answer)["rows"]), print_json_value(rows_asked_one_by_one(c.spec, c.from, c.count, budget)))

@@ -18,7 +18,8 @@ std::string integer_outcome_text(const core::MathOutcome<nlohmann::json>& outcom
 
 std::string run_integer_operation_text(const core::IntegerInputs& inputs, std::string_view name,
                                        const nlohmann::json& arguments, core::ComputationBudget& budget) {
-  return integer_outcome_text(core::integers_dispatch_operation(inputs, name, core::read_integer_operation_arguments(arguments), budget));
+  return integer_outcome_text(
+      core::integers_dispatch_operation(inputs, name, core::read_integer_operation_arguments(arguments), budget));
 }
 
 std::string run_integer_operation_text(const core::IntegerInputs& inputs, std::string_view name,
