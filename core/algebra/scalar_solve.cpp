@@ -1,5 +1,7 @@
 #include "core/algebra/scalar_solve.h"
 
+#include <array>
+#include <cstddef>
 #include <utility>
 #include <variant>
 
@@ -64,10 +66,14 @@ void rename_forms_and_checks(MathResult& result, std::string_view name) {
   }
 }
 
+// The analysis of the polynomial's line, its polynomial built directly
+// rather than read back from the text the analysis still quotes.
 MathOutcome<MathResult> analyze_polynomial(const TargetPolynomial& polynomial, Domain domain,
                                            std::uint64_t& counter) {
-  return polynomial_analyze_text_for_solving(target_polynomial_to_text(polynomial), rational_zero(), domain,
-                                             counter);
+  auto built = target_polynomial_to_xc(polynomial, counter);
+  if (!built) return std::unexpected(std::move(built.error()));
+  return polynomial_analyze_definition(target_polynomial_to_text(polynomial), *built, rational_zero(), domain,
+                                       counter);
 }
 
 TargetPolynomial negated(const TargetPolynomial& polynomial) {
@@ -100,6 +106,38 @@ std::string target_polynomial_to_text(const TargetPolynomial& polynomial) {
     text += std::to_string(power);
   }
   return text;
+}
+
+MathOutcome<XcPolynomial> target_polynomial_to_xc(const TargetPolynomial& polynomial, std::uint64_t& work) {
+  // Each term is read as "(n)*x^p" or "(n/d)*x^p": a negative literal is
+  // negated (its polynomial, then the literal), a fraction divided (the
+  // literal, then the polynomial), x² multiplied out, the bracket times the
+  // power multiplied, and every term after the first merged into the sum.
+  XcPolynomial sum;
+  bool first = true;
+  for (const auto& [power, coefficient] : polynomial.terms) {
+    const bool nonzero = !rational_is_zero(coefficient);
+    const std::uint64_t terms = nonzero ? 1 : 0;
+    std::array<std::uint64_t, 7> charges{};
+    std::size_t count = 0;
+    if (rational_sign(coefficient) < 0) {
+      charges[count++] = terms;
+      charges[count++] = 1;
+    }
+    if (coefficient.denominator() != 1) {
+      charges[count++] = 1;
+      charges[count++] = terms;
+    }
+    if (power == 2) charges[count++] = 2;
+    if (nonzero) charges[count++] = 2;
+    if (!first) charges[count++] = terms;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (auto charged = charge_work(work, charges[k]); !charged) return std::unexpected(std::move(charged.error()));
+    }
+    first = false;
+    if (nonzero) sum.emplace_hint(sum.end(), XcMonomial{.x_degree = power, .c_degree = 0}, coefficient);
+  }
+  return sum;
 }
 
 MathOutcome<TargetPolynomial> target_polynomial_remainder(TargetPolynomial dividend, const TargetPolynomial& divisor,

@@ -18,6 +18,7 @@
 #include "core/errors.h"
 #include "core/expr.h"
 #include "core/polynomial_lines/math_result.h"
+#include "core/polynomial_lines/xc_polynomial.h"
 #include "core/rational.h"
 #include "core/weigh.h"
 
@@ -58,6 +59,12 @@ MathOutcome<std::optional<MathResult>> scalar_analyze_side(Domain domain, std::u
 // The polynomial as a polynomial-v1 line: "(5)*x^0+(-1/2)*x^1+(3)*x^2",
 // ascending powers; "0" for the zero polynomial.
 std::string target_polynomial_to_text(const TargetPolynomial& polynomial);
+
+// The polynomial that reading target_polynomial_to_text's line gives, built
+// term by term, charging `work` the units that reading charges in the order
+// it charges them. For a polynomial of degree at most two the line always
+// reads: it never reaches the reader's length, node or number limits.
+MathOutcome<XcPolynomial> target_polynomial_to_xc(const TargetPolynomial& polynomial, std::uint64_t& work);
 
 // The remainder of the long division of `dividend` by `divisor`, one unit of
 // `counter` per division step.

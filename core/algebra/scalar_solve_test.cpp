@@ -9,6 +9,7 @@
 
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
+#include "core/polynomial_lines/polynomial_line.h"
 
 namespace kelvra::core::scalar_solve_test {
 namespace {
@@ -211,6 +212,37 @@ TEST(ScalarSolve, PolynomialText) {
   EXPECT_EQ(target_polynomial_to_text(polynomial({{2, "3"}, {1, "-1/2"}, {0, "5"}})), "(5)*x^0+(-1/2)*x^1+(3)*x^2");
   EXPECT_EQ(target_polynomial_to_text(polynomial({{1, "1"}})), "(1)*x^1");
   EXPECT_EQ(target_polynomial_to_text(TargetPolynomial{}), "0");
+}
+
+// The polynomial built directly is the one its line reads as, charged the
+// same units in the same order: from every start near the limit both stop
+// at the same charge or both finish on the same count.
+TEST(ScalarSolve, PolynomialBuiltAsItsLineReads) {
+  const std::vector<TargetPolynomial> cases{
+      TargetPolynomial{},
+      polynomial({{0, "7"}}),
+      polynomial({{1, "-1"}}),
+      polynomial({{2, "3"}, {1, "-1/2"}, {0, "5"}}),
+      polynomial({{2, "-2/3"}, {0, "-9"}}),
+      polynomial({{2, "1/4"}, {1, "6"}}),
+      polynomial({{1, "0"}, {0, "2"}}),
+  };
+  for (const TargetPolynomial& terms : cases) {
+    const std::string text = target_polynomial_to_text(terms);
+    std::uint64_t read_work = 0;
+    const auto read = polynomial_parse_line(text, read_work);
+    ASSERT_TRUE(read) << text;
+    std::uint64_t built_work = 0;
+    EXPECT_EQ(target_polynomial_to_xc(terms, built_work).value(), *read) << text;
+    EXPECT_EQ(built_work, read_work) << text;
+    for (std::uint64_t spare = 0; spare <= read_work; ++spare) {
+      std::uint64_t reading = kExpansionLimit - spare;
+      std::uint64_t building = reading;
+      EXPECT_EQ(polynomial_parse_line(text, reading).has_value(), target_polynomial_to_xc(terms, building).has_value())
+          << text << " with " << spare << " units left";
+      EXPECT_EQ(building, reading) << text << " with " << spare << " units left";
+    }
+  }
 }
 
 TEST(ScalarSolve, Remainder) {
