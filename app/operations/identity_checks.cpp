@@ -212,7 +212,7 @@ Result<void> check_identity_operation(const Item& item, const Context& context, 
     return {};
   }
   const nlohmann::json conclusion_meaning = scalar_context_meaning_value(reading->item);
-  auto shared_conclusion = share_scalar_evaluation(item, conclusion_meaning, context, counter);
+  auto shared_conclusion = share_scalar_evaluation(item, conclusion_meaning, reading->item, context, counter);
   if (!shared_conclusion) {
     set_operation_error_diagnostic(record, shared_conclusion.error());
     if (!is_soft_evaluation_failure(shared_conclusion.error())) return {};

@@ -158,11 +158,13 @@ class PreparedEvaluationMemo {
   std::unordered_multimap<std::size_t, Entry> kept_;
 };
 
-// The preparation proper, after the refusals that need no computation.
-Result<ScalarEvaluation> solve_in_context(const nlohmann::json* meaning, const Context& context,
-                                          std::uint64_t& counter);
+// The preparation proper, after the refusals that need no computation;
+// `read` is the meaning value as read, when the caller has it.
+Result<ScalarEvaluation> solve_in_context(const nlohmann::json* meaning, const core::ScalarItem* read,
+                                          const Context& context, std::uint64_t& counter);
 
 Result<std::shared_ptr<const ScalarEvaluation>> share_evaluation_of(const Item& item, const nlohmann::json* meaning,
+                                                                   const core::ScalarItem* read,
                                                                    const Context& context, std::uint64_t& counter) {
   if (item.interpretation_diagnostic && item.interpretation_diagnostic->code == "source_review_required") {
     return std::unexpected(*item.interpretation_diagnostic);
@@ -182,7 +184,7 @@ Result<std::shared_ptr<const ScalarEvaluation>> share_evaluation_of(const Item& 
   std::optional<PreparedEvaluation> prepared = memo.find(meaning, context, hash);
   if (!prepared) {
     std::uint64_t work = 0;
-    auto evaluation = solve_in_context(meaning, context, work);
+    auto evaluation = solve_in_context(meaning, read, context, work);
     if (!evaluation) return std::unexpected(std::move(evaluation.error()));
     prepared = PreparedEvaluation{std::make_shared<const ScalarEvaluation>(std::move(*evaluation)), work};
     memo.keep(meaning, context, hash, *prepared);
@@ -221,13 +223,20 @@ Result<core::ScalarContext> read_given_values(const std::vector<nlohmann::json>&
 
 Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const Context& context,
                                                                         std::uint64_t& counter) {
-  return share_evaluation_of(item, item.meaning ? &*item.meaning : nullptr, context, counter);
+  return share_evaluation_of(item, item.meaning ? &*item.meaning : nullptr, nullptr, context, counter);
 }
 
 Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const nlohmann::json& meaning,
                                                                         const Context& context,
                                                                         std::uint64_t& counter) {
-  return share_evaluation_of(item, &meaning, context, counter);
+  return share_evaluation_of(item, &meaning, nullptr, context, counter);
+}
+
+Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const nlohmann::json& meaning,
+                                                                        const core::ScalarItem& read,
+                                                                        const Context& context,
+                                                                        std::uint64_t& counter) {
+  return share_evaluation_of(item, &meaning, &read, context, counter);
 }
 
 Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Context& context, std::uint64_t& counter) {
@@ -238,8 +247,8 @@ Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Conte
 
 namespace {
 
-Result<ScalarEvaluation> solve_in_context(const nlohmann::json* meaning_value, const Context& context,
-                                          std::uint64_t& counter) {
+Result<ScalarEvaluation> solve_in_context(const nlohmann::json* meaning_value, const core::ScalarItem* read,
+                                          const Context& context, std::uint64_t& counter) {
   auto values = read_given_values(context.given_values);
   if (!values) return std::unexpected(std::move(values.error()));
   std::optional<core::BoundedRational> argument;
@@ -250,9 +259,13 @@ Result<ScalarEvaluation> solve_in_context(const nlohmann::json* meaning_value, c
     if (!exact) return std::unexpected(invalid_data_error());
     argument = std::move(*exact);
   }
-  auto meaning = read_scalar_meaning(meaning_value);
-  if (!meaning) return std::unexpected(std::move(meaning.error()));
-  auto solved = core::scalar_solve_equation(*meaning, context.target_symbol_id.value_or(std::string()), *values,
+  std::optional<core::ScalarItem> read_back;
+  if (read == nullptr) {
+    auto meaning = read_scalar_meaning(meaning_value);
+    if (!meaning) return std::unexpected(std::move(meaning.error()));
+    read = &read_back.emplace(std::move(*meaning));
+  }
+  auto solved = core::scalar_solve_equation(*read, context.target_symbol_id.value_or(std::string()), *values,
                                             context.domain, argument, counter);
   if (!solved) return std::unexpected(math_error_to_app_error(solved.error()));
   return evaluation_of(std::move(*solved));

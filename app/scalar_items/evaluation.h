@@ -19,6 +19,7 @@
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
 #include "app/json/math_json.h"
+#include "core/expr.h"
 #include "core/weigh.h"
 
 namespace kelvra::app {
@@ -46,6 +47,12 @@ Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const It
 // item held it: the item gives only its refusals, so a question about a
 // statement the student wrote copies nothing of the item.
 Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const nlohmann::json& meaning,
+                                                                        const Context& context,
+                                                                        std::uint64_t& counter);
+// The same, the meaning value being `read` as written: a preparation takes
+// `read` itself instead of reading the value back.
+Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const nlohmann::json& meaning,
+                                                                        const core::ScalarItem& read,
                                                                         const Context& context,
                                                                         std::uint64_t& counter);
 
