@@ -1,6 +1,7 @@
 #include "app/marking/document_questions.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "app/reading/written_lines.h"
@@ -14,13 +15,32 @@ nlohmann::json statement_in_force_value(const MarkerContext& context) {
   return context.statement_in_force ? nlohmann::json(*context.statement_in_force) : nlohmann::json(nullptr);
 }
 
+// What names an identity question among those of one judging: the item and
+// each argument, a text by its length and bytes, so no two questions share
+// a key.
+std::string identity_question_key(const nlohmann::json& item, const nlohmann::json& arguments) {
+  std::string key = item.dump();
+  for (auto member = arguments.begin(); member != arguments.end(); ++member) {
+    key.push_back('\x1f');
+    key.append(member.key());
+    key.push_back('=');
+    if (member->is_string()) {
+      const std::string& text = member->get_ref<const std::string&>();
+      key.append(std::to_string(text.size()));
+      key.push_back(':');
+      key.append(text);
+    } else {
+      key.append(member->dump());
+    }
+  }
+  return key;
+}
+
 // The reply of an identity question; one asked before in this judging is
 // answered as it was, and a new answer is kept.
 Task<Result<nlohmann::json>> ask_identity(MarkerContext& context, const nlohmann::json& item,
                                           nlohmann::json arguments) {
-  std::string key = item.dump();
-  key.push_back('\x1f');
-  key.append(arguments.dump());
+  std::string key = identity_question_key(item, arguments);
   if (const auto kept = context.identity_replies.find(key); kept != context.identity_replies.end()) {
     co_return *kept->second;
   }

@@ -286,16 +286,26 @@ std::optional<std::string> kept_identity_key(const MathDocumentState& state, con
   if (id == nullptr || *id != "check_identity") return std::nullopt;
   const nlohmann::json& given = operation_arguments(request);
   if (!given.is_object()) return std::nullopt;
-  nlohmann::json arguments = nlohmann::json::object();
-  for (auto member = given.begin(); member != given.end(); ++member) {
-    if (!member->is_null()) arguments[member.key()] = *member;
-  }
   std::string key = state.document->id;
   for (const std::string& part :
-       {state.notation, request.item.dump(), request.context_version_id.dump(), operation.dump(), arguments.dump()}) {
+       {state.notation, request.item.dump(), request.context_version_id.dump(), operation.dump()}) {
     key.push_back('\x1f');
     key.append(part);
   }
+  // The arguments as the object of their members that are not null would
+  // be written, without building that object.
+  key.push_back('\x1f');
+  key.push_back('{');
+  bool first = true;
+  for (auto member = given.begin(); member != given.end(); ++member) {
+    if (member->is_null()) continue;
+    if (!first) key.push_back(',');
+    first = false;
+    key.append(nlohmann::json(member.key()).dump());
+    key.push_back(':');
+    key.append(member->dump());
+  }
+  key.push_back('}');
   return key;
 }
 
