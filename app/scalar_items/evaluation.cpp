@@ -83,8 +83,11 @@ class PreparedEvaluationMemo {
     return std::nullopt;
   }
 
-  void keep(const nlohmann::json* meaning, const Context& context, std::size_t hash, PreparedEvaluation prepared) {
-    Entry entry{Key::of(meaning, context), std::move(prepared)};
+  // A `spare` meaning (the caller's own, equal to `meaning`) is taken into
+  // the key rather than copied.
+  void keep(const nlohmann::json* meaning, nlohmann::json* spare, const Context& context, std::size_t hash,
+            PreparedEvaluation prepared) {
+    Entry entry{Key::of(meaning, spare, context), std::move(prepared)};
     const std::lock_guard lock(mutex_);
     if (kept_.size() >= core::kTextMemoSize) kept_.clear();
     kept_.emplace(hash, std::move(entry));
@@ -98,9 +101,15 @@ class PreparedEvaluationMemo {
     std::optional<std::string> target_symbol_id;
     core::Domain domain = core::Domain::Real;
 
-    static Key of(const nlohmann::json* meaning, const Context& context) {
-      return Key{meaning != nullptr ? std::optional<nlohmann::json>(*meaning) : std::nullopt, context.given_values,
-                 context.evaluation_argument, context.target_symbol_id, context.domain};
+    static Key of(const nlohmann::json* meaning, nlohmann::json* spare, const Context& context) {
+      std::optional<nlohmann::json> kept;
+      if (spare != nullptr) {
+        kept = std::move(*spare);
+      } else if (meaning != nullptr) {
+        kept = *meaning;
+      }
+      return Key{std::move(kept), context.given_values, context.evaluation_argument, context.target_symbol_id,
+                 context.domain};
     }
     bool matches(const nlohmann::json* other, const Context& context) const {
       const bool same_meaning = other != nullptr ? meaning && *meaning == *other : !meaning;
@@ -163,8 +172,10 @@ class PreparedEvaluationMemo {
 Result<ScalarEvaluation> solve_in_context(const nlohmann::json* meaning, const core::ScalarItem* read,
                                           const Context& context, std::uint64_t& counter);
 
+// `read`, when set, is `meaning` as read; `spare`, when set, is `meaning`
+// itself, the caller's own to give to the memo.
 Result<std::shared_ptr<const ScalarEvaluation>> share_evaluation_of(const Item& item, const nlohmann::json* meaning,
-                                                                   const core::ScalarItem* read,
+                                                                   const core::ScalarItem* read, nlohmann::json* spare,
                                                                    const Context& context, std::uint64_t& counter) {
   if (item.interpretation_diagnostic && item.interpretation_diagnostic->code == "source_review_required") {
     return std::unexpected(*item.interpretation_diagnostic);
@@ -187,7 +198,7 @@ Result<std::shared_ptr<const ScalarEvaluation>> share_evaluation_of(const Item& 
     auto evaluation = solve_in_context(meaning, read, context, work);
     if (!evaluation) return std::unexpected(std::move(evaluation.error()));
     prepared = PreparedEvaluation{std::make_shared<const ScalarEvaluation>(std::move(*evaluation)), work};
-    memo.keep(meaning, context, hash, *prepared);
+    memo.keep(meaning, spare, context, hash, *prepared);
   }
   if (auto charged = core::charge_work(counter, prepared->work); !charged) {
     return std::unexpected(math_error_to_app_error(charged.error()));
@@ -223,20 +234,20 @@ Result<core::ScalarContext> read_given_values(const std::vector<nlohmann::json>&
 
 Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const Context& context,
                                                                         std::uint64_t& counter) {
-  return share_evaluation_of(item, item.meaning ? &*item.meaning : nullptr, nullptr, context, counter);
+  return share_evaluation_of(item, item.meaning ? &*item.meaning : nullptr, nullptr, nullptr, context, counter);
 }
 
 Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const nlohmann::json& meaning,
                                                                         const Context& context,
                                                                         std::uint64_t& counter) {
-  return share_evaluation_of(item, &meaning, nullptr, context, counter);
+  return share_evaluation_of(item, &meaning, nullptr, nullptr, context, counter);
 }
 
-Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const nlohmann::json& meaning,
+Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, nlohmann::json meaning,
                                                                         const core::ScalarItem& read,
                                                                         const Context& context,
                                                                         std::uint64_t& counter) {
-  return share_evaluation_of(item, &meaning, &read, context, counter);
+  return share_evaluation_of(item, &meaning, &read, &meaning, context, counter);
 }
 
 Result<ScalarEvaluation> prepare_scalar_evaluation(const Item& item, const Context& context, std::uint64_t& counter) {
