@@ -281,6 +281,8 @@ WrittenExpression read_written_line(std::string_view text, const core::Notation&
 }
 
 std::optional<PointReading> read_point_text(std::string_view text, const core::Notation& notation) {
+  // Every point is written in brackets; most lines have none.
+  if (text.find('(') == std::string_view::npos) return std::nullopt;
   std::string name;
   PointReading point;
   if (!re2::RE2::FullMatch(text, point_pattern(notation), &name, &point.x, &point.y)) return std::nullopt;
