@@ -111,9 +111,9 @@ std::optional<GroupMarking> find_kept_marking(const std::vector<WrittenLine>& li
 
 std::vector<GroupMarking> keep_marking(const std::vector<WrittenLine>& lines, const core::Notation& notation,
                                        const GroupMarking& marking) {
-  auto text = core::write_json_text(marking);
-  if (!text) return {};
-  return memo().keep(key_of(lines, notation), marking, text->size());
+  auto size = core::json_text_size(marking);
+  if (!size) return {};
+  return memo().keep(key_of(lines, notation), marking, *size);
 }
 
 MarkingMemoSize marking_memo_size() { return memo().size(); }
