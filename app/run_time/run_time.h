@@ -116,6 +116,13 @@ Task<Result<std::invoke_result_t<Job&>>> run_on_blocking_pool(boost::asio::threa
       initiate, boost::asio::use_awaitable, std::move(job));
 }
 
+// Frees `spent` on a blocking thread: a large tree takes about as long to
+// free as to build, and the answer that is done with it need not wait.
+template <typename Spent>
+void free_on_blocking_pool(boost::asio::thread_pool& pool, Spent spent) {
+  boost::asio::post(pool, [spent = std::move(spent)]() mutable { [[maybe_unused]] Spent freed = std::move(spent); });
+}
+
 // Runs `task` to its end on a private io_context served by one blocking
 // thread, and resumes the awaiting task on its own executor with its value
 // (the failure of ended_job_error when it ended by an exception). A long

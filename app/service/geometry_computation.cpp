@@ -68,12 +68,7 @@ Result<json> geometry_operation_cache(ComputationResultCache& cache, const std::
   }
   auto answer = compute();
   if (!answer || key.size() > kGeometryCacheKeyMaxBytes) return answer;
-  if (auto kept = cache.lock()) {
-    // Which entry goes is not a matter of correctness: the first of the
-    // map's own order.
-    if ((*kept)->size() >= kComputationResultCacheLimit && !(*kept)->contains(key)) (*kept)->erase((*kept)->begin());
-    (*kept)->insert_or_assign(key, *answer);
-  }
+  keep_computation_reply(cache, key, *answer);
   return answer;
 }
 

@@ -121,7 +121,8 @@ std::string investigation_fingerprint(const ItemRequest& request, const Investig
 
 Result<json> run_investigation_body(const InvestigationDomain& domain, const MathDocumentState& state,
                                     const ItemRequest& request, core::ComputationBudget& budget,
-                                    ComputationResultCache& cache, const InvestigationInputs* kept_inputs) {
+                                    ComputationResultCache& cache, boost::asio::thread_pool& blocking,
+                                    const InvestigationInputs* kept_inputs) {
   auto inputs = kept_inputs != nullptr ? Result<json>(kept_inputs->value) : domain.context(state, request);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
   const std::string key = kept_inputs != nullptr ? investigation_fingerprint(request, *kept_inputs, domain.profile)
@@ -140,16 +141,15 @@ Result<json> run_investigation_body(const InvestigationDomain& domain, const Mat
   }
   auto reply = on_inputs ? domain.operation_on_inputs(state, request, std::move(*inputs), budget)
                          : domain.operation(state, request, budget);
+  // The inputs the operation did not take, made for the fingerprint alone.
+  if (!on_inputs) free_on_blocking_pool(blocking, std::move(*inputs));
   if (!reply) return reply;
   if (key.size() > kInvestigationFingerprintMaxBytes || (domain.recompute_partial && reply_is_partial(*reply))) {
     return reply;
   }
   json kept_reply = on_inputs && reply->is_object() ? reply_without_inputs(*reply) : *reply;
-  if (auto kept = cache.lock()) {
-    // Which entry goes is not a matter of correctness: the first of the
-    // map's own order.
-    if ((*kept)->size() >= kComputationResultCacheLimit && !(*kept)->contains(key)) (*kept)->erase((*kept)->begin());
-    (*kept)->insert_or_assign(key, std::move(kept_reply));
+  if (json left = keep_computation_reply(cache, key, std::move(kept_reply)); !left.is_null()) {
+    free_on_blocking_pool(blocking, std::move(left));
   }
   return reply;
 }
@@ -166,9 +166,11 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
         if (!loaded) return std::unexpected(std::move(loaded.error()));
         keep_investigation_inputs(connection, domain, *loaded);
         // The body reads the request as loaded, not the arguments as sent.
-        return BoundDomainComputation{.body = [&domain, loaded = std::move(*loaded), cache = service.result_cache](
-                                                  const DomainComputationRequest&, core::ComputationBudget& budget) {
-          return run_investigation_body(domain, loaded.state, loaded.request, budget, *cache, loaded.inputs.get());
+        return BoundDomainComputation{.body = [&domain, loaded = std::move(*loaded), cache = service.result_cache,
+                                               &blocking = service.blocking](const DomainComputationRequest&,
+                                                                             core::ComputationBudget& budget) {
+          return run_investigation_body(domain, loaded.state, loaded.request, budget, *cache, blocking,
+                                        loaded.inputs.get());
         }};
       },
   };

@@ -112,10 +112,12 @@ std::string investigation_fingerprint(const ItemRequest& request, const Investig
 
 // The body: context step (unless `kept_inputs` are given), fingerprint, the
 // budget checked, the kept reply (with the request's own arguments) or the
-// operation, kept when allowed.
+// operation, kept when allowed. What it is done with (the reply the cache
+// let go to make room, inputs no reply took) is freed on `blocking`, so the
+// answer does not wait for it.
 Result<nlohmann::json> run_investigation_body(const InvestigationDomain& domain, const MathDocumentState& state,
                                               const ItemRequest& request, core::ComputationBudget& budget,
-                                              ComputationResultCache& cache,
+                                              ComputationResultCache& cache, boost::asio::thread_pool& blocking,
                                               const InvestigationInputs* kept_inputs = nullptr);
 
 // A member of the frame for the domain, which outlives every request.

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/account/account_state.h"
 #include "app/account/carry_marks.h"
 #include "app/diagnostics.h"
@@ -43,6 +45,24 @@ void close_slot_store(NotebookService& service, StoreSlot& slot) {
   slot.store.reset();
   slot.folder.reset();
   ++slot.generation;
+}
+
+nlohmann::json keep_computation_reply(ComputationResultCache& cache, const std::string& key, nlohmann::json reply) {
+  auto kept = cache.lock();
+  if (!kept) return reply;
+  auto& replies = **kept;
+  if (auto found = replies.find(key); found != replies.end()) {
+    std::swap(found->second, reply);
+    return reply;
+  }
+  nlohmann::json left;
+  if (replies.size() >= kComputationResultCacheLimit) {
+    const auto first = replies.begin();
+    left = std::move(first->second);
+    replies.erase(first);
+  }
+  replies.emplace(key, std::move(reply));
+  return left;
 }
 
 NotebookService::NotebookService(AccountState account_state, ProviderSettings provider_settings, EventSink sink,

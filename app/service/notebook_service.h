@@ -66,6 +66,14 @@ using RequestMap = std::unordered_map<std::string, RequestEntry>;
 // likely for the last few requests.
 inline constexpr std::size_t kComputationResultCacheLimit = 32;
 using ComputationResultCache = BreakableMutex<std::unordered_map<std::string, nlohmann::json>>;
+// Keeps `reply` under `key`. A full cache lets its first entry in the map's
+// own order go to make room (which one goes is not a matter of
+// correctness), and a reply kept under the same key is replaced. What left
+// is handed back, null when nothing did, so that the caller can free it
+// once it has answered: a large reply's tree takes about as long to free as
+// to copy. A cache that cannot be locked keeps nothing and hands `reply`
+// back.
+nlohmann::json keep_computation_reply(ComputationResultCache& cache, const std::string& key, nlohmann::json reply);
 // A provider result that arrived but could not be saved, kept in memory so
 // the student can retry the save instead of asking the provider again.
 struct HeldExtractionResult {

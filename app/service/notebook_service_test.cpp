@@ -122,6 +122,32 @@ TEST(NotebookServiceTest, ExitMarksTrackedRequestsInterruptedByTheStop) {
   EXPECT_EQ(rows.value(), 2);
 }
 
+// What leaves the cache of answers comes back to be freed by the caller: the
+// reply let go to make room (and only when the cache is full), or the one a
+// reply under the same key replaces; a broken cache hands the reply back.
+TEST(ComputationTest, AKeptReplyThatLeavesTheCacheIsHandedBack) {
+  ComputationResultCache cache;
+  for (std::size_t i = 0; i < kComputationResultCacheLimit; ++i) {
+    EXPECT_TRUE(keep_computation_reply(cache, "k" + std::to_string(i), json(i)).is_null());
+  }
+  const json replaced = keep_computation_reply(cache, "k3", json("again"));
+  EXPECT_EQ(replaced, json(3));
+  EXPECT_EQ((*cache.lock())->at("k3"), json("again"));
+
+  const json left = keep_computation_reply(cache, "new", json("new"));
+  ASSERT_TRUE(left.is_number_unsigned() || left.is_string()) << left.dump();
+  auto kept = cache.lock();
+  EXPECT_EQ((*kept)->size(), kComputationResultCacheLimit);
+  EXPECT_EQ((*kept)->at("new"), json("new"));
+  // The reply handed back is the one that left.
+  const std::string left_key = left.is_string() ? "k3" : "k" + std::to_string(left.get<std::size_t>());
+  EXPECT_FALSE((*kept)->contains(left_key));
+  kept.reset();
+
+  cache.mark_broken();
+  EXPECT_EQ(keep_computation_reply(cache, "k0", json("broken")), json("broken"));
+}
+
 TEST(ComputationTest, BusyPermitsRefuseAtOnceAndAFailedBodyFreesItsPermit) {
   TestService test;
   auto& service = *test.service;
