@@ -23,6 +23,11 @@ answer. Each timed call has a new request id and a member of its own,
 "timedCall", that no operation reads: it is computed afresh. The last of
 them sent again 30 times gives the kept answer's figure.
 
+A call is timed from the start of its request until the last byte of its
+answer is received; the answer is parsed and checked after that, so no
+figure holds the client's own parse of an answer (Python's, slower than the
+window's), startup_status's no more than an operation's.
+
 Each row's bound is 2 x the median of 30 startup_status calls (the cheapest
 command on the same road) + the operation's computation in process: the
 median answer_ms of its benchmark in bench/small_operations_bench.cpp. The
@@ -44,7 +49,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 import uuid
 from fractions import Fraction
 
@@ -230,9 +234,7 @@ def timed_operation(notebook, request, wrong, call):
     """One run_math_operation as the window's operation runner sends it, its
     answer checked; answers its milliseconds."""
     args = {"notebookId": notebook.id, "requestId": new_id(), **request, "timedCall": call}
-    began = time.perf_counter()
-    ok, answer = notebook.server.call("run_math_operation", args)
-    elapsed = (time.perf_counter() - began) * 1000
+    ok, answer, elapsed = notebook.server.timed_call("run_math_operation", args)
     if not ok or not isinstance(answer, dict) or answer.get("diagnostic") or not isinstance(answer.get("result"), dict):
         refused(f"run_math_operation {request['operation']}", answer)
     if (fault := wrong(answer["result"])) is not None:
@@ -241,9 +243,7 @@ def timed_operation(notebook, request, wrong, call):
 
 
 def timed_floor(server):
-    began = time.perf_counter()
-    ok, status = server.call("startup_status", {})
-    elapsed = (time.perf_counter() - began) * 1000
+    ok, status, elapsed = server.timed_call("startup_status", {})
     if not ok or status.get("status") != "ready":
         refused("startup_status", status)
     return elapsed

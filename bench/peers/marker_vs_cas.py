@@ -331,6 +331,14 @@ class KelvraServer:
 
     def call(self, name, args):
         """One command as the page's bridge sends it; answers (ok, value)."""
+        ok, value, _ = self.timed_call(name, args)
+        return ok, value
+
+    def timed_call(self, name, args):
+        """The same call; answers (ok, value, milliseconds from the start of
+        the request until the last byte of the answer was received, before
+        the answer is parsed)."""
+        began = time.perf_counter()
         body = json.dumps({"args": args})
         # The server answers only requests that carry its token and name it
         # by its loopback address.
@@ -342,7 +350,8 @@ class KelvraServer:
         self.connection.request("POST", f"/ipc/{name}", body, headers)
         response = self.connection.getresponse()
         text = response.read()
-        return response.status == 200, json.loads(text) if text else None
+        elapsed = (time.perf_counter() - began) * 1000
+        return response.status == 200, json.loads(text) if text else None, elapsed
 
     def wait_until_ready(self):
         deadline = time.monotonic() + START_TIMEOUT_SECONDS
