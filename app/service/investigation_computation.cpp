@@ -1,6 +1,7 @@
 #include "app/service/investigation_computation.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "app/json/review_load_request.h"
@@ -131,13 +132,20 @@ Result<json> run_investigation_body(const InvestigationDomain& domain, const Mat
     return std::unexpected(math_error_to_app_error(charged.error()));
   }
   const bool on_inputs = domain.operation_on_inputs != nullptr;
+  std::optional<json> found_reply;
   if (auto kept = cache.lock()) {
-    if (auto found = (*kept)->find(key); found != (*kept)->end()) {
-      json reply = found->second;
-      reply["arguments"] = request.as_received();
-      if (on_inputs && reply.is_object()) reply["inputs"] = std::move(*inputs);
-      return reply;
+    if (auto found = (*kept)->find(key); found != (*kept)->end()) found_reply = found->second;
+  }
+  if (found_reply) {
+    json reply = std::move(*found_reply);
+    reply["arguments"] = request.as_received();
+    if (on_inputs && reply.is_object()) {
+      reply["inputs"] = std::move(*inputs);
+    } else {
+      // Made for the fingerprint alone.
+      free_on_blocking_pool(blocking, std::move(*inputs));
     }
+    return reply;
   }
   auto reply = on_inputs ? domain.operation_on_inputs(state, request, std::move(*inputs), budget)
                          : domain.operation(state, request, budget);
