@@ -106,6 +106,16 @@ namespace {
 // table where a hash map allocates a node for each value.
 class HashedPlaces {
  public:
+  // Room from the start for `expected` places, as many as a walk can tell
+  // it will meet, up to kPresizedPlacesLimit: a table that is not grown
+  // step by step is allocated once and never rehashed. Which place a value
+  // gets does not depend on the table's length.
+  explicit HashedPlaces(std::size_t expected) {
+    std::size_t slots = kSlotsAtStart;
+    while (slots < 2 * std::min(expected, kPresizedPlacesLimit)) slots *= 2;
+    slots_.resize(slots);
+  }
+
   // The place recorded for `hash` that `same(place)` accepts; when there is
   // none, `next` is recorded for it and answered.
   template <typename Same>
@@ -127,6 +137,8 @@ class HashedPlaces {
   static constexpr std::size_t kFree = std::numeric_limits<std::size_t>::max();
   // The table's length at first, a power of two; it doubles as it fills.
   static constexpr std::size_t kSlotsAtStart = 64;
+  // The most places a table is made ready for before it is filled.
+  static constexpr std::size_t kPresizedPlacesLimit = 256;
   struct Slot {
     std::uint64_t hash = 0;
     std::size_t place = kFree;
@@ -171,7 +183,7 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
   // Bins are found by the value's key hash and key equality, so a row's key
   // text is never written; the hash is worked out once per row and kept with
   // the bin. The bins point at the rows' cells.
-  HashedPlaces bin_places;
+  HashedPlaces bin_places(row_count);
   for (std::size_t index = 0; index < row_count; ++index) {
     const CellValue* cell = cell_at(index);
     if (cell == nullptr || std::holds_alternative<cell_value::Missing>(*cell)) {
@@ -262,7 +274,7 @@ MathOutcome<ColumnFrequency> data_column_frequency(std::span<const ColumnValueTa
   for (const CellValue& value : table.seeded) table.seeded_keys.push_back(data_cell_key_text(value));
   // Each part's bin is found first and the parts of every bin counted, so
   // each bin's list of parts is allocated once.
-  HashedPlaces bin_places;
+  HashedPlaces bin_places(table.seeded.size() + part_total);
   std::vector<std::size_t> part_counts;
   const auto bin_for = [&](std::uint64_t hash, const std::string& key, const CellValue& value) -> std::size_t {
     const std::size_t place = bin_places.find_or_add(
