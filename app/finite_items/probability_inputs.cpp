@@ -1,10 +1,14 @@
 #include "app/finite_items/probability_inputs.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "app/finite_items/probability_item.h"
 #include "app/group_links/linked_inputs.h"
@@ -56,9 +60,19 @@ Result<nlohmann::json> evaluate_probability_inputs(const MathDocumentState& work
   std::optional<Result<core::FunctionBindings>> group;
   if (context.scalar_scope) group = resolve_scalar_binding_by_symbol_id(workspace, *context.scalar_scope, budget);
   const bool group_removed = context_marked_group_removed(workspace, context.id);
+  // The bindings in input order, the last of each input alone kept, so each
+  // status is added at the end of the object without a search: a model's
+  // hundreds of inputs would otherwise cost a search apiece.
+  std::vector<const InputBinding*> ordered;
+  ordered.reserve(context.bindings.size());
+  for (const InputBinding& binding : context.bindings) ordered.push_back(&binding);
+  std::ranges::stable_sort(ordered, std::less<>(), &InputBinding::input_id);
   nlohmann::json statuses = nlohmann::json::object();
-  for (const InputBinding& binding : context.bindings) {
-    statuses[binding.input_id] = std::visit(
+  auto& members = statuses.get_ref<nlohmann::json::object_t&>();
+  for (std::size_t index = 0; index < ordered.size(); ++index) {
+    const InputBinding& binding = *ordered[index];
+    if (index + 1 < ordered.size() && ordered[index + 1]->input_id == binding.input_id) continue;
+    nlohmann::json status = std::visit(
         [&](const auto& bound) {
           if constexpr (std::is_same_v<std::decay_t<decltype(bound)>, binding::Local>) {
             return core::write_canonical_input_status(typed_probability_input(bound));
@@ -67,6 +81,7 @@ Result<nlohmann::json> evaluate_probability_inputs(const MathDocumentState& work
           }
         },
         static_cast<const std::variant<binding::Local, binding::Scalar>&>(binding.binding));
+    members.emplace_hint(members.end(), binding.input_id, std::move(status));
   }
   return statuses;
 }

@@ -123,7 +123,8 @@ MathOutcome<BoundedRational> probability_input_value(const nlohmann::json& statu
     return std::unexpected(math_error_with_code(kMissingInputCode, "Input " + std::string(input_id) + " is unset."));
   }
   const nlohmann::json& status = *found;
-  const nlohmann::json* kind = status.is_object() && status.contains("status") ? &status["status"] : nullptr;
+  const auto kind_member = status.is_object() ? status.find("status") : status.end();
+  const nlohmann::json* kind = kind_member != status.end() ? &*kind_member : nullptr;
   if (kind != nullptr && kind->is_string() && kind->get_ref<const std::string&>() == "exact") {
     const auto value = status.find("value");
     if (value == status.end() || !value->is_string()) {
@@ -144,6 +145,9 @@ MathOutcome<BoundedRational> probability_input_value(const nlohmann::json& statu
 }
 
 MathOutcome<BoundedRational> probability_read_value_text(std::string_view text) {
+  // A small whole number has no blank to trim and is well within the
+  // length limit, so it is read as it stands, without a trimmed copy.
+  if (const auto whole = probability_small_integer_text(text)) return rational_from_integer(*whole);
   const std::string trimmed = trimmed_utf8(text);
   if (trimmed.empty() || trimmed.size() > kProbabilityValueTextByteLimit) {
     return std::unexpected(invalid_probability_error("Use an exact integer, fraction or terminating decimal."));
