@@ -59,6 +59,7 @@ MathOutcome<void> model_count_space(ProbabilityModel& model, const nlohmann::jso
   if (counting == nullptr) {
     const auto& atoms = std::get<space::Atoms>(model.specification->space).outcomes;
     model.cardinality = atoms.size();
+    model.atom_ids.reserve(atoms.size());
     for (const Member& atom : atoms) model.atom_ids.insert(atom.id);
   } else {
     auto root = counting_validate_and_resolve(counting->specification, input_statuses);
@@ -167,9 +168,11 @@ MathOutcome<const ResolvedArrangement*> model_member_sum_node(const ProbabilityM
 
 // Keeps the value of a variable's input when it reads.
 void model_keep_variable_input(ProbabilityModel& model, const std::string& input_id) {
-  if (model.variable_input_values.contains(input_id)) return;
+  // One search finds both whether it is kept and where it would go.
+  const auto place = model.variable_input_values.lower_bound(input_id);
+  if (place != model.variable_input_values.end() && place->first == input_id) return;
   auto value = probability_input_value(*model.input_statuses, input_id);
-  if (value) model.variable_input_values.emplace(input_id, std::move(*value));
+  if (value) model.variable_input_values.emplace_hint(place, input_id, std::move(*value));
 }
 
 // The text that tells the members of one arrangement apart: the "index" of

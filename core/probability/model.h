@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -63,9 +63,9 @@ struct ProbabilityModel {
   // so its failure shows there as before.
   std::map<std::string, BoundedRational, std::less<>> variable_input_values;
   // A space of listed atoms only: their identities, views into the
-  // specification, so a coverage check over up to 256 rows takes one look-up
-  // per row instead of a pass over the atoms.
-  std::set<std::string_view, std::less<>> atom_ids;
+  // specification, so a coverage check over up to 256 rows takes one hashed
+  // look-up per row instead of a pass over the atoms.
+  std::unordered_set<std::string_view> atom_ids;
 };
 
 // The outcome of the listed atom `id`: {"id": id, "kind": "atom"}.
