@@ -53,10 +53,12 @@ struct DistributionScan {
 };
 
 // total += amount, computed in `sum`; total keeps its value when the sum
-// leaves the bound, as a stopped scan reports what it had gathered.
+// leaves the bound, as a stopped scan reports what it had gathered. The sum
+// is copied back into the room `total` has, where a swap through a moved
+// temporary would allocate a fresh value's denominator every time.
 MathOutcome<void> distribution_accumulate(BoundedRational& total, const BoundedRational& amount, BoundedRational& sum) {
   if (auto added = rational_add_into(sum, total, amount); !added) return added;
-  std::swap(total, sum);
+  total = sum;
   return {};
 }
 
@@ -87,10 +89,13 @@ MathOutcome<void> probability_distribution_scan_step(const ProbabilityModel& mod
       scan.exact = false;
       return {};
     }
-    found = scan.values.emplace(std::move(*value), DistributionValueRow{}).first;
+    // A value met first takes the outcome's mass as it is, the sum of it
+    // alone.
+    found = scan.values.emplace(std::move(*value), DistributionValueRow{mass, {}}).first;
+  } else if (auto added = distribution_accumulate(found->second.mass, mass, scan.sum); !added) {
+    return added;
   }
   DistributionValueRow& row = found->second;
-  if (auto added = distribution_accumulate(row.mass, mass, scan.sum); !added) return added;
   if (row.members.size() < kProbabilityDistributionMembersPerValue) {
     // A member kept takes its text and one byte more; the measure stops
     // once the text cannot fit what is left.
