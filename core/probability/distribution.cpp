@@ -157,6 +157,12 @@ MathOutcome<nlohmann::json> variable_distribution_answer(const ProbabilityModel&
   std::size_t row_bytes = 0;
   auto row = scan.values.begin();
   std::advance(row, static_cast<std::ptrdiff_t>(offset));
+  // Room for every row the page may list, so the numbers are not moved as
+  // the list grows.
+  if (listed != nullptr) {
+    const std::size_t left = value_count - offset;
+    listed->reserve(listed->size() + (page->count < left ? static_cast<std::size_t>(page->count) : left));
+  }
   for (std::uint64_t built = 0; built < page->count && row != scan.values.end(); ++built, ++row) {
     auto probability = rational_divide(row->second.mass, denominator);
     if (!probability) return std::unexpected(probability.error());
