@@ -357,10 +357,12 @@ struct ComparisonRowParts {
   std::optional<DataRational> frequency;  // none when nothing contributed
 };
 
-Result<ComparisonRowParts> comparison_row_parts(const std::string& key, const ComparisonModelOutcome* modelled,
-                                                ComparisonObservedOutcome* observed,
-                                                const DataRational& contributing) {
-  ComparisonRowParts parts;
+// Fills `parts`, made in its place among the rows: a row's exact numbers
+// are not moved about, as each move of one gives the number it leaves a
+// fresh allocation.
+Result<void> fill_comparison_row_parts(ComparisonRowParts& parts, const std::string& key,
+                                       const ComparisonModelOutcome* modelled, ComparisonObservedOutcome* observed,
+                                       const DataRational& contributing) {
   parts.key = &key;
   parts.modelled = modelled;
   parts.observed = observed;
@@ -378,7 +380,7 @@ Result<ComparisonRowParts> comparison_row_parts(const std::string& key, const Co
   auto difference = core::data::data_subtract(count, parts.expected);
   if (!difference) return std::unexpected(comparison_engine_error(difference.error()));
   parts.difference = std::move(*difference);
-  return parts;
+  return {};
 }
 
 // The exact number of the value the row shows, when it was made from one.
@@ -397,25 +399,26 @@ json comparison_row_value(const ComparisonRowParts& parts) {
 
 // The rows of a numeric column in ascending exact value of what they show,
 // equal values in their given order: by the numbers the shown values were
-// written from, else as comparison_value_order reads them back.
-Result<void> sort_comparison_row_parts(std::vector<ComparisonRowParts>& rows) {
-  const auto numbered = [](const ComparisonRowParts& row) { return comparison_row_number(row).has_value(); };
+// written from, else as comparison_value_order reads them back. The rows
+// are put in order by their places, and stay where they were made.
+Result<void> sort_comparison_row_parts(std::vector<const ComparisonRowParts*>& rows) {
+  const auto numbered = [](const ComparisonRowParts* row) { return comparison_row_number(*row).has_value(); };
   if (!std::ranges::all_of(rows, numbered)) {
     std::vector<json> shown;
     shown.reserve(rows.size());
-    for (const ComparisonRowParts& row : rows) shown.push_back(comparison_row_value(row));
-    return sort_rows_by_shown_value(rows, [&](const ComparisonRowParts& row) -> const json& {
+    for (const ComparisonRowParts* row : rows) shown.push_back(comparison_row_value(*row));
+    return sort_rows_by_shown_value(rows, [&](const ComparisonRowParts* const& row) -> const json& {
       return shown[static_cast<std::size_t>(&row - rows.data())];
     });
   }
-  std::ranges::stable_sort(rows, [](const ComparisonRowParts& a, const ComparisonRowParts& b) {
-    return comparison_row_number(a)->value < comparison_row_number(b)->value;
+  std::ranges::stable_sort(rows, [](const ComparisonRowParts* a, const ComparisonRowParts* b) {
+    return comparison_row_number(*a)->value < comparison_row_number(*b)->value;
   });
   return {};
 }
 
 // The row as the answer lists it.
-json write_comparison_row(ComparisonRowParts& parts) {
+json write_comparison_row(const ComparisonRowParts& parts) {
   const std::uint64_t seen = parts.observed != nullptr ? parts.observed->count : 0;
   json row_ids =
       parts.observed != nullptr ? core::data::data_frequency_bins_row_ids(parts.observed->bins) : json::array();
@@ -443,10 +446,11 @@ Result<std::vector<ComparisonRowParts>> comparison_rows(const ComparisonModelDis
     const bool take_seen =
         seen != observed.outcomes.end() && (modelled == distribution.end() || seen->first <= modelled->first);
     const std::string& key = take_model ? modelled->first : seen->first;
-    auto row = comparison_row_parts(key, take_model ? &modelled->second : nullptr,
-                                    take_seen ? &seen->second : nullptr, contributing);
-    if (!row) return std::unexpected(std::move(row.error()));
-    rows.push_back(std::move(*row));
+    if (auto filled = fill_comparison_row_parts(rows.emplace_back(), key, take_model ? &modelled->second : nullptr,
+                                                take_seen ? &seen->second : nullptr, contributing);
+        !filled) {
+      return std::unexpected(std::move(filled.error()));
+    }
     if (take_model) ++modelled;
     if (take_seen) ++seen;
   }
@@ -510,8 +514,11 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const D
   if (!observed) return std::unexpected(std::move(observed.error()));
   auto compared = comparison_rows(model_side->distribution, *observed);
   if (!compared) return std::unexpected(std::move(compared.error()));
+  std::vector<const ComparisonRowParts*> ordered;
+  ordered.reserve(compared->size());
+  for (const ComparisonRowParts& row : *compared) ordered.push_back(&row);
   if ((*column)->kind == core::data::ColumnKind::Numeric) {
-    if (auto sorted = sort_comparison_row_parts(*compared); !sorted) {
+    if (auto sorted = sort_comparison_row_parts(ordered); !sorted) {
       return std::unexpected(sorted.error());
     }
   }
@@ -520,8 +527,8 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const D
                          data_is_estimated_from_same_data(**context, **column, request, *(*model_context)->copied_from);
   const std::uint64_t offset = request.offset.value_or(0);
   json bins = json::array();
-  for (std::uint64_t index = offset; index < compared->size() && bins.size() < kModelComparisonBinWindow; ++index) {
-    bins.push_back(write_comparison_row((*compared)[index]));
+  for (std::uint64_t index = offset; index < ordered.size() && bins.size() < kModelComparisonBinWindow; ++index) {
+    bins.push_back(write_comparison_row(*ordered[index]));
   }
   const std::string& unit = (*column)->unit_label;
   return core::json_object_of(
