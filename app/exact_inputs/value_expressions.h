@@ -6,12 +6,12 @@
 // names refer to the symbols in scope. Reading it binds those names to their
 // symbols, so the expression holds symbol ids rather than typed names.
 
-#include <cstddef>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/json_nesting.h"
 #include "core/functions/function_builders.h"
 #include "core/functions/function_expr.h"
 
@@ -20,11 +20,6 @@ namespace kelvra::app {
 // A typed name to what it stands for: the symbol expression of a shared
 // symbol's or a parameter's id.
 using NamesInScope = core::FunctionBindings;
-
-// invalid_data when the value nests containers deeper than the codec's
-// limit, so that no reader recurses into a value no stored text could hold.
-// `outer_depth` is how deep the value sits inside the value it is a member of.
-Result<void> require_json_nesting_limit(const nlohmann::json& value, std::size_t outer_depth = 0);
 
 // A text read as notation, or a function-expression record once it passes
 // the nesting limit. Nothing is bound, checked or evaluated.

@@ -1,21 +1,23 @@
 #include "app/function_items/items.h"
 
-#include "app/exact_inputs/value_expressions.h"
+#include <utility>
+
 #include "app/group_links/references.h"
-#include "core/json/codec.h"
+#include "app/json/geometry_item_request.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
 
 Result<const Construction*> find_referenced_construction(const MathDocumentState& state, const nlohmann::json& value) {
-  // A present member decides, even null: the value itself is then not tried.
-  const nlohmann::json* member = value.is_object() ? core::json_member(value, "constructionRef") : nullptr;
-  const nlohmann::json& named = member != nullptr ? *member : value;
-  if (auto nested = require_json_nesting_limit(named); !nested) return std::unexpected(nested.error());
-  auto reference = core::read_json_value<ConstructionRef>(named);
-  if (!reference) return std::unexpected(invalid_data_error());
+  auto reference = read_construction_reference(value);
+  if (!reference) return std::unexpected(std::move(reference.error()));
+  return find_loaded_construction(state, *reference);
+}
+
+Result<const Construction*> find_loaded_construction(const MathDocumentState& state,
+                                                     const ConstructionRef& reference) {
   for (const Construction& construction : state.constructions) {
-    if (construction.construction_id == reference->construction_id && construction.id == reference->version_id) {
+    if (construction.construction_id == reference.construction_id && construction.id == reference.version_id) {
       return &construction;
     }
   }

@@ -20,6 +20,10 @@ namespace kelvra::app {
 // not be listed in the current document).
 Result<const Construction*> find_referenced_construction(const MathDocumentState& state, const nlohmann::json& value);
 
+// The loaded version the reference names, with the same refusal when none is.
+Result<const Construction*> find_loaded_construction(const MathDocumentState& state,
+                                                     const ConstructionRef& reference);
+
 // The loaded group version the reference names, with the refusals of the
 // connected workspace's group lookup.
 Result<const Scope*> find_referenced_group(const MathDocumentState& state, const ScopeRef& reference);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/json/json_nesting.h"
 #include "app/json/question_context_json.h"
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
@@ -66,13 +67,18 @@ GeometryItemRequest read_geometry_item_request(nlohmann::json arguments) {
 GeometryItemRequest read_shared_geometry_item_request(std::shared_ptr<const nlohmann::json> arguments) {
   GeometryItemRequest request(std::move(arguments));
   const nlohmann::json& kept = request.as_received();
-  // An array would be read by position as the record's fields; it names none.
-  if (!kept.is_object()) return request;
+  // An array would be read by position as the record's fields; it names none
+  // of them, though it may name a construction by position.
+  if (!kept.is_object()) {
+    request.arguments_as_construction_ref = read_construction_reference(kept);
+    return request;
+  }
   // The members' codecs never fail, so neither does the reading.
   if (auto members = core::read_json_value<GeometryItemRequestMembers>(kept)) {
     static_cast<GeometryItemRequestMembers&>(request) = std::move(*members);
   }
   request.item_naming = read_item_naming(kept);
+  request.arguments_as_construction_ref = read_construction_reference(kept);
   return request;
 }
 
@@ -84,7 +90,7 @@ void GeometryItemRequest::name_notebook(const std::string& notebook_id) {
   if (!as_received().is_object() && !as_received().is_null()) return;
   nlohmann::json named = as_received();
   named["notebookId"] = notebook_id;
-  keep_as_received(std::move(named));
+  keep_named(std::move(named));
 }
 
 void GeometryItemRequest::name_item(const ItemRef& found, bool in_place_of_version) {
@@ -96,8 +102,23 @@ void GeometryItemRequest::name_item(const ItemRef& found, bool in_place_of_versi
   }
   item = core::write_json_value(found);
   named["item"] = *item;
-  keep_as_received(std::move(named));
+  keep_named(std::move(named));
   item_naming.item = found;
+}
+
+void GeometryItemRequest::keep_named(nlohmann::json named) {
+  keep_as_received(std::move(named));
+  arguments_as_construction_ref = read_construction_reference(as_received());
+}
+
+Result<ConstructionRef> read_construction_reference(const nlohmann::json& value) {
+  // A present member decides, even null: the value itself is then not tried.
+  const nlohmann::json* member = value.is_object() ? core::json_member(value, "constructionRef") : nullptr;
+  const nlohmann::json& named = member != nullptr ? *member : value;
+  if (auto nested = require_json_nesting_limit(named); !nested) return std::unexpected(nested.error());
+  auto reference = core::read_json_value<ConstructionRef>(named);
+  if (!reference) return std::unexpected(invalid_data_error());
+  return std::move(*reference);
 }
 
 GeometryItemRequest read_geometry_proposal(const std::shared_ptr<const nlohmann::json>& arguments) {

@@ -6,10 +6,11 @@
 // shared group and measurement, the window of a plot, new input values, and
 // the members a preview and a working step read. Members a road judges by
 // their JSON are kept as given, so each road still refuses them at its own
-// step and in its own words. Beside them it keeps the arguments as received:
-// a construction is named by their `constructionRef`, else by the arguments
-// themselves, and a review, an operation and a working step read and echo
-// their own members from them. Reading never fails.
+// step and in its own words. A construction is named by their
+// `constructionRef`, else by the arguments themselves, read as a reference
+// with the rest. Beside them it keeps the arguments as received: a review,
+// an operation and a working step read and echo their own members from
+// them. Reading never fails.
 
 #include <memory>
 #include <optional>
@@ -17,8 +18,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/errors.h"
 #include "app/json/item_ref.h"
 #include "app/json/item_request.h"
+#include "app/json/question_context_json.h"
 #include "app/json/received_arguments.h"
 #include "app/json/review_load_request.h"
 #include "core/json/argument_codecs.h"
@@ -90,6 +93,10 @@ class GeometryItemRequest : public GeometryItemRequestMembers, public ReceivedAr
 
   // The item version the arguments name, as an item's request reads it.
   ItemNaming item_naming;
+  // The arguments themselves read as the construction version they name
+  // (read_construction_reference), for the roads that name a construction
+  // by them when they have no `constructionRef`.
+  Result<ConstructionRef> arguments_as_construction_ref = std::unexpected(invalid_data_error());
 
   // The request naming `found` as its item, as a loader hands it on when it
   // found the version the arguments name by their versionId: the arguments
@@ -106,7 +113,15 @@ class GeometryItemRequest : public GeometryItemRequestMembers, public ReceivedAr
   friend GeometryItemRequest read_shared_geometry_item_request(std::shared_ptr<const nlohmann::json> arguments);
   explicit GeometryItemRequest(std::shared_ptr<const nlohmann::json> arguments);
   void name_item(const ItemRef& found, bool in_place_of_version);
+  // Keeps the named arguments as received and reads the construction they
+  // name again.
+  void keep_named(nlohmann::json named);
 };
+
+// The construction version a value names: its `constructionRef` member when
+// it has one (even null), else the value itself as a ConstructionRef.
+// invalid_data when it nests past the codec's limit or does not read as one.
+Result<ConstructionRef> read_construction_reference(const nlohmann::json& value);
 
 // The record of `arguments`, which it keeps. Arguments that are not an
 // object name nothing.

@@ -30,7 +30,9 @@ Result<GeometryEditStart> begin_geometry_document_edit(const MathDocumentState& 
 
 Result<const Construction*> find_requested_construction(const MathDocumentState& input,
                                                         const GeometryItemRequest& request) {
-  return find_referenced_construction(input, request.construction_ref ? *request.construction_ref : request.received());
+  if (request.construction_ref) return find_referenced_construction(input, *request.construction_ref);
+  if (!request.arguments_as_construction_ref) return std::unexpected(request.arguments_as_construction_ref.error());
+  return find_loaded_construction(input, *request.arguments_as_construction_ref);
 }
 
 Result<const Construction*> require_current_construction(const MathDocumentState& input,

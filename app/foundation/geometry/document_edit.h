@@ -50,7 +50,7 @@ Result<const Construction*> require_current_construction(const MathDocumentState
 
 // The construction version the request names: by its `constructionRef` when
 // it has one (even null), else by the arguments themselves as a
-// ConstructionRef (find_referenced_construction).
+// ConstructionRef, as the request read them (read_construction_reference).
 Result<const Construction*> find_requested_construction(const MathDocumentState& input,
                                                         const GeometryItemRequest& request);
 

@@ -114,5 +114,41 @@ TEST(GeometryDocumentEdit, ConstructionMustBeTheVersionTheDocumentLists) {
   }
 }
 
+// Without a `constructionRef` the arguments themselves name the construction,
+// as they read once the loader has named what they named.
+TEST(GeometryDocumentEdit, ArgumentsWithoutAReferenceNameTheConstructionThemselves) {
+  json deep = json::array();
+  for (int depth = 0; depth < 200; ++depth) deep = json::array({deep});
+  const json named = {{"constructionId", "K"}, {"versionId", "K@1"}, {"notebookId", "nb"}};
+  GeometryItemRequest renamed = read_geometry_item_request(named);
+  renamed.name_item_in_place_of_version(ItemRef{"f", "f@1"});
+  struct Case {
+    const char* name;
+    GeometryItemRequest request;
+    std::optional<std::string> found;
+  };
+  const Case cases[] = {
+      {"by its members", read_geometry_item_request(named), "K@1"},
+      {"by position", read_geometry_item_request(json::array({"K", "K@2"})), "K@2"},
+      {"an empty request", GeometryItemRequest(), std::nullopt},
+      {"nested past the limit", read_geometry_item_request(json{{"constructionId", "K"}, {"versionId", "K@1"},
+                                                                {"values", deep}}),
+       std::nullopt},
+      {"its versionId named an item", renamed, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MathDocumentState state = state_with_document();
+    auto found = find_requested_construction(state, c.request);
+    if (!c.found) {
+      ASSERT_FALSE(found);
+      EXPECT_EQ(found.error(), invalid_data_error());
+      continue;
+    }
+    ASSERT_TRUE(found) << found.error().message;
+    EXPECT_EQ((*found)->id, *c.found);
+  }
+}
+
 }  // namespace
 }  // namespace kelvra::app::geometry_document_edit_test
