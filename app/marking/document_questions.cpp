@@ -44,9 +44,11 @@ Task<Result<nlohmann::json>> ask_identity(MarkerContext& context, const nlohmann
   if (const auto kept = context.identity_replies.find(key); kept != context.identity_replies.end()) {
     co_return *kept->second;
   }
-  auto reply = context.document.run_operation(scalar_operation_request_of(item, "check_identity", std::move(arguments)));
-  if (reply) context.identity_replies.emplace(std::move(key), std::make_shared<const nlohmann::json>(*reply));
-  co_return reply;
+  auto reply =
+      context.document.share_operation(scalar_operation_request_of(item, "check_identity", std::move(arguments)));
+  if (!reply) co_return std::unexpected(std::move(reply.error()));
+  context.identity_replies.emplace(std::move(key), *reply);
+  co_return **reply;
 }
 
 }  // namespace

@@ -211,4 +211,11 @@ Result<nlohmann::json> MarkerDocument::run_operation(const ScalarOperationReques
   });
 }
 
+Result<std::shared_ptr<const nlohmann::json>> MarkerDocument::share_operation(
+    const ScalarOperationRequest& request) const {
+  return catching([&] {
+    return share_operation_in_notation(input_.state, request, input_.state.kept_identity_checks.get());
+  });
+}
+
 }  // namespace kelvra::app

@@ -72,6 +72,9 @@ class MarkerDocument {
   // The reply of the registered operation the request {item, operation,
   // arguments} names, run on the document in its notation.
   Result<nlohmann::json> run_operation(const ScalarOperationRequest& request) const;
+  // The same reply shared: an identity check kept by the document is handed
+  // out without copying it.
+  Result<std::shared_ptr<const nlohmann::json>> share_operation(const ScalarOperationRequest& request) const;
 
  private:
   // Takes a change the appliers answered into the document.

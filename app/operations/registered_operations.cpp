@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -268,12 +270,18 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
 
 struct KeptIdentityChecks {
   std::mutex mutex;
-  std::unordered_map<std::string, OperationRecord> records;
+  std::unordered_map<std::string, std::shared_ptr<const OperationRecord>> records;
 };
 
 std::shared_ptr<KeptIdentityChecks> new_kept_identity_checks() { return std::make_shared<KeptIdentityChecks>(); }
 
 namespace {
+
+void append_sized_text(std::string& key, std::string_view text) {
+  key.append(std::to_string(text.size()));
+  key.push_back('#');
+  key.append(text);
+}
 
 // What an identity check's record follows from: the document version, the
 // notation, the item named, its context and the arguments. The check reads
@@ -301,12 +309,44 @@ std::optional<std::string> kept_identity_key(const MathDocumentState& state, con
     if (member->is_null()) continue;
     if (!first) key.push_back(',');
     first = false;
-    key.append(nlohmann::json(member.key()).dump());
+    append_sized_text(key, member.key());
     key.push_back(':');
-    key.append(member->dump());
+    // A text by its length and bytes, which names it as its written form
+    // would, without escaping it.
+    if (member->is_string()) {
+      key.push_back('"');
+      append_sized_text(key, member->get_ref<const std::string&>());
+    } else {
+      key.append(member->dump());
+    }
   }
   key.push_back('}');
   return key;
+}
+
+// The run in the document's notation, its record localised.
+Result<OperationRecord> run_localised(const MathDocumentState& state, const ScalarOperationRequest& request) {
+  const core::Notation& notation =
+      core::lookup_notation(state.notation.empty() ? std::nullopt : std::optional<std::string_view>(state.notation));
+  auto record = run_registered_operation(state, request, notation);
+  if (record) localise_notation_members(*record, notation);
+  return record;
+}
+
+// The identity check named by `key`: the kept record, or a new one, kept.
+Result<std::shared_ptr<const OperationRecord>> share_kept_check(const MathDocumentState& state,
+                                                                const ScalarOperationRequest& request,
+                                                                KeptIdentityChecks& kept, std::string key) {
+  {
+    std::lock_guard lock(kept.mutex);
+    if (const auto found = kept.records.find(key); found != kept.records.end()) return found->second;
+  }
+  auto record = run_localised(state, request);
+  if (!record) return std::unexpected(std::move(record.error()));
+  auto shared = std::make_shared<const OperationRecord>(std::move(*record));
+  std::lock_guard lock(kept.mutex);
+  if (kept.records.size() < kKeptIdentityChecks) kept.records.emplace(std::move(key), shared);
+  return shared;
 }
 
 }  // namespace
@@ -314,19 +354,20 @@ std::optional<std::string> kept_identity_key(const MathDocumentState& state, con
 Result<OperationRecord> run_operation_in_notation(const MathDocumentState& state, const ScalarOperationRequest& request,
                                                   KeptIdentityChecks* kept) {
   std::optional<std::string> key = kept != nullptr ? kept_identity_key(state, request) : std::nullopt;
-  if (key) {
-    std::lock_guard lock(kept->mutex);
-    if (const auto found = kept->records.find(*key); found != kept->records.end()) return found->second;
-  }
-  const core::Notation& notation =
-      core::lookup_notation(state.notation.empty() ? std::nullopt : std::optional<std::string_view>(state.notation));
-  auto record = run_registered_operation(state, request, notation);
-  if (record) localise_notation_members(*record, notation);
-  if (record && key) {
-    std::lock_guard lock(kept->mutex);
-    if (kept->records.size() < kKeptIdentityChecks) kept->records.emplace(std::move(*key), *record);
-  }
-  return record;
+  if (!key) return run_localised(state, request);
+  auto shared = share_kept_check(state, request, *kept, std::move(*key));
+  if (!shared) return std::unexpected(std::move(shared.error()));
+  return **shared;
+}
+
+Result<std::shared_ptr<const OperationRecord>> share_operation_in_notation(const MathDocumentState& state,
+                                                                           const ScalarOperationRequest& request,
+                                                                           KeptIdentityChecks* kept) {
+  std::optional<std::string> key = kept != nullptr ? kept_identity_key(state, request) : std::nullopt;
+  if (key) return share_kept_check(state, request, *kept, std::move(*key));
+  auto record = run_localised(state, request);
+  if (!record) return std::unexpected(std::move(record.error()));
+  return std::make_shared<const OperationRecord>(std::move(*record));
 }
 
 void localise_notation_members(nlohmann::json& value, const core::Notation& notation) {

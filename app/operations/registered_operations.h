@@ -54,6 +54,11 @@ std::shared_ptr<KeptIdentityChecks> new_kept_identity_checks();
 // answered as it was, and a new one is kept.
 Result<OperationRecord> run_operation_in_notation(const MathDocumentState& state, const ScalarOperationRequest& request,
                                                   KeptIdentityChecks* kept = nullptr);
+// The same, the record shared: a kept identity check is handed out, and a
+// new one kept, without copying its record.
+Result<std::shared_ptr<const OperationRecord>> share_operation_in_notation(const MathDocumentState& state,
+                                                                           const ScalarOperationRequest& request,
+                                                                           KeptIdentityChecks* kept = nullptr);
 
 // Rewrites in place every string member named "notation", at any depth, for
 // the row; everything else is left as it is.
