@@ -6,6 +6,7 @@
 
 #include "app/reading/written_lines.h"
 #include "core/json/member.h"
+#include "core/text/length_prefixed.h"
 
 namespace kelvra::app {
 
@@ -25,10 +26,7 @@ std::string identity_question_key(const nlohmann::json& item, const nlohmann::js
     key.append(member.key());
     key.push_back('=');
     if (member->is_string()) {
-      const std::string& text = member->get_ref<const std::string&>();
-      key.append(std::to_string(text.size()));
-      key.push_back(':');
-      key.append(text);
+      core::append_length_prefixed(key, member->get_ref<const std::string&>());
     } else {
       key.append(member->dump());
     }

@@ -10,33 +10,26 @@
 
 #include "app/marking/judged_prefixes.h"
 #include "core/json/codec.h"
+#include "core/text/length_prefixed.h"
 
 namespace kelvra::app {
 
 namespace {
 
-// Every part is written with its length first, so no two different groups
-// share a key whatever their texts hold.
-void append_part(std::string& key, std::string_view part) {
-  key.append(std::to_string(part.size()));
-  key.push_back(':');
-  key.append(part);
-}
-
 std::string key_of(const std::vector<WrittenLine>& lines, const core::Notation& notation) {
   std::string key = std::to_string(kMarkerStamp);
   key.push_back('|');
-  append_part(key, notation.id);
+  core::append_length_prefixed(key, notation.id);
   for (const WrittenLine& line : lines) {
     key.push_back(line.joined ? 'j' : '-');
     key.push_back(line.drawn ? 'd' : '-');
     if (line.reading_problem) {
       key.push_back('p');
-      append_part(key, *line.reading_problem);
+      core::append_length_prefixed(key, *line.reading_problem);
     } else {
       key.push_back('-');
     }
-    append_part(key, line.text);
+    core::append_length_prefixed(key, line.text);
   }
   return key;
 }

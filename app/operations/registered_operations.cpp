@@ -25,6 +25,7 @@
 #include "app/store/receipts.h"
 #include "core/json/member.h"
 #include "core/latex.h"
+#include "core/text/length_prefixed.h"
 #include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
@@ -277,12 +278,6 @@ std::shared_ptr<KeptIdentityChecks> new_kept_identity_checks() { return std::mak
 
 namespace {
 
-void append_sized_text(std::string& key, std::string_view text) {
-  key.append(std::to_string(text.size()));
-  key.push_back('#');
-  key.append(text);
-}
-
 // What an identity check's record follows from: the document version, the
 // notation, the item named, its context and the arguments. The check reads
 // an argument that is null as one that is absent, so nulls are left out and
@@ -309,13 +304,13 @@ std::optional<std::string> kept_identity_key(const MathDocumentState& state, con
     if (member->is_null()) continue;
     if (!first) key.push_back(',');
     first = false;
-    append_sized_text(key, member.key());
+    core::append_length_prefixed(key, member.key());
     key.push_back(':');
     // A text by its length and bytes, which names it as its written form
     // would, without escaping it.
     if (member->is_string()) {
       key.push_back('"');
-      append_sized_text(key, member->get_ref<const std::string&>());
+      core::append_length_prefixed(key, member->get_ref<const std::string&>());
     } else {
       key.append(member->dump());
     }
