@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "core/counting/model.h"
 #include "core/counting/sizes.h"
 #include "core/counting/traversal.h"

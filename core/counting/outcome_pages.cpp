@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "core/counting/count_answer.h"
 #include "core/counting/integers.h"
 #include "core/counting/limits.h"

@@ -11,9 +11,10 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/expr.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::core {
 
@@ -42,7 +43,7 @@ namespace predicate {
 
 // How many slots hold the member, compared ("eq", "ge", "le") with the bound.
 struct Occurrences {
-  nlohmann::json member;
+  JsonBox member;
   std::string comparison;
   SizeRef bound;
   friend bool operator==(const Occurrences&, const Occurrences&) = default;
@@ -50,7 +51,7 @@ struct Occurrences {
 // The slot at this position holds the member.
 struct PositionIs {
   std::uint32_t position = 0;
-  nlohmann::json member;
+  JsonBox member;
   friend bool operator==(const PositionIs&, const PositionIs&) = default;
 };
 struct All {

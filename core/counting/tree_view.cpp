@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/counting/integers.h"
 #include "core/counting/limits.h"
 #include "core/counting/model.h"

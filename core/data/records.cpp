@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json/member.h"
 
 namespace kelvra::core::data {
@@ -14,7 +16,7 @@ ColumnInterpretation data_default_read_options() {
 
 nlohmann::json CellOrigin::value() const {
   const TableField* parts = table_field();
-  if (parts == nullptr) return std::get<nlohmann::json>(held_);
+  if (parts == nullptr) return *std::get<JsonBox>(held_);
   nlohmann::json origin(nlohmann::json::value_t::object);
   auto& members = origin.get_ref<nlohmann::json::object_t&>();
   // Appended in the members' (sorted) order.
@@ -26,7 +28,7 @@ nlohmann::json CellOrigin::value() const {
 
 nlohmann::json& CellOrigin::edit() {
   if (table_field() != nullptr) held_ = value();
-  return std::get<nlohmann::json>(held_);
+  return *std::get<JsonBox>(held_);
 }
 
 bool operator==(const CellOrigin& a, const CellOrigin& b) {

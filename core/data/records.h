@@ -12,9 +12,10 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/data/exact_number.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::core::data {
 
@@ -130,13 +131,17 @@ class CellOrigin {
 
   CellOrigin() = default;  // null
   CellOrigin(std::nullptr_t) {}
-  CellOrigin(nlohmann::json value) : held_(std::move(value)) {}
+  CellOrigin(const nlohmann::json& value) : held_(JsonBox(value)) {}
+  CellOrigin(nlohmann::json&& value) : held_(JsonBox(std::move(value))) {}
   explicit CellOrigin(TableField parts) : held_(std::move(parts)) {}
 
   // The three parts of a table cell's origin, else null.
   const TableField* table_field() const { return std::get_if<TableField>(&held_); }
   // The origin held as a JSON value, else null.
-  const nlohmann::json* held_json() const { return std::get_if<nlohmann::json>(&held_); }
+  const nlohmann::json* held_json() const {
+    const JsonBox* held = std::get_if<JsonBox>(&held_);
+    return held != nullptr ? &**held : nullptr;
+  }
   // The origin as a JSON value.
   nlohmann::json value() const;
   // The origin as a JSON value to change in place: a table cell's origin
@@ -146,7 +151,7 @@ class CellOrigin {
   friend bool operator==(const CellOrigin& a, const CellOrigin& b);
 
  private:
-  std::variant<nlohmann::json, TableField> held_;
+  std::variant<JsonBox, TableField> held_;
 };
 
 // Whether two origins are the same JSON value, each number of the same
@@ -168,7 +173,7 @@ struct Cell {
 struct Row {
   std::string id;
   std::map<std::string, Cell> cells;
-  nlohmann::json origin;
+  JsonBox origin;
 
   friend bool operator==(const Row&, const Row&) = default;
 };

@@ -4,6 +4,8 @@
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "core/functions/admitted_shapes.h"
 #include "core/functions/declared_functions.h"
 #include "core/functions/domain_inclusion.h"

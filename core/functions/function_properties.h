@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/budget.h"
 #include "core/errors.h"
 #include "core/functions/function_builders.h"
 #include "core/functions/function_expr.h"
 #include "core/functions/function_spec.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::core {
 
@@ -30,7 +31,7 @@ namespace kelvra::core {
 struct Decision {
   std::string outcome;
   std::string detail;
-  nlohmann::json witness;
+  JsonBox witness;
   friend bool operator==(const Decision&, const Decision&) = default;
 };
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "core/functions/function_builders.h"
 #include "core/functions/function_latex.h"
 #include "core/functions/testing/exact_values.h"

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/functions/admitted_shapes.h"
 #include "core/functions/affine_forms.h"
 #include "core/functions/declared_functions.h"

@@ -249,6 +249,16 @@ nlohmann::json JsonCodec<nlohmann::json>::write_value(const nlohmann::json& valu
   return value;
 }
 
+bool JsonCodec<JsonBox>::read(const JsonNode& node, JsonReadContext& context, JsonBox& out) {
+  return JsonCodec<nlohmann::json>::read(node, context, *out);
+}
+
+void JsonCodec<JsonBox>::write_text(const JsonBox& value, JsonTextWriter& writer) {
+  write_generic_text(*value, writer);
+}
+
+nlohmann::json JsonCodec<JsonBox>::write_value(const JsonBox& value) { return *value; }
+
 // Records.
 
 JsonRecordOps make_json_record_ops(std::string expecting, JsonUnknownKeys unknown_keys,

@@ -39,6 +39,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/json/format.h"
+#include "core/json/json_box.h"
 #include "core/json/node.h"
 #include "core/json/parse.h"
 
@@ -245,6 +246,14 @@ struct JsonCodec<nlohmann::json> {
   static bool read(const JsonNode& node, JsonReadContext& context, nlohmann::json& out);
   static void write_text(const nlohmann::json& value, JsonTextWriter& writer);
   static nlohmann::json write_value(const nlohmann::json& value);
+};
+
+// A kept JSON value held out of line: read and written as the value itself.
+template <>
+struct JsonCodec<JsonBox> {
+  static bool read(const JsonNode& node, JsonReadContext& context, JsonBox& out);
+  static void write_text(const JsonBox& value, JsonTextWriter& writer);
+  static nlohmann::json write_value(const JsonBox& value);
 };
 
 template <typename Inner>

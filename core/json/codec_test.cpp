@@ -30,6 +30,23 @@ const JsonRecord<Point>& json_record(JsonType<Point>) {
   return record;
 }
 
+// One record twice: with its generic values held in place and in boxes.
+template <typename Value>
+struct Kept {
+  Value given;
+  std::optional<Value> copied;
+  Value extra;
+};
+
+template <typename Value>
+const JsonRecord<Kept<Value>>& json_record(JsonType<Kept<Value>>) {
+  static const JsonRecord<Kept<Value>> record(
+      "Kept", JsonUnknownKeys::Refuse,
+      {json_field<&Kept<Value>::given>("given"), json_field<&Kept<Value>::copied>("copied", kJsonLeftOutWhenAbsent),
+       json_field<&Kept<Value>::extra>("extra", kJsonLeftOutWhenEmpty)});
+  return record;
+}
+
 struct Circle {
   std::uint32_t radius = 0;
 };
@@ -676,6 +693,45 @@ TEST(JsonRecordSweep, EveryDeclaredRuleOnEveryRoad) {
 
 namespace kelvra::core::codec_test {
 namespace {
+
+TEST(JsonBoxes, ReadAndWriteAsTheValuesTheyHold) {
+  for (const std::string_view text : {R"({"given":null})", R"({"given":{"b":[1,2.5],"a":"x"},"copied":null})",
+                                      R"({"given":0,"copied":{"z":{}},"extra":[]})", R"({"given":[],"extra":{"k":1}})",
+                                      R"({"given":"s","extra":null})", R"({"given":1,"copied":2,"extra":3})"}) {
+    SCOPED_TRACE(text);
+    const auto plain = read_json_text<Kept<nlohmann::json>>(text).value();
+    const auto boxed = read_json_text<Kept<JsonBox>>(text).value();
+    EXPECT_EQ(write_json_text(boxed).value(), write_json_text(plain).value());
+    EXPECT_EQ(print_json_value(write_json_value(boxed)), print_json_value(write_json_value(plain)));
+    EXPECT_EQ(write_json_sorted_text(boxed).value(), write_json_sorted_text(plain).value());
+    EXPECT_EQ(boxed.copied.has_value(), plain.copied.has_value());
+    EXPECT_EQ(*boxed.given, plain.given);
+  }
+  EXPECT_EQ(read_json_text<Kept<JsonBox>>(R"({"given":1,"other":2})").error().message,
+            read_json_text<Kept<nlohmann::json>>(R"({"given":1,"other":2})").error().message);
+}
+
+TEST(JsonBoxes, CopyMoveAndCompareAsValues) {
+  const JsonBox empty;
+  EXPECT_TRUE(empty->is_null());
+  EXPECT_TRUE(empty.empty());
+  EXPECT_EQ(empty, JsonBox(nlohmann::json()));
+  JsonBox box(nlohmann::json{{"a", 1}});
+  JsonBox copy = box;
+  (*copy)["a"] = 2;  // the copy holds its own value
+  EXPECT_EQ((*box)["a"], 1);
+  EXPECT_NE(copy, box);
+  EXPECT_NE(box, empty);
+  EXPECT_FALSE(box.empty());
+  copy = box;
+  EXPECT_EQ(copy, box);
+  JsonBox moved = std::move(copy);
+  EXPECT_EQ(moved, box);
+  const nlohmann::json& read = moved;
+  EXPECT_EQ(read, (nlohmann::json{{"a", 1}}));
+  EXPECT_TRUE(JsonBox(nlohmann::json::array()).empty());
+  EXPECT_FALSE(JsonBox(nlohmann::json(0)).empty());
+}
 
 TEST(JsonObjectOf, BuildsWhatABracedListWouldAndMovesItsValues) {
   std::string long_text(64, 'x');

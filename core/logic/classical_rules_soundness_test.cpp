@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/logic/testing/kernel_fixture.h"
 
 // The kernel's soundness table. Every rule has a proof it completes and, for
@@ -448,11 +450,11 @@ TEST(ClassicalRuleSoundness, EachRuleRefusesAnotherCountOfCitationsSubproofsOrAr
       SCOPED_TRACE(attempt);
       expect_verdict(input, miscounted);
     }
-    const auto extra = varied([](ProofInput&, Line& line) { line.arguments["extra"] = 1; });
+    const auto extra = varied([](ProofInput&, Line& line) { (*line.arguments)["extra"] = 1; });
     expect_verdict(extra, kUndeclared);
-    for (const auto& [name, value] : goal.arguments.items()) {
+    for (const auto& [name, value] : goal.arguments->items()) {
       SCOPED_TRACE("without " + name);
-      expect_verdict(varied([&](ProofInput&, Line& line) { line.arguments.erase(name); }), kUndeclared);
+      expect_verdict(varied([&](ProofInput&, Line& line) { line.arguments->erase(name); }), kUndeclared);
     }
   }
 }

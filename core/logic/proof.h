@@ -12,13 +12,14 @@
 
 #include <cstdint>
 #include <map>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "core/errors.h"
+#include "core/json/json_box.h"
 #include "core/logic/formula.h"
 #include "core/logic/block_kind.h"
 
@@ -79,7 +80,7 @@ struct Line {
   std::vector<Citation> citations;
   std::vector<Subproof> subproofs;
   // The rule's arguments, passed through unchanged; an object when not given.
-  nlohmann::json arguments = nlohmann::json::object();
+  JsonBox arguments = JsonBox::object();
 
   friend bool operator==(const Line&, const Line&) = default;
 };

@@ -180,7 +180,7 @@ MathOutcome<CheckedLine> logic_check_line(const Line& line, const ProofInput& in
     return std::unexpected(logic_rule_count_error(*rule));
   }
   application.conclusion = &*line.formula;
-  application.arguments = &line.arguments;
+  application.arguments = &*line.arguments;
   application.input = &input;
   application.open_assumptions = &scope.open_assumptions;
   application.parameters_in_scope = &scope.parameters;

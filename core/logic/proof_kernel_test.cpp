@@ -846,9 +846,9 @@ ProofInput mutant_of(const ProofInput& original, std::mt19937& random) {
       for (Block* block : blocks) {
         if (block->parameter && random() % 2 == 0) block->parameter->id = pick(random, parameter_ids);
       }
-      if (line.arguments.contains("parameterId")) line.arguments["parameterId"] = pick(random, parameter_ids);
-      if (line.arguments.contains("term")) {
-        line.arguments["term"] = wire_write_logic_term_value(param(pick(random, parameter_ids)));
+      if (line.arguments->contains("parameterId")) (*line.arguments)["parameterId"] = pick(random, parameter_ids);
+      if (line.arguments->contains("term")) {
+        (*line.arguments)["term"] = wire_write_logic_term_value(param(pick(random, parameter_ids)));
       }
       break;
   }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 namespace kelvra::core {
 
 EventExpr probability_event_intersection(const EventExpr& first, const EventExpr& second) {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace kelvra::core::probability_event_building_test {
 namespace {
 

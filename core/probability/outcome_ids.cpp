@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace kelvra::core {
 
 bool outcomes_include_value_id(const std::vector<Member>& outcomes, const nlohmann::json& value) {

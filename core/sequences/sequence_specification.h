@@ -10,9 +10,10 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/expr.h"
+#include "core/json/json_box.h"
 #include "core/sequences/sequence_expr.h"
 
 namespace kelvra::core {
@@ -54,7 +55,7 @@ struct SequenceSpecification {
   Box<SequenceDefinition> definition;
   // The record of a conversion from a function, kept for the foundation and
   // never read by the engine.
-  std::optional<nlohmann::json> conversion;
+  std::optional<JsonBox> conversion;
 
   friend bool operator==(const SequenceSpecification&, const SequenceSpecification&) = default;
 };

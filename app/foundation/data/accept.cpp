@@ -45,8 +45,8 @@ void point_accepted_rows_at_asset(const DataRequest& request, const std::string&
     data::Row& row = rows[at];
     const std::size_t record = headed ? at + 1 : at;
     row.id = new_uuid_text();
-    row.origin["record"] = record;
-    row.origin["assetId"] = asset_id;
+    (*row.origin)["record"] = record;
+    (*row.origin)["assetId"] = asset_id;
     for (auto& [column_id, cell] : row.cells) {
       json& origin = cell.origin.edit();
       origin["assetId"] = asset_id;

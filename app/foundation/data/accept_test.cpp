@@ -108,8 +108,8 @@ TEST(DataAccept, ANewItemsRowsPointAtTheSealedTableByRecord) {
     EXPECT_NE(rows[0].id, rows[1].id);
     for (std::size_t at = 0; at < rows.size(); ++at) {
       EXPECT_EQ(rows[at].id.size(), 36U) << c.name;
-      EXPECT_EQ(rows[at].origin["record"], c.first_record + at) << c.name;
-      EXPECT_EQ(rows[at].origin["assetId"], asset_id) << c.name;
+      EXPECT_EQ((*rows[at].origin)["record"], c.first_record + at) << c.name;
+      EXPECT_EQ((*rows[at].origin)["assetId"], asset_id) << c.name;
       for (const auto& [column_id, cell] : rows[at].cells) {
         EXPECT_EQ(cell.origin.value()["assetId"], asset_id) << c.name << " " << column_id;
         EXPECT_EQ(cell.origin.value()["sourceId"], asset_id) << c.name << " " << column_id;
@@ -159,7 +159,7 @@ TEST(DataAccept, ATrialRunGivesItsOwnSourceAndFreshRows) {
   EXPECT_EQ(accepted->version_sources[0]["model"], replaced);
   ASSERT_EQ(accepted->rows.size(), 5U);
   EXPECT_EQ(accepted->rows[0].id.size(), 36U);
-  EXPECT_EQ(accepted->rows[0].origin["kind"], "trial");
+  EXPECT_EQ((*accepted->rows[0].origin)["kind"], "trial");
   EXPECT_TRUE(change.data_records.empty());
   EXPECT_TRUE(item_sources.empty());
 }

@@ -101,7 +101,7 @@ Result<void> append_data_import(const ItemReviewInput& input, const DataRequest&
 
   for (data::Row& row : *appended) {
     row.id = new_uuid_text();
-    row.origin["assetId"] = *asset_id;
+    (*row.origin)["assetId"] = *asset_id;
     for (std::size_t at = 0; at < specification.columns.size(); ++at) {
       json& origin = row.cells.at(specification.columns[at].id).origin.edit();
       origin["assetId"] = *asset_id;

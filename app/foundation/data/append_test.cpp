@@ -67,7 +67,7 @@ TEST(DataAppend, MapsEveryImportedFieldOntoItsCapturedColumn) {
   const core::data::Row& second = rows[captured.size() + 1];
   EXPECT_EQ(first.id.size(), 36U);
   EXPECT_NE(first.id, second.id);
-  EXPECT_EQ(first.origin["assetId"], "import-1");
+  EXPECT_EQ((*first.origin)["assetId"], "import-1");
   EXPECT_EQ(first.cells.at("height").raw_text, "180");
   EXPECT_EQ(first.cells.at("note").raw_text, "new");
   EXPECT_EQ(second.cells.at("height").value,

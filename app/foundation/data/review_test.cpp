@@ -181,7 +181,7 @@ TEST(DataReview, ATrialRunComesBeforeAReplacedItem) {
   EXPECT_EQ(proposal->specification.origin_kind, "simulated");
   ASSERT_EQ(proposal->rows.size(), 5U);
   EXPECT_EQ(proposal->rows[0].id, "trial:" + saved.run_id + ":row:0");
-  EXPECT_EQ(proposal->rows[0].origin["kind"], "trial");
+  EXPECT_EQ((*proposal->rows[0].origin)["kind"], "trial");
 }
 
 }  // namespace

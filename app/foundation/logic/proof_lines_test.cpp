@@ -89,7 +89,7 @@ TEST(ProofBlockBuild, WhatALineStepCarriesBecomesTheKernelsLine) {
       {"citations not a list", [](Step& s) { (*s.logic)["citations"] = json{{"kind", "step"}}; },
        [](const core::logic::Line& l) { EXPECT_TRUE(l.citations.empty()); }},
       {"no arguments", [](Step& s) { s.logic->erase("arguments"); },
-       [](const core::logic::Line& l) { EXPECT_TRUE(l.arguments.is_null()); }},
+       [](const core::logic::Line& l) { EXPECT_TRUE(l.arguments->is_null()); }},
       {"a conclusion item without a reading", [](Step& s) { s.conclusion = json{{"ref", {{"itemId", "u"}, {"versionId", "u@1"}}}}; },
        [](const core::logic::Line& l) { EXPECT_FALSE(l.formula); }},
       {"a conclusion that names no item", [](Step& s) { s.conclusion = nullptr; },

@@ -178,7 +178,7 @@ TEST(SequenceReview, AConvertedFunctionKeepsItsGroupsValuesUnderTheirNames) {
   auto reviewed = sequence_review_of(notebook.workspace(), proposal(converting));
   ASSERT_TRUE(reviewed) << reviewed.error().message;
   ASSERT_TRUE(reviewed->specification.conversion);
-  EXPECT_EQ((*reviewed->specification.conversion)["function"], (json{{"itemId", "fn"}, {"versionId", "fn@1"}}));
+  EXPECT_EQ((**reviewed->specification.conversion)["function"], (json{{"itemId", "fn"}, {"versionId", "fn@1"}}));
   const json parameters = wire_write_sequence_context_value(reviewed->context)["parameters"];
   EXPECT_EQ(parameters[0]["symbolId"], "b");
   EXPECT_EQ(parameters[0]["binding"]["value"], (json{{"denominator", "2"}, {"numerator", "5"}}));
