@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "core/errors.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
 #include "core/notation_document.h"
 #include "core/text/replace.h"
 #include "core/text/unicode_classes.h"

@@ -190,7 +190,9 @@ bool JsonCodec<app::InputOrigin>::read(const JsonNode& node, JsonReadContext& co
 }
 
 nlohmann::json JsonCodec<app::InputOrigin>::write_value(const app::InputOrigin& value) {
-  return write_json_tagged_value(ops(), &value);
+  nlohmann::json out;
+  write_json_tagged_value(ops(), &value, out);
+  return out;
 }
 
 }  // namespace kelvra::core

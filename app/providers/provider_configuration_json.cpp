@@ -1,6 +1,6 @@
 #include "app/providers/provider_configuration_json.h"
 
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
 
 namespace kelvra::app {
 

@@ -1,4 +1,4 @@
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,6 +193,8 @@ nlohmann::json JsonBoolCodec::write_value(bool value) {
   return value;
 }
 
+void JsonBoolCodec::write_value_into(bool value, nlohmann::json& out) { out = value; }
+
 bool JsonDoubleCodec::read(const JsonNode& node, JsonReadContext& context, double& out) {
   switch (node.kind()) {
     case JsonNode::Kind::Float:
@@ -212,6 +214,8 @@ bool JsonDoubleCodec::read(const JsonNode& node, JsonReadContext& context, doubl
 nlohmann::json JsonDoubleCodec::write_value(double value) {
   return std::isfinite(value) ? nlohmann::json(value) : nlohmann::json(nullptr);
 }
+
+void JsonDoubleCodec::write_value_into(double value, nlohmann::json& out) { out = write_value(value); }
 
 bool read_json_integer(const JsonNode& node, JsonReadContext& context, std::int64_t min, std::uint64_t max,
                        std::string_view type_name, std::uint64_t& magnitude, bool& negative) {
@@ -249,6 +253,8 @@ nlohmann::json JsonCodec<nlohmann::json>::write_value(const nlohmann::json& valu
   return value;
 }
 
+void JsonCodec<nlohmann::json>::write_value_into(const nlohmann::json& value, nlohmann::json& out) { out = value; }
+
 bool JsonCodec<JsonBox>::read(const JsonNode& node, JsonReadContext& context, JsonBox& out) {
   return JsonCodec<nlohmann::json>::read(node, context, *out);
 }
@@ -258,6 +264,17 @@ void JsonCodec<JsonBox>::write_text(const JsonBox& value, JsonTextWriter& writer
 }
 
 nlohmann::json JsonCodec<JsonBox>::write_value(const JsonBox& value) { return *value; }
+
+void JsonCodec<JsonBox>::write_value_into(const JsonBox& value, nlohmann::json& out) { out = *value; }
+
+void json_put_null(nlohmann::json& out) { out = nullptr; }
+void json_put_signed(nlohmann::json& out, std::int64_t value) { out = value; }
+void json_put_unsigned(nlohmann::json& out, std::uint64_t value) { out = value; }
+void json_put_text(nlohmann::json& out, std::string_view text) { out = std::string(text); }
+void json_put_array(nlohmann::json& out) { out = nlohmann::json::array(); }
+nlohmann::json& json_put_item(nlohmann::json& array) { return array.emplace_back(); }
+void json_put_object(nlohmann::json& out) { out = nlohmann::json::object(); }
+nlohmann::json& json_put_member(nlohmann::json& object, const std::string& key) { return object[key]; }
 
 // Records.
 
@@ -378,15 +395,16 @@ void write_json_record_text(const JsonRecordOps& ops, const void* record, JsonTe
   writer.close('}');
 }
 
-nlohmann::json write_json_record_value(const JsonRecordOps& ops, const void* record, std::string_view tag) {
-  nlohmann::json out = nlohmann::json::object();
+void write_json_record_value(const JsonRecordOps& ops, const void* record, nlohmann::json& out,
+                             std::string_view tag) {
+  out = nlohmann::json::object();
   if (!ops.unique_keys) {
     if (!tag.empty()) out[std::string(kJsonTagKey)] = std::string(tag);
     for (const auto& field : ops.fields) {
       if (field.omitted != nullptr && field.omitted(record)) continue;
-      out[std::string(field.key)] = field.write_value(record);
+      field.write_value(record, out[std::string(field.key)]);
     }
-    return out;
+    return;
   }
   // Records are written by the hundred (a binding per input): the members go
   // in in key order, the tag in its place among them, so each is added at
@@ -401,10 +419,9 @@ nlohmann::json write_json_record_value(const JsonRecordOps& ops, const void* rec
       if (field.key != kJsonTagKey || omitted) members.emplace_hint(members.end(), kJsonTagKey, std::string(tag));
       tag_pending = false;
     }
-    if (!omitted) members.emplace_hint(members.end(), field.key, field.write_value(record));
+    if (!omitted) field.write_value(record, members.emplace_hint(members.end(), field.key, nullptr)->second);
   }
   if (tag_pending) members.emplace_hint(members.end(), kJsonTagKey, std::string(tag));
-  return out;
 }
 
 // Plain enumerations.
@@ -482,9 +499,9 @@ void write_json_tagged_text(const JsonFamilyOps& ops, const void* family, JsonTe
   write_json_record_text(variant.body, variant.body_of_const(family), writer, variant.tag);
 }
 
-nlohmann::json write_json_tagged_value(const JsonFamilyOps& ops, const void* family) {
+void write_json_tagged_value(const JsonFamilyOps& ops, const void* family, nlohmann::json& out) {
   const JsonVariantOps& variant = ops.variants[ops.index_of(family)];
-  return write_json_record_value(variant.body, variant.body_of_const(family), variant.tag);
+  write_json_record_value(variant.body, variant.body_of_const(family), out, variant.tag);
 }
 
 bool read_json_untagged_failed(const JsonNode&, JsonReadContext& context, std::string_view family_name) {

@@ -17,10 +17,11 @@
 // whose alternatives are the variants in declared order; plain enumerations
 // (`json_enum`) are name lists in the order of the enumerators.
 //
-// This header only names the generic value: the value writers' bodies and
-// the fields of a declaration (`json_field`), which build generic values, are
-// in core/json/codec_value.h, so that a file that reads records or writes
-// them as text does not compile the whole JSON library.
+// This header only names the generic value: a field of a declaration
+// (`json_field`) fills a generic value through the out-of-line writers
+// below, and the value writers that answer a generic value are in
+// core/json/codec_value.h, so that a file that declares or reads records or
+// writes them as text does not compile the whole JSON library.
 
 #include <cstddef>
 #include <cstdint>
@@ -159,21 +160,51 @@ class JsonTextWriter {
 //   static bool read(const JsonNode&, JsonReadContext&, T& out);
 //   static void write_text(const T&, JsonTextWriter&);
 //   static nlohmann::json write_value(const T&);
-// (the write_value bodies of this header are defined in codec_value.h).
+// and the codecs of this header also
+//   static void write_value_into(const T&, nlohmann::json& out);
+// which fills `out` whole without naming more than the library's
+// declarations (the write_value bodies are defined in codec_value.h).
 
 template <typename T, typename = void>
 struct JsonCodec;
+
+// Generic values set through the library's own code: each replaces `out`
+// whole. json_put_item appends a null to an array and json_put_member
+// finds or adds the member `key` of an object (null when added), for the
+// caller to fill.
+void json_put_null(nlohmann::json& out);
+void json_put_signed(nlohmann::json& out, std::int64_t value);
+void json_put_unsigned(nlohmann::json& out, std::uint64_t value);
+void json_put_text(nlohmann::json& out, std::string_view text);
+void json_put_array(nlohmann::json& out);
+nlohmann::json& json_put_item(nlohmann::json& array);
+void json_put_object(nlohmann::json& out);
+nlohmann::json& json_put_member(nlohmann::json& object, const std::string& key);
+
+// `value` written into `out` by its codec: in place where the codec can,
+// else as the value it answers (then the caller's file includes the library,
+// as a codec's own writer does).
+template <typename Codec, typename T>
+void json_write_value_into(const T& value, nlohmann::json& out) {
+  if constexpr (requires { Codec::write_value_into(value, out); }) {
+    Codec::write_value_into(value, out);
+  } else {
+    out = Codec::write_value(value);
+  }
+}
 
 struct JsonStringCodec {
   static bool read(const JsonNode& node, JsonReadContext& context, std::string& out);
   static void write_text(const std::string& value, JsonTextWriter& writer) { writer.string(value); }
   static nlohmann::json write_value(const std::string& value);
+  static void write_value_into(const std::string& value, nlohmann::json& out) { json_put_text(out, value); }
 };
 
 struct JsonBoolCodec {
   static bool read(const JsonNode& node, JsonReadContext& context, bool& out);
   static void write_text(bool value, JsonTextWriter& writer) { writer.raw(value ? "true" : "false"); }
   static nlohmann::json write_value(bool value);
+  static void write_value_into(bool value, nlohmann::json& out);
 };
 
 struct JsonDoubleCodec {
@@ -182,6 +213,7 @@ struct JsonDoubleCodec {
   // A non-finite number has no JSON form: the value holds null, as the text
   // writer writes it.
   static nlohmann::json write_value(double value);
+  static void write_value_into(double value, nlohmann::json& out);
 };
 
 // Reads an integer node within [min, max]; `type_name` is the word the
@@ -202,6 +234,15 @@ struct JsonIntegerCodec {
   }
   static void write_text(Int value, JsonTextWriter& writer) { writer.raw(std::to_string(value)); }
   static nlohmann::json write_value(Int value);
+  // Signed types are held as the library's signed numbers, the others as
+  // its unsigned ones, as the library itself holds them.
+  static void write_value_into(Int value, nlohmann::json& out) {
+    if constexpr (std::is_signed_v<Int>) {
+      json_put_signed(out, value);
+    } else {
+      json_put_unsigned(out, value);
+    }
+  }
 };
 
 inline constexpr char kJsonU8[] = "u8";
@@ -246,6 +287,7 @@ struct JsonCodec<nlohmann::json> {
   static bool read(const JsonNode& node, JsonReadContext& context, nlohmann::json& out);
   static void write_text(const nlohmann::json& value, JsonTextWriter& writer);
   static nlohmann::json write_value(const nlohmann::json& value);
+  static void write_value_into(const nlohmann::json& value, nlohmann::json& out);
 };
 
 // A kept JSON value held out of line: read and written as the value itself.
@@ -254,6 +296,7 @@ struct JsonCodec<JsonBox> {
   static bool read(const JsonNode& node, JsonReadContext& context, JsonBox& out);
   static void write_text(const JsonBox& value, JsonTextWriter& writer);
   static nlohmann::json write_value(const JsonBox& value);
+  static void write_value_into(const JsonBox& value, nlohmann::json& out);
 };
 
 template <typename Inner>
@@ -280,6 +323,14 @@ struct JsonOptionalCodec {
   }
   template <typename T>
   static nlohmann::json write_value(const std::optional<T>& value);
+  template <typename T>
+  static void write_value_into(const std::optional<T>& value, nlohmann::json& out) {
+    if (value) {
+      json_write_value_into<Inner>(*value, out);
+    } else {
+      json_put_null(out);
+    }
+  }
 };
 
 template <typename T>
@@ -312,6 +363,11 @@ struct JsonListCodec {
   }
   template <typename T>
   static nlohmann::json write_value(const std::vector<T>& values);
+  template <typename T>
+  static void write_value_into(const std::vector<T>& values, nlohmann::json& out) {
+    json_put_array(out);
+    for (const auto& value : values) json_write_value_into<Inner>(value, json_put_item(out));
+  }
 };
 
 template <typename T>
@@ -341,6 +397,10 @@ struct JsonCodec<std::map<std::string, T>> {
     writer.close('}');
   }
   static nlohmann::json write_value(const std::map<std::string, T>& values);
+  static void write_value_into(const std::map<std::string, T>& values, nlohmann::json& out) {
+    json_put_object(out);
+    for (const auto& [key, value] : values) json_write_value_into<JsonCodec<T>>(value, json_put_member(out, key));
+  }
 };
 
 // ---------------------------------------------------------------------------
@@ -390,7 +450,8 @@ struct JsonFieldOps {
   bool (*read)(void* record, const JsonNode& node, JsonReadContext& context) = nullptr;
   bool (*omitted)(const void* record) = nullptr;
   void (*write_text)(const void* record, JsonTextWriter& writer) = nullptr;
-  nlohmann::json (*write_value)(const void* record) = nullptr;
+  // Fills `out` whole with the field's generic value.
+  void (*write_value)(const void* record, nlohmann::json& out) = nullptr;
 };
 
 struct JsonRecordOps {
@@ -417,10 +478,64 @@ bool read_json_record_sequence(const JsonRecordOps& ops, void* record, const Jso
                                JsonReadContext& context);
 void write_json_record_text(const JsonRecordOps& ops, const void* record, JsonTextWriter& writer,
                             std::string_view tag = {});
-nlohmann::json write_json_record_value(const JsonRecordOps& ops, const void* record, std::string_view tag = {});
+// Fills `out` whole with the record's generic value.
+void write_json_record_value(const JsonRecordOps& ops, const void* record, nlohmann::json& out,
+                             std::string_view tag = {});
 
-// json_field<&Record::member>(key, options), the field of a declaration, is
-// in codec_value.h.
+template <typename T>
+struct JsonMemberTraits;
+template <typename Record, typename Member>
+struct JsonMemberTraits<Member Record::*> {
+  using RecordType = Record;
+  using MemberType = Member;
+};
+
+template <typename T>
+struct JsonIsOptional : std::false_type {};
+template <typename T>
+struct JsonIsOptional<std::optional<T>> : std::true_type {};
+
+// The field of a declaration: json_field<&Record::member>(key, options).
+template <auto MemberPtr, typename Codec = JsonCodec<typename JsonMemberTraits<decltype(MemberPtr)>::MemberType>>
+JsonFieldOps json_field(std::string_view key, JsonFieldOptions options = {}) {
+  using Record = typename JsonMemberTraits<decltype(MemberPtr)>::RecordType;
+  using Member = typename JsonMemberTraits<decltype(MemberPtr)>::MemberType;
+  JsonFieldOps ops;
+  ops.key = key;
+  ops.presence = options.presence;
+  if (ops.presence == JsonPresence::Auto) {
+    ops.presence = JsonIsOptional<Member>::value ? JsonPresence::Optional : JsonPresence::Required;
+  }
+  ops.read = [](void* record, const JsonNode& node, JsonReadContext& context) {
+    return Codec::read(node, context, static_cast<Record*>(record)->*MemberPtr);
+  };
+  ops.write_text = [](const void* record, JsonTextWriter& writer) {
+    Codec::write_text(static_cast<const Record*>(record)->*MemberPtr, writer);
+  };
+  ops.write_value = [](const void* record, nlohmann::json& out) {
+    json_write_value_into<Codec>(static_cast<const Record*>(record)->*MemberPtr, out);
+  };
+  switch (options.omit) {
+    case JsonOmit::Never:
+      break;
+    case JsonOmit::WhenAbsent:
+      if constexpr (JsonIsOptional<Member>::value) {
+        ops.omitted = [](const void* record) { return !(static_cast<const Record*>(record)->*MemberPtr).has_value(); };
+      }
+      break;
+    case JsonOmit::WhenEmpty:
+      if constexpr (requires(const Member& m) { m.empty(); }) {
+        ops.omitted = [](const void* record) { return (static_cast<const Record*>(record)->*MemberPtr).empty(); };
+      }
+      break;
+    case JsonOmit::WhenFalse:
+      if constexpr (std::is_same_v<Member, bool>) {
+        ops.omitted = [](const void* record) { return !(static_cast<const Record*>(record)->*MemberPtr); };
+      }
+      break;
+  }
+  return ops;
+}
 
 template <typename Record>
 class JsonRecord {
@@ -451,6 +566,7 @@ struct JsonCodec<T> {
   }
   static void write_text(const T& value, JsonTextWriter& writer) { write_json_record_text(ops(), &value, writer); }
   static nlohmann::json write_value(const T& value);
+  static void write_value_into(const T& value, nlohmann::json& out) { write_json_record_value(ops(), &value, out); }
 };
 
 // ---------------------------------------------------------------------------
@@ -489,6 +605,7 @@ struct JsonCodec<T> {
   }
   static void write_text(T value, JsonTextWriter& writer) { writer.string(decl().name(value)); }
   static nlohmann::json write_value(T value);
+  static void write_value_into(T value, nlohmann::json& out) { json_put_text(out, decl().name(value)); }
 };
 
 // ---------------------------------------------------------------------------
@@ -516,7 +633,8 @@ struct JsonFamilyOps {
 
 bool read_json_tagged(const JsonFamilyOps& ops, void* family, const JsonNode& node, JsonReadContext& context);
 void write_json_tagged_text(const JsonFamilyOps& ops, const void* family, JsonTextWriter& writer);
-nlohmann::json write_json_tagged_value(const JsonFamilyOps& ops, const void* family);
+// Fills `out` whole with the family's generic value.
+void write_json_tagged_value(const JsonFamilyOps& ops, const void* family, nlohmann::json& out);
 
 // One variant of a family. `Body` is the std::variant alternative.
 struct JsonVariantDecl {
@@ -599,6 +717,7 @@ struct JsonCodec<T> {
   }
   static void write_text(const T& value, JsonTextWriter& writer) { write_json_tagged_text(ops(), &value, writer); }
   static nlohmann::json write_value(const T& value);
+  static void write_value_into(const T& value, nlohmann::json& out) { write_json_tagged_value(ops(), &value, out); }
 };
 
 // ---------------------------------------------------------------------------

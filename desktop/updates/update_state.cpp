@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
 
 namespace kelvra::desktop {
 
