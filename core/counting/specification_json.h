@@ -29,7 +29,7 @@
 
 #include "core/counting/predicate.h"
 #include "core/counting/specification.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
 #include "core/value_json/expr_json.h"
 
 namespace kelvra::core {
