@@ -15,6 +15,7 @@
 // 1,025-point scan (about 3,000 residual evaluations).
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <cstdint>
