@@ -83,6 +83,10 @@ runWalk('pages', 'kelvra-e2e-pages-', 'notebook', async ({ page, folders, addres
   await versions.getByText(/^\d+\.\d MiB of source images retained in this notebook\.$/).waitFor();
   await page.keyboard.press('Escape');
   await versions.waitFor({ state: 'hidden' });
+  // The closed dialog gives the focus back to the button that opened it a
+  // moment after it has gone; a tile focused before then would lose it.
+  const versionsButton = await source.getByRole('button', { name: 'Versions' }).elementHandle();
+  await page.waitForFunction((opener) => document.activeElement === opener, versionsButton);
 
   step('pages are reordered with Alt and the arrow keys');
   await source.locator('.page-tile-select').first().focus();
