@@ -67,18 +67,15 @@ GeometryItemRequest read_geometry_item_request(nlohmann::json arguments) {
 GeometryItemRequest read_shared_geometry_item_request(std::shared_ptr<const nlohmann::json> arguments) {
   GeometryItemRequest request(std::move(arguments));
   const nlohmann::json& kept = request.as_received();
+  request.arguments_as_construction_ref = read_construction_reference(kept);
   // An array would be read by position as the record's fields; it names none
   // of them, though it may name a construction by position.
-  if (!kept.is_object()) {
-    request.arguments_as_construction_ref = read_construction_reference(kept);
-    return request;
-  }
+  if (!kept.is_object()) return request;
   // The members' codecs never fail, so neither does the reading.
   if (auto members = core::read_json_value<GeometryItemRequestMembers>(kept)) {
     static_cast<GeometryItemRequestMembers&>(request) = std::move(*members);
   }
   request.item_naming = read_item_naming(kept);
-  request.arguments_as_construction_ref = read_construction_reference(kept);
   return request;
 }
 
