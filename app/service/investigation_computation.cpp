@@ -18,14 +18,33 @@ namespace {
 
 using nlohmann::json;
 
-// A reply as it is kept when its inputs are made again for each request.
-json reply_without_inputs(const json& reply) {
+// A reply as it is kept: without its arguments, which each request answers
+// as its own, nor its inputs when they are made again for each request.
+json kept_reply_members(const json& reply, bool without_inputs) {
   json kept = json::object();
   auto& members = kept.get_ref<json::object_t&>();
   for (const auto& [key, member] : reply.get_ref<const json::object_t&>()) {
-    if (key != "inputs") members.emplace_hint(members.end(), key, member);
+    if (key != "arguments" && (!without_inputs || key != "inputs")) members.emplace_hint(members.end(), key, member);
   }
   return kept;
+}
+
+// The reply with each member written once as its text (a prepared text,
+// which the reply writer copies as it is): the answer and the kept reply
+// share that one writing, and a kept reply is answered without a tree.
+// None for a reply that is not an object or has a member whose text cannot
+// be written (not UTF-8): that reply is answered and kept as the tree it
+// is, and refused where it is written, as it always was.
+std::optional<json> written_reply(const json& reply) {
+  if (!reply.is_object()) return std::nullopt;
+  json written = json::object();
+  auto& members = written.get_ref<json::object_t&>();
+  for (const auto& [key, member] : reply.get_ref<const json::object_t&>()) {
+    auto text = core::print_json_reply(member);
+    if (!text) return std::nullopt;
+    members.emplace_hint(members.end(), key, core::prepared_json_text(*text));
+  }
+  return written;
 }
 
 bool reply_is_partial(const json& reply) {
@@ -124,10 +143,16 @@ Result<json> run_investigation_body(const InvestigationDomain& domain, const Mat
                                     const ItemRequest& request, core::ComputationBudget& budget,
                                     ComputationResultCache& cache, boost::asio::thread_pool& blocking,
                                     const InvestigationInputs* kept_inputs) {
-  auto inputs = kept_inputs != nullptr ? Result<json>(kept_inputs->value) : domain.context(state, request);
-  if (!inputs) return std::unexpected(std::move(inputs.error()));
+  // Inputs kept with the connection are copied only for an operation that
+  // runs: a kept reply takes their text.
+  std::optional<json> made_inputs;
+  if (kept_inputs == nullptr) {
+    auto made = domain.context(state, request);
+    if (!made) return std::unexpected(std::move(made.error()));
+    made_inputs = std::move(*made);
+  }
   const std::string key = kept_inputs != nullptr ? investigation_fingerprint(request, *kept_inputs, domain.profile)
-                                                 : investigation_fingerprint(request, *inputs, domain.profile);
+                                                 : investigation_fingerprint(request, *made_inputs, domain.profile);
   if (auto charged = core::check_computation_budget(budget, 0); !charged) {
     return std::unexpected(math_error_to_app_error(charged.error()));
   }
@@ -140,26 +165,39 @@ Result<json> run_investigation_body(const InvestigationDomain& domain, const Mat
     json reply = std::move(*found_reply);
     reply["arguments"] = request.as_received();
     if (on_inputs && reply.is_object()) {
-      reply["inputs"] = std::move(*inputs);
-    } else {
+      reply["inputs"] = made_inputs ? std::move(*made_inputs) : core::prepared_json_text(kept_inputs->text);
+    } else if (made_inputs) {
       // Made for the fingerprint alone.
-      free_on_blocking_pool(blocking, std::move(*inputs));
+      free_on_blocking_pool(blocking, std::move(*made_inputs));
     }
     return reply;
   }
-  auto reply = on_inputs ? domain.operation_on_inputs(state, request, std::move(*inputs), budget)
+  json inputs = made_inputs ? std::move(*made_inputs) : kept_inputs->value;
+  auto reply = on_inputs ? domain.operation_on_inputs(state, request, std::move(inputs), budget)
                          : domain.operation(state, request, budget);
   // The inputs the operation did not take, made for the fingerprint alone.
-  if (!on_inputs) free_on_blocking_pool(blocking, std::move(*inputs));
+  if (!on_inputs) free_on_blocking_pool(blocking, std::move(inputs));
   if (!reply) return reply;
-  if (key.size() > kInvestigationFingerprintMaxBytes || (domain.recompute_partial && reply_is_partial(*reply))) {
+  const bool kept = key.size() <= kInvestigationFingerprintMaxBytes &&
+                    !(domain.recompute_partial && reply_is_partial(*reply));
+  auto written = written_reply(*reply);
+  if (!written) {
+    if (kept) {
+      json kept_reply = reply->is_object() ? kept_reply_members(*reply, on_inputs) : *reply;
+      if (json left = keep_computation_reply(cache, key, std::move(kept_reply)); !left.is_null()) {
+        free_on_blocking_pool(blocking, std::move(left));
+      }
+    }
     return reply;
   }
-  json kept_reply = on_inputs && reply->is_object() ? reply_without_inputs(*reply) : *reply;
-  if (json left = keep_computation_reply(cache, key, std::move(kept_reply)); !left.is_null()) {
-    free_on_blocking_pool(blocking, std::move(left));
+  // Written once, the tree is done with.
+  free_on_blocking_pool(blocking, std::move(*reply));
+  if (kept) {
+    if (json left = keep_computation_reply(cache, key, kept_reply_members(*written, on_inputs)); !left.is_null()) {
+      free_on_blocking_pool(blocking, std::move(left));
+    }
   }
-  return reply;
+  return std::move(*written);
 }
 
 DomainComputationMember investigation_member(const InvestigationDomain& domain, std::string_view failure_message) {

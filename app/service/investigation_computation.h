@@ -112,9 +112,12 @@ std::string investigation_fingerprint(const ItemRequest& request, const Investig
 
 // The body: context step (unless `kept_inputs` are given), fingerprint, the
 // budget checked, the kept reply (with the request's own arguments) or the
-// operation, kept when allowed. What it is done with (the reply the cache
-// let go to make room, inputs no reply took) is freed on `blocking`, so the
-// answer does not wait for it.
+// operation, kept when allowed. A reply is answered and kept with each
+// member written once as its text (core/json/format.h's prepared texts), so
+// that a kept reply is answered with no tree to copy or write again. What it
+// is done with (the written tree, the reply the cache let go to make room,
+// inputs no reply took) is freed on `blocking`, so the answer does not wait
+// for it.
 Result<nlohmann::json> run_investigation_body(const InvestigationDomain& domain, const MathDocumentState& state,
                                               const ItemRequest& request, core::ComputationBudget& budget,
                                               ComputationResultCache& cache, boost::asio::thread_pool& blocking,

@@ -23,6 +23,7 @@
 #include "app/service/notebook_service.h"
 #include "app/testing/copies_base_folder.h"
 #include "app/testing/temp_folder.h"
+#include "core/json/format.h"
 
 namespace kelvra::app::testing {
 
@@ -64,8 +65,18 @@ class TestService {
     start(settings);
   }
 
+  // The answer as the window reads it: a member the service wrote once as
+  // its text (a computation's reply, kept that way) is read back, so that a
+  // test reads every answer member by member.
   CommandAnswer run(std::string name, nlohmann::json args) {
-    return run_time.run(run_service_command(service, std::move(name), std::move(args)));
+    CommandAnswer answer = run_time.run(run_service_command(service, std::move(name), std::move(args)));
+    if (answer && answer->is_object()) {
+      for (auto& member : *answer) {
+        if (!core::prepared_json_text_of(member)) continue;
+        if (auto read = core::parse_prepared_json_texts(member)) member = std::move(*read);
+      }
+    }
+    return answer;
   }
 
   // Forgets the answers the service keeps, so that a repeated request is
