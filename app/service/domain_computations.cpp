@@ -196,16 +196,34 @@ Task<Result<nlohmann::json>> run_domain_computation(ServiceHandle service, const
     answer = member.wait_end ? member.wait_end(permit.error())
                              : Result<nlohmann::json>(std::unexpect, permit_wait_error(permit.error()));
   } else {
-    // The package: the permit returns to the semaphore when the job is
-    // dropped on the blocking thread, whatever the body answered.
-    auto job = [body = std::move(bound->body), request = std::move(request), budget = std::move(budget),
-                permit = std::move(*permit)]() mutable { return body(request, budget); };
-    auto outcome = co_await run_service_job(*service, std::move(job));
-    if (outcome) {
-      answer = std::move(*outcome);
+    // Asked under the permit, which returns to the semaphore as soon as the
+    // kept answer is found, as a body's does on its blocking thread.
+    std::optional<Result<nlohmann::json>> kept;
+    if (bound->kept) {
+      auto ask = [&bound, &budget] { return bound->kept(budget); };
+      auto asked = run_job_catching(ask);
+      if (asked) {
+        kept = std::move(*asked);
+      } else {
+        log_ended_computation(asked.error());
+        kept = std::unexpected(new_app_error("computation_error", member.failure_message));
+      }
+    }
+    if (kept) {
+      { [[maybe_unused]] Permit spent = std::move(*permit); }
+      answer = std::move(*kept);
     } else {
-      log_ended_computation(outcome.error());
-      answer = std::unexpected(new_app_error("computation_error", member.failure_message));
+      // The package: the permit returns to the semaphore when the job is
+      // dropped on the blocking thread, whatever the body answered.
+      auto job = [body = std::move(bound->body), request = std::move(request), budget = std::move(budget),
+                  permit = std::move(*permit)]() mutable { return body(request, budget); };
+      auto outcome = co_await run_service_job(*service, std::move(job));
+      if (outcome) {
+        answer = std::move(*outcome);
+      } else {
+        log_ended_computation(outcome.error());
+        answer = std::unexpected(new_app_error("computation_error", member.failure_message));
+      }
     }
   }
   registration.reset();

@@ -55,9 +55,14 @@ using DomainComputationBody =
 // table. Without `record` the answer is the reply, unchanged; with it, the
 // answer (the body's, or the member's answer to a wait that ended) is
 // recorded through the service, and what it gives back is the reply.
+// `kept`, when bound, is asked first, once the permit is held, on the
+// thread that holds the request: the answer kept for the request (or the
+// refusal the body would give before computing), which spares the hand-over
+// to a blocking thread and back; none sends the body there.
 struct BoundDomainComputation {
   DomainComputationBody body;
   std::function<Result<nlohmann::json>(NotebookService&, nlohmann::json answer)> record{};
+  std::function<std::optional<Result<nlohmann::json>>(core::ComputationBudget&)> kept{};
 };
 
 struct DomainComputationMember {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -189,6 +190,77 @@ TEST_F(TrackedComputation, AFailedWorkerAndABrokenTableAreRefusals) {
   expect_command_error(run({{"notebookId", notebook_}, {"requestId", "r2"}}), "request_unavailable",
                        "Computation tracking is unavailable.");
   EXPECT_EQ(counting_.runs, 1);
+}
+
+// A member that binds a kept answer for arguments naming one ("kept"), one
+// that throws ("keptFails"), and none otherwise, beside a body that counts
+// its runs and sees how many permits are left while it runs.
+struct KeptMember {
+  std::atomic<int> runs{0};
+  std::atomic<int> permits_left_in_body{-1};
+  std::shared_ptr<AsyncSemaphore> permits;
+  DomainComputationMember member{
+      .in_progress_message = "This request is already running.",
+      .failure_message = "The test calculation could not finish.",
+      .load = {},
+      .compute = {},
+      .bind = [this](StoreConnection&, const DomainComputationRequest& request,
+                     NotebookService&) -> Result<BoundDomainComputation> {
+        const json args = request.item.received();
+        return BoundDomainComputation{
+            .body = [this](const DomainComputationRequest&, core::ComputationBudget&) -> Result<json> {
+              ++runs;
+              permits_left_in_body = static_cast<int>(permits->available());
+              return json("computed");
+            },
+            .kept = [args](core::ComputationBudget& budget) -> std::optional<Result<json>> {
+              if (auto charged = core::check_computation_budget(budget, 0); !charged) {
+                return Result<json>(std::unexpect, new_app_error("canceled", "The calculation was canceled."));
+              }
+              if (args.contains("keptFails")) throw std::runtime_error("kept failed");
+              if (args.contains("kept")) return Result<json>(json("kept"));
+              return std::nullopt;
+            }};
+      }};
+};
+
+// A kept answer is found under the permit, after the request waited for
+// it as any other, on the thread that holds the request: the body is not
+// run and the permit goes back at once; with none kept the body runs,
+// holding its permit; a lookup that throws is the computation's failure.
+TEST_F(TrackedComputation, AKeptAnswerIsFoundUnderThePermitWithoutTheBody) {
+  KeptMember kept;
+  kept.permits = test_.service->computation_permits;
+  auto ask = [&](json args) {
+    return boost::asio::co_spawn(test_.run_time.tasks(),
+                                 run_domain_computation(test_.service, kept.member,
+                                                        read_domain_computation_request(std::move(args))),
+                                 boost::asio::use_future);
+  };
+  hold_permits();
+  auto waiting = ask({{"notebookId", notebook_}, {"requestId", "r1"}, {"kept", true}});
+  wait_until_registered(notebook_ + ":r1");
+  EXPECT_EQ(waiting.wait_for(milliseconds(50)), std::future_status::timeout);
+  release_permits();
+  const CommandAnswer answered = waiting.get();
+  ASSERT_TRUE(answered) << answered.error().message;
+  EXPECT_EQ(*answered, "kept");
+  EXPECT_EQ(test_.service->computation_permits->available(), kComputationPermits);
+
+  const CommandAnswer computed = ask({{"notebookId", notebook_}, {"requestId", "r2"}}).get();
+  ASSERT_TRUE(computed) << computed.error().message;
+  EXPECT_EQ(*computed, "computed");
+  EXPECT_EQ(kept.runs, 1);
+  EXPECT_EQ(kept.permits_left_in_body, static_cast<int>(kComputationPermits) - 1);
+
+  ::testing::internal::CaptureStderr();
+  expect_command_error(ask({{"notebookId", notebook_}, {"requestId", "r3"}, {"keptFails", true}}).get(),
+                       "computation_error", "The test calculation could not finish.");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "kelvra: a computation ended by an exception: computation_error (kept failed)\n");
+  EXPECT_EQ(test_.service->computation_permits->available(), kComputationPermits);
+  EXPECT_FALSE(registered(notebook_ + ":r3"));
+  EXPECT_EQ(kept.runs, 1);
 }
 
 }  // namespace

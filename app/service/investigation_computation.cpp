@@ -1,7 +1,9 @@
 #include "app/service/investigation_computation.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "app/json/review_load_request.h"
@@ -139,65 +141,105 @@ std::string investigation_fingerprint(const ItemRequest& request, const Investig
   return fingerprint_of(request, inputs.value, &inputs.text, profile);
 }
 
-Result<json> run_investigation_body(const InvestigationDomain& domain, const MathDocumentState& state,
-                                    const ItemRequest& request, core::ComputationBudget& budget,
-                                    ComputationResultCache& cache, boost::asio::thread_pool& blocking,
-                                    const InvestigationInputs* kept_inputs) {
+namespace {
+
+// What a request's body starts from: its fingerprint, the budget checked,
+// and the inputs made for it when none were kept with the connection.
+struct InvestigationStart {
+  std::string key;
+  std::optional<json> made_inputs;
+};
+
+Result<InvestigationStart> start_investigation(const InvestigationDomain& domain, const MathDocumentState& state,
+                                               const ItemRequest& request, core::ComputationBudget& budget,
+                                               const InvestigationInputs* kept_inputs) {
   // Inputs kept with the connection are copied only for an operation that
   // runs: a kept reply takes their text.
-  std::optional<json> made_inputs;
+  InvestigationStart start;
   if (kept_inputs == nullptr) {
     auto made = domain.context(state, request);
     if (!made) return std::unexpected(std::move(made.error()));
-    made_inputs = std::move(*made);
+    start.made_inputs = std::move(*made);
   }
-  const std::string key = kept_inputs != nullptr ? investigation_fingerprint(request, *kept_inputs, domain.profile)
-                                                 : investigation_fingerprint(request, *made_inputs, domain.profile);
+  start.key = kept_inputs != nullptr ? investigation_fingerprint(request, *kept_inputs, domain.profile)
+                                     : investigation_fingerprint(request, *start.made_inputs, domain.profile);
   if (auto charged = core::check_computation_budget(budget, 0); !charged) {
     return std::unexpected(math_error_to_app_error(charged.error()));
   }
-  const bool on_inputs = domain.operation_on_inputs != nullptr;
+  return start;
+}
+
+// The reply kept under the request's fingerprint with the request's own
+// arguments (and inputs, for a domain whose operation takes them); none
+// when no reply is kept, the inputs made then left to the operation.
+std::optional<json> kept_investigation_answer(const InvestigationDomain& domain, const ItemRequest& request,
+                                              ComputationResultCache& cache, boost::asio::thread_pool& blocking,
+                                              const InvestigationInputs* kept_inputs, InvestigationStart& start) {
   std::optional<json> found_reply;
   if (auto kept = cache.lock()) {
-    if (auto found = (*kept)->find(key); found != (*kept)->end()) found_reply = found->second;
+    if (auto found = (*kept)->find(start.key); found != (*kept)->end()) found_reply = found->second;
   }
-  if (found_reply) {
-    json reply = std::move(*found_reply);
-    reply["arguments"] = request.as_received();
-    if (on_inputs && reply.is_object()) {
-      reply["inputs"] = made_inputs ? std::move(*made_inputs) : core::prepared_json_text(kept_inputs->text);
-    } else if (made_inputs) {
-      // Made for the fingerprint alone.
-      free_on_blocking_pool(blocking, std::move(*made_inputs));
-    }
-    return reply;
+  if (!found_reply) return std::nullopt;
+  json reply = std::move(*found_reply);
+  reply["arguments"] = request.as_received();
+  if (domain.operation_on_inputs != nullptr && reply.is_object()) {
+    reply["inputs"] = start.made_inputs ? std::move(*start.made_inputs) : core::prepared_json_text(kept_inputs->text);
+  } else if (start.made_inputs) {
+    // Made for the fingerprint alone.
+    free_on_blocking_pool(blocking, std::move(*start.made_inputs));
   }
-  json inputs = made_inputs ? std::move(*made_inputs) : kept_inputs->value;
+  return reply;
+}
+
+// The operation on a request no reply is kept for, its reply kept when
+// allowed.
+Result<json> compute_investigation(const InvestigationDomain& domain, const MathDocumentState& state,
+                                   const ItemRequest& request, core::ComputationBudget& budget,
+                                   ComputationResultCache& cache, boost::asio::thread_pool& blocking,
+                                   const InvestigationInputs* kept_inputs, InvestigationStart start) {
+  const bool on_inputs = domain.operation_on_inputs != nullptr;
+  json inputs = start.made_inputs ? std::move(*start.made_inputs) : kept_inputs->value;
   auto reply = on_inputs ? domain.operation_on_inputs(state, request, std::move(inputs), budget)
                          : domain.operation(state, request, budget);
   // The inputs the operation did not take, made for the fingerprint alone.
   if (!on_inputs) free_on_blocking_pool(blocking, std::move(inputs));
   if (!reply) return reply;
-  const bool kept = key.size() <= kInvestigationFingerprintMaxBytes &&
+  const bool kept = start.key.size() <= kInvestigationFingerprintMaxBytes &&
                     !(domain.recompute_partial && reply_is_partial(*reply));
   auto written = written_reply(*reply);
   if (!written) {
     if (kept) {
       json kept_reply = reply->is_object() ? kept_reply_members(*reply, on_inputs) : *reply;
-      if (json left = keep_computation_reply(cache, key, std::move(kept_reply)); !left.is_null()) {
+      if (json left = keep_computation_reply(cache, start.key, std::move(kept_reply)); !left.is_null()) {
         free_on_blocking_pool(blocking, std::move(left));
       }
     }
     return reply;
   }
-  // Written once, the tree is done with.
-  free_on_blocking_pool(blocking, std::move(*reply));
-  if (kept) {
-    if (json left = keep_computation_reply(cache, key, kept_reply_members(*written, on_inputs)); !left.is_null()) {
-      free_on_blocking_pool(blocking, std::move(left));
-    }
-  }
+  // Written once, the tree is done with; it is freed in one job with the
+  // reply the cache let go.
+  json left = kept ? keep_computation_reply(cache, start.key, kept_reply_members(*written, on_inputs)) : json();
+  free_on_blocking_pool(blocking, std::pair<json, json>(std::move(*reply), std::move(left)));
   return std::move(*written);
+}
+
+// A request loaded under the store guard, and the start of its body when
+// the kept answers were asked before its computation was handed over.
+struct InvestigationCall {
+  InvestigationRequest loaded;
+  std::optional<InvestigationStart> start;
+};
+
+}  // namespace
+
+Result<json> run_investigation_body(const InvestigationDomain& domain, const MathDocumentState& state,
+                                    const ItemRequest& request, core::ComputationBudget& budget,
+                                    ComputationResultCache& cache, boost::asio::thread_pool& blocking,
+                                    const InvestigationInputs* kept_inputs) {
+  auto start = start_investigation(domain, state, request, budget, kept_inputs);
+  if (!start) return std::unexpected(std::move(start.error()));
+  if (auto kept = kept_investigation_answer(domain, request, cache, blocking, kept_inputs, *start)) return *kept;
+  return compute_investigation(domain, state, request, budget, cache, blocking, kept_inputs, std::move(*start));
 }
 
 DomainComputationMember investigation_member(const InvestigationDomain& domain, std::string_view failure_message) {
@@ -211,13 +253,37 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
         auto loaded = domain.load(connection, request.item, request.load);
         if (!loaded) return std::unexpected(std::move(loaded.error()));
         keep_investigation_inputs(connection, domain, *loaded);
+        const bool inputs_kept = loaded->inputs != nullptr;
+        auto call = std::make_shared<InvestigationCall>(InvestigationCall{.loaded = std::move(*loaded), .start = {}});
         // The body reads the request as loaded, not the arguments as sent.
-        return BoundDomainComputation{.body = [&domain, loaded = std::move(*loaded), cache = service.result_cache,
-                                               &blocking = service.blocking](const DomainComputationRequest&,
-                                                                             core::ComputationBudget& budget) {
-          return run_investigation_body(domain, loaded.state, loaded.request, budget, *cache, blocking,
-                                        loaded.inputs.get());
-        }};
+        BoundDomainComputation bound{
+            .body = [&domain, call, cache = service.result_cache, &blocking = service.blocking](
+                        const DomainComputationRequest&, core::ComputationBudget& budget) {
+              const InvestigationRequest& loaded = call->loaded;
+              if (call->start) {
+                return compute_investigation(domain, loaded.state, loaded.request, budget, *cache, blocking,
+                                             loaded.inputs.get(), std::move(*call->start));
+              }
+              return run_investigation_body(domain, loaded.state, loaded.request, budget, *cache, blocking,
+                                            loaded.inputs.get());
+            }};
+        // With its inputs kept, a request's fingerprint is quick to make: its
+        // kept answer is found before the computation is handed over.
+        if (inputs_kept) {
+          bound.kept = [&domain, call, cache = service.result_cache, &blocking = service.blocking](
+                           core::ComputationBudget& budget) -> std::optional<Result<json>> {
+            const InvestigationRequest& loaded = call->loaded;
+            auto start = start_investigation(domain, loaded.state, loaded.request, budget, loaded.inputs.get());
+            if (!start) return Result<json>(std::unexpect, std::move(start.error()));
+            if (auto kept = kept_investigation_answer(domain, loaded.request, *cache, blocking, loaded.inputs.get(),
+                                                      *start)) {
+              return Result<json>(std::move(*kept));
+            }
+            call->start = std::move(*start);
+            return std::nullopt;
+          };
+        }
+        return bound;
       },
   };
 }
