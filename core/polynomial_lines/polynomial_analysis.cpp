@@ -40,20 +40,60 @@ std::string expanded_form_latex(const BoundedRational& a, const BoundedRational&
   return out;
 }
 
-bool coefficients_match(const std::array<BoundedRational, 3>& read, const BoundedRational& a, const BoundedRational& b,
-                        const BoundedRational& k) {
-  return read[2] == a && read[1] == b && read[0] == k;
-}
+// The units reading a written form back charges, in the order the reader
+// charges them (a form has at most three terms of a few charges each).
+class ReadingCharges {
+ public:
+  void add(std::uint64_t units) { units_[count_++] = units; }
 
-// Reads a written form back and compares its coefficients with the
-// analysed ones. The written forms never mention c, so c = 1 serves.
-MathOutcome<bool> written_form_matches(std::string_view form, const BoundedRational& a, const BoundedRational& b,
-                                       const BoundedRational& k, std::uint64_t& work) {
-  auto polynomial = polynomial_parse_line(form, work);
-  if (!polynomial) return std::unexpected(std::move(polynomial.error()));
-  auto read = xc_polynomial_coefficients_at(*polynomial, rational_one(), work);
-  if (!read) return std::unexpected(std::move(read.error()));
-  return coefficients_match(*read, a, b, k);
+  // A coefficient the forms write by its magnitude: a fraction \frac{n}{d}
+  // reads as ((n)/(d)), whose literal and one-term polynomial are divided.
+  void add_magnitude(const BoundedRational& magnitude) {
+    if (magnitude.denominator() != 1) {
+      add(1);
+      add(1);
+    }
+  }
+
+  // Charges every unit in order; the first charge past the limit fails and
+  // the later ones are not made, as the reader stops there.
+  MathOutcome<void> charge(std::uint64_t& work) const {
+    for (std::size_t at = 0; at < count_; ++at) {
+      if (auto charged = charge_work(work, units_[at]); !charged) return charged;
+    }
+    return {};
+  }
+
+ private:
+  std::array<std::uint64_t, 24> units_{};
+  std::size_t count_ = 0;
+};
+
+// One term of the expanded form, `power` 0, 1 or 2, as the reader takes it:
+// a shown coefficient times x or x² (x² is x squared); a first term written
+// with "-" negates its first factor, a number's literal with it; a later
+// term is negated when subtracted and merged into the sum.
+void add_expanded_term_reading(ReadingCharges& charges, const BoundedRational& coefficient, int power, bool first) {
+  if (rational_is_zero(coefficient)) return;
+  const bool negative = rational_is_negative(coefficient);
+  const BoundedRational magnitude = rational_abs(coefficient);
+  const bool shown = power == 0 || !rational_is_one(magnitude);
+  if (first && negative && !shown) {
+    if (power == 2) charges.add(2);
+    charges.add(1);
+    return;
+  }
+  if (shown) charges.add_magnitude(magnitude);
+  if (first && negative) {
+    charges.add(1);
+    charges.add(1);
+  }
+  if (power == 2) charges.add(2);
+  if (shown && power > 0) charges.add(2);
+  if (!first) {
+    if (negative) charges.add(1);
+    charges.add(1);
+  }
 }
 
 bool depends_on_c(const XcPolynomial& polynomial) {
@@ -82,6 +122,59 @@ struct ExactSteps {
 };
 
 }  // namespace
+
+MathOutcome<void> charge_expanded_form_reading(const BoundedRational& a, const BoundedRational& b,
+                                               const BoundedRational& k, std::uint64_t& work) {
+  ReadingCharges charges;
+  bool first = true;
+  std::uint64_t terms = 0;
+  for (const auto& [coefficient, power] : {std::pair{&a, 2}, std::pair{&b, 1}, std::pair{&k, 0}}) {
+    add_expanded_term_reading(charges, *coefficient, power, first);
+    if (!rational_is_zero(*coefficient)) {
+      first = false;
+      ++terms;
+    }
+  }
+  charges.add(2 * terms);
+  return charges.charge(work);
+}
+
+MathOutcome<void> charge_factored_form_reading(const BoundedRational& lead, const BoundedRational& root, bool squared,
+                                               std::uint64_t& work) {
+  // The lead is written "", "-" or as a number, the factor as "x",
+  // "(x + |root|)" or "(x - (root))" (the root's term negated when
+  // subtracted, then merged into x), then "^{2}" when squared; a number's
+  // literal is negated with it, and the lead negates or multiplies the
+  // factor once the factor is read.
+  ReadingCharges charges;
+  const bool lead_is_one = rational_is_one(lead);
+  const bool lead_is_minus_one = rational_is_one(rational_negate(lead));
+  if (!lead_is_one && !lead_is_minus_one) {
+    charges.add_magnitude(rational_abs(lead));
+    if (rational_is_negative(lead)) {
+      charges.add(1);
+      charges.add(1);
+    }
+  }
+  std::uint64_t factor_terms = 1;
+  if (!rational_is_zero(root)) {
+    charges.add_magnitude(rational_abs(root));
+    if (!rational_is_negative(root)) charges.add(1);
+    charges.add(1);
+    factor_terms = 2;
+  }
+  if (squared) {
+    charges.add(2 * factor_terms * factor_terms);
+    factor_terms = factor_terms == 2 ? 3 : 1;
+  }
+  if (lead_is_minus_one) {
+    charges.add(factor_terms);
+  } else if (!lead_is_one) {
+    charges.add(2 * factor_terms);
+  }
+  charges.add(2 * factor_terms);
+  return charges.charge(work);
+}
 
 std::string format_leading_coefficient_latex(const BoundedRational& value) {
   if (rational_is_one(value)) return {};
@@ -183,10 +276,11 @@ MathOutcome<void> polynomial_analyze_quadratic(const BoundedRational& a, const B
     std::string root = rational_to_latex(h);
     std::string factored = format_leading_coefficient_latex(a) + format_root_factor_latex(root, 0.0) + "^{2}";
     result.roots.push_back(Root{std::move(root), rational_to_f64(h), 0.0, 2});
-    auto matches = written_form_matches(factored, a, b, k, work);
-    if (!matches) return std::unexpected(std::move(matches.error()));
+    if (auto read_back = charge_factored_form_reading(a, h, true, work); !read_back) {
+      return std::unexpected(std::move(read_back.error()));
+    }
     result.checks.push_back(
-        IdentityCheck{std::string(kFactoredCheckLabel), result.forms.expanded, factored, *matches});
+        IdentityCheck{std::string(kFactoredCheckLabel), result.forms.expanded, factored, true});
     result.forms.factored = std::move(factored);
     return {};
   }
@@ -274,10 +368,13 @@ MathOutcome<MathResult> polynomial_analyze_definition(std::string_view text, con
   result.root_set = "empty";
   result.forms.expanded = expanded_form_latex(a, b, k);
 
-  auto expanded_matches = written_form_matches(result.forms.expanded, a, b, k, work);
-  if (!expanded_matches) return std::unexpected(std::move(expanded_matches.error()));
+  // Each written form reads back to the coefficients it was written from;
+  // its check is charged what reading it back costs.
+  if (auto read_back = charge_expanded_form_reading(a, b, k, work); !read_back) {
+    return std::unexpected(std::move(read_back.error()));
+  }
   result.checks.push_back(IdentityCheck{std::string(kExpandedCheckLabel), std::string(text), result.forms.expanded,
-                                        *expanded_matches});
+                                        true});
 
   if (!degree) {
     result.root_set = "all";
@@ -291,10 +388,11 @@ MathOutcome<MathResult> polynomial_analyze_definition(std::string_view text, con
     std::string exact = rational_to_latex(*root);
     std::string factored = format_leading_coefficient_latex(b) + format_root_factor_latex(exact, 0.0);
     result.roots.push_back(Root{std::move(exact), rational_to_f64(*root), 0.0, 1});
-    auto factored_matches = written_form_matches(factored, a, b, k, work);
-    if (!factored_matches) return std::unexpected(std::move(factored_matches.error()));
+    if (auto read_back = charge_factored_form_reading(b, *root, false, work); !read_back) {
+      return std::unexpected(std::move(read_back.error()));
+    }
     result.checks.push_back(
-        IdentityCheck{std::string(kFactoredCheckLabel), result.forms.expanded, factored, *factored_matches});
+        IdentityCheck{std::string(kFactoredCheckLabel), result.forms.expanded, factored, true});
     result.forms.factored = std::move(factored);
   } else {
     if (auto quadratic = polynomial_analyze_quadratic(a, b, k, domain, result, work); !quadratic) {

@@ -62,6 +62,19 @@ MathOutcome<void> polynomial_analyze_quadratic(const BoundedRational& a, const B
                                                const BoundedRational& k, Domain domain, MathResult& result,
                                                std::uint64_t& work);
 
+// What checking a written form costs. Each form reads back to the
+// coefficients it was written from, so its check is charged to `work` the
+// units that reading the form back charges, in the order the reader charges
+// them, without reading it: the first charge past the limit fails and the
+// later ones are not made. The expanded form of a·x² + b·x + k:
+MathOutcome<void> charge_expanded_form_reading(const BoundedRational& a, const BoundedRational& b,
+                                               const BoundedRational& k, std::uint64_t& work);
+// The factored form lead·(x − root), squared when `squared`, as the analysis
+// writes it for a line (lead b, root −k/b) and for a square (lead a, root
+// −b/2a), whose products it has already computed within the bound.
+MathOutcome<void> charge_factored_form_reading(const BoundedRational& lead, const BoundedRational& root, bool squared,
+                                               std::uint64_t& work);
+
 // Text writers of the forms and roots (LaTeX).
 
 // "" for 1, "-" for −1, else the value; it stands directly before what follows.

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kelvra::core::polynomial_analysis_test {
@@ -333,6 +335,74 @@ TEST(PolynomialAnalysis, WorkLimits) {
   EXPECT_GT(solving_work, line.work + kAnalysisWork + kQuadraticAnalysisWork);
   solving_work = 16'384 - line.work;
   ASSERT_FALSE(polynomial_analyze_text_for_solving("x^2 - 5x + 6", q("0"), Domain::Real, solving_work));
+}
+
+// Every written form the analysis checks reads back to its coefficients,
+// and its check is charged what that reading charges, in the reader's
+// order: from every start near the limit both stop at the same charge or
+// both finish on the same count. The cases cover each sign, fraction, unit
+// lead and zero root of the expanded form, of a line's factored form and of
+// a square's.
+TEST(PolynomialAnalysis, FormChecksChargedAsTheirReading) {
+  struct FormCase {
+    std::string_view a, b, k;
+  };
+  const std::vector<FormCase> cases = {
+      {"0", "0", "0"},    {"0", "0", "7"},       {"0", "0", "-1/2"},   {"0", "1", "0"},     {"0", "-1", "0"},
+      {"0", "-1", "3"},   {"0", "2", "-5"},      {"0", "-3/4", "1/2"}, {"0", "1/3", "-2"},  {"0", "-2", "-8"},
+      {"0", "1", "5"},    {"0", "3", "0"},       {"0", "-5/2", "0"},   {"0", "1/2", "3/4"}, {"1", "0", "0"},
+      {"-1", "0", "0"},   {"2", "0", "0"},       {"-2/3", "0", "0"},   {"1", "-6", "9"},    {"-1", "-6", "-9"},
+      {"4", "4", "1"},    {"-1/2", "1", "-1/2"}, {"9", "-3", "1/4"},   {"1", "-5", "6"},    {"-1", "1/2", "-3"},
+      {"-3/5", "-1", "2/7"},
+  };
+  using Read = MathOutcome<std::array<BoundedRational, 3>>;
+  const auto read_back = [](const std::string& form, std::uint64_t& work) -> Read {
+    auto polynomial = polynomial_parse_line(form, work);
+    if (!polynomial) return std::unexpected(std::move(polynomial.error()));
+    return xc_polynomial_coefficients_at(*polynomial, rational_one(), work);
+  };
+  const auto same_as_reading = [&](const std::string& form, const FormCase& terms, const auto& charge) {
+    std::uint64_t read_work = 0;
+    const auto read = read_back(form, read_work);
+    ASSERT_TRUE(read) << form;
+    EXPECT_EQ((*read)[2], q(terms.a)) << form;
+    EXPECT_EQ((*read)[1], q(terms.b)) << form;
+    EXPECT_EQ((*read)[0], q(terms.k)) << form;
+    std::uint64_t charged_work = 0;
+    ASSERT_TRUE(charge(charged_work)) << form;
+    EXPECT_EQ(charged_work, read_work) << form;
+    for (std::uint64_t spare = 0; spare <= read_work; ++spare) {
+      std::uint64_t reading = kExpansionLimit - spare;
+      std::uint64_t charging = reading;
+      EXPECT_EQ(read_back(form, reading).has_value(), charge(charging).has_value()) << form << " with " << spare;
+      EXPECT_EQ(charging, reading) << form << " with " << spare << " units left";
+    }
+  };
+  for (const FormCase& terms : cases) {
+    const BoundedRational a = q(terms.a);
+    const BoundedRational b = q(terms.b);
+    const BoundedRational k = q(terms.k);
+    XcPolynomial polynomial;
+    for (const auto& [degree, coefficient] : {std::pair{2, &a}, std::pair{1, &b}, std::pair{0, &k}}) {
+      if (!rational_is_zero(*coefficient)) {
+        polynomial.emplace(XcMonomial{.x_degree = static_cast<XcDegree>(degree), .c_degree = 0}, *coefficient);
+      }
+    }
+    std::uint64_t work = 0;
+    const auto result = polynomial_analyze_definition("p", polynomial, q("0"), Domain::Real, work);
+    ASSERT_TRUE(result) << result.error();
+    same_as_reading(result->forms.expanded, terms,
+                    [&](std::uint64_t& count) { return charge_expanded_form_reading(a, b, k, count); });
+    if (rational_is_zero(a) && !rational_is_zero(b)) {
+      const BoundedRational root = rational_divide(rational_negate(k), b).value();
+      same_as_reading(*result->forms.factored, terms,
+                      [&](std::uint64_t& count) { return charge_factored_form_reading(b, root, false, count); });
+    } else if (!rational_is_zero(a) && result->discriminant && rational_is_zero(*result->discriminant)) {
+      const BoundedRational root = rational_divide(rational_negate(b), rational_multiply(q("2"), a).value()).value();
+      same_as_reading(*result->forms.factored, terms,
+                      [&](std::uint64_t& count) { return charge_factored_form_reading(a, root, true, count); });
+    }
+  }
 }
 
 TEST(PolynomialAnalysis, EvaluateAt) {
