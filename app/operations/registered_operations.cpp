@@ -27,6 +27,7 @@
 #include "core/latex.h"
 #include "core/text/length_prefixed.h"
 #include "core/value_json/rational_json.h"
+#include "core/weigh.h"
 
 namespace kelvra::app {
 
@@ -169,6 +170,58 @@ Result<OperationRecord> run_explain_operation(const Item& item, const Context& c
   return record;
 }
 
+// An item's evaluation prepared for a question on the document, and the
+// work its preparation charged a run's fresh count.
+struct KeptEvaluation {
+  std::shared_ptr<const ScalarEvaluation> evaluation;
+  std::uint64_t work = 0;
+};
+
+}  // namespace
+
+struct KeptIdentityChecks {
+  std::mutex mutex;
+  std::unordered_map<std::string, std::shared_ptr<const OperationRecord>> records;
+  // By item version id and context version id, each written once and never
+  // changed: a question on an item prepared before takes its evaluation
+  // without comparing the item's meaning again.
+  std::unordered_map<std::string, KeptEvaluation> evaluations;
+};
+
+namespace {
+
+// The item's evaluation in its context, charged to the run's fresh
+// `counter`. With the checks a document keeps, one prepared for an earlier
+// question is handed out again and charged the same work, as the
+// preparation is a pure function of the item version and the context
+// version (and of the assumptions' item versions they name).
+Result<std::shared_ptr<const ScalarEvaluation>> share_item_evaluation(const MathDocumentState& state, const Item& item,
+                                                                      const Context& context,
+                                                                      std::uint64_t& counter) {
+  KeptIdentityChecks* kept = state.kept_identity_checks.get();
+  if (kept == nullptr) return share_constrained_scalar_evaluation(item, context, state.items, counter);
+  std::string key;
+  core::append_length_prefixed(key, item.id);
+  key.append(context.id);
+  {
+    std::lock_guard lock(kept->mutex);
+    if (const auto found = kept->evaluations.find(key); found != kept->evaluations.end()) {
+      if (auto charged = core::charge_work(counter, found->second.work); !charged) {
+        return std::unexpected(math_error_to_app_error(charged.error()));
+      }
+      return found->second.evaluation;
+    }
+  }
+  const std::uint64_t before = counter;
+  auto shared = share_constrained_scalar_evaluation(item, context, state.items, counter);
+  if (!shared) return shared;
+  std::lock_guard lock(kept->mutex);
+  if (kept->evaluations.size() < kKeptItemEvaluations) {
+    kept->evaluations.emplace(std::move(key), KeptEvaluation{*shared, counter - before});
+  }
+  return shared;
+}
+
 Result<void> stop_when_canceled(const OperationCancelCheck& canceled) {
   if (canceled && canceled()) return std::unexpected(new_app_error("canceled", "The calculation was canceled."));
   return {};
@@ -215,7 +268,7 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
   if (id == "explain") return run_explain_operation(item, context, std::move(record));
 
   std::uint64_t counter = 0;
-  auto shared = share_constrained_scalar_evaluation(item, context, state.items, counter);
+  auto shared = share_item_evaluation(state, item, context, counter);
   if (auto going_on = stop_when_canceled(canceled); !going_on) return std::unexpected(std::move(going_on.error()));
   if (!shared) {
     set_operation_error_diagnostic(record, shared.error());
@@ -268,11 +321,6 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
   if (!slip) return std::unexpected(std::move(slip.error()));
   return record;
 }
-
-struct KeptIdentityChecks {
-  std::mutex mutex;
-  std::unordered_map<std::string, std::shared_ptr<const OperationRecord>> records;
-};
 
 std::shared_ptr<KeptIdentityChecks> new_kept_identity_checks() { return std::make_shared<KeptIdentityChecks>(); }
 

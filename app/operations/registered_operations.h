@@ -42,11 +42,13 @@ Result<OperationRecord> run_registered_operation(const MathDocumentState& state,
 // The identity checks answered on one working's document, kept for its
 // judging: the marker asks whether a line follows from the last before it
 // records the line as a step, and the step's handler asks the same check
-// again. A
-// check's record follows from the document version, the notation, the item
-// and the arguments alone (no budget outlives a run), so the second asking
-// is answered from the first. At most kKeptIdentityChecks are kept.
+// again. A check's record follows from the document version, the notation,
+// the item and the arguments alone (no budget outlives a run), so the second
+// asking is answered from the first. At most kKeptIdentityChecks are kept,
+// and beside them at most kKeptItemEvaluations evaluations of the item
+// versions questions were asked about.
 inline constexpr std::size_t kKeptIdentityChecks = 512;
+inline constexpr std::size_t kKeptItemEvaluations = 512;
 std::shared_ptr<KeptIdentityChecks> new_kept_identity_checks();
 
 // The run in the document's notation, the record localised on success. With
