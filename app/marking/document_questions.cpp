@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "app/reading/written_lines.h"
+#include "core/json/json_key.h"
 #include "core/json/member.h"
-#include "core/text/length_prefixed.h"
 
 namespace kelvra::app {
 
@@ -17,20 +17,12 @@ nlohmann::json statement_in_force_value(const MarkerContext& context) {
 }
 
 // What names an identity question among those of one judging: the item and
-// each argument, a text by its length and bytes, so no two questions share
-// a key.
+// the arguments, each text by its length and bytes, so no two questions
+// share a key.
 std::string identity_question_key(const nlohmann::json& item, const nlohmann::json& arguments) {
-  std::string key = item.dump();
-  for (auto member = arguments.begin(); member != arguments.end(); ++member) {
-    key.push_back('\x1f');
-    key.append(member.key());
-    key.push_back('=');
-    if (member->is_string()) {
-      core::append_length_prefixed(key, member->get_ref<const std::string&>());
-    } else {
-      key.append(member->dump());
-    }
-  }
+  std::string key;
+  core::append_json_key(key, item);
+  core::append_json_key(key, arguments);
   return key;
 }
 

@@ -23,6 +23,7 @@
 #include "app/scalar_items/item_meaning.h"
 #include "app/scalar_items/profile.h"
 #include "app/store/receipts.h"
+#include "core/json/json_key.h"
 #include "core/json/member.h"
 #include "core/latex.h"
 #include "core/text/length_prefixed.h"
@@ -338,10 +339,11 @@ std::optional<std::string> kept_identity_key(const MathDocumentState& state, con
   const nlohmann::json& given = operation_arguments(request);
   if (!given.is_object()) return std::nullopt;
   std::string key = state.document->id;
-  for (const std::string& part :
-       {state.notation, request.item.dump(), request.context_version_id.dump(), operation.dump()}) {
+  key.push_back('\x1f');
+  key.append(state.notation);
+  for (const nlohmann::json* part : {&request.item, &request.context_version_id, &operation}) {
     key.push_back('\x1f');
-    key.append(part);
+    core::append_json_key(key, *part);
   }
   // The arguments as the object of their members that are not null would
   // be written, without building that object.
@@ -354,14 +356,7 @@ std::optional<std::string> kept_identity_key(const MathDocumentState& state, con
     first = false;
     core::append_length_prefixed(key, member.key());
     key.push_back(':');
-    // A text by its length and bytes, which names it as its written form
-    // would, without escaping it.
-    if (member->is_string()) {
-      key.push_back('"');
-      core::append_length_prefixed(key, member->get_ref<const std::string&>());
-    } else {
-      key.append(member->dump());
-    }
+    core::append_json_key(key, *member);
   }
   key.push_back('}');
   return key;
