@@ -87,18 +87,27 @@ void append_cell_key_integer(std::string& out, const mpz_class& integer) {
   out.resize(at + std::char_traits<char>::length(out.data() + at));
 }
 
+void append_number_key_text(std::string& out, const mpq_class& exact) {
+  out += "n:";
+  append_cell_key_integer(out, exact.get_num());
+  if (exact.get_den() != 1) {
+    out += '/';
+    append_cell_key_integer(out, exact.get_den());
+  }
+}
+
 }  // namespace
+
+std::string data_number_key_text(const mpq_class& number) {
+  std::string key;
+  append_number_key_text(key, number);
+  return key;
+}
 
 void data_append_cell_key_text(std::string& out, const CellValue& value) {
   using namespace cell_value;
   if (const auto* number = std::get_if<Numeric>(&value)) {
-    const mpq_class& exact = number->value.value;
-    out += "n:";
-    append_cell_key_integer(out, exact.get_num());
-    if (exact.get_den() != 1) {
-      out += '/';
-      append_cell_key_integer(out, exact.get_den());
-    }
+    append_number_key_text(out, number->value.value);
   } else if (const auto* category = std::get_if<Categorical>(&value)) {
     out += "c:";
     out += category->value;

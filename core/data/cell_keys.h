@@ -4,6 +4,8 @@
 // the key text that names a value, the comparison of two values, the order
 // of rows by one column, and the reading of a required text argument.
 
+#include <gmpxx.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -25,6 +27,9 @@ namespace kelvra::core::data {
 std::string data_cell_key_text(const CellValue& value);
 // The same text appended to `out`, for a caller that joins many keys.
 void data_append_cell_key_text(std::string& out, const CellValue& value);
+// The key text of a numeric cell holding the reduced `number`, without a
+// cell made for it.
+std::string data_number_key_text(const mpq_class& number);
 // Whether two values have the same key text, and a hash of the key text
 // mixed into `seed` (so the keys of a row chain into one hash) that agrees
 // with it; both found without writing the texts. Null stands for a row

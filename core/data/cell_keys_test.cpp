@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -37,7 +38,13 @@ TEST(DataCellKeyText, OneTextPerValue) {
       {cell_value::Missing{"notRecorded"}, "missing"},
       {cell_value::Invalid{"invalid_number"}, "unsupported"},
   };
-  for (const auto& [value, expected] : cases) EXPECT_EQ(data_cell_key_text(value), expected);
+  for (const auto& [value, expected] : cases) {
+    EXPECT_EQ(data_cell_key_text(value), expected);
+    // A number's key made from the number alone is the same text.
+    if (const auto* numeric = std::get_if<cell_value::Numeric>(&value)) {
+      EXPECT_EQ(data_number_key_text(numeric->value.value), expected);
+    }
+  }
 }
 
 // Key equality and the key hash, found without the texts, agree with the

@@ -335,6 +335,12 @@ MathOutcome<DataRational> data_divide(const DataRational& dividend, const DataRa
   return data_bound_reduced_rational(dividend.value / divisor.value);
 }
 
+MathOutcome<void> data_divide_into(DataRational& out, const DataRational& dividend, const DataRational& divisor) {
+  if (sgn(divisor.value) == 0) return std::unexpected(math_error_with_code(kCodeUndefined, "Division by zero."));
+  mpq_div(out.value.get_mpq_t(), dividend.value.get_mpq_t(), divisor.value.get_mpq_t());
+  return data_check_reduced_result(out);
+}
+
 DataRational rational_from_i64(std::int64_t value) {
   mpz_class integer;
   mpz_set_si(integer.get_mpz_t(), static_cast<long>(value));

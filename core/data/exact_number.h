@@ -94,6 +94,9 @@ MathOutcome<void> data_multiply_into(DataRational& out, const DataRational& a, c
 // A zero divisor fails with "undefined" "Division by zero.", whatever the
 // dividend.
 MathOutcome<DataRational> data_divide(const DataRational& dividend, const DataRational& divisor);
+// The same quotient written into `out`, as the forms above; `out` is left
+// as it was when the divisor is zero.
+MathOutcome<void> data_divide_into(DataRational& out, const DataRational& dividend, const DataRational& divisor);
 
 // A count or position as a data number; 64 bits are far inside the bound.
 DataRational rational_from_i64(std::int64_t value);

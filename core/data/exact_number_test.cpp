@@ -273,6 +273,7 @@ TEST(DataArithmetic, FourOperationsEachBoundedOnItsOwn) {
     const IntoOperation into = c.operation == data_add        ? data_add_into
                                : c.operation == data_subtract ? data_subtract_into
                                : c.operation == data_multiply ? data_multiply_into
+                               : c.operation == data_divide   ? data_divide_into
                                                               : nullptr;
     if (into == nullptr) continue;
     DataRational fresh;

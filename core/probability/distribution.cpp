@@ -158,22 +158,29 @@ MathOutcome<nlohmann::json> variable_distribution_answer(const ProbabilityModel&
   auto row = scan.values.begin();
   std::advance(row, static_cast<std::ptrdiff_t>(offset));
   // Room for every row the page may list, so the numbers are not moved as
-  // the list grows.
+  // the list grows; each row's probability is worked out in one room reused
+  // from row to row and copied once into the row listed.
   if (listed != nullptr) {
     const std::size_t left = value_count - offset;
     listed->reserve(listed->size() + (page->count < left ? static_cast<std::size_t>(page->count) : left));
   }
+  BoundedRational probability;
   for (std::uint64_t built = 0; built < page->count && row != scan.values.end(); ++built, ++row) {
-    auto probability = rational_divide(row->second.mass, denominator);
-    if (!probability) return std::unexpected(probability.error());
+    if (auto divided = rational_divide_into(probability, row->second.mass, denominator); !divided) {
+      return std::unexpected(divided.error());
+    }
     nlohmann::json written =
         json_object_of("members", nlohmann::json(std::move(row->second.members)), "membersExtent", "prefix",
-                       "probability", wire_write_rational_value(*probability), "value",
+                       "probability", wire_write_rational_value(probability), "value",
                        wire_write_rational_value(row->first));
     row_bytes += json_value_text_size(written);
     if (row_bytes > kProbabilityPageByteLimit) break;
     rows.push_back(std::move(written));
-    if (listed != nullptr) listed->push_back(ProbabilityDistributionRow{row->first, std::move(*probability)});
+    if (listed != nullptr) {
+      ProbabilityDistributionRow& made = listed->emplace_back();
+      made.value = row->first;
+      made.probability = probability;
+    }
   }
   // Past the end, the offset reached is the end itself.
   const std::size_t reached = offset + rows.size();

@@ -274,11 +274,18 @@ const MemberValue* probability_member_sum_row(const ProbabilityModel& model, con
 
 MathOutcome<BoundedRational> probability_outcome_mass(const ProbabilityModel& model, const nlohmann::json& outcome) {
   if (!model.law_table) return rational_from_parts("1", model.cardinality.get_str());
+  auto row = probability_law_row_mass(model, outcome);
+  if (!row) return std::unexpected(std::move(row.error()));
+  return **row;
+}
+
+MathOutcome<const BoundedRational*> probability_law_row_mass(const ProbabilityModel& model,
+                                                             const nlohmann::json& outcome) {
   const auto row = model.law_table->find(probability_outcome_key(outcome));
   if (row == model.law_table->end()) {
     return std::unexpected(math_error_with_code("law_coverage_mismatch", "This outcome has no probability row."));
   }
-  return row->second;
+  return &row->second;
 }
 
 MathOutcome<void> probability_check_law_coverage(const ProbabilityModel& model, const std::vector<LawEntry>& entries,

@@ -105,6 +105,10 @@ const MemberValue* probability_member_sum_row(const ProbabilityModel& model, con
 // The exact probability of one outcome: 1 / cardinality under a uniform law,
 // else its row of the law table (law_coverage_mismatch without one).
 MathOutcome<BoundedRational> probability_outcome_mass(const ProbabilityModel& model, const nlohmann::json& outcome);
+// The row itself, kept in the model, for a model with a law table: a walk
+// reads each outcome's mass without a copy of it.
+MathOutcome<const BoundedRational*> probability_law_row_mass(const ProbabilityModel& model,
+                                                             const nlohmann::json& outcome);
 
 // A table of rows for the space (a law, or a variable's value table): one
 // row per outcome, at most 256, each outcome in the space. Needs only the

@@ -49,9 +49,9 @@ class WalkMasses {
   MathOutcome<void> visit(const nlohmann::json& outcome, ComputationBudget& budget,
                           const ProbabilityOutcomeStep& step) const {
     if (uniform_) return step(outcome, *uniform_, budget);
-    auto mass = probability_outcome_mass(*model_, outcome);
+    auto mass = probability_law_row_mass(*model_, outcome);
     if (!mass) return std::unexpected(std::move(mass.error()));
-    return step(outcome, *mass, budget);
+    return step(outcome, **mass, budget);
   }
 
  private:

@@ -191,12 +191,13 @@ Result<ComparisonModelSide> comparison_model_side(const core::ProbabilitySpecifi
       return std::unexpected(invalid_request_error("Compare a complete finite distribution with at most 256 values."));
     }
     // The engine's numbers are reduced and within its bound, well within a
-    // data number's.
+    // data number's. Each is copied once, into the outcome where it stays.
     for (const core::ProbabilityDistributionRow& row : listed) {
-      DataRational number{row.value.as_mpq()};
-      std::string key = core::data::data_cell_key_text(core::data::cell_value::Numeric{number});
-      side.distribution.insert_or_assign(
-          std::move(key), ComparisonModelOutcome{json(), DataRational{row.probability.as_mpq()}, std::move(number)});
+      ComparisonModelOutcome& outcome = side.distribution[core::data::data_number_key_text(row.value.as_mpq())];
+      outcome.value = json();
+      outcome.probability.value = row.probability.as_mpq();
+      if (!outcome.number) outcome.number.emplace();
+      outcome.number->value = row.value.as_mpq();
     }
   } else {
     if (!status_is("status", "exact") || !exhausted()) {
@@ -358,28 +359,33 @@ struct ComparisonRowParts {
 };
 
 // Fills `parts`, made in its place among the rows: a row's exact numbers
-// are not moved about, as each move of one gives the number it leaves a
-// fresh allocation.
+// are worked out where they stay and not moved about, as each move of one
+// gives the number it leaves a fresh allocation. `count` is room for the
+// row's count, reused from row to row.
 Result<void> fill_comparison_row_parts(ComparisonRowParts& parts, const std::string& key,
                                        const ComparisonModelOutcome* modelled, ComparisonObservedOutcome* observed,
-                                       const DataRational& contributing) {
+                                       const DataRational& contributing, DataRational& count) {
   parts.key = &key;
   parts.modelled = modelled;
   parts.observed = observed;
-  parts.probability = modelled != nullptr ? modelled->probability : core::data::rational_from_i64(0);
-  const std::uint64_t seen = observed != nullptr ? observed->count : 0;
-  const DataRational count = core::data::rational_from_i64(static_cast<std::int64_t>(seen));
-  auto expected = core::data::data_multiply(parts.probability, contributing);
-  if (!expected) return std::unexpected(comparison_engine_error(expected.error()));
-  parts.expected = std::move(*expected);
-  if (contributing.value != 0) {
-    auto share = core::data::data_divide(count, contributing);
-    if (!share) return std::unexpected(comparison_engine_error(share.error()));
-    parts.frequency = std::move(*share);
+  if (modelled != nullptr) {
+    parts.probability = modelled->probability;
+  } else {
+    parts.probability.value = 0;
   }
-  auto difference = core::data::data_subtract(count, parts.expected);
-  if (!difference) return std::unexpected(comparison_engine_error(difference.error()));
-  parts.difference = std::move(*difference);
+  const std::uint64_t seen = observed != nullptr ? observed->count : 0;
+  count.value = static_cast<unsigned long>(seen);
+  if (auto expected = core::data::data_multiply_into(parts.expected, parts.probability, contributing); !expected) {
+    return std::unexpected(comparison_engine_error(expected.error()));
+  }
+  if (contributing.value != 0) {
+    if (auto share = core::data::data_divide_into(parts.frequency.emplace(), count, contributing); !share) {
+      return std::unexpected(comparison_engine_error(share.error()));
+    }
+  }
+  if (auto difference = core::data::data_subtract_into(parts.difference, count, parts.expected); !difference) {
+    return std::unexpected(comparison_engine_error(difference.error()));
+  }
   return {};
 }
 
@@ -436,6 +442,7 @@ json write_comparison_row(const ComparisonRowParts& parts) {
 Result<std::vector<ComparisonRowParts>> comparison_rows(const ComparisonModelDistribution& distribution,
                                                         ComparisonObservedSide& observed) {
   const DataRational contributing = core::data::rational_from_i64(static_cast<std::int64_t>(observed.contributing));
+  DataRational count;
   std::vector<ComparisonRowParts> rows;
   rows.reserve(distribution.size() + observed.outcomes.size());
   auto modelled = distribution.begin();
@@ -447,7 +454,7 @@ Result<std::vector<ComparisonRowParts>> comparison_rows(const ComparisonModelDis
         seen != observed.outcomes.end() && (modelled == distribution.end() || seen->first <= modelled->first);
     const std::string& key = take_model ? modelled->first : seen->first;
     if (auto filled = fill_comparison_row_parts(rows.emplace_back(), key, take_model ? &modelled->second : nullptr,
-                                                take_seen ? &seen->second : nullptr, contributing);
+                                                take_seen ? &seen->second : nullptr, contributing, count);
         !filled) {
       return std::unexpected(std::move(filled.error()));
     }
