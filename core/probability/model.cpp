@@ -99,9 +99,9 @@ MathOutcome<void> model_read_law(ProbabilityModel& model, const std::vector<LawE
     if (rational_is_negative(*value)) {
       return std::unexpected(math_error_with_code("negative_weight", "Probabilities and weights must be nonnegative."));
     }
-    auto sum = rational_add(total, *value);
-    if (!sum) return std::unexpected(std::move(sum.error()));
-    total = std::move(*sum);
+    // Summed and, below, normalised in place: a rational moved out of a
+    // result costs an allocation for what it leaves.
+    if (auto added = rational_add_into(total, total, *value); !added) return std::unexpected(std::move(added.error()));
     table.insert_or_assign(probability_outcome_key(entry.outcome), std::move(*value));
   }
   if (missing) return std::unexpected(std::move(*missing));
@@ -114,9 +114,9 @@ MathOutcome<void> model_read_law(ProbabilityModel& model, const std::vector<LawE
         "The exact sum is " + format_fraction_text(total) + "; individual probabilities must sum to 1."));
   }
   for (auto& [key, value] : table) {
-    auto normalized = rational_divide(value, total);
-    if (!normalized) return std::unexpected(std::move(normalized.error()));
-    value = std::move(*normalized);
+    if (auto normalized = rational_divide_into(value, value, total); !normalized) {
+      return std::unexpected(std::move(normalized.error()));
+    }
   }
   model.normalization = std::move(total);
   model.law_table = std::move(table);
