@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::core {
 
