@@ -205,7 +205,7 @@ MathOutcome<ClaimDecision> decide_solution_set(const IntegerInputs& inputs, cons
   if (!modulus) return std::unexpected(std::move(modulus.error()));
   // No rows: the claim compares only the description of the set.
   IntegerOperationArguments no_rows;
-  no_rows.count = 0;
+  no_rows.count = json(0);
   auto solved = integers_linear_congruence(a, b, *modulus, no_rows, budget);
   if (!solved) return std::unexpected(std::move(solved.error()));
   const json& solutions = json_member_or_null(*solved, "solutions");

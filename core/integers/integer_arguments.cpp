@@ -17,7 +17,7 @@ const JsonRecord<IntegerOperationArguments>& json_record(JsonType<IntegerOperati
        json_field<&IntegerOperationArguments::mode, Text>("mode", kJsonDefaulted),
        json_field<&IntegerOperationArguments::exponent>("exponent", kJsonDefaulted),
        json_field<&IntegerOperationArguments::offset, GivenText>("offset", kJsonDefaulted),
-       json_field<&IntegerOperationArguments::count, JsonIfReadsCodec<nlohmann::json>>("count", kJsonDefaulted),
+       json_field<&IntegerOperationArguments::count, JsonIfReadsCodec<JsonBox>>("count", kJsonDefaulted),
        json_field<&IntegerOperationArguments::claim>("claim", kJsonDefaulted)});
   return record;
 }

@@ -8,10 +8,11 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/json/argument_codecs.h"
 #include "core/json/codec.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::core {
 
@@ -28,13 +29,13 @@ struct IntegerOperationArguments {
   std::optional<std::string> mode;
   // "exponent" as given (null when left out): a power reads it as text, and
   // every modular certificate records it as given.
-  nlohmann::json exponent;
+  JsonBox exponent;
   // A window's "offset" given at all, with its text when it is text, and
   // its "count" as given when given at all.
   std::optional<JsonGiven<std::string>> offset;
-  std::optional<nlohmann::json> count;
+  std::optional<JsonBox> count;
   // "claim" as given (null when left out), which the claim's kind reads.
-  nlohmann::json claim;
+  JsonBox claim;
 };
 
 const JsonRecord<IntegerOperationArguments>& json_record(JsonType<IntegerOperationArguments>);

@@ -190,7 +190,7 @@ MathOutcome<IntegerWindow> read_integer_window(const IntegerOperationArguments& 
     if (!read) return std::unexpected(std::move(read.error()));
     window.offset = std::move(*read);
   }
-  const std::optional<json>& count = arguments.count;
+  const std::optional<JsonBox>& count = arguments.count;
   const std::optional<std::uint64_t> given = count ? json_as_unsigned(*count) : std::nullopt;
   if (given) window.count = *given;
   if (sgn(window.offset) < 0 || window.count > kIntegerWindowCountLimit) {

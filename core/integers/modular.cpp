@@ -27,7 +27,7 @@ MathOutcome<nlohmann::json> integers_modular(const IntegerInputs& inputs, const 
   }
   mpz_class value;
   if (*mode == "power") {
-    auto exponent = read_integer_text(arguments.exponent.get_ptr<const std::string*>(), "exponent");
+    auto exponent = read_integer_text(arguments.exponent->get_ptr<const std::string*>(), "exponent");
     if (!exponent) return std::unexpected(std::move(exponent.error()));
     if (sgn(*exponent) < 0 || *exponent > kModularExponentLimit) return std::unexpected(exponent_limit_error());
     std::uint64_t e = exponent->get_ui();
@@ -58,7 +58,7 @@ MathOutcome<nlohmann::json> integers_modular(const IntegerInputs& inputs, const 
   return mark_integer_result_exact(
       "modular", json_object_of("mode", *mode, "modulus", m.get_str(), "value", value.get_str(), "certificate",
                                 json_object_of("rule", "modular-arithmetic-v1", "exponent",
-                                               arguments.exponent)));
+                                               *arguments.exponent)));
 }
 
 MathOutcome<nlohmann::json> integers_modular_inverse(const mpz_class& a, const mpz_class& m,

@@ -4,13 +4,18 @@
 // reader's to word: a road that reads the arguments once, at the command's
 // edge, still refuses a member at its own step and in its own words (an item
 // that is not there, an operation that is missing), so these readings never
-// fail and keep what the member held in a form the road can judge.
+// fail and keep what the member held in a form the road can judge. They
+// fill generic values in place (write_value_into), so this header needs only
+// the library's declarations.
 
+#include <concepts>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "core/json/codec_value.h"
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/json/codec.h"
 
 namespace kelvra::core {
 
@@ -32,8 +37,8 @@ struct JsonIfReadsCodec {
   static void write_text(const std::optional<T>& value, JsonTextWriter& writer) {
     JsonOptionalCodec<JsonCodec<T>>::write_text(value, writer);
   }
-  static nlohmann::json write_value(const std::optional<T>& value) {
-    return JsonOptionalCodec<JsonCodec<T>>::write_value(value);
+  static void write_value_into(const std::optional<T>& value, nlohmann::json& out) {
+    JsonOptionalCodec<JsonCodec<T>>::write_value_into(value, out);
   }
 };
 
@@ -49,8 +54,8 @@ struct JsonTextOrEmptyCodec {
   static void write_text(const std::optional<std::string>& value, JsonTextWriter& writer) {
     JsonOptionalCodec<JsonStringCodec>::write_text(value, writer);
   }
-  static nlohmann::json write_value(const std::optional<std::string>& value) {
-    return JsonOptionalCodec<JsonStringCodec>::write_value(value);
+  static void write_value_into(const std::optional<std::string>& value, nlohmann::json& out) {
+    JsonOptionalCodec<JsonStringCodec>::write_value_into(value, out);
   }
 };
 
@@ -95,8 +100,12 @@ struct JsonGivenCodec {
       writer.raw("null");
     }
   }
-  static nlohmann::json write_value(const std::optional<JsonGiven<T>>& value) {
-    return value && value->value ? nlohmann::json(Inner::write_value(*value->value)) : nlohmann::json(nullptr);
+  static void write_value_into(const std::optional<JsonGiven<T>>& value, nlohmann::json& out) {
+    if (value && value->value) {
+      json_write_value_into<Inner>(*value->value, out);
+    } else {
+      json_put_null(out);
+    }
   }
 };
 
@@ -110,7 +119,7 @@ struct JsonObjectRecordCodec {
     return JsonCodec<T>::read(node, context, out);
   }
   static void write_text(const T& value, JsonTextWriter& writer) { JsonCodec<T>::write_text(value, writer); }
-  static nlohmann::json write_value(const T& value) { return JsonCodec<T>::write_value(value); }
+  static void write_value_into(const T& value, nlohmann::json& out) { JsonCodec<T>::write_value_into(value, out); }
 };
 
 // A record read from an object, else the record's defaults: an element of a
@@ -129,14 +138,16 @@ struct JsonRecordOrEmptyCodec {
     return true;
   }
   static void write_text(const T& value, JsonTextWriter& writer) { JsonCodec<T>::write_text(value, writer); }
-  static nlohmann::json write_value(const T& value) { return JsonCodec<T>::write_value(value); }
+  static void write_value_into(const T& value, nlohmann::json& out) { JsonCodec<T>::write_value_into(value, out); }
 };
 
 // A command's arguments read into a record whose members' codecs never fail:
 // the record of an object, else the record's defaults (arguments given as an
-// array are never read by position as the record's fields).
-template <JsonDeclaredRecord T>
-T read_json_record_or_empty(const nlohmann::json& arguments) {
+// array are never read by position as the record's fields). The arguments'
+// type is a parameter so that only the file that reads them needs the whole
+// library.
+template <JsonDeclaredRecord T, std::same_as<nlohmann::json> Json>
+T read_json_record_or_empty(const Json& arguments) {
   if (!arguments.is_object()) return T{};
   auto read = read_json_value<T>(arguments);
   return read ? std::move(*read) : T{};

@@ -8,25 +8,24 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "core/json/codec.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::core {
 
 struct SequenceArguments {
   // As given, null when left out: "index" (one term), "fromIndex" (a
   // window), "from" (a sum) and "count" (a window or a sum).
-  nlohmann::json index;
-  nlohmann::json from_index;
-  nlohmann::json from;
-  nlohmann::json count;
+  JsonBox index;
+  JsonBox from_index;
+  JsonBox from;
+  JsonBox count;
   // A formula check's "claim", "candidate" and "scope" when text, and its
   // "range" as given (null when left out).
   std::optional<std::string> claim;
   std::optional<std::string> candidate;
   std::optional<std::string> scope;
-  nlohmann::json range;
+  JsonBox range;
 };
 
 const JsonRecord<SequenceArguments>& json_record(JsonType<SequenceArguments>);

@@ -264,8 +264,8 @@ Result<nlohmann::json> preview_sequence_review(const MathDocumentState& workspac
   json totality;
   if (values) {
     core::SequenceArguments window;
-    window.from_index = review->specification.first;
-    window.count = review_preview_count(review->specification);
+    window.from_index = json(review->specification.first);
+    window.count = json(review_preview_count(review->specification));
     auto terms = core::sequences_evaluate_operation(review->specification, *values, "sequence_terms", window, budget);
     preview = terms ? std::move(*terms)
                     : json{{"diagnostic", wire_write_app_error_value(math_error_to_app_error(terms.error()))}};
