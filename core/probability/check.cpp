@@ -4,6 +4,8 @@
 #include <type_traits>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "core/counting/checks.h"
 #include "core/counting/model.h"
 #include "core/json/codec.h"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/probability/specification_json.h"
 
 namespace kelvra::core::probability_check_test {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/probability/events.h"
 #include "core/probability/model.h"
 #include "core/probability/testing/event_models.h"

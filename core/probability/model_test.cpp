@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json/format.h"
 #include "core/probability/specification_json.h"
 #include "core/probability/testing/model_fixtures.h"

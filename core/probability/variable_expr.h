@@ -2,14 +2,14 @@
 
 // The random variables of a probability specification and the two small
 // records they hold. Outcomes and members are carried as the JSON values
-// that identify them; the probability engine gives them meaning.
+// that identify them, kept out of line; the probability engine gives them
+// meaning.
 
 #include <string>
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "core/json/json_box.h"
 #include "core/probability/event_expr.h"
 
 namespace kelvra::core {
@@ -17,14 +17,14 @@ namespace kelvra::core {
 // One entry of a law or of a value table: the outcome and the bound input
 // that gives its probability, weight or value.
 struct LawEntry {
-  nlohmann::json outcome;
+  JsonBox outcome;
   std::string input_id;
   friend bool operator==(const LawEntry&, const LawEntry&) = default;
 };
 
 // One member of a member sum and the bound input that gives its value.
 struct MemberValue {
-  nlohmann::json member;
+  JsonBox member;
   std::string input_id;
   friend bool operator==(const MemberValue&, const MemberValue&) = default;
 };
@@ -44,7 +44,7 @@ struct Indicator {
 // The occurrences of a member in the value at the path.
 struct Occurrences {
   std::vector<PathStep> path;
-  nlohmann::json member;
+  JsonBox member;
   friend bool operator==(const Occurrences&, const Occurrences&) = default;
 };
 // A sum over the members found at the path, each member with the input

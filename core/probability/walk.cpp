@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/counting/model.h"
 #include "core/counting/sizes.h"
 #include "core/counting/traversal.h"

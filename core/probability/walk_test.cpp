@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json/format.h"
 #include "core/probability/limits.h"
 #include "core/probability/model.h"
