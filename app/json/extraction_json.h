@@ -28,11 +28,12 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/reading_json.h"
 #include "core/json/codec.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -84,7 +85,7 @@ struct ExtractionAttemptData {
   std::optional<std::string> finished_at;
   std::string id;
   std::string job_id;
-  std::optional<nlohmann::json> lines;
+  std::optional<core::JsonBox> lines;
   ExtractionRequestMetadata metadata;
   std::string notebook_id;
   std::string page_version_id;

@@ -3,13 +3,15 @@
 #include <memory>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json/argument_codecs.h"
 
 namespace kelvra::app {
 
 const core::JsonRecord<LogicOperationMembers>& json_record(core::JsonType<LogicOperationMembers>) {
   using core::json_field;
-  using Given = core::JsonIfReadsCodec<nlohmann::json>;
+  using Given = core::JsonIfReadsCodec<core::JsonBox>;
   using M = LogicOperationMembers;
   static const core::JsonRecord<M> record(
       "LogicOperation", core::JsonUnknownKeys::Skip,
@@ -21,6 +23,9 @@ const core::JsonRecord<LogicOperationMembers>& json_record(core::JsonType<LogicO
        json_field<&M::operation, Given>("operation", core::kJsonDefaulted)});
   return record;
 }
+
+LogicOperationRequest::LogicOperationRequest()
+    : LogicOperationRequest(read_received_command(nlohmann::json::object())) {}
 
 LogicOperationRequest read_logic_operation_request(nlohmann::json arguments) {
   return read_logic_operation_request(std::make_shared<const nlohmann::json>(std::move(arguments)));

@@ -9,25 +9,26 @@
 #include <memory>
 #include <optional>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/json/item_request.h"
 #include "app/json/received_command.h"
 #include "core/json/argument_codecs.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
 // The members the operation and its records read.
 struct LogicOperationMembers {
   // "contextVersionId" as given, null when left out.
-  nlohmann::json context_version_id;
+  core::JsonBox context_version_id;
   // When given at all (null included), as given: "proofRef", "modelRef",
   // "interpretation", "item" and "operation".
-  std::optional<nlohmann::json> proof_ref;
-  std::optional<nlohmann::json> model_ref;
-  std::optional<nlohmann::json> interpretation;
-  std::optional<nlohmann::json> item;
-  std::optional<nlohmann::json> operation;
+  std::optional<core::JsonBox> proof_ref;
+  std::optional<core::JsonBox> model_ref;
+  std::optional<core::JsonBox> interpretation;
+  std::optional<core::JsonBox> item;
+  std::optional<core::JsonBox> operation;
 };
 
 const core::JsonRecord<LogicOperationMembers>& json_record(core::JsonType<LogicOperationMembers>);
@@ -38,7 +39,7 @@ class LogicOperationRequest : public ReceivedCommand, public LogicOperationMembe
   ItemNaming naming;
 
   // Arguments that name nothing: an empty object.
-  LogicOperationRequest() : LogicOperationRequest(read_received_command(nlohmann::json::object())) {}
+  LogicOperationRequest();
 
  private:
   friend LogicOperationRequest read_logic_operation_request(std::shared_ptr<const nlohmann::json> arguments);

@@ -11,9 +11,10 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/json/codec.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -28,8 +29,8 @@ struct HandRecognition {
 
 // The reading of one page.
 struct PageRecognition {
-  std::string text;      // as the reader wrote it, not trimmed
-  nlohmann::json lines;  // the reader's line data, never looked into
+  std::string text;     // as the reader wrote it, not trimmed
+  core::JsonBox lines;  // the reader's line data, never looked into
   std::optional<double> confidence;
   std::optional<std::string> provider_request_id;
   std::uint64_t duration_ms = 0;  // 0 for a reading reused from an earlier attempt

@@ -14,11 +14,12 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/json/item_ref.h"
 #include "app/json/received_arguments.h"
 #include "core/json/argument_codecs.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -45,35 +46,35 @@ struct ReviewLoadPayload {
   // list names passages).
   std::optional<std::string> batch_id;
   std::optional<std::string> draft_version_id;
-  nlohmann::json passages;
+  core::JsonBox passages;
   // "replaceItem" when it is given at all, null included.
-  std::optional<nlohmann::json> replace_item;
+  std::optional<core::JsonBox> replace_item;
   // Whether the payload gives none of "mode", "specification", "inputs" and
   // "name": only such a review replaces the item it names.
   bool plain = true;
-  nlohmann::json item;
-  nlohmann::json scope_ref;         // "scopeRef"
-  nlohmann::json scope;             // "scope", an algebra group
-  nlohmann::json system;            // "system"
-  nlohmann::json construction_ref;  // "constructionRef"
-  nlohmann::json source_item;       // "sourceItem"
-  nlohmann::json source_function;   // "sourceFunction"
-  nlohmann::json proof_ref;         // "proofRef"
+  core::JsonBox item;
+  core::JsonBox scope_ref;         // "scopeRef"
+  core::JsonBox scope;             // "scope", an algebra group
+  core::JsonBox system;            // "system"
+  core::JsonBox construction_ref;  // "constructionRef"
+  core::JsonBox source_item;       // "sourceItem"
+  core::JsonBox source_function;   // "sourceFunction"
+  core::JsonBox proof_ref;         // "proofRef"
   // "measurement.constructionRef" when the measurement gives it at all.
-  std::optional<nlohmann::json> measured_construction;
+  std::optional<core::JsonBox> measured_construction;
   // The item a value or model is copied from: the "item" of "sourceValue"
   // when that member is given (even as null), else of "sourceModel", when
   // the source and its item are objects.
-  nlohmann::json copied_item;
+  core::JsonBox copied_item;
   // The "item" of "sourceData" when it is an object.
-  nlohmann::json data_item;
+  core::JsonBox data_item;
   // The "item" of the "model" of "membership", of "claim" and of the payload
   // itself, each as given.
-  nlohmann::json membership_model_item;
-  nlohmann::json claim_model_item;
-  nlohmann::json model_item;
+  core::JsonBox membership_model_item;
+  core::JsonBox claim_model_item;
+  core::JsonBox model_item;
   // "guideCase" as given: a captured case is kept as sent.
-  nlohmann::json guide_case;
+  core::JsonBox guide_case;
   // "runId" and "importId" when text.
   std::optional<std::string> run_id;
   std::optional<std::string> import_id;
@@ -90,7 +91,7 @@ class ReviewLoadRequest : public ReceivedArguments {
   // an investigation command names.
   ItemVersionArguments ids;
   // "proofRef" of the arguments themselves when it is given at all.
-  std::optional<nlohmann::json> proof_ref;
+  std::optional<core::JsonBox> proof_ref;
   // The record of "payload" when it is given, else of the arguments.
   ReviewLoadPayload payload;
 

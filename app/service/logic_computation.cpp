@@ -92,7 +92,7 @@ Result<LogicArgument> read_logic_argument(const LogicOperationInput& input) {
 Result<std::string> read_operation_id(const LogicOperationInput& input) {
   if (input.command == "check_logic_proof") return std::string("check_proof");
   if (input.command == "save_logic_model") return std::string("save_model");
-  const json& operation = input.request.operation ? *input.request.operation : core::json_null();
+  const json& operation = input.request.operation ? **input.request.operation : core::json_null();
   const std::string* id = core::json_text_member(operation, "id");
   if (id == nullptr) return std::unexpected(invalid_request_error("Missing id."));
   const json& version = core::json_member_or_null(operation, "version");
@@ -257,7 +257,7 @@ Result<LogicOperationInput> admit_logic_request(StoreConnection& connection, con
   auto review = store_load_logic_item_review(connection, request.load);
   if (!review) return std::unexpected(std::move(review.error()));
   input.review = std::move(*review);
-  const bool no_proof = !logic.proof_ref || logic.proof_ref->is_null();
+  const bool no_proof = !logic.proof_ref || (*logic.proof_ref)->is_null();
   auto proof = find_proof_version(no_proof ? std::nullopt : logic.proof_ref, input.review.state.proof_versions);
   if (!proof) return std::unexpected(std::move(proof.error()));
   input.proof = std::move(*proof);

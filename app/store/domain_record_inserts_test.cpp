@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/limits.h"
 #include "app/store/store_error.h"
 #include "app/testing/notebook_fixture.h"

@@ -283,7 +283,7 @@ Result<PageRecognition> read_reused_reading(StoreConnection& connection, std::st
   if (!earlier) return std::unexpected(std::move(earlier.error()));
   if (!earlier->text) return std::unexpected(invalid_request_error("Missing text."));
   return PageRecognition{.text = std::move(*earlier->text),
-                         .lines = earlier->lines ? std::move(*earlier->lines) : nlohmann::json(nullptr),
+                         .lines = earlier->lines ? std::move(*earlier->lines) : core::JsonBox(nullptr),
                          .confidence = earlier->confidence,
                          .provider_request_id = std::move(earlier->provider_request_id),
                          .duration_ms = 0};

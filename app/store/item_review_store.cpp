@@ -130,7 +130,7 @@ Result<Batch> load_review_batch(StoreConnection& connection, const std::string& 
   const std::optional<std::string> base_document_id =
       state.document ? std::optional<std::string>(state.document->id) : std::nullopt;
   if (payload.batch_id) return store_read_review_batch(connection, notebook_id, *payload.batch_id);
-  if (payload.passages.is_array()) {
+  if (payload.passages->is_array()) {
     return batch_from_passages(connection, notebook_id, base_document_id, payload.passages);
   }
   return review_batch_from_reading(notebook_id, base_document_id, state.current_draft.id, state.current_draft.text,

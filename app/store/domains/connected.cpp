@@ -184,12 +184,12 @@ Result<void> store_resolve_algebra_refs(StoreConnection& connection, MathDocumen
       if (auto loaded = store_load_algebra_system(connection, state, ref); !loaded) return loaded;
     }
   }
-  if (payload.scope.is_object()) {
+  if (payload.scope->is_object()) {
     auto ref = parse_record_value<ScopeRef>(payload.scope);
     if (!ref) return std::unexpected(std::move(ref.error()));
     if (auto loaded = store_load_algebra_group(connection, state, *ref); !loaded) return loaded;
   }
-  if (payload.system.is_null()) return {};
+  if (payload.system->is_null()) return {};
   auto ref = parse_record_value<SystemRef>(payload.system);
   if (!ref) return std::unexpected(std::move(ref.error()));
   return store_load_algebra_system(connection, state, *ref);
@@ -252,7 +252,7 @@ namespace {
 // The group a question names: its `scope`, else the group of its `system`.
 Result<ScopeRef> question_group_ref(StoreConnection& connection, std::string_view notebook_id,
                                     const ReviewLoadPayload& payload) {
-  if (!payload.scope.is_null()) return parse_record_value<ScopeRef>(payload.scope);
+  if (!payload.scope->is_null()) return parse_record_value<ScopeRef>(*payload.scope);
   auto ref = parse_record_value<SystemRef>(payload.system);
   if (!ref) return std::unexpected(std::move(ref.error()));
   auto system = store_read_algebra_system(connection, kSystemTable, notebook_id, ref->version_id);

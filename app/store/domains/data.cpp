@@ -248,11 +248,11 @@ Result<void> store_resolve_data_payload_refs(StoreConnection& connection, ItemRe
     }
   }
   // Only an object names the item a proposal's data comes from.
-  if (payload.data_item.is_object()) {
+  if (payload.data_item->is_object()) {
     if (auto collected = collect_named_data_item(connection, state, payload.data_item); !collected) return collected;
   }
-  const json& replace_item = payload.replace_item ? *payload.replace_item : core::json_null();
-  for (const json* named : {&payload.item, &replace_item}) {
+  const json& replace_item = payload.replace_item ? **payload.replace_item : core::json_null();
+  for (const json* named : {&*payload.item, &replace_item}) {
     if (auto collected = collect_named_data_item(connection, state, *named); !collected) return collected;
   }
   if (payload.import_id) return load_named_import(connection, input, *payload.import_id);

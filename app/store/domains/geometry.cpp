@@ -161,7 +161,7 @@ Result<void> store_resolve_construction_refs(StoreConnection& connection, MathDo
     if (!ref) return std::unexpected(std::move(ref.error()));
     if (auto loaded = walk.construction(*ref, 0); !loaded) return loaded;
   }
-  for (const json* named : {&payload.item, &payload.source_item, &payload.source_function}) {
+  for (const json* named : {&*payload.item, &*payload.source_item, &*payload.source_function}) {
     const json& value = *named;
     if (value.is_null()) continue;
     auto ref = parse_record_value<ItemRef>(value);

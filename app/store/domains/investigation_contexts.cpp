@@ -149,8 +149,8 @@ Result<void> store_resolve_investigation_refs(StoreConnection& connection, MathD
   if (store.named_items != nullptr) {
     if (auto named = store.named_items(connection, state, payload); !named) return named;
   }
-  const json& replace_item = payload.replace_item ? *payload.replace_item : core::json_null();
-  for (const json* named : {&payload.item, &replace_item}) {
+  const json& replace_item = payload.replace_item ? **payload.replace_item : core::json_null();
+  for (const json* named : {&*payload.item, &replace_item}) {
     auto ref = read_investigation_ref<ItemRef>(*named);
     if (!ref) return std::unexpected(std::move(ref.error()));
     if (!*ref) continue;
@@ -172,7 +172,7 @@ Result<void> store_resolve_investigation_source(StoreConnection& connection, Mat
                                                 const ReviewLoadPayload& payload,
                                                 const InvestigationStore<Context>& store,
                                                 std::span<const InvestigationPayloadResolver> handovers) {
-  if (!payload.copied_item.is_object()) return {};
+  if (!payload.copied_item->is_object()) return {};
   auto ref = parse_record_value<ItemRef>(payload.copied_item);
   if (!ref) return std::unexpected(invalid_data_error());
   if (auto collected = store_collect_investigation_context(connection, state, *ref, store); !collected) {

@@ -70,7 +70,7 @@ Result<const Proof*> find_loaded_proof(const MathDocumentState& state, const Pro
 }
 
 Result<ProofRef> read_proof_ref_member(const ReviewLoadRequest& request) {
-  return parse_record_value<ProofRef>(request.proof_ref ? *request.proof_ref : core::json_null());
+  return parse_record_value<ProofRef>(request.proof_ref ? **request.proof_ref : core::json_null());
 }
 
 // The notebookId of a read, which must name an existing notebook.
@@ -398,7 +398,7 @@ Result<bool> store_is_logic_item(StoreConnection& connection, const ItemVersionA
 Result<ItemReviewInput> store_load_logic_item_review(StoreConnection& connection, const ReviewLoadRequest& request) {
   auto review = store_load_item_review(connection, request);
   if (!review) return review;
-  if (auto resolved = store_resolve_logic_proof_refs(connection, review->state, &request.payload.proof_ref);
+  if (auto resolved = store_resolve_logic_proof_refs(connection, review->state, &*request.payload.proof_ref);
       !resolved) {
     return std::unexpected(std::move(resolved.error()));
   }

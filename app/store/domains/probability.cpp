@@ -264,7 +264,7 @@ Result<void> collect_probability_model_items(StoreConnection& connection, MathDo
     if (!ref) return std::unexpected(invalid_data_error());
     return store_collect_probability_item_context(connection, state, *ref);
   };
-  for (const json* item : {&payload.membership_model_item, &payload.claim_model_item}) {
+  for (const json* item : {&*payload.membership_model_item, &*payload.claim_model_item}) {
     if (auto collected = collect_model_item(*item); !collected) return collected;
   }
   return collect_model_item(payload.model_item);
