@@ -1,5 +1,6 @@
 #include "app/json/data_request.h"
 
+#include <memory>
 #include <utility>
 
 #include "app/json/command_arguments.h"
@@ -192,6 +193,16 @@ DataRequest read_data_request(nlohmann::json arguments) {
   request.patch.text_size =
       core::json_value_text_size_up_to(core::json_member_or_null(arguments, "patch"), kDataRowEditByteLimit);
   request.operation_json = std::move(arguments);
+  return request;
+}
+
+ItemRequest read_item_request_with_data(nlohmann::json arguments) {
+  return read_item_request_with_data(std::make_shared<const nlohmann::json>(std::move(arguments)));
+}
+
+ItemRequest read_item_request_with_data(std::shared_ptr<const nlohmann::json> arguments) {
+  ItemRequest request = read_item_request(arguments);
+  request.data = std::make_shared<const DataRequest>(read_data_request(*arguments));
   return request;
 }
 

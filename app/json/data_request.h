@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -121,6 +122,11 @@ class DataRequest {
 // The record of `arguments`, which it keeps as the operation's JSON.
 // Arguments that are not an object name nothing.
 DataRequest read_data_request(nlohmann::json arguments);
+
+// The request on one item of `arguments`, which it keeps (or shares), with
+// their data record read with it.
+ItemRequest read_item_request_with_data(nlohmann::json arguments);
+ItemRequest read_item_request_with_data(std::shared_ptr<const nlohmann::json> arguments);
 
 // The record of a notebook command envelope's `payload` (null when absent).
 DataRequest read_data_command_payload(const nlohmann::json& envelope);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/json/data_request.h"
 #include "core/json/codec_value.h"
 
 
@@ -64,7 +65,9 @@ DomainComputationRequest read_domain_computation_request(nlohmann::json argument
     if (auto naming = core::read_json_value<DomainNaming>(arguments)) request.naming = std::move(*naming);
   }
   const auto kept = std::make_shared<const nlohmann::json>(std::move(arguments));
-  request.item = read_item_request(kept);
+  // Which domain runs the request may be known only once its item is found:
+  // the data family's record is read with it whatever the domain.
+  request.item = read_item_request_with_data(kept);
   request.load = read_review_load_request(kept);
   request.algebra = read_algebra_operation_request(*kept);
   request.logic = read_logic_operation_request(kept);

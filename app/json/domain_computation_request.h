@@ -41,7 +41,8 @@ struct DomainComputationRequest {
   std::optional<std::string> notebook_id;
   std::optional<std::string> request_id;
   DomainNaming naming;
-  // The arguments as a request on one item, kept as received.
+  // The arguments as a request on one item, kept as received, with their
+  // data record.
   ItemRequest item;
   // What the domain's loader reads of them, sharing them.
   ReviewLoadRequest load;

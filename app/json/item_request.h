@@ -26,6 +26,8 @@
 
 namespace kelvra::app {
 
+class DataRequest;
+
 // Which item version arguments name, and in which recorded context.
 struct ItemNaming {
   // "item" when it is an object with the texts itemId and versionId.
@@ -96,6 +98,11 @@ class ItemRequest : public ItemNaming, public ItemCommandMembers, public Receive
   // window and a formula check's claim.
   core::IntegerOperationArguments integer_arguments;
   core::SequenceArguments sequence_arguments;
+  // The record a data analysis reads of its own (data_request.h), when the
+  // arguments were read for the data family (read_item_request_with_data);
+  // null otherwise. It is read from the arguments as the command sent them,
+  // before a loader names the item it found.
+  std::shared_ptr<const DataRequest> data;
 
   // "item" as received (null when left out): a request of another operation
   // on the same item names it so, and a stored run's reference is compared
@@ -140,6 +147,17 @@ template <auto Road, typename State, typename... Rest>
 auto read_item_request_then(const State& state, const nlohmann::json& arguments, Rest... rest)
     -> decltype(Road(state, std::declval<const ItemRequest&>(), std::forward<Rest>(rest)...)) {
   return Road(state, read_item_request(arguments), std::forward<Rest>(rest)...);
+}
+
+// A road of a family whose operations read a record of their own, which
+// the request's `Record` holds when it was read for that family: a request
+// read for no family holds none, and the road is family_unavailable.
+template <auto Road, auto Record, typename State, typename... Rest>
+auto item_record_then(const State& state, const ItemRequest& request, Rest... rest)
+    -> decltype(Road(state, *(request.*Record), std::forward<Rest>(rest)...)) {
+  const auto& record = request.*Record;
+  if (record == nullptr) return std::unexpected(family_unavailable_error());
+  return Road(state, *record, std::forward<Rest>(rest)...);
 }
 
 }  // namespace kelvra::app

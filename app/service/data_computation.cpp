@@ -19,19 +19,12 @@ namespace {
 
 using nlohmann::json;
 
-// A data step on the request's data record, which the data engine reads
-// from the arguments as received: each analysis reads its own members (its
-// window, its bins, its columns) from them.
-template <auto Step, typename... Rest>
-auto on_data_request(const MathDocumentState& state, const ItemRequest& request, Rest... rest)
-    -> decltype(Step(state, std::declval<const DataRequest&>(), std::forward<Rest>(rest)...)) {
-  return Step(state, read_data_request(request.received()), std::forward<Rest>(rest)...);
-}
-
+// The data steps read the data record read with the request where the
+// command arrived.
 constexpr InvestigationDomain kDataDomain{
     .profile = kFiniteDataProfileId,
-    .context = on_data_request<build_captured_data_context>,
-    .operation = on_data_request<run_data_operation>,
+    .context = item_record_then<build_captured_data_context, &ItemRequest::data>,
+    .operation = item_record_then<run_data_operation, &ItemRequest::data>,
     .recompute_partial = true,
     .load = load_data_request,
 };
@@ -56,9 +49,9 @@ const DomainComputationMember kDataOperationMember =
     investigation_member(kDataDomain, "The data calculation could not finish.");
 
 Task<CommandAnswer> read_data_item(ServiceHandle service, ItemReadRequest request) {
-  co_return co_await read_investigation_item(std::move(service), std::move(request),
-                                             on_data_request<read_data_item_view>, "Choose a Data item.",
-                                             load_data_request);
+  co_return co_await read_investigation_item(
+      std::move(service), std::move(request), item_record_then<read_data_item_view, &ItemRequest::data>,
+      "Choose a Data item.", load_data_request, &read_item_request_with_data);
 }
 
 }  // namespace kelvra::app

@@ -299,7 +299,8 @@ Task<CommandAnswer> run_investigation_review(ServiceHandle service, ReviewLoadRe
 }
 
 Task<CommandAnswer> read_investigation_item(ServiceHandle service, ItemReadRequest request, InvestigationReview read,
-                                            std::string_view missing, InvestigationLoader load) {
+                                            std::string_view missing, InvestigationLoader load,
+                                            InvestigationNamedRequest named) {
   auto loaded =
       with_store_reading(*service, [&](NotebookStore& store) { return load(store.connection, request.item, request.load); });
   if (!loaded) co_return std::unexpected(std::move(loaded.error()));
@@ -307,7 +308,7 @@ Task<CommandAnswer> read_investigation_item(ServiceHandle service, ItemReadReque
   const auto recorded = !version_id ? loaded->state.items.end()
                                     : std::ranges::find(loaded->state.items, *version_id, &Item::id);
   if (recorded == loaded->state.items.end()) co_return std::unexpected(invalid_request_error(missing));
-  ItemRequest item = read_item_request(json{{"item", {{"itemId", recorded->item_id}, {"versionId", recorded->id}}}});
+  ItemRequest item = named(json{{"item", {{"itemId", recorded->item_id}, {"versionId", recorded->id}}}});
   auto answer = [read, state = std::move(loaded->state), item = std::move(item)]() -> CommandAnswer {
     return read(state, item);
   };

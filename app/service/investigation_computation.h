@@ -153,12 +153,17 @@ InvestigationProposalReview investigation_proposal_review(
 // A read of an item of the family on its loaded review input.
 using InvestigationReview = Result<nlohmann::json> (*)(const MathDocumentState&, const ItemRequest& item);
 
+// How the request `read` takes is read, naming the version found: as an
+// item's request, or with the record of its own the family reads.
+using InvestigationNamedRequest = ItemRequest (*)(nlohmann::json named);
+
 // read_math_item for an item of the family: the version `versionId` must be
 // among the items of the review `load` gives (else invalid_request
 // `missing`); its state is read by `read` on the review loaded for it, under
 // a permit taken without waiting.
 Task<CommandAnswer> read_investigation_item(ServiceHandle service, ItemReadRequest request, InvestigationReview read,
                                             std::string_view missing,
-                                            InvestigationLoader load = &load_investigation_request);
+                                            InvestigationLoader load = &load_investigation_request,
+                                            InvestigationNamedRequest named = &read_item_request);
 
 }  // namespace kelvra::app
