@@ -57,19 +57,21 @@ constexpr std::array kFamilyRoutes{
     // A data command reads the staged upload it names, so it is applied on
     // the whole review input; a probability model estimated from data is
     // proposed again from the captured column.
-    FamilyRoute{DocumentFamily::data, nullptr, nullptr, read_family_record_then<run_data_operation, read_data_request>,
-                read_data_payload_then<review_data_item>,
-                read_family_record_then<build_empirical_model, read_data_request>},
+    FamilyRoute{DocumentFamily::data, nullptr, nullptr, item_record_then<run_data_operation, &ItemRequest::data>,
+                read_data_payload_then<review_data_item>, item_record_then<build_empirical_model, &ItemRequest::data>,
+                read_item_request_with_data},
     FamilyRoute{DocumentFamily::scalar, apply_scalar_document_command, nullptr},
     // Other families copy values out of a group's operations, and branch an
     // item's group through its commands.
     FamilyRoute{DocumentFamily::connected, apply_connected_group_route, nullptr,
-                read_family_record_then<run_connected_operation, read_algebra_operation_request>},
+                item_record_then<run_connected_operation, &ItemRequest::algebra>, nullptr, nullptr,
+                read_item_request_with_algebra},
     // Function items, constructions and their objects name a group by its
     // version, so they follow every scalar change of their group; other
     // families copy values out of their operations.
     FamilyRoute{DocumentFamily::functions_geometry, apply_functions_geometry_route, review_geometry_item,
-                read_family_record_then<run_geometry_operation, read_geometry_item_request>},
+                item_record_then<run_geometry_operation, &ItemRequest::geometry>, nullptr, nullptr,
+                read_item_request_with_geometry},
     FamilyRoute{DocumentFamily::logic, apply_logic_route, nullptr},
     // Integer items read linked inputs from a group version, so they follow
     // every scalar change of their group; other families copy values out of

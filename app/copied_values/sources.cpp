@@ -37,7 +37,7 @@ Result<json> run_copied_source_operation(const MathDocumentState& state, const I
                                            const json& arguments) {
   const auto by_route = [&](DocumentFamily family) {
     core::ComputationBudget budget = core::start_computation_budget();
-    return run_family_operation(family, state, read_item_request(arguments), budget);
+    return run_family_operation(family, state, read_family_item_request(family, arguments), budget);
   };
   if (item_has_family_id(source, kProbabilityFamilyId)) return by_route(DocumentFamily::probability);
   if (item_has_family_id(source, kCountingFamilyId)) return by_route(DocumentFamily::counting);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "app/identity/logic.h"
 
@@ -35,6 +36,13 @@ Result<nlohmann::json> run_family_operation(DocumentFamily family, const MathDoc
   const auto route = std::ranges::find(routes, family, &FamilyRoute::family);
   if (route == routes.end() || route->run_operation == nullptr) return std::unexpected(family_unavailable_error());
   return route->run_operation(state, request, budget);
+}
+
+ItemRequest read_family_item_request(DocumentFamily family, nlohmann::json arguments) {
+  const std::span<const FamilyRoute> routes = family_routes();
+  const auto route = std::ranges::find(routes, family, &FamilyRoute::family);
+  if (route == routes.end() || route->read_request == nullptr) return read_item_request(std::move(arguments));
+  return route->read_request(std::move(arguments));
 }
 
 Result<nlohmann::json> estimate_family_model(DocumentFamily family, const MathDocumentState& state,

@@ -66,13 +66,11 @@ using FamilyOperation = Result<nlohmann::json> (*)(const MathDocumentState& stat
 // estimated from data against the data it names.
 using FamilyModelEstimate = Result<nlohmann::json> (*)(const MathDocumentState& state, const ItemRequest& request);
 
-// A route's road for a family whose operations read a record of their own:
-// `Read` reads it from the request as received.
-template <auto Road, auto Read, typename... Rest>
-Result<nlohmann::json> read_family_record_then(const MathDocumentState& state, const ItemRequest& request,
-                                               Rest... rest) {
-  return Road(state, Read(request.received()), std::forward<Rest>(rest)...);
-}
+// Reads the arguments of an operation on an item of the family, as a caller
+// holds them (a copied value's source operation, a model's source data):
+// the request on the item, with the record of its own the family's
+// operations read (item_record_then hands it on).
+using FamilyRequestReader = ItemRequest (*)(nlohmann::json arguments);
 
 struct FamilyRoute {
   DocumentFamily family;
@@ -86,6 +84,8 @@ struct FamilyRoute {
   FamilyReviewCommand apply_review = nullptr;
   // Null for a family that estimates no probability model.
   FamilyModelEstimate estimate_model = nullptr;
+  // Null for a family whose operations read the item's request alone.
+  FamilyRequestReader read_request = nullptr;
 };
 
 // Every family that applies commands in this build, each once. A family
@@ -112,6 +112,11 @@ Result<nlohmann::json> run_family_operation(DocumentFamily family, const MathDoc
 // accept_math_items whose payload's `family` (when it is text; null
 // otherwise) is "logic-v1".
 bool is_logic_document_command(std::string_view name, const std::string* family);
+
+// The arguments read as a request on an item of the family, by the family's
+// route: with the record of its own its operations read, else as an item's
+// request.
+ItemRequest read_family_item_request(DocumentFamily family, nlohmann::json arguments);
 
 // The model estimated by the family's route; family_unavailable when the
 // family has no row or its row estimates none.

@@ -8,9 +8,9 @@
 
 #include "app/foundation/data/guide_context.h"
 #include "app/foundation/data/operations.h"
-#include "app/foundation/family_routes.h"
 #include "app/guides/captured_item_steps.h"
 #include "app/identity/data.h"
+#include "app/json/data_request.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -54,14 +54,14 @@ Result<ItemRequest> complete_data_guide_request(const json& snapshot, const Item
     }
   }
   if (operation != nullptr && *operation == "data_model_comparison") request["model"] = mapping;
-  return read_item_request(std::move(request));
+  return read_item_request_with_data(std::move(request));
 }
 
 constexpr CapturedItemStepRoad kDataStepRoad{.lens = "distribution",
                                              .family_id = kDataFamilyId,
                                              .absent_message = "The data item is absent.",
                                              .read_snapshot = &load_data_guide_context,
-                                             .run = &read_family_record_then<run_data_operation, read_data_request>,
+                                             .run = &item_record_then<run_data_operation, &ItemRequest::data>,
                                              .card_status = &data_guide_card_status,
                                              .complete_request = &complete_data_guide_request};
 

@@ -1,5 +1,6 @@
 #include "app/json/algebra_group_request.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -85,6 +86,13 @@ AlgebraOperationRequest read_algebra_operation_request(const nlohmann::json& arg
   request.item = std::move(members.item);
   request.operation = std::move(members.operation);
   request.arguments = std::move(members.arguments);
+  return request;
+}
+
+ItemRequest read_item_request_with_algebra(nlohmann::json arguments) {
+  const auto kept = std::make_shared<const nlohmann::json>(std::move(arguments));
+  ItemRequest request = read_item_request(kept);
+  request.algebra = std::make_shared<const AlgebraOperationRequest>(read_algebra_operation_request(*kept));
   return request;
 }
 

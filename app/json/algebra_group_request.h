@@ -101,12 +101,8 @@ AlgebraGroupRequest read_algebra_group_request(nlohmann::json arguments);
 // The operation request of `arguments` alone, which it does not keep.
 AlgebraOperationRequest read_algebra_operation_request(const nlohmann::json& arguments);
 
-// A road over an operation's record, in the form of the family routes' and
-// the computations' operations, which hand on the item's request.
-template <auto Road, typename State, typename... Rest>
-auto read_algebra_operation_request_then(const State& state, const ItemRequest& request, Rest... rest)
-    -> decltype(Road(state, std::declval<const AlgebraOperationRequest&>(), std::forward<Rest>(rest)...)) {
-  return Road(state, read_algebra_operation_request(request.received()), std::forward<Rest>(rest)...);
-}
+// The request on one item of `arguments`, which it keeps, with their
+// operation request read with it.
+ItemRequest read_item_request_with_algebra(nlohmann::json arguments);
 
 }  // namespace kelvra::app

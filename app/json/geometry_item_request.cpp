@@ -123,6 +123,13 @@ GeometryItemRequest read_geometry_proposal(const std::shared_ptr<const nlohmann:
   return payload != nullptr ? read_geometry_item_request(*payload) : read_shared_geometry_item_request(arguments);
 }
 
+ItemRequest read_item_request_with_geometry(nlohmann::json arguments) {
+  const auto kept = std::make_shared<const nlohmann::json>(std::move(arguments));
+  ItemRequest request = read_item_request(kept);
+  request.geometry = std::make_shared<const GeometryItemRequest>(read_shared_geometry_item_request(kept));
+  return request;
+}
+
 GeometryReviewRequest read_geometry_review_request(nlohmann::json arguments) {
   const auto kept = std::make_shared<const nlohmann::json>(std::move(arguments));
   GeometryItemRequest proposal = read_geometry_proposal(kept);

@@ -129,6 +129,10 @@ GeometryItemRequest read_geometry_item_request(nlohmann::json arguments);
 // The same of arguments kept already, which it shares.
 GeometryItemRequest read_shared_geometry_item_request(std::shared_ptr<const nlohmann::json> arguments);
 
+// The request on one item of `arguments`, which it keeps, with their
+// geometry request read with it, sharing them.
+ItemRequest read_item_request_with_geometry(nlohmann::json arguments);
+
 // The arguments of a function's or a construction's review, read once where
 // the command arrives: what the review input is loaded for (the arguments
 // themselves) and the proposal it checks (the `payload` when there is one,

@@ -26,7 +26,9 @@
 
 namespace kelvra::app {
 
+struct AlgebraOperationRequest;
 class DataRequest;
+class GeometryItemRequest;
 
 // Which item version arguments name, and in which recorded context.
 struct ItemNaming {
@@ -98,11 +100,16 @@ class ItemRequest : public ItemNaming, public ItemCommandMembers, public Receive
   // window and a formula check's claim.
   core::IntegerOperationArguments integer_arguments;
   core::SequenceArguments sequence_arguments;
-  // The record a data analysis reads of its own (data_request.h), when the
-  // arguments were read for the data family (read_item_request_with_data);
-  // null otherwise. It is read from the arguments as the command sent them,
-  // before a loader names the item it found.
+  // The record of its own a family's operations read, when the arguments
+  // were read for that family (read_item_request_with_data, _with_algebra,
+  // _with_geometry); null otherwise: a data analysis' (data_request.h), a
+  // connected group's operation (algebra_group_request.h) and a function's
+  // or a construction's operation (geometry_item_request.h). Each is read
+  // from the arguments as they were read, before a loader names the item it
+  // found.
   std::shared_ptr<const DataRequest> data;
+  std::shared_ptr<const AlgebraOperationRequest> algebra;
+  std::shared_ptr<const GeometryItemRequest> geometry;
 
   // "item" as received (null when left out): a request of another operation
   // on the same item names it so, and a stored run's reference is compared

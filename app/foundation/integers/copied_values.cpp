@@ -39,7 +39,7 @@ bool copied_source_is_connected(const Item& item) {
 Result<json> run_copied_calculation(const MathDocumentState& workspace, const Item& source, const json& arguments) {
   const auto by_route = [&](DocumentFamily family) {
     core::ComputationBudget budget = core::start_computation_budget();
-    return run_family_operation(family, workspace, read_item_request(arguments), budget);
+    return run_family_operation(family, workspace, read_family_item_request(family, arguments), budget);
   };
   if (item_has_family_id(source, kDataFamilyId)) return by_route(DocumentFamily::data);
   if (item_has_family_id(source, kProbabilityFamilyId)) return by_route(DocumentFamily::probability);

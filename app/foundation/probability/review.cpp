@@ -65,7 +65,8 @@ Result<json> probability_copied_model_derivation(const MathDocumentState& state,
 Result<json> probability_estimated_derivation(const MathDocumentState& state, const json& source_data,
                                               const core::ProbabilitySpecification& specification,
                                               const std::vector<InputBinding>& bindings) {
-  auto estimated = estimate_family_model(DocumentFamily::data, state, read_item_request(source_data));
+  auto estimated =
+      estimate_family_model(DocumentFamily::data, state, read_family_item_request(DocumentFamily::data, source_data));
   if (!estimated) return std::unexpected(std::move(estimated.error()));
   json written_bindings = json::array();
   for (const InputBinding& binding : bindings) written_bindings.push_back(wire_write_input_binding_value(binding));
