@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/counting/count_answer.h"
+#include "core/counting/counting_arguments.h"
 #include "core/counting/entry.h"
 #include "core/counting/integers.h"
 #include "core/counting/limits.h"
@@ -108,8 +109,9 @@ MathOutcome<ClaimJudgement> judge_outcome_list_claim(const ResolvedChoice& node,
 
 }  // namespace
 
-MathOutcome<json> check_counting_claim(const ResolvedChoice& root, const json& arguments, ComputationBudget& budget) {
-  const json& claim = json_member_or_null(arguments, "claim");
+MathOutcome<json> check_counting_claim(const ResolvedChoice& root, const CountingArguments& arguments,
+                                       ComputationBudget& budget) {
+  const json& claim = *arguments.claim;
   if (json_value_text_size(claim) > kCountingClaimTextByteLimit) {
     return std::unexpected(claim_refusal("Keep the claim within 32 KiB."));
   }

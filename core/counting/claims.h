@@ -14,13 +14,14 @@
 
 namespace kelvra::core {
 
+struct CountingArguments;
 struct ResolvedChoice;
 
 // Judges `arguments.claim` on the node its `nodeId` names (the root when it
 // names none), searched from `root`. Answers {checkerVersion 1, claim (as
 // received), evidence, kind "claim", outcome}. A well-formed claim that cannot
 // be decided within the limits is "unavailable", not a failure.
-MathOutcome<nlohmann::json> check_counting_claim(const ResolvedChoice& root, const nlohmann::json& arguments,
+MathOutcome<nlohmann::json> check_counting_claim(const ResolvedChoice& root, const CountingArguments& arguments,
                                                  ComputationBudget& budget);
 
 }  // namespace kelvra::core

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/counting/count_answer.h"
+#include "core/counting/counting_arguments.h"
 #include "core/counting/model.h"
 #include "core/counting/testing/resolved_builders.h"
 #include "core/json/format.h"
@@ -36,7 +37,7 @@ std::string member_text(int index) { return R"({"memberId":"m)" + std::to_string
 // "verdict evidence" of a claim, or "error: message".
 std::string judge(const std::string& claim, ComputationBudget& budget) {
   const json parsed = json::parse(claim);
-  auto answer = check_counting_claim(claim_model(), json{{"claim", parsed}}, budget);
+  auto answer = check_counting_claim(claim_model(), read_counting_arguments(json{{"claim", parsed}}), budget);
   if (!answer) return "error: " + answer.error().message;
   EXPECT_EQ((*answer)["kind"], "claim");
   EXPECT_EQ((*answer)["checkerVersion"], 1);

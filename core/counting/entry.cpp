@@ -21,30 +21,30 @@ using nlohmann::json;
 // Every operation takes the node the entry chose; the claim check is handed
 // the root instead and finds its own node.
 using CountingOperation = MathOutcome<json> (*)(const ResolvedChoice& node, const ResolvedChoice& root,
-                                                const json& arguments, ComputationBudget& budget);
+                                                const CountingArguments& arguments, ComputationBudget& budget);
 
-MathOutcome<json> run_counting_tree(const ResolvedChoice& node, const ResolvedChoice&, const json& arguments,
-                                    ComputationBudget& budget) {
+MathOutcome<json> run_counting_tree(const ResolvedChoice& node, const ResolvedChoice&,
+                                    const CountingArguments& arguments, ComputationBudget& budget) {
   return counting_tree(node, arguments, budget);
 }
 
-MathOutcome<json> run_counting_count(const ResolvedChoice& node, const ResolvedChoice&, const json&,
+MathOutcome<json> run_counting_count(const ResolvedChoice& node, const ResolvedChoice&, const CountingArguments&,
                                      ComputationBudget& budget) {
   return counting_count_answer(node, budget);
 }
 
-MathOutcome<json> run_counting_outcomes(const ResolvedChoice& node, const ResolvedChoice&, const json& arguments,
-                                        ComputationBudget& budget) {
+MathOutcome<json> run_counting_outcomes(const ResolvedChoice& node, const ResolvedChoice&,
+                                        const CountingArguments& arguments, ComputationBudget& budget) {
   return counting_outcomes(node, arguments, budget);
 }
 
-MathOutcome<json> run_check_counting_claim(const ResolvedChoice&, const ResolvedChoice& root, const json& arguments,
-                                           ComputationBudget& budget) {
+MathOutcome<json> run_check_counting_claim(const ResolvedChoice&, const ResolvedChoice& root,
+                                           const CountingArguments& arguments, ComputationBudget& budget) {
   return check_counting_claim(root, arguments, budget);
 }
 
-MathOutcome<json> run_counting_order_groups(const ResolvedChoice& node, const ResolvedChoice&, const json& arguments,
-                                            ComputationBudget& budget) {
+MathOutcome<json> run_counting_order_groups(const ResolvedChoice& node, const ResolvedChoice&,
+                                            const CountingArguments& arguments, ComputationBudget& budget) {
   return counting_order_groups(node, arguments, budget);
 }
 
@@ -98,6 +98,12 @@ MathError counting_proposed_count_missing_error() {
 
 MathOutcome<json> counting_evaluate_operation(const CountingSpecification& specification, const CountingParameterValues& values,
                                               std::string_view name, const json& arguments, ComputationBudget& budget) {
+  return counting_evaluate_operation(specification, values, name, read_counting_arguments(arguments), budget);
+}
+
+MathOutcome<json> counting_evaluate_operation(const CountingSpecification& specification, const CountingParameterValues& values,
+                                              std::string_view name, const CountingArguments& arguments,
+                                              ComputationBudget& budget) {
   const RegisteredCountingOperation* operation = nullptr;
   for (const RegisteredCountingOperation& registered : kCountingOperations) {
     if (registered.name == name) operation = &registered;
@@ -112,9 +118,8 @@ MathOutcome<json> counting_evaluate_operation(const CountingSpecification& speci
   auto root = counting_resolve_choice(specification, specification.root, values);
   if (!root) return counting_status_answer(root.error());
 
-  const std::string* node_id = json_text_member(arguments, "nodeId");
   const ResolvedChoice* node =
-      counting_find_node(*root, node_id != nullptr ? *node_id : counting_resolved_choice_id(*root));
+      counting_find_node(*root, arguments.node_id ? *arguments.node_id : counting_resolved_choice_id(*root));
   if (node == nullptr) return std::unexpected(counting_unknown_node_error());
   return operation->run(*node, *root, arguments, budget);
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/budget.h"
+#include "core/counting/counting_arguments.h"
 #include "core/counting/model.h"
 #include "core/counting/specification.h"
 #include "core/errors.h"
@@ -22,6 +23,10 @@ namespace kelvra::core {
 // its check fails; a specification that cannot be resolved with these values
 // (an unset or unusable parameter, a size past its limit) answers the count
 // status answer of that failure, whatever the operation.
+MathOutcome<nlohmann::json> counting_evaluate_operation(const CountingSpecification& specification,
+                                                        const CountingParameterValues& values, std::string_view name,
+                                                        const CountingArguments& arguments, ComputationBudget& budget);
+// The same of a request's JSON, its members read first.
 MathOutcome<nlohmann::json> counting_evaluate_operation(const CountingSpecification& specification,
                                                         const CountingParameterValues& values, std::string_view name,
                                                         const nlohmann::json& arguments, ComputationBudget& budget);

@@ -1,3 +1,4 @@
+#include "core/counting/counting_arguments.h"
 #include "core/counting/limits.h"
 
 #include <gtest/gtest.h>
@@ -53,22 +54,22 @@ TEST(CountingLimits, EachLimitAnswersAtItsValueAndRefusesOnePast) {
   const std::vector<LimitRow> rows = {
       {"outcome page rows", [&](std::uint64_t n) {
          ComputationBudget budget = fresh();
-         return answered(counting_outcomes(wide, {{"count", n}}, budget));
+         return answered(counting_outcomes(wide, read_counting_arguments({{"count", n}}), budget));
        },
        kCountingOutcomePageRowLimit, "invalid_counting: Request at most 256 rows."},
       {"tree rows", [&](std::uint64_t n) {
          ComputationBudget budget = fresh();
-         return answered(counting_tree(wide, {{"count", n}}, budget));
+         return answered(counting_tree(wide, read_counting_arguments({{"count", n}}), budget));
        },
        kCountingTreeRowLimit, "invalid_counting: Request at most 64 rows."},
       {"tree child offset", [&](std::uint64_t n) {
          ComputationBudget budget = fresh();
-         return answered(counting_tree(huge_pool, {{"offset", std::to_string(n)}, {"count", 1}}, budget));
+         return answered(counting_tree(huge_pool, read_counting_arguments({{"offset", std::to_string(n)}, {"count", 1}}), budget));
        },
        kCountingTreeOffsetLimit, "invalid_counting: Choose a child offset within the pool."},
       {"order group rows", [&](std::uint64_t n) {
          ComputationBudget budget = fresh();
-         return answered(counting_order_groups(unordered, {{"count", n}}, budget));
+         return answered(counting_order_groups(unordered, read_counting_arguments({{"count", n}}), budget));
        },
        kCountingGroupRowLimit, "invalid_counting: Request at most 64 rows."},
       {"filtered ordinal", [&](std::uint64_t n) {

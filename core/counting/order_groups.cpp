@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/counting/count_answer.h"
+#include "core/counting/counting_arguments.h"
 #include "core/counting/integers.h"
 #include "core/counting/limits.h"
 #include "core/counting/model.h"
@@ -19,6 +20,12 @@
 
 namespace kelvra::core {
 namespace {
+
+// The text of a member given as anything, when it is one.
+std::optional<std::string> text_of(const JsonBox& given) {
+  const std::string* text = given->get_ptr<const std::string*>();
+  return text != nullptr ? std::optional<std::string>(*text) : std::nullopt;
+}
 
 using nlohmann::json;
 
@@ -87,10 +94,10 @@ struct OpenedOrderGroup {
 };
 
 MathOutcome<OpenedOrderGroup> open_order_group(const ResolvedArrangement& unordered, const mpz_class& group_rank,
-                                               const json& arguments, ComputationBudget& budget) {
+                                               const CountingArguments& arguments, ComputationBudget& budget) {
   auto group = counting_unrank_arrangement(unordered, group_rank, budget);
   if (!group) return std::unexpected(std::move(group.error()));
-  auto member_offset = counting_read_decimal_argument(arguments, "memberOffset");
+  auto member_offset = counting_read_decimal_argument(arguments.member_offset);
   if (!member_offset) return std::unexpected(std::move(member_offset.error()));
   OpenedOrderGroup opened;
   if (!*group) return opened;
@@ -141,9 +148,8 @@ MathOutcome<json> project_ordered_space(const ResolvedArrangement& ordered, Comp
 
 }  // namespace
 
-MathOutcome<mpz_class> counting_read_decimal_argument(const json& arguments, std::string_view key) {
-  const std::string* text = json_text_member(arguments, key);
-  return counting_parse_nonnegative_integer(text != nullptr ? std::string_view(*text) : std::string_view("0"));
+MathOutcome<mpz_class> counting_read_decimal_argument(const std::optional<std::string>& text) {
+  return counting_parse_nonnegative_integer(text ? std::string_view(*text) : std::string_view("0"));
 }
 
 ResolvedArrangement counting_group_arrangement(const ResolvedArrangement& draw, std::span<const std::uint64_t> group) {
@@ -166,7 +172,8 @@ ResolvedArrangement counting_group_arrangement(const ResolvedArrangement& draw, 
   return orderings;
 }
 
-MathOutcome<json> counting_order_groups(const ResolvedChoice& node, const json& arguments, ComputationBudget& budget) {
+MathOutcome<json> counting_order_groups(const ResolvedChoice& node, const CountingArguments& arguments,
+                                        ComputationBudget& budget) {
   const auto* draw = std::get_if<resolved_choice::Arrangement>(&node);
   if (draw == nullptr) return std::unexpected(order_groups_refusal("Grouping order applies to an unconstrained draw."));
   if (draw->arrangement.multiplicities) {
@@ -181,7 +188,7 @@ MathOutcome<json> counting_order_groups(const ResolvedChoice& node, const json& 
   if (!ordered_total) return ordered_total;
   auto unordered_total = counting_count_answer(unordered_node, budget);
   if (!unordered_total) return unordered_total;
-  auto offset = counting_read_decimal_argument(arguments, "offset");
+  auto offset = counting_read_decimal_argument(arguments.offset);
   if (!offset) return std::unexpected(std::move(offset.error()));
   auto count = counting_read_count_argument(arguments, kCountingGroupRowLimit);
   if (!count) return std::unexpected(std::move(count.error()));
@@ -197,7 +204,7 @@ MathOutcome<json> counting_order_groups(const ResolvedChoice& node, const json& 
   }
 
   MathOutcome<mpz_class> group_rank =
-      json_member(arguments, "groupRank") != nullptr ? counting_read_decimal_argument(arguments, "groupRank") : *offset;
+      arguments.group_rank ? counting_read_decimal_argument(text_of(*arguments.group_rank)) : *offset;
   if (!group_rank) return std::unexpected(std::move(group_rank.error()));
   auto opened = open_order_group(unordered, *group_rank, arguments, budget);
   if (!opened) return std::unexpected(std::move(opened.error()));

@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/budget.h"
@@ -19,6 +21,7 @@
 
 namespace kelvra::core {
 
+struct CountingArguments;
 struct ResolvedChoice;
 struct ResolvedArrangement;
 
@@ -26,7 +29,7 @@ struct ResolvedArrangement;
 // rows, at most 64, 32 by default), `groupRank` (the group to open; the
 // offset when the key is absent) and `memberOffset` (its first ordering).
 // Only an unconstrained draw qualifies.
-MathOutcome<nlohmann::json> counting_order_groups(const ResolvedChoice& node, const nlohmann::json& arguments,
+MathOutcome<nlohmann::json> counting_order_groups(const ResolvedChoice& node, const CountingArguments& arguments,
                                                   ComputationBudget& budget);
 
 // The orderings of one group as an arrangement of its own: the group's
@@ -35,8 +38,7 @@ MathOutcome<nlohmann::json> counting_order_groups(const ResolvedChoice& node, co
 // with repetition. Its outcomes are the distinct orderings of the group.
 ResolvedArrangement counting_group_arrangement(const ResolvedArrangement& draw, std::span<const std::uint64_t> group);
 
-// The member `key` read as a nonnegative decimal integer when it is a text,
-// else 0.
-MathOutcome<mpz_class> counting_read_decimal_argument(const nlohmann::json& arguments, std::string_view key);
+// A member read as a nonnegative decimal integer when it is a text, else 0.
+MathOutcome<mpz_class> counting_read_decimal_argument(const std::optional<std::string>& text);
 
 }  // namespace kelvra::core

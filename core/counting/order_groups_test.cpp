@@ -1,3 +1,4 @@
+#include "core/counting/counting_arguments.h"
 #include "core/counting/order_groups.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ json groups_of(const ResolvedChoice& node, const json& arguments) {
   // bytes, never by a busy machine running past the time allowance.
   static const test_support::ManualBudgetClock still;
   ComputationBudget budget = start_computation_budget(still);
-  auto answer = counting_order_groups(node, arguments, budget);
+  auto answer = counting_order_groups(node, read_counting_arguments(arguments), budget);
   EXPECT_TRUE(answer.has_value()) << answer.error();
   return answer ? *answer : json();
 }
@@ -96,6 +97,8 @@ TEST(CountingOrderGroups, PagesGroupsAndOrderings) {
        "1 ac 2; 2 bc 2 | true | 0 | 0 ab ab; 1 ba ab | null | selectedGroup"},
       {"a groupRank that is no text opens group 0", letter_draw("abc", 2, true, false),
        R"({"offset":"2","groupRank":2})", "2 bc 2 | true | 0 | 0 ab ab; 1 ba ab | null | selectedGroup"},
+      {"a null groupRank is given: it opens group 0, not the offset's", letter_draw("abc", 2, true, false),
+       R"({"offset":"2","groupRank":null})", "2 bc 2 | true | 0 | 0 ab ab; 1 ba ab | null | selectedGroup"},
       {"a groupRank past the last group", letter_draw("abc", 2, true, false), R"({"groupRank":"7"})",
        "0 ab 2; 1 ac 2; 2 bc 2 | true | 7 | null | null | orderedSpace"},
       {"count 0 lists nothing and is not exhausted", letter_draw("abc", 2, true, false), R"({"count":0})",
@@ -162,7 +165,7 @@ TEST(CountingOrderGroups, RefusesWhatIsNoDraw) {
   };
   for (const auto& [node, message] : cases) {
     ComputationBudget budget = start_computation_budget();
-    auto answer = counting_order_groups(node, json{{"count", 65}}, budget);
+    auto answer = counting_order_groups(node, read_counting_arguments(json{{"count", 65}}), budget);
     ASSERT_FALSE(answer.has_value()) << message;
     EXPECT_EQ(answer.error(), math_error_with_code("invalid_counting", message));
   }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/counting/count_answer.h"
+#include "core/counting/counting_arguments.h"
 #include "core/counting/integers.h"
 #include "core/counting/limits.h"
 #include "core/counting/model.h"
@@ -17,11 +18,8 @@ namespace kelvra::core {
 namespace {
 
 // `offset` when it is a text, else "0".
-MathOutcome<mpz_class> outcome_pages_read_offset(const nlohmann::json& arguments) {
-  const auto offset = arguments.find("offset");
-  if (offset != arguments.end() && offset->is_string()) {
-    return counting_parse_nonnegative_integer(offset->get_ref<const std::string&>());
-  }
+MathOutcome<mpz_class> outcome_pages_read_offset(const CountingArguments& arguments) {
+  if (arguments.offset) return counting_parse_nonnegative_integer(*arguments.offset);
   return mpz_class(0);
 }
 
@@ -112,7 +110,7 @@ MathOutcome<nlohmann::json> outcome_pages_ranked(const ResolvedChoice& node, con
 
 }  // namespace
 
-MathOutcome<nlohmann::json> counting_outcomes(const ResolvedChoice& node, const nlohmann::json& arguments,
+MathOutcome<nlohmann::json> counting_outcomes(const ResolvedChoice& node, const CountingArguments& arguments,
                                               ComputationBudget& budget) {
   auto offset = outcome_pages_read_offset(arguments);
   if (!offset) return std::unexpected(std::move(offset.error()));

@@ -12,12 +12,13 @@
 
 namespace kelvra::core {
 
+struct CountingArguments;
 struct ResolvedChoice;
 
 // Arguments: `offset` (decimal text, "0" when absent or not a text) and
 // `count` (at most 256, 32 when absent or not a nonnegative integer).
 // Answers {baseExtent, exhausted, kind "outcomes", nextCursor, rows, total}.
-MathOutcome<nlohmann::json> counting_outcomes(const ResolvedChoice& node, const nlohmann::json& arguments,
+MathOutcome<nlohmann::json> counting_outcomes(const ResolvedChoice& node, const CountingArguments& arguments,
                                               ComputationBudget& budget);
 
 }  // namespace kelvra::core

@@ -1,3 +1,4 @@
+#include "core/counting/counting_arguments.h"
 #include "core/counting/outcome_pages.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ json member(int index) { return {{"memberId", "m" + std::to_string(index)}, {"po
 
 MathOutcome<json> page(const ResolvedChoice& node, const json& arguments) {
   ComputationBudget budget = start_computation_budget();
-  return counting_outcomes(node, arguments, budget);
+  return counting_outcomes(node, read_counting_arguments(arguments), budget);
 }
 
 // The ranks of the rows, then every other member of the answer.
@@ -122,7 +123,7 @@ TEST(CountingOutcomePagesTest, PagesOfAConstrainedNodeAreBaseRanks) {
 
   // The unavailable page is answered without any work.
   ComputationBudget budget = start_computation_budget();
-  ASSERT_TRUE(counting_outcomes(node, {{"count", 0}}, budget));
+  ASSERT_TRUE(counting_outcomes(node, read_counting_arguments({{"count", 0}}), budget));
   EXPECT_EQ(budget.integer_operations, 0u);
   EXPECT_EQ(budget.candidates, 0u);
 }
@@ -181,7 +182,7 @@ MathOutcome<json> page_canceled_from_another_thread(const ResolvedChoice& node) 
     }
     return false;
   };
-  auto answer = counting_outcomes(node, {{"count", 256}}, budget);
+  auto answer = counting_outcomes(node, read_counting_arguments({{"count", 256}}), budget);
   if (checks < 100) asked.set_value();
   canceller.join();
   return answer;

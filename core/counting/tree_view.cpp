@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/counting/counting_arguments.h"
 #include "core/counting/integers.h"
 #include "core/counting/limits.h"
 #include "core/counting/model.h"
@@ -19,10 +20,9 @@ namespace {
 constexpr std::string_view kTreeInvalidCode = "invalid_counting";
 
 // The first child index: `offset` when it is a text, else 0.
-MathOutcome<std::uint64_t> tree_view_read_offset(const nlohmann::json& arguments) {
-  const auto offset = arguments.find("offset");
-  if (offset == arguments.end() || !offset->is_string()) return 0;
-  auto value = counting_parse_nonnegative_integer(offset->get_ref<const std::string&>());
+MathOutcome<std::uint64_t> tree_view_read_offset(const CountingArguments& arguments) {
+  if (!arguments.offset) return 0;
+  auto value = counting_parse_nonnegative_integer(*arguments.offset);
   if (!value) return std::unexpected(std::move(value.error()));
   if (*value > kCountingTreeOffsetLimit) {
     return std::unexpected(math_error_with_code(kTreeInvalidCode, "Choose a child offset within the pool."));
@@ -38,7 +38,7 @@ nlohmann::json tree_view_completions(bool base_only, const mpz_class& completion
 
 }  // namespace
 
-MathOutcome<nlohmann::json> counting_tree(const ResolvedChoice& node, const nlohmann::json& arguments,
+MathOutcome<nlohmann::json> counting_tree(const ResolvedChoice& node, const CountingArguments& arguments,
                                           ComputationBudget& budget) {
   const ResolvedArrangement* arrangement = nullptr;
   bool base_only = false;
@@ -53,8 +53,7 @@ MathOutcome<nlohmann::json> counting_tree(const ResolvedChoice& node, const nloh
   }
 
   static const nlohmann::json kEmptyPrefix = nlohmann::json::array();
-  const auto given = arguments.find("prefix");
-  auto prefix = counting_read_outcome(*arrangement, given == arguments.end() ? kEmptyPrefix : *given);
+  auto prefix = counting_read_outcome(*arrangement, arguments.prefix ? **arguments.prefix : kEmptyPrefix);
   if (!prefix) return std::unexpected(std::move(prefix.error()));
   if (!counting_prefix_is_valid(*arrangement, *prefix)) {
     return std::unexpected(math_error_with_code(kTreeInvalidCode, "Choose a feasible prefix."));

@@ -12,6 +12,7 @@
 
 namespace kelvra::core {
 
+struct CountingArguments;
 struct ResolvedChoice;
 
 // Arguments: `prefix` (member references, empty when absent), `offset` (the
@@ -19,7 +20,7 @@ struct ResolvedChoice;
 // not a text) and `count` (at most 64, 32 by default). Answers {baseOnly,
 // complete, kind "tree", nextCursor, prefix, rows}; products and unions are
 // refused.
-MathOutcome<nlohmann::json> counting_tree(const ResolvedChoice& node, const nlohmann::json& arguments,
+MathOutcome<nlohmann::json> counting_tree(const ResolvedChoice& node, const CountingArguments& arguments,
                                           ComputationBudget& budget);
 
 }  // namespace kelvra::core

@@ -1,3 +1,4 @@
+#include "core/counting/counting_arguments.h"
 #include "core/counting/tree_view.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ json member(int index) { return {{"memberId", "m" + std::to_string(index)}, {"po
 // then the answer's own members.
 std::string tree_summary(const ResolvedChoice& node, const json& arguments) {
   ComputationBudget budget = start_computation_budget();
-  const auto answer = counting_tree(node, arguments, budget);
+  const auto answer = counting_tree(node, read_counting_arguments(arguments), budget);
   if (!answer) return answer.error().code + ": " + answer.error().message;
   std::string rows;
   for (const json& row : (*answer)["rows"]) {
@@ -90,7 +91,8 @@ TEST(CountingTreeViewTest, ChildrenOfAPrefix) {
 
 TEST(CountingTreeViewTest, RowsAreWrittenWithTheirPrefix) {
   ComputationBudget budget = start_computation_budget();
-  const auto answer = counting_tree(counting_named_draw("s", 3, 2, false, true), {{"prefix", {member(1)}}}, budget);
+  const auto answer = counting_tree(counting_named_draw("s", 3, 2, false, true),
+                                    read_counting_arguments({{"prefix", {member(1)}}}), budget);
   ASSERT_TRUE(answer);
   EXPECT_EQ(print_json_value(*answer),
             print_json_value(json{

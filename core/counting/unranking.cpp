@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "core/counting/counting_arguments.h"
 #include "core/counting/limits.h"
 #include "core/counting/model.h"
 #include "core/counting/sizes.h"
@@ -172,9 +173,8 @@ nlohmann::json collect_ordered_values(const ResolvedArrangement& arrangement, st
   return collect_ordered_values(arrangement, std::span<const std::uint64_t>(owned));
 }
 
-MathOutcome<std::uint64_t> counting_read_count_argument(const nlohmann::json& arguments, std::uint64_t limit) {
-  const nlohmann::json* count = json_member(arguments, "count");
-  const std::optional<std::uint64_t> requested = count != nullptr ? json_as_unsigned(*count) : std::nullopt;
+MathOutcome<std::uint64_t> counting_read_count_argument(const CountingArguments& arguments, std::uint64_t limit) {
+  const std::optional<std::uint64_t> requested = json_as_unsigned(*arguments.count);
   const std::uint64_t rows = requested.value_or(kCountingDefaultRowCount);
   if (rows > limit) {
     return std::unexpected(unranking_invalid_counting("Request at most " + std::to_string(limit) + " rows."));

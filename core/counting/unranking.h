@@ -18,6 +18,7 @@
 
 namespace kelvra::core {
 
+struct CountingArguments;
 struct ResolvedArrangement;
 
 // The value indices of the outcome at `rank`, or none when the rank is not
@@ -39,6 +40,6 @@ nlohmann::json collect_ordered_values(const ResolvedArrangement& arrangement, st
 
 // The `count` of a request: a nonnegative JSON integer, else 32; above
 // `limit` it fails.
-MathOutcome<std::uint64_t> counting_read_count_argument(const nlohmann::json& arguments, std::uint64_t limit);
+MathOutcome<std::uint64_t> counting_read_count_argument(const CountingArguments& arguments, std::uint64_t limit);
 
 }  // namespace kelvra::core

@@ -1,3 +1,4 @@
+#include "core/counting/counting_arguments.h"
 #include "core/counting/unranking.h"
 
 #include "core/counting/model.h"
@@ -266,10 +267,10 @@ TEST(CountingReadCountArgument, DefaultsToThirtyTwoAndRefusesMoreThanTheLimit) {
       {nlohmann::json::array(), "32"},
   };
   for (const auto& [arguments, expected] : cases) {
-    const auto count = counting_read_count_argument(arguments, 256);
+    const auto count = counting_read_count_argument(read_counting_arguments(arguments), 256);
     EXPECT_EQ(count ? std::to_string(*count) : error_text(count.error()), expected) << print_json_value(arguments);
   }
-  EXPECT_EQ(error_text(counting_read_count_argument(nlohmann::json::object(), 16).error()),
+  EXPECT_EQ(error_text(counting_read_count_argument(read_counting_arguments(nlohmann::json::object()), 16).error()),
             "invalid_counting: Request at most 16 rows.");
 }
 
