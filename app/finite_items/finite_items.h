@@ -47,8 +47,11 @@ struct FiniteItemFamily {
   // context as write_context writes it.
   Result<std::string> (*fingerprint)(const Item&, const nlohmann::json& written_context, std::string_view operation,
                                      const ItemRequest& request);
+  // The engine run on the operation's own members, read with the request;
+  // `offset`, when given, stands for the request's own (its text, or none).
   core::MathOutcome<nlohmann::json> (*evaluate)(const Specification&, const nlohmann::json& values,
-                                                std::string_view operation, const nlohmann::json& arguments,
+                                                std::string_view operation, const ItemRequest& request,
+                                                const std::optional<std::optional<std::string>>& offset,
                                                 core::ComputationBudget&);
   std::string_view other_view_message;  // a cursor of another view
   std::string_view limit_message;       // an answer past 256 KiB
@@ -145,17 +148,18 @@ Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& worksp
                                         *operation, request);
   if (!fingerprint) return std::unexpected(std::move(fingerprint.error()));
 
-  // The engine reads the operation's own members from the arguments as
-  // received, a cursor's offset in place of the request's.
-  nlohmann::json arguments = request.received();
+  // The engine reads the operation's own members read with the request, a
+  // cursor's offset in place of the request's.
+  std::optional<std::optional<std::string>> offset;
   if (core::json_given_not_null(request.cursor)) {
     const std::optional<PageCursor>& cursor = request.cursor->value;
     if (!cursor || cursor->fingerprint != *fingerprint) {
       return std::unexpected(invalid_request_error(family.other_view_message));
     }
-    arguments["offset"] = cursor->offset;
+    const std::string* text = cursor->offset.get_ptr<const std::string*>();
+    offset.emplace(text != nullptr ? std::optional<std::string>(*text) : std::nullopt);
   }
-  auto result = family.evaluate(**specification, *values, *operation, arguments, budget);
+  auto result = family.evaluate(**specification, *values, *operation, request, offset, budget);
   if (!result) return std::unexpected(math_error_to_app_error(result.error()));
   if (const auto next = result->find("nextCursor"); next != result->end() && next->is_object()) {
     (*next)["fingerprint"] = *fingerprint;

@@ -111,6 +111,8 @@ ItemRequest read_item_request(std::shared_ptr<const nlohmann::json> arguments) {
   if (command) static_cast<ItemCommandMembers&>(request) = std::move(*command);
   request.integer_arguments = core::read_integer_operation_arguments(*kept);
   request.sequence_arguments = core::read_sequence_arguments(*kept);
+  request.probability_arguments = core::read_probability_arguments(*kept);
+  request.counting_arguments = request.probability_arguments.counting;
   return request;
 }
 

@@ -3,10 +3,9 @@
 // A command's arguments on the road of one item, read once at the command's
 // edge: which item version, in which recorded context, which operation, and
 // the members some of the item's commands read (a page's cursor, a kept
-// run, a copy's mode, new local values, an integer or sequence operation's
-// own members), beside the arguments as received, which an answer echoes, a
-// view's fingerprint digests and the counting and probability engines read
-// their operations' own members from. Reading never fails: each road refuses
+// run, a copy's mode, new local values, an engine's operation's own
+// members), beside the arguments as received, which an answer echoes and a
+// view's fingerprint digests. Reading never fails: each road refuses
 // a member at its own step (an item version that is not there, a missing
 // operation), so a request's refusals keep their order.
 
@@ -21,7 +20,9 @@
 #include "app/json/item_ref.h"
 #include "app/json/received_arguments.h"
 #include "core/json/argument_codecs.h"
+#include "core/counting/counting_arguments.h"
 #include "core/integers/integer_arguments.h"
+#include "core/probability/probability_arguments.h"
 #include "core/sequences/sequence_arguments.h"
 
 namespace kelvra::app {
@@ -97,9 +98,13 @@ class ItemRequest : public ItemNaming, public ItemCommandMembers, public Receive
   std::optional<std::string> operation;
   // The members the engines read of their operations: an integer
   // operation's inputs, window and claim, a sequence operation's index or
-  // window and a formula check's claim.
+  // window and a formula check's claim, a counting operation's node, page
+  // and claim, and a probability operation's condition, events, variable,
+  // path, page and claim.
   core::IntegerOperationArguments integer_arguments;
   core::SequenceArguments sequence_arguments;
+  core::CountingArguments counting_arguments;
+  core::ProbabilityArguments probability_arguments;
   // The record of its own a family's operations read, when the arguments
   // were read for that family (read_item_request_with_data, _with_algebra,
   // _with_geometry); null otherwise: a data analysis' (data_request.h), a
@@ -122,9 +127,7 @@ class ItemRequest : public ItemNaming, public ItemCommandMembers, public Receive
   void name_item(const ItemRef& found);
   // as_received(): the arguments as received, where they are kept whole: an
   // operation's answer echoes them, a working step stores them and a view's
-  // fingerprint digests them. received(): the same, where the counting and
-  // probability engines still read their operations' own members (count,
-  // offset, claim, ...) from them.
+  // fingerprint digests them.
 
   // Arguments that name nothing: an empty object.
   ItemRequest() = default;

@@ -7,6 +7,7 @@
 #include "core/json/member.h"
 #include "core/probability/errors.h"
 #include "core/probability/evaluator.h"
+#include "core/probability/probability_arguments.h"
 #include "core/probability/values.h"
 #include "core/value_json/rational_json.h"
 
@@ -63,20 +64,22 @@ MathOutcome<std::string_view> claim_verdict(const ClaimKind& kind, const nlohman
 }  // namespace
 
 MathOutcome<nlohmann::json> probability_check_claim(const ProbabilityModel& model, const EventExpr&,
-                                                    const BoundedRational&, const nlohmann::json& arguments,
+                                                    const BoundedRational&, const ProbabilityArguments& arguments,
                                                     ComputationBudget& budget) {
-  const nlohmann::json& claim = json_member_or_null(arguments, "claim");
+  const nlohmann::json& claim = *arguments.claim;
   const ClaimKind* kind = claim_kind_of(claim);
   if (kind == nullptr) {
     return std::unexpected(
         invalid_probability_error("Choose a probability, independence, expectation or variance claim."));
   }
-  nlohmann::json calculation_arguments = claim;
+  // The claim's members are the arguments of the calculation it is judged
+  // by.
+  ProbabilityArguments calculation_arguments = read_probability_arguments(claim);
   if (kind->operation == "probability_relation") {
-    calculation_arguments["left"] = json_member_or_null(claim, "leftEventId");
-    calculation_arguments["right"] = json_member_or_null(claim, "rightEventId");
+    calculation_arguments.left = json_member_or_null(claim, "leftEventId");
+    calculation_arguments.right = json_member_or_null(claim, "rightEventId");
   }
-  calculation_arguments["count"] = 0;
+  calculation_arguments.counting.count = nlohmann::json(0);
   auto calculation = probability_evaluate_on_model(model, kind->operation, calculation_arguments, budget);
   if (!calculation) return std::unexpected(calculation.error());
   std::string_view outcome = "unavailable";

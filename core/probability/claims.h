@@ -16,6 +16,7 @@
 
 namespace kelvra::core {
 
+struct ProbabilityArguments;
 struct ProbabilityModel;
 
 // "check_probability_claim": the claim under "claim". The condition and
@@ -23,6 +24,6 @@ struct ProbabilityModel;
 // calculation reads again from the copy of the claim it is handed.
 MathOutcome<nlohmann::json> probability_check_claim(const ProbabilityModel& model, const EventExpr& condition,
                                                     const BoundedRational& denominator,
-                                                    const nlohmann::json& arguments, ComputationBudget& budget);
+                                                    const ProbabilityArguments& arguments, ComputationBudget& budget);
 
 }  // namespace kelvra::core

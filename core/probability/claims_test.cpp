@@ -7,6 +7,7 @@
 
 #include "core/probability/evaluator.h"
 #include "core/probability/model.h"
+#include "core/probability/probability_arguments.h"
 #include "core/probability/testing/probability_builders.h"
 #include "core/probability/testing/event_models.h"
 
@@ -28,7 +29,8 @@ MathOutcome<json> check(const json& claim, std::uint64_t candidates_used = 0) {
   auto model = prepare_probability_model(die, statuses, budget);
   if (!model) return std::unexpected(model.error());
   budget.candidates = candidates_used;
-  return probability_evaluate_on_model(*model, "check_probability_claim", {{"claim", claim}}, budget);
+  return probability_evaluate_on_model(*model, "check_probability_claim", read_probability_arguments({{"claim", claim}}),
+                                       budget);
 }
 
 const json kOneTwo = {{"kind", "outcomes"},
@@ -94,7 +96,8 @@ TEST(ProbabilityClaim, ExactMomentsJudgeAClaimPastTheDistributionTable) {
   ASSERT_TRUE(model) << model.error().message;
   auto answer = probability_evaluate_on_model(
       *model, "check_probability_claim",
-      {{"claim", {{"kind", "expectation"}, {"variableId", "sum"}, {"value", "4951760157141521099596496894/91"}}}},
+      read_probability_arguments(
+          {{"claim", {{"kind", "expectation"}, {"variableId", "sum"}, {"value", "4951760157141521099596496894/91"}}}}),
       budget);
   ASSERT_TRUE(answer) << probability_answer_text(answer);
   EXPECT_EQ((*answer)["calculation"]["distributionStatus"], "limitExceeded");

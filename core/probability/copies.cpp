@@ -281,8 +281,7 @@ MathOutcome<nlohmann::json> derive_probability_copy(const ProbabilitySpecificati
                                                     ComputationBudget& budget) {
   auto model = prepare_probability_model(specification, input_statuses, budget);
   if (!model) return std::unexpected(model.error());
-  const nlohmann::json arguments{{"given", given}};
-  auto condition = probability_read_event_argument(*model, arguments, "given");
+  auto condition = probability_read_event_value(*model, given, "given");
   if (!condition) return std::unexpected(condition.error());
   auto denominator = probability_of_event(*model, *condition, budget);
   if (!denominator) return std::unexpected(denominator.error());

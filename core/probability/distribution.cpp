@@ -18,6 +18,7 @@
 #include "core/probability/limits.h"
 #include "core/probability/model.h"
 #include "core/probability/paging.h"
+#include "core/probability/probability_arguments.h"
 #include "core/probability/values.h"
 #include "core/probability/walk.h"
 #include "core/value_json/rational_json.h"
@@ -119,10 +120,10 @@ nlohmann::json distribution_partial_answer(const DistributionScan& scan, const M
 // The answer of both doors; `listed`, when given, takes the listed rows.
 MathOutcome<nlohmann::json> variable_distribution_answer(const ProbabilityModel& model, const EventExpr& condition,
                                                          const BoundedRational& denominator,
-                                                         const nlohmann::json& arguments, ComputationBudget& budget,
+                                                         const ProbabilityArguments& arguments, ComputationBudget& budget,
                                                          std::vector<ProbabilityDistributionRow>* listed) {
-  const std::string* variable_id = json_text_member(arguments, "variableId");
-  if (variable_id == nullptr) return std::unexpected(invalid_probability_error("Choose a variable."));
+  const std::optional<std::string>& variable_id = arguments.variable_id;
+  if (!variable_id) return std::unexpected(invalid_probability_error("Choose a variable."));
   auto variable = probability_find_declared_variable(model, *variable_id);
   if (!variable) return std::unexpected(variable.error());
   const VariableExpr& definition = (*variable)->definition;
@@ -146,7 +147,7 @@ MathOutcome<nlohmann::json> variable_distribution_answer(const ProbabilityModel&
   auto variance = rational_subtract(*second_moment, *expectation_squared);
   if (!variance) return std::unexpected(variance.error());
 
-  auto page = probability_read_page_arguments(arguments);
+  auto page = probability_read_page_arguments(arguments.counting);
   if (!page) return std::unexpected(page.error());
   const std::size_t value_count = scan.values.size();
   // An offset past 64 bits lies past every table.
@@ -201,14 +202,14 @@ MathOutcome<nlohmann::json> variable_distribution_answer(const ProbabilityModel&
 MathOutcome<nlohmann::json> probability_variable_distribution(const ProbabilityModel& model,
                                                               const EventExpr& condition,
                                                               const BoundedRational& denominator,
-                                                              const nlohmann::json& arguments,
+                                                              const ProbabilityArguments& arguments,
                                                               ComputationBudget& budget) {
   return variable_distribution_answer(model, condition, denominator, arguments, budget, nullptr);
 }
 
 MathOutcome<nlohmann::json> probability_variable_distribution_listing(
     const ProbabilityModel& model, const EventExpr& condition, const BoundedRational& denominator,
-    const nlohmann::json& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed) {
+    const ProbabilityArguments& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed) {
   return variable_distribution_answer(model, condition, denominator, arguments, budget, &listed);
 }
 

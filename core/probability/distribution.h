@@ -17,6 +17,7 @@
 
 namespace kelvra::core {
 
+struct ProbabilityArguments;
 struct ProbabilityModel;
 
 // Reads "variableId", "offset" and "count". The whole space is scanned
@@ -27,7 +28,7 @@ struct ProbabilityModel;
 MathOutcome<nlohmann::json> probability_variable_distribution(const ProbabilityModel& model,
                                                               const EventExpr& condition,
                                                               const BoundedRational& denominator,
-                                                              const nlohmann::json& arguments,
+                                                              const ProbabilityArguments& arguments,
                                                               ComputationBudget& budget);
 
 // One row the answer lists, as the exact numbers it is written from.
@@ -39,7 +40,7 @@ struct ProbabilityDistributionRow {
 // a caller that works on the numbers rather than reading them back.
 MathOutcome<nlohmann::json> probability_variable_distribution_listing(
     const ProbabilityModel& model, const EventExpr& condition, const BoundedRational& denominator,
-    const nlohmann::json& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed);
+    const ProbabilityArguments& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed);
 
 // The counting engine's "counting_order_groups" answer for the space's
 // root draw (the arguments passed on unchanged), every group, ordering and
@@ -47,6 +48,6 @@ MathOutcome<nlohmann::json> probability_variable_distribution_listing(
 // listed outcomes their masses in the model.
 MathOutcome<nlohmann::json> probability_order_groups(const ProbabilityModel& model, const EventExpr& condition,
                                                      const BoundedRational& denominator,
-                                                     const nlohmann::json& arguments, ComputationBudget& budget);
+                                                     const ProbabilityArguments& arguments, ComputationBudget& budget);
 
 }  // namespace kelvra::core

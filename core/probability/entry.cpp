@@ -19,10 +19,9 @@ namespace {
 // Under which law, normalization and condition an answer was computed. The
 // condition is the top-level "given" exactly as sent, not its reading.
 nlohmann::json probability_operation_evidence(const ProbabilitySpecification& specification,
-                                              const ProbabilityModel& model, const nlohmann::json& arguments) {
-  const nlohmann::json* given = json_member(arguments, "given");
+                                              const ProbabilityModel& model, const ProbabilityArguments& arguments) {
   return json_object_of("checkerVersion", 1, "condition",
-                        given != nullptr ? *given : json_object_of("kind", "whole"), "law",
+                        arguments.given ? **arguments.given : json_object_of("kind", "whole"), "law",
                         wire_write_law_value(specification.law), "normalization",
                         wire_write_rational_value(model.normalization), "rule", "exactFiniteLaw");
 }
@@ -31,7 +30,7 @@ nlohmann::json probability_operation_evidence(const ProbabilitySpecification& sp
 
 MathOutcome<nlohmann::json> probability_evaluate_operation(const ProbabilitySpecification& specification,
                                                            const nlohmann::json& input_statuses,
-                                                           std::string_view name, const nlohmann::json& arguments,
+                                                           std::string_view name, const ProbabilityArguments& arguments,
                                                            ComputationBudget& budget) {
   if (auto checked = validate_probability_specification(specification); !checked) {
     return std::unexpected(checked.error());
@@ -46,7 +45,7 @@ namespace {
 template <typename Evaluate>
 MathOutcome<nlohmann::json> evaluate_on_prepared_model(const ProbabilitySpecification& specification,
                                                        const nlohmann::json& input_statuses,
-                                                       const nlohmann::json& arguments, ComputationBudget& budget,
+                                                       const ProbabilityArguments& arguments, ComputationBudget& budget,
                                                        Evaluate&& evaluate) {
   // The model refers to the specification and the statuses, both the
   // caller's, and is dropped before the answer leaves.
@@ -63,7 +62,7 @@ MathOutcome<nlohmann::json> evaluate_on_prepared_model(const ProbabilitySpecific
 MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const ProbabilitySpecification& specification,
                                                                    const nlohmann::json& input_statuses,
                                                                    std::string_view name,
-                                                                   const nlohmann::json& arguments,
+                                                                   const ProbabilityArguments& arguments,
                                                                    ComputationBudget& budget) {
   if (probability_find_operation(name) == nullptr) return std::unexpected(probability_unknown_operation_error());
   return evaluate_on_prepared_model(specification, input_statuses, arguments, budget,
@@ -74,12 +73,36 @@ MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const Probabi
 
 MathOutcome<nlohmann::json> probability_evaluate_checked_distribution(
     const ProbabilitySpecification& specification, const nlohmann::json& input_statuses,
-    const nlohmann::json& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed) {
+    const ProbabilityArguments& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed) {
   return evaluate_on_prepared_model(specification, input_statuses, arguments, budget,
                                     [&](const ProbabilityModel& model) {
                                       return probability_evaluate_distribution_on_model(model, arguments, budget,
                                                                                         listed);
                                     });
+}
+
+MathOutcome<nlohmann::json> probability_evaluate_operation(const ProbabilitySpecification& specification,
+                                                           const nlohmann::json& input_statuses,
+                                                           std::string_view name, const nlohmann::json& arguments,
+                                                           ComputationBudget& budget) {
+  return probability_evaluate_operation(specification, input_statuses, name, read_probability_arguments(arguments),
+                                        budget);
+}
+
+MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const ProbabilitySpecification& specification,
+                                                                   const nlohmann::json& input_statuses,
+                                                                   std::string_view name,
+                                                                   const nlohmann::json& arguments,
+                                                                   ComputationBudget& budget) {
+  return probability_evaluate_checked_operation(specification, input_statuses, name,
+                                                read_probability_arguments(arguments), budget);
+}
+
+MathOutcome<nlohmann::json> probability_evaluate_checked_distribution(
+    const ProbabilitySpecification& specification, const nlohmann::json& input_statuses,
+    const nlohmann::json& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed) {
+  return probability_evaluate_checked_distribution(specification, input_statuses,
+                                                   read_probability_arguments(arguments), budget, listed);
 }
 
 }  // namespace kelvra::core

@@ -16,6 +16,7 @@
 
 #include "core/budget.h"
 #include "core/errors.h"
+#include "core/probability/probability_arguments.h"
 
 namespace kelvra::core {
 
@@ -31,20 +32,33 @@ struct ProbabilityDistributionRow;
 // as declared, the model's normalization and the rule "exactFiniteLaw".
 MathOutcome<nlohmann::json> probability_evaluate_operation(const ProbabilitySpecification& specification,
                                                            const nlohmann::json& input_statuses,
-                                                           std::string_view name, const nlohmann::json& arguments,
+                                                           std::string_view name, const ProbabilityArguments& arguments,
                                                            ComputationBudget& budget);
 // The same door for a specification that has just passed
 // validate_probability_specification, which is not run a second time.
 MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const ProbabilitySpecification& specification,
                                                                    const nlohmann::json& input_statuses,
                                                                    std::string_view name,
-                                                                   const nlohmann::json& arguments,
+                                                                   const ProbabilityArguments& arguments,
                                                                    ComputationBudget& budget);
 // The same door's "probability_distribution" on a checked specification,
 // the rows its answer lists also appended to `listed` as their exact
 // numbers (core/probability/distribution.h), for a caller that works on
 // them rather than reading the answer's texts back. Nothing is appended
 // unless the answer lists rows.
+MathOutcome<nlohmann::json> probability_evaluate_checked_distribution(
+    const ProbabilitySpecification& specification, const nlohmann::json& input_statuses,
+    const ProbabilityArguments& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed);
+// The same three doors on a request's JSON, its members read first.
+MathOutcome<nlohmann::json> probability_evaluate_operation(const ProbabilitySpecification& specification,
+                                                           const nlohmann::json& input_statuses,
+                                                           std::string_view name, const nlohmann::json& arguments,
+                                                           ComputationBudget& budget);
+MathOutcome<nlohmann::json> probability_evaluate_checked_operation(const ProbabilitySpecification& specification,
+                                                                   const nlohmann::json& input_statuses,
+                                                                   std::string_view name,
+                                                                   const nlohmann::json& arguments,
+                                                                   ComputationBudget& budget);
 MathOutcome<nlohmann::json> probability_evaluate_checked_distribution(
     const ProbabilitySpecification& specification, const nlohmann::json& input_statuses,
     const nlohmann::json& arguments, ComputationBudget& budget, std::vector<ProbabilityDistributionRow>& listed);

@@ -10,6 +10,7 @@
 #include "core/probability/events.h"
 #include "core/probability/law_page.h"
 #include "core/probability/model.h"
+#include "core/probability/probability_arguments.h"
 #include "core/probability/specification_json.h"
 #include "core/probability/tree.h"
 #include "core/value_json/rational_json.h"
@@ -47,14 +48,18 @@ ProbabilityOperation probability_find_operation(std::string_view name) {
 
 namespace {
 
-// The condition read from `condition_holder`'s "given" and weighed, then
+// The "given" of a request (null when left out).
+const nlohmann::json& given_of(const ProbabilityArguments& arguments) {
+  return arguments.given ? **arguments.given : json_null();
+}
+
+// The condition `given` (null when left out) read and weighed, then
 // `operation` run on it; the condition and its probability are added to the
 // answer.
 template <typename Operation>
-MathOutcome<nlohmann::json> evaluate_under_condition(const ProbabilityModel& model,
-                                                     const nlohmann::json& condition_holder,
+MathOutcome<nlohmann::json> evaluate_under_condition(const ProbabilityModel& model, const nlohmann::json& given,
                                                      ComputationBudget& budget, Operation&& operation) {
-  auto condition = probability_read_event_argument(model, condition_holder, "given");
+  auto condition = probability_read_event_value(model, given, "given");
   if (!condition) return std::unexpected(condition.error());
   if (auto fits = probability_validate_event_in_model(model, *condition, budget); !fits) {
     return std::unexpected(fits.error());
@@ -75,12 +80,13 @@ MathOutcome<nlohmann::json> evaluate_under_condition(const ProbabilityModel& mod
 }  // namespace
 
 MathOutcome<nlohmann::json> probability_evaluate_on_model(const ProbabilityModel& model, std::string_view name,
-                                                          const nlohmann::json& arguments, ComputationBudget& budget) {
+                                                          const ProbabilityArguments& arguments,
+                                                          ComputationBudget& budget) {
   // A claim carries its own condition; a "given" beside it is not read.
-  const nlohmann::json& condition_holder =
-      name == "check_probability_claim" ? json_member_or_null(arguments, "claim") : arguments;
+  const nlohmann::json& given =
+      name == "check_probability_claim" ? json_member_or_null(*arguments.claim, "given") : given_of(arguments);
   return evaluate_under_condition(
-      model, condition_holder, budget,
+      model, given, budget,
       [&](const EventExpr& condition, const BoundedRational& denominator) -> MathOutcome<nlohmann::json> {
         const ProbabilityOperation operation = probability_find_operation(name);
         if (operation == nullptr) return std::unexpected(probability_unknown_operation_error());
@@ -89,9 +95,9 @@ MathOutcome<nlohmann::json> probability_evaluate_on_model(const ProbabilityModel
 }
 
 MathOutcome<nlohmann::json> probability_evaluate_distribution_on_model(
-    const ProbabilityModel& model, const nlohmann::json& arguments, ComputationBudget& budget,
+    const ProbabilityModel& model, const ProbabilityArguments& arguments, ComputationBudget& budget,
     std::vector<ProbabilityDistributionRow>& listed) {
-  return evaluate_under_condition(model, arguments, budget,
+  return evaluate_under_condition(model, given_of(arguments), budget,
                                   [&](const EventExpr& condition, const BoundedRational& denominator) {
                                     return probability_variable_distribution_listing(model, condition, denominator,
                                                                                      arguments, budget, listed);

@@ -17,6 +17,7 @@
 
 namespace kelvra::core {
 
+struct ProbabilityArguments;
 struct ProbabilityModel;
 struct ProbabilityDistributionRow;
 
@@ -26,7 +27,7 @@ struct ProbabilityDistributionRow;
 using ProbabilityOperation = MathOutcome<nlohmann::json> (*)(const ProbabilityModel& model,
                                                              const EventExpr& condition,
                                                              const BoundedRational& denominator,
-                                                             const nlohmann::json& arguments,
+                                                             const ProbabilityArguments& arguments,
                                                              ComputationBudget& budget);
 
 // The operation registered under this exact name, or null.
@@ -38,11 +39,11 @@ ProbabilityOperation probability_find_operation(std::string_view name);
 // name is looked at, so a bad or null condition is reported whatever the
 // name.
 MathOutcome<nlohmann::json> probability_evaluate_on_model(const ProbabilityModel& model, std::string_view name,
-                                                          const nlohmann::json& arguments, ComputationBudget& budget);
+                                                          const ProbabilityArguments& arguments, ComputationBudget& budget);
 // The same run of "probability_distribution", the rows its answer lists
 // also appended to `listed` as their exact numbers.
 MathOutcome<nlohmann::json> probability_evaluate_distribution_on_model(
-    const ProbabilityModel& model, const nlohmann::json& arguments, ComputationBudget& budget,
+    const ProbabilityModel& model, const ProbabilityArguments& arguments, ComputationBudget& budget,
     std::vector<ProbabilityDistributionRow>& listed);
 
 // "Unknown probability operation."

@@ -7,6 +7,7 @@
 
 #include "core/json/format.h"
 #include "core/probability/model.h"
+#include "core/probability/probability_arguments.h"
 #include "core/probability/testing/probability_builders.h"
 
 namespace kelvra::core::probability_evaluator_test {
@@ -60,7 +61,7 @@ TEST(ProbabilityEvaluator, WeighsTheConditionBeforeTheOperationAndEchoesIt) {
     ComputationBudget budget = start_computation_budget(clock);
     auto model = prepare_probability_model(die, statuses, budget);
     ASSERT_TRUE(model.has_value()) << model.error();
-    auto answer = probability_evaluate_on_model(*model, row.operation, row.arguments, budget);
+    auto answer = probability_evaluate_on_model(*model, row.operation, read_probability_arguments(row.arguments), budget);
     if (!row.diagnostic.empty()) {
       ASSERT_FALSE(answer.has_value()) << print_json_value(*answer);
       EXPECT_EQ(answer.error().code + ": " + answer.error().message, row.diagnostic);

@@ -10,6 +10,7 @@
 #include "core/probability/event_building.h"
 #include "core/probability/events.h"
 #include "core/probability/model.h"
+#include "core/probability/probability_arguments.h"
 #include "core/probability/specification_json.h"
 #include "core/probability/walk.h"
 #include "core/value_json/math_error_json.h"
@@ -22,14 +23,15 @@ namespace {
 // The event of "probability_event": a declared id under "eventId" when that
 // key is present at all (any value that is not a text is the empty id, which
 // names no event), else whatever "event" holds.
-MathOutcome<EventExpr> event_operation_read_event(const ProbabilityModel& model, const nlohmann::json& arguments) {
-  if (const nlohmann::json* id = json_member(arguments, "eventId")) {
-    const std::string_view text = id->is_string() ? std::string_view(id->get_ref<const std::string&>()) : "";
+MathOutcome<EventExpr> event_operation_read_event(const ProbabilityModel& model, const ProbabilityArguments& arguments) {
+  if (arguments.event_id) {
+    const nlohmann::json& id = **arguments.event_id;
+    const std::string_view text = id.is_string() ? std::string_view(id.get_ref<const std::string&>()) : "";
     auto declared = probability_find_declared_event(model, text);
     if (!declared) return std::unexpected(declared.error());
     return (*declared)->expression;
   }
-  return probability_read_event_argument(model, arguments, "event");
+  return probability_read_event_value(model, *arguments.event, "event");
 }
 
 // The kinds probability_of_event weighs from their structure; the others
@@ -133,7 +135,7 @@ nlohmann::json relation_partial(const RelationScan& scan, const MathError& stop)
 
 MathOutcome<nlohmann::json> probability_event_operation(const ProbabilityModel& model, const EventExpr& condition,
                                                         const BoundedRational& denominator,
-                                                        const nlohmann::json& arguments, ComputationBudget& budget) {
+                                                        const ProbabilityArguments& arguments, ComputationBudget& budget) {
   auto event = event_operation_read_event(model, arguments);
   if (!event) return std::unexpected(event.error());
   if (auto fits = probability_validate_event_in_model(model, *event, budget); !fits) {
@@ -168,11 +170,11 @@ MathOutcome<nlohmann::json> probability_event_operation(const ProbabilityModel& 
 MathOutcome<nlohmann::json> probability_relation_operation(const ProbabilityModel& model,
                                                            const EventExpr& condition,
                                                            const BoundedRational& denominator,
-                                                           const nlohmann::json& arguments,
+                                                           const ProbabilityArguments& arguments,
                                                            ComputationBudget& budget) {
-  auto left = probability_read_event_argument(model, arguments, "left");
+  auto left = probability_read_event_value(model, *arguments.left, "left");
   if (!left) return std::unexpected(left.error());
-  auto right = probability_read_event_argument(model, arguments, "right");
+  auto right = probability_read_event_value(model, *arguments.right, "right");
   if (!right) return std::unexpected(right.error());
   if (auto fits = probability_validate_event_in_model(model, *left, budget); !fits) {
     return std::unexpected(fits.error());

@@ -15,6 +15,7 @@
 
 namespace kelvra::core {
 
+struct ProbabilityArguments;
 struct ProbabilityModel;
 
 // "probability_event": the event under "eventId" (a declared id) or else
@@ -22,13 +23,13 @@ struct ProbabilityModel;
 // condition and divided by the condition's probability.
 MathOutcome<nlohmann::json> probability_event_operation(const ProbabilityModel& model, const EventExpr& condition,
                                                         const BoundedRational& denominator,
-                                                        const nlohmann::json& arguments, ComputationBudget& budget);
+                                                        const ProbabilityArguments& arguments, ComputationBudget& budget);
 
 // "probability_relation": the events under "left" and "right".
 MathOutcome<nlohmann::json> probability_relation_operation(const ProbabilityModel& model,
                                                            const EventExpr& condition,
                                                            const BoundedRational& denominator,
-                                                           const nlohmann::json& arguments,
+                                                           const ProbabilityArguments& arguments,
                                                            ComputationBudget& budget);
 
 }  // namespace kelvra::core

@@ -11,6 +11,7 @@
 
 #include "core/probability/events.h"
 #include "core/probability/model.h"
+#include "core/probability/probability_arguments.h"
 #include "core/probability/testing/event_models.h"
 
 namespace kelvra::core::probability_event_operations_test {
@@ -25,7 +26,7 @@ using test_support::probability_exact_statuses;
 using test_support::probability_specification_of;
 
 using Operation = MathOutcome<json> (*)(const ProbabilityModel&, const EventExpr&, const BoundedRational&,
-                                        const json&, ComputationBudget&);
+                                        const ProbabilityArguments&, ComputationBudget&);
 
 EventExpr outcomes_of(std::initializer_list<const char*> ids) {
   event_expr::Outcomes outcomes;
@@ -43,7 +44,8 @@ std::string run(Operation operation, const ProbabilitySpecification& specificati
   auto denominator = probability_of_event(*model, condition, budget);
   if (!denominator) return "condition: " + denominator.error().message;
   budget.candidates = candidates_used;
-  return probability_answer_text(operation(*model, condition, *denominator, arguments, budget));
+  return probability_answer_text(
+      operation(*model, condition, *denominator, read_probability_arguments(arguments), budget));
 }
 
 const ProbabilitySpecification& die() {

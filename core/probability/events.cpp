@@ -256,13 +256,9 @@ MathOutcome<const nlohmann::json*> probability_follow_outcome_path(const Probabi
   return current;
 }
 
-MathOutcome<EventExpr> probability_read_event_argument(const ProbabilityModel& model, const nlohmann::json& arguments,
-                                                       std::string_view key) {
-  static const nlohmann::json kEventsAbsentArgument;
-  const nlohmann::json* value = &kEventsAbsentArgument;
-  if (arguments.is_object()) {
-    if (const auto found = arguments.find(key); found != arguments.end()) value = &*found;
-  }
+MathOutcome<EventExpr> probability_read_event_value(const ProbabilityModel& model, const nlohmann::json& given,
+                                                    std::string_view key) {
+  const nlohmann::json* value = &given;
   EventExpr event;
   if (value->is_null()) {
     if (key != "given") return std::unexpected(invalid_probability_error("Choose an event."));

@@ -48,10 +48,10 @@ MathOutcome<const nlohmann::json*> probability_follow_outcome_path(const Probabi
                                                                    const std::vector<PathStep>& path,
                                                                    const nlohmann::json& outcome);
 
-// The event under `key` of an operation's arguments: a declared event's id,
-// a typed event expression, or (for "given" only) absent for the whole
-// space; checked by itself before it is answered.
-MathOutcome<EventExpr> probability_read_event_argument(const ProbabilityModel& model,
-                                                       const nlohmann::json& arguments, std::string_view key);
+// The event an operation's argument `key` gives (`value`, null when left
+// out): a declared event's id, a typed event expression, or (for "given"
+// only) null for the whole space; checked by itself before it is answered.
+MathOutcome<EventExpr> probability_read_event_value(const ProbabilityModel& model, const nlohmann::json& value,
+                                                    std::string_view key);
 
 }  // namespace kelvra::core

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/format.h"
+#include "core/json/member.h"
 #include "core/probability/model.h"
 #include "core/probability/specification_json.h"
 #include "core/probability/testing/model_fixtures.h"
@@ -275,7 +276,7 @@ TEST(ProbabilityReadEventArgument, ReadsNamesTypedEventsAndTheAbsentCondition) {
        "invalid_probability: Combine two to eight events."},
   };
   for (const Case& row : cases) {
-    auto event = probability_read_event_argument(*model, row.arguments, row.key);
+    auto event = probability_read_event_value(*model, json_member_or_null(row.arguments, row.key), row.key);
     EXPECT_EQ(event ? print_json_value(wire_write_event_expr_value(*event))
                     : probability_model_fixture_error_text(event.error()),
               row.expected)

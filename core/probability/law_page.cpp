@@ -12,6 +12,7 @@
 #include "core/probability/events.h"
 #include "core/probability/model.h"
 #include "core/probability/paging.h"
+#include "core/probability/probability_arguments.h"
 #include "core/probability/walk.h"
 #include "core/value_json/rational_json.h"
 
@@ -55,9 +56,9 @@ MathOutcome<ProbabilityWeighedOutcome> probability_weigh_outcome(const Probabili
 }
 
 MathOutcome<nlohmann::json> probability_law_page(const ProbabilityModel& model, const EventExpr& condition,
-                                                 const BoundedRational& denominator, const nlohmann::json& arguments,
+                                                 const BoundedRational& denominator, const ProbabilityArguments& arguments,
                                                  ComputationBudget& budget) {
-  auto page = probability_read_page_arguments(arguments);
+  auto page = probability_read_page_arguments(arguments.counting);
   if (!page) return std::unexpected(page.error());
   nlohmann::json rows = nlohmann::json::array();
   std::size_t row_bytes = 0;

@@ -14,6 +14,7 @@
 
 namespace kelvra::core {
 
+struct ProbabilityArguments;
 struct ProbabilityModel;
 
 // One listed outcome: its mass in the model, whether the condition holds on
@@ -34,7 +35,7 @@ MathOutcome<ProbabilityWeighedOutcome> probability_weigh_outcome(const Probabili
 // offset are never walked. A row that would take the page past 180 KiB of
 // text starts the next page instead.
 MathOutcome<nlohmann::json> probability_law_page(const ProbabilityModel& model, const EventExpr& condition,
-                                                 const BoundedRational& denominator, const nlohmann::json& arguments,
+                                                 const BoundedRational& denominator, const ProbabilityArguments& arguments,
                                                  ComputationBudget& budget);
 
 }  // namespace kelvra::core

@@ -14,6 +14,7 @@
 #include "core/probability/events.h"
 #include "core/probability/law_page.h"
 #include "core/probability/model.h"
+#include "core/probability/probability_arguments.h"
 #include "core/probability/values.h"
 #include "core/probability/walk.h"
 #include "core/value_json/rational_json.h"
@@ -98,11 +99,11 @@ MathOutcome<std::vector<BoundedRational>> order_groups_by_scan(const Probability
 
 MathOutcome<nlohmann::json> probability_order_groups(const ProbabilityModel& model, const EventExpr& condition,
                                                      const BoundedRational& denominator,
-                                                     const nlohmann::json& arguments, ComputationBudget& budget) {
+                                                     const ProbabilityArguments& arguments, ComputationBudget& budget) {
   auto counting = order_groups_counting_draw(model);
   if (!counting) return std::unexpected(counting.error());
   auto answer =
-      counting_evaluate_operation(**counting, *model.input_statuses, "counting_order_groups", arguments, budget);
+      counting_evaluate_operation(**counting, *model.input_statuses, "counting_order_groups", arguments.counting, budget);
   if (!answer) return std::unexpected(answer.error());
   const nlohmann::json* groups = json_member(*answer, "groups");
   const nlohmann::json no_groups = nlohmann::json::array();

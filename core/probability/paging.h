@@ -14,6 +14,8 @@
 
 namespace kelvra::core {
 
+struct CountingArguments;
+
 struct ProbabilityPageArguments {
   mpz_class offset;
   std::uint64_t count = 0;
@@ -22,6 +24,6 @@ struct ProbabilityPageArguments {
 // An "offset" that is not a text reads as 0, one that is a text must be an
 // exact decimal integer; a "count" that is not a nonnegative JSON integer
 // reads as 64, and one above 256 fails with "Request at most 256 rows.".
-MathOutcome<ProbabilityPageArguments> probability_read_page_arguments(const nlohmann::json& arguments);
+MathOutcome<ProbabilityPageArguments> probability_read_page_arguments(const CountingArguments& arguments);
 
 }  // namespace kelvra::core

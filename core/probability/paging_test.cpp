@@ -1,3 +1,4 @@
+#include "core/counting/counting_arguments.h"
 #include "core/probability/paging.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST(ProbabilityPageArguments, ReadsOffsetTextAndCountIntegerWithTheirDefaults) 
   };
   for (const PageCase& row : cases) {
     SCOPED_TRACE(row.name);
-    auto page = probability_read_page_arguments(row.arguments);
+    auto page = probability_read_page_arguments(read_counting_arguments(row.arguments));
     if (row.failure) {
       ASSERT_FALSE(page.has_value());
       // The offset's refusals are the counting reader's own.

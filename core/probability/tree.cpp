@@ -14,6 +14,7 @@
 #include "core/probability/event_building.h"
 #include "core/probability/events.h"
 #include "core/probability/model.h"
+#include "core/probability/probability_arguments.h"
 #include "core/probability/specification.h"
 #include "core/probability/specification_json.h"
 #include "core/value_json/rational_json.h"
@@ -24,10 +25,9 @@ namespace {
 
 // The path named by the arguments: absent is the root; anything present
 // (null included) must read as a list of path steps.
-MathOutcome<std::vector<PathStep>> tree_read_path(const nlohmann::json& arguments) {
-  const nlohmann::json* path = json_member(arguments, "path");
-  if (path == nullptr) return std::vector<PathStep>();
-  auto steps = read_json_value<std::vector<PathStep>>(*path);
+MathOutcome<std::vector<PathStep>> tree_read_path(const ProbabilityArguments& arguments) {
+  if (!arguments.path) return std::vector<PathStep>();
+  auto steps = read_json_value<std::vector<PathStep>>(**arguments.path);
   if (!steps) return std::unexpected(invalid_probability_error("Choose a primitive path."));
   return std::move(*steps);
 }
@@ -47,15 +47,15 @@ MathOutcome<BoundedRational> tree_prefix_mass(const ProbabilityModel& model, con
 }  // namespace
 
 MathOutcome<nlohmann::json> probability_tree_operation(const ProbabilityModel& model, const EventExpr& condition,
-                                                       const BoundedRational&, const nlohmann::json& arguments,
+                                                       const BoundedRational&, const ProbabilityArguments& arguments,
                                                        ComputationBudget& budget) {
   auto path = tree_read_path(arguments);
   if (!path) return std::unexpected(path.error());
   const ProbabilitySpecification& specification = *model.specification;
   auto node = probability_resolve_path(specification, *path);
   if (!node) return std::unexpected(node.error());
-  nlohmann::json counting_arguments = arguments.is_object() ? arguments : nlohmann::json::object();
-  counting_arguments["nodeId"] = counting_choice_id(**node);
+  CountingArguments counting_arguments = arguments.counting;
+  counting_arguments.node_id = counting_choice_id(**node);
   const auto& counting = std::get<space::Counting>(specification.space);
   auto answer = counting_evaluate_operation(counting.specification, *model.input_statuses, "counting_tree",
                                             counting_arguments, budget);

@@ -14,6 +14,7 @@
 
 namespace kelvra::core {
 
+struct ProbabilityArguments;
 struct ProbabilityModel;
 
 // "probability_tree": the node under "path" (the root when absent); every
@@ -21,6 +22,6 @@ struct ProbabilityModel;
 // counting engine's "counting_tree" unchanged.
 MathOutcome<nlohmann::json> probability_tree_operation(const ProbabilityModel& model, const EventExpr& condition,
                                                        const BoundedRational& denominator,
-                                                       const nlohmann::json& arguments, ComputationBudget& budget);
+                                                       const ProbabilityArguments& arguments, ComputationBudget& budget);
 
 }  // namespace kelvra::core

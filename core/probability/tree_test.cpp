@@ -1,3 +1,4 @@
+#include "core/probability/probability_arguments.h"
 #include "core/probability/tree.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ MathOutcome<json> tree(const ProbabilitySpecification& specification, const json
                                    : MathOutcome<EventExpr>(*wire_read_event_expr_value(given));
   auto denominator = probability_of_event(*model, *condition, budget);
   if (!denominator) return std::unexpected(denominator.error());
-  return probability_tree_operation(*model, *condition, *denominator, arguments, budget);
+  return probability_tree_operation(*model, *condition, *denominator, read_probability_arguments(arguments), budget);
 }
 
 json member(const char* id) { return {{"memberId", id}, {"poolId", "urn"}}; }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/json/member.h"
 #include "core/probability/errors.h"
 #include "core/probability/events.h"
 #include "core/probability/limits.h"
@@ -150,7 +151,7 @@ MathOutcome<TrialSetting> prepare_trial_setting(const ProbabilitySpecification& 
                                                 std::string_view zero_mass_message, ComputationBudget& budget) {
   auto model = prepare_probability_model(specification, input_statuses, budget);
   if (!model) return std::unexpected(model.error());
-  auto condition = probability_read_event_argument(*model, request, "given");
+  auto condition = probability_read_event_value(*model, json_member_or_null(request, "given"), "given");
   if (!condition) return std::unexpected(condition.error());
   auto probability = probability_of_event(*model, *condition, budget);
   if (!probability) return std::unexpected(probability.error());

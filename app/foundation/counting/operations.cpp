@@ -53,7 +53,14 @@ const FiniteItemFamily<CountingContext, core::CountingSpecification>& counting_i
       .available_views = [] { return nlohmann::json::array({"model", "outcomes", "reasoning", "working", "connections"}); },
       .profile = counting_profile_value,
       .fingerprint = counting_view_fingerprint,
-      .evaluate = core::counting_evaluate_operation,
+      .evaluate =
+          [](const core::CountingSpecification& specification, const nlohmann::json& values,
+             std::string_view operation, const ItemRequest& request,
+             const std::optional<std::optional<std::string>>& offset, core::ComputationBudget& budget) {
+            core::CountingArguments arguments = request.counting_arguments;
+            if (offset) arguments.offset = *offset;
+            return core::counting_evaluate_operation(specification, values, operation, arguments, budget);
+          },
       .other_view_message = "This cursor belongs to another captured counting view.",
       .limit_message = kCountingResultLimitMessage,
   };

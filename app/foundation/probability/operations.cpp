@@ -76,7 +76,14 @@ const FiniteItemFamily<ProbabilityContext, core::ProbabilitySpecification>& prob
                         const ItemRequest& request) { return probability_view_fingerprint(written_context, request); },
       // The specification comes from read_probability_item_specification,
       // which checked it.
-      .evaluate = core::probability_evaluate_checked_operation,
+      .evaluate =
+          [](const core::ProbabilitySpecification& specification, const nlohmann::json& values,
+             std::string_view operation, const ItemRequest& request,
+             const std::optional<std::optional<std::string>>& offset, core::ComputationBudget& budget) {
+            core::ProbabilityArguments arguments = request.probability_arguments;
+            if (offset) arguments.counting.offset = *offset;
+            return core::probability_evaluate_checked_operation(specification, values, operation, arguments, budget);
+          },
       .other_view_message = "This cursor belongs to another captured probability view.",
       .limit_message = kProbabilityResultLimitMessage,
   };
