@@ -187,8 +187,8 @@ void BM_counting_outcomes_foundation_share_32_group_members__goal_2ms(benchmark:
     if (!values) return state.SkipWithError(values.error().message.c_str());
     start = Clock::now();
     core::ComputationBudget engine_budget = core::start_computation_budget();
-    auto engine = core::counting_evaluate_operation(*specification, *values, "counting_outcomes", loaded->request.received(),
-                                                    engine_budget);
+    auto engine = core::counting_evaluate_operation(*specification, *values, "counting_outcomes",
+                                                    loaded->request.counting_arguments, engine_budget);
     const double engine_time = seconds_since(start);
     if (!engine) return state.SkipWithError(engine.error().message.c_str());
 

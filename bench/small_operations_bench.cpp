@@ -139,7 +139,7 @@ void time_operation(benchmark::State& state, void (*make)(OperationNotebook&), I
     if (!loaded) return state.SkipWithError(loaded.error().message.c_str());
     start = Clock::now();
     core::ComputationBudget budget = core::start_computation_budget();
-    auto direct = operation(loaded->state, loaded->request.received(), budget);
+    auto direct = operation(loaded->state, loaded->request.as_received(), budget);
     const double computed = seconds_since(start);
     if (!direct) return state.SkipWithError(direct.error().message.c_str());
     start = Clock::now();

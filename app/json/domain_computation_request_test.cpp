@@ -29,7 +29,7 @@ TEST(DomainComputationRequest, ReadsTheIdsAndWhatNamesADomain) {
   const json odd = {{"notebookId", 1}, {"requestId", nullptr}, {"profile", {{"id", "p"}}}};
   const DomainComputationRequest other = read_domain_computation_request(odd);
   EXPECT_FALSE(other.notebook_id || other.request_id || other.naming.profile);
-  EXPECT_EQ(other.item.received(), odd);
+  EXPECT_EQ(other.item.as_received(), odd);
 
   const DomainComputationRequest array = read_domain_computation_request(json::array({"nb", "r"}));
   EXPECT_FALSE(array.notebook_id || array.request_id || array.naming.construction_ref);

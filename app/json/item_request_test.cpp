@@ -50,7 +50,7 @@ TEST(ItemRequest, ReadsEachMemberAsItsRoadJudgesIt) {
     EXPECT_EQ(request.item, c.item) << c.label;
     EXPECT_EQ(request.context_version_id, c.context_version_id) << c.label;
     EXPECT_EQ(request.operation, c.operation) << c.label;
-    EXPECT_EQ(request.received(), c.arguments) << c.label;
+    EXPECT_EQ(request.as_received(), c.arguments) << c.label;
   }
 }
 
@@ -92,7 +92,7 @@ TEST(ItemRequest, KeepsTheCommandsMembersAsTheyJudgeThem) {
 
   // Another operation on the same item names it as this request received it.
   const ItemRequest sibling = same_item_request(given, {{"operation", "op"}, {"item", nullptr}});
-  EXPECT_EQ(sibling.received(), (json{{"item", given.item_as_sent()}, {"operation", "op"}}));
+  EXPECT_EQ(sibling.as_received(), (json{{"item", given.item_as_sent()}, {"operation", "op"}}));
   EXPECT_EQ(sibling.item, (ItemRef{"i", "v"}));
   EXPECT_TRUE(read_item_request(json::array()).item_as_sent().is_null());
 }

@@ -16,9 +16,6 @@ class ReceivedArguments {
   // The arguments as received, byte for byte, for what echoes, stores or
   // digests them whole: no member is read from them.
   const nlohmann::json& as_received() const { return *arguments_; }
-  // The arguments as received, for the roads below the edge that still read
-  // members from them.
-  const nlohmann::json& received() const { return *arguments_; }
 
  protected:
   // An empty object.

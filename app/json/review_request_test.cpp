@@ -57,9 +57,9 @@ TEST(ReviewRequest, KeepsWhatEachRoadJudges) {
   for (const json& arguments : {json(nullptr), json::array({nullptr, "r"}), json("payload")}) {
     const ReviewRequest none = read_review_request(arguments);
     EXPECT_FALSE(none.base_document_id || none.replace_item || none.shared_group || none.bindings) << arguments;
-    EXPECT_EQ(none.as_item_request.received(), arguments);
+    EXPECT_EQ(none.as_item_request.as_received(), arguments);
   }
-  EXPECT_EQ(read_review_payload({{"payload", group}}).as_item_request.received(), group);
+  EXPECT_EQ(read_review_payload({{"payload", group}}).as_item_request.as_received(), group);
 
   // The members only accepting or measuring a review reads, and the same
   // arguments as a request on one item.
@@ -75,7 +75,7 @@ TEST(ReviewRequest, KeepsWhatEachRoadJudges) {
   EXPECT_EQ(accepting.received_bytes, accepted.dump().size());
   EXPECT_EQ(accepting.as_item_request.item, (ItemRef{"i", "v"}));
   EXPECT_EQ(accepting.as_item_request.context_id->value, "c");
-  EXPECT_TRUE(read_review_payload(json::object()).as_item_request.received().is_null());
+  EXPECT_TRUE(read_review_payload(json::object()).as_item_request.as_received().is_null());
 }
 
 // A loader that found the version an investigation's arguments name by

@@ -38,13 +38,13 @@ struct CountingMember {
       .in_progress_message = "This request is already running.",
       .failure_message = "The test calculation could not finish.",
       .load = [](StoreConnection& connection, const DomainComputationRequest& request) -> Result<MathDocumentState> {
-        auto state = store_load_operation_state(connection, read_item_version_arguments(request.item.received()));
+        auto state = store_load_operation_state(connection, read_item_version_arguments(request.item.as_received()));
         if (!state) return std::unexpected(std::move(state.error()));
         return **state;
       },
       .compute = [this](const MathDocumentState& state, const DomainComputationRequest& request,
                         core::ComputationBudget& budget) -> Result<json> {
-        const json& args = request.item.received();
+        const json& args = request.item.as_received();
         ++runs;
         time_left = (budget.deadline - steady_clock::now()).count();
         if (args.contains("fail")) throw std::runtime_error("body failed");
