@@ -206,7 +206,7 @@ struct KeptMember {
       .compute = {},
       .bind = [this](StoreConnection&, const DomainComputationRequest& request,
                      NotebookService&) -> Result<BoundDomainComputation> {
-        const json args = request.item.received();
+        const json args = request.item.as_received();
         return BoundDomainComputation{
             .body = [this](const DomainComputationRequest&, core::ComputationBudget&) -> Result<json> {
               ++runs;
