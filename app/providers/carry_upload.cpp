@@ -10,8 +10,11 @@
 #include <span>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/account/account_files.h"
 #include "app/account/carry_marks.h"
+#include "app/providers/account_requests.h"
 #include "app/document/ids.h"
 #include "app/file_descriptor.h"
 #include "app/store/sql.h"
@@ -35,7 +38,6 @@ constexpr EarlierRefusal kEarlierRefusals[] = {
     {"levar", "carry"}, {"levar_inteiro", "carry_whole"}, {"espaco", "space"}};
 
 AppError carry_error(std::string_view message) { return new_app_error(kCarryErrorCode, message); }
-
 
 AppError offline_error() { return new_app_error("offline", "The service cannot be reached."); }
 
@@ -61,7 +63,6 @@ std::optional<std::string> sending_session(const AccountState& account,
   if (!token || token->empty()) return std::nullopt;
   return token;
 }
-
 
 // One attempt of one piece.
 Task<Result<void>> send_carry_piece(const AccountState& account, const std::shared_ptr<const AccountClient>& client,

@@ -22,10 +22,13 @@
 
 #include "app/account/account_state.h"
 #include "app/errors.h"
-#include "app/providers/account_requests.h"
 #include "app/run_time/run_time.h"
 
 namespace kelvra::app {
+
+// The account's requests (app/providers/account_requests.h).
+struct AccountClient;
+struct ServiceReply;
 
 // Pieces are this long; only the last is shorter.
 inline constexpr std::uint64_t kCarryPieceBytes = 4'194'304;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/providers/account_requests.h"
 #include "app/testing/temp_folder.h"
 
 namespace kelvra::app::carry_upload_test {

@@ -13,6 +13,7 @@
 
 #include "app/account/account_files.h"
 #include "app/copy/copies_on_disk.h"
+#include "app/providers/account_requests.h"
 #include "app/service/copy_commands.h"
 #include "app/testing/signed_in_service.h"
 

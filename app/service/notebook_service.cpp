@@ -8,6 +8,7 @@
 #include "app/account/carry_marks.h"
 #include "app/diagnostics.h"
 #include "app/environment.h"
+#include "app/providers/account_requests.h"
 #include "app/run_time/background_task.h"
 #include "app/service/carry_task.h"
 #include "app/service/notebook_events.h"

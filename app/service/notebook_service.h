@@ -26,7 +26,6 @@
 #include "app/account/account_state.h"
 #include "app/errors.h"
 #include "app/json/extraction_json.h"
-#include "app/providers/account_requests.h"
 #include "app/providers/carry_upload.h"
 #include "app/providers/provider_settings.h"
 #include "app/providers/service_settings.h"
@@ -40,6 +39,9 @@
 #include "app/store/store_error.h"
 
 namespace kelvra::app {
+
+// The client of the product's service (app/providers/account_requests.h).
+struct AccountClient;
 
 // Exact computations that may run at once, and image decodings.
 inline constexpr std::uint32_t kComputationPermits = 2;
