@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/limits.h"
 #include "app/json/batch_json.h"
@@ -37,6 +37,7 @@
 #include "app/json/probability_context_json.h"
 #include "app/json/sequences_json.h"
 #include "core/data/records.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::core {
 struct ProbabilitySpecification;
@@ -54,7 +55,7 @@ struct KeptIdentityChecks;
 // when the first document is seeded from it.
 struct CurrentRevisionBundle {
   MathRevision revision;
-  std::vector<nlohmann::json> source_refs;
+  std::vector<core::JsonBox> source_refs;
   std::optional<DraftVersion> draft;  // the version it was accepted from, when found
 };
 
@@ -182,7 +183,7 @@ struct MathDocumentState {
   std::vector<ProbabilityContext> probability_contexts;
   // The notebook's saved probability runs (the run store's records), in
   // stored order.
-  std::vector<nlohmann::json> probability_runs;
+  std::vector<core::JsonBox> probability_runs;
   // The data workspace: the data context versions and dataset versions of
   // the data items loaded, in the order they were loaded, and the captured
   // rows of the versions whose rows were asked for, by chunk id (each chunk
@@ -199,7 +200,7 @@ struct MathDocumentState {
   // Where a new context derives from when the command says no more: the
   // case of a guide the command names, as {guideCase: the command's
   // reference, snapshot: the case's snapshot}; none unless named.
-  std::optional<nlohmann::json> pending_derivation;
+  std::optional<core::JsonBox> pending_derivation;
   // The identity checks kept with the state, when its holder keeps them
   // (the marker's document of a working); none otherwise.
   std::shared_ptr<KeptIdentityChecks> kept_identity_checks = nullptr;

@@ -63,7 +63,7 @@ Result<Document> ensure_math_document(const MathDocumentState& state, MathDocume
   nlohmann::json request_item = nlohmann::json::object();
   request_item["text"] = seed_text(revision.expression);
   request_item["scopeId"] = new_uuid_text();
-  request_item["sources"] = nlohmann::json(bundle.source_refs);
+  request_item["sources"] = core::write_json_value(bundle.source_refs);
 
   auto seeded = new_scalar_item_version(state.notebook_id, request_item, seed_context_inputs(revision));
   if (!seeded) {

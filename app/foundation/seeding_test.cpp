@@ -123,7 +123,7 @@ TEST(EnsureMathDocument, SeedsTheFirstItemFromTheRevision) {
 
     EXPECT_EQ(item.notebook_id, "nb");
     EXPECT_EQ(item.authored_text, c.accepted_input.value_or(c.expression));
-    EXPECT_EQ(item.sources, bundle.source_refs);
+    EXPECT_EQ(item.sources, std::vector<json>(bundle.source_refs.begin(), bundle.source_refs.end()));
     EXPECT_TRUE(seeding_is_uuid(item.scope_id)) << item.scope_id;
     EXPECT_FALSE(item.parent_version_id);
     EXPECT_EQ(item.created_at, "");

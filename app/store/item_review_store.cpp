@@ -1,5 +1,6 @@
 #include "app/store/item_review_store.h"
 
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -276,8 +277,10 @@ Result<ItemReviewInput> store_load_item_review(StoreConnection& connection, cons
   if (!state.document && input.notebook.current_math_revision_id) {
     auto found = store_find_draft_for_math(connection, *notebook_id, *input.notebook.current_math_revision_id);
     if (!found) return std::unexpected(std::move(found.error()));
+    std::vector<core::JsonBox> sources(std::make_move_iterator(found->sources.begin()),
+                                       std::make_move_iterator(found->sources.end()));
     state.current_revision = CurrentRevisionBundle{
-        .revision = std::move(found->revision), .source_refs = std::move(found->sources), .draft = std::move(found->new_draft)};
+        .revision = std::move(found->revision), .source_refs = std::move(sources), .draft = std::move(found->new_draft)};
   }
 
   auto ink = store_read_current_source(connection, *notebook_id);

@@ -78,11 +78,11 @@ TEST(TrialData, OnlyAFinishedSavedRunIsProposed) {
   SavedDieRun saved;
   for (const std::string status : {"canceled", "workLimit"}) {
     ItemReviewInput input = saved.input;
-    input.state.probability_runs.front()["status"] = status;
+    (*input.state.probability_runs.front())["status"] = status;
     EXPECT_TRUE(build_trial_data_proposal(input, read_data_request(saved.request()))) << status;
   }
   ItemReviewInput pending = saved.input;
-  pending.state.probability_runs.front()["status"] = "pending";
+  (*pending.state.probability_runs.front())["status"] = "pending";
   expect_refused(build_trial_data_proposal(pending, read_data_request(saved.request())).error(), "invalid_request",
                  "Choose a saved completed trial prefix.", "pending");
   expect_refused(build_trial_data_proposal(saved.input, read_data_request({{"runId", "other"}})).error(),

@@ -106,7 +106,7 @@ const json* find_kept_probability_run(const MathDocumentState& state, const Item
            core::json_strictly_equal(core::json_member_or_null(run, "itemRef"), item_ref) &&
            core::json_strictly_equal(core::json_member_or_null(run, "contextId"), context_id);
   });
-  return kept == state.probability_runs.end() ? nullptr : &*kept;
+  return kept == state.probability_runs.end() ? nullptr : &**kept;
 }
 
 // The evidence of a finished trial run kept in Working: {arguments (the

@@ -579,7 +579,7 @@ TEST(ProbabilityStore, PayloadReferencesRunsAndTheSourceItem) {
     EXPECT_EQ(fresh.counting_contexts.size(), c.counting_contexts);
     ASSERT_EQ(fresh.probability_runs.size(), c.runs);
     if (c.runs == 1) {
-      EXPECT_EQ(fresh.probability_runs[0]["id"], "run-1");
+      EXPECT_EQ((*fresh.probability_runs[0])["id"], "run-1");
     }
     EXPECT_FALSE(fresh.pending_derivation);
   }
@@ -654,7 +654,7 @@ TEST(ProbabilityStore, AQuestionReadsTheItemInItsRecordedContextAndTheRunItsSele
     EXPECT_EQ(read->probability_contexts[0].id, "pc");
     ASSERT_EQ(read->probability_runs.size(), c.runs);
     if (c.runs == 1) {
-      EXPECT_EQ(read->probability_runs[0]["itemRef"]["itemId"], "else");
+      EXPECT_EQ((*read->probability_runs[0])["itemRef"]["itemId"], "else");
     }
   }
 }
