@@ -8,6 +8,8 @@
 #include <exception>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/errors.h"
 #include "app/service/notebook_service.h"
 #include "app/copy/copies_on_disk.h"
@@ -62,8 +64,9 @@ using SyncCommand = IpcReply (*)(Shell&, const IpcRequest&);
 
 IpcReply open_external_link_command(Shell& shell, const IpcRequest& request) {
   if (request.bytes_payload) return std::unexpected(nlohmann::json(bytes_payload_text(request.name)));
-  const auto args = request.payload.is_object() ? request.payload.find("args") : request.payload.end();
-  if (args == request.payload.end() || args->is_null()) {
+  const nlohmann::json& payload = *request.payload;
+  const auto args = payload.is_object() ? payload.find("args") : payload.end();
+  if (args == payload.end() || args->is_null()) {
     return std::unexpected(nlohmann::json("command open_external_link missing required key args"));
   }
   auto host = shell.host;
@@ -266,10 +269,10 @@ bool dispatch_ipc_command(const ShellHandle& shell, IpcRequest request, IpcRespo
     respond(std::unexpected(nlohmann::json(bytes_payload_text(request.name))));
     return true;
   }
-  app::Task<IpcReply> task = shell_task != nullptr ? shell_task->run(shell, std::move(request.payload))
+  app::Task<IpcReply> task = shell_task != nullptr ? shell_task->run(shell, std::move(*request.payload))
                              : retry ? retry_open_store(shell->runtime)
                                      : run_ipc_service_command(shell->runtime, std::move(request.name),
-                                                               std::move(request.payload));
+                                                               std::move(*request.payload));
   spawn_reply(*shell, std::move(task), std::move(respond));
   return true;
 }

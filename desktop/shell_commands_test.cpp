@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace kelvra::desktop::shell_commands_test {
 namespace {
 

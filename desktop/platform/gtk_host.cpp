@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/ids.h"
 #include "core/json/format.h"
 #include "core/json/parse.h"

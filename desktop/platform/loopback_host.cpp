@@ -28,6 +28,8 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json/format.h"
 #include "core/json/parse.h"
 #include "core/text/hex.h"

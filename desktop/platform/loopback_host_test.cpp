@@ -19,6 +19,8 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
+#include <nlohmann/json.hpp>
+
 namespace kelvra::desktop::loopback_host_test {
 namespace {
 
@@ -122,7 +124,7 @@ class LoopbackHostTest : public ::testing::Test {
       if (request.bytes_payload) {
         respond(std::unexpected(nlohmann::json("command echo expected a value for key args but the IPC call used a bytes payload")));
       } else {
-        respond(request.payload.dump());
+        respond(request.payload->dump());
       }
       return true;
     }

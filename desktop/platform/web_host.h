@@ -10,11 +10,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/json/json_box.h"
 #include "core/results/expected.h"
 
 namespace kelvra::desktop {
@@ -44,7 +45,7 @@ using IpcResponder = std::function<void(IpcReply)>;
 struct IpcRequest {
   std::string name;
   // The JSON value the page sent (its member `args` holds the argument).
-  nlohmann::json payload;
+  core::JsonBox payload;
   // True when the call carried raw bytes instead of a JSON value.
   bool bytes_payload = false;
 };
