@@ -193,7 +193,7 @@ ProviderResult<PageRecognition> read_mathpix_page_answer(std::string_view body,
   if (request_id && (holds_credential(*request_id, application_id) || holds_credential(*request_id, application_key))) {
     request_id.reset();
   }
-  return PageRecognition{std::move(answer->text), std::move(answer->lines), answer->confidence, std::move(request_id),
+  return PageRecognition{std::move(answer->text), std::move(*answer->lines), answer->confidence, std::move(request_id),
                          provider_duration_ms(start, end)};
 }
 

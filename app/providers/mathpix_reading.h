@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/limits.h"
 #include "app/json/extraction_json.h"
@@ -28,6 +28,7 @@
 #include "app/providers/provider_failure.h"
 #include "app/providers/provider_request.h"
 #include "app/providers/provider_settings.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -47,7 +48,7 @@ inline constexpr std::size_t kMaxMathpixAnswerRequestIdLength = 128;
 // What a page answer says before the request id is chosen and the call timed.
 struct MathpixPageAnswer {
   std::string text;
-  nlohmann::json lines;
+  core::JsonBox lines;
   std::optional<double> confidence;
   std::optional<std::string> request_id;  // the answer's own "request_id", unchecked
 
