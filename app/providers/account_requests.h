@@ -29,7 +29,6 @@
 
 namespace kelvra::app {
 
-inline constexpr std::string_view kServiceVersionHeader = "kelvra-version", kServiceClientVersion = "0.1.7";
 // The session token goes after it in the Authorization header.
 inline constexpr std::string_view kBearerPrefix = "Bearer ";
 // How long one account request may take, connection and reply included.

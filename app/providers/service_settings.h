@@ -15,6 +15,9 @@
 
 namespace kelvra::app {
 
+// The header every request to the service names the client's version in.
+inline constexpr std::string_view kServiceVersionHeader = "kelvra-version", kServiceClientVersion = "0.1.7";
+
 inline constexpr std::string_view kServiceUrlVariable = "KELVRA_SERVICE_URL",
                                   kServicePublicKeyVariable = "KELVRA_SERVICE_PUBLIC_KEY";
 

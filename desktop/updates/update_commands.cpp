@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/providers/account_requests.h"
+#include "app/providers/service_settings.h"
 #include "app/providers/provider_http_client.h"
 #include "app/providers/provider_transport.h"
 #include "app/providers/test_provider_origin.h"
