@@ -15,6 +15,8 @@
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/post.hpp>
 
+#include <nlohmann/json.hpp>
+
 #include "app/copy/copies_on_disk.h"
 #include "app/zip/archive_errors.h"
 #include "app/file_descriptor.h"

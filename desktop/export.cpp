@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/file_descriptor.h"
 #include "app/service/notebook_service.h"
 #include "app/copy/copy_file.h"

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/errors_json.h"
 #include "core/text/utf8.h"
 

@@ -6,6 +6,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/this_coro.hpp>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/command_runner.h"
 #include "app/commands/service_entry.h"
 #include "app/json/errors_json.h"

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/providers/tutor_helpers.h"
 #include "core/json/format.h"
 #include "core/text/trim.h"

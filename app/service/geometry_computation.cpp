@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/geometry/captured_inputs.h"
 #include "app/foundation/geometry/operations.h"
 #include "app/foundation/geometry/preview.h"

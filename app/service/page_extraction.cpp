@@ -9,6 +9,8 @@
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "app/diagnostics.h"
 #include "app/json/command_arguments.h"
 #include "app/json/errors_json.h"

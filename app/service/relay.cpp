@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/account/account_files.h"
 #include "app/account/account_state.h"
 #include "app/file_descriptor.h"

@@ -5,6 +5,8 @@
 #include <tuple>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/ink_json.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/notebook_state.h"

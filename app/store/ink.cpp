@@ -8,6 +8,8 @@
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/command_arguments.h"
 #include "app/store/drafts.h"
 #include "app/store/math_document_store.h"

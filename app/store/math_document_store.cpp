@@ -8,6 +8,8 @@
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/ids.h"
 #include "app/document/item_family_ids.h"
 #include "app/identity/counting.h"
@@ -33,12 +35,10 @@ namespace kelvra::app {
 
 namespace {
 
-
 // Families whose values live in their own context tables, not in a scalar
 // context of math_contexts.
 constexpr std::array<std::string_view, 6> kNonScalarFamilies = {
     kLogicFamilyId, kSequenceFamilyId, kIntegerFamilyId, kCountingFamilyId, kProbabilityFamilyId, kDataFamilyId};
-
 
 bool all_current(const std::vector<nlohmann::json>& sources, const CurrentSources& current) {
   return std::all_of(sources.begin(), sources.end(),

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/ink_json.h"
 #include "app/json/math_json.h"
 #include "app/json/notebook_json.h"
