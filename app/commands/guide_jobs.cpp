@@ -109,7 +109,7 @@ Task<void> run_guide_generation(GuideJob job) {
         {"durationMs", answer->elapsed_ms},
         {"providerRequestId", core::json_text_or_null(answer->provider_request_id)},
         {"terminalReason", tutor_terminal_reason_name(tutor_terminal_reason_of(answer->finish_reason))},
-        {"usage", answer->usage ? *answer->usage : nlohmann::json(nullptr)}};
+        {"usage", answer->usage ? **answer->usage : nlohmann::json(nullptr)}};
   } else {
     outcome = failed_chat_outcome(provider_failure_to_app_error(answer.error()), !text.empty(), save_error.has_value());
     outcome.raw_response = text;

@@ -419,7 +419,7 @@ Task<Result<void>> run_tutor_answer(const TutorRequestJob& job) {
   const nlohmann::json metadata{{"durationMs", answer->elapsed_ms},
                                 {"providerRequestId", core::json_text_or_null(answer->provider_request_id)},
                                 {"terminalReason", reason},
-                                {"usage", answer->usage ? *answer->usage : nlohmann::json(nullptr)}};
+                                {"usage", answer->usage ? **answer->usage : nlohmann::json(nullptr)}};
   co_await pass_carry_gate(*job.service);
   auto finished = with_store(*job.service, [&](NotebookStore& store) {
     return store_finish_request(store.connection, job.request_id, status, metadata);

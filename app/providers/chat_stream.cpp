@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/providers/provider_request.h"
 #include "app/providers/provider_transport.h"
 #include "core/json/member.h"

@@ -31,11 +31,12 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/providers/provider_failure.h"
 #include "core/json/node.h"
 #include "app/providers/provider_settings.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -56,7 +57,7 @@ struct ChatStreamResult {
   ChatFinishReason finish_reason = ChatFinishReason::Other;
   ChatOutcome outcome = ChatOutcome::Empty;
   std::optional<std::string> provider_request_id;
-  std::optional<nlohmann::json> usage;  // the token usage of the last "usage" seen
+  std::optional<core::JsonBox> usage;  // the token usage of the last "usage" seen
   std::uint64_t elapsed_ms = 0;         // from just before sending to the end marker
 
   friend bool operator==(const ChatStreamResult&, const ChatStreamResult&) = default;
@@ -134,7 +135,7 @@ class ChatStreamReader {
   std::size_t text_chars_ = 0;
   std::optional<ChatFinishReason> finish_reason_;
   std::optional<std::string> request_id_;
-  std::optional<nlohmann::json> usage_;
+  std::optional<core::JsonBox> usage_;
 };
 
 }  // namespace kelvra::app

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/guides/guide_family.h"
 #include "app/providers/provider_transport.h"
 #include "core/json/format.h"
@@ -90,7 +92,7 @@ Task<ProviderResult<ChatStreamResult>> send_tutor_chat(const ProviderSettings& s
     guide_instruction = std::move(*instruction);
   }
   if (!tutor_configured(settings)) co_return std::unexpected(tutor_unavailable_failure());
-  auto body = build_tutor_chat_body(settings.tutor_model_id, std::move(input.question_context), input.history,
+  auto body = build_tutor_chat_body(settings.tutor_model_id, std::move(*input.question_context), input.history,
                                     input.question);
   if (!body) co_return std::unexpected(std::move(body.error()));
   if (guide_instruction) {

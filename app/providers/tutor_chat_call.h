@@ -10,18 +10,19 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/providers/chat_stream.h"
 #include "app/providers/provider_failure.h"
 #include "app/providers/provider_settings.h"
 #include "app/providers/tutor_chat_body.h"
 #include "app/run_time/run_time.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
 struct ChatRequestInput {
-  nlohmann::json question_context;
+  core::JsonBox question_context;
   std::vector<TutorHistoryEntry> history;  // oldest first
   std::string question;
   std::stop_token cancel;
