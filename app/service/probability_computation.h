@@ -9,8 +9,6 @@
 
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/item_request.h"
