@@ -19,9 +19,9 @@
 #include "app/account/account_files.h"
 #include "app/copy/copies_on_disk.h"
 #include "app/file_descriptor.h"
-#include "app/providers/account_requests.h"
 #include "app/providers/provider_http_client.h"
-#include "core/json/codec_value.h"
+#include "app/providers/service_settings.h"
+#include "core/json/codec.h"
 
 namespace kelvra::desktop {
 

@@ -3,8 +3,6 @@
 #include <utility>
 #include <variant>
 
-#include <nlohmann/json.hpp>
-
 #include "core/json/codec.h"
 #include "core/json/member.h"
 
