@@ -238,7 +238,7 @@ Result<nlohmann::json> preview_connected_operation_inputs(const MathDocumentStat
   core::ComputationBudget budget = core::start_computation_budget();
   auto prepared = prepare_connected_operation(workspace, request, budget);
   if (!prepared) return std::unexpected(prepared.error());
-  return std::move(prepared->inputs);
+  return std::move(*prepared->inputs);
 }
 
 Result<nlohmann::json> run_connected_operation(const MathDocumentState& workspace,
@@ -285,7 +285,7 @@ Result<nlohmann::json> run_connected_operation(const MathDocumentState& workspac
     record_failure(record, prepared.error());
     return record;
   }
-  record["inputs"] = prepared->inputs;
+  record["inputs"] = *prepared->inputs;
   const ConnectedOperationContext operation_context{*operation_id, arguments, workspace, request, context, *prepared};
   auto result = evaluate_connected_operation(operation_context, budget);
   if (!result) {

@@ -17,13 +17,14 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/algebra_group_request.h"
 #include "core/budget.h"
 #include "core/expr.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -37,7 +38,7 @@ struct PreparedOperation {
   // The resolved argument of every function call met, in the order met.
   std::vector<core::Expr> call_arguments;
   // The resolved inputs record (sorted keys).
-  nlohmann::json inputs;
+  core::JsonBox inputs;
   // `conclusion` or `term`, read in the group's letters and resolved.
   std::map<std::string, core::Expr, std::less<>> arguments;
 };

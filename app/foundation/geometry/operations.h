@@ -11,12 +11,13 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/geometry_item_request.h"
 #include "core/budget.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -28,10 +29,10 @@ struct GeometryOperationRequest {
   GeometryItemRequest request;  // the whole request, echoed as `arguments`
   bool function_path = false;  // `item` present and not null
   Result<std::string> operation;
-  nlohmann::json rows;    // null when absent
-  nlohmann::json input;   // null when absent
-  nlohmann::json level;   // null when absent
-  nlohmann::json window;  // null when absent
+  core::JsonBox rows;    // null when absent
+  core::JsonBox input;   // null when absent
+  core::JsonBox level;   // null when absent
+  core::JsonBox window;  // null when absent
   bool onto_declared_codomain = false;  // only the JSON value true
   Result<std::string> object_id;
   std::optional<std::string> second_object_id;  // absent unless text

@@ -8,11 +8,10 @@
 #include <cstddef>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/integer_review_request.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -21,7 +20,7 @@ inline constexpr std::size_t kIntegerCopiedValuePathMaxBytes = 512;
 
 struct CopiedIntegerValue {
   std::string value;      // canonical decimal text
-  nlohmann::json record;  // {contextVersionId, item, operationArguments, resultValuePath, value}
+  core::JsonBox record;  // {contextVersionId, item, operationArguments, resultValuePath, value}
 };
 
 // `source` is the review's `sourceValue` {item, operationArguments,

@@ -141,7 +141,7 @@ Result<void> bind_integer_row(const MathDocumentState& workspace, const IntegerI
       bound.copied_from = same->copied_from;
     }
   }
-  if (copied) bound.copied_from = copied->record;
+  if (copied) bound.copied_from = *copied->record;
   review.specification.inputs.push_back(NamedInput{bound.input_id, name});
   review.context.bindings.push_back(std::move(bound));
   return {};
