@@ -19,10 +19,11 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/marking_json.h"
+#include "core/json/json_box.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
@@ -137,8 +138,8 @@ bool all_single_equations(const std::vector<std::string>& texts, const core::Not
 // the numbers as the wire form of a rational.
 struct NamedPointValues {
   std::string name;
-  nlohmann::json x;
-  nlohmann::json y;
+  core::JsonBox x;
+  core::JsonBox y;
   friend bool operator==(const NamedPointValues&, const NamedPointValues&) = default;
 };
 std::optional<NamedPointValues> named_point_values(std::string_view text);

@@ -81,7 +81,7 @@ Result<AcceptedDataset> accept_data(const ItemReviewInput& input, const DataRequ
   AcceptedDataset accepted{std::move(proposal->specification), std::move(proposal->rows), {}};
   if (request.run_id) {
     // The trials were replayed once, for the rows, which carry their source.
-    accepted.version_sources.push_back(std::move(proposal->trial_source));
+    accepted.version_sources.push_back(std::move(*proposal->trial_source));
     for (data::Row& row : accepted.rows) row.id = new_uuid_text();
   } else if (item == nullptr) {
     auto asset_id = seal_data_source_origin(input, request, change.data_records);

@@ -11,13 +11,14 @@
 #include <cstddef>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/data_request.h"
 #include "app/store/item_review_store.h"
 #include "core/budget.h"
 #include "core/data/records.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -32,7 +33,7 @@ inline constexpr std::size_t kDataReviewExcerptByteLimit = 131'072;
 struct DataReviewRows {
   core::data::DataSpecification specification;
   std::vector<core::data::Row> rows;
-  nlohmann::json trial_source;
+  core::JsonBox trial_source;
 };
 
 // The proposal of `request`, by the first source that applies: a text
