@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/exact_inputs/request_inputs.h"
 #include "app/exact_inputs/value_expressions.h"
@@ -23,8 +23,7 @@
 #include "core/functions/function_builders.h"
 #include "core/geometry/constructor_lists.h"
 #include "core/geometry/measurements.h"
-#include "core/json/codec_value.h"
-#include "core/json/member.h"
+#include "core/json/codec.h"
 
 namespace kelvra::app {
 
@@ -93,8 +92,7 @@ Result<core::FunctionExpr> measured_value(const std::vector<core::GeometryObject
 Result<void> define_measured_body(const MathDocumentState& state, const Measurement& measurement,
                                   core::FunctionSpec& spec, core::FunctionBindings& bindings,
                                   core::ComputationBudget& budget, DefinitionPath& path) {
-  auto construction = find_referenced_construction(
-      state, nlohmann::json{{"constructionRef", core::write_json_value(measurement.construction_ref)}});
+  auto construction = find_loaded_construction(state, measurement.construction_ref);
   if (!construction) return std::unexpected(construction.error());
   const std::vector<ItemRef>& members = (*construction)->members;
   if (!reference_listed(measurement.object_ref, members) ||
@@ -196,7 +194,7 @@ Result<core::GeometryDeclaredFunctions> collect_measured_object_functions(const 
     if (member == construction.members.end()) {
       return std::unexpected(invalid_request_error("The measured point was removed."));
     }
-    auto point_item = find_item_version(state, core::write_json_value(*member));
+    auto point_item = find_document_item(state, item_naming_of(*member));
     if (!point_item) return std::unexpected(point_item.error());
     const nlohmann::json* function_ref = payload_function_ref(**point_item);
     if (function_ref == nullptr) return std::unexpected(invalid_request_error("The function reference is missing."));
@@ -217,7 +215,7 @@ Result<core::GeometryDeclaredFunctions> collect_construction_functions(const Mat
       reference_listed(ConstructionRef{construction.construction_id, construction.id}, state.document->constructions);
   core::GeometryDeclaredFunctions functions;
   for (const ItemRef& member : construction.members) {
-    auto member_item = find_item_version(state, core::write_json_value(member));
+    auto member_item = find_document_item(state, item_naming_of(member));
     if (!member_item) return std::unexpected(member_item.error());
     const nlohmann::json* function_ref = payload_function_ref(**member_item);
     if (function_ref == nullptr) continue;

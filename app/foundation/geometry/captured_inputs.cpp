@@ -30,7 +30,7 @@ Result<const Item*> find_item(const MathDocumentState& input, const ItemRef& ref
 }
 
 Result<const Construction*> find_construction(const MathDocumentState& input, const ConstructionRef& reference) {
-  return find_referenced_construction(input, core::json_object_of("constructionRef", core::write_json_value(reference)));
+  return find_loaded_construction(input, reference);
 }
 
 // The `functionRef` of an item's payload, when it holds one that is not null.

@@ -49,8 +49,7 @@ Result<const Scope*> link_find_group(const MathDocumentState& context, const Sco
 
 Result<const Construction*> link_find_construction(const MathDocumentState& context,
                                                    const ConstructionRef& reference) {
-  return find_referenced_construction(context,
-                                      nlohmann::json{{"constructionRef", wire_write_construction_ref_value(reference)}});
+  return find_loaded_construction(context, reference);
 }
 
 // An object on a function's curve names the function version the document
