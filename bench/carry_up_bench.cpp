@@ -23,10 +23,13 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "app/account/account_files.h"
 #include "app/account/carry_marks.h"
 #include "app/account/known_accounts.h"
 #include "app/commands/service_entry.h"
+#include "app/providers/account_requests.h"
 #include "app/providers/carry_upload.h"
 #include "app/service/notebook_service.h"
 #include "app/store/store_copy.h"
