@@ -77,8 +77,8 @@ Result<void> check_guided_recipe(const Item& item, const json& arguments) {
   if (!specification) return std::unexpected(invalid_data_error());
   auto recipe = core::data::data_read_recipe(arguments);
   if (!recipe) return std::unexpected(invalid_data_error());
-  if (recipe->filter && !recipe->filter->is_null() &&
-      !core::data::data_validate_filter(*specification, *recipe->filter)) {
+  if (recipe->filter && !(*recipe->filter)->is_null() &&
+      !core::data::data_validate_filter(*specification, **recipe->filter)) {
     return std::unexpected(invalid_data_error());
   }
   for (const std::string& column : recipe->selected_columns.value_or(std::vector<std::string>{})) {

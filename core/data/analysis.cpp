@@ -55,14 +55,14 @@ struct FilterPass {
 };
 
 MathOutcome<FilterPass> run_filter_pass(const DataSpecification& specification, std::span<const Row* const> rows,
-                                        const std::optional<nlohmann::json>& filter, ComputationBudget& budget) {
+                                        const std::optional<JsonBox>& filter, ComputationBudget& budget) {
   FilterPass pass;
-  if (!filter || filter->is_null()) {
+  if (!filter || (*filter)->is_null()) {
     pass.included.assign(rows.begin(), rows.end());
     return pass;
   }
   pass.included.reserve(rows.size());
-  auto compiled = data_validate_filter(specification, *filter);
+  auto compiled = data_validate_filter(specification, **filter);
   if (!compiled) return std::unexpected(std::move(compiled.error()));
   auto outcomes = data_evaluate_compiled_filter_rows(*compiled, rows, budget);
   if (!outcomes) return std::unexpected(std::move(outcomes.error()));
@@ -147,7 +147,7 @@ MathOutcome<DataRecipeRows> data_recipe_rows(const DataSpecification& specificat
   auto pass = run_filter_pass(specification, rows, recipe->filter, budget);
   if (!pass) return std::unexpected(std::move(pass.error()));
   DataRecipeRows kept;
-  kept.filtered = recipe->filter && !recipe->filter->is_null();
+  kept.filtered = recipe->filter && !(*recipe->filter)->is_null();
   kept.filter_counts = json_object_of("totalRows", rows.size(), "filterIncluded", pass->included.size(), "filterFalse",
                                       pass->rejected, "filterUnknown", pass->unknown);
   kept.recipe = std::move(*recipe);

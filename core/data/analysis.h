@@ -20,6 +20,7 @@
 #include "core/data/recipe.h"
 #include "core/data/records.h"
 #include "core/errors.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::core::data {
 
@@ -66,7 +67,7 @@ MathOutcome<nlohmann::json> data_evaluate_analysis(const DataSpecification& spec
 struct DataRecipeRows {
   Recipe recipe;
   std::vector<const Row*> included;
-  nlohmann::json filter_counts;
+  JsonBox filter_counts;
   bool filtered = false;
 };
 MathOutcome<DataRecipeRows> data_recipe_rows(const DataSpecification& specification,

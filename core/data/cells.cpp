@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "core/data/cell_keys.h"
 #include "core/data/data_json.h"
 #include "core/data/specification.h"

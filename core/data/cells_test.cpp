@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "core/data/data_json.h"
 #include "core/data/testing/data_fixtures.h"
 #include "core/json/codec.h"

@@ -152,6 +152,8 @@ void JsonCodec<CellOrigin>::write_text(const CellOrigin& origin, JsonTextWriter&
   writer.close('}');
 }
 
+nlohmann::json JsonCodec<CellOrigin>::write_value(const CellOrigin& origin) { return origin.value(); }
+
 const JsonEnum<ColumnKind>& json_enum(JsonType<ColumnKind>) {
   static const JsonEnum<ColumnKind> names{"numeric", "categorical", "boolean", "text"};
   return names;

@@ -17,8 +17,10 @@
 #include <expected>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/data/records.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
 
 namespace kelvra::core {
 
@@ -34,7 +36,7 @@ template <>
 struct JsonCodec<data::CellOrigin> {
   static bool read(const JsonNode& node, JsonReadContext& context, data::CellOrigin& out);
   static void write_text(const data::CellOrigin& origin, JsonTextWriter& writer);
-  static nlohmann::json write_value(const data::CellOrigin& origin) { return origin.value(); }
+  static nlohmann::json write_value(const data::CellOrigin& origin);
 };
 
 const JsonEnum<data::ColumnKind>& json_enum(JsonType<data::ColumnKind>);

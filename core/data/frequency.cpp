@@ -418,7 +418,7 @@ MathOutcome<nlohmann::json> data_histogram_bins(const std::vector<const Row*>& r
         index + 1 == bins.size(), "count", bins[index].count, "memberCount", bins[index].count, "frequency",
         bin_rational_or_null(*share), "density", bin_rational_or_null(density), "rowIds", bins[index].row_ids()));
   }
-  return json_object_of("counts", std::move(values->counts), "bins", std::move(written));
+  return json_object_of("counts", std::move(*values->counts), "bins", std::move(written));
 }
 
 MathOutcome<nlohmann::json> data_frequency(const DataAnalysisInput& input) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/data/testing/data_fixtures.h"
 
 namespace kelvra::core::data::frequency_test {

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "core/json/json_box.h"
 
 namespace kelvra::core::data {
 
 struct Recipe {
-  std::optional<nlohmann::json> filter;
+  std::optional<JsonBox> filter;
   // The missing-value policy ("requireComplete", "excludeWithCounts"), checked
   // by the data engine.
   std::optional<std::string> missing;
   std::optional<std::vector<std::string>> selected_columns;  // column ids
-  std::optional<nlohmann::json> group_by;
-  std::optional<nlohmann::json> binning;
-  std::optional<nlohmann::json> comparison;
+  std::optional<JsonBox> group_by;
+  std::optional<JsonBox> binning;
+  std::optional<JsonBox> comparison;
   friend bool operator==(const Recipe&, const Recipe&) = default;
 };
 

@@ -182,9 +182,9 @@ MathOutcome<NumericValues> numeric_values_of(const std::vector<const Row*>& rows
                                        " missing values. Choose whether this analysis excludes them."));
   }
   result.counts = base_counts;
-  result.counts["contributing"] = result.values.size();
-  result.counts["missing"] = missing;
-  result.counts["invalid"] = invalid;
+  (*result.counts)["contributing"] = result.values.size();
+  (*result.counts)["missing"] = missing;
+  (*result.counts)["invalid"] = invalid;
   return result;
 }
 
@@ -350,8 +350,8 @@ MathOutcome<nlohmann::json> data_summary_statistics(std::vector<NumericValue> va
   summary["varianceSample"] = summary_rational_or_null(variance_sample);
   summary["standardDeviationN"] = root_or_null(variance_n);
   summary["standardDeviationSample"] = root_or_null(variance_sample);
-  summary["quantileEvidence"] = json_object_of("q1", std::move(q1->evidence), "median", std::move(median->evidence),
-                                               "q3", std::move(q3->evidence));
+  summary["quantileEvidence"] = json_object_of("q1", std::move(*q1->evidence), "median", std::move(*median->evidence),
+                                               "q3", std::move(*q3->evidence));
   summary["boxPlot"] = std::move(box_plot);
   summary["unitLabel"] = unit_label;
   summary["varianceUnit"] = unit_label.empty() ? std::string() : "(" + std::string(unit_label) + ")²";

@@ -12,12 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/budget.h"
 #include "core/data/analysis.h"
 #include "core/data/records.h"
 #include "core/errors.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::core::data {
 
@@ -37,7 +38,7 @@ struct NumericValue {
 // the base counts and `contributing`, `missing`, `invalid`.
 struct NumericValues {
   std::vector<NumericValue> values;
-  nlohmann::json counts;
+  JsonBox counts;
 };
 
 // The numeric cells of `column` over `rows`, one data operation per row. A
@@ -57,7 +58,7 @@ MathOutcome<NumericValues> data_numeric_values(const std::vector<const Row*>& ro
 // A quantile and its evidence {convention, positions, rowIds, weights}.
 struct Quantile {
   std::optional<DataRational> value;  // none for no values
-  nlohmann::json evidence;            // null for no values
+  JsonBox evidence;                   // null for no values
 };
 
 // The quantile at numerator/denominator of values sorted ascending (ties

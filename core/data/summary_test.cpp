@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/data/testing/data_fixtures.h"
 
 namespace kelvra::core::data::summary_test {
