@@ -24,9 +24,10 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/json/codec.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -38,7 +39,7 @@ struct DataVersion {
   std::string schema_hash;  // not inspected here
   std::vector<std::string> chunks;
   std::uint64_t row_count = 0;
-  std::vector<nlohmann::json> sources;
+  std::vector<core::JsonBox> sources;
 
   friend bool operator==(const DataVersion&, const DataVersion&) = default;
 };
@@ -48,8 +49,8 @@ struct DataContext {
   std::string notebook_id;
   std::optional<std::string> parent_id;
   std::string dataset_version_id;
-  std::vector<nlohmann::json> inactive_value_sources;
-  nlohmann::json profile;  // any value, null included
+  std::vector<core::JsonBox> inactive_value_sources;
+  core::JsonBox profile;  // any value, null included
 
   friend bool operator==(const DataContext&, const DataContext&) = default;
 };

@@ -17,7 +17,7 @@ using core::test_support::kTextRoad;
 
 const DataVersion kVersion{"dv2", "nb", "ds", "dv1", "h", {"c1", "c2"}, 18446744073709551615u,
                            {nlohmann::json{{"z", 1}, {"a", 2}}, "typed"}};
-const DataContext kContext{"dc2", "nb", "dc1", "dv2", {1, "a", nullptr, nlohmann::json::object()},
+const DataContext kContext{"dc2", "nb", "dc1", "dv2", {nlohmann::json(1), "a", nullptr, nlohmann::json::object()},
                            nlohmann::json{{"id", "finite-data-v1"}, {"version", 1}}};
 
 TEST(DataJson, BothWritersWriteEveryKey) {

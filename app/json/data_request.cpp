@@ -55,16 +55,16 @@ struct NonnegativeIntegerCodec {
 
 // A member given at all, null included, as given.
 struct GivenValueCodec {
-  static bool read(const JsonNode& node, JsonReadContext& context, std::optional<nlohmann::json>& out) {
-    nlohmann::json value;
-    if (!core::JsonCodec<nlohmann::json>::read(node, context, value)) return false;
+  static bool read(const JsonNode& node, JsonReadContext& context, std::optional<core::JsonBox>& out) {
+    core::JsonBox value;
+    if (!core::JsonCodec<core::JsonBox>::read(node, context, value)) return false;
     out = std::move(value);
     return true;
   }
-  static void write_text(const std::optional<nlohmann::json>& value, JsonTextWriter& writer) {
-    core::JsonCodec<nlohmann::json>::write_text(value.value_or(nullptr), writer);
+  static void write_text(const std::optional<core::JsonBox>& value, JsonTextWriter& writer) {
+    core::JsonCodec<core::JsonBox>::write_text(value.value_or(nullptr), writer);
   }
-  static nlohmann::json write_value(const std::optional<nlohmann::json>& value) { return value.value_or(nullptr); }
+  static nlohmann::json write_value(const std::optional<core::JsonBox>& value) { return *value.value_or(nullptr); }
 };
 
 using ColumnMapping = std::map<std::string, std::optional<std::uint64_t>>;
@@ -136,7 +136,7 @@ const core::JsonRecord<DataRowPatch>& json_record(core::JsonType<DataRowPatch>) 
            "cells", core::kJsonDefaulted),
        json_field<&DataRowPatch::remove_row_ids, ListOrEmptyCodec<IfReads<std::string>>>("removeRowIds",
                                                                                           core::kJsonDefaulted),
-       json_field<&DataRowPatch::insert_rows, ListOrEmptyCodec<core::JsonCodec<nlohmann::json>>>(
+       json_field<&DataRowPatch::insert_rows, ListOrEmptyCodec<core::JsonCodec<core::JsonBox>>>(
            "insertRows", core::kJsonDefaulted)});
   return record;
 }
@@ -213,7 +213,7 @@ DataRequest read_data_command_payload(const nlohmann::json& envelope) {
 EmpiricalProbabilityRequest read_empirical_probability_request(const nlohmann::json& arguments) {
   EmpiricalProbabilityRequest read{nlohmann::json::object(), {}};
   for (const char* key : {"notebookId", "versionId", "itemId"}) {
-    if (const nlohmann::json* given = core::json_member(arguments, key)) read.load[key] = *given;
+    if (const nlohmann::json* given = core::json_member(arguments, key)) (*read.load)[key] = *given;
   }
   const nlohmann::json* payload = core::json_member(arguments, "payload");
   read.model = read_data_request(payload != nullptr ? *payload : arguments);

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/domain_computation_request.h"
@@ -32,6 +32,7 @@
 #include "app/json/review_load_request.h"
 #include "core/data/records.h"
 #include "core/json/argument_codecs.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -56,7 +57,7 @@ struct DataRowPatch {
   std::vector<DataCellCorrection> cells;
   std::vector<std::optional<std::string>> remove_row_ids;  // each id when text
   // Each inserted row as given, read by the inserted row's own reader.
-  std::vector<nlohmann::json> insert_rows;
+  std::vector<core::JsonBox> insert_rows;
 };
 
 class DataRequest {
@@ -71,8 +72,8 @@ class DataRequest {
   std::optional<std::string> run_id;
   // "importId" and "baseDocumentId" as given (null when absent): answers
   // echo them, and a document's id is compared with the value itself.
-  nlohmann::json import_id;
-  nlohmann::json base_document_id;
+  core::JsonBox import_id;
+  core::JsonBox base_document_id;
   // "baseDraftId" when text.
   std::optional<std::string> base_draft_id;
   // "fromDraft" and "mappingConfirmed" given as true.
@@ -106,17 +107,17 @@ class DataRequest {
   std::optional<std::uint64_t> offset;
   // "recipe" when given at all, null included, as given: answers record it
   // as the engine read it.
-  std::optional<nlohmann::json> recipe;
+  std::optional<core::JsonBox> recipe;
   // "model", "membership" and "claim" as given (null when absent): a
   // comparison's answer echoes its model, and a membership or a claim
   // carries the arguments of another analysis, read as a request of its own.
-  nlohmann::json model;
-  nlohmann::json membership;
-  nlohmann::json claim;
+  core::JsonBox model;
+  core::JsonBox membership;
+  core::JsonBox claim;
   // The operation's JSON as received (null when the arguments are no
   // object), from which the data engine reads the analysis' own members and
   // which an analysis' answer records as run.
-  nlohmann::json operation_json;
+  core::JsonBox operation_json;
 };
 
 // The record of `arguments`, which it keeps as the operation's JSON.
@@ -155,7 +156,7 @@ auto read_data_request_then(const State& state, const nlohmann::json& arguments,
 // request the model is proposed from (the `payload` when there is one, else
 // the arguments: the data `item`, `columnId`, `recipe` and frequency keys).
 struct EmpiricalProbabilityRequest {
-  nlohmann::json load;
+  core::JsonBox load;
   DataRequest model;
 };
 EmpiricalProbabilityRequest read_empirical_probability_request(const nlohmann::json& arguments);

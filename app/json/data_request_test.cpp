@@ -74,7 +74,7 @@ TEST(DataRequest, ReadsMappingsAndPatchesWithoutRefusing) {
   EXPECT_FALSE(request.patch.cells[1].independent);
   EXPECT_EQ(request.patch.remove_row_ids, (std::vector<std::optional<std::string>>{std::nullopt, "r"}));
   EXPECT_TRUE(request.patch.insert_rows.empty());
-  EXPECT_EQ(request.patch.text_size, core::print_json_value(request.operation_json["patch"]).size());
+  EXPECT_EQ(request.patch.text_size, core::print_json_value((*request.operation_json)["patch"]).size());
   EXPECT_FALSE(request.from_draft);
   EXPECT_EQ(request.header, false);
 
@@ -82,7 +82,7 @@ TEST(DataRequest, ReadsMappingsAndPatchesWithoutRefusing) {
   // Arguments that are not an object name nothing, not even by position.
   const DataRequest listed = read_data_request(json::array({nullptr, nullptr, nullptr, "run"}));
   EXPECT_FALSE(listed.run_id);
-  EXPECT_TRUE(listed.import_id.is_null());
+  EXPECT_TRUE(listed.import_id->is_null());
 }
 
 // An analysis' members keep what its road tells apart: an offset only as a
@@ -111,12 +111,12 @@ TEST(DataRequest, ReadsAnAnalysisAsItsRoadsJudgeIt) {
   EXPECT_EQ(request.row_id, "r1");
   EXPECT_EQ(request.offset, 2U);
   ASSERT_TRUE(request.recipe);
-  EXPECT_TRUE(request.recipe->is_null());
+  EXPECT_TRUE((*request.recipe)->is_null());
   ASSERT_TRUE(request.dataset_version_id);
   EXPECT_FALSE(request.dataset_version_id->value);
   EXPECT_EQ(request.model, (json{{"kind", "event"}}));
-  EXPECT_TRUE(request.membership.is_null());
-  EXPECT_TRUE(request.claim.is_null());
+  EXPECT_TRUE(request.membership->is_null());
+  EXPECT_TRUE(request.claim->is_null());
   EXPECT_EQ(request.operation_json, given);
 
   for (const json& offset : {json(1.0), json(-1), json("2")}) {

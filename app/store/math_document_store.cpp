@@ -225,7 +225,7 @@ class DocumentReview {
     bool appended = false;
     const auto sources = dependencies->is_object() ? dependencies->find("sources") : dependencies->end();
     if (sources != dependencies->end() && sources->is_array()) {
-      std::vector<nlohmann::json>& inactive = context->inactive_value_sources;
+      std::vector<core::JsonBox>& inactive = context->inactive_value_sources;
       for (const nlohmann::json& source : *sources) {
         if (current_.refers_to(source) || std::find(inactive.begin(), inactive.end(), source) != inactive.end()) {
           continue;

@@ -15,6 +15,7 @@
 #include "app/store/document_change.h"
 #include "app/store/item_review_store.h"
 #include "core/data/records.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -22,7 +23,7 @@ namespace kelvra::app {
 struct AcceptedDataset {
   core::data::DataSpecification specification;
   std::vector<core::data::Row> rows;
-  std::vector<nlohmann::json> version_sources;
+  std::vector<core::JsonBox> version_sources;
 };
 
 // The request's proposal accepted for `item` (null: a new item), whose

@@ -98,7 +98,7 @@ TEST(DataAccept, ANewItemsRowsPointAtTheSealedTableByRecord) {
     const DataRecordWrites& writes = result.change.data_records;
     ASSERT_EQ(writes.assets.size(), 1U) << c.name;
     const json asset_id = writes.assets[0]["id"];
-    EXPECT_EQ(result.accepted->version_sources, std::vector<json>({{{"assetId", asset_id}, {"kind", "asset"}}}))
+    EXPECT_EQ(result.accepted->version_sources, std::vector<core::JsonBox>({json{{"assetId", asset_id}, {"kind", "asset"}}}))
         << c.name;
     EXPECT_EQ(result.change.accepted_source_lists, std::vector<std::vector<json>>{{reading}}) << c.name;
     // A definition keeps the reading on the item; otherwise the cells cite it.
@@ -135,7 +135,7 @@ TEST(DataAccept, ANewVersionKeepsTheCapturedSourcesAndRows) {
   const json cited = {{"kind", "draft"}, {"id", "draft@0"}};
   AcceptedPets result = accept_pets(notebook, payload, &notebook.item("d"), {cited});
   ASSERT_TRUE(result.accepted) << result.accepted.error().message;
-  EXPECT_EQ(result.accepted->version_sources, std::vector<json>{original});
+  EXPECT_EQ(result.accepted->version_sources, std::vector<core::JsonBox>{original});
   EXPECT_EQ(result.accepted->rows, notebook.rows("d"));
   EXPECT_TRUE(result.change.data_records.empty());
   EXPECT_TRUE(result.item_sources.empty());
@@ -155,8 +155,8 @@ TEST(DataAccept, ATrialRunGivesItsOwnSourceAndFreshRows) {
   auto accepted = accept_data(saved.input, request, item, item_sources, change);
   ASSERT_TRUE(accepted) << accepted.error().message;
   ASSERT_EQ(accepted->version_sources.size(), 1U);
-  EXPECT_EQ(accepted->version_sources[0]["runId"], saved.run_id);
-  EXPECT_EQ(accepted->version_sources[0]["model"], replaced);
+  EXPECT_EQ((*accepted->version_sources[0])["runId"], saved.run_id);
+  EXPECT_EQ((*accepted->version_sources[0])["model"], replaced);
   ASSERT_EQ(accepted->rows.size(), 5U);
   EXPECT_EQ(accepted->rows[0].id.size(), 36U);
   EXPECT_EQ((*accepted->rows[0].origin)["kind"], "trial");

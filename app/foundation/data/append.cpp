@@ -49,7 +49,7 @@ std::optional<std::size_t> append_mapped_position(const std::map<std::string, st
 
 Result<void> append_data_import(const ItemReviewInput& input, const DataRequest& request,
                                 const data::DataSpecification& specification, std::vector<data::Row>& rows,
-                                std::vector<json>& sources, DataRecordWrites& writes) {
+                                std::vector<core::JsonBox>& sources, DataRecordWrites& writes) {
   if (!request.mapping_confirmed) {
     return std::unexpected(invalid_request_error("Confirm the append column mapping."));
   }

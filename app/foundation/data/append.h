@@ -15,6 +15,7 @@
 #include "app/store/document_change.h"
 #include "app/store/item_review_store.h"
 #include "core/data/records.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -37,7 +38,7 @@ namespace kelvra::app {
 // `rows` and `sources` are unchanged on a refusal.
 Result<void> append_data_import(const ItemReviewInput& input, const DataRequest& request,
                                 const core::data::DataSpecification& specification,
-                                std::vector<core::data::Row>& rows, std::vector<nlohmann::json>& sources,
+                                std::vector<core::data::Row>& rows, std::vector<core::JsonBox>& sources,
                                 DataRecordWrites& writes);
 
 }  // namespace kelvra::app

@@ -46,7 +46,7 @@ DataDocumentBuilder pets_with_import() {
 }
 
 Result<void> append_pets(DataDocumentBuilder& notebook, const json& payload, std::vector<core::data::Row>& rows,
-                         std::vector<json>& sources) {
+                         std::vector<core::JsonBox>& sources) {
   MathDocumentChange change;
   return append_data_import(notebook.input(), read_data_request(payload), testing::pets_specification(), rows, sources,
                             change.data_records);
@@ -56,7 +56,7 @@ TEST(DataAppend, MapsEveryImportedFieldOntoItsCapturedColumn) {
   DataDocumentBuilder notebook = pets_with_import();
   std::vector<core::data::Row> rows = notebook.rows("d");
   const std::vector<core::data::Row> captured = rows;
-  std::vector<json> sources = {json{{"assetId", "asset-0"}, {"kind", "asset"}}};
+  std::vector<core::JsonBox> sources = {json{{"assetId", "asset-0"}, {"kind", "asset"}}};
   auto appended = append_pets(notebook, appending_pets(), rows, sources);
   ASSERT_TRUE(appended) << appended.error().message;
   ASSERT_EQ(rows.size(), captured.size() + 2);
@@ -115,7 +115,7 @@ TEST(DataAppend, RefusesAMappingThatDoesNotMatchTheCapturedColumns) {
   for (const auto& c : cases) {
     DataDocumentBuilder notebook = pets_with_import();
     std::vector<core::data::Row> rows = notebook.rows("d");
-    std::vector<json> sources;
+    std::vector<core::JsonBox> sources;
     auto appended = append_pets(notebook, c.payload, rows, sources);
     ASSERT_FALSE(appended) << c.name;
     EXPECT_EQ(appended.error().code + ": " + appended.error().message, c.refusal) << c.name;
@@ -129,7 +129,7 @@ TEST(DataAppend, RefusesAnImportWithAFieldNoColumnTakes) {
   json specification = reversed_pets_specification();
   specification["columns"].push_back(core::wire_write_column_value(test_support::data_column("colour", core::data::ColumnKind::Text)));
   std::vector<core::data::Row> rows = notebook.rows("d");
-  std::vector<json> sources;
+  std::vector<core::JsonBox> sources;
   auto appended = append_pets(notebook, appending_pets({{"specification", specification}}), rows, sources);
   ASSERT_FALSE(appended);
   EXPECT_EQ(appended.error().message, "Map every incoming field; extra columns require structural Review.");

@@ -19,7 +19,7 @@ namespace kelvra::app {
 namespace {
 
 // Whether any source a cell needs is one the context switched off.
-bool data_cell_cites_inactive_source(const core::data::Cell& cell, const std::vector<nlohmann::json>& inactive) {
+bool data_cell_cites_inactive_source(const core::data::Cell& cell, const std::vector<core::JsonBox>& inactive) {
   for (const nlohmann::json& source : cell.required_sources) {
     for (const nlohmann::json& off : inactive) {
       if (core::json_strictly_equal(source, off)) return true;

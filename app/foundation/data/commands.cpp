@@ -42,7 +42,7 @@ constexpr std::string_view kAppendWorkingStep = "append_working_step";
 struct DataCommandDataset {
   data::DataSpecification specification;
   std::variant<std::vector<data::Row>, CapturedRowView> rows;
-  std::vector<json> version_sources;
+  std::vector<core::JsonBox> version_sources;
 };
 
 // The item version the payload names (its `item` when present, else its

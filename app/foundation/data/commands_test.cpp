@@ -152,7 +152,7 @@ TEST(DataCommands, BranchingKeepsTheSourceWhileEditsReplaceIt) {
     EXPECT_EQ(next.parent_version_id, "d@1") << c.command;
     EXPECT_EQ(next.scope_id, notebook.item("d").scope_id) << c.command;
     EXPECT_EQ(context.parent_id, "d-context") << c.command;
-    EXPECT_EQ(context.inactive_value_sources, std::vector<json>{withdrawn}) << c.command;
+    EXPECT_EQ(context.inactive_value_sources, std::vector<core::JsonBox>{withdrawn}) << c.command;
     EXPECT_EQ(version.parent_id, "d-version") << c.command;
     EXPECT_EQ(version.row_count, c.rows) << c.command;
     std::vector<ItemRef> listed = change->document->items;

@@ -13,7 +13,7 @@ Result<const DataVersion*> find_item_dataset_version(const MathDocumentState& wo
   return find_context_data_version(workspace, **context);
 }
 
-Result<std::vector<nlohmann::json>> read_item_inactive_value_sources(const MathDocumentState& workspace,
+Result<std::vector<core::JsonBox>> read_item_inactive_value_sources(const MathDocumentState& workspace,
                                                                      const Item& item) {
   auto context = find_item_data_context(workspace, item);
   if (!context) return std::unexpected(std::move(context.error()));

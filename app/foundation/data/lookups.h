@@ -24,7 +24,7 @@ Result<const DataVersion*> find_item_dataset_version(const MathDocumentState& wo
 
 // A copy of the item's data context's inactive value sources; a context
 // whose version is gone still answers.
-Result<std::vector<nlohmann::json>> read_item_inactive_value_sources(const MathDocumentState& workspace,
+Result<std::vector<core::JsonBox>> read_item_inactive_value_sources(const MathDocumentState& workspace,
                                                                      const Item& item);
 
 // invalid_request "Invalid empirical value.": a frequency or value of an

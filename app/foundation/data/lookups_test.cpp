@@ -49,7 +49,7 @@ TEST(DataLookups, AnItemsVersionAndInactiveSourcesComeFromItsOwnContext) {
       EXPECT_EQ(*version, &notebook.version("d"));
     }
     if (sources) {
-      EXPECT_EQ(*sources, (std::vector<json>{json("s"), json(1)}));
+      EXPECT_EQ(*sources, (std::vector<core::JsonBox>{json("s"), json(1)}));
     }
   }
   EXPECT_EQ(invalid_empirical_value_error(), new_app_error("invalid_request", "Invalid empirical value."));

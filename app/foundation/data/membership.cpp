@@ -178,7 +178,7 @@ Result<json> data_membership_recipe(const MathDocumentState& workspace, const Da
     filter = std::move(*compared);
   }
 
-  json recipe = analysis.recipe && analysis.recipe->is_object() ? *analysis.recipe : json::object();
+  json recipe = analysis.recipe && (*analysis.recipe)->is_object() ? **analysis.recipe : json::object();
   const json& old_filter = core::json_member_or_null(recipe, "filter");
   recipe["filter"] = old_filter.is_null() ? std::move(filter) : membership_all_of(old_filter, std::move(filter));
   return recipe;

@@ -59,7 +59,7 @@ Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, co
   // The request as run: a listing of a result's members runs on their
   // recipe in place of its own.
   std::optional<DataRequest> narrowed;
-  if (request.operation == "data_rows" && request.membership.is_object()) {
+  if (request.operation == "data_rows" && request.membership->is_object()) {
     auto recipe = data_membership_recipe(workspace, request, budget);
     if (!recipe) return std::unexpected(std::move(recipe.error()));
     nlohmann::json arguments = request.operation_json;

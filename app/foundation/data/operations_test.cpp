@@ -112,7 +112,7 @@ TEST(DataOperation, RefusesInTheOrderOfItsChecks) {
       {"profile version 2", bad_profile, height_summary_request(),
        "invalid_request: This Data context requires a compatible profile."},
       {"profile with another member",
-       [](DataDocumentBuilder& notebook) { notebook.context("d").profile["note"] = "x"; }, height_summary_request(),
+       [](DataDocumentBuilder& notebook) { (*notebook.context("d").profile)["note"] = "x"; }, height_summary_request(),
        "invalid_request: This Data context requires a compatible profile."},
       {"an old selection in the recipe", noop,
        with(height_summary_request(), "recipe", {{"filter", {{"kind", "not"}, {"term", pets_row_selection("v0")}}}}), old_rows},

@@ -97,7 +97,7 @@ Result<CapturedRowView> edit_captured_rows(const DataRowPatch& patch, const Data
   }
   const std::vector<DataCellCorrection>& corrections = patch.cells;
   const std::vector<std::optional<std::string>>& removals = patch.remove_row_ids;
-  const std::vector<json>& insertions = patch.insert_rows;
+  const std::vector<core::JsonBox>& insertions = patch.insert_rows;
   // Every list fits in 128 KiB of text, so the count cannot overflow.
   const std::size_t touched =
       corrections.size() + (removals.size() + insertions.size()) * specification.columns.size();

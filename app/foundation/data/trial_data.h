@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/foundation/data/review.h"
 #include "app/json/data_request.h"
 #include "app/store/item_review_store.h"
 #include "core/data/records.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -25,11 +26,11 @@ inline constexpr std::string_view kTrialIndexColumnId = "trial-index";
 inline constexpr std::string_view kTrialMeasurementColumnPrefix = "measurement-";
 
 struct TrialDataProposal {
-  nlohmann::json origins;                         // the reconstructed trials, in order
+  core::JsonBox origins;                          // the reconstructed trials, in order
   std::vector<std::vector<std::string>> records;  // per trial: its index, then one field per measurement
   std::string source_id;                          // "trial:" and the run id
   core::data::DataSpecification specification;
-  nlohmann::json trial_source;  // {contextId, model, recipe, runId, sampler}
+  core::JsonBox trial_source;  // {contextId, model, recipe, runId, sampler}
 };
 
 // The proposal of the run the request names by `runId` among the input's

@@ -54,10 +54,10 @@ TEST(TrialData, ASavedRunIsProposedTrialByTrial) {
                             {"sampler", saved.run["result"]["sampler"]}}));
 
   // One record per trial: its index, whether it was odd, its face.
-  ASSERT_EQ(proposal->origins.size(), 5u);
+  ASSERT_EQ(proposal->origins->size(), 5u);
   ASSERT_EQ(proposal->records.size(), 5u);
   for (std::size_t index = 0; index < 5; ++index) {
-    const nlohmann::json& trial = proposal->origins[index];
+    const nlohmann::json& trial = (*proposal->origins)[index];
     const auto& values = trial["values"];
     EXPECT_EQ(proposal->records[index],
               (std::vector<std::string>{std::to_string(index), values["event:odd"].dump(),
@@ -100,7 +100,7 @@ TEST(TrialData, TrialRowsKeepTheirTrialAsOrigin) {
     const core::data::Row& row = rows->rows[index];
     EXPECT_EQ(row.origin, nlohmann::json({{"kind", "trial"},
                                           {"source", proposal.trial_source},
-                                          {"trial", proposal.origins[index]}}));
+                                          {"trial", (*proposal.origins)[index]}}));
     for (const auto& [column_id, cell] : row.cells) {
       EXPECT_EQ(cell.origin.value()["trialSource"], proposal.trial_source) << column_id;
       EXPECT_EQ(cell.origin.value()["trialIndex"], index) << column_id;

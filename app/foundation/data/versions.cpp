@@ -96,7 +96,7 @@ Result<DatasetVersionRecords> write_version_of(std::string_view notebook_id,
                                                const core::data::DataSpecification& specification,
                                                std::span<const core::data::Row* const> rows, TakeSlice take_slice,
                                                const DataVersion* previous, MathDocumentChange& change, bool branch,
-                                               std::vector<nlohmann::json> sources,
+                                               std::vector<core::JsonBox> sources,
                                                const std::map<std::string, DataChunkRows>* stored_chunks) {
   if (auto checked = core::data::data_check_dataset_rows(specification, rows); !checked) {
     return std::unexpected(math_error_to_app_error(checked.error()));
@@ -176,7 +176,7 @@ Result<DatasetVersionRecords> write_dataset_version(std::string_view notebook_id
                                                     const core::data::DataSpecification& specification,
                                                     std::vector<core::data::Row> rows, const DataVersion* previous,
                                                     MathDocumentChange& change, bool branch,
-                                                    std::vector<nlohmann::json> sources,
+                                                    std::vector<core::JsonBox> sources,
                                                     const std::map<std::string, DataChunkRows>* stored_chunks) {
   std::vector<const core::data::Row*> order;
   order.reserve(rows.size());
@@ -194,7 +194,7 @@ Result<DatasetVersionRecords> write_dataset_version(std::string_view notebook_id
                                                     const core::data::DataSpecification& specification,
                                                     const CapturedRowView& rows, const DataVersion* previous,
                                                     MathDocumentChange& change, bool branch,
-                                                    std::vector<nlohmann::json> sources,
+                                                    std::vector<core::JsonBox> sources,
                                                     const std::map<std::string, DataChunkRows>* stored_chunks) {
   const auto take_slice = [&](std::size_t first, std::size_t count) {
     std::vector<core::data::Row> copies;

@@ -24,6 +24,7 @@
 #include "app/json/data_json.h"
 #include "app/store/document_change.h"
 #include "core/data/records.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -51,7 +52,7 @@ Result<DatasetVersionRecords> write_dataset_version(std::string_view notebook_id
                                                     const core::data::DataSpecification& specification,
                                                     std::vector<core::data::Row> rows, const DataVersion* previous,
                                                     MathDocumentChange& change, bool branch,
-                                                    std::vector<nlohmann::json> sources,
+                                                    std::vector<core::JsonBox> sources,
                                                     const std::map<std::string, DataChunkRows>* stored_chunks = nullptr);
 // The same for rows lying where `rows` points (most of them in the loaded
 // chunks): only the slices not kept as stored chunks are copied.
@@ -59,7 +60,7 @@ Result<DatasetVersionRecords> write_dataset_version(std::string_view notebook_id
                                                     const core::data::DataSpecification& specification,
                                                     const CapturedRowView& rows, const DataVersion* previous,
                                                     MathDocumentChange& change, bool branch,
-                                                    std::vector<nlohmann::json> sources,
+                                                    std::vector<core::JsonBox> sources,
                                                     const std::map<std::string, DataChunkRows>* stored_chunks);
 
 // A chunk of `rows` as a change writes it, with their text; none when the

@@ -65,7 +65,7 @@ TEST(DatasetVersion, RowsAreKeptInChunksOfAtMost128InOrder) {
     EXPECT_EQ(rejoined, rows);
     // The two records name each other and nothing else of the change.
     EXPECT_EQ(version.notebook_id, "nb");
-    EXPECT_EQ(version.sources, (std::vector<json>{{{"kind", "import"}, {"importId", "i"}}}));
+    EXPECT_EQ(version.sources, (std::vector<core::JsonBox>{{{"kind", "import"}, {"importId", "i"}}}));
     EXPECT_FALSE(version.parent_id);
     const DataContext& context = written->context;
     EXPECT_EQ(context.dataset_version_id, version.id);

@@ -100,7 +100,7 @@ Result<nlohmann::json> build_data_guide_kernel(const MathDocumentState& workspac
   kernel["localChunks"] = write_data_guide_chunks(workspace);
   kernel["recipe"] = request.recipe.value_or(nlohmann::json::object());
 
-  if (request.model.is_object()) {
+  if (request.model->is_object()) {
     auto captured = load_probability_item_context(
         workspace, read_item_request({{"item", core::json_member_or_null(request.model, "item")}}));
     if (!captured) return std::unexpected(std::move(captured.error()));
