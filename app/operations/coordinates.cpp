@@ -67,13 +67,6 @@ bool point_satisfies_item(const core::ScalarItem& item, std::string_view first_i
   return coordinates_holds_at(item, values);
 }
 
-nlohmann::json write_point_slip_result(std::string_view marked_text, const PointCandidate& candidate) {
-  const std::string asked = core::format_point_text(candidate.first, candidate.second);
-  nlohmann::json values{{"marked", marked_text}, {"asked", asked}};
-  if (candidate.coordinate) values["coordinate"] = *candidate.coordinate;
-  return {{"kind", candidate.kind}, {"values", std::move(values)}, {"right", asked}};
-}
-
 std::optional<PointCandidate> first_point_candidate_on_line(const core::ScalarItem& item, std::string_view first_id,
                                                             std::string_view second_id,
                                                             const core::BoundedRational& first_value,

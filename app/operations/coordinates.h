@@ -70,7 +70,9 @@ bool point_satisfies_item(const core::ScalarItem& item, std::string_view first_i
                           const core::BoundedRational& first_value, const core::BoundedRational& second_value);
 
 // {kind, right, values {asked, marked, coordinate?}}: the candidate's kind,
-// its point text as the right answer, and the point asked and marked.
+// its point text as the right answer, and the point asked and marked. It is
+// defined with the slip finding that sends it, so that the coordinate helpers
+// build no JSON.
 nlohmann::json write_point_slip_result(std::string_view marked_text, const PointCandidate& candidate);
 
 // The first candidate, in order, that is not the recorded point and lies on

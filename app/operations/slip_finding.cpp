@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/operations/coordinates.h"
 #include "app/operations/statement_agreement.h"
 #include "app/scalar_items/item_meaning.h"
@@ -193,6 +195,13 @@ std::optional<nlohmann::json> slip_finding_point_result(const core::ScalarItem& 
 }
 
 }  // namespace
+
+nlohmann::json write_point_slip_result(std::string_view marked_text, const PointCandidate& candidate) {
+  const std::string asked = core::format_point_text(candidate.first, candidate.second);
+  nlohmann::json values{{"marked", marked_text}, {"asked", asked}};
+  if (candidate.coordinate) values["coordinate"] = *candidate.coordinate;
+  return {{"kind", candidate.kind}, {"values", std::move(values)}, {"right", asked}};
+}
 
 Result<void> run_find_slip(const Item& item, const Context& context, const ScalarEvaluation& evaluation,
                            const nlohmann::json& arguments, OperationRecord& record, const core::Notation& notation) {
