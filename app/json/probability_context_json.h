@@ -19,21 +19,22 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/json/integers_json.h"
 #include "app/json/question_context_json.h"
 #include "core/json/codec.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
 struct ProbabilityContext {
-  std::optional<nlohmann::json> copied_from;  // not inspected here
+  std::optional<core::JsonBox> copied_from;  // not inspected here
   std::string id;
   std::string notebook_id;
   std::string scope_id;
   std::optional<std::string> parent_id;
-  nlohmann::json profile;  // compared whole by the probability foundation; null included
+  core::JsonBox profile;  // compared whole by the probability foundation; null included
   std::optional<ScopeRef> scalar_scope;
   std::vector<InputBinding> bindings;
 

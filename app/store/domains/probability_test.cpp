@@ -719,10 +719,10 @@ TEST(ProbabilityStore, ChangesWriteContextsOfTheirOwnNotebookWithinTheBound) {
   ProbabilityContext large = book.probability_context("pc-large");
   large.profile = "";
   const std::size_t room = 262'144 - record_json_text(large).value().size();
-  large.profile = std::string(room, 'x');
+  *large.profile = std::string(room, 'x');
   ASSERT_TRUE(store_write_probability_contexts(db, notebook, {large}));
   large.id = "pc-above";
-  large.profile = std::string(room + 1, 'x');
+  *large.profile = std::string(room + 1, 'x');
   auto too_large = store_write_probability_contexts(db, notebook, {large});
   ASSERT_FALSE(too_large);
   EXPECT_EQ(too_large.error(), new_app_error("invalid_request", "Keep each probability record within 256 KiB."));
