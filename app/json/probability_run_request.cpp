@@ -14,7 +14,7 @@ const core::JsonRecord<ProbabilityRunStart>& json_record(core::JsonType<Probabil
   static const core::JsonRecord<S> record(
       "ProbabilityRunStart", core::JsonUnknownKeys::Skip,
       {json_field<&S::request_id>("requestId", core::kJsonDefaulted),
-       json_field<&S::item, core::JsonIfReadsCodec<nlohmann::json>>("item", core::kJsonDefaulted),
+       json_field<&S::item, core::JsonIfReadsCodec<core::JsonBox>>("item", core::kJsonDefaulted),
        json_field<&S::context_id>("contextId", core::kJsonDefaulted),
        json_field<&S::recipe>("recipe", core::kJsonDefaulted),
        json_field<&S::continue_run_id>("continueRunId", core::kJsonDefaulted)});

@@ -9,21 +9,22 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/json/item_request.h"
 #include "app/json/review_load_request.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
 // The payload of start_probability_trials; each member as given (null when
 // left out), as the run's record keeps it.
 struct ProbabilityRunStart {
-  nlohmann::json request_id;           // "requestId"
-  std::optional<nlohmann::json> item;  // "item" when given at all
-  nlohmann::json context_id;       // "contextId"
-  nlohmann::json recipe;           // "recipe"
-  nlohmann::json continue_run_id;  // "continueRunId"
+  core::JsonBox request_id;           // "requestId"
+  std::optional<core::JsonBox> item;  // "item" when given at all
+  core::JsonBox context_id;           // "contextId"
+  core::JsonBox recipe;               // "recipe"
+  core::JsonBox continue_run_id;      // "continueRunId"
   // The item version the payload names, as a lookup reads it.
   ItemNaming naming;
 };
@@ -36,7 +37,7 @@ ProbabilityRunStart read_probability_run_start(const nlohmann::json& payload);
 // too, has the command's id for its requestId), and what the start reads of
 // them.
 struct ProbabilityTrialsStart {
-  nlohmann::json command;
+  core::JsonBox command;
   ReviewLoadRequest review;
   // "notebookId" and "commandId" when they are text.
   std::optional<std::string> notebook_id;

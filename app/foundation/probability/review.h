@@ -11,12 +11,13 @@
 #include <cstddef>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/probability_context_json.h"
 #include "app/json/review_request.h"
+#include "core/json/json_box.h"
 #include "core/probability/specification.h"
 
 namespace kelvra::app {
@@ -30,7 +31,7 @@ struct ReviewedProbabilityItem {
   core::ProbabilitySpecification specification;
   ProbabilityContext context;  // a new version: fresh id, the replaced context as parent
   std::string authored_text;   // the payload's `text` when a text, else empty
-  nlohmann::json values;       // the input statuses of `context` the model was checked with
+  core::JsonBox values;        // the input statuses of `context` the model was checked with
 };
 
 // The request's members: `specification` (required, read by the engine from

@@ -72,8 +72,8 @@ TEST(ProbabilityReview, ANewProposalGetsAFreshContextInCanonicalValues) {
   EXPECT_EQ(local_value(context.bindings[0]), "1/2");
   EXPECT_EQ(local_value(context.bindings[1]), "1/4");
   EXPECT_EQ(local_value(context.bindings[3]), "none");
-  EXPECT_EQ(review->values["wA"], json({{"status", "exact"}, {"value", "1/2"}}));
-  EXPECT_EQ(review->values["sA"]["status"], "missingInput");
+  EXPECT_EQ((*review->values)["wA"], json({{"status", "exact"}, {"value", "1/2"}}));
+  EXPECT_EQ((*review->values)["sA"]["status"], "missingInput");
 }
 
 TEST(ProbabilityReview, RefusesTheFirstFailingCheck) {
@@ -208,7 +208,7 @@ TEST(ProbabilityReview, ACopiedValueTurnsAScalarBindingIntoALocalOne) {
   EXPECT_EQ(local_value(received), "60");
   EXPECT_TRUE(received.sources.empty());
   EXPECT_EQ(received.copied_from, json({{"source", source}, {"value", "60"}}));
-  EXPECT_EQ(review->values["sC"], json({{"status", "exact"}, {"value", "60"}}));
+  EXPECT_EQ((*review->values)["sC"], json({{"status", "exact"}, {"value", "60"}}));
 }
 
 TEST(ProbabilityReview, TheDerivationIsTheCopiedModelThenThePendingOneThenTheReplacedOne) {

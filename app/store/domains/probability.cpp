@@ -98,8 +98,8 @@ Result<std::int64_t> read_run_page_offset(const std::optional<std::uint64_t>& va
 
 Result<std::string> store_start_probability_run(StoreConnection& connection, std::string_view notebook_id,
                                                 const ProbabilityRunStart& start) {
-  if (!start.request_id.is_string()) return std::unexpected(missing_argument_error("requestId"));
-  std::optional<std::string> request_id = start.request_id.get<std::string>();
+  if (!start.request_id->is_string()) return std::unexpected(missing_argument_error("requestId"));
+  std::optional<std::string> request_id = start.request_id->get<std::string>();
   if (auto valid = validate_record_id(*request_id); !valid) return std::unexpected(std::move(valid.error()));
 
   if (!start.item) return std::unexpected(invalid_data_error());
@@ -112,7 +112,7 @@ Result<std::string> store_start_probability_run(StoreConnection& connection, std
     return std::unexpected(trial_capture_error());
   }
   const std::string* context_id =
-      start.context_id.is_string() ? &start.context_id.get_ref<const std::string&>() : nullptr;
+      start.context_id->is_string() ? &start.context_id->get_ref<const std::string&>() : nullptr;
   if (context_id == nullptr || *context_id != version->context_version_id.value_or("")) {
     return std::unexpected(trial_capture_error());
   }
@@ -154,7 +154,7 @@ Result<std::string> store_start_probability_run(StoreConnection& connection, std
 
 std::size_t probability_run_result_room(std::string_view notebook_id, const ProbabilityRunStart& start) {
   json finished = pending_trial_run_record(notebook_id, start, start.request_id, start.context_id,
-                                           start.item ? *start.item : json());
+                                           start.item ? **start.item : json());
   finished["status"] = kLongestTrialRunStatus;
   finished["result"] = nullptr;
   // `null` gives way to the terminal record.
