@@ -16,6 +16,16 @@ namespace kelvra::core {
 
 namespace {
 
+// {"diagnostic": {"code", "message"}, "status": "unavailable"}: how a model
+// that cannot be prepared, or an operation that cannot be answered, is shown
+// beside its item instead of failing the call.
+nlohmann::json probability_unavailable_status(const MathError& error) {
+  nlohmann::json status = nlohmann::json::object();
+  status["diagnostic"] = {{"code", error.code}, {"message", error.message}};
+  status["status"] = "unavailable";
+  return status;
+}
+
 // Under which law, normalization and condition an answer was computed. The
 // condition is the top-level "given" exactly as sent, not its reading.
 nlohmann::json probability_operation_evidence(const ProbabilitySpecification& specification,

@@ -1,11 +1,8 @@
 #pragma once
 
-// The probability engine's own error code and its common constructor, and
-// the status an answer takes when the model or the computation fails.
+// The probability engine's own error codes and their common constructor.
 
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "core/errors.h"
 
@@ -23,10 +20,5 @@ inline constexpr std::string_view kCodeSamplingPreparationLimit = "sampling_prep
 
 // The error with code invalid_probability and a copy of the message.
 MathError invalid_probability_error(std::string_view message);
-
-// {"diagnostic": {"code", "message"}, "status": "unavailable"}: how a model
-// that cannot be prepared, or an operation that cannot be answered, is shown
-// beside its item instead of failing the call.
-nlohmann::json probability_unavailable_status(const MathError& error);
 
 }  // namespace kelvra::core

@@ -2,17 +2,15 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "core/json/member_lookups.h"
 
 namespace kelvra::core {
 
 bool outcomes_include_value_id(const std::vector<Member>& outcomes, const nlohmann::json& value) {
-  if (!value.is_object()) return false;
-  const auto id = value.find("id");
-  if (id == value.end() || !id->is_string()) return false;
-  const auto& id_text = id->get_ref<const std::string&>();
+  const std::string* id = json_text_member(value, "id");
+  if (id == nullptr) return false;
   for (const Member& outcome : outcomes) {
-    if (outcome.id == id_text) return true;
+    if (outcome.id == *id) return true;
   }
   return false;
 }

@@ -6,7 +6,7 @@
 
 #include "core/counting/counting_arguments.h"
 #include "core/counting/integers.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 #include "core/probability/errors.h"
 #include "core/probability/limits.h"
 
