@@ -97,7 +97,7 @@ Result<nlohmann::json> run_finite_item_operation(const MathDocumentState& worksp
     if (!cursor || cursor->fingerprint != *fingerprint) {
       return std::unexpected(invalid_request_error(family.other_view_message));
     }
-    const std::string* text = cursor->offset.get_ptr<const std::string*>();
+    const std::string* text = cursor->offset->get_ptr<const std::string*>();
     offset.emplace(text != nullptr ? std::optional<std::string>(*text) : std::nullopt);
   }
   auto result = family.evaluate(**specification, *values, *operation, request, offset, budget);

@@ -37,7 +37,7 @@ namespace kelvra::app {
 // How one family words its command of new local values.
 struct LocalValuesWording {
   // The request's object of values, keyed by binding id.
-  std::optional<nlohmann::json> ItemRequest::*values;
+  std::optional<core::JsonBox> ItemRequest::*values;
   std::string_view stale;       // stale_item: the item or its named context is not current
   std::string_view not_object;  // invalid_request: the values are no object
 };
@@ -100,11 +100,11 @@ Result<void> give_linked_local_values(const MathDocumentState& state, const Item
   Result<const FamilyContext*> recorded = find_context(state, current);
   if (!recorded) return std::unexpected(std::move(recorded.error()));
   FamilyContext context = **recorded;
-  const std::optional<nlohmann::json>& values = request.*wording.values;
-  if (!values || !values->is_object()) return std::unexpected(invalid_request_error(wording.not_object));
+  const std::optional<core::JsonBox>& values = request.*wording.values;
+  if (!values || !(*values)->is_object()) return std::unexpected(invalid_request_error(wording.not_object));
   // The generic object holds its keys in ascending byte order, which decides
   // which of several bad members is reported.
-  for (const auto& [binding_id, value] : values->items()) {
+  for (const auto& [binding_id, value] : (*values)->items()) {
     const auto bound = std::ranges::find(context.bindings, binding_id, identity);
     if (bound == context.bindings.end()) {
       return std::unexpected(invalid_request_error("Choose a declared named input."));

@@ -39,7 +39,7 @@ AppError data_guide_format_error(std::string_view message) { return new_app_erro
 // over the step's; a comparison always compares with the captured model.
 Result<ItemRequest> complete_data_guide_request(const json& snapshot, const ItemRequest& step) {
   const json& mapping = core::json_member_or_null(snapshot, "modelMapping");
-  if (step.model.is_object() && !core::json_strictly_equal(step.model, mapping)) {
+  if (step.model->is_object() && !core::json_strictly_equal(step.model, mapping)) {
     return std::unexpected(data_guide_format_error("Use only this guide's captured model mapping."));
   }
   // The step's arguments are handed on whole, with the case's fields over

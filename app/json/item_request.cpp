@@ -49,7 +49,7 @@ const core::JsonRecord<PageCursor>& json_record(core::JsonType<PageCursor>) {
 
 const core::JsonRecord<ItemCommandMembers>& json_record(core::JsonType<ItemCommandMembers>) {
   using Text = core::JsonIfReadsCodec<std::string>;
-  using Given = core::JsonIfReadsCodec<nlohmann::json>;
+  using Given = core::JsonIfReadsCodec<core::JsonBox>;
   using Cursor = core::JsonGivenCodec<PageCursor, core::JsonObjectRecordCodec<PageCursor>>;
   static const core::JsonRecord<ItemCommandMembers> record(
       "ItemCommand", core::JsonUnknownKeys::Skip,

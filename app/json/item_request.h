@@ -9,17 +9,19 @@
 // a member at its own step (an item version that is not there, a missing
 // operation), so a request's refusals keep their order.
 
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/item_ref.h"
 #include "app/json/received_arguments.h"
 #include "core/json/argument_codecs.h"
+#include "core/json/json_box.h"
 #include "core/counting/counting_arguments.h"
 #include "core/integers/integer_arguments.h"
 #include "core/probability/probability_arguments.h"
@@ -52,7 +54,7 @@ struct PageCursor {
   // "fingerprint" when it is text: the view the cursor belongs to.
   std::optional<std::string> fingerprint;
   // "offset" as given (null when left out): where the next page starts.
-  nlohmann::json offset;
+  core::JsonBox offset;
 };
 
 const core::JsonRecord<PageCursor>& json_record(core::JsonType<PageCursor>);
@@ -72,22 +74,22 @@ struct ItemCommandMembers {
   // As given, null when left out: "runId" (the stored trial run a working
   // step keeps), "mode" and "given" (a copied model's derivation, recorded
   // as sent), "nodeId" and "prefix" (which tree a counting view shows).
-  nlohmann::json run_id;
-  nlohmann::json mode;
-  nlohmann::json given;
-  nlohmann::json node_id;
-  nlohmann::json prefix;
+  core::JsonBox run_id;
+  core::JsonBox mode;
+  core::JsonBox given;
+  core::JsonBox node_id;
+  core::JsonBox prefix;
   // The new local values of an item's inputs, each family's under its own
   // name, when given at all: probability's "inputs", counting's
   // "parameters", the integers' "values".
-  std::optional<nlohmann::json> inputs;
-  std::optional<nlohmann::json> parameters;
-  std::optional<nlohmann::json> values;
+  std::optional<core::JsonBox> inputs;
+  std::optional<core::JsonBox> parameters;
+  std::optional<core::JsonBox> values;
   // A data analysis' "model" as given (null when left out), whose kept
   // specification its load finds and a guide's step holds to the captured
   // one, and its "recipe" when given at all.
-  nlohmann::json model;
-  std::optional<nlohmann::json> recipe;
+  core::JsonBox model;
+  std::optional<core::JsonBox> recipe;
 };
 
 const core::JsonRecord<ItemCommandMembers>& json_record(core::JsonType<ItemCommandMembers>);
@@ -153,8 +155,10 @@ Result<std::string> require_item_operation(const ItemRequest& request);
 // A road over a read request, in the form of the roads that hand on the
 // arguments as received (the tables of routes, guides and computations):
 // the command's edge, where the arguments are read into the record.
-template <auto Road, typename State, typename... Rest>
-auto read_item_request_then(const State& state, const nlohmann::json& arguments, Rest... rest)
+// The arguments' type is a parameter, so that only the file naming a road
+// reads the library's definitions.
+template <auto Road, typename State, std::same_as<nlohmann::json> Json, typename... Rest>
+auto read_item_request_then(const State& state, const Json& arguments, Rest... rest)
     -> decltype(Road(state, std::declval<const ItemRequest&>(), std::forward<Rest>(rest)...)) {
   return Road(state, read_item_request(arguments), std::forward<Rest>(rest)...);
 }

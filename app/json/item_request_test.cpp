@@ -76,7 +76,7 @@ TEST(ItemRequest, KeepsTheCommandsMembersAsTheyJudgeThem) {
   EXPECT_FALSE(given.explanation);
   EXPECT_EQ(given.run_id, json(7));
   EXPECT_EQ(given.mode, (json{{"kind", "m"}}));
-  EXPECT_TRUE(given.given.is_null() && given.node_id.is_null() && given.prefix.is_null());
+  EXPECT_TRUE(given.given->is_null() && given.node_id->is_null() && given.prefix->is_null());
   EXPECT_EQ(given.inputs, std::optional<json>(nullptr));
   EXPECT_FALSE(given.parameters || given.values);
 

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include "app/json/item_request.h"
 #include "core/json/argument_codecs.h"

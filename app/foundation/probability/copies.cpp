@@ -59,9 +59,9 @@ Result<nlohmann::json> probability_source_copy(const MathDocumentState& workspac
   if (!context) return std::unexpected(std::move(context.error()));
   auto values = evaluate_probability_inputs(workspace, **context, budget);
   if (!values) return std::unexpected(std::move(values.error()));
-  if (!request.mode.is_string()) return std::unexpected(invalid_request_error("Missing mode."));
+  if (!request.mode->is_string()) return std::unexpected(invalid_request_error("Missing mode."));
   // Each copy names its outcomes, events and variables afresh.
-  auto copy = core::derive_probability_copy(*specification, *values, request.mode.get_ref<const std::string&>(),
+  auto copy = core::derive_probability_copy(*specification, *values, request.mode->get_ref<const std::string&>(),
                                             request.given, new_uuid_text(), budget);
   if (!copy) return std::unexpected(math_error_to_app_error(copy.error()));
   return std::move(*copy);
