@@ -87,7 +87,7 @@ Result<std::optional<ScopeRef>> read_reviewed_shared_group(const MathDocumentSta
 template <typename Binding, typename Read>
 Result<std::vector<Binding>> read_reviewed_bindings(const ReviewRequest& request, Read read) {
   if (!request.bindings) return std::vector<Binding>{};
-  const nlohmann::json* listed = &*request.bindings;
+  const nlohmann::json* listed = &**request.bindings;
   if (!listed->is_array()) return std::unexpected(invalid_data_error());
   std::vector<Binding> bindings;
   bindings.reserve(listed->size());

@@ -42,7 +42,7 @@ const core::JsonRecord<DomainComputationIds>& json_record(core::JsonType<DomainC
 }  // namespace
 
 const core::JsonRecord<DomainNaming>& json_record(core::JsonType<DomainNaming>) {
-  using Given = core::JsonGivenCodec<nlohmann::json>;
+  using Given = core::JsonGivenCodec<core::JsonBox>;
   static const core::JsonRecord<DomainNaming> record(
       "DomainNaming", core::JsonUnknownKeys::Skip,
       {json_field<&DomainNaming::profile, core::JsonIfReadsCodec<std::string>>("profile", core::kJsonDefaulted),

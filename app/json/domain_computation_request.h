@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/json/algebra_group_request.h"
 #include "app/json/geometry_item_request.h"
@@ -19,6 +19,7 @@
 #include "app/json/logic_operation_request.h"
 #include "app/json/review_load_request.h"
 #include "core/json/argument_codecs.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -28,10 +29,10 @@ struct DomainNaming {
   std::optional<std::string> profile;
   // "constructionRef" and "proofRef" when given at all, null included;
   // "scope" and "system" when given at all.
-  std::optional<core::JsonGiven<nlohmann::json>> construction_ref;
-  std::optional<core::JsonGiven<nlohmann::json>> proof_ref;
-  std::optional<core::JsonGiven<nlohmann::json>> scope;
-  std::optional<core::JsonGiven<nlohmann::json>> system;
+  std::optional<core::JsonGiven<core::JsonBox>> construction_ref;
+  std::optional<core::JsonGiven<core::JsonBox>> proof_ref;
+  std::optional<core::JsonGiven<core::JsonBox>> scope;
+  std::optional<core::JsonGiven<core::JsonBox>> system;
 };
 
 const core::JsonRecord<DomainNaming>& json_record(core::JsonType<DomainNaming>);

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/json/item_ref.h"
 #include "app/json/question_context_json.h"
 #include "core/json/argument_codecs.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -24,7 +25,7 @@ struct IntegerCopySource {
   // "operationArguments" as given (null when left out): the arguments of the
   // calculation run again on the item, handed on to its road and kept in the
   // copy's record.
-  nlohmann::json operation_arguments;
+  core::JsonBox operation_arguments;
   // "resultValuePath" when it is text.
   std::optional<std::string> result_value_path;
 };
@@ -39,7 +40,7 @@ struct IntegerInputRow {
   std::optional<std::string> scalar_symbol_id;
   // "value" as given (null when left out), read as a typed integer by
   // read_integer_input_value as the other value commands read theirs.
-  nlohmann::json value;
+  core::JsonBox value;
 };
 
 struct IntegerReviewRequest {

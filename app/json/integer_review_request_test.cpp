@@ -34,7 +34,7 @@ TEST(IntegerReviewRequest, KeepsEachMemberAsItsRoadJudgesIt) {
   const std::vector<IntegerInputRow>& rows = *read.inputs->value;
   ASSERT_EQ(rows.size(), 3U);
   EXPECT_FALSE(rows[0].name);
-  EXPECT_TRUE(rows[0].value.is_null());
+  EXPECT_TRUE(rows[0].value->is_null());
   EXPECT_EQ(rows[1].name, "b");
   ASSERT_TRUE(rows[1].id);
   EXPECT_TRUE(rows[1].id->null);

@@ -11,9 +11,10 @@
 #include <string_view>
 #include <variant>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/json/page_command_json.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -22,10 +23,10 @@ struct PageCollectionEdit {
   std::optional<std::string> page_id;
   // "basePageVersionId" and "retakePageId" when they are given at all, as
   // given: a retake's target is compared with the one its import keeps.
-  std::optional<nlohmann::json> base_page_version_id;
-  std::optional<nlohmann::json> retake_page_id;
+  std::optional<core::JsonBox> base_page_version_id;
+  std::optional<core::JsonBox> retake_page_id;
   // "pageIds" when it is given at all, as given: the new order.
-  std::optional<nlohmann::json> page_ids;
+  std::optional<core::JsonBox> page_ids;
   // "quarterTurns" when it is a whole number 0 or more.
   std::optional<std::uint64_t> quarter_turns;
   // "importId" and "publicationToken" when they are text.

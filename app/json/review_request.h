@@ -11,23 +11,25 @@
 // that is not there, a group that does not read, bindings that are no
 // list), so a review's refusals keep their order.
 
+#include <concepts>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/json/item_request.h"
 #include "app/json/question_context_json.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
 class ReviewRequest {
  public:
   // "baseDocumentId" when it is given at all, as given (null included).
-  std::optional<nlohmann::json> base_document_id;
+  std::optional<core::JsonBox> base_document_id;
   // "replaceItem" when it counts (given and not null): the request whose
   // item it is, which names no version unless it reads as an item reference.
   std::optional<ItemRequest> replace_item;
@@ -36,16 +38,16 @@ class ReviewRequest {
   std::optional<std::optional<ScopeRef>> shared_group;
   // "bindings" when it is given at all, as given (null included): each
   // family reads its elements as its own bindings.
-  std::optional<nlohmann::json> bindings;
+  std::optional<core::JsonBox> bindings;
   // "sourceValue", "sourceModel" and "sourceData" (a probability model
   // estimated from data) when they count, as sent: a copy records its source
   // as sent, and the source's own family reads what it names.
-  std::optional<nlohmann::json> source_value;
-  std::optional<nlohmann::json> source_model;
-  std::optional<nlohmann::json> source_data;
+  std::optional<core::JsonBox> source_value;
+  std::optional<core::JsonBox> source_model;
+  std::optional<core::JsonBox> source_data;
   // "guideCase" when it counts, as sent: a case of a guide the item is
   // captured from.
-  std::optional<nlohmann::json> guide_case;
+  std::optional<core::JsonBox> guide_case;
   // "text" when it is text.
   std::optional<std::string> text;
   // "mappingConfirmed", "distinctLabelsConfirmed" and "fromDraft": a flag
@@ -60,7 +62,7 @@ class ReviewRequest {
   std::optional<std::string> base_draft_id;
   // "specification" as given (null when left out), for the family's own
   // specification reader.
-  nlohmann::json specification;
+  core::JsonBox specification;
   // The length of the arguments' compact text, which a review holds to its
   // limit.
   std::size_t received_bytes = 0;
@@ -88,8 +90,10 @@ ReviewRequest read_review_payload(const nlohmann::json& envelope);
 
 // A review over its read arguments, in the form of the review arms (the
 // state and the arguments as received): the command's edge.
-template <auto Review, typename State>
-auto read_review_request_then(const State& state, const nlohmann::json& arguments)
+// The arguments' type is a parameter, so that only the file naming a review
+// reads the library's definitions.
+template <auto Review, typename State, std::same_as<nlohmann::json> Json>
+auto read_review_request_then(const State& state, const Json& arguments)
     -> decltype(Review(state, std::declval<const ReviewRequest&>())) {
   return Review(state, read_review_request(arguments));
 }

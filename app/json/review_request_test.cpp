@@ -36,7 +36,7 @@ TEST(ReviewRequest, KeepsWhatEachRoadJudges) {
   EXPECT_TRUE(given.mapping_confirmed);
   EXPECT_FALSE(given.distinct_labels_confirmed);
   EXPECT_FALSE(given.from_draft);
-  EXPECT_TRUE(given.specification.is_null());
+  EXPECT_TRUE(given.specification->is_null());
   EXPECT_FALSE(given.source_role || given.base_draft_id);
 
   const ReviewRequest nulls =

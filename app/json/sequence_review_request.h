@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/json/item_ref.h"
 #include "app/json/question_context_json.h"
 #include "core/json/argument_codecs.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -25,7 +26,7 @@ struct SequenceParameterEntry {
   std::optional<std::string> scalar_symbol_id;
   // "value" as given (null when left out), read by
   // read_sequence_parameter_value as the parameter command reads its values.
-  nlohmann::json value;
+  core::JsonBox value;
 };
 
 struct SequenceReviewRequest {
@@ -45,7 +46,7 @@ struct SequenceReviewRequest {
   std::optional<core::JsonGiven<ScopeRef>> scope_ref;
   // "specification" as given, null included, for the specification's own
   // reader.
-  std::optional<nlohmann::json> specification;
+  std::optional<core::JsonBox> specification;
   // "parameters", its value a list of entries when it is an array.
   std::optional<core::JsonGiven<std::vector<SequenceParameterEntry>>> parameters;
   std::optional<core::JsonGiven<std::string>> base_document_id;

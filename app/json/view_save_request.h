@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -19,8 +21,8 @@ struct InvestigationViewSave {
   std::optional<std::uint64_t> generation;
   // "reviewDraft" and "itemView" when they are given at all, as given: the
   // view keeps them as sent.
-  std::optional<nlohmann::json> review_draft;
-  std::optional<nlohmann::json> item_view;
+  std::optional<core::JsonBox> review_draft;
+  std::optional<core::JsonBox> item_view;
   // "itemId" when it is text.
   std::optional<std::string> item_id;
   // The length of the payload's printed text, which a data view holds to

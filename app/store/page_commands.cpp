@@ -45,7 +45,7 @@ std::optional<std::size_t> find_shown_version(const std::vector<PageEntry>& entr
 }
 
 std::optional<std::size_t> find_acted_on_page(const std::vector<PageEntry>& entries, const PageCollectionEdit& edit) {
-  const nlohmann::json* base = edit.base_page_version_id ? &*edit.base_page_version_id : nullptr;
+  const nlohmann::json* base = edit.base_page_version_id ? &**edit.base_page_version_id : nullptr;
   return find_shown_version(entries, edit.page_id ? &*edit.page_id : nullptr,
                             base != nullptr && base->is_string() ? base->get_ptr<const std::string*>() : nullptr);
 }
@@ -71,7 +71,7 @@ Result<PageCommandOutcome> finish_collection_change(StoreConnection& connection,
 Result<PageCommandOutcome> reorder_pages(StoreConnection& connection, std::string_view notebook_id,
                                          const PageCollectionEdit& edit, std::int64_t new_revision,
                                          const std::vector<PageEntry>& entries) {
-  const nlohmann::json* listed = edit.page_ids ? &*edit.page_ids : nullptr;
+  const nlohmann::json* listed = edit.page_ids ? &**edit.page_ids : nullptr;
   if (listed == nullptr) return std::unexpected(new_app_error("invalid_request", "Supply the ordered page IDs."));
   if (!listed->is_array()) return std::unexpected(invalid_data_error());
   std::vector<std::string> page_ids;
@@ -140,10 +140,10 @@ struct ImportTarget {
 
 Result<ImportTarget> import_target(const nlohmann::json& data, const PageCollectionEdit& edit) {
   ImportTarget target;
-  const nlohmann::json* sent_base = edit.base_page_version_id ? &*edit.base_page_version_id : nullptr;
+  const nlohmann::json* sent_base = edit.base_page_version_id ? &**edit.base_page_version_id : nullptr;
   if (const std::string* stored = core::json_text_member(data, "retakePageId")) {
     const nlohmann::json* stored_base = core::json_member(data, "basePageVersionId");
-    if (const std::optional<nlohmann::json>& sent = edit.retake_page_id) {
+    if (const std::optional<core::JsonBox>& sent = edit.retake_page_id) {
       const bool same_base =
           (sent_base == nullptr && stored_base == nullptr) ||
           (sent_base != nullptr && stored_base != nullptr && *sent_base == *stored_base);
@@ -154,8 +154,8 @@ Result<ImportTarget> import_target(const nlohmann::json& data, const PageCollect
     }
     target.retake_page_id = *stored;
     target.base_page_version_id = stored_base;
-  } else if (edit.retake_page_id && edit.retake_page_id->is_string()) {
-    target.retake_page_id = edit.retake_page_id->get<std::string>();
+  } else if (edit.retake_page_id && (*edit.retake_page_id)->is_string()) {
+    target.retake_page_id = (*edit.retake_page_id)->get<std::string>();
     target.base_page_version_id = sent_base;
   }
   return target;

@@ -81,10 +81,10 @@ std::vector<IntegerInputRow> integer_rows_from_text(std::string text) {
     if (piece.empty()) continue;
     const std::size_t equals = piece.find('=');
     if (equals == std::string::npos) {
-      rows.push_back(IntegerInputRow{"n" + std::to_string(rows.size() + 1), std::nullopt, std::nullopt, piece});
+      rows.push_back(IntegerInputRow{"n" + std::to_string(rows.size() + 1), std::nullopt, std::nullopt, nlohmann::json(piece)});
     } else {
       rows.push_back(IntegerInputRow{core::trimmed_utf8(std::string_view(piece).substr(0, equals)), std::nullopt,
-                                     std::nullopt, core::trimmed_utf8(std::string_view(piece).substr(equals + 1))});
+                                     std::nullopt, nlohmann::json(core::trimmed_utf8(std::string_view(piece).substr(equals + 1)))});
     }
   }
   return rows;
@@ -173,7 +173,7 @@ Result<IntegerReview> integers_review_item(const MathDocumentState& workspace, c
     if (rows.size() != 1) {
       return std::unexpected(invalid_request_error("Copy one selected value into one named input."));
     }
-    rows[0].value = copy->value;
+    rows[0].value = nlohmann::json(copy->value);
     copied = std::move(*copy);
   }
   if (rows.empty() || rows.size() > kIntegerInputsMax) {
