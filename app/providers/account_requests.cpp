@@ -33,9 +33,9 @@ void copy_reply_members(const nlohmann::json& body, nlohmann::json& answer,
 }
 
 const nlohmann::json* reply_error_text(const ServiceReply& reply) {
-  if (!reply.body.is_object()) return nullptr;
-  const auto found = reply.body.find("error");
-  if (found == reply.body.end() || !found->is_string()) return nullptr;
+  if (!reply.body->is_object()) return nullptr;
+  const auto found = reply.body->find("error");
+  if (found == reply.body->end() || !found->is_string()) return nullptr;
   return &*found;
 }
 

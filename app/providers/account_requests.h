@@ -20,12 +20,13 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/providers/provider_http_client.h"
 #include "app/providers/service_settings.h"
 #include "app/run_time/run_time.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -53,7 +54,7 @@ using ReplyReader = bool (*)(const nlohmann::json& body);
 struct ServiceRequest {
   HttpMethod method = HttpMethod::Post;
   std::string path;  // "/v1/…", appended to the service's origin
-  std::optional<nlohmann::json> body;
+  std::optional<core::JsonBox> body;
   // The whole exchange, the reply's body included.
   std::chrono::milliseconds timeout = kServiceRequestTimeout;
   // The held session token goes with the request (when there is one).
@@ -68,7 +69,7 @@ struct ServiceRequest {
 
 struct ServiceReply {
   std::uint16_t status = 0;
-  nlohmann::json body;  // null when the body is empty or not JSON
+  core::JsonBox body;  // null when the body is empty or not JSON
   // A body was there and is not JSON (cut short, binary, not UTF-8, nested
   // too deep), or a success reply holds no answer of the call (no body, no
   // object, not the object its reader takes): no answer of the service can

@@ -161,7 +161,7 @@ TEST_F(AccountRequestsTest, APutSendsItsBodyAsCompactJsonAndAnEmptyReplyIsNull) 
            std::string(kDistinctSessionToken));
   ASSERT_TRUE(outcome.has_value());
   EXPECT_EQ(outcome->status, 204);
-  EXPECT_TRUE(outcome->body.is_null());
+  EXPECT_TRUE(outcome->body->is_null());
   const auto request = only_request();
   EXPECT_EQ(request.method, "PUT");
   EXPECT_EQ(request.header("content-type"), "application/json");
@@ -203,7 +203,7 @@ TEST_F(AccountRequestsTest, ABodyThatIsNotJsonIsKeptAsNullWithItsStatus) {
   const ServiceOutcome outcome = send(service_request(HttpMethod::Post, "/v1/codes", Json{{"to", "a@b.c"}}));
   ASSERT_TRUE(outcome.has_value());
   EXPECT_EQ(outcome->status, 502);
-  EXPECT_TRUE(outcome->body.is_null());
+  EXPECT_TRUE(outcome->body->is_null());
   EXPECT_EQ(build_refusal_answer(outcome), Json::parse(R"({"ok":false,"refused":"service"})"));
 }
 

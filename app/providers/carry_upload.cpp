@@ -172,9 +172,9 @@ Result<FileDigest> sha256_file_digest(const fs::path& path) {
 }
 
 std::string carry_piece_refusal_code(const ServiceReply& reply) {
-  if (reply.body.is_object()) {
-    const auto error = reply.body.find("error");
-    if (error != reply.body.end() && error->is_string()) return normalize_carry_refusal_code(error->get<std::string>());
+  if (reply.body->is_object()) {
+    const auto error = reply.body->find("error");
+    if (error != reply.body->end() && error->is_string()) return normalize_carry_refusal_code(error->get<std::string>());
   }
   return std::string(kCarryErrorCode);
 }

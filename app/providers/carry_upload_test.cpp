@@ -47,7 +47,7 @@ TEST(CarryUpload, APieceRefusalNamesItsCodeOrCarryError) {
       {reply_of(400, R"({"error":{"code":"x"}})"), "carry_error"},
       {reply_of(400, ""), "carry_error"},
   };
-  for (const auto& [reply, code] : cases) EXPECT_EQ(carry_piece_refusal_code(reply), code) << reply.body.dump();
+  for (const auto& [reply, code] : cases) EXPECT_EQ(carry_piece_refusal_code(reply), code) << reply.body->dump();
 }
 
 TEST(CarryUpload, OnlyA200WithOkTrueFinishesTheUpload) {
@@ -66,8 +66,8 @@ TEST(CarryUpload, OnlyA200WithOkTrueFinishesTheUpload) {
   };
   for (const auto& [reply, error] : refused) {
     const auto accepted = accept_carry_finish(reply);
-    ASSERT_FALSE(accepted) << reply.body.dump();
-    EXPECT_EQ(accepted.error(), error) << reply.body.dump();
+    ASSERT_FALSE(accepted) << reply.body->dump();
+    EXPECT_EQ(accepted.error(), error) << reply.body->dump();
   }
 }
 

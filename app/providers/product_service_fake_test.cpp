@@ -104,7 +104,7 @@ class ProductServiceFakeTest : public ::testing::Test {
         Json{{"to", to}, {"code", fake.code_for(to).value_or("")}, {"device_key", key.text}, {"device_name", "Linux"}});
     EXPECT_TRUE(signed_in && signed_in->status == 200);
     *now += testing::kFakeCodeWaitSeconds;
-    return signed_in ? signed_in->body.value("session", "") : "";
+    return signed_in ? signed_in->body->value("session", "") : "";
   }
 
   // A request without the version header, straight over the HTTPS client.
@@ -175,15 +175,15 @@ TEST_F(ProductServiceFakeTest, TheRightCodeOpensASessionOfTheAddresssOneAccount)
 
   const ServiceOutcome view = send(HttpMethod::Get, "/v1/account", std::nullopt, first);
   ASSERT_TRUE(view && view->status == 200);
-  EXPECT_EQ(view->body["id"], *account);
-  EXPECT_EQ(view->body["email_needed"], false);
-  EXPECT_TRUE(is_made_of(view->body["number"].get<std::string>(), "", 6, kDigits));
-  EXPECT_EQ(view->body["contacts"], Json::parse(R"([{"kind":"email","value":"ben@example.org"}])"));
-  ASSERT_EQ(view->body["devices"].size(), 2u);
-  EXPECT_EQ(view->body["devices"][0]["name"], "Linux");
-  EXPECT_EQ(view->body["devices"][0]["this"], true);
-  EXPECT_EQ(view->body["devices"][1]["this"], false);
-  EXPECT_EQ(view->body["locale"], "en");
+  EXPECT_EQ((*view->body)["id"], *account);
+  EXPECT_EQ((*view->body)["email_needed"], false);
+  EXPECT_TRUE(is_made_of((*view->body)["number"].get<std::string>(), "", 6, kDigits));
+  EXPECT_EQ((*view->body)["contacts"], Json::parse(R"([{"kind":"email","value":"ben@example.org"}])"));
+  ASSERT_EQ((*view->body)["devices"].size(), 2u);
+  EXPECT_EQ((*view->body)["devices"][0]["name"], "Linux");
+  EXPECT_EQ((*view->body)["devices"][0]["this"], true);
+  EXPECT_EQ((*view->body)["devices"][1]["this"], false);
+  EXPECT_EQ((*view->body)["locale"], "en");
 }
 
 TEST_F(ProductServiceFakeTest, EveryBearerRequestNeedsALiveSessionDeviceAndAccount) {
@@ -198,7 +198,7 @@ TEST_F(ProductServiceFakeTest, EveryBearerRequestNeedsALiveSessionDeviceAndAccou
   const std::string account = *fake.account_of("dan@example.org");
   EXPECT_EQ(view_word(token), "");
   EXPECT_EQ(outcome_word(send(HttpMethod::Put, "/v1/account/locale", Json{{"locale", "pt-PT"}}, token), 204), "");
-  EXPECT_EQ(send(HttpMethod::Get, "/v1/account", std::nullopt, token)->body["locale"], "pt-PT");
+  EXPECT_EQ((*send(HttpMethod::Get, "/v1/account", std::nullopt, token)->body)["locale"], "pt-PT");
   fake.end_sessions(account);
   EXPECT_EQ(view_word(token), "session");
 
@@ -329,16 +329,16 @@ TEST_F(ProductServiceFakeTest, NotebookCommandsRunOverTheAccountsOwnStoreUnlessT
   const ServiceOutcome made = notebook("create_notebook", Json{{"commandId", "c1"}, {"title", "Up there"}}, token);
   ASSERT_TRUE(made);
   EXPECT_EQ(made->status, 200);
-  EXPECT_EQ(made->body["ok"], true);
+  EXPECT_EQ((*made->body)["ok"], true);
   const ServiceOutcome listed = notebook("list_notebooks", Json::object(), token);
   ASSERT_TRUE(listed);
-  EXPECT_EQ(listed->body["value"].size(), 1u);
+  EXPECT_EQ((*listed->body)["value"].size(), 1u);
   const ServiceOutcome refused = notebook("rename_notebook", Json::object(), token);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 200);
-  EXPECT_EQ(refused->body["ok"], false);
-  EXPECT_TRUE(refused->body["error"]["code"].is_string());
-  EXPECT_TRUE(refused->body["error"]["message"].is_string());
+  EXPECT_EQ((*refused->body)["ok"], false);
+  EXPECT_TRUE((*refused->body)["error"]["code"].is_string());
+  EXPECT_TRUE((*refused->body)["error"]["message"].is_string());
   EXPECT_TRUE(std::filesystem::exists(fake.relay().account_folder(*fake.account_of("kim@example.org")) /
                                       "notebooks.sqlite3"));
 

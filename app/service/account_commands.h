@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "app/providers/account_requests.h"
 #include "app/service/command_answer.h"
 #include "app/service/notebook_service.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -51,7 +51,7 @@ struct LocaleArgs {
 
 struct LocalSetArgs {
   std::optional<std::string> account;
-  nlohmann::json values = nlohmann::json::object();  // the changes; anything else is none
+  core::JsonBox values = core::JsonBox::object();  // the changes; anything else is none
   bool moved_seen = false;
 };
 

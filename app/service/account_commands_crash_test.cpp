@@ -55,9 +55,9 @@ constexpr std::string_view kAddressInQuery = "ada%40example.org";
                        .timeout = kServiceRequestTimeout,
                        .with_session = false};
   const ServiceOutcome code = run_time.run(send_service_request((*service)->account_client, asked, std::nullopt));
-  if (!code || code->status != 200 || !code->body.is_object()) _exit(4);
+  if (!code || code->status != 200 || !code->body->is_object()) _exit(4);
   if (write(report_fd, &kStarted, 1) != 1) _exit(5);
-  const json args{{"to", kAddress}, {"code", code->body.value("code", "")}, {"deviceName", "Linux"}};
+  const json args{{"to", kAddress}, {"code", code->body->value("code", "")}, {"deviceName", "Linux"}};
   const CommandAnswer entered = run_time.run(run_service_command(*service, "account_sign_in", args));
   if (!entered || entered->value("ok", false) != true) _exit(6);
   if (write(report_fd, &kDone, 1) != 1) _exit(5);

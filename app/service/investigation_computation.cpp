@@ -6,7 +6,12 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
+#include "app/json/integer_review_request.h"
 #include "app/json/review_load_request.h"
+#include "app/json/review_request.h"
+#include "app/json/sequence_review_request.h"
 #include "app/service/computation.h"
 #include "app/service/service_helpers.h"
 #include "app/store/domains/investigation_contexts.h"
@@ -198,7 +203,7 @@ Result<json> compute_investigation(const InvestigationDomain& domain, const Math
                                    ComputationResultCache& cache, boost::asio::thread_pool& blocking,
                                    const InvestigationInputs* kept_inputs, InvestigationStart start) {
   const bool on_inputs = domain.operation_on_inputs != nullptr;
-  json inputs = start.made_inputs ? std::move(*start.made_inputs) : kept_inputs->value;
+  json inputs = start.made_inputs ? std::move(*start.made_inputs) : *kept_inputs->value;
   auto reply = on_inputs ? domain.operation_on_inputs(state, request, std::move(inputs), budget)
                          : domain.operation(state, request, budget);
   // The inputs the operation did not take, made for the fingerprint alone.
@@ -287,6 +292,27 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
       },
   };
 }
+
+template <typename Proposal>
+InvestigationProposalReview investigation_proposal_review(
+    Proposal proposal, Result<json> (*review)(const MathDocumentState&, const Proposal&)) {
+  return [proposal = std::move(proposal), review](const MathDocumentState& state,
+                                                  const std::optional<ItemRef>& named) mutable {
+    if constexpr (requires { proposal.name_item(*named); }) {
+      if (named) proposal.name_item(*named);
+    }
+    return review(state, proposal);
+  };
+}
+
+template InvestigationProposalReview investigation_proposal_review(
+    ItemRequest, Result<json> (*)(const MathDocumentState&, const ItemRequest&));
+template InvestigationProposalReview investigation_proposal_review(
+    ReviewRequest, Result<json> (*)(const MathDocumentState&, const ReviewRequest&));
+template InvestigationProposalReview investigation_proposal_review(
+    IntegerReviewRequest, Result<json> (*)(const MathDocumentState&, const IntegerReviewRequest&));
+template InvestigationProposalReview investigation_proposal_review(
+    SequenceReviewRequest, Result<json> (*)(const MathDocumentState&, const SequenceReviewRequest&));
 
 Task<CommandAnswer> run_investigation_review(ServiceHandle service, ReviewLoadRequest load,
                                              InvestigationProposalReview review) {

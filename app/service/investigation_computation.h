@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/limits.h"
 #include "app/document/math_document_state.h"
@@ -28,6 +28,7 @@
 #include "app/service/domain_computations.h"
 #include "app/service/notebook_service.h"
 #include "core/budget.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -48,7 +49,7 @@ using InvestigationOperationOnInputs = Result<nlohmann::json> (*)(const MathDocu
 // A request's inputs (what the context step answers for it) with their
 // text as dump() writes it, which the fingerprint takes.
 struct InvestigationInputs {
-  nlohmann::json value;
+  core::JsonBox value;
   std::string text;
 };
 // The inputs with their text; none when a text of them is not UTF-8.
@@ -137,18 +138,13 @@ Task<CommandAnswer> run_investigation_review(ServiceHandle service, ReviewLoadRe
                                              InvestigationProposalReview review);
 
 // The review of a proposal read where the command arrives: a proposal that
-// reads an item names the one the loader found.
+// reads an item names the one the loader found. Made in the source beside
+// this header for each family's proposal record (an item's request, a
+// review request, an integer and a sequence review), so that the files
+// naming a review need not read the library's definitions.
 template <typename Proposal>
 InvestigationProposalReview investigation_proposal_review(
-    Proposal proposal, Result<nlohmann::json> (*review)(const MathDocumentState&, const Proposal&)) {
-  return [proposal = std::move(proposal), review](const MathDocumentState& state,
-                                                  const std::optional<ItemRef>& named) mutable {
-    if constexpr (requires { proposal.name_item(*named); }) {
-      if (named) proposal.name_item(*named);
-    }
-    return review(state, proposal);
-  };
-}
+    Proposal proposal, Result<nlohmann::json> (*review)(const MathDocumentState&, const Proposal&));
 
 // A read of an item of the family on its loaded review input.
 using InvestigationReview = Result<nlohmann::json> (*)(const MathDocumentState&, const ItemRequest& item);

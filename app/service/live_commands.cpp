@@ -183,7 +183,7 @@ Task<CommandAnswer> account_live_heard(ServiceHandle service, LiveHeardArgs read
       co_await send_service_request(std::move(client), std::move(request), std::move(session));
   if (!is_success_reply(outcome)) co_return build_refusal_answer(outcome);
   // A reply that is not an object says nothing more than that it was heard.
-  json answer = outcome->body.is_object() ? outcome->body : json::object();
+  json answer = outcome->body->is_object() ? *outcome->body : json::object();
   answer["ok"] = true;
   co_return answer;
 }

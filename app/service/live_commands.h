@@ -20,10 +20,9 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "app/service/command_answer.h"
 #include "app/service/notebook_service.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -44,16 +43,16 @@ struct LiveListArgs {
 
 struct LiveTurnArgs {
   std::optional<std::string> session;
-  nlohmann::json turn;  // null when absent
+  core::JsonBox turn;  // null when absent
 };
 
 struct LiveDeskKeepArgs {
-  nlohmann::json desk;  // null when absent
+  core::JsonBox desk;  // null when absent
 };
 
 struct LiveVoiceArgs {
   std::optional<std::string> session;
-  nlohmann::json turn, part;  // null when absent
+  core::JsonBox turn, part;  // null when absent
   std::string voice;          // the empty text unless a text
 };
 

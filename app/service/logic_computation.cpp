@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_items.h"
 #include "app/foundation/logic/profile.h"
@@ -104,16 +106,17 @@ Result<std::string> read_operation_id(const LogicOperationInput& input) {
 
 // The interpretation of the value given or read: a saved model's record
 // must belong to the context's signature.
-Result<core::Interpretation> read_interpretation(const std::optional<json>& value, const LogicContext& context) {
-  if (!value) return std::unexpected(new_app_error("needs_interpretation", "Supply a complete finite interpretation."));
-  if (const json* owner = core::json_member(*value, "contextVersionId"); owner != nullptr) {
+Result<core::Interpretation> read_interpretation(const std::optional<core::JsonBox>& given, const LogicContext& context) {
+  if (!given) return std::unexpected(new_app_error("needs_interpretation", "Supply a complete finite interpretation."));
+  const json& value = **given;
+  if (const json* owner = core::json_member(value, "contextVersionId"); owner != nullptr) {
     if (!owner->is_string() || *owner != context.id) {
       return std::unexpected(
           new_app_error("signature_mismatch", "The saved model belongs to another signature version."));
     }
   }
-  const json* inner = core::json_member(*value, "interpretation");
-  auto read = core::wire_read_interpretation_value(inner != nullptr ? *inner : *value);
+  const json* inner = core::json_member(value, "interpretation");
+  auto read = core::wire_read_interpretation_value(inner != nullptr ? *inner : value);
   if (!read) return std::unexpected(new_app_error("needs_interpretation", "Supply all finite interpretation fields."));
   return std::move(*read);
 }

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/logic_json.h"
@@ -24,6 +24,7 @@
 #include "app/service/notebook_service.h"
 #include "app/store/item_review_store.h"
 #include "core/budget.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -55,7 +56,7 @@ struct LogicOperationInput {
   std::optional<Proof> proof;
   // The interpretation given or read from a saved model (the whole model
   // record, then), none when the request has none.
-  std::optional<nlohmann::json> interpretation;
+  std::optional<core::JsonBox> interpretation;
   std::string command;
   LogicOperationRequest request;
   bool dependencies_current = true;

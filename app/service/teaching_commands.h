@@ -19,10 +19,9 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "app/service/command_answer.h"
 #include "app/service/notebook_service.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -46,7 +45,7 @@ struct HelpCountArgs {
 };
 
 struct LessonAskArgs {
-  nlohmann::json context;            // `contexto`, whatever it holds; null when absent
+  core::JsonBox context;             // `contexto`, whatever it holds; null when absent
   std::optional<std::string> place;  // `lugar`, when a text
 };
 
@@ -56,7 +55,7 @@ struct SceneAskArgs {
 };
 
 struct SceneSayArgs {
-  nlohmann::json lines;  // whatever it holds; null when absent
+  core::JsonBox lines;  // whatever it holds; null when absent
   std::string voice, token;
 };
 

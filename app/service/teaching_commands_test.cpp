@@ -65,13 +65,13 @@ TEST(TeachingArguments, TextsAreTheirStringsAndPassedValuesGoOnAsTheyCame) {
   const LessonAskArgs lesson = read_lesson_ask_args(args);
   EXPECT_EQ(lesson.context, json::parse(R"([1, {"a": 2}])"));
   EXPECT_EQ(lesson.place, std::nullopt);
-  EXPECT_EQ(read_lesson_ask_args(json::object()).context, nullptr);
+  EXPECT_EQ(*read_lesson_ask_args(json::object()).context, nullptr);
   const SceneAskArgs scene = read_scene_ask_args(args);
   EXPECT_EQ(scene.again, "");
   EXPECT_EQ(scene.now, "");
   EXPECT_EQ(read_scene_ask_args(json{{"again", 3}}).again, std::nullopt);
-  EXPECT_EQ(read_scene_say_args(args).lines, "one");
-  EXPECT_EQ(read_scene_say_args(json::object()).lines, nullptr);
+  EXPECT_EQ(*read_scene_say_args(args).lines, "one");
+  EXPECT_EQ(*read_scene_say_args(json::object()).lines, nullptr);
   EXPECT_EQ(read_heard_args(args).kind, std::nullopt);
   EXPECT_EQ(read_voice_clip_args(args).hash, std::nullopt);
   EXPECT_EQ(read_voice_clip_args(json::array()).file, "");
