@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/ids.h"
 #include "app/store/command_applier.h"
 #include "app/testing/notebook_fixture.h"

@@ -26,6 +26,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/file_descriptor.h"
 #include "app/json/ink_json.h"
 #include "app/store/command_applier.h"

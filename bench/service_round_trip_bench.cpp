@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/service_entry.h"
 #include "app/service/notebook_service.h"
 #include "app/testing/temp_folder.h"

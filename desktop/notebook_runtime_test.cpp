@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/errors_json.h"
 #include "app/testing/temp_folder.h"
 

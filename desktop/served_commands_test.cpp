@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/ids.h"
 #include "app/providers/provider_settings.h"
 #include "app/service/notebook_service.h"

@@ -83,7 +83,7 @@ void OpenedCopies::queue(nlohmann::json record) {
 nlohmann::json copy_opened(OpenedCopies& copies) {
   auto guard = copies.entries.lock();
   if (!guard || (*guard)->empty()) return nullptr;
-  nlohmann::json oldest = std::move((*guard)->front());
+  nlohmann::json oldest = std::move(*(*guard)->front());
   (*guard)->pop_front();
   return oldest;
 }

@@ -12,6 +12,7 @@
 
 #include "app/errors.h"
 #include "app/run_time/breakable_mutex.h"
+#include "core/json/json_box.h"
 #include "desktop/platform/web_host.h"
 #include "desktop/url.h"
 
@@ -38,7 +39,7 @@ bool decide_webview_permission(std::string_view page_address, PermissionKind kin
 // Copies opened from the command line, oldest first, each the record
 // {id, name}, waiting for the front end to take them.
 struct OpenedCopies {
-  app::BreakableMutex<std::deque<nlohmann::json>> entries;
+  app::BreakableMutex<std::deque<core::JsonBox>> entries;
 
   // Appends a record; a broken queue drops it.
   void queue(nlohmann::json record);

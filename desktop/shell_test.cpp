@@ -17,6 +17,8 @@
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/service_entry.h"
 #include "app/service/notebook_service.h"
 #include "app/store/sql.h"

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/command_arguments.h"
 #include "app/json/math_change_request.h"
 #include "app/json/received_command.h"

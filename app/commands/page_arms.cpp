@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/page_command_json.h"
 #include "app/pages/image_intake.h"
 #include "app/service/computation.h"

@@ -1,5 +1,7 @@
 #include "app/commands/page_extraction_arms.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/extraction_command_json.h"
 #include "app/json/page_extraction_request.h"
 #include "app/service/computation.h"

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/errors_json.h"
 #include "app/json/math_json.h"
 #include "app/service/notebook_reads.h"

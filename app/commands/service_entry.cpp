@@ -3,6 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/account/account_state.h"
 #include "app/commands/command_runner.h"
 

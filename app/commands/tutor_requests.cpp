@@ -481,7 +481,7 @@ Task<CommandAnswer> start_tutor_request(ServiceHandle service, std::string name,
   PreparedInputs prepared;
   if (!recognition) {
     auto context = co_await build_question_context(service, name, core::json_member_or_null(args, "payload"),
-                                                   *notebook_id, !view->math_document.is_null(),
+                                                   *notebook_id, !view->math_document->is_null(),
                                                    view->notebook.current_math_revision_id);
     if (!context) co_return std::unexpected(std::move(context.error()));
     prepared.tutor_context = std::move(*context);

@@ -23,7 +23,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
+#include "core/json/json_box.h"
 #include "core/polynomial_lines/math_result.h"
 #include "core/rational.h"
 #include "core/wire/math_result_json.h"
@@ -119,7 +120,7 @@ struct EquationSolution {
   std::optional<core::MathResult> left;
   std::optional<core::MathResult> right;
   std::optional<core::BoundedRational> evaluation;
-  nlohmann::json exact_solutions;  // passed through unchanged
+  core::JsonBox exact_solutions;  // passed through unchanged
   std::vector<std::string> verification;
 
   friend bool operator==(const EquationSolution&, const EquationSolution&) = default;

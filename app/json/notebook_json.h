@@ -33,7 +33,8 @@
 
 #include "app/json/ink_json.h"
 #include "app/json/question_context_json.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -81,8 +82,8 @@ struct QuestionDraftVersion {
 // records and the selections of the geometry and algebra views, which are
 // kept as the JSON those views gave.
 struct Selection {
-  std::optional<nlohmann::json> geometry_selection;
-  std::optional<nlohmann::json> algebra_selection;
+  std::optional<core::JsonBox> geometry_selection;
+  std::optional<core::JsonBox> algebra_selection;
   std::optional<std::string> document_revision_id;
   std::string source_revision_id;
   std::optional<std::string> math_revision_id;
@@ -141,7 +142,7 @@ struct Mutation {
   std::string command_id;
   std::string notebook_id;
   std::uint64_t expected_revision = 0;
-  nlohmann::json payload;  // kept as given, a null included
+  core::JsonBox payload;  // kept as given, a null included
 
   friend bool operator==(const Mutation&, const Mutation&) = default;
 };
@@ -151,15 +152,15 @@ struct Mutation {
 // records themselves are read again by id when the receipt is replayed, so a
 // receipt stays small however large the images, strokes or drafts are.
 struct ReceiptAssetRef {
-  nlohmann::json asset_id;  // an image asset of a page entry
+  core::JsonBox asset_id;  // an image asset of a page entry
   friend bool operator==(const ReceiptAssetRef&, const ReceiptAssetRef&) = default;
 };
 struct ReceiptReviewRef {
-  nlohmann::json review_id;  // the page review state
+  core::JsonBox review_id;  // the page review state
   friend bool operator==(const ReceiptReviewRef&, const ReceiptReviewRef&) = default;
 };
 struct ReceiptVersionRef {
-  nlohmann::json version_id;  // an expression or question draft version
+  core::JsonBox version_id;  // an expression or question draft version
   friend bool operator==(const ReceiptVersionRef&, const ReceiptVersionRef&) = default;
 };
 

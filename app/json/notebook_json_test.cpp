@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json/testing/fixture.h"
 #include "core/json/testing/record_sweep.h"
 

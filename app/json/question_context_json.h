@@ -22,7 +22,8 @@
 
 #include "app/json/ink_json.h"
 #include "app/json/item_ref.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -61,7 +62,7 @@ namespace selection {
 // A registered operation's result, by its arguments (any JSON, kept as given)
 // and the path inside its result.
 struct Operation {
-  nlohmann::json arguments;
+  core::JsonBox arguments;
   std::string result_path;
 
   friend bool operator==(const Operation&, const Operation&) = default;
@@ -130,7 +131,7 @@ namespace question_context {
 struct DataSelection {
   ItemRef item_ref;
   std::string context_id;
-  nlohmann::json selection;
+  core::JsonBox selection;
 
   friend bool operator==(const DataSelection&, const DataSelection&) = default;
 };

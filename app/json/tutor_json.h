@@ -22,7 +22,8 @@
 #include "app/json/math_json.h"
 #include "app/json/notebook_json.h"
 #include "app/json/question_context_json.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
+#include "core/json/json_box.h"
 #include "core/polynomial_lines/math_result.h"
 
 namespace kelvra::app {
@@ -66,10 +67,10 @@ struct NotebookView {
   Surface paper_extent;
   std::optional<AppError> computation_diagnostic;
   // Assembled by the page, guide and document stores; passed on unchanged.
-  nlohmann::json pages;
-  nlohmann::json guides;
-  nlohmann::json guide_view;
-  nlohmann::json math_document;
+  core::JsonBox pages;
+  core::JsonBox guides;
+  core::JsonBox guide_view;
+  core::JsonBox math_document;
   std::optional<std::string> math_review_batch_id;  // the newest math review batch
 
   friend bool operator==(const NotebookView&, const NotebookView&) = default;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json/testing/record_sweep.h"
 
 namespace kelvra::app::tutor_json_test {

@@ -148,10 +148,10 @@ TEST(StatementAgreement, StatementsAgreeByCoefficientsProportionOrSolutions) {
   // root-set descriptions decide.
   ScalarEvaluation none = evaluation_of("x^2 + 1 = 0");
   ScalarEvaluation other = evaluation_of("x^2 + 4 = 0");
-  none.exact_solutions.erase("values");
+  none.exact_solutions->erase("values");
   std::uint64_t counter = 0;
   EXPECT_EQ(statements_agree(none, other, true, true, counter), false);
-  other.exact_solutions.erase("values");
+  other.exact_solutions->erase("values");
   EXPECT_EQ(statements_agree(none, other, true, true, counter), true);
   other.result.root_set = "all";
   EXPECT_EQ(statements_agree(none, other, true, true, counter), false);
@@ -182,7 +182,7 @@ TEST(StatementAgreement, AStatementIsEvaluatedAsTheItemsMeaningInItsContext) {
   // The item's given values apply to the statement.
   auto given = in_context("given", "x - a = 0");
   ASSERT_TRUE(given) << given.error().message;
-  EXPECT_EQ(given->exact_solutions["values"][0]["exact"]["value"], exact_value(4));
+  EXPECT_EQ((*given->exact_solutions)["values"][0]["exact"]["value"], exact_value(4));
 
   // Assumptions refuse any statement; so does a stored diagnostic asking for review.
   EXPECT_EQ(in_context("assumed", "x = 1"),

@@ -1,5 +1,7 @@
 #include "app/providers/tutor_helpers.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kelvra::app {
 
 std::optional<TutorHistoryEntry> tutor_history_entry_from_message(const TutorMessage& message) {

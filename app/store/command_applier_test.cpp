@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/notebook_state.h"
 #include "app/testing/notebook_fixture.h"
 

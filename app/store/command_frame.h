@@ -21,6 +21,7 @@
 #include "app/json/notebook_json.h"
 #include "app/store/notebook_state.h"
 #include "app/store/notebook_store.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -32,7 +33,7 @@ struct PageImportExtra;         // app/store/page_commands.h
 // command's own service path prepared it.
 struct PreparedInputs {
   std::shared_ptr<const PreparedMathChange> math;
-  std::optional<nlohmann::json> tutor_context;  // the TutorContext of a request
+  std::optional<core::JsonBox> tutor_context;  // the TutorContext of a request
   std::shared_ptr<const PageImportExtra> page_import;
   std::shared_ptr<const MathDocumentChange> document_change;
 };

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/command_applier.h"
 #include "app/store/notebook_store.h"
 #include "app/store/store_copy.h"

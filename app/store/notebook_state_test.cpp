@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/question_context_json.h"
 #include "app/testing/notebook_fixture.h"
 #include "core/json/format.h"

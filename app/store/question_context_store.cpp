@@ -199,7 +199,7 @@ Result<QuestionRecords> store_read_question_records(StoreConnection& connection,
   if (const auto* data = std::get_if<qc::DataSelection>(&context)) {
     // The data workspace's selection as it gave it; null selects nothing.
     std::optional<nlohmann::json> selection;
-    if (!data->selection.is_null()) selection = data->selection;
+    if (!data->selection->is_null()) selection = *data->selection;
     return investigation_records(connection, notebook_id, question_records::InvestigationFamily::data,
                                  data->item_ref, data->context_id, std::move(selection));
   }

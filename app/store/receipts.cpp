@@ -89,10 +89,10 @@ Result<nlohmann::json> read_stroke_value(StoreConnection& connection, const std:
 template <typename Ref>
 Result<void> restore_generic_ref(StoreConnection& connection, std::string_view table,
                                  const std::optional<std::string>& notebook_id, nlohmann::json& slot,
-                                 nlohmann::json Ref::* member) {
+                                 core::JsonBox Ref::* member) {
   auto ref = core::read_json_value<Ref>(slot);
-  if (!ref || !((*ref).*member).is_string()) return {};
-  auto record = read_record_value(connection, table, notebook_id, ((*ref).*member).template get<std::string>());
+  if (!ref || !((*ref).*member)->is_string()) return {};
+  auto record = read_record_value(connection, table, notebook_id, ((*ref).*member)->template get<std::string>());
   if (!record) return std::unexpected(std::move(record.error()));
   slot = std::move(*record);
   return {};
@@ -150,8 +150,8 @@ template <typename Record, typename Parse>
 Result<void> restore_draft(StoreConnection& connection, std::string_view table,
                            const std::optional<std::string>& notebook_id, nlohmann::json& slot, Parse parse) {
   auto ref = core::read_json_value<ReceiptVersionRef>(slot);
-  if (!ref || !ref->version_id.is_string()) return std::unexpected(invalid_request_error("Invalid draft receipt."));
-  auto record = read_typed_record<Record>(connection, table, notebook_id, ref->version_id.get<std::string>(), parse);
+  if (!ref || !ref->version_id->is_string()) return std::unexpected(invalid_request_error("Invalid draft receipt."));
+  auto record = read_typed_record<Record>(connection, table, notebook_id, ref->version_id->get<std::string>(), parse);
   if (!record) return std::unexpected(std::move(record.error()));
   slot = std::move(*record);
   return {};

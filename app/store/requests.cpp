@@ -384,8 +384,8 @@ Result<BranchOutcome> admit_request(CommandFrame& frame, NotebookStore& store, R
     admission.math_id = frame.before.math_revision_id;
   }
   if (frame.prepared.tutor_context) {
-    if (!frame.prepared.tutor_context->is_object()) return std::unexpected(invalid_data_error());
-    admission.tutor_context = *frame.prepared.tutor_context;
+    if (!(*frame.prepared.tutor_context)->is_object()) return std::unexpected(invalid_data_error());
+    admission.tutor_context = **frame.prepared.tutor_context;
   }
   admission.question_draft_version_id = core::json_member_or_null(frame.payload(), "questionDraftVersionId");
 

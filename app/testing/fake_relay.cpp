@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/service_entry.h"
 #include "app/providers/provider_http_client.h"
 #include "app/providers/test_provider_origin.h"
