@@ -17,7 +17,7 @@
 #include "app/store/page_store.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 #include "core/polynomial_lines/polynomial_analysis.h"
 #include "core/value_json/rational_json.h"
 #include "core/wire/math_result_json.h"

@@ -8,7 +8,6 @@
 #include "app/store/module_migrations.h"
 #include "app/store/page_markings.h"
 #include "app/store/store_error.h"
-#include "core/json/member.h"
 #include "core/notation.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"

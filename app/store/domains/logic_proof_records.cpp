@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "core/json/codec.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
