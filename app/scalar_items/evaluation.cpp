@@ -32,7 +32,7 @@ ScalarEvaluation evaluation_of(core::ScalarSolution solution) {
   evaluation.left = std::move(solution.left_analysis);
   evaluation.right = std::move(solution.right_analysis);
   evaluation.evaluation = std::move(solution.value_at_point);
-  evaluation.exact_solutions = std::move(solution.solutions);
+  evaluation.exact_solutions = std::move(*solution.solutions);
   evaluation.verification = std::move(solution.check_lines);
   return evaluation;
 }

@@ -5,6 +5,8 @@
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "core/algebra/real_root.h"
 #include "core/algebra/real_root_json.h"
 #include "core/algebra/solving_helpers.h"
@@ -315,11 +317,11 @@ MathOutcome<ScalarSolution> scalar_solve_equation(const ScalarItem& item, std::s
   }
 
   solution.solutions = nlohmann::json::object();
-  solution.solutions["kind"] = "solutions";
-  solution.solutions["domain"] = solving_domain_value(domain == Domain::Complex);
-  solution.solutions["targetSymbolId"] = solution.target_id;
-  solution.solutions["set"] = result.root_set;
-  solution.solutions["values"] = std::move(values);
+  (*solution.solutions)["kind"] = "solutions";
+  (*solution.solutions)["domain"] = solving_domain_value(domain == Domain::Complex);
+  (*solution.solutions)["targetSymbolId"] = solution.target_id;
+  (*solution.solutions)["set"] = result.root_set;
+  (*solution.solutions)["values"] = std::move(values);
   return solution;
 }
 

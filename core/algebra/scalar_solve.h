@@ -13,10 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/errors.h"
 #include "core/expr.h"
+#include "core/json/json_box.h"
 #include "core/polynomial_lines/math_result.h"
 #include "core/polynomial_lines/xc_polynomial.h"
 #include "core/rational.h"
@@ -37,7 +38,7 @@ struct ScalarSolution {
   std::optional<BoundedRational> value_at_point;
   // {"kind":"solutions","domain","targetSymbolId","set","values":[{"exact",
   // "multiplicity"}]}, a generic value (sorted keys).
-  nlohmann::json solutions;
+  JsonBox solutions;
   std::vector<std::string> check_lines;
 
   friend bool operator==(const ScalarSolution&, const ScalarSolution&) = default;

@@ -270,7 +270,7 @@ MathOutcome<json> check_integer_claim(const IntegerInputs& inputs, const Integer
   }
   return json_object_of("claim", claim, "kind", "claim", "outcome", decision->holds ? "established" : "refuted",
                         "certificate",
-                        json_object_of("evidence", std::move(decision->evidence), "rule", "integer-claim-v1",
+                        json_object_of("evidence", std::move(*decision->evidence), "rule", "integer-claim-v1",
                                        "version", 1));
 }
 

@@ -6,13 +6,15 @@
 // unavailable with the reason.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/budget.h"
 #include "core/errors.h"
 #include "core/integers/integer_records.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::core {
 
@@ -27,7 +29,7 @@ inline constexpr std::uint64_t kIntegerClaimExponentLimit = 256;
 
 struct ClaimDecision {
   bool holds = false;
-  nlohmann::json evidence;
+  JsonBox evidence;
 };
 
 // Decides the claim of the given kind; a malformed claim or a fact that

@@ -25,6 +25,7 @@ MathError euclid_result_limit_error() {
 
 MathOutcome<EuclidTrace> integers_euclid_trace(const mpz_class& a, const mpz_class& b, ComputationBudget& budget) {
   EuclidTrace trace;
+  trace.rows = nlohmann::json::array();
   const int sign_a = sgn(a);
   const int sign_b = sgn(b);
   trace.swapped = mpz_cmpabs(a.get_mpz_t(), b.get_mpz_t()) < 0;
@@ -40,7 +41,7 @@ MathOutcome<EuclidTrace> integers_euclid_trace(const mpz_class& a, const mpz_cla
     if (auto charged = count_integer_operations(budget, 8); !charged) {
       return std::unexpected(std::move(charged.error()));
     }
-    if (trace.rows.size() == kEuclidTraceRowLimit) {
+    if (trace.rows->size() == kEuclidTraceRowLimit) {
       return std::unexpected(math_error_with_code(kCodeComputationLimit, "Euclid reached its trace limit."));
     }
     auto divided = integers_euclidean_divide(r0, r1);
@@ -65,7 +66,7 @@ MathOutcome<EuclidTrace> integers_euclid_trace(const mpz_class& a, const mpz_cla
     latex.reserve(r0_text.size() + q_text.size() + r1_text.size() + r_text.size() + 8);
     latex.append(r0_text).append("=").append(q_text).append("\\cdot ").append(r1_text).append("+").append(r_text);
     std::string next_r1_text = r_text;
-    trace.rows.push_back(json_object_of("a", std::move(r0_text), "b", r1_text, "q", std::move(q_text), "r",
+    trace.rows->push_back(json_object_of("a", std::move(r0_text), "b", r1_text, "q", std::move(q_text), "r",
                                         std::move(r_text), "u", integer_signed_text(u_magnitude, sign_a), "v",
                                         integer_signed_text(v_magnitude, sign_b), "latex",
                                         std::move(latex)));
@@ -104,7 +105,7 @@ MathOutcome<nlohmann::json> integers_euclid(const mpz_class& a, const mpz_class&
       "euclid",
       json_object_of("a", std::move(a_text), "b", std::move(b_text), "gcd", std::move(gcd_text), "lcm",
                      wire_write_integer_value_record(lcm), "u", trace->x.get_str(), "v", trace->y.get_str(), "rows",
-                     std::move(trace->rows), "normalization",
+                     std::move(*trace->rows), "normalization",
                      json_object_of("absolute", true, "swapped", trace->swapped), "certificate",
                      json_object_of("rule", "euclidean-bezout-v1", "version", 1, "zeroPairConvention", zero_pair),
                      "latex", std::move(latex)));

@@ -7,10 +7,11 @@
 
 #include <cstddef>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/budget.h"
 #include "core/errors.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::core {
 
@@ -22,7 +23,7 @@ inline constexpr std::size_t kEuclidTraceRowLimit = 1'024;
 struct EuclidTrace {
   // One object per division step: a, b, q, r, u, v (texts) and latex, where
   // r = u·(first input) + v·(second input).
-  nlohmann::json rows = nlohmann::json::array();
+  JsonBox rows;
   mpz_class gcd;  // >= 0; 0 only for two zero inputs
   mpz_class x;    // a·x + b·y = gcd
   mpz_class y;

@@ -86,7 +86,7 @@ TEST(IntegersEuclid, ZeroesAndEqualMagnitudes) {
     ASSERT_TRUE(trace) << a << " " << b;
     EXPECT_EQ(trace->gcd.get_str() + " " + trace->x.get_str() + " " + trace->y.get_str(), gcd + " " + x + " " + y);
     EXPECT_EQ(trace->swapped, swapped);
-    EXPECT_EQ(trace->rows.size(), rows);
+    EXPECT_EQ(trace->rows->size(), rows);
   }
   auto six = integers_euclid(6, -6, budget);
   EXPECT_EQ(print_json_value((*six)["rows"]),

@@ -55,7 +55,7 @@ TEST_F(IntegerOracleSweep, DivisionEuclidAndInverses) {
     mpz_gcdext(g.get_mpz_t(), s.get_mpz_t(), t.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
     EXPECT_EQ(trace->gcd, g) << a << " " << b;
     EXPECT_EQ(a * trace->x + b * trace->y, g) << a << " " << b;
-    for (const json& row : trace->rows) {
+    for (const json& row : *trace->rows) {
       EXPECT_EQ(text_value(row["u"]) * a + text_value(row["v"]) * b, text_value(row["r"])) << a << " " << b;
     }
     const mpz_class m = abs(b);

@@ -15,7 +15,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/json/json_key.h"
 #include "core/json/parse.h"
+#include "core/text/length_prefixed.h"
 #include "core/text/utf8.h"
 
 namespace kelvra::core {
@@ -722,6 +724,32 @@ std::string json_name_list(std::span<const std::string_view> names) {
     out += '`';
   }
   return out;
+}
+
+// Keys of values (json_key.h): every value but a text or a container is
+// appended as the library writes it.
+void append_json_key(std::string& key, const nlohmann::json& value) {
+  if (value.is_string()) {
+    key.push_back('"');
+    append_length_prefixed(key, value.get_ref<const std::string&>());
+  } else if (value.is_object()) {
+    key.push_back('{');
+    for (auto member = value.begin(); member != value.end(); ++member) {
+      key.push_back(',');
+      append_length_prefixed(key, member.key());
+      append_json_key(key, member.value());
+    }
+    key.push_back('}');
+  } else if (value.is_array()) {
+    key.push_back('[');
+    for (const nlohmann::json& element : value) {
+      key.push_back(',');
+      append_json_key(key, element);
+    }
+    key.push_back(']');
+  } else {
+    key.append(value.dump());
+  }
 }
 
 }  // namespace kelvra::core

@@ -4,9 +4,7 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "core/text/length_prefixed.h"
+#include <nlohmann/json_fwd.hpp>
 
 namespace kelvra::core {
 
@@ -15,28 +13,6 @@ namespace kelvra::core {
 // key and text by its length and bytes (append_length_prefixed) and every
 // other value as written. Two values append the same exactly when they are
 // written the same, and no text is escaped to say so.
-inline void append_json_key(std::string& key, const nlohmann::json& value) {
-  if (value.is_string()) {
-    key.push_back('"');
-    append_length_prefixed(key, value.get_ref<const std::string&>());
-  } else if (value.is_object()) {
-    key.push_back('{');
-    for (auto member = value.begin(); member != value.end(); ++member) {
-      key.push_back(',');
-      append_length_prefixed(key, member.key());
-      append_json_key(key, member.value());
-    }
-    key.push_back('}');
-  } else if (value.is_array()) {
-    key.push_back('[');
-    for (const nlohmann::json& element : value) {
-      key.push_back(',');
-      append_json_key(key, element);
-    }
-    key.push_back(']');
-  } else {
-    key.append(value.dump());
-  }
-}
+void append_json_key(std::string& key, const nlohmann::json& value);
 
 }  // namespace kelvra::core

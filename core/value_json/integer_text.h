@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace kelvra::core {
 
@@ -27,11 +27,6 @@ inline std::string integer_decimal_text(const mpz_class& value) {
 // {"denominator", "numerator"}, each as its decimal text. Filled member by
 // member: the nested-list form builds a two-element array per member first,
 // three times the allocations of the object.
-inline nlohmann::json rational_parts_value(const mpz_class& numerator, const mpz_class& denominator) {
-  nlohmann::json out(nlohmann::json::value_t::object);
-  out.emplace("denominator", integer_decimal_text(denominator));
-  out.emplace("numerator", integer_decimal_text(numerator));
-  return out;
-}
+nlohmann::json rational_parts_value(const mpz_class& numerator, const mpz_class& denominator);
 
 }  // namespace kelvra::core

@@ -21,6 +21,13 @@ const JsonRecord<WireRationalText>& json_record(JsonType<WireRationalText>) {
 
 }  // namespace
 
+nlohmann::json rational_parts_value(const mpz_class& numerator, const mpz_class& denominator) {
+  nlohmann::json out(nlohmann::json::value_t::object);
+  out.emplace("denominator", integer_decimal_text(denominator));
+  out.emplace("numerator", integer_decimal_text(numerator));
+  return out;
+}
+
 bool JsonCodec<BoundedRational>::read(const JsonNode& node, JsonReadContext& context, BoundedRational& out) {
   WireRationalText text;
   if (!JsonCodec<WireRationalText>::read(node, context, text)) return false;
