@@ -46,7 +46,7 @@ Task<CommandAnswer> start_guide_request(ServiceHandle service, std::string name,
   // context, whose bound they take no part in.
   if (anchor->profile.id == kFiniteDataProfileId) {
     auto added = with_store_reading(*service, [&](NotebookStore& store) {
-      return add_data_guide_chunks(store.connection, *notebook_id, anchor->snapshot);
+      return add_data_guide_chunks(store.connection, *notebook_id, *anchor->snapshot);
     });
     if (!added) co_return std::unexpected(std::move(added.error()));
   }

@@ -94,7 +94,9 @@ bool give_values_their_sources(const std::optional<std::string>& source_role, st
                                const std::vector<nlohmann::json>& sources) {
   if (source_role != "values") return false;
   for (Binding& bound : bindings) {
-    if (std::holds_alternative<binding::Local>(bound.binding) && !bound.copied_from) bound.sources = sources;
+    if (std::holds_alternative<binding::Local>(bound.binding) && !bound.copied_from) {
+      bound.sources.assign(sources.begin(), sources.end());
+    }
   }
   return true;
 }

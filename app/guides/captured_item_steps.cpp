@@ -38,7 +38,7 @@ const Item* captured_family_item(const MathDocumentState& workspace, std::string
 
 // The plan check made sure the arguments are an object.
 Result<nlohmann::json> captured_item_request(const Operation& operation, const Item& item) {
-  nlohmann::json request = operation.arguments.is_object() ? operation.arguments : nlohmann::json::object();
+  nlohmann::json request = operation.arguments->is_object() ? *operation.arguments : nlohmann::json::object();
   for (std::string_view reserved : kCapturedItemReservedArguments) {
     if (core::json_member(request, reserved) != nullptr) {
       return std::unexpected(captured_item_format_error("Arguments cannot replace the captured target."));

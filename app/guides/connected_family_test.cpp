@@ -180,7 +180,7 @@ TEST(ConnectedGuideFamily, AStepRunsItsOperationOnEachCaseItNames) {
       EXPECT_FALSE(step.cards[i].text);
     }
     EXPECT_EQ(core::json_member_or_null(step.cards[0].evidence, "operation"), (json{{"id", c.ran}, {"version", 1}}))
-        << step.cards[0].evidence.dump();
+        << step.cards[0].evidence->dump();
     EXPECT_EQ(step.status, c.status);
     EXPECT_EQ(step.operation, c.step.operation);
     EXPECT_EQ(computation.work_count, c.cards.size());
@@ -197,7 +197,7 @@ TEST(ConnectedGuideFamily, AStepRunsItsOperationOnEachCaseItNames) {
     const std::string* notation =
         core::json_text_member(core::json_member_or_null(step.cards[0].evidence, "result"), "notation");
     EXPECT_EQ(step.cards[0].latex, notation != nullptr ? std::optional<std::string>(*notation) : std::nullopt);
-    EXPECT_EQ(cases_of == &item_cases, notation != nullptr) << step.cards[0].evidence.dump();
+    EXPECT_EQ(cases_of == &item_cases, notation != nullptr) << step.cards[0].evidence->dump();
   }
 }
 
@@ -230,7 +230,7 @@ TEST(ConnectedGuideFamily, AStepStopsAtTheFirstProblemAndKeepsItsCards) {
 
   // A snapshot whose request is no object names no group.
   std::vector<GuideCase> odd = cases;
-  odd[0].snapshot["request"] = "S";
+  (*odd[0].snapshot)["request"] = "S";
   GuideComputation again(never);
   GuideStep no_group = kFamily.evaluate_case(step_of("resolve", {"current"}), odd, again, never);
   ASSERT_TRUE(no_group.diagnostic);
@@ -259,7 +259,7 @@ TEST(ConnectedGuideFamily, EveryCaseIsSolvedWithAnAllowanceOfItsOwn) {
     StepProposal solve = step_of("solve_system", {"current", "c2"});
     solve.id = id;
     const GuideStep step = kFamily.evaluate_case(solve, cases, computation, [] { return false; });
-    EXPECT_EQ(step.status, "passed") << (step.cards.empty() ? "" : step.cards.back().evidence.dump());
+    EXPECT_EQ(step.status, "passed") << (step.cards.empty() ? "" : step.cards.back().evidence->dump());
   }
 }
 

@@ -138,7 +138,7 @@ class CountingGuideCases : public ::testing::Test {
     return bound.error();
   }
   static json binding_of(const GuideCase& bound, const std::string& parameter) {
-    for (const json& binding : bound.snapshot["context"]["bindings"]) {
+    for (const json& binding : (*bound.snapshot)["context"]["bindings"]) {
       if (binding["parameterId"] == parameter) return binding["binding"];
     }
     return nullptr;
@@ -160,49 +160,49 @@ TEST_F(CountingGuideCases, ACaseIsTheCapturedSnapshotWithNewVersionsWhereItChang
   json without_values = current.snapshot;
   without_values.erase("values");
   EXPECT_EQ(without_values, anchor.snapshot);
-  EXPECT_EQ(current.snapshot["values"]["k"], exact_three);
-  EXPECT_EQ(current.snapshot["values"]["s"], exact_three);
-  EXPECT_EQ(current.snapshot["values"]["n"]["status"], "missingInput");
+  EXPECT_EQ((*current.snapshot)["values"]["k"], exact_three);
+  EXPECT_EQ((*current.snapshot)["values"]["s"], exact_three);
+  EXPECT_EQ((*current.snapshot)["values"]["n"]["status"], "missingInput");
   // The label follows the emptiness of the values, not the case id.
   EXPECT_EQ(bind("c0", json::object()).label, "Captured Counting");
 
   // Even no change of input is a context version of its own.
   const GuideCase unchanged = bind("c1", {{"inputs", json::object()}});
   EXPECT_EQ(unchanged.label, "Proposed case: c1");
-  const json& context = unchanged.snapshot["context"];
+  const json& context = (*unchanged.snapshot)["context"];
   EXPECT_EQ(context["parentId"], "c-context");
   ASSERT_TRUE(context["id"].is_string());
   EXPECT_EQ(context["id"].get<std::string>().size(), 36u);
-  EXPECT_EQ(unchanged.snapshot["item"]["contextVersionId"], context["id"]);
-  EXPECT_EQ(unchanged.snapshot["item"]["id"], "c@1");
-  EXPECT_EQ(context["bindings"], anchor.snapshot["context"]["bindings"]);
+  EXPECT_EQ((*unchanged.snapshot)["item"]["contextVersionId"], context["id"]);
+  EXPECT_EQ((*unchanged.snapshot)["item"]["id"], "c@1");
+  EXPECT_EQ(context["bindings"], (*anchor.snapshot)["context"]["bindings"]);
 
   // A value is kept in its canonical form; null unsets one.
   const GuideCase changed = bind("c2", {{"inputs", {{"k", "04"}, {"n", nullptr}}}});
   EXPECT_EQ(binding_of(changed, "k"), (json{{"kind", "local"}, {"value", "4"}}));
   EXPECT_EQ(binding_of(changed, "n"), (json{{"kind", "local"}, {"value", nullptr}}));
   EXPECT_EQ(binding_of(changed, "s"), binding_of(current, "s"));
-  EXPECT_EQ(changed.snapshot["values"]["k"], (json{{"status", "exact"}, {"value", "4"}}));
+  EXPECT_EQ((*changed.snapshot)["values"]["k"], (json{{"status", "exact"}, {"value", "4"}}));
 
   // A new root is a new item version; the context stays as captured. The
   // root may arrange fewer of the captured types, or none.
   const json fewer =
       choice_value(core::choice::MultisetArrangement{"w2", {core::Inventory{"B", "B", core::size_ref::Literal{"3"}}}});
   const GuideCase rebuilt = bind("c3", {{"construction", fewer}});
-  EXPECT_EQ(rebuilt.snapshot["item"]["parentVersionId"], "c@1");
-  EXPECT_EQ(rebuilt.snapshot["item"]["id"].get<std::string>().size(), 36u);
-  EXPECT_EQ(rebuilt.snapshot["item"]["meaning"]["payload"]["root"], fewer);
-  EXPECT_EQ(rebuilt.snapshot["item"]["meaning"]["payload"]["pools"],
-            anchor.snapshot["item"]["meaning"]["payload"]["pools"]);
-  EXPECT_EQ(rebuilt.snapshot["context"], anchor.snapshot["context"]);
+  EXPECT_EQ((*rebuilt.snapshot)["item"]["parentVersionId"], "c@1");
+  EXPECT_EQ((*rebuilt.snapshot)["item"]["id"].get<std::string>().size(), 36u);
+  EXPECT_EQ((*rebuilt.snapshot)["item"]["meaning"]["payload"]["root"], fewer);
+  EXPECT_EQ((*rebuilt.snapshot)["item"]["meaning"]["payload"]["pools"],
+            (*anchor.snapshot)["item"]["meaning"]["payload"]["pools"]);
+  EXPECT_EQ((*rebuilt.snapshot)["context"], (*anchor.snapshot)["context"]);
 
   // Both fields: each identity is renewed once.
   const json group = choice_value(
       core::choice::Draw{"g", "people", core::size_ref::Parameter{"s"}, "unordered", "forbidden", std::nullopt});
   const GuideCase both = bind("c4", {{"construction", group}, {"inputs", {{"k", "2"}}}});
-  EXPECT_EQ(both.snapshot["item"]["parentVersionId"], "c@1");
-  EXPECT_EQ(both.snapshot["context"]["parentId"], "c-context");
-  EXPECT_EQ(both.snapshot["item"]["contextVersionId"], both.snapshot["context"]["id"]);
+  EXPECT_EQ((*both.snapshot)["item"]["parentVersionId"], "c@1");
+  EXPECT_EQ((*both.snapshot)["context"]["parentId"], "c-context");
+  EXPECT_EQ((*both.snapshot)["item"]["contextVersionId"], (*both.snapshot)["context"]["id"]);
   EXPECT_EQ(computation.work_count, 6u);
 }
 
@@ -275,7 +275,7 @@ TEST_F(CountingGuideCases, SixteenInputsFitOneCase) {
       must(load_counting_item_context(counts.workspace(), read_item_request(counts.request("m", "counting_count"))));
   const GuideCase bound = bind("c2", {{"inputs", sixteen}});
   EXPECT_EQ(binding_of(bound, "p15"), (json{{"kind", "local"}, {"value", "15"}}));
-  EXPECT_EQ(bound.snapshot["values"]["p15"], (json{{"status", "exact"}, {"value", "15"}}));
+  EXPECT_EQ((*bound.snapshot)["values"]["p15"], (json{{"status", "exact"}, {"value", "15"}}));
 }
 
 TEST_F(CountingGuideCases, EachCaseOfAStepIsOneOperationOnItsOwnModel) {
@@ -290,13 +290,13 @@ TEST_F(CountingGuideCases, EachCaseOfAStepIsOneOperationOnItsOwnModel) {
   ASSERT_EQ(count.cards.size(), 3u);
   EXPECT_EQ(count.cards[0].label, "Captured Counting");
   EXPECT_EQ(count.cards[1].label, "Proposed case: c2");
-  EXPECT_EQ(count.cards[0].evidence["result"]["value"], "360");
-  EXPECT_EQ(count.cards[1].evidence["result"]["value"], "120");
+  EXPECT_EQ((*count.cards[0].evidence)["result"]["value"], "360");
+  EXPECT_EQ((*count.cards[1].evidence)["result"]["value"], "120");
   // The new root counts with the group's letter: 3 of 5.
-  EXPECT_EQ(count.cards[2].evidence["result"]["value"], "10");
-  EXPECT_EQ(count.cards[2].evidence["arguments"]["item"],
-            (json{{"itemId", "c"}, {"versionId", cases[2].snapshot["item"]["id"]}}));
-  EXPECT_EQ(count.cards[1].evidence["arguments"]["operation"], "counting_count");
+  EXPECT_EQ((*count.cards[2].evidence)["result"]["value"], "10");
+  EXPECT_EQ((*count.cards[2].evidence)["arguments"]["item"],
+            (json{{"itemId", "c"}, {"versionId", (*cases[2].snapshot)["item"]["id"]}}));
+  EXPECT_EQ((*count.cards[1].evidence)["arguments"]["operation"], "counting_count");
   EXPECT_TRUE(count.cards[1].prerequisites.empty());
   EXPECT_FALSE(count.cards[1].text);
   EXPECT_EQ(count.id, "step1");
@@ -306,8 +306,8 @@ TEST_F(CountingGuideCases, EachCaseOfAStepIsOneOperationOnItsOwnModel) {
   const GuideStep page = run(guide_step_of("counting_outcomes", {"c2"}, {{"nodeId", "d"}, {"count", 2}}), cases);
   ASSERT_EQ(page.cards.size(), 1u) << (page.diagnostic ? page.diagnostic->message : "");
   EXPECT_EQ(page.cards[0].status, "passed");
-  EXPECT_EQ(page.cards[0].evidence["result"]["rows"].size(), 2u);
-  EXPECT_EQ(page.cards[0].evidence["result"]["total"]["value"], "20");
+  EXPECT_EQ((*page.cards[0].evidence)["result"]["rows"].size(), 2u);
+  EXPECT_EQ((*page.cards[0].evidence)["result"]["total"]["value"], "20");
 
   // A claim's outcome decides its card: refuted on the proposed case only.
   const json claim = {{"claim", {{"kind", "count"}, {"value", "360"}}}};

@@ -122,7 +122,7 @@ Result<void> DataGuideFamily::check_operations(const GuidePlan& plan) const {
 Result<GuideCase> DataGuideFamily::bind_case(const GuideAnchor& anchor, const CaseProposal& proposal,
                                              GuideComputation& computation) const {
   if (auto counted = count_guide_work(computation); !counted) return std::unexpected(std::move(counted.error()));
-  if (!anchor.snapshot.is_object()) return std::unexpected(invalid_data_error());
+  if (!anchor.snapshot->is_object()) return std::unexpected(invalid_data_error());
   json snapshot = anchor.snapshot;
   const json& values = proposal.values;
   if (!values.is_object()) return std::unexpected(data_guide_format_error("Supply an analysis recipe."));

@@ -77,11 +77,11 @@ TEST_F(DataGuideFamilyTest, TellsTheModelEightOperationsAndNeverAppliesACase) {
 TEST_F(DataGuideFamilyTest, ACaseKeepsTheObservationsAndChangesOnlyItsFields) {
   const GuideCase current = bind("current", json::object());
   EXPECT_EQ(current.label, "Captured observations");
-  EXPECT_EQ(current.snapshot["caseArguments"], json::object());
-  EXPECT_EQ(current.snapshot["localChunks"], anchor_.snapshot["localChunks"]);
+  EXPECT_EQ((*current.snapshot)["caseArguments"], json::object());
+  EXPECT_EQ((*current.snapshot)["localChunks"], (*anchor_.snapshot)["localChunks"]);
   const GuideCase wide = bind("wide", {{"columnId", "height"}, {"recipe", kCapturedRecipe}});
   EXPECT_EQ(wide.label, "Recipe wide");
-  EXPECT_EQ(wide.snapshot["caseArguments"]["columnId"], "height");
+  EXPECT_EQ((*wide.snapshot)["caseArguments"]["columnId"], "height");
 
   struct Case {
     json values;
@@ -123,7 +123,7 @@ TEST_F(DataGuideFamilyTest, AStepRunsWithTheCapturedRecipeAndTheCasesFieldsOverI
     ASSERT_EQ(step.cards.size(), 1U);
     EXPECT_EQ(step.status, "passed");
     EXPECT_EQ(step.lens, "distribution");
-    const json& ran = step.cards.front().evidence["arguments"];
+    const json& ran = (*step.cards.front().evidence)["arguments"];
     EXPECT_EQ(ran["columnId"], c.column);
     EXPECT_EQ(ran["recipe"], c.recipe);
     EXPECT_EQ(ran["item"], (json{{"itemId", "d"}, {"versionId", "d@1"}}));

@@ -94,7 +94,7 @@ std::string function_card_status(const json& result) {
 Result<GeometryItemRequest> function_step_request(const json& snapshot, const Operation& operation) {
   const json& captured = core::json_member_or_null(snapshot, "request");
   json request = captured.is_object() ? captured : json::object();
-  for (const auto& [name, value] : operation.arguments.items()) {
+  for (const auto& [name, value] : operation.arguments->items()) {
     if (std::ranges::find(kReservedArguments, name) != kReservedArguments.end()) {
       return std::unexpected(function_format_error("Operation arguments cannot replace the captured target."));
     }

@@ -110,7 +110,7 @@ class FunctionGuideCases : public ::testing::Test {
     return anchor_on({{"item", notebook.function_item_ref()}});
   }
   std::string object_id(const GuideAnchor& anchor, const std::string& label) {
-    for (const json& member : anchor.snapshot["members"]) {
+    for (const json& member : (*anchor.snapshot)["members"]) {
       if (member["meaning"]["payload"]["label"] == label) return member["itemId"];
     }
     ADD_FAILURE() << "no object " << label;
@@ -127,12 +127,12 @@ TEST_F(FunctionGuideCases, BindsTheCurrentAndProposedCasesWithinTheWorkAllowance
   const std::string b = object_id(anchor, "B");
   const GuideCase current = must(plane_family().bind_case(anchor, {"current", json::object()}, computation));
   EXPECT_EQ(current.label, "Original inputs");
-  EXPECT_EQ(current.snapshot["values"], json::object());
+  EXPECT_EQ((*current.snapshot)["values"], json::object());
   EXPECT_FALSE(current.diagnostic);
   const json moved = {{"inputs", {{"@object:" + b + ":y", "0"}}}};
   const GuideCase proposed = must(plane_family().bind_case(anchor, {"flat", moved}, computation));
   EXPECT_EQ(proposed.label, "flat");
-  EXPECT_EQ(proposed.snapshot["values"], moved);
+  EXPECT_EQ((*proposed.snapshot)["values"], moved);
   EXPECT_EQ(computation.work_count, 2u);
 
   // The foundation's refusal is the case's.
@@ -161,9 +161,9 @@ TEST_F(FunctionGuideCases, EachCaseOfAStepGetsACardOfItsOwnOperationRecord) {
   ASSERT_EQ(step.cards.size(), 2u);
   EXPECT_EQ(step.cards[0].label, "Original inputs");
   EXPECT_EQ(step.cards[1].label, "flat");
-  EXPECT_EQ(step.cards[0].evidence["result"]["latex"], "\\sqrt{2}");
-  EXPECT_EQ(step.cards[1].evidence["result"]["latex"], "2");
-  EXPECT_EQ(step.cards[1].evidence["arguments"]["operation"], "measure");
+  EXPECT_EQ((*step.cards[0].evidence)["result"]["latex"], "\\sqrt{2}");
+  EXPECT_EQ((*step.cards[1].evidence)["result"]["latex"], "2");
+  EXPECT_EQ((*step.cards[1].evidence)["arguments"]["operation"], "measure");
   EXPECT_EQ(step.cards[1].status, "passed");
   EXPECT_TRUE(step.cards[1].prerequisites.empty());
   EXPECT_FALSE(step.cards[1].text);
@@ -189,14 +189,14 @@ TEST_F(FunctionGuideCases, AFunctionsExactValueIsEstablishedAndItsPlotExplains) 
   ASSERT_EQ(value.cards.size(), 1u) << (value.diagnostic ? value.diagnostic->message : "");
   EXPECT_EQ(value.status, "passed");
   EXPECT_FALSE(value.cards[0].latex);
-  EXPECT_EQ(value.cards[0].evidence["result"]["value"]["latex"], "3");
-  EXPECT_EQ(value.cards[0].evidence["profile"]["id"], "real-functions-v1");
+  EXPECT_EQ((*value.cards[0].evidence)["result"]["value"]["latex"], "3");
+  EXPECT_EQ((*value.cards[0].evidence)["profile"]["id"], "real-functions-v1");
 
   const GuideStep inverse = function_family().evaluate_case(
       step_of("inverse", {"current"}, {{"ontoDeclaredCodomain", false}}), cases, computation, [] { return false; });
   ASSERT_EQ(inverse.cards.size(), 1u) << (inverse.diagnostic ? inverse.diagnostic->message : "");
   ASSERT_TRUE(inverse.cards[0].latex);
-  EXPECT_EQ(*inverse.cards[0].latex, inverse.cards[0].evidence["result"]["notation"]);
+  EXPECT_EQ(*inverse.cards[0].latex, (*inverse.cards[0].evidence)["result"]["notation"]);
 
   const GuideStep plot = function_family().evaluate_case(step_of("plot", {"current"}), cases, computation,
                                                          [] { return false; });

@@ -61,7 +61,7 @@ bool step_fields_hold(const StepProposal& step, std::set<std::string_view>& step
   if (!is_usable_guide_title(step.title)) return false;
   if (core::count_scalars(step.explanation) > kGuideExplanationMaxChars) return false;
   const Operation& operation = step.operation;
-  if (!is_guide_identifier(operation.rule_id) || !operation.arguments.is_object()) return false;
+  if (!is_guide_identifier(operation.rule_id) || !operation.arguments->is_object()) return false;
   if (operation.case_ids.empty() || operation.case_ids.size() > kGuideStepMaxCases) return false;
   std::set<std::string_view> named;
   for (const std::string& id : operation.case_ids) {
@@ -122,7 +122,7 @@ Result<void> check_guide_plan_shape(const GuidePlan& plan) {
   }
   std::set<std::string_view> case_ids{kCapturedCaseId};
   for (const CaseProposal& proposal : plan.cases) {
-    if (!is_guide_identifier(proposal.id) || !case_ids.insert(proposal.id).second || !proposal.values.is_object()) {
+    if (!is_guide_identifier(proposal.id) || !case_ids.insert(proposal.id).second || !proposal.values->is_object()) {
       return std::unexpected(plan_format_error("Guide cases need unique identities and explicit values."));
     }
   }
@@ -175,7 +175,7 @@ Result<ResolvedGuide> prepare_guide_with(GuideFamilyLookup lookup, std::string_v
   }
   if (plan->profile.id == kFiniteDataProfileId) {
     for (GuideCase& guide_case : cases) {
-      if (guide_case.snapshot.is_object()) guide_case.snapshot.erase(kLocalChunksMember);
+      if (guide_case.snapshot->is_object()) guide_case.snapshot->erase(kLocalChunksMember);
     }
   }
 

@@ -50,7 +50,7 @@ class ScriptedFamily final : public GuideFamily {
     if (script.on_bind) script.on_bind(proposal.id);
     script.bound.push_back(proposal.id);
     if (auto counted = count_guide_work(computation); !counted) return std::unexpected(counted.error());
-    if (proposal.values.contains("refuse")) {
+    if (proposal.values->contains("refuse")) {
       return std::unexpected(new_app_error("invalid_guide_format", "This case cannot be bound."));
     }
     json snapshot = anchor.snapshot;
@@ -68,7 +68,7 @@ class ScriptedFamily final : public GuideFamily {
                      step.operation,
                      std::to_string(computation.work_count),
                      {},
-                     step.operation.arguments.value("status", "passed"),
+                     step.operation.arguments->value("status", "passed"),
                      std::nullopt};
   }
   Result<MathRevision> apply_case(const GuidedCaseApplication&, const GuideCase&) const override {
@@ -189,8 +189,8 @@ TEST_F(GuidePlanTest, OnlyAPlanWithTheRecordsOwnMembersReads) {
     }
   }
   const GuidePlan read = parse(cases[1].answer).value();
-  EXPECT_EQ(read.cases[0].values["anything"], (json{{"deep", 1}}));
-  EXPECT_EQ(read.steps[0].operation.arguments["extra"], "kept");
+  EXPECT_EQ((*read.cases[0].values)["anything"], (json{{"deep", 1}}));
+  EXPECT_EQ((*read.steps[0].operation.arguments)["extra"], "kept");
 }
 
 TEST_F(GuidePlanTest, ThePlanMustCarryTheAnchorsProfile) {
@@ -410,13 +410,13 @@ TEST_F(GuidePlanTest, LocalDataChunksNeverReachAPreparedGuide) {
   value["cases"][0]["values"] = {{"localChunks", {"c2"}}, {"rows", 3}};
   const ResolvedGuide data = prepare(value, "finite-data-v1").value();
   for (const GuideCase& guide_case : data.cases) {
-    EXPECT_FALSE(guide_case.snapshot.contains("localChunks")) << guide_case.id;
+    EXPECT_FALSE(guide_case.snapshot->contains("localChunks")) << guide_case.id;
   }
-  EXPECT_EQ(data.cases[1].snapshot["rows"], 3);
+  EXPECT_EQ((*data.cases[1].snapshot)["rows"], 3);
 
   value = plan();
   value["cases"][0]["values"] = {{"localChunks", {"c2"}}};
-  EXPECT_EQ(prepare(value).value().cases[1].snapshot["localChunks"], json::array({"c2"}));
+  EXPECT_EQ((*prepare(value).value().cases[1].snapshot)["localChunks"], json::array({"c2"}));
 }
 
 TEST_F(GuidePlanTest, TheResultMustFitTheSavedRecord) {

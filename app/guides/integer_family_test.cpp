@@ -91,7 +91,7 @@ class IntegerGuideCases : public ::testing::Test {
     return bound.error();
   }
   static json binding_of(const GuideCase& bound, const std::string& input) {
-    for (const json& binding : bound.snapshot["context"]["bindings"]) {
+    for (const json& binding : (*bound.snapshot)["context"]["bindings"]) {
       if (binding["inputId"] == input) return binding["binding"];
     }
     return nullptr;
@@ -114,13 +114,13 @@ TEST_F(IntegerGuideCases, ACaseWithInputsIsANewContextVersionOfTheCapturedOne) {
   // Even no change at all is a proposal of its own version.
   const GuideCase unchanged = bind("case2", {{"inputs", json::object()}});
   EXPECT_EQ(unchanged.label, "Proposed case: case2");
-  const json& context = unchanged.snapshot["context"];
+  const json& context = (*unchanged.snapshot)["context"];
   EXPECT_EQ(context["parentId"], "n-context");
   ASSERT_TRUE(context["id"].is_string());
   EXPECT_EQ(context["id"].get<std::string>().size(), 36u);
   EXPECT_NE(context["id"], "n-context");
-  EXPECT_EQ(unchanged.snapshot["item"]["contextVersionId"], context["id"]);
-  EXPECT_EQ(context["bindings"], anchor.snapshot["context"]["bindings"]);
+  EXPECT_EQ((*unchanged.snapshot)["item"]["contextVersionId"], context["id"]);
+  EXPECT_EQ(context["bindings"], (*anchor.snapshot)["context"]["bindings"]);
 
   // A value is kept in its canonical form; null removes one.
   const GuideCase changed = bind("case3", {{"inputs", {{"n:x", "$\u2212\\frac{24}{2}$"}, {"n:y", nullptr}}}});
@@ -195,9 +195,9 @@ TEST_F(IntegerGuideCases, EachCaseOfAStepIsOneOperationOnItsOwnInputs) {
   EXPECT_EQ(euclid.cards[1].label, "Proposed case: case2");
   EXPECT_EQ(euclid.cards[0].latex, "\\gcd(12,18)=6");
   EXPECT_EQ(euclid.cards[1].latex, "\\gcd(12,20)=4");
-  EXPECT_EQ(euclid.cards[1].evidence["arguments"]["item"], (json{{"itemId", "n"}, {"versionId", "n@1"}}));
-  EXPECT_EQ(euclid.cards[1].evidence["arguments"]["operation"], "integer_euclid");
-  EXPECT_EQ(euclid.cards[1].evidence["inputs"]["context"], cases[1].snapshot["context"]);
+  EXPECT_EQ((*euclid.cards[1].evidence)["arguments"]["item"], (json{{"itemId", "n"}, {"versionId", "n@1"}}));
+  EXPECT_EQ((*euclid.cards[1].evidence)["arguments"]["operation"], "integer_euclid");
+  EXPECT_EQ((*euclid.cards[1].evidence)["inputs"]["context"], (*cases[1].snapshot)["context"]);
   EXPECT_TRUE(euclid.cards[1].prerequisites.empty());
   EXPECT_FALSE(euclid.cards[1].text);
   EXPECT_EQ(euclid.id, "step1");

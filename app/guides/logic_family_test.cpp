@@ -61,7 +61,7 @@ Result<GuideCase> bind_values(const std::string& id, const json& values) {
 }
 
 ProofInput kernel_of(const GuideCase& guide_case) {
-  auto input = core::wire_read_proof_input_value(guide_case.snapshot["kernel"]);
+  auto input = core::wire_read_proof_input_value((*guide_case.snapshot)["kernel"]);
   EXPECT_TRUE(input.has_value());
   return input ? *input : ProofInput{};
 }
@@ -152,7 +152,7 @@ TEST(LogicFamily, ACaseReplacesPremisesAndGoalOnACopyOfTheCapturedInput) {
   ASSERT_TRUE(kept) << kept.error().message;
   EXPECT_EQ(kept->label, "X");
   EXPECT_EQ(kernel_of(*kept), captured);
-  EXPECT_EQ(kept->snapshot["values"]["interpretation"], interpretation(true));
+  EXPECT_EQ((*kept->snapshot)["values"]["interpretation"], interpretation(true));
 
   auto emptied = bind_values("X", {{"premises", json::array()}});
   ASSERT_TRUE(emptied);
@@ -210,7 +210,7 @@ TEST(LogicFamily, ACaseThatDoesNotFitTheArgumentIsRefused) {
 
   GuideComputation computation([] { return false; });
   GuideAnchor unreadable = captured_anchor();
-  unreadable.snapshot["kernel"] = {{"premises", 1}};
+  (*unreadable.snapshot)["kernel"] = {{"premises", 1}};
   auto broken = kFamily.bind_case(unreadable, CaseProposal{"current", json::object()}, computation);
   ASSERT_FALSE(broken);
   EXPECT_EQ(broken.error().code, "invalid_data");
@@ -236,10 +236,10 @@ TEST(LogicFamily, EachOperationRunsItsEngineOnEveryCaseItNames) {
   EXPECT_EQ(meaning.text, "Interpret the symbols and dependencies.");
   EXPECT_EQ(meaning.latex, std::nullopt);
   EXPECT_TRUE(meaning.prerequisites.empty());
-  EXPECT_EQ(meaning.evidence["kind"], "logicMeaning");
-  EXPECT_EQ(meaning.evidence["goal"], core::wire_write_formula_value(atom("s:B")));
-  EXPECT_EQ(meaning.evidence["premises"]["pAB"], core::wire_write_formula_value(implies(atom("s:A"), atom("s:B"))));
-  EXPECT_EQ(meaning.evidence["signature"].size(), 4u);
+  EXPECT_EQ((*meaning.evidence)["kind"], "logicMeaning");
+  EXPECT_EQ((*meaning.evidence)["goal"], core::wire_write_formula_value(atom("s:B")));
+  EXPECT_EQ((*meaning.evidence)["premises"]["pAB"], core::wire_write_formula_value(implies(atom("s:A"), atom("s:B"))));
+  EXPECT_EQ((*meaning.evidence)["signature"].size(), 4u);
   EXPECT_EQ(evaluate("describe", {"current", "open"}).status, "explanation");
 
   // The captured argument is not propositional: the table fails for it
@@ -256,8 +256,8 @@ TEST(LogicFamily, EachOperationRunsItsEngineOnEveryCaseItNames) {
   ASSERT_TRUE(table.diagnostic);
   EXPECT_EQ(table.diagnostic->code, direct.error().code);
   ASSERT_EQ(table.cards.size(), 2u);
-  EXPECT_EQ(table.cards[0].evidence["outcome"], "established");
-  EXPECT_EQ(table.cards[1].evidence["outcome"], "refuted");
+  EXPECT_EQ((*table.cards[0].evidence)["outcome"], "established");
+  EXPECT_EQ((*table.cards[1].evidence)["outcome"], "refuted");
   for (const MathCard& card : table.cards) {
     EXPECT_EQ(card.status, "passed");
     EXPECT_EQ(card.text, "Exhaustive propositional assignments.");
@@ -271,22 +271,22 @@ TEST(LogicFamily, EachOperationRunsItsEngineOnEveryCaseItNames) {
   EXPECT_EQ(search.diagnostic->message, "This case needs a goal.");
   ASSERT_EQ(search.cards.size(), 2u);
   const auto examined = [](const MathCard& card) {
-    return std::to_string(card.evidence["attemptedInterpretations"].get<std::uint64_t>()) +
+    return std::to_string((*card.evidence)["attemptedInterpretations"].get<std::uint64_t>()) +
            " interpretations examined.";
   };
   EXPECT_EQ(search.cards[0].status, "passed");
   EXPECT_EQ(search.cards[0].text, "countermodel; " + examined(search.cards[0]));
   EXPECT_EQ(search.cards[1].status, "unavailable");
   EXPECT_EQ(search.cards[1].text, "no_countermodel_within_bounds; " + examined(search.cards[1]));
-  EXPECT_EQ(evaluate("truth_table", {"noGoal"}).cards.at(0).evidence["outcome"], "evaluated");
+  EXPECT_EQ((*evaluate("truth_table", {"noGoal"}).cards.at(0).evidence)["outcome"], "evaluated");
 
   // A case's own interpretation comes before the step's.
   const GuideStep models = evaluate("evaluate_model", {"prop", "model"}, {{"interpretation", interpretation(true)}});
   EXPECT_EQ(models.status, "passed");
   ASSERT_EQ(models.cards.size(), 2u);
   EXPECT_EQ(models.cards[0].text, "Truth in this finite interpretation.");
-  EXPECT_EQ(models.cards[0].evidence["premises"], (json{true, false}));
-  EXPECT_EQ(models.cards[1].evidence["premises"], (json{false}));
+  EXPECT_EQ((*models.cards[0].evidence)["premises"], (json{true, false}));
+  EXPECT_EQ((*models.cards[1].evidence)["premises"], (json{false}));
   const GuideStep unmodelled = evaluate("evaluate_model", {"prop"});
   ASSERT_TRUE(unmodelled.diagnostic);
   EXPECT_EQ(unmodelled.diagnostic->message, "Supply a complete interpretation.");
@@ -349,19 +349,19 @@ TEST(LogicFamily, AProposedLineIsCheckedInItsScopeOfTheCapturedProof) {
     ASSERT_FALSE(step.diagnostic) << step.diagnostic->message;
     ASSERT_EQ(step.cards.size(), 1u);
     const MathCard& card = step.cards[0];
-    EXPECT_EQ(card.evidence["kind"], "logicProposal");
-    EXPECT_EQ(card.evidence["action"], c.arguments);
-    EXPECT_EQ(card.evidence["proofRef"], kProofRef);
-    EXPECT_EQ(card.evidence["check"]["stepId"], "proposal:step1");
+    EXPECT_EQ((*card.evidence)["kind"], "logicProposal");
+    EXPECT_EQ((*card.evidence)["action"], c.arguments);
+    EXPECT_EQ((*card.evidence)["proofRef"], kProofRef);
+    EXPECT_EQ((*card.evidence)["check"]["stepId"], "proposal:step1");
     if (c.established) {
       EXPECT_EQ(card.status, "passed");
       EXPECT_EQ(step.status, "passed");
-      EXPECT_EQ(card.evidence["check"]["outcome"], "established");
+      EXPECT_EQ((*card.evidence)["check"]["outcome"], "established");
       EXPECT_EQ(card.text, "Proposed rule application checks against the captured proof.");
     } else {
       EXPECT_EQ(card.status, "unavailable");
       EXPECT_EQ(step.status, "unavailable");
-      EXPECT_EQ(card.text, card.evidence["check"]["diagnostic"]["message"]);
+      EXPECT_EQ(card.text, (*card.evidence)["check"]["diagnostic"]["message"]);
     }
   }
 }

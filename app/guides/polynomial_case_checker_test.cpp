@@ -118,7 +118,7 @@ TEST(PolynomialCheckPrimitive, RootCardsListTheRootsOfTheDomain) {
     EXPECT_EQ(card.status, "passed");
     ASSERT_EQ(card.prerequisites.size(), 2u);
     EXPECT_EQ(card.prerequisites[0], polynomial_base_prerequisites(snapshot)[0]);
-    EXPECT_EQ(card.prerequisites[1], card.evidence["prerequisite"]);
+    EXPECT_EQ(card.prerequisites[1], (*card.evidence)["prerequisite"]);
   }
 }
 
@@ -143,7 +143,7 @@ TEST(PolynomialCheckPrimitive, FormCardsShowARecordedFormWithItsCheck) {
   for (core::IdentityCheck& check : unverified.result.checks) check.verified = false;
   const MathCard factored = only_card(run({{"primitive", "form"}, {"form", "factored"}}, unverified));
   EXPECT_EQ(factored.label, "Factored form");
-  EXPECT_EQ(factored.evidence["relation"], "rootClassification");
+  EXPECT_EQ((*factored.evidence)["relation"], "rootClassification");
 }
 
 TEST(PolynomialCheckPrimitive, PrimitivesThatCannotRunAreRefused) {
@@ -192,9 +192,9 @@ TEST(PolynomialCheckPrimitive, TemplatesAreFilledWithExactCoefficientsAndMatched
     EXPECT_EQ(card.latex, c.latex);
     EXPECT_EQ(card.status, c.status);
     EXPECT_EQ(card.prerequisites, (std::vector<std::string>{"x ranges over real numbers; c = 0", "a = 2 \u2260 0"}));
-    EXPECT_EQ(card.evidence["relation"], "coefficientEquality");
-    EXPECT_EQ(card.evidence["left"], "2x^{2} + 3x + 1");
-    EXPECT_EQ(card.evidence["right"], c.latex);
+    EXPECT_EQ((*card.evidence)["relation"], "coefficientEquality");
+    EXPECT_EQ((*card.evidence)["left"], "2x^{2} + 3x + 1");
+    EXPECT_EQ((*card.evidence)["right"], c.latex);
     EXPECT_EQ(computation.work_count, 1u);
   }
   const MathCard unlabelled = only_card(run({{"primitive", "template_identity"}, {"template", "({a})x^2"}}, snapshot));
@@ -215,9 +215,9 @@ TEST(PolynomialCheckPrimitive, AnIdentityMatchesEachSideAtTheCaseParameter) {
       only_card(run({{"primitive", "coefficient_identity"}}, snapshot, {{"left", "(x-1)(x-2)"}, {"right", "x^2-2"}}));
   EXPECT_EQ(one_side.label, "Does not match this polynomial");
   EXPECT_EQ(one_side.status, "failed");
-  EXPECT_EQ(one_side.evidence["leftMatches"], true);
-  EXPECT_EQ(one_side.evidence["rightMatches"], false);
-  EXPECT_EQ(one_side.evidence["coefficients"], core::write_json_value(snapshot.result.coefficients));
+  EXPECT_EQ((*one_side.evidence)["leftMatches"], true);
+  EXPECT_EQ((*one_side.evidence)["rightMatches"], false);
+  EXPECT_EQ((*one_side.evidence)["coefficients"], core::write_json_value(snapshot.result.coefficients));
 
   expect_error(run({{"primitive", "coefficient_identity"}}, snapshot, {{"left", "x^3"}, {"right", "x"}}),
                "invalid_expression", core::polynomial_read_text("x^3").error().message);

@@ -118,7 +118,7 @@ TEST(PolynomialGuideFamily, CheckOperationsRefusesTheFirstBadStep) {
       {{"form", 1, {"current"}, {{"form", "factored"}}}, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.operation.rule_id + " " + c.operation.arguments.dump().substr(0, 40));
+    SCOPED_TRACE(c.operation.rule_id + " " + c.operation.arguments->dump().substr(0, 40));
     EXPECT_EQ(check_plan(nlohmann::json::object(), c.operation), c.message);
   }
 }
@@ -162,7 +162,7 @@ TEST(PolynomialGuideFamily, BindingRefusesWhatCannotBeRead) {
 
   computation.work_count = 0;
   GuideAnchor without_revision = anchor;
-  without_revision.snapshot.erase("revision");
+  without_revision.snapshot->erase("revision");
   for (const auto& [anchor_used, values] :
        {std::pair{without_revision, nlohmann::json::object()}, std::pair{anchor, nlohmann::json{{"slope", 1}}}}) {
     auto refused = family().bind_case(anchor_used, CaseProposal{"case2", values}, computation);
@@ -179,9 +179,9 @@ TEST(PolynomialGuideFamily, ACaseWhoseEvaluationFailsKeepsItsDiagnostic) {
   ASSERT_TRUE(bound.has_value());
   ASSERT_TRUE(bound->diagnostic.has_value());
   EXPECT_EQ(bound->diagnostic->code, "invalid_expression");
-  ASSERT_TRUE(bound->snapshot.is_object());
-  EXPECT_EQ(bound->snapshot.size(), 1u);
-  EXPECT_TRUE(bound->snapshot.contains("revision"));
+  ASSERT_TRUE(bound->snapshot->is_object());
+  EXPECT_EQ(bound->snapshot->size(), 1u);
+  EXPECT_TRUE(bound->snapshot->contains("revision"));
 }
 
 // The cases of one guide on c·x² − 3x + 2, captured at c = 1 (roots 1 and 2).
@@ -321,9 +321,9 @@ TEST_F(PolynomialGuideSteps, ApplyingACaseWritesItsValuesIntoTheCurrentMathemati
     SCOPED_TRACE(changed);
     GuideCase outdated = chosen;
     if (std::string_view(changed) == "result") {
-      outdated.snapshot["result"]["rootSet"] = "empty";
+      (*outdated.snapshot)["result"]["rootSet"] = "empty";
     } else {
-      outdated.snapshot["evaluation"]["value"] = rational_json("0");
+      (*outdated.snapshot)["evaluation"]["value"] = rational_json("0");
     }
     auto refused = family().apply_case(GuidedCaseApplication{current}, outdated);
     ASSERT_FALSE(refused.has_value());

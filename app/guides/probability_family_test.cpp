@@ -129,14 +129,14 @@ class ProbabilityGuideCases : public ::testing::Test {
     return bound.error();
   }
   static json binding_of(const GuideCase& bound, const std::string& input) {
-    for (const json& binding : bound.snapshot["context"]["bindings"]) {
+    for (const json& binding : (*bound.snapshot)["context"]["bindings"]) {
       if (binding["inputId"] == input) return binding["binding"];
     }
     return nullptr;
   }
   static json input_ids(const GuideCase& bound) {
     json ids = json::array();
-    for (const json& binding : bound.snapshot["context"]["bindings"]) ids.push_back(binding["inputId"]);
+    for (const json& binding : (*bound.snapshot)["context"]["bindings"]) ids.push_back(binding["inputId"]);
     return ids;
   }
   static json cells(const char* first, const char* second, const char* third) {
@@ -168,58 +168,58 @@ TEST_F(ProbabilityGuideCases, ACaseIsTheCapturedSnapshotWithNewVersionsWhereItCh
   captured["context"].erase("bindings");
   EXPECT_EQ(reduced, captured);
   EXPECT_EQ(input_ids(current), declared);
-  EXPECT_EQ(current.snapshot["values"]["sA"], (json{{"status", "exact"}, {"value", "1"}}));
-  EXPECT_EQ(current.snapshot["values"]["wC"], (json{{"status", "exact"}, {"value", "3"}}));
-  EXPECT_FALSE(current.snapshot["values"].contains("stale"));
+  EXPECT_EQ((*current.snapshot)["values"]["sA"], (json{{"status", "exact"}, {"value", "1"}}));
+  EXPECT_EQ((*current.snapshot)["values"]["wC"], (json{{"status", "exact"}, {"value", "3"}}));
+  EXPECT_FALSE((*current.snapshot)["values"].contains("stale"));
 
   // Even no change of input is a context version of its own.
   const GuideCase unchanged = bind("c1", {{"inputs", json::object()}});
   EXPECT_EQ(unchanged.label, "Proposed case: c1");
-  const json& context = unchanged.snapshot["context"];
+  const json& context = (*unchanged.snapshot)["context"];
   EXPECT_EQ(context["parentId"], "w-context");
   ASSERT_TRUE(context["id"].is_string());
   EXPECT_EQ(context["id"].get<std::string>().size(), 36u);
-  EXPECT_EQ(unchanged.snapshot["item"]["contextVersionId"], context["id"]);
-  EXPECT_EQ(unchanged.snapshot["item"]["id"], "w@1");
+  EXPECT_EQ((*unchanged.snapshot)["item"]["contextVersionId"], context["id"]);
+  EXPECT_EQ((*unchanged.snapshot)["item"]["id"], "w@1");
 
   // A value is kept in its canonical form; null unsets one.
   const GuideCase changed = bind("c2", {{"inputs", {{"wA", "2/4"}, {"wB", nullptr}}}});
   EXPECT_EQ(binding_of(changed, "wA"), (json{{"kind", "local"}, {"value", "1/2"}}));
   EXPECT_EQ(binding_of(changed, "wB"), (json{{"kind", "local"}, {"value", nullptr}}));
   EXPECT_EQ(binding_of(changed, "sA"), binding_of(current, "sA"));
-  EXPECT_EQ(changed.snapshot["values"]["wA"], (json{{"status", "exact"}, {"value", "1/2"}}));
-  EXPECT_EQ(changed.snapshot["values"]["wB"]["status"], "missingInput");
+  EXPECT_EQ((*changed.snapshot)["values"]["wA"], (json{{"status", "exact"}, {"value", "1/2"}}));
+  EXPECT_EQ((*changed.snapshot)["values"]["wB"]["status"], "missingInput");
 
   // New events are a new item version; the context stays as captured.
   const json only_b = {{"kind", "outcomes"}, {"keys", {probability_atom("B")}}};
   const GuideCase events = bind("c3", {{"events", {{"onlyA", only_b}}}});
-  EXPECT_EQ(events.snapshot["item"]["parentVersionId"], "w@1");
-  EXPECT_EQ(events.snapshot["item"]["id"].get<std::string>().size(), 36u);
-  EXPECT_EQ(events.snapshot["item"]["contextVersionId"], "w-context");
-  EXPECT_EQ(events.snapshot["context"]["id"], "w-context");
-  const json& event = events.snapshot["item"]["meaning"]["payload"]["events"][1];
+  EXPECT_EQ((*events.snapshot)["item"]["parentVersionId"], "w@1");
+  EXPECT_EQ((*events.snapshot)["item"]["id"].get<std::string>().size(), 36u);
+  EXPECT_EQ((*events.snapshot)["item"]["contextVersionId"], "w-context");
+  EXPECT_EQ((*events.snapshot)["context"]["id"], "w-context");
+  const json& event = (*events.snapshot)["item"]["meaning"]["payload"]["events"][1];
   EXPECT_EQ(event, (json{{"expression", only_b}, {"id", "onlyA"}, {"name", "A"}}));
 
   // A uniform law declares no weights: their bindings leave the new
   // context version, and the item is a new version too.
   const GuideCase uniform = bind("c4", {{"law", {{"kind", "uniform"}}}});
-  EXPECT_EQ(uniform.snapshot["context"]["parentId"], "w-context");
-  EXPECT_EQ(uniform.snapshot["item"]["contextVersionId"], uniform.snapshot["context"]["id"]);
-  EXPECT_EQ(uniform.snapshot["item"]["parentVersionId"], "w@1");
+  EXPECT_EQ((*uniform.snapshot)["context"]["parentId"], "w-context");
+  EXPECT_EQ((*uniform.snapshot)["item"]["contextVersionId"], (*uniform.snapshot)["context"]["id"]);
+  EXPECT_EQ((*uniform.snapshot)["item"]["parentVersionId"], "w@1");
   EXPECT_EQ(input_ids(uniform), (json{"sA", "sB", "sC"}));
-  EXPECT_FALSE(uniform.snapshot["values"].contains("wA"));
+  EXPECT_FALSE((*uniform.snapshot)["values"].contains("wA"));
 
   // The captured cells in the other mode, with inputs that make them
   // probabilities: the context is renewed twice, the law's version naming
   // the inputs' one as its parent.
   const GuideCase both = bind("c5", {{"inputs", {{"wA", "1/6"}, {"wB", "1/3"}, {"wC", "1/2"}}},
                                      {"law", {{"kind", "probabilities"}, {"entries", cells("A", "B", "C")}}}});
-  const json& renewed = both.snapshot["context"];
+  const json& renewed = (*both.snapshot)["context"];
   EXPECT_EQ(renewed["parentId"].get<std::string>().size(), 36u);
   EXPECT_NE(renewed["parentId"], "w-context");
   EXPECT_NE(renewed["parentId"], renewed["id"]);
-  EXPECT_EQ(both.snapshot["item"]["contextVersionId"], renewed["id"]);
-  EXPECT_EQ(both.snapshot["item"]["meaning"]["payload"]["law"]["kind"], "probabilities");
+  EXPECT_EQ((*both.snapshot)["item"]["contextVersionId"], renewed["id"]);
+  EXPECT_EQ((*both.snapshot)["item"]["meaning"]["payload"]["law"]["kind"], "probabilities");
   EXPECT_EQ(computation.work_count, 6u);
 }
 
@@ -291,7 +291,7 @@ TEST_F(ProbabilityGuideCases, AUniformCaptureTakesNoWeightedLaw) {
   anchor.snapshot = must(load_probability_item_context(probs.workspace(), read_item_request(probs.request("u"))));
   EXPECT_EQ(refusal({{"law", {{"kind", "relativeWeights"}, {"entries", cells("A", "B", "C")}}}}),
             format_error("A guide can reuse the captured weight cells; create new cells through Review."));
-  EXPECT_EQ(bind("c2", {{"law", {{"kind", "uniform"}}}}).snapshot["values"]["sC"],
+  EXPECT_EQ((*bind("c2", {{"law", {{"kind", "uniform"}}}}).snapshot)["values"]["sC"],
             (json{{"status", "exact"}, {"value", "3"}}));
 }
 
@@ -305,12 +305,12 @@ TEST_F(ProbabilityGuideCases, EachCaseOfAStepIsOneOperationOnItsOwnModel) {
   ASSERT_EQ(event.cards.size(), 3u);
   EXPECT_EQ(event.cards[0].label, "Captured Probability");
   EXPECT_EQ(event.cards[1].label, "Proposed case: c2");
-  EXPECT_EQ(event.cards[0].evidence["result"]["probability"], rational("1", "2"));
-  EXPECT_EQ(event.cards[1].evidence["result"]["probability"], rational("1", "1"));
-  EXPECT_EQ(event.cards[2].evidence["result"]["probability"], rational("2", "3"));
-  EXPECT_EQ(event.cards[2].evidence["arguments"]["item"],
-            (json{{"itemId", "w"}, {"versionId", cases[2].snapshot["item"]["id"]}}));
-  EXPECT_EQ(event.cards[1].evidence["arguments"]["operation"], "probability_event");
+  EXPECT_EQ((*event.cards[0].evidence)["result"]["probability"], rational("1", "2"));
+  EXPECT_EQ((*event.cards[1].evidence)["result"]["probability"], rational("1", "1"));
+  EXPECT_EQ((*event.cards[2].evidence)["result"]["probability"], rational("2", "3"));
+  EXPECT_EQ((*event.cards[2].evidence)["arguments"]["item"],
+            (json{{"itemId", "w"}, {"versionId", (*cases[2].snapshot)["item"]["id"]}}));
+  EXPECT_EQ((*event.cards[1].evidence)["arguments"]["operation"], "probability_event");
   EXPECT_TRUE(event.cards[1].prerequisites.empty());
   EXPECT_FALSE(event.cards[1].text);
   EXPECT_EQ(event.id, "step1");

@@ -152,8 +152,8 @@ Result<GuideCase> ScalarGuideFamily::bind_case(const GuideAnchor& anchor, const 
     if (const nlohmann::json* value = core::json_member(proposal.values, field)) inputs[std::string(field)] = *value;
   }
   // A generic object's members come in byte-wise order of their names.
-  if (proposal.values.is_object()) {
-    for (const auto& [name, value] : proposal.values.items()) {
+  if (proposal.values->is_object()) {
+    for (const auto& [name, value] : proposal.values->items()) {
       if (!is_scalar_case_field(name)) {
         return std::unexpected(new_app_error(
             "invalid_guide_format", "Scalar cases change explicit domain, given values or evaluation argument."));

@@ -90,9 +90,9 @@ TEST(ScalarGuideFamily, ACaseIsTheAnchorsContextWithItsFieldsCheckedAgain) {
   auto current = family().bind_case(anchor, {"current", json::object()}, computation);
   ASSERT_TRUE(current) << current.error().message;
   EXPECT_EQ(current->label, "Original context");
-  EXPECT_EQ(current->snapshot["item"], anchor.snapshot["item"]);
-  EXPECT_EQ(current->snapshot["context"], anchor.snapshot["context"]);
-  EXPECT_EQ(current->snapshot["capability"]["status"], "ready");
+  EXPECT_EQ((*current->snapshot)["item"], (*anchor.snapshot)["item"]);
+  EXPECT_EQ((*current->snapshot)["context"], (*anchor.snapshot)["context"]);
+  EXPECT_EQ((*current->snapshot)["capability"]["status"], "ready");
   EXPECT_FALSE(current->diagnostic);
 
   auto changed = family().bind_case(
@@ -100,7 +100,7 @@ TEST(ScalarGuideFamily, ACaseIsTheAnchorsContextWithItsFieldsCheckedAgain) {
       computation);
   ASSERT_TRUE(changed) << changed.error().message;
   EXPECT_EQ(changed->label, "nine");
-  const json& context = changed->snapshot["context"];
+  const json& context = (*changed->snapshot)["context"];
   EXPECT_EQ(context["id"], "ctx-q");
   EXPECT_EQ(context["domain"], "complex");
   EXPECT_EQ(context["givenValues"][0]["value"], exact_value(-9));
@@ -135,10 +135,10 @@ TEST(ScalarGuideFamily, ACaseIsTheAnchorsContextWithItsFieldsCheckedAgain) {
   auto unsolved = family().bind_case(scalar_guide_anchor("x^5 - a = 0"), {"current", json::object()}, computation);
   ASSERT_TRUE(unsolved) << unsolved.error().message;
   ASSERT_TRUE(unsolved->diagnostic);
-  EXPECT_EQ(wire_write_app_error_value(*unsolved->diagnostic), unsolved->snapshot["capability"]["diagnostic"]);
+  EXPECT_EQ(wire_write_app_error_value(*unsolved->diagnostic), (*unsolved->snapshot)["capability"]["diagnostic"]);
 
   GuideAnchor broken = anchor;
-  broken.snapshot.erase("context");
+  broken.snapshot->erase("context");
   auto unread = family().bind_case(broken, {"current", json::object()}, computation);
   ASSERT_FALSE(unread);
   expect_error(unread.error(), "invalid_data", "The notebook command or stored record is invalid.");
@@ -180,17 +180,17 @@ TEST(ScalarGuideFamily, AStepRunsItsOperationOnEachCaseItNames) {
 
   const GuideStep solved = family().evaluate_case(step_of("solve", {"case2"}), cases, computation, [] { return false; });
   ASSERT_EQ(solved.cards.size(), 1u);
-  EXPECT_EQ(solved.cards[0].evidence["operation"], (json{{"id", "solve"}, {"version", 1}}));
+  EXPECT_EQ((*solved.cards[0].evidence)["operation"], (json{{"id", "solve"}, {"version", 1}}));
   // The case's a = 9 was solved, not the anchor's a = 4.
-  const json& roots = solved.cards[0].evidence["result"]["values"];
+  const json& roots = (*solved.cards[0].evidence)["result"]["values"];
   ASSERT_EQ(roots.size(), 2u);
   EXPECT_EQ(roots[1]["exact"]["value"], exact_value(3));
 
   const GuideStep compared =
       family().evaluate_case(step_of("compare", {"case2"}), cases, computation, [] { return false; });
   ASSERT_EQ(compared.cards.size(), 1u);
-  EXPECT_EQ(compared.cards[0].evidence["operation"]["id"], "expand");
-  EXPECT_EQ(compared.cards[0].evidence["comparisonCaseId"], "case2");
+  EXPECT_EQ((*compared.cards[0].evidence)["operation"]["id"], "expand");
+  EXPECT_EQ((*compared.cards[0].evidence)["comparisonCaseId"], "case2");
 }
 
 TEST(ScalarGuideFamily, ARefusedCaseLeavesTheOthersCardsAndTheLastDiagnostic) {

@@ -91,7 +91,7 @@ Result<void> SequenceGuideFamily::check_operations(const GuidePlan& plan) const 
 Result<GuideCase> SequenceGuideFamily::bind_case(const GuideAnchor& anchor, const CaseProposal& proposal,
                                                  GuideComputation& computation) const {
   if (auto counted = count_guide_work(computation); !counted) return std::unexpected(std::move(counted.error()));
-  if (!proposal.values.is_object() || !proposal.values.empty()) {
+  if (!proposal.values->is_object() || !proposal.values.empty()) {
     return std::unexpected(sequence_format_error(
         "Sequence guide cases use the captured parameters. Review proposed changes in the notebook."));
   }

@@ -154,8 +154,8 @@ TEST_F(SequenceGuideCases, EachOperationsAnswerIsJudgedByItsOwnMarks) {
     EXPECT_EQ(step.status, row.card);
     EXPECT_EQ(step.cards[0].latex, row.latex);
     EXPECT_EQ(step.cards[0].label, "Captured sequence");
-    EXPECT_EQ(step.cards[0].evidence["arguments"]["item"], (json{{"itemId", "s"}, {"versionId", "s@1"}}));
-    EXPECT_EQ(step.cards[0].evidence["arguments"]["operation"], row.step.operation.rule_id);
+    EXPECT_EQ((*step.cards[0].evidence)["arguments"]["item"], (json{{"itemId", "s"}, {"versionId", "s@1"}}));
+    EXPECT_EQ((*step.cards[0].evidence)["arguments"]["operation"], row.step.operation.rule_id);
     EXPECT_TRUE(step.cards[0].prerequisites.empty());
     EXPECT_FALSE(step.cards[0].text);
   }

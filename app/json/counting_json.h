@@ -21,7 +21,8 @@
 
 #include "app/json/integers_json.h"
 #include "app/json/question_context_json.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -30,19 +31,19 @@ namespace kelvra::app {
 struct CountingInputBinding {
   std::string parameter_id;
   ValueBinding binding;
-  std::vector<nlohmann::json> sources;  // kept as given
-  std::optional<nlohmann::json> copied_from;
+  std::vector<core::JsonBox> sources;  // kept as given
+  std::optional<core::JsonBox> copied_from;
 
   friend bool operator==(const CountingInputBinding&, const CountingInputBinding&) = default;
 };
 
 struct CountingContext {
-  std::optional<nlohmann::json> copied_from;  // not inspected here
+  std::optional<core::JsonBox> copied_from;  // not inspected here
   std::string id;
   std::string notebook_id;
   std::string scope_id;
   std::optional<std::string> parent_id;
-  nlohmann::json profile;  // compared whole by the counting foundation; null included
+  core::JsonBox profile;  // compared whole by the counting foundation; null included
   std::optional<ScopeRef> scalar_scope;
   std::vector<CountingInputBinding> bindings;
 

@@ -21,7 +21,8 @@
 #include "app/errors.h"
 #include "app/json/errors_json.h"
 #include "app/json/ink_json.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -39,7 +40,7 @@ struct Operation {
   std::string rule_id;
   std::uint32_t rule_version = 0;
   std::vector<std::string> case_ids;
-  nlohmann::json arguments;
+  core::JsonBox arguments;
 
   friend bool operator==(const Operation&, const Operation&) = default;
 };
@@ -50,7 +51,7 @@ struct GuideAnchor {
   std::string math_revision_id;
   std::optional<InputOrigin> source_origin;
   std::string source_revision_id;
-  nlohmann::json snapshot;
+  core::JsonBox snapshot;
 
   friend bool operator==(const GuideAnchor&, const GuideAnchor&) = default;
 };
@@ -59,7 +60,7 @@ struct GuideAnchor {
 struct GuideCase {
   std::string id;
   std::string label;
-  nlohmann::json snapshot;
+  core::JsonBox snapshot;
   std::optional<AppError> diagnostic;
 
   friend bool operator==(const GuideCase&, const GuideCase&) = default;
@@ -71,7 +72,7 @@ struct MathCard {
   std::optional<std::string> text;
   std::string status;
   std::vector<std::string> prerequisites;
-  nlohmann::json evidence;
+  core::JsonBox evidence;
 
   friend bool operator==(const MathCard&, const MathCard&) = default;
 };
@@ -97,7 +98,7 @@ struct ResolvedGuide {
   std::string status;
   std::vector<GuideCase> cases;
   std::vector<GuideStep> steps;
-  nlohmann::json definitions;
+  core::JsonBox definitions;
 
   friend bool operator==(const ResolvedGuide&, const ResolvedGuide&) = default;
 };
@@ -105,7 +106,7 @@ struct ResolvedGuide {
 // A case the chat model proposes: its id and its values, kept as given.
 struct CaseProposal {
   std::string id;
-  nlohmann::json values;
+  core::JsonBox values;
 
   friend bool operator==(const CaseProposal&, const CaseProposal&) = default;
 };

@@ -22,7 +22,8 @@
 #include <vector>
 
 #include "app/json/question_context_json.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -49,8 +50,8 @@ struct ValueBinding : std::variant<binding::Local, binding::Scalar> {
 struct InputBinding {
   std::string input_id;
   ValueBinding binding;
-  std::vector<nlohmann::json> sources;  // kept as given
-  std::optional<nlohmann::json> copied_from;
+  std::vector<core::JsonBox> sources;  // kept as given
+  std::optional<core::JsonBox> copied_from;
 
   friend bool operator==(const InputBinding&, const InputBinding&) = default;
 };
@@ -60,7 +61,7 @@ struct IntegerContext {
   std::string notebook_id;
   std::string scope_id;
   std::optional<std::string> parent_id;
-  nlohmann::json profile;  // compared whole by its readers; null included
+  core::JsonBox profile;  // compared whole by its readers; null included
   std::optional<ScopeRef> scalar_scope;
   std::vector<InputBinding> bindings;
 

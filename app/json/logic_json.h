@@ -27,7 +27,8 @@
 #include <vector>
 
 #include "app/json/question_context_json.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
+#include "core/json/json_box.h"
 #include "core/logic/formula.h"
 #include "core/logic/proof.h"
 
@@ -39,10 +40,10 @@ struct LogicContext {
   std::string notebook_id;
   std::optional<std::string> parent_id;
   std::string scope_id;
-  nlohmann::json profile;
-  nlohmann::json domain;
+  core::JsonBox profile;
+  core::JsonBox domain;
   std::vector<core::logic::Symbol> signature;
-  nlohmann::json correspondence;
+  core::JsonBox correspondence;
 
   friend bool operator==(const LogicContext&, const LogicContext&) = default;
 };
@@ -75,7 +76,7 @@ struct Proof {
   std::optional<ItemRef> goal;
   ProofBlock root;
   std::optional<std::string> goal_step_id;  // the root-level line that derives the goal
-  std::vector<nlohmann::json> models;       // kept as given
+  std::vector<core::JsonBox> models;        // kept as given
 
   friend bool operator==(const Proof&, const Proof&) = default;
 };

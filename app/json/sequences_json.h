@@ -24,7 +24,8 @@
 
 #include "app/json/integers_json.h"
 #include "app/json/question_context_json.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
+#include "core/json/json_box.h"
 #include "core/rational.h"
 
 namespace kelvra::app {
@@ -57,7 +58,7 @@ struct SequenceContext {
   std::string notebook_id;
   std::string scope_id;
   std::optional<std::string> parent_id;
-  nlohmann::json profile;
+  core::JsonBox profile;
   std::optional<ScopeRef> scalar_scope;
   std::vector<SequenceParameter> parameters;
 

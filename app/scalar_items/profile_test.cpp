@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/json/parse.h"
 
 namespace kelvra::app::scalar_profile_test {

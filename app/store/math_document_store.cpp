@@ -40,7 +40,7 @@ namespace {
 constexpr std::array<std::string_view, 6> kNonScalarFamilies = {
     kLogicFamilyId, kSequenceFamilyId, kIntegerFamilyId, kCountingFamilyId, kProbabilityFamilyId, kDataFamilyId};
 
-bool all_current(const std::vector<nlohmann::json>& sources, const CurrentSources& current) {
+bool all_current(const std::vector<core::JsonBox>& sources, const CurrentSources& current) {
   return std::all_of(sources.begin(), sources.end(),
                      [&](const nlohmann::json& source) { return current.refers_to(source); });
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
 #include "core/polynomial_lines/polynomial_line.h"

@@ -6,6 +6,8 @@
 #include <tuple>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/integers/euclid.h"
 #include "core/integers/modular.h"
 #include "core/integers/primality.h"

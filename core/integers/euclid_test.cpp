@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/integers/testing/integer_operations.h"
 
 namespace kelvra::core::euclid_test {

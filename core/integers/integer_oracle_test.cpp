@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/integers/congruence.h"
 #include "core/integers/division.h"
 #include "core/integers/euclid.h"

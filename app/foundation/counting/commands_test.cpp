@@ -165,7 +165,7 @@ TEST(CountingAccept, TheValuesRoleGivesTheReadingToTheTypedValues) {
   EXPECT_TRUE(change->items[0].sources.empty());
   EXPECT_EQ(json(change->accepted_source_lists), json::array({json::array({ink})}));
   const std::vector<CountingInputBinding>& bound = change->counting_contexts[0].bindings;
-  EXPECT_EQ(bound[0].sources, std::vector<json>{ink});
+  EXPECT_EQ(bound[0].sources, std::vector<core::JsonBox>{ink});
   EXPECT_TRUE(bound[1].sources.empty());
 
   // A copied value keeps its copy record in place of sources.

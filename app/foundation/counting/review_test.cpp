@@ -201,7 +201,7 @@ TEST(CountingReview, AReplacementKeepsItsScopeAndWhatWasCapturedThroughIt) {
   EXPECT_EQ(review->context.parent_id, "r-context");
   EXPECT_EQ(review->context.scalar_scope, (ScopeRef{"S", "S@1"}));
   EXPECT_EQ(review->context.copied_from, original.copied_from);
-  EXPECT_EQ(review->context.bindings[0].sources, std::vector<json>{ink});
+  EXPECT_EQ(review->context.bindings[0].sources, std::vector<core::JsonBox>{ink});
   EXPECT_EQ(review->context.bindings[0].copied_from, record);
 
   // Anything else than the original's sources or copy record is refused.

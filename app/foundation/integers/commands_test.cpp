@@ -128,7 +128,7 @@ TEST(IntegerAccept, TheValuesRoleLeavesTheItemWithoutSources) {
   EXPECT_TRUE(change->items[0].sources.empty());
   EXPECT_EQ(json(change->accepted_source_lists), json::array({json::array({ink})}));
   const std::vector<InputBinding>& bound = change->integer_contexts[0].bindings;
-  EXPECT_EQ(bound[0].sources, std::vector<json>{ink});
+  EXPECT_EQ(bound[0].sources, std::vector<core::JsonBox>{ink});
   EXPECT_TRUE(bound[1].sources.empty());
 
   const json copied = {{"item", {{"itemId", "s"}, {"versionId", "s@1"}}},

@@ -183,7 +183,8 @@ TEST(IntegerReview, AReplacementKeepsIdentitiesAndWhatUnchangedInputsCarried) {
     } else {
       EXPECT_EQ(bound[k].input_id, expected[k].id) << k;
     }
-    EXPECT_EQ(bound[k].sources, expected[k].carried ? std::vector<json>{page} : std::vector<json>{}) << k;
+    EXPECT_EQ(bound[k].sources, expected[k].carried ? std::vector<core::JsonBox>{page} : std::vector<core::JsonBox>{})
+        << k;
     EXPECT_EQ(bound[k].copied_from, expected[k].carried ? std::optional<json>(copy) : std::nullopt) << k;
   }
 

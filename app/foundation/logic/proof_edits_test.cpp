@@ -224,7 +224,7 @@ TEST(ProofEdit, ChangingTheArgument) {
   EXPECT_EQ(model["notebookId"], testing::kLogicNotebookId);
   EXPECT_EQ(model["interpretation"], kInterpretation);
   EXPECT_EQ(edited(modelled).models,
-            (std::vector<json>{model_ref(1), {{"modelId", model["modelId"]}, {"versionId", model["id"]}}}));
+            (std::vector<core::JsonBox>{model_ref(1), {{"modelId", model["modelId"]}, {"versionId", model["id"]}}}));
 
   json unfit = kInterpretation;
   unfit["predicates"].erase("s:Q");
@@ -245,7 +245,7 @@ TEST(ProofEdit, ChangingTheArgument) {
             invalid_request_error("Retain at most four models on an argument."));
 
   EXPECT_EQ(edited(edit(chain, {{"kind", "detachModel"}, {"modelRef", model_ref(2)}})).models,
-            (std::vector<json>{model_ref(1), model_ref(3), model_ref(4)}));
+            (std::vector<core::JsonBox>{model_ref(1), model_ref(3), model_ref(4)}));
   auto untouched = edit(chain, {{"kind", "detachModel"}, {"modelRef", model_ref(9)}});
   ASSERT_TRUE(untouched);
   EXPECT_EQ(edited(untouched).models, chain.proof.models);

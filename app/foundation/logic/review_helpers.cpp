@@ -135,8 +135,8 @@ std::vector<ItemRef> item_refs_not_in(const std::vector<ItemRef>& candidates, co
   return kept;
 }
 
-std::vector<nlohmann::json> remove_equal_model_refs(std::vector<nlohmann::json> models,
-                                                    const nlohmann::json& model_ref) {
+std::vector<core::JsonBox> remove_equal_model_refs(std::vector<core::JsonBox> models,
+                                                   const nlohmann::json& model_ref) {
   std::erase(models, model_ref);
   return models;
 }

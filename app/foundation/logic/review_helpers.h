@@ -16,6 +16,7 @@
 #include "app/errors.h"
 #include "app/json/logic_json.h"
 #include "app/json/question_context_json.h"
+#include "core/json/json_box.h"
 #include "core/logic/formula.h"
 #include "core/logic/proof.h"
 
@@ -63,7 +64,7 @@ std::vector<ItemRef> item_refs_not_in(const std::vector<ItemRef>& candidates, co
 
 // The models of a proof without every value equal, as JSON, to the model
 // reference (null removes the nulls); the rest keep their order.
-std::vector<nlohmann::json> remove_equal_model_refs(std::vector<nlohmann::json> models,
-                                                    const nlohmann::json& model_ref);
+std::vector<core::JsonBox> remove_equal_model_refs(std::vector<core::JsonBox> models,
+                                                   const nlohmann::json& model_ref);
 
 }  // namespace kelvra::app

@@ -169,9 +169,9 @@ TEST(LogicProposalPairs, TheShorterListDecidesAndAnyChoiceTextReplaces) {
 
 TEST(LogicModelRefs, EqualValuesGoAndTheRestKeepTheirOrder) {
   const json one = {{"modelId", "m1"}, {"versionId", "v"}}, two = {{"modelId", "m2"}, {"versionId", "v"}};
-  EXPECT_EQ(remove_equal_model_refs({one, two, one}, one), std::vector<json>{two});
-  EXPECT_EQ(remove_equal_model_refs({one, nullptr, two}, nullptr), (std::vector<json>{one, two}));
-  EXPECT_EQ(remove_equal_model_refs({one, two}, {{"modelId", "m1"}}), (std::vector<json>{one, two}));
+  EXPECT_EQ(remove_equal_model_refs({one, two, one}, one), std::vector<core::JsonBox>{two});
+  EXPECT_EQ(remove_equal_model_refs({one, nullptr, two}, nullptr), (std::vector<core::JsonBox>{one, two}));
+  EXPECT_EQ(remove_equal_model_refs({one, two}, {{"modelId", "m1"}}), (std::vector<core::JsonBox>{one, two}));
 }
 
 }  // namespace

@@ -263,10 +263,10 @@ TEST(CountingStore, ChangesWriteContextsOfTheirOwnNotebookWithinTheBound) {
   CountingContext large = book.counting_context("cc-large");
   large.profile = "";
   const std::size_t room = 262'144 - record_json_text(large).value().size();
-  large.profile = std::string(room, 'x');
+  *large.profile = std::string(room, 'x');
   ASSERT_TRUE(store_write_counting_contexts(db, notebook, {large}));
   large.id = "cc-above";
-  large.profile = std::string(room + 1, 'x');
+  *large.profile = std::string(room + 1, 'x');
   auto too_large = store_write_counting_contexts(db, notebook, {large});
   ASSERT_FALSE(too_large);
   EXPECT_EQ(too_large.error(), new_app_error("invalid_request", "Keep each counting record within 256 KiB."));
@@ -350,7 +350,7 @@ TEST(CountingStore, BindingsAreReleasedOnlyWhenNoneOfTheirSourcesIsLeft) {
     CountingContext context = book.counting_context("cc", book.group);
     for (std::size_t i = 0; i < c.sources.size(); ++i) {
       context.bindings.push_back(CountingInputBinding{"p" + std::to_string(i), binding::Scalar{"s:a"},
-                                                      c.sources[i], json{{"note", i}}});
+                                                      {c.sources[i].begin(), c.sources[i].end()}, json{{"note", i}}});
     }
     book.insert_counting_context(context);
     const ItemRef ref = book.counting_item("k", "cc");

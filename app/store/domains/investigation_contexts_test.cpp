@@ -165,7 +165,7 @@ TEST(InvestigationContexts, ChangesWriteContextsOfTheirOwnNotebookWithinTheBound
 
   SequenceContext large = sequence;
   large.id = "sc-large";
-  large.profile = std::string(262'144, 'x');
+  *large.profile = std::string(262'144, 'x');
   auto too_large = SequenceStore::write_contexts(db, notebook, {large});
   ASSERT_FALSE(too_large);
   EXPECT_EQ(too_large.error().message, "Keep each sequence record within 256 KiB.");
