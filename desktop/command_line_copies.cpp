@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "app/copy/copies_on_disk.h"
 #include "core/text/utf8.h"
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/copy/copies_on_disk.h"
 #include "app/testing/temp_folder.h"
 

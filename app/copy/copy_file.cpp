@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/background_removal.h"
 #include "app/zip/archive_errors.h"
 #include "app/zip/zip_reader.h"
@@ -254,7 +256,7 @@ Result<MadeCopy> make_in_work_folder(const CopyMakeInputs& inputs, const fs::pat
   auto counts = store_count_copy_contents(database.string());
   if (!counts) return std::unexpected(std::move(counts.error()));
   std::string json_texts[3];
-  const nlohmann::json* values[3] = {&inputs.learning, &inputs.settings, &inputs.readings};
+  const nlohmann::json* values[3] = {&*inputs.learning, &*inputs.settings, &*inputs.readings};
   for (std::size_t i = 0; i < 3; ++i) {
     auto text = encode_copy_member(*values[i]);
     if (!text) return std::unexpected(std::move(text.error()));

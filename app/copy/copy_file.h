@@ -17,11 +17,10 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/errors.h"
 #include "app/json/copy_json.h"
 #include "app/store/store_copy.h"
+#include "core/json/json_box.h"
 
 namespace boost::asio {
 class thread_pool;
@@ -73,8 +72,8 @@ struct CopyJsonMember {
 struct OpenedCopy {
   std::filesystem::path work_folder;
   First first;
-  nlohmann::json learning;
-  nlohmann::json readings;
+  core::JsonBox learning;
+  core::JsonBox readings;
 };
 
 using CopyOpenFailure = std::variant<CopyReadFailure, AppError>;
@@ -89,9 +88,9 @@ struct CopyMakeInputs {
   std::int64_t made = 0;
   std::string day;
   bool with_photographs = true;
-  nlohmann::json learning = nlohmann::json::object();
-  nlohmann::json settings = nlohmann::json::object();
-  nlohmann::json readings = nlohmann::json::object();
+  core::JsonBox learning = core::JsonBox::object();
+  core::JsonBox settings = core::JsonBox::object();
+  core::JsonBox readings = core::JsonBox::object();
   // A folder on the copy folder's file system that what goes is moved into
   // and removed from without the answer waiting; empty: removed in place.
   std::filesystem::path removal_folder;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/ids.h"
 #include "app/store/notebook_store.h"
 #include "app/testing/must.h"
@@ -113,8 +115,8 @@ TEST(CopyFile, OpeningForRestoreExtractsTheCheckedBytes) {
   EXPECT_EQ((fs::status(opened.work_folder).permissions() & fs::perms::all), fs::perms::owner_all);
   EXPECT_TRUE(fs::is_regular_file(opened.work_folder / kNotebookDatabaseFileName));
   EXPECT_EQ(opened.first, parts.first);
-  EXPECT_EQ(opened.learning, nlohmann::json({{"k", 1}}));
-  EXPECT_EQ(opened.readings, nlohmann::json({{"a", "b"}}));
+  EXPECT_EQ(*opened.learning, nlohmann::json({{"k", 1}}));
+  EXPECT_EQ(*opened.readings, nlohmann::json({{"a", "b"}}));
 
   // JSON members whose bytes are not JSON come back as null once their
   // digests matched.
@@ -126,8 +128,8 @@ TEST(CopyFile, OpeningForRestoreExtractsTheCheckedBytes) {
   write_file(path, archive_of(garbled));
   auto reopened = copy_open_for_restore(path, "acc-1", root.path() / "base");
   ASSERT_TRUE(reopened);
-  EXPECT_TRUE(reopened->learning.is_null());
-  EXPECT_TRUE(reopened->readings.is_null());
+  EXPECT_TRUE(reopened->learning->is_null());
+  EXPECT_TRUE(reopened->readings->is_null());
 }
 
 TEST(CopyFile, TheWriterMakesTheArchiveTheReadersCheck) {

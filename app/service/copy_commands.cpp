@@ -415,9 +415,9 @@ Task<CommandAnswer> copy_restore(ServiceHandle service, CopyIdArgs args) {
 
   const std::set<std::string> entered_ids(entered->ids.begin(), entered->ids.end());
   const fs::path& folder = received.place.folder;
-  if (received.copy.readings.is_object()) {
+  if (received.copy.readings->is_object()) {
     const std::vector<Reading> readings =
-        pick_copied_readings(load_readings_file(folder), entered_ids, received.copy.readings);
+        pick_copied_readings(load_readings_file(folder), entered_ids, *received.copy.readings);
     if (!readings.empty()) {
       if (auto added = add_readings(folder, readings); !added) co_return std::unexpected(std::move(added.error()));
     }
@@ -436,7 +436,7 @@ Task<CommandAnswer> copy_restore(ServiceHandle service, CopyIdArgs args) {
                  {"enteredIds", entered->ids},
                  {"kept", entered->copy_notebooks - entered->ids.size()},
                  {"total", entered->total},
-                 {"learnt", received.copy.learning}};
+                 {"learnt", *received.copy.learning}};
   // Without the record the received copy stays, so that asking again
   // finishes the restore once more from its entered ids.
   if (copy_write_restored(received.received, received.place.account, answer)) {
