@@ -348,7 +348,7 @@ Result<nlohmann::json> answer_algebra_group_review(const MathDocumentState& work
                                                    const AlgebraGroupRequest& request) {
   auto review = review_algebra_group(workspace, request);
   if (!review) return std::unexpected(std::move(review.error()));
-  json answer = std::move(review->answer);
+  json answer = std::move(*review->answer);
   answer["baseDocumentId"] = workspace.document ? json(workspace.document->id) : json(nullptr);
   answer["context"] = wire_write_context_value(review->context);
   answer["mappingRequiresConfirmation"] = true;

@@ -8,14 +8,13 @@
 
 #include <cstddef>
 
-#include <nlohmann/json.hpp>
-
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/algebra_group_request.h"
 #include "app/json/connected_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -29,7 +28,7 @@ struct GroupReview {
   MathDocumentChange change;
   Scope group;      // the new group version
   Context context;  // its new context version
-  nlohmann::json answer;  // {graph, items}: the dependency report and one record per line
+  core::JsonBox answer;  // {graph, items}: the dependency report and one record per line
 };
 
 Result<GroupReview> review_algebra_group(const MathDocumentState& workspace, const AlgebraGroupRequest& request);

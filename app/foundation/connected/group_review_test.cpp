@@ -221,14 +221,14 @@ TEST(AlgebraGroupReview, NewGroupTakesANewVersionOfEachItemAndJoinsMappedLetters
   EXPECT_EQ(review->change.selected_item_id, "pt");
   EXPECT_EQ(review->change.accepted_source_lists.size(), 2u);
 
-  const json& record = review->answer["items"][1];
+  const json& record = (*review->answer)["items"][1];
   EXPECT_EQ(record["index"], 1);
   EXPECT_EQ(record["mode"], "acceptMeaning");
   EXPECT_EQ(record["item"], (json{{"itemId", "pt"}, {"versionId", items[1].id}}));
   EXPECT_EQ(record["symbols"], json::array({{{"id", scope + ":a"}, {"name", "a"}, {"role", "scalar"}}}));
   EXPECT_EQ(record["meaning"], *items[1].meaning);
   EXPECT_EQ(record["notation"].get<std::string>().find('t'), std::string::npos);
-  EXPECT_TRUE(review->answer.contains("graph"));
+  EXPECT_TRUE(review->answer->contains("graph"));
 
   auto answer = answer_algebra_group_review(builder.workspace, read_algebra_group_request(request));
   ASSERT_TRUE(answer) << answer.error().message;
@@ -257,7 +257,7 @@ TEST(AlgebraGroupReview, GivenLinesAndCarriedValuesOnAnExistingGroup) {
                  {"value", wrapped(ConnectedGroupBuilder::rational_value(5))}},
                 {{"sources", pz_sources}, {"symbolId", "S:a"}, {"value", two}},
                 testing::connected_given_value("S:b", half())}));
-  EXPECT_EQ(review->answer["items"][1]["given"]["value"], two);
+  EXPECT_EQ((*review->answer)["items"][1]["given"]["value"], two);
   ASSERT_EQ(review->change.items.size(), 1u);
   const Item& made = review->change.items[0];
   EXPECT_NE(made.item_id, "px");
@@ -323,7 +323,7 @@ TEST(AlgebraGroupReview, BatchLinesReplaceMembersAndBindDefinitions) {
       builder.workspace, read_algebra_group_request(
                              extending({{"batchId", "B"}, {"choices", {json::object(), {{"mode", "retainDraft"}}}}})));
   ASSERT_TRUE(retained) << retained.error().message;
-  EXPECT_EQ(retained->answer["items"][1], (json{{"index", 1}, {"mode", "retainDraft"}, {"text", nullptr}}));
+  EXPECT_EQ((*retained->answer)["items"][1], (json{{"index", 1}, {"mode", "retainDraft"}, {"text", nullptr}}));
   EXPECT_EQ(retained->change.items.size(), 1u);
   EXPECT_EQ(retained->change.accepted_source_lists.size(), 1u);
 }

@@ -211,7 +211,7 @@ Result<nlohmann::json> review_function_or_construction(const MathDocumentState& 
   }
   auto reviewed = geometry_review_construction(input, read_construction_review_request(payload), budget);
   if (!reviewed) return std::unexpected(std::move(reviewed.error()));
-  return std::move(reviewed->review);
+  return std::move(*reviewed->review);
 }
 
 Result<MathDocumentChange> apply_geometry_command(std::string_view name, const nlohmann::json& arguments,

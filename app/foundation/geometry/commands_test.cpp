@@ -140,7 +140,7 @@ TEST(GeometryInputReviewRequest, MovesFreePointsAndSetsParametersAndGivens) {
       geometry_input_review_request(builder.state(), read_geometry_item_request(input_change(json::object())), budget);
   ASSERT_TRUE(unchanged) << unchanged.error().message;
   ASSERT_TRUE(unchanged->objects);
-  EXPECT_EQ((*unchanged->objects)[1]["constructor"]["y"], expression("1"));
+  EXPECT_EQ((**unchanged->objects)[1]["constructor"]["y"], expression("1"));
   EXPECT_EQ(unchanged->current_values, json::object());
   EXPECT_EQ(unchanged->request.given_values, input_change(json::object())["givenValues"]);
 }

@@ -59,12 +59,12 @@ Result<void> review_inputs(const ConstructionReviewRequest& request, const Conte
     construction.title = std::move(title);
   }
   if (request.parameters) {
-    if (request.parameters->size() > kParametersPerConstructionMax) {
+    if ((*request.parameters)->size() > kParametersPerConstructionMax) {
       return std::unexpected(invalid_request_error("Use at most eight construction parameters."));
     }
     std::vector<ConstructionParameter> parameters;
     NameSet read_names;
-    for (const nlohmann::json& element : *request.parameters) {
+    for (const nlohmann::json& element : **request.parameters) {
       auto parameter = read_construction_parameter(element, read_names, construction.construction_id, budget);
       if (!parameter) return std::unexpected(std::move(parameter.error()));
       parameters.push_back(std::move(*parameter));
@@ -81,7 +81,7 @@ Result<void> review_inputs(const ConstructionReviewRequest& request, const Conte
     names.emplace(parameter.name, core::functions_make_symbol(parameter.id));
   }
   if (request.current_values) {
-    for (const auto& [key, value] : request.current_values->items()) {
+    for (const auto& [key, value] : (*request.current_values)->items()) {
       const auto parameter = std::ranges::find_if(construction.parameters, [&](const ConstructionParameter& p) {
         return p.id == key || p.name == key;
       });
@@ -257,7 +257,7 @@ Result<ReviewedConstruction> geometry_review_construction(const MathDocumentStat
 
   std::vector<core::GeometryObject> objects;
   if (request.objects) {
-    for (const nlohmann::json& element : *request.objects) {
+    for (const nlohmann::json& element : **request.objects) {
       auto object = read_request_object(element, names);
       if (!object) return std::unexpected(std::move(object.error()));
       objects.push_back(std::move(*object));

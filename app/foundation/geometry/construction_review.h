@@ -12,8 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/geometry_item_request.h"
@@ -21,6 +19,7 @@
 #include "app/json/question_context_json.h"
 #include "app/store/document_change.h"
 #include "core/budget.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -35,9 +34,9 @@ inline constexpr std::size_t kConstructionTitleCharactersMax = 120;
 struct ConstructionReviewRequest {
   GeometryItemRequest request;  // the whole request
   std::optional<std::string> title;
-  std::optional<nlohmann::json> parameters;      // an array
-  std::optional<nlohmann::json> current_values;  // an object
-  std::optional<nlohmann::json> objects;         // an array
+  std::optional<core::JsonBox> parameters;      // an array
+  std::optional<core::JsonBox> current_values;  // an object
+  std::optional<core::JsonBox> objects;         // an array
   std::optional<std::string> remove_object_id;
 };
 
@@ -49,7 +48,7 @@ ConstructionReviewRequest read_construction_review_request(const GeometryItemReq
 // `evaluation` (one entry per object), `objects` ({id, label, constructor},
 // every expression in its function-expression form) and `symbols` (the shared
 // context's symbols as the review leaves them).
-using ConstructionReview = nlohmann::json;
+using ConstructionReview = core::JsonBox;
 
 struct ReviewedConstruction {
   // The object items, the construction version, the next document, the

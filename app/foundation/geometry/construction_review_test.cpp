@@ -61,7 +61,7 @@ TEST(ConstructionReview, TheUpperIntersectionOfLineAndCircleIsExactlyRootTwoTwic
   const ReviewedConstruction reviewed =
       must(reviews.review_construction(reviews.request({{"title", "  Circle and line \t"}, {"objects", circle_and_line()}})));
 
-  const json& evaluation = reviewed.review["evaluation"];
+  const json& evaluation = (*reviewed.review)["evaluation"];
   ASSERT_EQ(evaluation.size(), 5u);
   EXPECT_EQ(evaluation[4]["id"], "P");
   EXPECT_EQ(evaluation[4]["status"], "defined");
@@ -98,8 +98,8 @@ TEST(ConstructionReview, TheUpperIntersectionOfLineAndCircleIsExactlyRootTwoTwic
   EXPECT_EQ(reviewed.edit.document->items, construction.members);
   EXPECT_EQ(reviewed.edit.geometry_selection, json({{"constructionId", construction.construction_id}, {"objectId", "A"}}));
   EXPECT_EQ(reviewed.edit.base_document_id, "document-1");
-  EXPECT_EQ(reviewed.review["construction"], wire_write_construction_value(construction));
-  EXPECT_EQ(reviewed.review["objects"][0],
+  EXPECT_EQ((*reviewed.review)["construction"], wire_write_construction_value(construction));
+  EXPECT_EQ((*reviewed.review)["objects"][0],
             json({{"id", "A"}, {"label", "A"}, {"constructor", {{"kind", "freePoint"}, {"x", exact("0")}, {"y", exact("0")}}}}));
 }
 
@@ -172,8 +172,8 @@ TEST(ConstructionReview, AGivenDeclaredOnTheSpotValuesTheObjectsAndVersionsTheGr
   EXPECT_EQ(group.context_version_id, reviewed.edit.contexts.front().id);
   EXPECT_EQ(reviewed.edit.constructions.front().scope_ref, (ScopeRef{"S", group.id}));
   EXPECT_EQ(reviewed.edit.items.front().context_version_id, group.context_version_id);
-  EXPECT_EQ(reviewed.review["symbols"], json::array({{{"id", "S:b"}, {"name", "b"}, {"role", "scalar"}}}));
-  EXPECT_EQ(reviewed.review["evaluation"][0]["value"]["point"]["x"], exact("3/4"));
+  EXPECT_EQ((*reviewed.review)["symbols"], json::array({{{"id", "S:b"}, {"name", "b"}, {"role", "scalar"}}}));
+  EXPECT_EQ((*reviewed.review)["evaluation"][0]["value"]["point"]["x"], exact("3/4"));
 }
 
 TEST(ConstructionReview, AConstructionOfAnotherNotebookIsRefused) {
@@ -210,7 +210,7 @@ TEST(ConstructionReview, ParametersAndCurrentValues) {
   ASSERT_EQ(construction.current_values.size(), 2u);
   EXPECT_EQ(core::wire_write_function_expr_value(construction.current_values.at(a).value()), exact("3/2"));
   EXPECT_FALSE(construction.current_values.at(b));
-  const json x = reviewed.review["objects"][0]["constructor"]["x"];
+  const json x = (*reviewed.review)["objects"][0]["constructor"]["x"];
   EXPECT_EQ(x, json({{"kind", "add"},
                      {"left", {{"kind", "symbol"}, {"id", a}}},
                      {"right", exact("1")}}));
@@ -278,7 +278,7 @@ TEST(ConstructionReview, RemovingAnObjectDropsItsMemberAndItsReference) {
   EXPECT_TRUE(emptied.edit.constructions.front().members.empty());
   EXPECT_TRUE(emptied.edit.document->items.empty());
   EXPECT_EQ(emptied.edit.geometry_selection->at("objectId"), nullptr);
-  EXPECT_EQ(emptied.review["evaluation"], json::array());
+  EXPECT_EQ((*emptied.review)["evaluation"], json::array());
 }
 
 TEST(ConstructionReview, AnInvalidObjectEndsTheReviewAndOthersAreReported) {
@@ -290,7 +290,7 @@ TEST(ConstructionReview, AnInvalidObjectEndsTheReviewAndOthersAreReported) {
   const ReviewedConstruction reviewed = must(reviews.review_construction(reviews.request(
       {{"objects", {free_point_object("A", "0", "0"), circle("c", "A", "1"), circle("d", "A", "2"),
                     geometry_object("P", {{"kind", "intersection"}, {"first", "c"}, {"second", "d"}, {"branch", "left"}})}}})));
-  EXPECT_EQ(reviewed.review["evaluation"][3]["status"], "absent");
+  EXPECT_EQ((*reviewed.review)["evaluation"][3]["status"], "absent");
 }
 
 TEST(ConstructionReview, ObjectsNeedTheirIdsLabelsAndAReadableConstructor) {
