@@ -10,19 +10,20 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/geometry_item_request.h"
 #include "core/budget.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
 // A notebook command with its payload (a generic, sorted-key object).
 struct GuidedCaseCommand {
   std::string name;
-  nlohmann::json payload;
+  core::JsonBox payload;
   friend bool operator==(const GuidedCaseCommand&, const GuidedCaseCommand&) = default;
 };
 

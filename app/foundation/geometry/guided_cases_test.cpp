@@ -91,14 +91,14 @@ TEST_F(CaseCommands, AnInputsCaseMovesTheCapturedOrTheMeasuredConstruction) {
   const json elsewhere = {{"constructionId", "D"}, {"versionId", "D@4"}};
   EXPECT_EQ(must(command(captured_request(nullptr, kConstructionRef), {{"inputs", values}})),
             (GuidedCaseCommand{"set_geometry_inputs", expected}));
-  EXPECT_EQ(must(command(captured_request(nullptr, elsewhere), {{"inputs", values}}))->payload["constructionRef"],
+  EXPECT_EQ((*must(command(captured_request(nullptr, elsewhere), {{"inputs", values}}))->payload)["constructionRef"],
             elsewhere);
   EXPECT_EQ(must(command(captured_request(f_ref, nullptr), {{"inputs", values}})),
             (GuidedCaseCommand{"set_geometry_inputs", expected}));
 
   doc.state().document.reset();
   doc.state().items.clear();
-  EXPECT_EQ(must(command(captured_request(nullptr, kConstructionRef), {{"inputs", values}}))->payload["baseDocumentId"],
+  EXPECT_EQ((*must(command(captured_request(nullptr, kConstructionRef), {{"inputs", values}}))->payload)["baseDocumentId"],
             nullptr);
 }
 
@@ -117,8 +117,8 @@ TEST_F(CaseCommands, ADomainCaseChangesOnlyTheDomainOfTheRecordedFunction) {
   EXPECT_EQ(answered->payload, expected);
   // A measured function keeps its measurement.
   auto measured = must(command(captured_request(f_ref, nullptr), {{"domain", "R"}}));
-  EXPECT_EQ(measured->payload["measurement"]["constructionRef"], kConstructionRef);
-  EXPECT_EQ(measured->payload["mappingConfirmed"], true);
+  EXPECT_EQ((*measured->payload)["measurement"]["constructionRef"], kConstructionRef);
+  EXPECT_EQ((*measured->payload)["mappingConfirmed"], true);
 }
 
 TEST_F(CaseCommands, AConstructionCaseCarriesThePersonsConfirmationAndTheDocument) {

@@ -9,13 +9,14 @@
 #include <optional>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
 #include "core/budget.h"
 #include "core/functions/function_expr.h"
+#include "core/json/json_box.h"
 #include "core/rational.h"
 #include "core/sequences/sequence_evaluator.h"
 #include "core/sequences/sequence_expr.h"
@@ -49,7 +50,7 @@ Result<std::optional<core::BoundedRational>> read_sequence_parameter_value(const
 struct ConvertedFunction {
   core::SequenceExpr body;
   core::ParameterValues source_values;
-  nlohmann::json conversion;
+  core::JsonBox conversion;
 };
 
 // The function is defined as the functions workspace defines it, its domain

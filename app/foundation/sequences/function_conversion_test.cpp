@@ -117,7 +117,7 @@ TEST(SequenceFunctionConversion, TheFunctionBecomesARuleInTheIndexWithItsGroupsV
   EXPECT_EQ(conversion["outcome"], "established");
   EXPECT_EQ(conversion["scope"], (json{{"scopeId", "S"}, {"versionId", "S@1"}}));
   EXPECT_EQ(conversion["domainCheckEvidenceId"].get<std::string>().size(), 36U);
-  EXPECT_NE(conversion["domainCheckEvidenceId"], convert(notebook)->conversion["domainCheckEvidenceId"]);
+  EXPECT_NE(conversion["domainCheckEvidenceId"], (*convert(notebook)->conversion)["domainCheckEvidenceId"]);
 }
 
 TEST(SequenceFunctionConversion, ParametersNeedExactValuesAndNamesOfTheirOwn) {
