@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/errors.h"
 #include "app/marking/judging_state.h"
 #include "app/marking/marker_records.h"
