@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/ids.h"
 #include "app/document/limits.h"
@@ -30,7 +30,8 @@
 #include "app/json/review_request.h"
 #include "app/store/document_change.h"
 #include "core/budget.h"
-#include "core/json/member.h"
+#include "core/json/json_box.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -52,7 +53,7 @@ struct LocalValuesWording {
 // `written`.
 template <typename FamilyContext, typename Collect>
 Result<void> store_reviewed_linked_item(const MathDocumentState& state, const ReviewRequest& request,
-                                        FamilyContext context, std::string authored_text, nlohmann::json meaning,
+                                        FamilyContext context, std::string authored_text, core::JsonBox meaning,
                                         Collect collect, MathDocumentEdit& edit, std::vector<FamilyContext>& written) {
   Result<const Item*> replaced =
       request.replace_item ? find_document_item(state, *request.replace_item) : Result<const Item*>(nullptr);
@@ -68,7 +69,7 @@ Result<void> store_reviewed_linked_item(const MathDocumentState& state, const Re
   // sources are then none unless a replaced version brought its own.
   if (!vouches_for_values) item.sources = std::move(*sources);
   item.scope_id = context.scope_id;
-  item.meaning = std::move(meaning);
+  item.meaning = std::move(*meaning);
   item.context_version_id = context.id;
   if (auto listed = list_accepted_item(state, *replaced, std::move(item), edit); !listed) return listed;
   written.push_back(std::move(context));
@@ -193,16 +194,15 @@ Result<void> append_linked_working_step(const MathDocumentState& state, const It
   Result<nlohmann::json> answered = run(state, request, budget);
   if (!answered) return std::unexpected(std::move(answered.error()));
   LinkedResultEvidence kept = linked_result_evidence(std::move(*answered), state.notebook_id);
-  if (Result<nlohmann::json> measured = measure(std::move(kept.stamped)); !measured) {
+  if (Result<nlohmann::json> measured = measure(std::move(*kept.stamped)); !measured) {
     return std::unexpected(std::move(measured.error()));
   }
-  nlohmann::json evidence = std::move(kept.evidence);
+  nlohmann::json evidence = std::move(*kept.evidence);
   auto context = find_context(state, **found);
   if (!context) return std::unexpected(std::move(context.error()));
 
   Step step = linked_result_step(request, **found, (*context)->id, evidence, std::move(relation));
-  step.*family_evidence = core::json_object_of("arguments", request.as_received(), "inputs",
-                                               core::json_member_or_null(evidence, "inputs"));
+  step.*family_evidence = linked_result_family_evidence(request, evidence);
   document.working_step_ids.push_back(step.id);
   change.steps.push_back(std::move(step));
   change.evidence.push_back(std::move(evidence));

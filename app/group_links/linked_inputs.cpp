@@ -236,4 +236,9 @@ Step linked_result_step(const ItemRequest& request, const Item& item, const std:
   return step;
 }
 
+nlohmann::json linked_result_family_evidence(const ItemRequest& request, const nlohmann::json& evidence) {
+  return core::json_object_of("arguments", request.as_received(), "inputs",
+                              core::json_member_or_null(evidence, "inputs"));
+}
+
 }  // namespace kelvra::app

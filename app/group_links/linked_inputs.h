@@ -25,6 +25,7 @@
 #include "app/json/question_context_json.h"
 #include "app/store/document_change.h"
 #include "core/budget.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -202,8 +203,8 @@ inline constexpr std::size_t kStampedTimeBytes = 24;
 // fresh `id` and the notebook's id, and the same stamped with a creation
 // time of the stored length, which is what its size is measured on.
 struct LinkedResultEvidence {
-  nlohmann::json evidence;
-  nlohmann::json stamped;
+  core::JsonBox evidence;
+  core::JsonBox stamped;
 };
 LinkedResultEvidence linked_result_evidence(nlohmann::json answer, const std::string& notebook_id);
 
@@ -214,4 +215,7 @@ LinkedResultEvidence linked_result_evidence(nlohmann::json answer, const std::st
 // own evidence member ({arguments, inputs}).
 Step linked_result_step(const ItemRequest& request, const Item& item, const std::string& context_id,
                         const nlohmann::json& evidence, std::string relation);
+// That family evidence member: {arguments: the request as received, inputs:
+// the evidence's inputs}.
+nlohmann::json linked_result_family_evidence(const ItemRequest& request, const nlohmann::json& evidence);
 }  // namespace kelvra::app

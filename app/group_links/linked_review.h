@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/ids.h"
 #include "app/document/limits.h"
@@ -30,7 +30,8 @@
 #include "app/json/question_context_json.h"
 #include "app/json/review_request.h"
 #include "core/errors.h"
-#include "core/json/member.h"
+#include "core/json/json_box.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -81,18 +82,21 @@ Result<std::optional<ReviewedReplacement<FamilyContext>>> read_reviewed_replacem
 Result<std::optional<ScopeRef>> read_reviewed_shared_group(const MathDocumentState& state,
                                                            const ReviewRequest& request);
 
+// The elements of the request's `bindings`, in order: none when the key is
+// absent; invalid_data for a value that is no array (null included).
+Result<std::vector<const nlohmann::json*>> reviewed_binding_elements(const ReviewRequest& request);
+
 // The request's `bindings`, each read by `read`: none when the key is
 // absent; invalid_data for a value that is no array (null included) or an
 // element that does not read.
 template <typename Binding, typename Read>
 Result<std::vector<Binding>> read_reviewed_bindings(const ReviewRequest& request, Read read) {
-  if (!request.bindings) return std::vector<Binding>{};
-  const nlohmann::json* listed = &**request.bindings;
-  if (!listed->is_array()) return std::unexpected(invalid_data_error());
+  auto elements = reviewed_binding_elements(request);
+  if (!elements) return std::unexpected(std::move(elements.error()));
   std::vector<Binding> bindings;
-  bindings.reserve(listed->size());
-  for (const nlohmann::json& element : *listed) {
-    auto bound = read(element);
+  bindings.reserve(elements->size());
+  for (const nlohmann::json* element : *elements) {
+    auto bound = read(*element);
     if (!bound) return std::unexpected(invalid_data_error());
     bindings.push_back(std::move(*bound));
   }
@@ -181,17 +185,11 @@ Result<std::vector<Binding>> review_linked_bindings(const MathDocumentState& sta
 // A typed input value: none for null or the empty text; `canonical`'s text
 // (or its error, code and message kept) for any other text; invalid_request
 // `not_text` for every other JSON value.
-template <typename Canonical>
 Result<std::optional<std::string>> read_typed_input_text(const nlohmann::json& value, std::string_view not_text,
-                                                         Canonical canonical) {
-  if (value.is_null()) return std::optional<std::string>{};
-  if (!value.is_string()) return std::unexpected(invalid_request_error(not_text));
-  const std::string& text = value.get_ref<const std::string&>();
-  if (text.empty()) return std::optional<std::string>{};
-  core::MathOutcome<std::string> read = canonical(text);
-  if (!read) return std::unexpected(math_error_to_app_error(read.error()));
-  return std::optional<std::string>(std::move(*read));
-}
+                                                         core::MathOutcome<std::string> (*canonical)(std::string_view));
+
+// The copy record of a value copied out of `source_value`: {source, value}.
+nlohmann::json copied_value_record(const nlohmann::json& source_value, const std::string& value);
 
 // The copied `value` lands on the first binding whose identity is the text
 // member `receiving_key` of the `sourceValue`, which becomes a typed binding
@@ -204,7 +202,7 @@ Result<void> receive_reviewed_copied_value(std::string value, const nlohmann::js
   const std::string* receiving = core::json_text_member(source_value, receiving_key);
   const auto bound = receiving == nullptr ? bindings.end() : std::ranges::find(bindings, *receiving, identity);
   if (bound == bindings.end()) return std::unexpected(invalid_request_error("Choose the receiving parameter."));
-  bound->copied_from = core::json_object_of("source", source_value, "value", value);
+  bound->copied_from = copied_value_record(source_value, value);
   bound->binding = binding::Local{std::move(value)};
   bound->sources.clear();
   return {};
@@ -218,8 +216,8 @@ Result<void> receive_reviewed_copied_value(std::string value, const nlohmann::js
 // kReviewedContextMaxBytes.
 template <typename FamilyContext, typename Binding, typename Write>
 Result<FamilyContext> build_reviewed_context(const MathDocumentState& state, const FamilyContext* replaced,
-                                             nlohmann::json profile, std::optional<ScopeRef> group,
-                                             std::vector<Binding> bindings, std::optional<nlohmann::json> derivation,
+                                             core::JsonBox profile, std::optional<ScopeRef> group,
+                                             std::vector<Binding> bindings, std::optional<core::JsonBox> derivation,
                                              Write write, std::string_view too_large) {
   FamilyContext context;
   context.copied_from = std::move(derivation);

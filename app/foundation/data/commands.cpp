@@ -187,7 +187,7 @@ Result<void> append_data_working_step(const ItemReviewInput& input, const DataRe
   core::ComputationBudget budget = core::start_computation_budget();
   auto answer = run_data_operation(state, request, budget);
   if (!answer) return std::unexpected(std::move(answer.error()));
-  json evidence = linked_result_evidence(std::move(*answer), state.notebook_id).evidence;
+  json evidence = std::move(*linked_result_evidence(std::move(*answer), state.notebook_id).evidence);
   auto context = find_item_data_context(state, **found);
   if (!context) return std::unexpected(std::move(context.error()));
   Step step =

@@ -251,10 +251,10 @@ Result<void> append_sequence_working_step(SequenceEdit& edit) {
   auto answered = run_sequence_operation(edit.state, request, budget);
   if (!answered) return std::unexpected(std::move(answered.error()));
   LinkedResultEvidence kept = linked_result_evidence(std::move(*answered), edit.state.notebook_id);
-  if (auto measured = check_response_size(std::move(kept.stamped), kSequenceResultLimitMessage); !measured) {
+  if (auto measured = check_response_size(std::move(*kept.stamped), kSequenceResultLimitMessage); !measured) {
     return std::unexpected(std::move(measured.error()));
   }
-  json evidence = std::move(kept.evidence);
+  json evidence = std::move(*kept.evidence);
   auto context = find_sequence_item_context(edit.state, **found);
   if (!context) return std::unexpected(std::move(context.error()));
 
