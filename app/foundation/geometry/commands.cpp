@@ -207,7 +207,7 @@ Result<nlohmann::json> review_function_or_construction(const MathDocumentState& 
   if (name == "review_function_specification") {
     auto reviewed = functions_review_specification(input, read_function_specification_request(payload), budget);
     if (!reviewed) return std::unexpected(std::move(reviewed.error()));
-    return std::move(reviewed->review);
+    return std::move(*reviewed->review);
   }
   auto reviewed = geometry_review_construction(input, read_construction_review_request(payload), budget);
   if (!reviewed) return std::unexpected(std::move(reviewed.error()));

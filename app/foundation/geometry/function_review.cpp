@@ -218,11 +218,11 @@ Result<ReviewedFunctionSpecification> functions_review_specification(const MathD
     body = std::move(measured->body);
     measured_construction = measured->construction;
   } else if (request.pieces) {
-    if (request.pieces->size() > kFunctionPiecesMax) {
+    if ((*request.pieces)->size() > kFunctionPiecesMax) {
       return std::unexpected(invalid_request_error("Use at most sixteen interval pieces."));
     }
     core::function_expr::Piecewise piecewise;
-    for (const nlohmann::json& element : *request.pieces) {
+    for (const nlohmann::json& element : **request.pieces) {
       auto piece = read_function_piece(element, input_id, names, budget);
       if (!piece) return std::unexpected(std::move(piece.error()));
       piecewise.cases.push_back(std::move(*piece));

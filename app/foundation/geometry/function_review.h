@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
@@ -19,6 +19,7 @@
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
 #include "core/budget.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -29,20 +30,20 @@ namespace kelvra::app {
 // kept there for the group's selection.
 struct FunctionSpecificationRequest {
   GeometryItemRequest request;  // the whole request
-  std::optional<nlohmann::json> replace_item;  // present and not null
-  std::optional<nlohmann::json> measurement;   // present and not null
-  std::optional<nlohmann::json> source_item;   // present and not null
+  std::optional<core::JsonBox> replace_item;  // present and not null
+  std::optional<core::JsonBox> measurement;   // present and not null
+  std::optional<core::JsonBox> source_item;   // present and not null
   bool from_draft = false;                     // the JSON value true
   // Of `specification`:
   // The required texts, or their refusals ("Missing name.").
   Result<std::string> name;
   Result<std::string> argument;
-  std::optional<nlohmann::json> pieces;  // when an array
+  std::optional<core::JsonBox> pieces;  // when an array
   // `expression` when the key is present, whatever its value, else `body`;
   // none when both are absent.
-  std::optional<nlohmann::json> body;
-  nlohmann::json domain;    // null when absent
-  nlohmann::json codomain;  // null when absent
+  std::optional<core::JsonBox> body;
+  core::JsonBox domain;    // null when absent
+  core::JsonBox codomain;  // null when absent
 };
 
 // Its own members are taken from those the request read of them.
@@ -52,7 +53,7 @@ FunctionSpecificationRequest read_function_specification_request(const GeometryI
 // properties), `measurement` (or null), `notation` (the display of the
 // specification), `scopeRef`, `specification` and `symbols` (the shared
 // context's symbols as the review leaves them).
-using FunctionSpecificationReview = nlohmann::json;
+using FunctionSpecificationReview = core::JsonBox;
 
 struct ReviewedFunctionSpecification {
   // The new item version, its sources, the selected item, the next document,

@@ -40,7 +40,7 @@ TEST(FunctionReview, SquareMinusOneOnTheHalfLineHasTheRangeFromMinusOne) {
   const ReviewedFunctionSpecification reviewed =
       must(reviews.review_function(reviews.request({{"specification", specification("x^2 - 1", "[0, inf)")}})));
 
-  EXPECT_EQ(reviewed.review["analysis"]["range"],
+  EXPECT_EQ((*reviewed.review)["analysis"]["range"],
             core::wire_write_real_domain_value(core::testing::fx_read_domain("[-1, inf)")));
   ASSERT_EQ(reviewed.edit.items.size(), 1u);
   const Item& item = reviewed.edit.items.front();
@@ -48,7 +48,7 @@ TEST(FunctionReview, SquareMinusOneOnTheHalfLineHasTheRangeFromMinusOne) {
   EXPECT_FALSE(item.parent_version_id);
   EXPECT_EQ(item.scope_id, "S");
   EXPECT_EQ(item.context_version_id, "S-context");
-  EXPECT_EQ(item.authored_text, reviewed.review["notation"]);
+  EXPECT_EQ(item.authored_text, (*reviewed.review)["notation"]);
   const json& payload = item.meaning->at("payload");
   EXPECT_EQ(item.meaning->at("family"), json({{"id", "scalar-v1"}, {"version", 3}}));
   EXPECT_EQ(payload["argument"], item.item_id + ":argument:x");
@@ -57,7 +57,7 @@ TEST(FunctionReview, SquareMinusOneOnTheHalfLineHasTheRangeFromMinusOne) {
   json specification_only = payload;
   specification_only.erase("measurement");
   specification_only.erase("scopeRef");
-  EXPECT_EQ(specification_only, reviewed.review["specification"]);
+  EXPECT_EQ(specification_only, (*reviewed.review)["specification"]);
 
   EXPECT_EQ(reviewed.edit.selected_item_id, item.item_id);
   EXPECT_EQ(reviewed.edit.accepted_source_lists, (std::vector<std::vector<json>>{{}}));
@@ -168,7 +168,7 @@ TEST(FunctionReview, AMeasuredFunctionStandsOnItsDrivingParameter) {
   json stored = measurement(a, "y", t);
   stored["secondObjectRef"] = nullptr;  // every key of a measurement is written
   EXPECT_EQ(item.meaning->at("payload").at("measurement"), stored);
-  EXPECT_EQ(measured.review["measurement"], stored);
+  EXPECT_EQ((*measured.review)["measurement"], stored);
 
   expect_error(review(measurement(a, "distance", t)), "invalid_request", "Choose a second point.");
   expect_error(review(measurement(a, "y", construction.construction_id + ":parameter:z")), "invalid_request",
