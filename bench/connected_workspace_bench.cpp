@@ -172,7 +172,7 @@ void BM_review_32_lines_extending_a_group(benchmark::State& state) {
     benchmark::DoNotOptimize(review);
   }
   auto review = review_algebra_group(builder.workspace, request);
-  if (review) state.counters["edges"] = static_cast<double>(edge_count(review->answer["graph"]));
+  if (review) state.counters["edges"] = static_cast<double>(edge_count((*review->answer)["graph"]));
 }
 
 // The dependency graph of the extended group alone, which the review and
