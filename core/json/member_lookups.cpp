@@ -54,6 +54,10 @@ std::optional<std::int64_t> json_as_signed(const nlohmann::json& value) {
   return std::nullopt;
 }
 
+const std::string* json_as_text(const nlohmann::json& value) {
+  return value.is_string() ? &value.get_ref<const std::string&>() : nullptr;
+}
+
 bool json_strictly_equal(const nlohmann::json& a, const nlohmann::json& b) {
   const bool a_whole = a.is_number_integer();
   const bool b_whole = b.is_number_integer();

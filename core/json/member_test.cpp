@@ -26,6 +26,16 @@ TEST(JsonAsSigned, TakesWholeNumbersWithinSigned64Bits) {
   }
 }
 
+TEST(JsonAsText, TakesOnlyStrings) {
+  const nlohmann::json text = "x > 0";
+  ASSERT_NE(json_as_text(text), nullptr);
+  EXPECT_EQ(json_as_text(text), &text.get_ref<const std::string&>());
+  for (const auto& value : {nlohmann::json(3), nlohmann::json::array({"x"}), nlohmann::json({{"x", "y"}}),
+                            nlohmann::json(nullptr)}) {
+    EXPECT_EQ(json_as_text(value), nullptr) << print_json_value(value);
+  }
+}
+
 TEST(JsonStrictlyEqual, KeepsNumberKindsApartAtEveryDepth) {
   struct Case {
     const char* left;

@@ -2,19 +2,18 @@
 
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "app/exact_inputs/value_expressions.h"
 #include "core/functions/domain_sets.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/real_domain.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
 Result<core::RealDomain> read_real_domain_value(const nlohmann::json& value, core::ComputationBudget& budget) {
   core::RealDomain domain;
-  if (value.is_string()) {
-    auto read = core::functions_read_domain(value.get_ref<const std::string&>(), budget);
+  if (const std::string* text = core::json_as_text(value)) {
+    auto read = core::functions_read_domain(*text, budget);
     if (!read) return std::unexpected(math_error_to_app_error(read.error()));
     domain = std::move(*read);
   } else {
