@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/identity/logic.h"
+#include "app/json/marking_json.h"
 #include "app/store/domains/logic_proof_records.h"
 #include "app/store/math_document_store.h"
 #include "core/json/codec_value.h"

@@ -20,7 +20,6 @@
 
 #include "app/errors.h"
 #include "app/json/logic_json.h"
-#include "app/json/marking_json.h"
 #include "app/json/question_context_json.h"
 
 namespace kelvra::app {
@@ -100,7 +99,9 @@ Result<void> logic_collect_entries_by_key(const Keys& keys, KeyOf key_of,
 
 // Appends one row per relation object, in order: a text `operator` (else
 // empty), copies of `left` and `right` (null when missing) and a boolean
-// `holds` (else false). Never fails.
+// `holds` (else false). Never fails. The rows are the marker's records
+// (app/json/marking_json.h), which this header does not need whole.
+struct RelationRow;
 void collect_relation_rows(std::span<const nlohmann::json> relations, std::vector<RelationRow>& out);
 
 // The `notebook.id` member of a command reply, copied as it is; null when the

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/json/marking_json.h"
 #include "core/json/format.h"
 
 namespace kelvra::app::service_helpers_test {
