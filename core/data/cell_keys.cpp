@@ -87,7 +87,35 @@ void append_cell_key_integer(std::string& out, const mpz_class& integer) {
   out.resize(at + std::char_traits<char>::length(out.data() + at));
 }
 
+// Room for "n:", a sign, a limb's 20 digits, "/" and another limb's digits.
+constexpr std::size_t kOneLimbKeyBytes = 2 + 1 + 20 + 1 + 20;
+
+// Writes at `at` the digits of an integer of at most one limb, its sign
+// first; answers the end of what it wrote.
+char* write_one_limb_integer(char* at, char* end, mpz_srcptr integer) {
+  if (mpz_sgn(integer) < 0) *at++ = '-';
+  return std::to_chars(at, end, static_cast<std::uint64_t>(mpz_getlimbn(integer, 0))).ptr;
+}
+
 void append_number_key_text(std::string& out, const mpq_class& exact) {
+  mpz_srcptr numerator = exact.get_num_mpz_t();
+  mpz_srcptr denominator = exact.get_den_mpz_t();
+  // A table's numbers are mostly of one limb over one limb: their key is
+  // written in one piece, without a call into GMP for each part. The
+  // denominator is positive, so one limb holding 1 is exactly 1.
+  if (mpz_size(numerator) <= 1 && mpz_size(denominator) == 1) {
+    char text[kOneLimbKeyBytes];
+    char* const end = text + sizeof text;
+    char* at = write_one_limb_integer(text + 2, end, numerator);
+    text[0] = 'n';
+    text[1] = ':';
+    if (mpz_getlimbn(denominator, 0) != 1) {
+      *at++ = '/';
+      at = write_one_limb_integer(at, end, denominator);
+    }
+    out.append(text, static_cast<std::size_t>(at - text));
+    return;
+  }
   out += "n:";
   append_cell_key_integer(out, exact.get_num());
   if (exact.get_den() != 1) {

@@ -29,6 +29,9 @@ TEST(DataCellKeyText, OneTextPerValue) {
       {number("9223372036854775807/2"), "n:9223372036854775807/2"},
       {number("9223372036854775808"), "n:9223372036854775808"},
       {number("-1/18446744073709551617"), "n:-1/18446744073709551617"},
+      // The largest parts of one limb, and a numerator past one limb.
+      {number("-18446744073709551615/18446744073709551614"), "n:-18446744073709551615/18446744073709551614"},
+      {number("18446744073709551616/3"), "n:18446744073709551616/3"},
       {cell_value::Categorical{"f"}, "c:f"},
       {cell_value::Boolean{true}, "b:true"},
       {cell_value::Boolean{false}, "b:false"},

@@ -178,6 +178,10 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
     std::string id;
   };
   std::vector<OpenBin> open;
+  // A column's distinct values are seldom more than a few hundred: room for
+  // them from the start, so the list is not grown step by step.
+  constexpr std::size_t kOpenBinsAtStart = 256;
+  open.reserve(std::min(row_count, kOpenBinsAtStart));
   std::vector<ListedRow> listed;
   listed.reserve(row_count);
   // Bins are found by the value's key hash and key equality, so a row's key
