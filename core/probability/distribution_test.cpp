@@ -4,10 +4,13 @@
 
 #include <gmpxx.h>
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/json/format.h"
+#include "core/probability/testing/model_fixtures.h"
 #include "core/probability/testing/probability_builders.h"
 
 namespace kelvra::core::probability_distribution_test {
@@ -68,6 +71,36 @@ TEST(ProbabilityDistribution, GivesTheMomentsOfTheDieUnderEachCondition) {
   EXPECT_EQ(text(coins["rows"][1]["probability"]), fraction("1", "2"));
   EXPECT_EQ(coins["rows"][1]["members"].size(), 2u);
   EXPECT_EQ(text(coins["variance"]), fraction("1", "2"));
+}
+
+// The law's rows and the value table's rows each list the atoms in an
+// order of their own: every outcome still takes its own weight and value.
+TEST(ProbabilityDistribution, TakesEachAtomsOwnRowsWhateverTheirOrder) {
+  using test_support::probability_model_fixture_atom;
+  using test_support::probability_model_fixture_exact;
+  ProbabilitySpecification weighted = test_support::probability_specification(
+      space::Atoms{{Member{"a", "A"}, Member{"b", "B"}, Member{"c", "C"}}},
+      law::RelativeWeights{{LawEntry{probability_model_fixture_atom("c"), "wc"},
+                            LawEntry{probability_model_fixture_atom("a"), "wa"},
+                            LawEntry{probability_model_fixture_atom("b"), "wb"}}});
+  weighted.variables = {Variable{"x", "X",
+                                 variable_expr::ValueTable{{LawEntry{probability_model_fixture_atom("b"), "vb"},
+                                                            LawEntry{probability_model_fixture_atom("c"), "vc"},
+                                                            LawEntry{probability_model_fixture_atom("a"), "va"}}}}};
+  const std::pair<const char*, const char*> inputs[] = {{"wa", "1"},  {"wb", "2"},  {"wc", "3"},
+                                                        {"va", "10"}, {"vb", "20"}, {"vc", "30"}};
+  json statuses = json::object();
+  for (const auto& [input, value] : inputs) statuses[input] = probability_model_fixture_exact(value);
+  const json page = run(weighted, statuses, "probability_distribution", {{"variableId", "x"}});
+  ASSERT_EQ(page["rows"].size(), 3u) << text(page);
+  const std::pair<std::string, std::string> rows[] = {{"10", "1/6"}, {"20", "1/3"}, {"30", "1/2"}};
+  for (std::size_t row = 0; row < 3; ++row) {
+    const std::string& probability = rows[row].second;
+    EXPECT_EQ(text(page["rows"][row]["value"]), fraction(rows[row].first, "1"));
+    EXPECT_EQ(text(page["rows"][row]["probability"]),
+              fraction(probability.substr(0, 1), probability.substr(2)));
+  }
+  EXPECT_EQ(text(page["expectation"]), fraction("70", "3"));
 }
 
 struct DistributionPageCase {

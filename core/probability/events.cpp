@@ -190,6 +190,11 @@ MathOutcome<BoundedRational> probability_variable_value(const ProbabilityModel& 
     return total;
   }
   const auto& table = std::get<variable_expr::ValueTable>(definition);
+  if (const auto by_atom = model.value_table_atom_values.find(&table); by_atom != model.value_table_atom_values.end()) {
+    if (const auto rank = probability_atom_rank(model, outcome); rank && *rank < by_atom->second.size()) {
+      if (const BoundedRational* kept = by_atom->second[*rank]) return *kept;
+    }
+  }
   if (const auto indexed = model.value_table_inputs.find(&table); indexed != model.value_table_inputs.end()) {
     if (const auto row = indexed->second.find(probability_outcome_key(outcome)); row != indexed->second.end()) {
       return probability_model_input_value(model, row->second);

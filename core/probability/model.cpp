@@ -1,9 +1,11 @@
 #include "core/probability/model.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/counting/checks.h"
 #include "core/counting/sizes.h"
@@ -59,8 +61,8 @@ MathOutcome<void> model_count_space(ProbabilityModel& model, const nlohmann::jso
   if (counting == nullptr) {
     const auto& atoms = std::get<space::Atoms>(model.specification->space).outcomes;
     model.cardinality = atoms.size();
-    model.atom_ids.reserve(atoms.size());
-    for (const Member& atom : atoms) model.atom_ids.insert(atom.id);
+    model.atom_ranks.reserve(atoms.size());
+    for (std::size_t rank = 0; rank < atoms.size(); ++rank) model.atom_ranks.emplace(atoms[rank].id, rank);
   } else {
     auto root = counting_validate_and_resolve(counting->specification, input_statuses);
     if (!root) return std::unexpected(std::move(root.error()));
@@ -85,6 +87,9 @@ MathOutcome<void> model_read_law(ProbabilityModel& model, const std::vector<LawE
                                  ComputationBudget& budget) {
   if (auto covered = probability_check_law_coverage(model, entries, budget); !covered) return covered;
   std::map<std::string, BoundedRational, std::less<>> table;
+  // The table's nodes stay where they are as it is moved into the model.
+  std::vector<const BoundedRational*> atom_rows;
+  if (!model.atom_ranks.empty()) atom_rows.resize(model.atom_ranks.size());
   std::optional<MathError> missing;
   BoundedRational total = rational_zero();
   for (const LawEntry& entry : entries) {
@@ -102,7 +107,8 @@ MathOutcome<void> model_read_law(ProbabilityModel& model, const std::vector<LawE
     // Summed and, below, normalised in place: a rational moved out of a
     // result costs an allocation for what it leaves.
     if (auto added = rational_add_into(total, total, *value); !added) return std::unexpected(std::move(added.error()));
-    table.insert_or_assign(probability_outcome_key(entry.outcome), std::move(*value));
+    const auto row = table.insert_or_assign(probability_outcome_key(entry.outcome), std::move(*value)).first;
+    if (const auto rank = probability_atom_rank(model, entry.outcome)) atom_rows[*rank] = &row->second;
   }
   if (missing) return std::unexpected(std::move(*missing));
   if (rational_is_zero(total)) {
@@ -120,6 +126,7 @@ MathOutcome<void> model_read_law(ProbabilityModel& model, const std::vector<LawE
   }
   model.normalization = std::move(total);
   model.law_table = std::move(table);
+  model.atom_law_rows = std::move(atom_rows);
   return {};
 }
 
@@ -141,11 +148,11 @@ MathOutcome<void> model_check_exact_input(const ProbabilityModel& model, std::st
 // Whether the outcome's "id" names a listed atom: by the model's index of
 // the atoms where it was prepared, else by a pass over them.
 bool model_atom_listed(const ProbabilityModel& model, const nlohmann::json& outcome) {
-  if (model.atom_ids.empty()) {
+  if (model.atom_ranks.empty()) {
     return outcomes_include_value_id(std::get<space::Atoms>(model.specification->space).outcomes, outcome);
   }
   const auto id = outcome.find("id");
-  return id != outcome.end() && id->is_string() && model.atom_ids.contains(id->get_ref<const std::string&>());
+  return id != outcome.end() && id->is_string() && model.atom_ranks.contains(id->get_ref<const std::string&>());
 }
 
 // The primitive node of a member sum: product parts only, each named by the
@@ -166,13 +173,15 @@ MathOutcome<const ResolvedArrangement*> model_member_sum_node(const ProbabilityM
   return &arrangement->arrangement;
 }
 
-// Keeps the value of a variable's input when it reads.
-void model_keep_variable_input(ProbabilityModel& model, const std::string& input_id) {
+// Keeps the value of a variable's input when it reads; the kept value, or
+// null when it does not read.
+const BoundedRational* model_keep_variable_input(ProbabilityModel& model, const std::string& input_id) {
   // One search finds both whether it is kept and where it would go.
   const auto place = model.variable_input_values.lower_bound(input_id);
-  if (place != model.variable_input_values.end() && place->first == input_id) return;
+  if (place != model.variable_input_values.end() && place->first == input_id) return &place->second;
   auto value = probability_input_value(*model.input_statuses, input_id);
-  if (value) model.variable_input_values.emplace_hint(place, input_id, std::move(*value));
+  if (!value) return nullptr;
+  return &model.variable_input_values.emplace_hint(place, input_id, std::move(*value))->second;
 }
 
 // The text that tells the members of one arrangement apart: the "index" of
@@ -194,6 +203,20 @@ void model_index_member_sum(ProbabilityModel& model, const variable_expr::Member
 }
 
 }  // namespace
+
+std::optional<std::size_t> probability_atom_rank(const ProbabilityModel& model, const nlohmann::json& outcome) {
+  // The outcomes probability_outcome_key writes from their id alone.
+  if (model.atom_ranks.empty() || !outcome.is_object() || outcome.size() != 2) return std::nullopt;
+  const auto id = outcome.find("id");
+  const auto kind = outcome.find("kind");
+  if (id == outcome.end() || kind == outcome.end() || !id->is_string() || !kind->is_string() ||
+      kind->get_ref<const std::string&>() != "atom") {
+    return std::nullopt;
+  }
+  const auto found = model.atom_ranks.find(id->get_ref<const std::string&>());
+  if (found == model.atom_ranks.end()) return std::nullopt;
+  return found->second;
+}
 
 nlohmann::json probability_atom_outcome(std::string_view id) {
   return json_object_of("id", std::string(id), "kind", "atom");
@@ -229,9 +252,16 @@ MathOutcome<ProbabilityModel> prepare_validated_probability_model(const Probabil
   for (const Variable& variable : specification.variables) {
     if (const auto* table = std::get_if<variable_expr::ValueTable>(&variable.definition)) {
       auto& inputs = model.value_table_inputs[table];
+      std::vector<const BoundedRational*>* atom_values = nullptr;
+      if (!model.atom_ranks.empty()) {
+        atom_values = &model.value_table_atom_values[table];
+        atom_values->assign(model.atom_ranks.size(), nullptr);
+      }
       for (const LawEntry& entry : table->entries) {
-        inputs.emplace(probability_outcome_key(entry.outcome), entry.input_id);
-        model_keep_variable_input(model, entry.input_id);
+        const bool first = inputs.emplace(probability_outcome_key(entry.outcome), entry.input_id).second;
+        const BoundedRational* kept = model_keep_variable_input(model, entry.input_id);
+        if (!first || atom_values == nullptr) continue;
+        if (const auto rank = probability_atom_rank(model, entry.outcome)) (*atom_values)[*rank] = kept;
       }
     } else if (const auto* sum = std::get_if<variable_expr::MemberSum>(&variable.definition)) {
       for (const MemberValue& value : sum->values) model_keep_variable_input(model, value.input_id);
@@ -281,6 +311,9 @@ MathOutcome<BoundedRational> probability_outcome_mass(const ProbabilityModel& mo
 
 MathOutcome<const BoundedRational*> probability_law_row_mass(const ProbabilityModel& model,
                                                              const nlohmann::json& outcome) {
+  if (const auto rank = probability_atom_rank(model, outcome); rank && *rank < model.atom_law_rows.size()) {
+    if (const BoundedRational* row = model.atom_law_rows[*rank]) return row;
+  }
   const auto row = model.law_table->find(probability_outcome_key(outcome));
   if (row == model.law_table->end()) {
     return std::unexpected(math_error_with_code("law_coverage_mismatch", "This outcome has no probability row."));

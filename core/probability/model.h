@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -31,8 +31,16 @@
 namespace kelvra::core {
 
 // One model per computation. It refers to the specification and to the
-// input statuses it was made from and must not outlive them.
+// input statuses it was made from and must not outlive them. It is moved,
+// never copied: its rows by atom point into its own tables.
 struct ProbabilityModel {
+  ProbabilityModel() = default;
+  ProbabilityModel(const ProbabilityModel&) = delete;
+  ProbabilityModel& operator=(const ProbabilityModel&) = delete;
+  ProbabilityModel(ProbabilityModel&&) = default;
+  ProbabilityModel& operator=(ProbabilityModel&&) = default;
+  ~ProbabilityModel() = default;
+
   // Outcome key -> exact probability, already normalized; absent for a
   // uniform law, whatever the size of the space.
   std::optional<std::map<std::string, BoundedRational, std::less<>>> law_table;
@@ -62,11 +70,25 @@ struct ProbabilityModel {
   // An input that does not read is absent and is read where it is needed,
   // so its failure shows there as before.
   std::map<std::string, BoundedRational, std::less<>> variable_input_values;
-  // A space of listed atoms only: their identities, views into the
+  // A space of listed atoms only: each identity with its place in the list
+  // (the first, for an identity listed twice), views into the
   // specification, so a coverage check over up to 256 rows takes one hashed
-  // look-up per row instead of a pass over the atoms.
-  std::unordered_set<std::string_view> atom_ids;
+  // look-up per row instead of a pass over the atoms, and an atom's rows
+  // below are found by its place instead of its written key.
+  std::unordered_map<std::string_view, std::size_t> atom_ranks;
+  // A space of listed atoms with a law table only: by each atom's place, its
+  // row of the table; null where the row is found by the outcome's key.
+  std::vector<const BoundedRational*> atom_law_rows;
+  // For each declared variable given by a value table, in a space of listed
+  // atoms: by each atom's place, the kept value of the input of its first
+  // row; null where the value is found through value_table_inputs.
+  std::map<const variable_expr::ValueTable*, std::vector<const BoundedRational*>> value_table_atom_values;
 };
+
+// The place among the listed atoms of the atom outcome {"id": id, "kind":
+// "atom"}, whose key is the one its law row and value rows are filed
+// under; none for any other outcome or a space of another kind.
+std::optional<std::size_t> probability_atom_rank(const ProbabilityModel& model, const nlohmann::json& outcome);
 
 // The outcome of the listed atom `id`: {"id": id, "kind": "atom"}.
 nlohmann::json probability_atom_outcome(std::string_view id);
