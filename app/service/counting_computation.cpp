@@ -16,6 +16,7 @@ constexpr InvestigationDomain kCountingDomain{
     .recompute_partial = true,
     .operation_on_inputs = run_counting_operation_on_inputs,
     .context_table = "counting_contexts",
+    .runs_short = counting_operation_runs_short,
 };
 
 }  // namespace

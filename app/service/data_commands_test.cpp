@@ -227,6 +227,30 @@ TEST_F(DataNotebook, AnOperationOnADataItemRunsInTheDataComputation) {
   EXPECT_EQ((*read)["capability"]["status"], "ready");
 }
 
+// A summary of few rows is computed, then answered from its kept reply, on
+// the thread that holds the request: the same text with each request's own
+// arguments.
+TEST_F(DataNotebook, ASummaryOfFewRowsIsKeptWithEachRequestsArguments) {
+  std::string first;
+  for (const char* request_id : {"r1", "r2"}) {
+    // The readable heights of the first three rows.
+    const json rows = {{"kind", "rowIds"},
+                       {"ids", {"d:row:0", "d:row:1", "d:row:2"}},
+                       {"datasetId", "d-dataset"},
+                       {"capturedVersionId", "d-version"}};
+    CommandAnswer answer = test_.run("run_math_operation", on_item({{"requestId", request_id},
+                                                                    {"operation", "data_summary"},
+                                                                    {"columnId", "height"},
+                                                                    {"recipe", {{"filter", rows}}}}));
+    ASSERT_TRUE(answer) << answer.error().message;
+    EXPECT_EQ((*answer)["arguments"]["requestId"], request_id);
+    (*answer)["arguments"]["requestId"] = "r1";
+    if (first.empty()) first = answer->dump();
+    EXPECT_EQ(answer->dump(), first);
+  }
+  EXPECT_NE(first.find(R"("operation":"data_summary")"), std::string::npos) << first;
+}
+
 TEST_F(DataNotebook, StoreReadsNeedTheNotebook) {
   const CommandAnswer view = test_.run("read_data_view", {{"notebookId", notebook_}});
   ASSERT_TRUE(view) << view.error().message;

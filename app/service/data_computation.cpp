@@ -27,6 +27,9 @@ constexpr InvestigationDomain kDataDomain{
     .operation = item_record_then<run_data_operation, &ItemRequest::data>,
     .recompute_partial = true,
     .load = load_data_request,
+    .runs_short = [](const MathDocumentState& state, const ItemRequest& request) {
+      return request.data != nullptr && data_operation_runs_short(state, *request.data);
+    },
 };
 
 }  // namespace

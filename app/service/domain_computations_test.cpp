@@ -263,5 +263,43 @@ TEST_F(TrackedComputation, AKeptAnswerIsFoundUnderThePermitWithoutTheBody) {
   EXPECT_EQ(kept.runs, 1);
 }
 
+// A computation answered where its request is held (a kept answer, or a
+// short one computed there) holds a task thread meanwhile: a cancel is
+// answered on another, finds the request registered and sets its flag, and
+// the computation answers what it answers for a set flag, as it would on a
+// blocking thread.
+TEST_F(TrackedComputation, ACancelReachesAComputationOnTheRequestsThread) {
+  std::atomic<bool> started{false};
+  const DomainComputationMember member{
+      .in_progress_message = "This request is already running.",
+      .failure_message = "The test calculation could not finish.",
+      .load = {},
+      .compute = {},
+      .bind = [&started](StoreConnection&, const DomainComputationRequest&,
+                         NotebookService&) -> Result<BoundDomainComputation> {
+        return BoundDomainComputation{
+            .body = [](const DomainComputationRequest&, core::ComputationBudget&) -> Result<json> {
+              return json("computed on a blocking thread");
+            },
+            .kept = [&started](core::ComputationBudget& budget) -> std::optional<Result<json>> {
+              started = true;
+              while (core::check_computation_budget(budget, 0)) std::this_thread::yield();
+              return Result<json>(std::unexpect, new_app_error("canceled", "The calculation was canceled."));
+            }};
+      }};
+  auto running = boost::asio::co_spawn(
+      test_.run_time.tasks(),
+      run_domain_computation(test_.service, member,
+                             read_domain_computation_request({{"notebookId", notebook_}, {"requestId", "r1"}})),
+      boost::asio::use_future);
+  while (!started) std::this_thread::yield();
+  auto canceled = test_.run("cancel_math_operation", {{"notebookId", notebook_}, {"requestId", "r1"}});
+  ASSERT_TRUE(canceled);
+  EXPECT_EQ(*canceled, (json{{"canceled", true}, {"requestId", "r1"}}));
+  expect_command_error(running.get(), "canceled", "The calculation was canceled.");
+  EXPECT_FALSE(registered(notebook_ + ":r1"));
+  EXPECT_EQ(test_.service->computation_permits->available(), kComputationPermits);
+}
+
 }  // namespace
 }  // namespace kelvra::app::domain_computations_test

@@ -15,6 +15,7 @@ constexpr InvestigationDomain kIntegerDomain{
     .recompute_partial = true,
     .operation_on_inputs = run_integer_operation_on_inputs,
     .context_table = "integer_contexts",
+    .runs_short = integer_operation_runs_short,
 };
 
 }  // namespace

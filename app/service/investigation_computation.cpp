@@ -273,16 +273,23 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
                                             loaded.inputs.get());
             }};
         // With its inputs kept, a request's fingerprint is quick to make: its
-        // kept answer is found before the computation is handed over.
-        if (inputs_kept) {
-          bound.kept = [&domain, call, cache = service.result_cache, &blocking = service.blocking](
+        // kept answer is found before the computation is handed over. A
+        // request bounded small is answered there, kept or computed.
+        if (inputs_kept || domain.runs_short != nullptr) {
+          bound.kept = [&domain, call, inputs_kept, cache = service.result_cache, &blocking = service.blocking](
                            core::ComputationBudget& budget) -> std::optional<Result<json>> {
             const InvestigationRequest& loaded = call->loaded;
+            const bool runs_short = domain.runs_short != nullptr && domain.runs_short(loaded.state, loaded.request);
+            if (!inputs_kept && !runs_short) return std::nullopt;
             auto start = start_investigation(domain, loaded.state, loaded.request, budget, loaded.inputs.get());
             if (!start) return Result<json>(std::unexpect, std::move(start.error()));
             if (auto kept = kept_investigation_answer(domain, loaded.request, *cache, blocking, loaded.inputs.get(),
                                                       *start)) {
               return Result<json>(std::move(*kept));
+            }
+            if (runs_short) {
+              return compute_investigation(domain, loaded.state, loaded.request, budget, *cache, blocking,
+                                           loaded.inputs.get(), std::move(*start));
             }
             call->start = std::move(*start);
             return std::nullopt;

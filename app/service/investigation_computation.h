@@ -71,6 +71,12 @@ Result<InvestigationRequest> load_investigation_request(StoreConnection& connect
 // versions and rows.
 using InvestigationLoader = Result<InvestigationRequest> (*)(StoreConnection& connection, const ItemRequest& request,
                                                              const ReviewLoadRequest& load);
+// Whether a request's work is bounded small before it starts (the
+// engine's own limits and the sizes the request names, each a named
+// constant of its domain): such a request is computed on the thread that
+// holds it and its permit, as its kept answer is looked up, sparing the
+// hand-over to a blocking thread and back.
+using InvestigationShortRun = bool (*)(const MathDocumentState&, const ItemRequest&);
 
 struct InvestigationDomain {
   std::string_view profile;
@@ -93,6 +99,12 @@ struct InvestigationDomain {
   // table of its contexts. Its requests' inputs are then kept with the store
   // connection (see keep_investigation_inputs).
   std::string_view context_table = {};
+  // For a domain some of whose requests are bounded small: which ones. Their
+  // kept answer is looked up, and when none is kept the operation run, under
+  // the permit on the thread that holds the request, with the same budget
+  // and cancel flag, so that a cancel is answered as it is on a blocking
+  // thread.
+  InvestigationShortRun runs_short = nullptr;
 };
 
 // Gives `loaded` its inputs, with their text, found kept with the connection

@@ -1,7 +1,10 @@
 #include "app/foundation/counting/operations.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "app/exact_inputs/value_expressions.h"
 #include "app/finite_items/counting_item.h"
@@ -40,6 +43,17 @@ Result<std::shared_ptr<const core::CountingSpecification>> read_shared_counting_
   return std::make_shared<const core::CountingSpecification>(std::move(*specification));
 }
 
+// True when no choice of the tree is constrained, however deep: the
+// specification's own limits bound the depth (kCountingChoiceDepthLimit).
+bool counts_by_rules(const core::Choice& choice) {
+  if (std::holds_alternative<core::choice::Constrained>(choice)) return false;
+  const std::vector<core::Part>* parts = nullptr;
+  if (const auto* product = std::get_if<core::choice::Product>(&choice)) parts = &product->parts;
+  if (const auto* tagged = std::get_if<core::choice::TaggedUnion>(&choice)) parts = &tagged->alternatives;
+  return parts == nullptr ||
+         std::ranges::all_of(*parts, [](const core::Part& part) { return counts_by_rules(part.choice); });
+}
+
 }  // namespace
 
 const FiniteItemFamily<CountingContext, core::CountingSpecification>& counting_item_family() {
@@ -76,6 +90,17 @@ Result<nlohmann::json> run_counting_operation_on_inputs(const MathDocumentState&
                                                         const ItemRequest& request, nlohmann::json inputs,
                                                         core::ComputationBudget& budget) {
   return run_finite_item_operation(workspace, request, budget, counting_item_family(), std::move(inputs));
+}
+
+bool counting_operation_runs_short(const MathDocumentState& workspace, const ItemRequest& request) {
+  if (request.operation != "counting_count") return false;
+  auto item = find_document_item(workspace, request);
+  if (!item) return false;
+  auto context = find_item_counting_context(workspace, **item);
+  // A linked group is evaluated whole, whichever parameters it binds.
+  if (!context || (*context)->scalar_scope) return false;
+  auto specification = read_counting_item_specification(**item);
+  return specification && counts_by_rules(specification->root);
 }
 
 }  // namespace kelvra::app

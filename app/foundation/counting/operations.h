@@ -63,4 +63,13 @@ Result<nlohmann::json> run_counting_operation_on_inputs(const MathDocumentState&
                                                         const ItemRequest& request, nlohmann::json inputs,
                                                         core::ComputationBudget& budget);
 
+// Whether the request's work is small before it starts: the count of an item
+// whose specification reads and has no condition, so that the engine counts
+// it by its rules alone (a product of at most core::kCountingChoiceLimit
+// binomial-like factors of at most core::kCountingArrangementLengthLimit
+// steps, capped at core::kCountingCountCapBits bits), and whose context
+// links no group (none to evaluate). False for anything the operation would
+// refuse, which then refuses in its own words.
+bool counting_operation_runs_short(const MathDocumentState& workspace, const ItemRequest& request);
+
 }  // namespace kelvra::app

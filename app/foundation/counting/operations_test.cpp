@@ -186,5 +186,34 @@ TEST(CountingOperation, AnAnswerMayFillTheLimitExactly) {
                                          CountingItemsBuilder::request("c"), std::string(kCountingResultLimitMessage));
 }
 
+// A count is short when the engine counts it by its rules without a group
+// to evaluate: a condition (a walk of the outcomes), a linked group or
+// another operation goes to a blocking thread, as does an item
+// the request does not find.
+TEST(CountingOperation, OnlyACountByItsRulesOnTypedValuesRunsShort) {
+  CountingItemsBuilder notebook;
+  notebook.counting("c", choose_group_specification(), {{"k", "3"}}, false);
+  notebook.counting("linked", choose_group_specification(), {{"k", "3"}});
+  notebook.counting("condition", testing::groups_without_ana_specification(), {}, false);
+  struct Case {
+    const char* item;
+    const char* operation;
+    bool short_run;
+  };
+  const Case cases[] = {
+      {"c", "counting_count", true},
+      {"linked", "counting_count", false},
+      {"condition", "counting_count", false},
+      {"c", "counting_outcomes", false},
+      {"lost", "counting_count", false},
+  };
+  for (const Case& row : cases) {
+    EXPECT_EQ(counting_operation_runs_short(notebook.workspace(),
+                                            read_item_request(CountingItemsBuilder::request(row.item, row.operation))),
+              row.short_run)
+        << row.item << " " << row.operation;
+  }
+}
+
 }  // namespace
 }  // namespace kelvra::app

@@ -120,4 +120,14 @@ Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, co
   return answer;
 }
 
+bool data_operation_runs_short(const MathDocumentState& workspace, const DataRequest& request) {
+  if (request.operation != "data_summary") return false;
+  auto item = find_document_item(workspace, request.naming);
+  if (!item) return false;
+  auto context = find_item_data_context(workspace, **item);
+  if (!context) return false;
+  auto version = find_context_data_version(workspace, **context);
+  return version && (*version)->row_count <= kShortDataSummaryRowLimit;
+}
+
 }  // namespace kelvra::app

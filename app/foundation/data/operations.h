@@ -6,6 +6,7 @@
 // on what. Nothing is stored.
 
 #include <cstddef>
+#include <cstdint>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -43,5 +44,16 @@ inline constexpr std::size_t kDataOperationAnswerMaxBytes = kRecordMaxBytes;
 // size.
 Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, const DataRequest& request,
                                           core::ComputationBudget& budget);
+
+// The most captured rows of a summary that is computed where its request is
+// held, not handed to a blocking thread: a summary sorts its values once, and
+// this many take well under a millisecond.
+inline constexpr std::uint64_t kShortDataSummaryRowLimit = 500;
+
+// Whether the request's work is small before it starts: a summary of an item
+// whose captured dataset version has at most kShortDataSummaryRowLimit rows.
+// False for anything the operation would refuse, which then refuses in its
+// own words.
+bool data_operation_runs_short(const MathDocumentState& workspace, const DataRequest& request);
 
 }  // namespace kelvra::app

@@ -169,5 +169,22 @@ TEST(DataOperation, AnAnswerMayTakeExactly256KiB) {
   EXPECT_EQ(data_refusal(run_captured_data_operation(notebook, request)), "result_limit: Use a smaller result window within 256 KiB.");
 }
 
+// A summary is short up to kShortDataSummaryRowLimit captured rows; a
+// longer one, another operation or an item the request does not find goes
+// to a blocking thread.
+TEST(DataOperation, OnlyASummaryOfFewRowsRunsShort) {
+  DataDocumentBuilder notebook;
+  notebook.pets();
+  const auto runs_short = [&](const json& request) {
+    return data_operation_runs_short(notebook.state, read_data_request(request));
+  };
+  notebook.version("d").row_count = kShortDataSummaryRowLimit;
+  EXPECT_TRUE(runs_short(height_summary_request()));
+  EXPECT_FALSE(runs_short(DataDocumentBuilder::request("d", "data_rows")));
+  EXPECT_FALSE(runs_short(DataDocumentBuilder::request("lost", "data_summary")));
+  notebook.version("d").row_count = kShortDataSummaryRowLimit + 1;
+  EXPECT_FALSE(runs_short(height_summary_request()));
+}
+
 }  // namespace
 }  // namespace kelvra::app

@@ -1,5 +1,6 @@
 #include "app/foundation/integers/investigations.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <utility>
@@ -174,6 +175,19 @@ Result<nlohmann::json> run_integer_operation_on_inputs(const MathDocumentState& 
                                                        const ItemRequest& request, nlohmann::json inputs,
                                                        core::ComputationBudget& budget) {
   return run_integer_operation_with(workspace, request, budget, std::move(inputs));
+}
+
+bool integer_operation_runs_short(const MathDocumentState& workspace, const ItemRequest& request) {
+  if (request.operation != "integer_euclid") return false;
+  auto item = find_document_item(workspace, request);
+  if (!item) return false;
+  auto context = find_integer_item_context(workspace, **item);
+  // A linked group is evaluated whole, whichever inputs it binds.
+  if (!context || (*context)->scalar_scope) return false;
+  return std::ranges::all_of((*context)->bindings, [](const InputBinding& binding) {
+    const auto* local = std::get_if<binding::Local>(&binding.binding);
+    return local != nullptr && (!local->value || local->value->size() <= kShortEuclidValueBytes);
+  });
 }
 
 std::string integer_inputs_latex(const IntegerSpecification& specification, const IntegerContext& context) {

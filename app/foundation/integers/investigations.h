@@ -95,6 +95,18 @@ Result<nlohmann::json> run_integer_operation_on_inputs(const MathDocumentState& 
                                                        const ItemRequest& request, nlohmann::json inputs,
                                                        core::ComputationBudget& budget);
 
+// The longest typed value of an input of a Euclid run that is computed where
+// its request is held, not handed to a blocking thread: a 256-bit value
+// (the engine's largest) written plainly has 78 digits and a sign.
+inline constexpr std::size_t kShortEuclidValueBytes = 80;
+
+// Whether the request's work is small before it starts: the Euclid rows of
+// an item without a linked group (none to evaluate) whose inputs are all
+// typed, none longer than kShortEuclidValueBytes (at most
+// core::kEuclidTraceRowLimit rows of the engine's 512-bit steps). False for
+// anything the operation would refuse, which then refuses in its own words.
+bool integer_operation_runs_short(const MathDocumentState& workspace, const ItemRequest& request);
+
 // The inputs as one line of LaTeX: "name=value" in specification order,
 // joined by ",\quad ", "_" escaped; a linked input shows \text{linked}, an
 // input without a typed value "?".

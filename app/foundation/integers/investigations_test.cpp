@@ -323,5 +323,38 @@ TEST(IntegerInvestigation, OperationArgumentsAreDescribedByExactName) {
   EXPECT_EQ(describe_integer_operation_arguments("check_integer_claim").begin().key(), "claim");
 }
 
+// A Euclid run is short on typed values of the engine's range alone: a
+// longer text, a linked group (evaluated whole) or another operation
+// goes to a blocking thread, as does an item the request does not find.
+TEST(IntegerOperation, OnlyEuclidOfTypedValuesRunsShort) {
+  const std::string longest(kShortEuclidValueBytes, '7');
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> inputs;
+    const char* operation;
+    bool linked;
+    bool short_run;
+  };
+  const Case cases[] = {
+      {"typed", {{"x", "-12"}, {"y", longest}}, "integer_euclid", false, true},
+      {"typed in a linked group", {{"x", "-12"}, {"y", "3"}}, "integer_euclid", true, false},
+      {"a value not typed yet", {{"x", ""}, {"y", "3"}}, "integer_euclid", false, true},
+      {"one byte longer", {{"x", "12"}, {"y", longest + "7"}}, "integer_euclid", false, false},
+      {"linked", {{"x", "@a"}, {"y", "3"}}, "integer_euclid", true, false},
+      {"another operation", {{"x", "12"}, {"y", "3"}}, "integer_factorisation", false, false},
+  };
+  for (const Case& row : cases) {
+    NumberItemsBuilder notebook;
+    notebook.integer("n", row.inputs, row.linked);
+    EXPECT_EQ(integer_operation_runs_short(notebook.workspace(),
+                                           read_item_request(NumberItemsBuilder::request("n", row.operation))),
+              row.short_run)
+        << row.name;
+    EXPECT_FALSE(integer_operation_runs_short(notebook.workspace(),
+                                              read_item_request(NumberItemsBuilder::request("lost", row.operation))))
+        << row.name;
+  }
+}
+
 }  // namespace
 }  // namespace kelvra::app
