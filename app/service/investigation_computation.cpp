@@ -279,15 +279,24 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
           bound.kept = [&domain, call, inputs_kept, cache = service.result_cache, &blocking = service.blocking](
                            core::ComputationBudget& budget) -> std::optional<Result<json>> {
             const InvestigationRequest& loaded = call->loaded;
-            const bool runs_short = domain.runs_short != nullptr && domain.runs_short(loaded.state, loaded.request);
-            if (!inputs_kept && !runs_short) return std::nullopt;
+            // Asked only where it decides: inputs made here must be for a
+            // short request, and a kept answer found needs no answer of it.
+            auto short_request = [&] {
+              return domain.runs_short != nullptr && domain.runs_short(loaded.state, loaded.request);
+            };
+            std::optional<bool> runs_short;
+            if (!inputs_kept) {
+              runs_short = short_request();
+              if (!*runs_short) return std::nullopt;
+            }
             auto start = start_investigation(domain, loaded.state, loaded.request, budget, loaded.inputs.get());
             if (!start) return Result<json>(std::unexpect, std::move(start.error()));
             if (auto kept = kept_investigation_answer(domain, loaded.request, *cache, blocking, loaded.inputs.get(),
                                                       *start)) {
               return Result<json>(std::move(*kept));
             }
-            if (runs_short) {
+            if (!runs_short) runs_short = short_request();
+            if (*runs_short) {
               return compute_investigation(domain, loaded.state, loaded.request, budget, *cache, blocking,
                                            loaded.inputs.get(), std::move(*start));
             }
