@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/account/contact.h"
 #include "app/account/known_accounts.h"
 #include "core/json/member.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include "app/service/account_commands.h"
 #include "app/service/command_answer.h"

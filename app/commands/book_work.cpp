@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/marking/marker_frame.h"
 #include "app/service/computation.h"
 #include "app/store/receipts.h"

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/service_fixture.h"
 
 namespace kelvra::app::book_work_test {

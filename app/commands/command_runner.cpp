@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/service/computation.h"
 #include "app/service/relay.h"
 #include "app/store/notebook_opening.h"

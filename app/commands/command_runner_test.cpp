@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/notebook_arms.h"
 #include "app/testing/service_fixture.h"
 

@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "app/commands/account_arms.h"
 #include "app/commands/algebra_arms.h"
 #include "app/commands/book_work.h"

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/command_runner.h"
 #include "app/commands/math_item_arms.h"
 #include "app/commands/notebook_arms.h"

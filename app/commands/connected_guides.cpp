@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/connected/group_commands.h"
 #include "app/foundation/connected/snapshots.h"
 #include "app/guides/guide_family.h"

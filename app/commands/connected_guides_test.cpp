@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/requests.h"
 #include "app/testing/algebra_groups.h"
 #include "app/testing/fake_http_server.h"

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/copy/copies_on_disk.h"
 #include "core/json/member.h"
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/investigation_guides.h"
 #include "app/finite_items/counting_item.h"
 #include "app/identity/counting.h"

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/guide_start.h"
 #include "app/testing/provider_test_settings.h"
 #include "app/testing/service_fixture.h"

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/investigation_guides.h"
 #include "app/foundation/data/captured.h"
 #include "app/foundation/data/views.h"

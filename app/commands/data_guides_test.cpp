@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/sql.h"
 #include "app/testing/data_documents.h"
 #include "app/testing/guide_start.h"

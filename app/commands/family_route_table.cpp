@@ -1,5 +1,7 @@
 #include <array>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/connected/connected_runner.h"
 #include "app/foundation/connected/group_commands.h"
 #include "app/foundation/counting/commands.h"

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/domain_computation_request.h"
 #include "app/json/geometry_item_request.h"
 #include "app/service/domain_computations.h"

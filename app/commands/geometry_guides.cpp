@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/geometry/captured_inputs.h"
 #include "app/foundation/geometry/commands.h"
 #include "app/foundation/geometry/guided_cases.h"

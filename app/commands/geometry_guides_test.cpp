@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/sql.h"
 #include "app/testing/fake_http_server.h"
 #include "app/testing/geometry_store_notebook.h"

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/connected_guides.h"
 #include "app/commands/data_guides.h"
 #include "app/commands/geometry_guides.h"

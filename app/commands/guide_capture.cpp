@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/connected_guides.h"
 #include "app/commands/counting_guides.h"
 #include "app/commands/data_guides.h"

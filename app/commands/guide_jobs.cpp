@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/guide_outcomes.h"
 #include "app/guides/guide_family.h"
 #include "app/guides/guide_plan.h"

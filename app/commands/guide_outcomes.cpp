@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/guide_requests.h"
 #include "app/json/command_arguments.h"
 #include "app/json/errors_json.h"

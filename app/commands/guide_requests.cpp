@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/data_guides.h"
 #include "app/commands/guide_capture.h"
 #include "app/commands/guide_jobs.h"

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/guide_capture.h"
 #include "app/service/tutor_activity.h"
 #include "app/store/sql.h"

@@ -3,6 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/reading/row_lines.h"
 #include "core/json/member.h"
 #include "core/text/trim.h"

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/integer_review_request.h"
 #include "app/json/item_request.h"
 #include "app/json/review_load_request.h"

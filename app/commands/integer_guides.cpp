@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/investigation_guides.h"
 #include "app/foundation/integers/investigations.h"
 #include "app/identity/integers.h"

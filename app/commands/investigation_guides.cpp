@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/guides/guide_family.h"
 #include "app/json/command_arguments.h"
 #include "app/json/guide_json.h"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/requests.h"
 #include "app/testing/fake_http_server.h"
 #include "app/testing/provider_test_settings.h"

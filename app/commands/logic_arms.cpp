@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/logic/reads.h"
 #include "app/json/domain_computation_request.h"
 #include "app/json/logic_model_page_request.h"

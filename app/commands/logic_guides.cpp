@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/logic/logic_contexts.h"
 #include "app/foundation/logic/logic_document_edit.h"
 #include "app/guides/guide_family.h"

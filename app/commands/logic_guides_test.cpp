@@ -5,6 +5,8 @@
 #include <chrono>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/requests.h"
 #include "app/testing/fake_http_server.h"
 #include "app/testing/logic_notebook.h"

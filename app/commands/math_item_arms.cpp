@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/algebra_arms.h"
 #include "app/foundation/counting/workspace.h"
 #include "app/foundation/integers/state.h"

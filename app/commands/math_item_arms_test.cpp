@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/service/computation.h"
 #include "app/testing/operation_documents.h"
 #include "app/testing/service_fixture.h"

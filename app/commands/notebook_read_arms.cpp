@@ -3,6 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/command_arguments.h"
 #include "app/json/errors_json.h"
 #include "app/json/ink_json.h"

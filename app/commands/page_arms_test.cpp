@@ -12,6 +12,8 @@
 
 #include <boost/asio/detached.hpp>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/ids.h"
 #include "app/testing/image_fixtures.h"
 #include "app/testing/photographed_pages.h"

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/command_arguments.h"
 #include "app/json/marking_json.h"
 #include "app/json/page_marking_request.h"

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/page_markings.h"
 #include "app/testing/service_fixture.h"
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/errors.h"
 #include "app/json/item_request.h"
 #include "app/json/probability_run_request.h"

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/investigation_guides.h"
 #include "app/finite_items/probability_item.h"
 #include "app/identity/probability.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/run_time/async_semaphore.h"
 #include "app/testing/service_fixture.h"
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/command_applier.h"
 #include "app/store/requests.h"
 #include "app/testing/service_fixture.h"

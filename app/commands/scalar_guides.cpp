@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/item_refs.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/router.h"

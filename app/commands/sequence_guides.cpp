@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/investigation_guides.h"
 #include "app/foundation/sequences/sequence_items.h"
 #include "app/identity/sequences.h"

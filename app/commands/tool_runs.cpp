@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/service/computation.h"
 #include "core/algebra/item_evaluation.h"
 #include "core/budget.h"

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/service_fixture.h"
 
 namespace kelvra::app::tool_runs_test {

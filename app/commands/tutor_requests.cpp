@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/notebook_read_arms.h"
 #include "app/commands/question_facts.h"
 #include "app/commands/reply_pieces.h"

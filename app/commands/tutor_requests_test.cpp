@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/ink_json.h"
 #include "app/store/requests.h"
 #include "app/testing/fake_http_server.h"
@@ -660,7 +662,6 @@ TEST_F(TutorDomainQuestionsTest, FactsWaitForAComputationPermitAndAreBusyWithout
   ASSERT_TRUE(receipt) << receipt.error().message;
   EXPECT_EQ(test().wait_for_event((*receipt)["requestId"].get<std::string>(), "tutorComplete")["status"], "complete");
 }
-
 
 // A notebook of a service whose current document holds the "Pets" data
 // item "d", its observations repeated `copies` times in chunks of 500
