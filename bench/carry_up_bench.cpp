@@ -117,7 +117,7 @@ struct CarryInputs {
                                .with_session = false};
     const ServiceOutcome code = run_time.run(send_service_request(service->account_client, asked, std::nullopt));
     if (!code || code->status != 200) std::abort();
-    const json args{{"to", kAddress}, {"code", code->body.value("code", "")}, {"deviceName", "Linux"}};
+    const json args{{"to", kAddress}, {"code", code->body->value("code", "")}, {"deviceName", "Linux"}};
     auto entered = run_time.run(run_service_command(service, "account_sign_in", args));
     if (!entered || entered->value("ok", false) != true) std::abort();
     folder = *current_account_folder(service->account);

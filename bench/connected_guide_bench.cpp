@@ -98,13 +98,13 @@ std::string verify_every_step_passes(const GuideAnchor& anchor, const std::strin
     cases.push_back(std::move(*bound));
   }
   std::size_t bytes = 0;
-  for (const GuideCase& guide_case : cases) bytes += guide_case.snapshot.dump().size();
+  for (const GuideCase& guide_case : cases) bytes += guide_case.snapshot->dump().size();
   for (const StepProposal& proposal : plan->steps) {
     const GuideStep step = (*family)->evaluate_case(proposal, cases, computation, never);
     if (step.status != "passed" || step.cards.size() != 3) {
       return step.diagnostic ? step.diagnostic->message : std::string("a step did not pass");
     }
-    for (const MathCard& card : step.cards) bytes += card.evidence.dump().size();
+    for (const MathCard& card : step.cards) bytes += card.evidence->dump().size();
   }
   return std::to_string(computation.work_count) + " computations, about " + std::to_string(bytes / 1024) +
          " KiB of cases and cards";

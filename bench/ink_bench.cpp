@@ -36,6 +36,7 @@
 #include "app/testing/notebook_fixture.h"
 #include "bench/memory_sampler.h"
 #include "core/json/codec.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app {
 namespace {
