@@ -246,7 +246,7 @@ void BM_probability_operation_own_part_256_atoms_128KiB__goal_1ms(benchmark::Sta
   state.counters["measure_ms"] = measure_ms / calls;
   state.counters["answer_bytes"] = static_cast<double>(core::print_json_value(*answer).size());
   state.counters["linked_inputs"] = static_cast<double>(kLinkedInputs);
-  auto specification = core::wire_read_probability_specification_value(notebook.item("w").meaning->at("payload"));
+  auto specification = core::wire_read_probability_specification_value((*notebook.item("w").meaning)->at("payload"));
   state.counters["specification_bytes"] =
       static_cast<double>(core::wire_write_probability_specification_json(*specification).value_or("").size());
 

@@ -40,14 +40,14 @@ class GeometryGuidesTest : public ::testing::Test {
   // The item id of the current construction's object with this label.
   std::string object_id(const std::string& label) {
     for (const Item& item : notebook.load().items) {
-      if (item.meaning && (*item.meaning)["payload"].value("label", json()) == label) return item.item_id;
+      if (item.meaning && (**item.meaning)["payload"].value("label", json()) == label) return item.item_id;
     }
     ADD_FAILURE() << "no object " << label;
     return {};
   }
   json object_ref(const std::string& label) {
     for (const Item& item : notebook.load().items) {
-      if (item.meaning && (*item.meaning)["payload"].value("label", json()) == label) {
+      if (item.meaning && (**item.meaning)["payload"].value("label", json()) == label) {
         return {{"itemId", item.item_id}, {"versionId", item.id}};
       }
     }

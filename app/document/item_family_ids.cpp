@@ -20,9 +20,9 @@ constexpr std::array<std::string_view, 5> kReviewDomainFamilies = {
 }  // namespace
 
 bool item_has_family_id(const Item& item, std::string_view family_id) {
-  if (!item.meaning || !item.meaning->is_object()) return false;
-  const auto family = item.meaning->find("family");
-  if (family == item.meaning->end() || !family->is_object()) return false;
+  if (!item.meaning || !(*item.meaning)->is_object()) return false;
+  const auto family = (*item.meaning)->find("family");
+  if (family == (*item.meaning)->end() || !family->is_object()) return false;
   const auto id = family->find("id");
   return id != family->end() && id->is_string() && id->get_ref<const std::string&>() == family_id;
 }

@@ -22,7 +22,7 @@ MathDocumentState router_state(json family) {
   if (family.is_null()) {
     item.meaning.reset();
   } else {
-    (*item.meaning)["family"] = std::move(family);
+    (**item.meaning)["family"] = std::move(family);
   }
   state.items.push_back(item);
   return state;

@@ -43,7 +43,7 @@ class GeometryWorkspace {
   Item object_item(const std::string& id, const core::Constructor& constructor,
                    std::optional<ItemRef> function_ref = std::nullopt) const {
     Item item = document.object_item(id, id, constructor);
-    if (function_ref) (*item.meaning)["payload"]["functionRef"] = core::write_json_value(*function_ref);
+    if (function_ref) (**item.meaning)["payload"]["functionRef"] = core::write_json_value(*function_ref);
     return item;
   }
 
@@ -251,7 +251,7 @@ TEST(ConstructionFunctions, DefinableListedFunctionsOnly) {
 TEST(ConstructionFunctions, AMalformedFunctionReferenceIsInvalidData) {
   GeometryWorkspace workspace;
   Item curve = workspace.object_item("G", construct::FunctionCurve{"g"});
-  (*curve.meaning)["payload"]["functionRef"] = {{"itemId", 3}};
+  (**curve.meaning)["payload"]["functionRef"] = {{"itemId", 3}};
   workspace.object(std::move(curve));
   core::ComputationBudget budget = core::start_computation_budget();
   EXPECT_EQ(collect_construction_functions(workspace.state(), workspace.construction(), budget).error(),

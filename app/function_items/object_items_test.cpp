@@ -18,7 +18,7 @@ TEST(ConstructionMembers, ObjectsReadFromTheirItems) {
   builder.construction("C").object("A", "A", free_point("0", "1")).object("B", "B", free_point("2", "3"));
   // Without a text label the authored text names the object.
   Item segment = builder.object_item("s", "segment AB", kSegment);
-  (*segment.meaning)["payload"]["label"] = 7;
+  (**segment.meaning)["payload"]["label"] = 7;
   segment.authored_text = "AB";
   builder.object(std::move(segment));
 
@@ -36,12 +36,12 @@ TEST(ConstructionMembers, AMemberOfAnotherKindOrPlaceIsRefused) {
     const char* code;
   };
   const Case cases[] = {
-      {"family version 2", [](Item& item) { (*item.meaning)["family"]["version"] = 2; }, "invalid_request"},
+      {"family version 2", [](Item& item) { (**item.meaning)["family"]["version"] = 2; }, "invalid_request"},
       {"no meaning", [](Item& item) { item.meaning.reset(); }, "invalid_request"},
       // The group's scope is not the construction's.
       {"scope of the group", [](Item& item) { item.scope_id = "S"; }, "invalid_request"},
-      {"no constructor", [](Item& item) { (*item.meaning)["payload"].erase("constructor"); }, "invalid_data"},
-      {"unknown constructor", [](Item& item) { (*item.meaning)["payload"]["constructor"]["kind"] = "spiral"; },
+      {"no constructor", [](Item& item) { (**item.meaning)["payload"].erase("constructor"); }, "invalid_data"},
+      {"unknown constructor", [](Item& item) { (**item.meaning)["payload"]["constructor"]["kind"] = "spiral"; },
        "invalid_data"},
       {"other version", [](Item& item) { item.id = "A@2"; }, "stale_item"},
   };

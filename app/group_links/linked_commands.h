@@ -183,7 +183,7 @@ Result<void> branch_linked_item(const MathDocumentState& state, const ItemReques
 template <typename Run, typename FindContext, typename Measure>
 Result<void> append_linked_working_step(const MathDocumentState& state, const ItemRequest& request, Run run,
                                         FindContext find_context, Measure measure, std::string relation,
-                                        std::optional<nlohmann::json> Step::*family_evidence, Document& document,
+                                        std::optional<core::JsonBox> Step::*family_evidence, Document& document,
                                         MathDocumentChange& change) {
   if (document.working_step_ids.size() >= kDocumentWorkingStepsMax) {
     return std::unexpected(invalid_request_error("Keep at most 100 active Working steps."));

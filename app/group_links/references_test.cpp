@@ -139,7 +139,7 @@ TEST(ConnectedReferences, MeaningsReadOnlyInTheConnectedFamily) {
   EXPECT_EQ(write_connected_item_meaning(*meaning), *written.meaning);
   EXPECT_TRUE(std::holds_alternative<core::item::FunctionDefinition>(*meaning));
 
-  const nlohmann::json payload = (*written.meaning)["payload"];
+  const nlohmann::json payload = (**written.meaning)["payload"];
   struct Case {
     std::optional<nlohmann::json> meaning;
     AppError error;

@@ -33,7 +33,8 @@
 #include "app/errors.h"
 #include "app/json/errors_json.h"
 #include "app/json/question_context_json.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
+#include "core/json/json_box.h"
 #include "core/polynomial_lines/math_result.h"
 #include "core/wire/math_result_json.h"
 
@@ -64,7 +65,7 @@ struct Item {
   std::string authored_text;
   std::vector<nlohmann::json> sources;
   std::string scope_id;
-  std::optional<nlohmann::json> meaning;
+  std::optional<core::JsonBox> meaning;
   std::optional<AppError> interpretation_diagnostic;  // why there is no meaning
   std::optional<std::string> context_version_id;
   std::string created_at;
@@ -92,7 +93,7 @@ struct Context {
   core::Domain domain = core::Domain::Real;
   std::vector<ContextSymbol> symbols;
   std::vector<nlohmann::json> given_values;
-  std::optional<nlohmann::json> evaluation_argument;
+  std::optional<core::JsonBox> evaluation_argument;
   std::vector<ItemRef> assumptions;
   std::optional<std::string> target_symbol_id;
 
@@ -102,20 +103,20 @@ struct Context {
 // One working step: a conclusion drawn from premise items, with each domain
 // workspace's own evidence where it has some.
 struct Step {
-  std::optional<nlohmann::json> data;
-  std::optional<nlohmann::json> probability;
-  std::optional<nlohmann::json> counting;
-  std::optional<nlohmann::json> integer;
-  std::optional<nlohmann::json> sequence;
-  std::optional<nlohmann::json> algebra;
-  std::optional<nlohmann::json> logic;
+  std::optional<core::JsonBox> data;
+  std::optional<core::JsonBox> probability;
+  std::optional<core::JsonBox> counting;
+  std::optional<core::JsonBox> integer;
+  std::optional<core::JsonBox> sequence;
+  std::optional<core::JsonBox> algebra;
+  std::optional<core::JsonBox> logic;
   std::string id;
   std::string notebook_id;
   std::vector<ItemRef> premises;
-  nlohmann::json conclusion;  // any JSON; a null conclusion is a value, not an absence
+  core::JsonBox conclusion;  // any JSON; a null conclusion is a value, not an absence
   std::string context_version_id;
   std::string relation;
-  std::optional<nlohmann::json> rule;
+  std::optional<core::JsonBox> rule;
   std::optional<std::string> explanation;
   std::vector<std::string> evidence_ids;
 

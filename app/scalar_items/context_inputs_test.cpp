@@ -107,7 +107,7 @@ TEST(ScalarContextInputs, EvaluationArgumentBareOrWrappedReadsTheSame) {
 
   auto with_sources = read_inputs("x + 1", R"({"evaluationArgument": {"value": ["1", "2"], "sources": ["ink"]}})");
   ASSERT_TRUE(with_sources);
-  EXPECT_EQ(with_sources->evaluation_argument->at("sources"), json::array({"ink"}));
+  EXPECT_EQ((*with_sources->evaluation_argument)->at("sources"), json::array({"ink"}));
 }
 
 TEST(ScalarContextInputs, RefusesInputsInTheOrderTheyAreChecked) {

@@ -234,7 +234,7 @@ Result<core::ScalarContext> read_given_values(const std::vector<nlohmann::json>&
 
 Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const Context& context,
                                                                         std::uint64_t& counter) {
-  return share_evaluation_of(item, item.meaning ? &*item.meaning : nullptr, nullptr, nullptr, context, counter);
+  return share_evaluation_of(item, item.meaning ? &**item.meaning : nullptr, nullptr, nullptr, context, counter);
 }
 
 Result<std::shared_ptr<const ScalarEvaluation>> share_scalar_evaluation(const Item& item, const nlohmann::json& meaning,

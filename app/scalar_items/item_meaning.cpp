@@ -9,7 +9,7 @@
 namespace kelvra::app {
 
 Result<core::ScalarItem> read_scalar_item_meaning(const Item& item) {
-  return read_scalar_meaning(item.meaning ? &*item.meaning : nullptr);
+  return read_scalar_meaning(item.meaning ? &**item.meaning : nullptr);
 }
 
 Result<core::ScalarItem> read_scalar_meaning(const nlohmann::json* meaning) {

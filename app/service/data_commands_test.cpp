@@ -342,7 +342,7 @@ TEST(DataComparisonThroughTheService, TheComparedModelsSpecificationIsKeptForThe
   ASSERT_TRUE(saved) << saved.error().message;
   Item edited = model;
   edited.id = "w@2";
-  edited.meaning->at("payload")["name"] = "Weighted outcomes, edited";
+  (*edited.meaning)->at("payload")["name"] = "Weighted outcomes, edited";
   MathDocumentChange edit;
   edit.items = {edited};
   edit.document = change.document;

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/notebook_creation.h"
 #include "app/store/notebook_opening.h"
 #include "app/store/receipts.h"

@@ -5,6 +5,8 @@
 #include <tuple>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/ids.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/store/page_reading_commands.h"

@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/ids.h"
 #include "app/store/command_applier.h"
 #include "app/store/notebook_creation.h"

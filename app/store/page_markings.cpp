@@ -10,6 +10,8 @@
 #include <tuple>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/ids.h"
 #include "app/document/limits.h"
 #include "app/json/command_arguments.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/draft_text.h"
 #include "app/json/command_arguments.h"
 #include "app/store/drafts.h"

@@ -5,6 +5,8 @@
 #include <tuple>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/ids.h"
 #include "app/store/notebook_state.h"
 #include "app/store/page_imports.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/identity/counting.h"
 #include "app/identity/data.h"
 #include "app/identity/integers.h"
@@ -92,9 +94,9 @@ Records geometry_records(StoreConnection& connection, std::string_view notebook_
 
 // The `family` member of an item's meaning, or null.
 nlohmann::json meaning_family(const Item& item) {
-  if (!item.meaning || !item.meaning->is_object()) return nullptr;
-  const auto found = item.meaning->find("family");
-  return found == item.meaning->end() ? nlohmann::json(nullptr) : *found;
+  if (!item.meaning || !(*item.meaning)->is_object()) return nullptr;
+  const auto found = (*item.meaning)->find("family");
+  return found == (*item.meaning)->end() ? nlohmann::json(nullptr) : *found;
 }
 
 std::string family_id(const nlohmann::json& family) {
@@ -231,7 +233,7 @@ bool question_facts_are_computed(const QuestionRecords& records) {
 }
 
 std::optional<SavedStepResult> saved_step_result(const Step& step) {
-  const std::array<std::pair<const std::optional<nlohmann::json>*, std::string_view>, 5> results{{
+  const std::array<std::pair<const std::optional<core::JsonBox>*, std::string_view>, 5> results{{
       {&step.data, "saved-data-result"},
       {&step.probability, "saved-probability-result"},
       {&step.counting, "saved-counting-result"},
@@ -239,7 +241,7 @@ std::optional<SavedStepResult> saved_step_result(const Step& step) {
       {&step.sequence, "saved-sequence-result"},
   }};
   for (const auto& [member, state] : results) {
-    if (member->has_value()) return SavedStepResult{&**member, state};
+    if (const auto& result = *member) return SavedStepResult{&**result, state};
   }
   return std::nullopt;
 }

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/ids.h"
 #include "app/json/ink_json.h"
 #include "app/json/math_json.h"

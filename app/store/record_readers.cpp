@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/command_arguments.h"
 #include "app/store/source_revisions.h"
 #include "core/json/member.h"

@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/ids.h"
 #include "app/identity/connected.h"
 #include "app/identity/counting.h"
@@ -249,7 +251,7 @@ Result<void> check_scalar_algebra_anchor(StoreConnection& connection, std::strin
                                          const GuideAnchor& anchor, const Admission& admission) {
   auto item = store_read_math_item(connection, "math_items", notebook_id, anchor.math_revision_id);
   if (!item) return std::unexpected(std::move(item.error()));
-  if (!item->meaning || item->meaning->is_null()) {
+  if (!item->meaning || (*item->meaning)->is_null()) {
     return std::unexpected(new_app_error("invalid_request", "An interpreted item is required."));
   }
   const AppError mismatch = new_app_error("invalid_request", "The guide anchor must match saved mathematics.");

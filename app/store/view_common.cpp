@@ -3,6 +3,8 @@
 #include <tuple>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/record_readers.h"
 #include "core/json/format.h"
 #include "core/json/member.h"

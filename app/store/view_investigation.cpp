@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/item_family_ids.h"
 #include "app/identity/counting.h"
 #include "app/identity/data.h"

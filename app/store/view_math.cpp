@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/record_readers.h"
 #include "app/store/view_common.h"
 #include "app/store/view_investigation.h"

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/connected_json.h"
 #include "app/json/geometry_json.h"
 #include "app/json/logic_json.h"

@@ -84,7 +84,7 @@ const Item& copy_of(const ConnectedGroupBuilder& builder, const Branched& branch
 }
 
 core::Meaning meaning_of(const Item& item) {
-  return core::wire_read_meaning_value((*item.meaning)["payload"]).value();
+  return core::wire_read_meaning_value((**item.meaning)["payload"]).value();
 }
 
 TEST(AlgebraBranches, CopyEveryRecordUnderTheBranchsOwnIdentities) {
@@ -108,7 +108,7 @@ TEST(AlgebraBranches, CopyEveryRecordUnderTheBranchsOwnIdentities) {
   for (const Item& item : change.items) {
     EXPECT_EQ(item.scope_id, group.scope_id);
     EXPECT_FALSE(item.parent_version_id);
-    EXPECT_EQ(item.meaning->dump().find("\"S:"), std::string::npos) << item.authored_text;
+    EXPECT_EQ((*item.meaning)->dump().find("\"S:"), std::string::npos) << item.authored_text;
   }
   const core::Meaning copied_f = meaning_of(copy_of(builder, *branched, "f"));
   const auto* function = std::get_if<core::item::FunctionDefinition>(&copied_f);

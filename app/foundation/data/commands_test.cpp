@@ -115,7 +115,7 @@ TEST(DataCommands, AcceptingInANotebookWithoutADocumentMakesTheFirstOne) {
   EXPECT_FALSE(item.parent_version_id);
   EXPECT_EQ(item.authored_text, "Pets");
   EXPECT_EQ(item.scope_id.size(), 36U);
-  EXPECT_EQ((*item.meaning)["family"], testing::data_investigation_family());
+  EXPECT_EQ((**item.meaning)["family"], testing::data_investigation_family());
   const DataRecordWrites& writes = change->data_records;
   ASSERT_EQ(writes.versions.size(), 1U);
   ASSERT_EQ(writes.contexts.size(), 1U);

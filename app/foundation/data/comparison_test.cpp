@@ -324,7 +324,7 @@ TEST(DataModelComparison, RefusesInTheOrderOfItsChecks) {
   const auto unreadable_model = [](DataDocumentBuilder& notebook) {
     std::vector<Item> items(notebook.state.items.begin(), notebook.state.items.end());
     for (Item& item : items) {
-      if (item.item_id == "w") (*item.meaning)["payload"] = "broken";
+      if (item.item_id == "w") (**item.meaning)["payload"] = "broken";
     }
     notebook.state.items = StateItems(std::move(items));
   };

@@ -91,7 +91,7 @@ TEST(DataOperation, RefusesInTheOrderOfItsChecks) {
       {"a later family",
        [](DataDocumentBuilder& notebook) {
          Item item = notebook.item("d");
-         (*item.meaning)["family"]["version"] = 2;
+         (**item.meaning)["family"]["version"] = 2;
          notebook.state.items = StateItems{item};
        },
        height_summary_request(), "invalid_request: This Data family needs a compatible reader."},

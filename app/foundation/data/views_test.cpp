@@ -24,7 +24,7 @@ using testing::DataDocumentBuilder;
 void add_data_family_two_version(DataDocumentBuilder& notebook) {
   Item later = notebook.item("d");
   later.id = "d@2";
-  (*later.meaning)["family"]["version"] = 2;
+  (**later.meaning)["family"]["version"] = 2;
   notebook.state.items.push_back(later);
 }
 

@@ -35,7 +35,7 @@ testing::GeometryDocumentBuilder branched_world(const std::string& curve_functio
   };
   // The body names the group's symbol by id, as a reviewed function does.
   Item f = in_context(builder.function_item("f", "f", testing::function_spec_of("f", "f:argument:x", "0")));
-  (*f.meaning)["payload"]["body"] =
+  (**f.meaning)["payload"]["body"] =
       core::wire_write_function_expr_value(fx_mul(fx_sym("S:a"), fx_sym("f:argument:x")));
   builder.state().document->items.push_back(ref_of(f));
   builder.state().items.push_back(std::move(f));
@@ -46,7 +46,7 @@ testing::GeometryDocumentBuilder branched_world(const std::string& curve_functio
           builder.object_item("B", "B", construct::FreePoint{core::testing::fx_num(1), fx_sym("S:a")})))
       .object(in_context(builder.object_item("c", "c", construct::Circle{"A", core::testing::fx_num(2)})));
   Item curve = in_context(builder.object_item("G", "G", construct::FunctionCurve{"f"}));
-  (*curve.meaning)["payload"]["functionRef"] = {{"itemId", curve_function}, {"versionId", curve_function + "@1"}};
+  (**curve.meaning)["payload"]["functionRef"] = {{"itemId", curve_function}, {"versionId", curve_function + "@1"}};
   builder.object(std::move(curve));
   Construction& construction = builder.construction_version("C");
   construction.parameters.push_back(ConstructionParameter{"C:parameter:k", "k", core::testing::fx_read_domain("R")});
@@ -77,7 +77,7 @@ Result<DocumentEdit> branch(const MathDocumentState& state, const json& request)
 // The copy of the source item version, found by its `branchOf`.
 const Item& copy_of(const DocumentEdit& edit, const std::string& item_id) {
   for (const Item& item : edit.items) {
-    const json& payload = item.meaning ? item.meaning->value("payload", json()) : json();
+    const json& payload = item.meaning ? (*item.meaning)->value("payload", json()) : json();
     if (payload.is_object() && payload.value("branchOf", json()) == json{{"itemId", item_id}, {"versionId", item_id + "@1"}}) {
       return item;
     }
@@ -133,7 +133,7 @@ TEST(BranchConstruction, CopiesTheWholeWebWithFreshIdentities) {
   EXPECT_EQ(ids.size(), 12u);
 
   // The function on the branched group's symbol and its own argument.
-  const json& function = f.meaning->at("payload");
+  const json& function = (*f.meaning)->at("payload");
   const std::string argument = f.item_id + ":argument:x";
   EXPECT_EQ(function["argument"], argument);
   EXPECT_EQ(function["body"], core::wire_write_function_expr_value(fx_mul(fx_sym(a), fx_sym(argument))));
@@ -144,18 +144,18 @@ TEST(BranchConstruction, CopiesTheWholeWebWithFreshIdentities) {
 
   // The measured function measures the copied object on the copied
   // construction as the copied parameter varies.
-  const json& measurement = m.meaning->at("payload").at("measurement");
+  const json& measurement = (*m.meaning)->at("payload").at("measurement");
   EXPECT_EQ(measurement["constructionRef"], (json{{"constructionId", copy.construction_id}, {"versionId", copy.id}}));
   EXPECT_EQ(measurement["objectRef"], (json{{"itemId", A.item_id}, {"versionId", A.id}}));
   EXPECT_EQ(measurement["parameterId"], k);
 
   // The objects stand in the copy, on its parameter, symbols and function.
-  const json& point = A.meaning->at("payload");
+  const json& point = (*A.meaning)->at("payload");
   EXPECT_EQ(point["constructionId"], copy.construction_id);
   EXPECT_EQ(point["constructor"]["x"], core::wire_write_function_expr_value(fx_sym(k)));
-  EXPECT_EQ(B.meaning->at("payload").at("constructor").at("y"), core::wire_write_function_expr_value(fx_sym(a)));
-  EXPECT_EQ(c.meaning->at("payload").at("constructor").at("centre"), A.item_id);
-  const json& curve = G.meaning->at("payload");
+  EXPECT_EQ((*B.meaning)->at("payload").at("constructor").at("y"), core::wire_write_function_expr_value(fx_sym(a)));
+  EXPECT_EQ((*c.meaning)->at("payload").at("constructor").at("centre"), A.item_id);
+  const json& curve = (*G.meaning)->at("payload");
   EXPECT_EQ(curve["constructor"]["function"], f.item_id);
   EXPECT_EQ(curve["functionRef"], (json{{"itemId", f.item_id}, {"versionId", f.id}}));
   EXPECT_EQ(A.scope_id, copy.construction_id);

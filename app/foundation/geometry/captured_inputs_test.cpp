@@ -48,13 +48,13 @@ class LinkedDocument : public ::testing::Test {
     second.members.clear();
     doc.state().scopes.push_back(second);
     Item g = doc.function_item("g", "g(t) = 2t", function_spec_of("g", "t", "2t"));
-    (*g.meaning)["payload"]["scopeRef"]["versionId"] = "S@2";
+    (**g.meaning)["payload"]["scopeRef"]["versionId"] = "S@2";
     doc.state().scopes.back().members.push_back(ItemRef{g.item_id, g.id});
     doc.state().items.push_back(g);
     const Measurement distance{ConstructionRef{"C", "C@1"}, ItemRef{"A", "A@1"}, "distance", "C:parameter:d",
                                ItemRef{"B", "B@1"}};
     Item f = doc.function_item("f", "f(x) = x + d", function_spec_of("f", "x", "x + d"), distance);
-    (*f.meaning)["payload"]["functionRef"] = {{"itemId", "g"}, {"versionId", "g@1"}};
+    (**f.meaning)["payload"]["functionRef"] = {{"itemId", "g"}, {"versionId", "g@1"}};
     doc.state().document->items.push_back(ItemRef{f.item_id, f.id});
     doc.state().items.push_back(f);
   }
@@ -155,7 +155,7 @@ TEST_F(LinkedDocument, RefusalsPassThroughAndNothingIsAnswered) {
        [](MathDocumentState& state) {
          StateItems items;
          for (Item item : state.items) {
-           if (item.item_id == "B") (*item.meaning)["payload"]["functionRef"] = "g";
+           if (item.item_id == "B") (**item.meaning)["payload"]["functionRef"] = "g";
            items.push_back(std::move(item));
          }
          state.items = items;

@@ -86,7 +86,7 @@ TEST(ConnectionGraph, AnyOtherFailureEndsTheGraph) {
       {"object of another family",
        [](GeometryDocumentBuilder& b) {
          Item item = b.object_item("A", "A", free_point("0", "0"));
-         (*item.meaning)["family"]["version"] = 2;
+         (**item.meaning)["family"]["version"] = 2;
          b.construction("C").object(std::move(item));
        },
        "invalid_request"},
@@ -98,7 +98,7 @@ TEST(ConnectionGraph, AnyOtherFailureEndsTheGraph) {
       {"function without its group",
        [](GeometryDocumentBuilder& b) {
          Item item = b.function_item("f", "f(x) = x", testing::function_spec_of("f", "x", "x"));
-         (*item.meaning)["payload"]["scopeRef"] = {{"scopeId", "S"}, {"versionId", "S@9"}};
+         (**item.meaning)["payload"]["scopeRef"] = {{"scopeId", "S"}, {"versionId", "S@9"}};
          b.state().document->items.push_back(GeometryDocumentBuilder::ref("f"));
          b.state().items.push_back(std::move(item));
        },

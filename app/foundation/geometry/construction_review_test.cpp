@@ -250,7 +250,7 @@ TEST(ConstructionReview, FunctionReferencesAndOwnership) {
 
   const ReviewedConstruction four = must(
       review({curve("g1", f.item_id), curve("g2", f.item_id), curve("g3", f.item_id), curve("g4", f.item_id)}));
-  EXPECT_EQ(four.edit.items.front().meaning->at("payload").at("functionRef"),
+  EXPECT_EQ((*four.edit.items.front().meaning)->at("payload").at("functionRef"),
             json({{"itemId", f.item_id}, {"versionId", f.id}}));
 
   // An object of one construction cannot join another.

@@ -49,8 +49,8 @@ TEST(FunctionReview, SquareMinusOneOnTheHalfLineHasTheRangeFromMinusOne) {
   EXPECT_EQ(item.scope_id, "S");
   EXPECT_EQ(item.context_version_id, "S-context");
   EXPECT_EQ(item.authored_text, (*reviewed.review)["notation"]);
-  const json& payload = item.meaning->at("payload");
-  EXPECT_EQ(item.meaning->at("family"), json({{"id", "scalar-v1"}, {"version", 3}}));
+  const json& payload = (*item.meaning)->at("payload");
+  EXPECT_EQ((*item.meaning)->at("family"), json({{"id", "scalar-v1"}, {"version", 3}}));
   EXPECT_EQ(payload["argument"], item.item_id + ":argument:x");
   EXPECT_EQ(payload["measurement"], nullptr);
   EXPECT_EQ(payload["scopeRef"], json({{"scopeId", "S"}, {"versionId", "S@1"}}));
@@ -74,7 +74,7 @@ TEST(FunctionReview, AReplacedFunctionKeepsItsItemAndInput) {
   const Item& second = replaced.edit.items.front();
   EXPECT_EQ(second.item_id, first.item_id);
   EXPECT_EQ(second.parent_version_id, first.id);
-  EXPECT_EQ(second.meaning->at("payload").at("argument"), first.item_id + ":argument:x");
+  EXPECT_EQ((*second.meaning)->at("payload").at("argument"), first.item_id + ":argument:x");
   EXPECT_EQ(replaced.edit.document->items, (std::vector<ItemRef>{{"plain", "plain@1"}, item_ref_of_version(second)}));
 
   expect_error(reviews.review_function(reviews.request(
@@ -103,9 +103,9 @@ TEST(FunctionReview, NameInputAndBody) {
   prefixed["argument"] = "u:x";
   const Item item = must(review(prefixed)).edit.items.front();
   const std::string input = item.item_id + ":argument:x";
-  EXPECT_EQ(item.meaning->at("payload").at("argument"), input);
+  EXPECT_EQ((*item.meaning)->at("payload").at("argument"), input);
   const core::FunctionExpr body =
-      core::wire_read_function_expr(item.meaning->at("payload").at("body")).value();
+      core::wire_read_function_expr((*item.meaning)->at("payload").at("body")).value();
   EXPECT_EQ(core::functions_free_symbols(body), (std::set<std::string, std::less<>>{input}));
 
   // `expression` wins over `body`, `pieces` that is no array is passed over,
@@ -132,7 +132,7 @@ TEST(FunctionReview, PiecesUpToSixteen) {
   sixteen.erase("expression");
   sixteen["pieces"] = pieces(16);
   const Item item = must(reviews.review_function(reviews.request({{"specification", sixteen}}))).edit.items.front();
-  EXPECT_EQ(item.meaning->at("payload").at("body").at("kind"), "piecewise");
+  EXPECT_EQ((*item.meaning)->at("payload").at("body").at("kind"), "piecewise");
   sixteen["pieces"] = pieces(17);
   expect_error(reviews.review_function(reviews.request({{"specification", sixteen}})), "invalid_request",
                "Use at most sixteen interval pieces.");
@@ -163,11 +163,11 @@ TEST(FunctionReview, AMeasuredFunctionStandsOnItsDrivingParameter) {
   const ReviewedFunctionSpecification measured = must(review(measurement(a, "y", t)));
   const Item& item = measured.edit.items.front();
   const std::string input = item.item_id + ":argument:x";
-  const core::FunctionExpr body = core::wire_read_function_expr(item.meaning->at("payload").at("body")).value();
+  const core::FunctionExpr body = core::wire_read_function_expr((*item.meaning)->at("payload").at("body")).value();
   EXPECT_EQ(core::functions_free_symbols(body), (std::set<std::string, std::less<>>{input, k}));
   json stored = measurement(a, "y", t);
   stored["secondObjectRef"] = nullptr;  // every key of a measurement is written
-  EXPECT_EQ(item.meaning->at("payload").at("measurement"), stored);
+  EXPECT_EQ((*item.meaning)->at("payload").at("measurement"), stored);
   EXPECT_EQ((*measured.review)["measurement"], stored);
 
   expect_error(review(measurement(a, "distance", t)), "invalid_request", "Choose a second point.");

@@ -56,8 +56,8 @@ Result<const Construction*> link_find_construction(const MathDocumentState& cont
 // lists.
 void link_follow_curve_function(Item& member, const Document& document) {
   // A member without a meaning has no curve to follow; it keeps its content.
-  if (!member.meaning || !member.meaning->is_object() || !member.meaning->contains("payload")) return;
-  nlohmann::json& payload = member.meaning->at("payload");
+  if (!member.meaning || !(*member.meaning)->is_object() || !(*member.meaning)->contains("payload")) return;
+  nlohmann::json& payload = (*member.meaning)->at("payload");
   const nlohmann::json& constructor = core::json_member_or_null(payload, "constructor");
   const std::string* function = core::json_text_member(constructor, "function");
   if (function == nullptr) return;
@@ -148,7 +148,7 @@ Result<bool> link_settle_function_item(const MathDocumentState& context, Documen
   auto measurement = read_item_measurement(before);
   if (!measurement) return std::unexpected(std::move(measurement.error()));
 
-  nlohmann::json& payload = (*copy.meaning)["payload"];
+  nlohmann::json& payload = (**copy.meaning)["payload"];
   if (const ScopeRef* listed = link_reference_for(document.algebra_scopes, &ScopeRef::scope_id, scope->scope_id)) {
     auto group = link_find_group(context, *listed);
     if (!group) return std::unexpected(std::move(group.error()));

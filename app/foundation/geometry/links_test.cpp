@@ -141,11 +141,11 @@ ItemRef listed(const Document& document, const std::string& item_id) {
 }
 
 ItemRef function_ref_of(const Item& item) {
-  return core::read_json_value<ItemRef>(item.meaning->at("payload").at("functionRef")).value();
+  return core::read_json_value<ItemRef>((*item.meaning)->at("payload").at("functionRef")).value();
 }
 
 Measurement measurement_of(const Item& item) {
-  return wire_read_measurement_value(item.meaning->at("payload").at("measurement")).value();
+  return wire_read_measurement_value((*item.meaning)->at("payload").at("measurement")).value();
 }
 
 TEST(GeometryLinks, ANewFunctionVersionMovesItsCurveAndConstructionThenSettles) {
@@ -227,7 +227,7 @@ TEST(GeometryLinks, ANewGroupVersionMovesEverythingOnItOnceEach) {
   // The curves moved with the group in the first pass and with their
   // functions in the second, keeping the version the first pass made.
   EXPECT_EQ(function_ref_of(*edit_item(edit, "o2")), listed(*edit.document, "f2"));
-  EXPECT_EQ(edit_item(edit, "f1")->meaning->at("payload").at("scopeRef"), core::write_json_value(ScopeRef{"S", "S@2"}));
+  EXPECT_EQ((*edit_item(edit, "f1")->meaning)->at("payload").at("scopeRef"), core::write_json_value(ScopeRef{"S", "S@2"}));
   const Measurement measured = measurement_of(*edit_item(edit, "f2"));
   EXPECT_EQ(measured.construction_ref, (ConstructionRef{"K1", edit_construction(edit, "K1")->id}));
   EXPECT_EQ(measured.object_ref, listed(*edit.document, "o1"));

@@ -56,7 +56,7 @@ struct CurveDocument {
       builder.function(function, function + "(x) = tan(30x) + " + std::to_string(k),
                        testing::function_spec_of(function, "x", "tan(30*x) + " + std::to_string(k)));
       Item curve = builder.object_item("curve" + std::to_string(k), "curve", core::construct::FunctionCurve{function});
-      curve.meaning->at("payload")["functionRef"] = {{"itemId", function}, {"versionId", function + "@1"}};
+      (*curve.meaning)->at("payload")["functionRef"] = {{"itemId", function}, {"versionId", function + "@1"}};
       builder.object(std::move(curve));
       curve_ids.push_back("curve" + std::to_string(k));
     }

@@ -30,7 +30,7 @@ testing::GeometryDocumentBuilder previewed_construction() {
       .object("P", "P", construct::Intersection{"l", "c", "upper"})
       .object("Q", "Q", construct::PointOnCircle{"c", core::testing::fx_sym("C:parameter:t")});
   Item curve = builder.object_item("G", "G", construct::FunctionCurve{"g"});
-  (*curve.meaning)["payload"]["functionRef"] = {{"itemId", "g"}, {"versionId", "g@1"}};
+  (**curve.meaning)["payload"]["functionRef"] = {{"itemId", "g"}, {"versionId", "g@1"}};
   builder.object(std::move(curve));
   Construction& construction = builder.construction_version("C");
   construction.parameters.push_back(

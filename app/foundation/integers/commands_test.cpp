@@ -100,8 +100,8 @@ TEST(IntegerAccept, StoresTheReviewedItemWithItsTypedDraft) {
   EXPECT_FALSE(item.parent_version_id);
   EXPECT_FALSE(item.interpretation_diagnostic);
   EXPECT_TRUE(item.created_at.empty());
-  EXPECT_EQ((*item.meaning)["family"], json({{"id", "integer-investigation-v1"}, {"version", 1}}));
-  EXPECT_EQ((*item.meaning)["payload"]["name"], "gcd");
+  EXPECT_EQ((**item.meaning)["family"], json({{"id", "integer-investigation-v1"}, {"version", 1}}));
+  EXPECT_EQ((**item.meaning)["payload"]["name"], "gcd");
   EXPECT_EQ(change->selected_item_id, item.item_id);
   EXPECT_EQ(change->document->items.back(), (ItemRef{item.item_id, item.id}));
 

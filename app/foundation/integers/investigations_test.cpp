@@ -99,7 +99,7 @@ TEST(IntegerInvestigation, OnlyTheExactFamilyReads) {
   for (const auto& c : cases) {
     NumberItemsBuilder notebook;
     notebook.integer("n", {{"x", "6"}, {"y", "12"}});
-    nlohmann::json& meaning = *notebook.item("n").meaning;
+    nlohmann::json& meaning = **notebook.item("n").meaning;
     if (c.family.is_discarded()) {
       meaning.erase("family");
     } else {

@@ -77,7 +77,7 @@ TEST(IntegerItemState, AnUnreadableInvestigationShowsTheAuthoredText) {
   for (const auto& c : cases) {
     NumberItemsBuilder notebook;
     three_inputs(notebook);
-    (*notebook.item("n").meaning)["family"] = c.family;
+    (**notebook.item("n").meaning)["family"] = c.family;
     notebook.item("n").authored_text = "x = -7";
     auto state = integer_state_of(notebook);
     ASSERT_TRUE(state) << c.label << ": " << state.error().message;

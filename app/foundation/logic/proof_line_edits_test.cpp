@@ -94,7 +94,7 @@ TEST(AppendLine, ArgumentsAreCompletedFromTheirTexts) {
     auto change = edit(chain, {{"kind", "appendLine"}, {"blockId", "root"}, {"conclusion", c.conclusion},
                                {"rule", rule(c.rule_id)}, {"arguments", c.arguments}});
     ASSERT_TRUE(change) << change.error().message;
-    const json& arguments = (*last_step(change).logic)["arguments"];
+    const json& arguments = (**last_step(change).logic)["arguments"];
     if (c.expected.contains("invalidTerm")) {
       EXPECT_EQ(arguments["term"]["invalidTerm"], "(c");
       EXPECT_EQ(arguments["term"]["diagnostic"]["code"], "invalid_formula");
@@ -148,7 +148,7 @@ TEST(AppendLine, ALocalObjectIsInScopeInsideItsBlock) {
                            {"rule", rule("forall_elim")}, {"arguments", {{"term", "d"}}}});
   ASSERT_TRUE(line) << line.error().message;
   EXPECT_TRUE(line->items[0].meaning);
-  EXPECT_EQ((*last_step(line).logic)["arguments"]["term"]["kind"], "parameter");
+  EXPECT_EQ((**last_step(line).logic)["arguments"]["term"]["kind"], "parameter");
 }
 
 // The state and proof as the next command sees them after `change`.
@@ -187,7 +187,7 @@ TEST(AppendLine, AnObjectNamedAsItWasOpenedIsTheDischargedScopesObject) {
     auto line = edit(chain, {{"kind", "appendLine"}, {"blockId", "root"}, {"conclusion", "∀x ⊤"},
                              {"rule", rule("forall_intro")}, {"subproofs", c.subproofs}, {"arguments", c.arguments}});
     ASSERT_TRUE(line) << line.error().message;
-    EXPECT_EQ((*last_step(line).logic)["arguments"]["parameterId"], c.stored);
+    EXPECT_EQ((**last_step(line).logic)["arguments"]["parameterId"], c.stored);
   }
 
   // Named as the student wrote it, the introduction checks.
@@ -213,9 +213,9 @@ TEST(ReviseLine, DependentLinesFollowTheRevisedOne) {
   ASSERT_EQ(change->steps.size(), 3u);
   const Step &second = change->steps[0], &third = change->steps[1], &fourth = change->steps[2];
   EXPECT_EQ(collect_proof_step_ids(proof.root), (std::vector<std::string>{"s1", second.id, third.id, fourth.id}));
-  EXPECT_EQ((*second.logic)["lineId"], "line-s2");
-  EXPECT_EQ((*third.logic)["lineId"], "line-s3");
-  EXPECT_EQ((*fourth.logic)["lineId"], "line-s4");
+  EXPECT_EQ((**second.logic)["lineId"], "line-s2");
+  EXPECT_EQ((**third.logic)["lineId"], "line-s3");
+  EXPECT_EQ((**fourth.logic)["lineId"], "line-s4");
   EXPECT_EQ(proof.goal_step_id, fourth.id);
   const Document& document = *change->document;
   EXPECT_EQ(document.working_step_ids, (std::vector<std::string>{"s1", second.id, third.id, fourth.id}));

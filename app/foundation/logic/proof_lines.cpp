@@ -104,13 +104,13 @@ auto* array_member(Json& value, std::string_view key) {
 // Whether a line cites, or concludes a subproof with, a line that moved.
 bool rests_on_moved_line(const Step& step, const std::map<std::string, std::string>& step_ids) {
   if (!step.logic) return false;
-  if (const auto* citations = array_member(*step.logic, "citations")) {
+  if (const auto* citations = array_member(**step.logic, "citations")) {
     for (const nlohmann::json& citation : *citations) {
       const std::string* kind = core::json_text_member(citation, "kind");
       if (kind != nullptr && *kind == "step" && mapped_step_id(step_ids, citation, "stepId") != nullptr) return true;
     }
   }
-  if (const auto* subproofs = array_member(*step.logic, "subproofs")) {
+  if (const auto* subproofs = array_member(**step.logic, "subproofs")) {
     for (const nlohmann::json& subproof : *subproofs) {
       if (mapped_step_id(step_ids, subproof, "conclusionStepId") != nullptr) return true;
     }
@@ -153,7 +153,7 @@ Result<void> retain_line(std::string& entry, RetainWalk& walk) {
   copy.id = new_uuid_text();
   copy.context_version_id = walk.context.id;
   copy.evidence_ids.clear();
-  if (copy.logic) rewrite_line_evidence(*copy.logic, walk);
+  if (copy.logic) rewrite_line_evidence(**copy.logic, walk);
   if (walk.lines == RetainedLines::All) {
     for (ItemRef& premise : copy.premises) {
       if (const auto mapped = walk.premise_mapping.find(premise.version_id); mapped != walk.premise_mapping.end()) {

@@ -75,20 +75,20 @@ TEST(ProofBlockBuild, WhatALineStepCarriesBecomesTheKernelsLine) {
          EXPECT_EQ(l.rule, "");
          EXPECT_EQ(l.rule_version, 1);
        }},
-      {"version 300 is capped", [](Step& s) { (*s.rule)["version"] = 300; },
+      {"version 300 is capped", [](Step& s) { (**s.rule)["version"] = 300; },
        [](const core::logic::Line& l) { EXPECT_EQ(l.rule_version, 255); }},
-      {"version 1.0", [](Step& s) { (*s.rule)["version"] = 1.0; },
+      {"version 1.0", [](Step& s) { (**s.rule)["version"] = 1.0; },
        [](const core::logic::Line& l) { EXPECT_EQ(l.rule_version, 0); }},
-      {"version -1", [](Step& s) { (*s.rule)["version"] = -1; },
+      {"version -1", [](Step& s) { (**s.rule)["version"] = -1; },
        [](const core::logic::Line& l) { EXPECT_EQ(l.rule_version, 0); }},
       {"no rule", [](Step& s) { s.rule.reset(); },
        [](const core::logic::Line& l) {
          EXPECT_EQ(l.rule, "");
          EXPECT_EQ(l.rule_version, 0);
        }},
-      {"citations not a list", [](Step& s) { (*s.logic)["citations"] = json{{"kind", "step"}}; },
+      {"citations not a list", [](Step& s) { (**s.logic)["citations"] = json{{"kind", "step"}}; },
        [](const core::logic::Line& l) { EXPECT_TRUE(l.citations.empty()); }},
-      {"no arguments", [](Step& s) { s.logic->erase("arguments"); },
+      {"no arguments", [](Step& s) { (*s.logic)->erase("arguments"); },
        [](const core::logic::Line& l) { EXPECT_TRUE(l.arguments->is_null()); }},
       {"a conclusion item without a reading", [](Step& s) { s.conclusion = json{{"ref", {{"itemId", "u"}, {"versionId", "u@1"}}}}; },
        [](const core::logic::Line& l) { EXPECT_FALSE(l.formula); }},
@@ -116,16 +116,16 @@ TEST(ProofBlockBuild, Refusals) {
        invalid_request_error("A proof line is unavailable.")},
       {"no logic evidence", [](ChainProof& c) { step_named(c.state, "s3").logic.reset(); },
        invalid_request_error("This line has no logical scope.")},
-      {"no subproofs", [](ChainProof& c) { step_named(c.state, "s3").logic->erase("subproofs"); },
+      {"no subproofs", [](ChainProof& c) { (*step_named(c.state, "s3").logic)->erase("subproofs"); },
        invalid_data_error()},
       {"subproofs of another shape",
-       [](ChainProof& c) { (*step_named(c.state, "s3").logic)["subproofs"] = json::array({{{"blockId", 1}}}); },
+       [](ChainProof& c) { (**step_named(c.state, "s3").logic)["subproofs"] = json::array({{{"blockId", 1}}}); },
        invalid_data_error()},
       {"a premise citation without its reference",
-       [](ChainProof& c) { (*step_named(c.state, "s3").logic)["citations"] = json::array({{{"kind", "premise"}}}); },
+       [](ChainProof& c) { (**step_named(c.state, "s3").logic)["citations"] = json::array({{{"kind", "premise"}}}); },
        invalid_request_error("Missing versionId.")},
       {"an unknown citation kind",
-       [](ChainProof& c) { (*step_named(c.state, "s3").logic)["citations"] = json::array({{{"kind", "line"}}}); },
+       [](ChainProof& c) { (**step_named(c.state, "s3").logic)["citations"] = json::array({{{"kind", "line"}}}); },
        invalid_request_error("Unknown citation kind.")},
       {"an assumption item that is missing",
        [](ChainProof& c) {
@@ -158,7 +158,7 @@ TEST(ProofBlockBuild, TheKernelJudgesWhatTheBuildLeavesOpen) {
         testing::logic_line(id, "proof", ref_of(chain.l1), "reiterate", json::array({testing::step_citation("s1")})));
     chain.proof.root.entries.push_back(ProofEntry{std::string(id)});
   }
-  step_named(chain.state, "s5").logic->erase("arguments");
+  (*step_named(chain.state, "s5").logic)->erase("arguments");
   chain.proof.goal_step_id.reset();
   const core::logic::ProofCheck checked = check_proof_of(chain.state, chain.proof);
   ASSERT_EQ(checked.lines.size(), 6u);
@@ -237,15 +237,15 @@ TEST(RetainedSteps, ARebaseCopiesEveryLineOntoTheNewPremise) {
     EXPECT_EQ(copy.rule, old.rule);
     EXPECT_EQ(copy.relation, old.relation);
     EXPECT_EQ(copy.explanation, old.explanation);
-    EXPECT_EQ((*copy.logic)["lineId"], (*old.logic)["lineId"]);
+    EXPECT_EQ((**copy.logic)["lineId"], (**old.logic)["lineId"]);
   }
-  EXPECT_EQ((*r.change.steps[0].logic)["citations"], json::array({testing::premise_citation(ref_of(new_a))}));
+  EXPECT_EQ((**r.change.steps[0].logic)["citations"], json::array({testing::premise_citation(ref_of(new_a))}));
   EXPECT_EQ(r.change.steps[0].premises, std::vector<ItemRef>{ref_of(new_a)});
-  EXPECT_EQ((*r.change.steps[1].logic)["citations"],
+  EXPECT_EQ((**r.change.steps[1].logic)["citations"],
             json::array({testing::premise_citation(ItemRef{"ab", "ab@1"}), testing::step_citation(new_ids[0])}));
   // Premises of other versions stay as they were.
   EXPECT_EQ(r.change.steps[1].premises, (std::vector<ItemRef>{ref_of(r.chain.ab), ref_of(r.chain.l1)}));
-  EXPECT_EQ((*r.change.steps[3].logic)["citations"],
+  EXPECT_EQ((**r.change.steps[3].logic)["citations"],
             json::array({testing::step_citation(new_ids[1]), testing::step_citation(new_ids[2])}));
 
   // Stored, the rebased proof still checks.
@@ -270,7 +270,7 @@ TEST(RetainedSteps, SubproofConclusionsAndNestedLinesFollow) {
   chain.state.steps.push_back(testing::logic_line("s5", "proof", ref_of(chain.l2), "reiterate",
                                                   json::array({testing::assumption_citation("h")})));
   chain.state.steps.push_back(testing::logic_line("s6", "proof", ref_of(chain.l2), "implies_intro", json::array()));
-  (*chain.state.steps.back().logic)["subproofs"] = json::array({{{"blockId", "h"}, {"conclusionStepId", "s5"}}});
+  (**chain.state.steps.back().logic)["subproofs"] = json::array({{{"blockId", "h"}, {"conclusionStepId", "s5"}}});
   chain.state.steps.push_back(testing::logic_line("s7", "proof", ref_of(chain.l2), "reiterate",
                                                   json::array({testing::step_citation("elsewhere")})));
   Retained r = retained_from(std::move(chain));
@@ -281,9 +281,9 @@ TEST(RetainedSteps, SubproofConclusionsAndNestedLinesFollow) {
   ASSERT_NE(moved, nullptr);
   EXPECT_EQ(moved->assumption, ref_of(r.chain.l2));
   EXPECT_EQ(std::get<std::string>(moved->entries[0]), r.step_ids.at("s5"));
-  EXPECT_EQ((*step_named(r.change.steps, r.step_ids.at("s6")).logic)["subproofs"],
+  EXPECT_EQ((**step_named(r.change.steps, r.step_ids.at("s6")).logic)["subproofs"],
             json::array({{{"blockId", "h"}, {"conclusionStepId", r.step_ids.at("s5")}}}));
-  EXPECT_EQ((*step_named(r.change.steps, r.step_ids.at("s7")).logic)["citations"],
+  EXPECT_EQ((**step_named(r.change.steps, r.step_ids.at("s7")).logic)["citations"],
             json::array({testing::step_citation("elsewhere")}));
   // The goal line is no line of this tree: a rebase clears it.
   EXPECT_FALSE(r.proof.goal_step_id);
@@ -331,9 +331,9 @@ TEST(RetainedSteps, LinesRestingOnARevisedLineFollowIt) {
   EXPECT_EQ(r.proof.goal_step_id, s4);
   const Step& third = step_named(r.change.steps, s3);
   const Step& fourth = step_named(r.change.steps, s4);
-  EXPECT_EQ((*third.logic)["lineId"], "line-s3");
-  EXPECT_EQ((*fourth.logic)["lineId"], "line-s4");
-  EXPECT_EQ((*fourth.logic)["citations"], json::array({testing::step_citation(s2), testing::step_citation(s3)}));
+  EXPECT_EQ((**third.logic)["lineId"], "line-s3");
+  EXPECT_EQ((**fourth.logic)["lineId"], "line-s4");
+  EXPECT_EQ((**fourth.logic)["citations"], json::array({testing::step_citation(s2), testing::step_citation(s3)}));
   // Premises are resolved again: the revised line's new formula item.
   EXPECT_EQ(third.premises, (std::vector<ItemRef>{ref_of(r.chain.bc), ItemRef{"l2", "l2@2"}}));
   EXPECT_EQ(fourth.premises, (std::vector<ItemRef>{ItemRef{"l2", "l2@2"}, ref_of(r.chain.l3)}));

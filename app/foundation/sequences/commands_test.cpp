@@ -86,8 +86,8 @@ TEST(SequenceCommand, AcceptingStoresTheReviewedItemWithATypedSource) {
   const json typed = {{"draftVersionId", accepted->draft_versions[0].id}, {"kind", "typed"}};
   EXPECT_EQ(item.sources, std::vector<json>{typed});
   EXPECT_EQ(accepted->accepted_source_lists, std::vector<std::vector<json>>{{typed}});
-  EXPECT_EQ((*item.meaning)["family"], (json{{"id", "sequence-v1"}, {"version", 1}}));
-  EXPECT_EQ((*item.meaning)["payload"], testing::multiple_of_index_specification());
+  EXPECT_EQ((**item.meaning)["family"], (json{{"id", "sequence-v1"}, {"version", 1}}));
+  EXPECT_EQ((**item.meaning)["payload"], testing::multiple_of_index_specification());
   EXPECT_EQ(item.context_version_id, context.id);
   EXPECT_EQ(item.scope_id, context.scope_id);
   EXPECT_FALSE(item.parent_version_id);
@@ -134,7 +134,7 @@ TEST(SequenceCommand, AcceptingTakesSourcesFromTheFunctionOrTheDraft) {
   EXPECT_EQ(evidence["kind"], "sequenceFunctionDomainCheck");
   EXPECT_EQ(evidence["notebookId"], "nb");
   EXPECT_EQ(evidence["id"], evidence["conversion"]["domainCheckEvidenceId"]);
-  EXPECT_EQ((*converted->items[0].meaning)["payload"]["conversion"], evidence["conversion"]);
+  EXPECT_EQ((**converted->items[0].meaning)["payload"]["conversion"], evidence["conversion"]);
 
   notebook.workspace().current_draft.id = "draft-2";
   const json from_draft = accept_payload({{"fromDraft", true}, {"baseDraftId", "draft-2"}});

@@ -54,7 +54,7 @@ TEST(SequenceItem, OnlyTheExactFamilyReads) {
   for (const auto& c : cases) {
     NumberItemsBuilder notebook;
     notebook.sequence("s", testing::multiple_of_index_specification(), {{"k", "2"}});
-    json& meaning = *notebook.item("s").meaning;
+    json& meaning = **notebook.item("s").meaning;
     if (c.family.is_discarded()) {
       meaning.erase("family");
     } else {

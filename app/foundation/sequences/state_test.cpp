@@ -93,7 +93,7 @@ TEST(SequenceItemState, AnUnreadableDefinitionShowsTheAuthoredText) {
   for (const auto& c : cases) {
     NumberItemsBuilder notebook;
     notebook.sequence("s", sequence_linear_in_index(1), {{"k", "@a"}, {"h", "@b"}});
-    (*notebook.item("s").meaning)["family"] = c.family;
+    (**notebook.item("s").meaning)["family"] = c.family;
     notebook.item("s").authored_text = "s_n = kn + h";
     auto state = sequence_state_of(notebook);
     ASSERT_TRUE(state) << c.label << ": " << state.error().message;
@@ -217,7 +217,7 @@ TEST(SequenceSelectionContext, AFailingSelectionIsAnsweredInside) {
 
   // An unreadable definition: the copied keys are null and the selection is
   // refused inside, with the definition's refusal.
-  (*notebook.item("s").meaning)["family"]["version"] = 2;
+  (**notebook.item("s").meaning)["family"]["version"] = 2;
   auto unreadable = read_sequence_selection_context(notebook.workspace(), read_item_request(sequence_state_request()),
                                                     json{{"kind", "prefix"}, {"count", 2}});
   ASSERT_TRUE(unreadable) << unreadable.error().message;

@@ -340,7 +340,7 @@ Result<void> store_collect_logic_proof(StoreConnection& connection, MathDocument
   for (const std::string& line_id : collect_proof_step_ids(proof.root)) {
     auto step = store_read_shared_working_step(connection, "math_steps", state.notebook_id, line_id);
     if (!step) return std::unexpected(std::move(step.error()));
-    const json* logic = (*step)->logic ? &*(*step)->logic : nullptr;
+    const json* logic = (*step)->logic ? &**(*step)->logic : nullptr;
     const std::string* owner = logic != nullptr ? core::json_text_member(*logic, "proofId") : nullptr;
     if (owner == nullptr || *owner != proof.proof_id) {
       return std::unexpected(invalid_request_error("This line belongs to another proof."));
@@ -517,7 +517,7 @@ Result<LogicQuestionRecords> store_read_logic_question(StoreConnection& connecti
     }
     auto step = store_read_shared_working_step(connection, "math_steps", notebook_id, *step_id);
     if (!step) return std::unexpected(std::move(step.error()));
-    const json& logic = (*step)->logic ? *(*step)->logic : core::json_null();
+    const json& logic = (*step)->logic ? **(*step)->logic : core::json_null();
     const std::string* block_id = core::json_text_member(logic, "blockId");
     auto open = store_collect_open_assumptions(connection, notebook_id, proof->root,
                                                block_id != nullptr ? std::string_view(*block_id) : "");

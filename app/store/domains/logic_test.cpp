@@ -566,7 +566,7 @@ TEST(LogicQuestionFacts, AnOpenAssumptionIsEveryEnclosingBlocksOutermostFirst) {
   // root (no assumption) > B assumes A > C assumes A → B > the line s9.
   Step line = testing::logic_line("s9", "nested", ref_of(chain.l2), "implies_elim",
                                   {testing::assumption_citation("B"), testing::assumption_citation("C")});
-  (*line.logic)["blockId"] = "C";
+  (**line.logic)["blockId"] = "C";
   rows.write_step(line);
   Step top = testing::logic_line("s0", "nested", ref_of(chain.l1), "premise", json::array());
   rows.write_step(top);
