@@ -9,6 +9,7 @@
 #include "app/marking/document_items.h"
 #include "app/marking/document_questions.h"
 #include "core/json/member.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
 namespace {
@@ -50,7 +51,8 @@ Task<Result<void>> judge_check_line(JudgingState& state, const CheckLineReading&
     state.verdict().code = std::string(kTooLongCode);
     co_return Result<void>{};
   }
-  std::optional<nlohmann::json> value = read_check_value(reading.value);
+  std::optional<nlohmann::json> value;
+  if (const auto read = read_check_value(reading.value)) value = core::wire_write_rational_value(*read);
   if (!value) {
     state.verdict().code = std::string(kCheckInterpretationCode);
     co_return Result<void>{};

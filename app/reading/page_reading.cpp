@@ -12,6 +12,7 @@
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
 #include "core/text/utf8.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
 namespace {
@@ -866,7 +867,7 @@ std::optional<NamedPointValues> named_point_values(std::string_view text) {
   auto x = read_check_value(point->x);
   auto y = read_check_value(point->y);
   if (!x || !y) return std::nullopt;
-  return NamedPointValues{*point->name, std::move(*x), std::move(*y)};
+  return NamedPointValues{*point->name, core::wire_write_rational_value(*x), core::wire_write_rational_value(*y)};
 }
 
 void keep_text_with_letter(std::string text, std::vector<std::string>& list) {

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
-#include <nlohmann/json.hpp>
-
 #include "app/reading/line_patterns.h"
 #include "core/parser/tokenizer.h"
 #include "core/rational.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
-#include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
 namespace {
@@ -324,7 +321,7 @@ bool line_mentions_letter(std::string_view text, std::string_view letter) {
   return false;
 }
 
-std::optional<nlohmann::json> read_check_value(std::string_view text) {
+std::optional<core::BoundedRational> read_check_value(std::string_view text) {
   std::string minus;
   std::string whole;
   std::string decimals;
@@ -338,8 +335,7 @@ std::optional<nlohmann::json> read_check_value(std::string_view text) {
     written = core::rational_divide(*written, *under);
     if (!written) return std::nullopt;
   }
-  const core::BoundedRational value = minus.empty() ? *written : core::rational_negate(*written);
-  return core::wire_write_rational_value(value);
+  return minus.empty() ? *written : core::rational_negate(*written);
 }
 
 std::vector<std::string> read_zero_product_factors(std::string_view text) {

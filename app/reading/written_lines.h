@@ -17,6 +17,7 @@
 
 #include "app/reading/answer_lines.h"
 #include "core/notation.h"
+#include "core/rational.h"
 
 namespace kelvra::app {
 
@@ -98,12 +99,11 @@ std::optional<CheckLineReading> read_check_line(std::string_view text);
 // alphabetic characters from U+00AA on. False for an empty letter.
 bool line_mentions_letter(std::string_view text, std::string_view letter);
 
-// The exact number a check line's value writes, as the wire form of a
-// rational {"numerator", "denominator"}: an optional minus ("-" or "−"),
+// The exact number a check line's value writes: an optional minus ("-" or "−"),
 // whole digits, an optional decimal part after "." or "," and an optional
 // "/" with a whole denominator (3, −2, 2,5, 1.5/4). None for any other
 // text, for a zero denominator and for a number past the exact bound.
-std::optional<nlohmann::json> read_check_value(std::string_view text);
+std::optional<core::BoundedRational> read_check_value(std::string_view text);
 
 // The factors of a product set to zero, E = 0 or 0 = E, as written: each
 // bracketed group with its brackets, and each stretch between groups and

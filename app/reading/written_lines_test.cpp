@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/parser/item_reader.h"
+#include "core/value_json/rational_json.h"
 
 namespace kelvra::app::written_lines_test {
 namespace {
@@ -169,7 +170,7 @@ TEST(WrittenLinesCheckLine, ReadsTheValueAsAnExactNumber) {
        std::nullopt},
   };
   for (const auto& [written, value] : cases) {
-    EXPECT_EQ(read_check_value(written), value) << written;
+    EXPECT_EQ(read_check_value(written).transform(core::wire_write_rational_value), value) << written;
   }
 }
 
