@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/copy/copies_on_disk.h"
 #include "app/testing/temp_folder.h"
 #include "desktop/testing/shell_on_loopback.h"

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/identity/counting.h"
 #include "app/identity/data.h"
 #include "app/identity/integers.h"

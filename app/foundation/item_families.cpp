@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/item_family_ids.h"
 #include "app/identity/sequences.h"
 #include "core/json/member.h"

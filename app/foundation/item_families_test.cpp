@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 namespace kelvra::app::item_families_test {
 namespace {
 

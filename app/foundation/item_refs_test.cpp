@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/expr.h"
 #include "core/rewrite.h"
 #include "core/value_json/expr_json.h"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/limits.h"
 
 namespace kelvra::app::guide_plan_test {

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include "app/errors.h"
 #include "app/json/item_ref.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/wire/function_spec_json.h"
 
 namespace kelvra::app {

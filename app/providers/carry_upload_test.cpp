@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/providers/account_requests.h"
 #include "app/testing/temp_folder.h"
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "core/value_json/meaning_json.h"
 
 namespace kelvra::app::context_inputs_test {

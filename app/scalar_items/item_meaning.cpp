@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "app/scalar_items/context_inputs.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 #include "core/value_json/meaning_json.h"
 
 namespace kelvra::app {

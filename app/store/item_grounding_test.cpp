@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/math_document_store.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/view_test_records.h"

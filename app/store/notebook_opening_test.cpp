@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/tutor_json.h"
 #include "app/store/view_math.h"
 #include "app/testing/notebook_fixture.h"

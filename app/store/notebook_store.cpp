@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/ink_json.h"
 #include "app/json/stored_readers.h"
 #include "app/json/tutor_json.h"

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/guide_json.h"
 #include "app/json/guide_snapshot_json.h"
 #include "app/math/polynomial_block.h"

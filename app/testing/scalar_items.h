@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/math_document_json.h"
 #include "app/scalar_items/context_inputs.h"
 #include "core/parser/item_reader.h"

@@ -10,6 +10,7 @@
 #include "app/finite_items/counting_item.h"
 #include "app/finite_items/counting_parameters.h"
 #include "app/foundation/item_refs.h"
+#include "app/foundation/request_readers.h"
 #include "core/counting/entry.h"
 #include "core/counting/specification_json.h"
 #include "core/json/codec_value.h"

@@ -3,6 +3,8 @@
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/geometry/real_domains.h"
 #include "app/json/command_arguments.h"
 #include "core/functions/function_reader.h"
