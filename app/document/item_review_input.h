@@ -16,6 +16,7 @@
 #include "app/document/math_document_state.h"
 #include "app/json/ink_json.h"
 #include "app/json/notebook_json.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -31,7 +32,7 @@ struct ItemReviewInput {
   // file and its import record (the import store's JSON); none otherwise.
   // The data items' contexts, versions and rows are in the state.
   std::optional<std::vector<std::uint8_t>> data_import_bytes;
-  std::optional<nlohmann::json> data_import;
+  std::optional<core::JsonBox> data_import;
 };
 
 }  // namespace kelvra::app

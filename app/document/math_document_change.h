@@ -24,6 +24,7 @@
 #include "app/json/probability_context_json.h"
 #include "app/json/sequences_json.h"
 #include "core/data/records.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -43,9 +44,9 @@ struct WrittenDataChunk {
 // immutable: one already stored with the same text is written again as
 // nothing.
 struct DataRecordWrites {
-  std::optional<nlohmann::json> view_update;
-  std::vector<nlohmann::json> assets;
-  std::vector<nlohmann::json> asset_chunks;
+  std::optional<core::JsonBox> view_update;
+  std::vector<core::JsonBox> assets;
+  std::vector<core::JsonBox> asset_chunks;
   std::map<std::string, WrittenDataChunk> chunks;
   std::vector<DataVersion> versions;
   std::vector<DataContext> contexts;
@@ -79,11 +80,11 @@ struct MathDocumentChange {
   // view shows afterwards ({itemId, scopeId, systemId}; none leaves it).
   std::vector<Scope> scopes;
   std::vector<System> systems;
-  std::optional<nlohmann::json> algebra_selection;
+  std::optional<core::JsonBox> algebra_selection;
   // Functions and geometry: new construction versions, in order, and what
   // the geometry view selects afterwards (none leaves it).
   std::vector<Construction> constructions;
-  std::optional<nlohmann::json> geometry_selection;
+  std::optional<core::JsonBox> geometry_selection;
   // Integer, sequence, counting and probability items: their new context
   // versions, in order.
   std::vector<SequenceContext> sequence_contexts;

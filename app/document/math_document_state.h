@@ -103,14 +103,12 @@ class StateItems {
   using size_type = std::size_t;
 
   StateItems() = default;
-  StateItems(std::initializer_list<Item> items) {
-    for (const Item& item : items) push_back(item);
-  }
-  explicit StateItems(std::vector<Item> items) {
-    for (Item& item : items) push_back(std::move(item));
-  }
+  // Out of line: an item's sources are generic values, which this header
+  // only declares.
+  StateItems(std::initializer_list<Item> items);
+  explicit StateItems(std::vector<Item> items);
 
-  void push_back(Item item) { items_.push_back(std::make_shared<const Item>(std::move(item))); }
+  void push_back(Item item);
   void push_back(Shared item) { items_.push_back(std::move(item)); }
   void reserve(std::size_t count) { items_.reserve(count); }
   void clear() { items_.clear(); }
@@ -141,7 +139,7 @@ struct LoadedDataChunk {
   static constexpr std::uint64_t kUnmeasured = std::numeric_limits<std::uint64_t>::max();
   static constexpr std::uint64_t kUnwritable = kUnmeasured - 1;
 
-  explicit LoadedDataChunk(std::vector<core::data::Row> chunk_rows) : rows(std::move(chunk_rows)) {}
+  explicit LoadedDataChunk(std::vector<core::data::Row> chunk_rows);
 
   // core::data::data_tally_column_values of the column over `rows`.
   std::shared_ptr<const core::data::ColumnValueTally> column_values(std::string_view column_id) const;

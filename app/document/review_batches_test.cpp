@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/review_rows.h"
 
 namespace kelvra::app::review_batches_test {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace kelvra::app::request_readers_test {
 namespace {
 

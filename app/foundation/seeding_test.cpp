@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/item_refs.h"
 #include "app/scalar_items/context_inputs.h"
 #include "core/parser/item_reader.h"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/review_batches.h"
 
 namespace kelvra::app::segmentation_answer_test {

@@ -14,8 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "app/json/question_context_json.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
 
 namespace kelvra::app {
 

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "app/operations/statement_agreement.h"
 #include "core/algebra/equation_pair.h"
 #include "core/comparison/compare_lines.h"

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/errors_json.h"
 #include "app/operations/coordinates.h"
 #include "app/operations/statement_agreement.h"

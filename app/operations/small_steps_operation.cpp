@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/scalar_items/item_meaning.h"
 #include "core/parser/item_reader.h"
 #include "core/steps/step_namer.h"

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/scalar_items/context_inputs.h"
 #include "core/parser/item_reader.h"
 #include "core/rational.h"

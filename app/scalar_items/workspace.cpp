@@ -8,6 +8,8 @@
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/errors_json.h"
 #include "app/json/guide_json.h"
 #include "app/scalar_items/evaluation.h"

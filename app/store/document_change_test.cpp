@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"
 #include "app/testing/notebook_fixture.h"

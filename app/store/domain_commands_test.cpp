@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/command_applier.h"
 #include "app/store/document_change.h"
 #include "app/store/notebook_state.h"

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/record_readers.h"
 #include "app/store/store_error.h"
 

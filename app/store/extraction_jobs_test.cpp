@@ -12,6 +12,8 @@
 #include <tuple>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/ids.h"
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/review_batches.h"
 #include "app/identity/probability.h"
 #include "app/store/drafts.h"

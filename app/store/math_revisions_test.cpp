@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/ink_json.h"
 #include "app/json/math_json.h"
 #include "app/store/command_applier.h"

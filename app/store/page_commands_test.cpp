@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/ids.h"
 #include "app/json/math_document_json.h"
 #include "app/store/command_applier.h"

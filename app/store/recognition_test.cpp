@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/ink_json.h"
 #include "app/store/command_applier.h"
 #include "app/store/notebook_state.h"

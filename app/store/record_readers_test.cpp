@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/limits.h"
 #include "app/store/domain_record_inserts.h"
 #include "app/testing/notebook_fixture.h"

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/guide_json.h"
 #include "app/json/ink_json.h"
 #include "app/json/logic_json.h"

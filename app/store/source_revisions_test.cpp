@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/notebook_export.h"
 #include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"

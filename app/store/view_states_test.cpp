@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/record_readers.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/view_test_records.h"

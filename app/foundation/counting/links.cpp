@@ -1,5 +1,7 @@
 #include "app/foundation/counting/links.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/finite_items/counting_item.h"
 #include "app/group_links/linked_group_checks.h"
 #include "app/group_links/linked_inputs.h"

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/finite_items/finite_items.h"
 #include "app/foundation/counting/operations.h"
 #include "app/group_links/linked_inputs.h"

@@ -97,7 +97,7 @@ TEST(DataAccept, ANewItemsRowsPointAtTheSealedTableByRecord) {
     ASSERT_TRUE(result.accepted) << c.name << ": " << result.accepted.error().message;
     const DataRecordWrites& writes = result.change.data_records;
     ASSERT_EQ(writes.assets.size(), 1U) << c.name;
-    const json asset_id = writes.assets[0]["id"];
+    const json asset_id = (*writes.assets[0])["id"];
     EXPECT_EQ(result.accepted->version_sources, std::vector<core::JsonBox>({json{{"assetId", asset_id}, {"kind", "asset"}}}))
         << c.name;
     EXPECT_EQ(result.change.accepted_source_lists, std::vector<std::vector<json>>{{reading}}) << c.name;

@@ -89,7 +89,7 @@ TEST(DataTableSources, RefuseARequestWithoutATable) {
 // where the last one ended.
 std::string sealed_text(const DataRecordWrites& writes, const std::string& asset_id) {
   std::string text;
-  for (const auto& chunk : writes.asset_chunks) {
+  for (const nlohmann::json& chunk : writes.asset_chunks) {
     EXPECT_EQ(chunk["assetId"], asset_id);
     EXPECT_EQ(chunk["offset"], text.size());
     EXPECT_EQ(chunk["id"], asset_id + ":" + std::to_string(text.size()));

@@ -271,13 +271,13 @@ TEST(ConstructionReview, RemovingAnObjectDropsItsMemberAndItsReference) {
   ASSERT_EQ(next.members.size(), 1u);
   EXPECT_EQ(next.members.front().item_id, "B");
   EXPECT_EQ(removed.edit.document->items, next.members);
-  EXPECT_EQ(removed.edit.geometry_selection->at("objectId"), "B");
+  EXPECT_EQ((*removed.edit.geometry_selection)->at("objectId"), "B");
 
   const ReviewedConstruction emptied =
       must(reviews.review_construction(reviews.request({{"constructionRef", ref}, {"objects", json::array()}})));
   EXPECT_TRUE(emptied.edit.constructions.front().members.empty());
   EXPECT_TRUE(emptied.edit.document->items.empty());
-  EXPECT_EQ(emptied.edit.geometry_selection->at("objectId"), nullptr);
+  EXPECT_EQ((*emptied.edit.geometry_selection)->at("objectId"), nullptr);
   EXPECT_EQ((*emptied.review)["evaluation"], json::array());
 }
 

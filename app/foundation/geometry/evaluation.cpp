@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/geometry/value_displays.h"
 #include "app/function_items/object_items.h"
 #include "app/json/errors_json.h"

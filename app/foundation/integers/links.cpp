@@ -1,5 +1,7 @@
 #include "app/foundation/integers/links.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/integers/investigations.h"
 #include "app/group_links/linked_group_checks.h"
 #include "app/group_links/linked_inputs.h"

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/item_sources.h"
 #include "core/integers/integer_text.h"
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/finite_items/probability_inputs.h"
 #include "app/finite_items/probability_item.h"
 #include "core/json/format.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/item_refs.h"
 #include "app/foundation/seeding.h"
 #include "app/scalar_items/workspace.h"

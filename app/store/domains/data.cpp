@@ -105,7 +105,7 @@ Result<void> load_named_import(StoreConnection& connection, ItemReviewInput& inp
 
 // Uploaded files and their chunks: generic records, each under its own id.
 Result<void> insert_upload_records(StoreConnection& connection, std::string_view table, std::string_view notebook_id,
-                                   const std::vector<json>& records) {
+                                   const std::vector<core::JsonBox>& records) {
   for (const json& record : records) {
     auto id = require_text_field(record, "id");
     if (!id) return std::unexpected(std::move(id.error()));
