@@ -13,9 +13,15 @@
 
 namespace kelvra::app {
 
-nlohmann::json counting_family_value() { return {{"id", kCountingFamilyId}, {"version", 1}}; }
+const nlohmann::json& counting_family_value() {
+  static const nlohmann::json value = {{"id", kCountingFamilyId}, {"version", 1}};
+  return value;
+}
 
-nlohmann::json counting_profile_value() { return {{"id", kFiniteCountingProfileId}, {"version", 1}}; }
+const nlohmann::json& counting_profile_value() {
+  static const nlohmann::json value = {{"id", kFiniteCountingProfileId}, {"version", 1}};
+  return value;
+}
 
 bool is_counting_investigation(const Item& item) { return item_has_family_id(item, kCountingFamilyId); }
 

@@ -19,9 +19,10 @@ namespace kelvra::app {
 
 // The stored family {"id": "counting-investigation-v1", "version": 1} and
 // the reader's profile {"id": "finite-counting-v1", "version": 1}, compared
-// whole and type-strictly.
-nlohmann::json counting_family_value();
-nlohmann::json counting_profile_value();
+// whole and type-strictly. Each is made once and kept, so that a file
+// that compares with one needs only the JSON library's declarations.
+const nlohmann::json& counting_family_value();
+const nlohmann::json& counting_profile_value();
 
 // True when the meaning's `family` has the id "counting-investigation-v1"
 // as text, byte for byte; the family version is not looked at.

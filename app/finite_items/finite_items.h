@@ -36,7 +36,7 @@ struct FiniteItemFamily {
   nlohmann::json (*write_context)(const FamilyContext&);
   nlohmann::json (*write_specification)(const Specification&);
   nlohmann::json (*available_views)();
-  nlohmann::json (*profile)();
+  const nlohmann::json& (*profile)();
   // The fingerprint of the view a request pages through, given the
   // context as write_context writes it.
   Result<std::string> (*fingerprint)(const Item&, const nlohmann::json& written_context, std::string_view operation,

@@ -13,9 +13,15 @@
 
 namespace kelvra::app {
 
-nlohmann::json probability_family_value() { return {{"id", kProbabilityFamilyId}, {"version", 1}}; }
+const nlohmann::json& probability_family_value() {
+  static const nlohmann::json value = {{"id", kProbabilityFamilyId}, {"version", 1}};
+  return value;
+}
 
-nlohmann::json probability_profile_value() { return {{"id", kFiniteProbabilityProfileId}, {"version", 1}}; }
+const nlohmann::json& probability_profile_value() {
+  static const nlohmann::json value = {{"id", kFiniteProbabilityProfileId}, {"version", 1}};
+  return value;
+}
 
 bool is_probability_investigation(const Item& item) { return item_has_family_id(item, kProbabilityFamilyId); }
 

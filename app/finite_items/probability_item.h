@@ -22,9 +22,10 @@ namespace kelvra::app {
 
 // The stored family {"id": "probability-investigation-v1", "version": 1}
 // and the reader's profile {"id": "finite-probability-v1", "version": 1},
-// compared whole and type-strictly.
-nlohmann::json probability_family_value();
-nlohmann::json probability_profile_value();
+// compared whole and type-strictly. Each is made once and kept, so that a
+// file that compares with one needs only the JSON library's declarations.
+const nlohmann::json& probability_family_value();
+const nlohmann::json& probability_profile_value();
 
 // True when the meaning's `family` has the id
 // "probability-investigation-v1" as text, byte for byte; the family version

@@ -37,9 +37,15 @@ bool row_selection_names_version(const nlohmann::json& term, const DataVersion& 
 
 }  // namespace
 
-nlohmann::json data_family_value() { return {{"id", kDataFamilyId}, {"version", 1}}; }
+const nlohmann::json& data_family_value() {
+  static const nlohmann::json value = {{"id", kDataFamilyId}, {"version", 1}};
+  return value;
+}
 
-nlohmann::json data_profile_value() { return {{"id", kFiniteDataProfileId}, {"version", 1}}; }
+const nlohmann::json& data_profile_value() {
+  static const nlohmann::json value = {{"id", kFiniteDataProfileId}, {"version", 1}};
+  return value;
+}
 
 bool is_data_investigation(const Item& item) { return item_has_family_id(item, kDataFamilyId); }
 

@@ -24,9 +24,11 @@ namespace kelvra::app {
 
 // The stored family {"id": "data-investigation-v1", "version": 1} and the
 // data reader's profile {"id": "finite-data-v1", "version": 1}, compared
-// whole and type-strictly (1.0 is not 1).
-nlohmann::json data_family_value();
-nlohmann::json data_profile_value();
+// whole and type-strictly (1.0 is not 1). Each is made once and kept, so
+// that a file that compares with one needs only the JSON library's
+// declarations.
+const nlohmann::json& data_family_value();
+const nlohmann::json& data_profile_value();
 
 // True when the meaning's `family.id` is the text "data-investigation-v1";
 // the family version is not looked at, so such an item may still fail

@@ -49,9 +49,15 @@ core::MathOutcome<mpz_class> typed_integer_input(const binding::Local& local) {
 
 }  // namespace
 
-nlohmann::json integer_family_value() { return {{"id", kIntegerFamilyId}, {"version", 1}}; }
+const nlohmann::json& integer_family_value() {
+  static const nlohmann::json value = {{"id", kIntegerFamilyId}, {"version", 1}};
+  return value;
+}
 
-nlohmann::json integer_profile_value() { return {{"id", kIntegerNumberTheoryProfileId}, {"version", 1}}; }
+const nlohmann::json& integer_profile_value() {
+  static const nlohmann::json value = {{"id", kIntegerNumberTheoryProfileId}, {"version", 1}};
+  return value;
+}
 
 Result<void> validate_integer_specification(const IntegerSpecification& specification) {
   if (specification.kind != kIntegerInvestigationKind || specification.name.empty() ||

@@ -39,9 +39,11 @@ inline constexpr std::string_view kIntegerResultLimitMessage =
 // sorted-key object.
 using IntegerInputValues = core::IntegerInputs;
 
-// The stored family and execution profile, compared whole and type-strictly.
-nlohmann::json integer_family_value();
-nlohmann::json integer_profile_value();
+// The stored family and execution profile, compared whole and type-strictly;
+// each is made once and kept, so that a file that compares with one needs
+// only the JSON library's declarations.
+const nlohmann::json& integer_family_value();
+const nlohmann::json& integer_profile_value();
 
 // invalid_request "Name this investigation and supply one to sixteen
 // inputs." for another kind, a name outside 1 to 128 bytes or an input count
