@@ -58,7 +58,7 @@ Result<std::string> counting_canonical_or_error(std::string_view text) {
 
 }  // namespace
 
-Result<json> find_copied_source_cell(const MathDocumentState& state, const json& source_value) {
+Result<core::JsonBox> find_copied_source_cell(const MathDocumentState& state, const json& source_value) {
   auto item = find_document_item(state, item_naming_of(core::json_member_or_null(source_value, "item")));
   if (!item) return std::unexpected(std::move(item.error()));
   json arguments = core::json_member_or_null(source_value, "operationArguments");
@@ -84,7 +84,7 @@ Result<json> find_copied_source_cell(const MathDocumentState& state, const json&
 Result<std::string> resolve_counting_source_value(const MathDocumentState& state, const json& source_value) {
   auto cell = find_copied_source_cell(state, source_value);
   if (!cell) return std::unexpected(std::move(cell.error()));
-  if (cell->is_string()) return counting_canonical_or_error(cell->get_ref<const std::string&>());
+  if ((*cell)->is_string()) return counting_canonical_or_error((*cell)->get_ref<const std::string&>());
   auto rational = core::wire_read_rational_struct_value(*cell);
   if (!rational) return std::unexpected(invalid_data_error());
   if (rational->denominator() != 1) {

@@ -19,6 +19,7 @@
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -39,7 +40,7 @@ inline constexpr std::size_t kCopiedSourcePathMaxBytes = 512;
 // Refusals in order: the item's lookup; "Supply the source operation."; the
 // run's; "Missing resultValuePath."; "Choose a bounded result path."; "The
 // selected exact value is unavailable.".
-Result<nlohmann::json> find_copied_source_cell(const MathDocumentState& state, const nlohmann::json& source_value);
+Result<core::JsonBox> find_copied_source_cell(const MathDocumentState& state, const nlohmann::json& source_value);
 
 // The canonical nonnegative integer text of that cell: a text is read as a
 // nonnegative integer; anything else must be an exact rational {numerator,

@@ -7,6 +7,7 @@
 #include "app/foundation/item_sources.h"
 #include "app/group_links/linked_review.h"
 #include "app/json/review_request.h"
+#include "core/json/member_lookups.h"
 #include "core/probability/values.h"
 #include "core/rational.h"
 #include "core/value_json/rational_json.h"
@@ -28,7 +29,7 @@ Result<std::string> probability_canonical_or_error(std::string_view text) {
 Result<std::string> resolve_probability_source_value(const MathDocumentState& state, const json& source_value) {
   auto cell = find_copied_source_cell(state, source_value);
   if (!cell) return std::unexpected(std::move(cell.error()));
-  if (cell->is_string()) return probability_canonical_or_error(cell->get_ref<const std::string&>());
+  if (const std::string* text = core::json_as_text(*cell)) return probability_canonical_or_error(*text);
   auto rational = core::wire_read_rational_struct_value(*cell);
   if (!rational) return std::unexpected(invalid_data_error());
   return core::format_fraction_text(*rational);
