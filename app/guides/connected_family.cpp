@@ -52,7 +52,7 @@ MathCard connected_card(const GuideCase& guide_case, nlohmann::json answer) {
 
 ProfileId ConnectedGuideFamily::profile_id() const { return ProfileId{std::string(kConnectedAlgebraProfileId), 1}; }
 
-nlohmann::json ConnectedGuideFamily::guide_format() const { return load_connected_profile(); }
+core::JsonBox ConnectedGuideFamily::guide_format() const { return load_connected_profile(); }
 
 Result<void> ConnectedGuideFamily::check_operations(const GuidePlan& plan) const {
   const nlohmann::json profile = load_connected_profile();

@@ -22,7 +22,7 @@ class ConnectedGuideFamily final : public GuideFamily {
  public:
   ProfileId profile_id() const override;
   // The connected-algebra profile document, parsed afresh.
-  nlohmann::json guide_format() const override;
+  core::JsonBox guide_format() const override;
   // Every step's rule must be an operation of the profile at version 1.
   Result<void> check_operations(const GuidePlan& plan) const override;
   // The case's snapshot: the anchor's group with the case's context change.

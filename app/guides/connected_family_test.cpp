@@ -74,7 +74,7 @@ TEST(ConnectedGuideFamily, TheDefinitionsAreTheProfileWithSortedKeys) {
       R"({"arguments":["targetSymbolId","value"],"id":"evaluate","version":1},)"))
       << text;
   EXPECT_TRUE(text.ends_with(R"({"id":"explain","version":1}],"version":1})")) << text;
-  EXPECT_EQ(kFamily.guide_format()["operations"].size(), 16u);
+  EXPECT_EQ((*kFamily.guide_format())["operations"].size(), 16u);
 
   auto registered = guide_family_for_profile(ProfileId{"connected-algebra-v1", 1});
   ASSERT_TRUE(registered);

@@ -118,7 +118,7 @@ std::string counting_guide_card_status(const json& result) {
 
 ProfileId CountingGuideFamily::profile_id() const { return ProfileId{std::string(kFiniteCountingProfileId), 1}; }
 
-json CountingGuideFamily::guide_format() const {
+core::JsonBox CountingGuideFamily::guide_format() const {
   return core::json_object_of(
       "caseFields",
       core::json_object_of(

@@ -31,7 +31,7 @@ class CountingGuideFamily final : public GuideFamily {
   ProfileId profile_id() const override;
   // {caseFields {construction, inputs}, caseRule, checkerVersion 1,
   // operations}, built afresh.
-  nlohmann::json guide_format() const override;
+  core::JsonBox guide_format() const override;
   // Every step's rule must be one of the five ids at version 1.
   Result<void> check_operations(const GuidePlan& plan) const override;
   // The captured snapshot with the case's `inputs` (new local values, a new

@@ -80,7 +80,7 @@ std::string data_guide_card_status(const json& result) {
 
 ProfileId DataGuideFamily::profile_id() const { return ProfileId{std::string(kFiniteDataProfileId), 1}; }
 
-json DataGuideFamily::guide_format() const {
+core::JsonBox DataGuideFamily::guide_format() const {
   json operations = json::array();
   for (std::string_view id : kDataGuideOperations) operations.push_back(core::json_object_of("id", id, "version", 1));
   return core::json_object_of(

@@ -24,7 +24,7 @@ class DataGuideFamily final : public GuideFamily {
   ProfileId profile_id() const override;
   // {arguments, caseFields, caseRule, checkerVersion 1, operations (the
   // eight ids at version 1)}, built afresh.
-  nlohmann::json guide_format() const override;
+  core::JsonBox guide_format() const override;
   // Every step's rule must be one of the eight ids at version 1.
   Result<void> check_operations(const GuidePlan& plan) const override;
   // The captured snapshot with the case's values, which may name only the

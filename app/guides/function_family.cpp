@@ -131,7 +131,7 @@ FunctionGuideFamily::FunctionGuideFamily(std::string_view profile) : profile_(pr
 
 ProfileId FunctionGuideFamily::profile_id() const { return ProfileId{profile_, 1}; }
 
-nlohmann::json FunctionGuideFamily::guide_format() const {
+core::JsonBox FunctionGuideFamily::guide_format() const {
   return json{{"caseFields",
                {{"construction",
                  "A full review_geometry_construction proposal with explicit object references and scalar bindings."},

@@ -27,7 +27,7 @@ class FunctionGuideFamily final : public GuideFamily {
 
   ProfileId profile_id() const override;
   // {caseFields, caseRule, checkerVersion 1, operations}, built afresh.
-  nlohmann::json guide_format() const override;
+  core::JsonBox guide_format() const override;
   // Every step's rule must be one of the catalogue's ids at version 1.
   Result<void> check_operations(const GuidePlan& plan) const override;
   // The case's bound state: the anchor's capture with the case's change

@@ -4,8 +4,6 @@
 #include <string_view>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "app/guides/connected_family.h"
 #include "app/guides/counting_family.h"
 #include "app/guides/data_family.h"

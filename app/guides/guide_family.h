@@ -15,12 +15,11 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
 #include "app/json/guide_json.h"
 #include "app/json/math_json.h"
 #include "core/budget.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -77,8 +76,9 @@ class GuideFamily {
   virtual ProfileId profile_id() const = 0;
   // The definitions given to the chat model, made afresh on every call: an
   // object holding at least "checkerVersion" beside the rule catalogue and
-  // the case-value formats.
-  virtual nlohmann::json guide_format() const = 0;
+  // the case-value formats. Boxed, so that a file that only writes it out
+  // needs the JSON library's declarations alone.
+  virtual core::JsonBox guide_format() const = 0;
   // Checks every step's operation against the family's catalogue; the first
   // failing step refuses the whole plan with "invalid_guide_format".
   virtual Result<void> check_operations(const GuidePlan& plan) const = 0;

@@ -17,7 +17,7 @@ namespace {
 class DefinitionsOnly final : public GuideFamily {
  public:
   ProfileId profile_id() const override { return {"example-v1", 1}; }
-  nlohmann::json guide_format() const override {
+  core::JsonBox guide_format() const override {
     return {{"rules", {{"b", 1}, {"a", "x\\y"}}}, {"checkerVersion", 3}};
   }
   Result<void> check_operations(const GuidePlan&) const override { return {}; }

@@ -38,7 +38,7 @@ FamilyScript script;
 class ScriptedFamily final : public GuideFamily {
  public:
   ProfileId profile_id() const override { return {"test-guide-v1", 1}; }
-  json guide_format() const override { return script.definitions; }
+  core::JsonBox guide_format() const override { return script.definitions; }
   Result<void> check_operations(const GuidePlan& plan) const override {
     for (const StepProposal& step : plan.steps) {
       if (step.operation.rule_id != "rule") {

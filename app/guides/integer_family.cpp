@@ -66,7 +66,7 @@ json collect_integer_operation_entries() {
 
 ProfileId IntegerGuideFamily::profile_id() const { return ProfileId{std::string(kIntegerNumberTheoryProfileId), 1}; }
 
-json IntegerGuideFamily::guide_format() const {
+core::JsonBox IntegerGuideFamily::guide_format() const {
   return core::json_object_of(
       "caseFields",
       core::json_object_of("inputs",

@@ -29,7 +29,7 @@ class IntegerGuideFamily final : public GuideFamily {
   ProfileId profile_id() const override;
   // {caseFields {inputs}, caseRule, checkerVersion 1, operations}, built
   // afresh.
-  nlohmann::json guide_format() const override;
+  core::JsonBox guide_format() const override;
   // Every step's rule must be one of the twelve ids at version 1.
   Result<void> check_operations(const GuidePlan& plan) const override;
   // The captured snapshot, or with `values` {inputs} the snapshot with those

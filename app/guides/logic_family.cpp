@@ -244,7 +244,7 @@ std::string logic_step_status(const GuideStep& step) {
 
 ProfileId LogicGuideFamily::profile_id() const { return ProfileId{std::string(kLogicProfileId), 1}; }
 
-nlohmann::json LogicGuideFamily::guide_format() const { return load_logic_profile(); }
+core::JsonBox LogicGuideFamily::guide_format() const { return load_logic_profile(); }
 
 Result<void> LogicGuideFamily::check_operations(const GuidePlan& plan) const {
   for (const StepProposal& step : plan.steps) {

@@ -23,7 +23,7 @@ class LogicGuideFamily final : public GuideFamily {
  public:
   ProfileId profile_id() const override;
   // The classical logic profile document, parsed afresh.
-  nlohmann::json guide_format() const override;
+  core::JsonBox guide_format() const override;
   // Every step's rule must be one of the five operations at version 1.
   Result<void> check_operations(const GuidePlan& plan) const override;
   // The case's snapshot {context, kernel, proofRef, values}: the captured

@@ -201,7 +201,7 @@ std::string step_status(const std::vector<MathCard>& cards) {
 
 ProfileId PolynomialGuideFamily::profile_id() const { return ProfileId{std::string(kPolynomialGuideProfileId), 1}; }
 
-nlohmann::json PolynomialGuideFamily::guide_format() const { return read_rules_document(); }
+core::JsonBox PolynomialGuideFamily::guide_format() const { return read_rules_document(); }
 
 Result<void> PolynomialGuideFamily::check_operations(const GuidePlan& plan) const {
   for (const CaseProposal& proposal : plan.cases) {

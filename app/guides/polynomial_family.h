@@ -28,7 +28,7 @@ inline constexpr std::size_t kPolynomialArgumentMaxChars = 1024;
 class PolynomialGuideFamily final : public GuideFamily {
  public:
   ProfileId profile_id() const override;
-  nlohmann::json guide_format() const override;
+  core::JsonBox guide_format() const override;
   Result<void> check_operations(const GuidePlan& plan) const override;
   Result<GuideCase> bind_case(const GuideAnchor& anchor, const CaseProposal& proposal,
                               GuideComputation& computation) const override;

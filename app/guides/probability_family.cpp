@@ -141,7 +141,7 @@ ProfileId ProbabilityGuideFamily::profile_id() const {
   return ProfileId{std::string(kFiniteProbabilityProfileId), 1};
 }
 
-json ProbabilityGuideFamily::guide_format() const {
+core::JsonBox ProbabilityGuideFamily::guide_format() const {
   return core::json_object_of(
       "caseFields",
       core::json_object_of(

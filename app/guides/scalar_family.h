@@ -21,7 +21,7 @@ namespace kelvra::app {
 class ScalarGuideFamily final : public GuideFamily {
  public:
   ProfileId profile_id() const override;
-  nlohmann::json guide_format() const override;
+  core::JsonBox guide_format() const override;
   Result<void> check_operations(const GuidePlan& plan) const override;
   Result<GuideCase> bind_case(const GuideAnchor& anchor, const CaseProposal& proposal,
                               GuideComputation& computation) const override;

@@ -73,7 +73,7 @@ constexpr CapturedItemStepRoad kSequenceStepRoad{.lens = "sequence",
 
 ProfileId SequenceGuideFamily::profile_id() const { return ProfileId{std::string(kRationalSequencesProfileId), 1}; }
 
-json SequenceGuideFamily::guide_format() const {
+core::JsonBox SequenceGuideFamily::guide_format() const {
   return core::json_object_of("caseFields", json::object(), "caseRule", kSequenceCaseRule, "checkerVersion", 1,
                               "operations", sequence_operation_entries());
 }

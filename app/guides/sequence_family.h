@@ -23,7 +23,7 @@ class SequenceGuideFamily final : public GuideFamily {
  public:
   ProfileId profile_id() const override;
   // {caseFields {}, caseRule, checkerVersion 1, operations}, built afresh.
-  nlohmann::json guide_format() const override;
+  core::JsonBox guide_format() const override;
   // Every step's rule must be one of the four operations at version 1.
   Result<void> check_operations(const GuidePlan& plan) const override;
   // The captured snapshot itself: a case may propose no values.
