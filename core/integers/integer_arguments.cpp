@@ -1,6 +1,6 @@
 #include "core/integers/integer_arguments.h"
 
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
 
 namespace kelvra::core {
 

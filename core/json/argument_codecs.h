@@ -8,7 +8,6 @@
 // fill generic values in place (write_value_into), so this header needs only
 // the library's declarations.
 
-#include <concepts>
 #include <optional>
 #include <string>
 #include <utility>
@@ -143,13 +142,14 @@ struct JsonRecordOrEmptyCodec {
 
 // A command's arguments read into a record whose members' codecs never fail:
 // the record of an object, else the record's defaults (arguments given as an
-// array are never read by position as the record's fields). The arguments'
-// type is a parameter so that only the file that reads them needs the whole
-// library.
-template <JsonDeclaredRecord T, std::same_as<nlohmann::json> Json>
-T read_json_record_or_empty(const Json& arguments) {
-  if (!arguments.is_object()) return T{};
-  auto read = read_json_value<T>(arguments);
+// array are never read by position as the record's fields). The arguments
+// are looked at through their reading tree, so that a file that reads them
+// needs only the library's declarations.
+template <JsonDeclaredRecord T>
+T read_json_record_or_empty(const nlohmann::json& arguments) {
+  const JsonNode node = json_node_from_value(arguments);
+  if (node.kind() != JsonNode::Kind::Object) return T{};
+  auto read = read_json_node<T>(node, JsonRoad::Value);
   return read ? std::move(*read) : T{};
 }
 

@@ -1,7 +1,7 @@
 #include "core/sequences/sequence_arguments.h"
 
 #include "core/json/argument_codecs.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
 
 namespace kelvra::core {
 
