@@ -22,7 +22,7 @@ const JsonTaggedFamily<Term>& json_tagged(JsonType<Term>) {
 
 nlohmann::json wire_write_logic_term_value(const Term& term) { return write_json_value(term); }
 
-JsonResult<Term> wire_read_logic_term_value(nlohmann::json value) { return read_json_value<Term>(value); }
+JsonResult<Term> wire_read_logic_term_value(const nlohmann::json& value) { return read_json_value<Term>(value); }
 JsonResult<std::size_t> wire_read_term_kind(std::string_view name) { return match_json_variant<Term>(name); }
 
 }  // namespace kelvra::core

@@ -18,8 +18,8 @@ const JsonTaggedFamily<logic::Term>& json_tagged(JsonType<logic::Term>);
 // Value writer: a generic value, keys sorted at every level once printed.
 nlohmann::json wire_write_logic_term_value(const logic::Term& term);
 
-// From a generic value; takes its own copy of the value.
-JsonResult<logic::Term> wire_read_logic_term_value(nlohmann::json value);
+// From a generic value.
+JsonResult<logic::Term> wire_read_logic_term_value(const nlohmann::json& value);
 // The position of a term kind ("variable" 0 to "apply" 3), or the
 // unknown-variant error listing the four names.
 JsonResult<std::size_t> wire_read_term_kind(std::string_view name);

@@ -1,8 +1,8 @@
 #include "core/logic/term_substitution.h"
 
-#include <nlohmann/json.hpp>
 #include <type_traits>
 
+#include "core/json/member_lookups.h"
 #include "core/logic/formula_checks.h"
 #include "core/logic/term_json.h"
 
@@ -54,7 +54,7 @@ Formula logic_substitute_variable(const Formula& formula, std::string_view varia
 
 MathOutcome<Term> logic_read_term_argument(const nlohmann::json& arguments, const std::vector<Symbol>& signature,
                                            const std::set<std::string>& parameter_ids) {
-  auto read = wire_read_logic_term_value(arguments.at("term"));
+  auto read = wire_read_logic_term_value(json_member_or_null(arguments, "term"));
   if (!read) {
     return std::unexpected(math_error_with_code("invalid_rule_arguments", "Supply a structured object term."));
   }
