@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/counting/checks.h"
 #include "core/counting/model.h"

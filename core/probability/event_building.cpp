@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 namespace kelvra::core {
 
 EventExpr probability_event_intersection(const EventExpr& first, const EventExpr& second) {
@@ -13,7 +11,7 @@ EventExpr probability_event_intersection(const EventExpr& first, const EventExpr
   return event_expr::All{{first, second}};
 }
 
-EventExpr probability_prefix_event(const std::vector<PathStep>& path, const std::vector<nlohmann::json>& prefix) {
+EventExpr probability_prefix_event(const std::vector<PathStep>& path, const std::vector<JsonBox>& prefix) {
   std::vector<EventExpr> events;
   std::vector<PathStep> seen;
   for (const PathStep& step : path) {

@@ -6,8 +6,7 @@
 
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "core/json/json_box.h"
 #include "core/probability/event_expr.h"
 
 namespace kelvra::core {
@@ -20,6 +19,6 @@ EventExpr probability_event_intersection(const EventExpr& first, const EventExpr
 // then "positionIs" at positions 0, 1, ... of the primitive at the whole
 // path for the members of `prefix`; none is the whole space, one is itself,
 // more are "all" of them in that order (any number of terms).
-EventExpr probability_prefix_event(const std::vector<PathStep>& path, const std::vector<nlohmann::json>& prefix);
+EventExpr probability_prefix_event(const std::vector<PathStep>& path, const std::vector<JsonBox>& prefix);
 
 }  // namespace kelvra::core

@@ -38,7 +38,7 @@ TEST(ProbabilityPrefixEvent, TagsEveryAlternativeThenFixesThePositions) {
   const std::vector<PathStep> path = {path_step::Alternative{"coins"}, path_step::ProductPart{"toss"},
                                       path_step::Alternative{"twice"}};
   const json b = {{"memberId", "b"}, {"poolId", "p"}};
-  std::vector<json> prefix(9, a);
+  std::vector<JsonBox> prefix(9, a);
   prefix.back() = b;
   std::vector<EventExpr> expected = {
       event_expr::TagIs{{}, "coins"},

@@ -11,10 +11,9 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "core/counting/predicate.h"
 #include "core/expr.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::core {
 
@@ -70,7 +69,7 @@ struct Whole {
 };
 // The outcomes with these keys.
 struct Outcomes {
-  std::vector<nlohmann::json> keys;
+  std::vector<JsonBox> keys;
   friend bool operator==(const Outcomes&, const Outcomes&) = default;
 };
 // The outcomes whose value at the path satisfies a counting condition.

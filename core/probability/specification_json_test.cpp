@@ -84,7 +84,7 @@ TEST(ProbabilityModelJson, NestedEventsAndPredicatesRoundTrip) {
                                             predicate::Not{predicate::PositionIs{2, {{"id", 3}}}}}}},
       event_expr::ValueCompare{"X", "le", scalar_ref::Literal{"3/4"}},
       event_expr::Not{event_expr::Empty{}},
-      event_expr::Any{{event_expr::Ref{"e2"}, event_expr::Outcomes{{1, "H"}}}},
+      event_expr::Any{{event_expr::Ref{"e2"}, event_expr::Outcomes{{nlohmann::json(1), "H"}}}},
   }};
   const auto text = write_json_text(event);
   ASSERT_TRUE(text);

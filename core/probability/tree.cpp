@@ -39,7 +39,7 @@ MathOutcome<BoundedRational> tree_prefix_mass(const ProbabilityModel& model, con
                                               const std::vector<PathStep>& path, const nlohmann::json& prefix,
                                               ComputationBudget& budget) {
   if (!prefix.is_array()) return std::unexpected(tree_invalid_prefix_error());
-  const std::vector<nlohmann::json> members(prefix.begin(), prefix.end());
+  const std::vector<JsonBox> members(prefix.begin(), prefix.end());
   return probability_of_event(
       model, probability_event_intersection(probability_prefix_event(path, members), condition), budget);
 }
