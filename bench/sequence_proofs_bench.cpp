@@ -49,8 +49,8 @@ void BM_totality_scan_of_4096_terms(benchmark::State& state) {
   for (auto _ : state) {
     ComputationBudget budget = start_computation_budget();
     auto answer = sequences_check_totality(spec, {}, budget);
-    if (answer["outcome"] != "established") {
-      state.SkipWithError(answer.dump().c_str());
+    if (answer.outcome != "established") {
+      state.SkipWithError(answer.detail.c_str());
       return;
     }
     benchmark::DoNotOptimize(answer);

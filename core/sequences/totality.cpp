@@ -1,12 +1,12 @@
 #include "core/sequences/totality.h"
 
-#include <nlohmann/json.hpp>
-
 #include <limits>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 
-#include "core/json/member.h"
 #include "core/sequences/geometric_progression.h"
 #include "core/sequences/symbolic_evaluation.h"
 
@@ -44,11 +44,19 @@ bool totality_general_argument(const SequenceSpecification& specification, const
       .has_value();
 }
 
-nlohmann::json totality_answer(std::string_view outcome, std::string_view detail) {
-  return json_object_of("outcome", outcome, "detail", detail);
+SequenceTotality totality_answer(std::string_view outcome, std::string detail) {
+  return SequenceTotality{std::string(outcome), std::move(detail), std::nullopt};
 }
 
 }  // namespace
+
+const JsonRecord<SequenceTotality>& json_record(JsonType<SequenceTotality>) {
+  static const JsonRecord<SequenceTotality> record(
+      "SequenceTotality", JsonUnknownKeys::Skip,
+      {json_field<&SequenceTotality::outcome>("outcome"), json_field<&SequenceTotality::detail>("detail"),
+       json_field<&SequenceTotality::index>("index", kJsonLeftOutWhenAbsent)});
+  return record;
+}
 
 std::vector<ProofPolynomial> sequences_earlier_term_variables(std::size_t count) {
   std::vector<ProofPolynomial> variables;
@@ -57,8 +65,8 @@ std::vector<ProofPolynomial> sequences_earlier_term_variables(std::size_t count)
   return variables;
 }
 
-nlohmann::json sequences_check_totality(const SequenceSpecification& specification, const ParameterValues& values,
-                                        ComputationBudget& budget) {
+SequenceTotality sequences_check_totality(const SequenceSpecification& specification, const ParameterValues& values,
+                                          ComputationBudget& budget) {
   SequenceMeter meter(budget);
   // A failure on the way to a general argument is dropped: a cancellation
   // or a spent budget is met again by the scan, which reports it.
@@ -87,9 +95,9 @@ nlohmann::json sequences_check_totality(const SequenceSpecification& specificati
     const auto n = static_cast<std::int64_t>(static_cast<std::uint64_t>(specification.first) + k);
     const auto term = sequences_term(evaluator, n);
     if (!term) {
-      nlohmann::json answer = totality_answer(
+      SequenceTotality answer = totality_answer(
           term.error().code == "undefined_expression" ? "refuted" : "unavailable", term.error().message);
-      answer["index"] = n;
+      answer.index = n;
       return answer;
     }
   }

@@ -8,11 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "core/budget.h"
+#include "core/json/codec.h"
 #include "core/sequences/proof_polynomial.h"
 #include "core/sequences/sequence_evaluator.h"
 #include "core/sequences/sequence_specification.h"
@@ -29,10 +30,18 @@ inline constexpr std::uint64_t kTotalityPrefixScan = 64;
 // `count` initial terms (at most eight).
 std::vector<ProofPolynomial> sequences_earlier_term_variables(std::size_t count);
 
-// {outcome "established" | "refuted" | "unavailable", detail, index (only
-// when a scanned term failed)}, a generic object; never fails. One meter over
-// the budget serves the whole check.
-nlohmann::json sequences_check_totality(const SequenceSpecification& specification, const ParameterValues& values,
-                                        ComputationBudget& budget);
+// The verdict of a totality check: written {outcome, detail, index}, the
+// index left out unless a scanned term failed.
+struct SequenceTotality {
+  std::string outcome;  // "established" | "refuted" | "unavailable"
+  std::string detail;
+  std::optional<std::int64_t> index;  // the first scanned term that failed
+};
+
+const JsonRecord<SequenceTotality>& json_record(JsonType<SequenceTotality>);
+
+// Never fails. One meter over the budget serves the whole check.
+SequenceTotality sequences_check_totality(const SequenceSpecification& specification, const ParameterValues& values,
+                                          ComputationBudget& budget);
 
 }  // namespace kelvra::core

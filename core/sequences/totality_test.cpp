@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/json/codec_value.h"
 #include "core/json/format.h"
 #include "core/sequences/testing/proof_exprs.h"
 
@@ -50,14 +51,15 @@ TEST(SequenceTotality, VerdictsByArgumentRecognitionOrScan) {
   };
   for (const auto& row : rows) {
     ComputationBudget budget = start_computation_budget();
-    EXPECT_EQ(print_json_value(sequences_check_totality(row.spec, {}, budget)), row.answer) << row.name;
+    EXPECT_EQ(print_json_value(write_json_value(sequences_check_totality(row.spec, {}, budget))), row.answer)
+        << row.name;
   }
 }
 
 TEST(SequenceTotality, ACanceledCheckEndsInTheScan) {
   ComputationBudget budget = start_computation_budget();
   budget.cancel_flag->store(true);
-  EXPECT_EQ(print_json_value(sequences_check_totality(explicit_spec(pow(idx(), 2)), {}, budget)),
+  EXPECT_EQ(print_json_value(write_json_value(sequences_check_totality(explicit_spec(pow(idx(), 2)), {}, budget))),
             R"({"detail":"The calculation was canceled.","index":0,"outcome":"unavailable"})");
 }
 

@@ -17,6 +17,7 @@
 #include "app/json/errors_json.h"
 #include "app/scalar_items/review_helpers.h"
 #include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/sequences/definition_reader.h"
 #include "core/sequences/sequence_latex.h"
 #include "core/sequences/sequence_operations.h"
@@ -269,7 +270,7 @@ Result<nlohmann::json> preview_sequence_review(const MathDocumentState& workspac
     auto terms = core::sequences_evaluate_operation(review->specification, *values, "sequence_terms", window, budget);
     preview = terms ? std::move(*terms)
                     : json{{"diagnostic", wire_write_app_error_value(math_error_to_app_error(terms.error()))}};
-    totality = core::sequences_check_totality(review->specification, *values, budget);
+    totality = core::write_json_value(core::sequences_check_totality(review->specification, *values, budget));
   } else {
     preview = json{{"diagnostic", wire_write_app_error_value(values.error())}};
     totality = json{{"outcome", "unavailable"}, {"detail", values.error().message}};

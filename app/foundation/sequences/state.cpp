@@ -12,6 +12,7 @@
 #include "app/json/math_document_json.h"
 #include "app/json/sequences_json.h"
 #include "core/budget.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/sequences/sequence_latex.h"
 #include "core/sequences/totality.h"
@@ -86,8 +87,9 @@ Result<nlohmann::json> read_sequence_item_state(const MathDocumentState& workspa
     values = core::ParameterValues();
   }
   nlohmann::json state = nlohmann::json::object();
-  state["totality"] = blocking ? core::json_object_of("outcome", "unavailable", "detail", blocking->message)
-                               : core::sequences_check_totality(*specification, *values, budget);
+  state["totality"] =
+      blocking ? core::json_object_of("outcome", "unavailable", "detail", blocking->message)
+               : core::write_json_value(core::sequences_check_totality(*specification, *values, budget));
 
   auto inputs = load_sequence_item_context(workspace, request);
   if (!inputs) return std::unexpected(std::move(inputs.error()));
