@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/algebra/rational_form_json.h"
 #include "core/algebra/solving_helpers.h"
 #include "core/rational.h"
 #include "core/value_json/rational_json.h"

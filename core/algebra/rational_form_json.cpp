@@ -43,4 +43,15 @@ nlohmann::json rational_form_to_json(const RationalForm& form) {
   return out;
 }
 
+nlohmann::json solving_domain_value(bool complex_domain) { return complex_domain ? "complex" : "real"; }
+
+nlohmann::json scalar_item_record(const Meaning& meaning) {
+  nlohmann::json record = nlohmann::json::object();
+  record["kind"] = "expression";
+  record["meaning"] = {{"family", {{"id", kScalarFamilyId}, {"version", 2}}},
+                       {"payload", wire_write_meaning_value(meaning)}};
+  record["notation"] = scalar_item_latex(meaning);
+  return record;
+}
+
 }  // namespace kelvra::core

@@ -1,7 +1,8 @@
 #pragma once
 
-// Generic JSON objects (sorted keys) of definedness conditions and rational
-// forms, as the engines put them into their results.
+// Generic JSON objects (sorted keys) of definedness conditions, rational
+// forms and the parts of a solving answer, as the engines put them into
+// their results.
 
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/expr.h"
+#include "core/meaning.h"
 #include "core/rational_forms/polynomial.h"
 #include "core/rational_forms/rational_form.h"
 
@@ -24,5 +26,13 @@ nlohmann::json wire_write_polynomial_condition_value(const Polynomial& polynomia
 nlohmann::json polynomials_to_json(const std::vector<Polynomial>& conditions);
 // {conditions, kind "expression", meaning {family {id "scalar-v1", version 2}, payload}, notation}.
 nlohmann::json rational_form_to_json(const RationalForm& form);
+
+// The `domain` of a solving answer: the JSON string "complex" when solving
+// over the complex numbers, "real" otherwise.
+nlohmann::json solving_domain_value(bool complex_domain);
+
+// A new notebook item holding the meaning: {kind "expression", meaning
+// {family {id "scalar-v1", version 2}, payload}, notation}, keys sorted.
+nlohmann::json scalar_item_record(const Meaning& meaning);
 
 }  // namespace kelvra::core

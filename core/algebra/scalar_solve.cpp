@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/algebra/rational_form_json.h"
 #include "core/algebra/real_root.h"
 #include "core/algebra/real_root_json.h"
 #include "core/algebra/solving_helpers.h"

@@ -5,13 +5,8 @@
 #include <charconv>
 #include <cmath>
 
-#include <nlohmann/json.hpp>
-
-#include "core/algebra/scalar_family.h"
-#include "core/meaning.h"
 #include "core/rational_forms/approximate.h"
 #include "core/rewrite.h"
-#include "core/value_json/meaning_json.h"
 
 namespace kelvra::core {
 
@@ -44,8 +39,6 @@ Expr build_both_sides_expression(std::string_view operation, const Expr& term, c
   if (operation == kAddBothSides) return expr::Add{{side, term}};
   return expr::Multiply{{side, term}};
 }
-
-nlohmann::json solving_domain_value(bool complex_domain) { return complex_domain ? "complex" : "real"; }
 
 std::optional<double> line_value_at_float(const Expr& expression, std::string_view letter, double argument,
                                           ComputationBudget& budget) {
@@ -95,15 +88,6 @@ MathOutcome<CoefficientList> admissible_root_polynomial(std::string_view letter,
 
 bool symbol_absent_from(std::string_view name, const std::set<std::string, std::less<>>& names) {
   return !names.contains(name);
-}
-
-nlohmann::json scalar_item_record(const Meaning& meaning) {
-  nlohmann::json record = nlohmann::json::object();
-  record["kind"] = "expression";
-  record["meaning"] = {{"family", {{"id", kScalarFamilyId}, {"version", 2}}},
-                       {"payload", wire_write_meaning_value(meaning)}};
-  record["notation"] = scalar_item_latex(meaning);
-  return record;
 }
 
 MathError verification_failed_error() {

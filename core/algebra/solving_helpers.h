@@ -14,8 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "core/algebra/item_evaluation.h"
 #include "core/algebra/real_roots.h"
 #include "core/budget.h"
@@ -50,10 +48,6 @@ inline constexpr std::string_view kDivideBothSides = "divide_both_sides";
 // and simplifies nothing.
 Expr build_both_sides_expression(std::string_view operation, const Expr& term, const Expr& side);
 
-// The `domain` of a solving answer: the JSON string "complex" when solving
-// over the complex numbers, "real" otherwise.
-nlohmann::json solving_domain_value(bool complex_domain);
-
 // The value of the expression when the letter takes the argument: the
 // argument is read exactly from its shortest round-trip decimal text, put in,
 // and the result approximated. None for an argument that is not finite or
@@ -75,10 +69,6 @@ MathOutcome<CoefficientList> admissible_root_polynomial(std::string_view letter,
 
 // True when no name of the set equals the name byte for byte.
 bool symbol_absent_from(std::string_view name, const std::set<std::string, std::less<>>& names);
-
-// A new notebook item holding the meaning: {kind "expression", meaning
-// {family {id "scalar-v1", version 2}, payload}, notation}, keys sorted.
-nlohmann::json scalar_item_record(const Meaning& meaning);
 
 // The fixed refusals that several solvers share.
 MathError verification_failed_error();

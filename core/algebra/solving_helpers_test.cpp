@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/algebra/rational_form_json.h"
 #include "core/rational_forms/testing/polynomial_terms.h"
 #include "core/testing/expr_trees.h"
 
