@@ -230,6 +230,15 @@ const JsonRecord<Row>& json_record(JsonType<Row>) {
   return record;
 }
 
+const JsonRecord<DataSquareRoot>& json_record(JsonType<DataSquareRoot>) {
+  static const JsonRecord<DataSquareRoot> record(
+      "DataSquareRoot", JsonUnknownKeys::Refuse,
+      {json_field<&DataSquareRoot::approximate>("approximate"),
+       json_field<&DataSquareRoot::exact>("exact", kJsonLeftOutWhenAbsent),
+       json_field<&DataSquareRoot::radicand>("radicand", kJsonLeftOutWhenAbsent)});
+  return record;
+}
+
 nlohmann::json wire_write_data_specification_value(const DataSpecification& specification) {
   return write_json_value(specification);
 }
@@ -241,6 +250,7 @@ nlohmann::json wire_write_data_row_value(const Row& row) { return write_json_val
 nlohmann::json wire_write_data_cell_value(const Cell& cell) { return write_json_value(cell); }
 nlohmann::json wire_write_cell_value_value(const CellValue& value) { return write_json_value(value); }
 nlohmann::json wire_write_data_rational_value(const DataRational& value) { return write_json_value(value); }
+nlohmann::json wire_write_data_square_root_value(const DataSquareRoot& root) { return write_json_value(root); }
 
 namespace {
 

@@ -47,6 +47,7 @@ const JsonRecord<data::DataSpecification>& json_record(JsonType<data::DataSpecif
 const JsonTaggedFamily<data::CellValue>& json_tagged(JsonType<data::CellValue>);
 const JsonRecord<data::Cell>& json_record(JsonType<data::Cell>);
 const JsonRecord<data::Row>& json_record(JsonType<data::Row>);
+const JsonRecord<data::DataSquareRoot>& json_record(JsonType<data::DataSquareRoot>);
 
 nlohmann::json wire_write_data_specification_value(const data::DataSpecification& specification);
 nlohmann::json wire_write_column_value(const data::Column& column);
@@ -55,6 +56,9 @@ nlohmann::json wire_write_data_row_value(const data::Row& row);
 nlohmann::json wire_write_data_cell_value(const data::Cell& cell);
 nlohmann::json wire_write_cell_value_value(const data::CellValue& value);
 nlohmann::json wire_write_data_rational_value(const data::DataRational& value);
+// {approximate, exact} or {approximate, radicand}; approximate is null when
+// not finite.
+nlohmann::json wire_write_data_square_root_value(const data::DataSquareRoot& root);
 
 // Text writers: append the compact text to `out`; on failure `out` is left
 // as it was.

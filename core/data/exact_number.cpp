@@ -5,9 +5,6 @@
 #include <cmath>
 #include <numeric>
 
-#include <nlohmann/json.hpp>
-
-#include "core/data/data_json.h"
 #include "core/rational.h"
 
 namespace kelvra::core::data {
@@ -347,10 +344,9 @@ DataRational rational_from_i64(std::int64_t value) {
   return DataRational{mpq_class(integer)};
 }
 
-nlohmann::json data_square_root_value(const DataRational& value) {
-  nlohmann::json root = nlohmann::json::object();
-  const double approximate = std::sqrt(rational_to_f64(value.value));
-  root["approximate"] = std::isfinite(approximate) ? nlohmann::json(approximate) : nlohmann::json();
+DataSquareRoot data_square_root(const DataRational& value) {
+  DataSquareRoot root;
+  root.approximate = std::sqrt(rational_to_f64(value.value));
   if (sgn(value.value) >= 0) {
     mpz_class numerator_root;
     mpz_class numerator_rest;
@@ -360,11 +356,11 @@ nlohmann::json data_square_root_value(const DataRational& value) {
     mpz_sqrtrem(denominator_root.get_mpz_t(), denominator_rest.get_mpz_t(), value.value.get_den_mpz_t());
     if (sgn(numerator_rest) == 0 && sgn(denominator_rest) == 0) {
       // Roots of coprime squares are coprime: already reduced.
-      root["exact"] = wire_write_data_rational_value(DataRational{mpq_class(numerator_root, denominator_root)});
+      root.exact = DataRational{mpq_class(numerator_root, denominator_root)};
       return root;
     }
   }
-  root["radicand"] = wire_write_data_rational_value(value);
+  root.radicand = value;
   return root;
 }
 

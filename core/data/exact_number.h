@@ -8,9 +8,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "core/errors.h"
 
@@ -101,10 +100,16 @@ MathOutcome<void> data_divide_into(DataRational& out, const DataRational& divide
 // A count or position as a data number; 64 bits are far inside the bound.
 DataRational rational_from_i64(std::int64_t value);
 
-// The square root of a value as JSON: {"approximate", "exact"} when numerator
-// and denominator are both perfect squares, else {"approximate", "radicand"}
-// with the value itself (negative values included). "approximate" is the
-// double square root of the nearest double, null for a negative value.
-nlohmann::json data_square_root_value(const DataRational& value);
+// The square root of a value: `exact` when numerator and denominator are
+// both perfect squares, else `radicand`, the value itself (negative values
+// included). `approximate` is the double square root of the nearest double,
+// not finite for a negative value (written as null).
+struct DataSquareRoot {
+  double approximate = 0;
+  std::optional<DataRational> exact;
+  std::optional<DataRational> radicand;
+};
+
+DataSquareRoot data_square_root(const DataRational& value);
 
 }  // namespace kelvra::core::data

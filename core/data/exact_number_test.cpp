@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/data/data_json.h"
+
 namespace kelvra::core::data::exact_number_test {
 namespace {
 
@@ -314,10 +316,10 @@ TEST(DataSquareRootValue, ExactRootsAndRadicands) {
       {"-9/4", R"({"approximate":null,"radicand":{"denominator":"4","numerator":"-9"}})"},
   };
   for (const auto& [value, expected] : cases) {
-    EXPECT_EQ(data_square_root_value(q(value)).dump(), expected) << value;
+    EXPECT_EQ(wire_write_data_square_root_value(data_square_root(q(value))).dump(), expected) << value;
   }
   // Past the 256 bits of the core's rationals: 2^510 has the root 2^255.
-  const auto big = data_square_root_value(q(pow2(510)));
+  const auto big = wire_write_data_square_root_value(data_square_root(q(pow2(510))));
   EXPECT_EQ(big.at("exact").at("numerator"), pow2(255));
   EXPECT_DOUBLE_EQ(big.at("approximate").get<double>(), std::ldexp(1.0, 255));
 }

@@ -338,7 +338,7 @@ MathOutcome<nlohmann::json> data_summary_statistics(std::vector<NumericValue> va
   }
 
   const auto root_or_null = [](const std::optional<DataRational>& variance) {
-    return variance ? data_square_root_value(*variance) : nlohmann::json();
+    return variance ? wire_write_data_square_root_value(data_square_root(*variance)) : nlohmann::json();
   };
   nlohmann::json summary = json_object_of(
       "counts", counts, "n", n, "sum", wire_write_data_rational_value(sum), "mean", summary_rational_or_null(mean),
