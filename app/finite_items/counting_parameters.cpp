@@ -9,6 +9,7 @@
 #include "app/finite_items/counting_item.h"
 #include "app/group_links/linked_inputs.h"
 #include "app/group_links/scalar_bindings.h"
+#include "core/counting/count_answer.h"
 #include "core/counting/integers.h"
 #include "core/json/member.h"
 

@@ -121,4 +121,13 @@ MathOutcome<nlohmann::json> counting_count_answer(const ResolvedChoice& node, Co
   return answer;
 }
 
+nlohmann::json counting_write_parameter_value(const MathOutcome<mpz_class>& value) {
+  if (value) return nlohmann::json{{"status", "exact"}, {"value", value->get_str()}};
+  const MathError& error = value.error();
+  return nlohmann::json{
+      {"diagnostic", {{"code", error.code}, {"message", error.message}}},
+      {"status", error.code == "missing_input" ? "missingInput" : "incompatibleInput"},
+  };
+}
+
 }  // namespace kelvra::core

@@ -5,6 +5,8 @@
 // constrained choice went; a size that cannot be given becomes a status
 // answer rather than a failure.
 
+#include <gmpxx.h>
+
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/budget.h"
@@ -25,5 +27,10 @@ MathOutcome<nlohmann::json> counting_count_answer(const ResolvedChoice& node, Co
 // "missingInput", "incompatibleInput" (incompatible_input and
 // nonnegative_integer_required) or "limitExceeded" for every other code.
 nlohmann::json counting_status_answer(const MathError& error);
+
+// The record that carries a parameter's value into the engine: {"status":
+// "exact", "value": canonical decimal text}, or {"diagnostic": {"code",
+// "message"}, "status": "missingInput" | "incompatibleInput"}; keys sorted.
+nlohmann::json counting_write_parameter_value(const MathOutcome<mpz_class>& value);
 
 }  // namespace kelvra::core

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "core/counting/limits.h"
 #include "core/integers/integer_text.h"
 
@@ -33,15 +31,6 @@ MathOutcome<std::string> counting_canonical_integer_text(std::string_view typed)
   auto value = counting_parse_nonnegative_integer(*decimal);
   if (!value) return std::unexpected(std::move(value.error()));
   return value->get_str();
-}
-
-ParameterValue counting_write_parameter_value(const MathOutcome<mpz_class>& value) {
-  if (value) return ParameterValue{{"status", "exact"}, {"value", value->get_str()}};
-  const MathError& error = value.error();
-  return ParameterValue{
-      {"diagnostic", {{"code", error.code}, {"message", error.message}}},
-      {"status", error.code == "missing_input" ? "missingInput" : "incompatibleInput"},
-  };
 }
 
 }  // namespace kelvra::core

@@ -1,24 +1,18 @@
 #pragma once
 
 // The numbers a user gives the counting engine: nonnegative decimal integers
-// held as text, read exactly and bounded at 256 bits, and the record that
-// carries a parameter's value (or why it has none) into the engine.
+// held as text, read exactly and bounded at 256 bits. The record that
+// carries a parameter's value (or why it has none) into the engine is
+// written with the engine's answers (core/counting/count_answer.h).
 
 #include <gmpxx.h>
 
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "core/errors.h"
 
 namespace kelvra::core {
-
-// {"status": "exact", "value": canonical decimal text}, or
-// {"diagnostic": {"code", "message"}, "status": "missingInput" |
-// "incompatibleInput"}; keys sorted.
-using ParameterValue = nlohmann::json;
 
 // 1 to 78 ASCII digits (leading zeros allowed), at most 256 bits. Signs,
 // blanks, separators and decimal points are refused.
@@ -28,8 +22,5 @@ MathOutcome<mpz_class> counting_parse_nonnegative_integer(std::string_view text)
 // engine reads them) as canonical decimal text without leading zeros; a
 // negative value is refused.
 MathOutcome<std::string> counting_canonical_integer_text(std::string_view typed);
-
-// The record of a parameter's value: exact, or failed with its diagnostic.
-ParameterValue counting_write_parameter_value(const MathOutcome<mpz_class>& value);
 
 }  // namespace kelvra::core

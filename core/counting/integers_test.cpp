@@ -1,5 +1,6 @@
 #include "core/counting/integers.h"
 
+#include "core/counting/count_answer.h"
 #include "core/json/format.h"
 
 #include <gtest/gtest.h>
