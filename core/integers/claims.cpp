@@ -12,6 +12,7 @@
 #include "core/integers/integer_text.h"
 #include "core/integers/modular.h"
 #include "core/integers/primality.h"
+#include "core/json/codec_value.h"
 #include "core/json/format.h"
 #include "core/json/member.h"
 #include "core/value_json/math_error_json.h"
@@ -85,16 +86,12 @@ MathOutcome<ClaimDecision> decide_inverse(const IntegerInputs& inputs, const jso
   if (!inverse) return std::unexpected(std::move(inverse.error()));
   const json& candidate = json_member_or_null(claim, "candidate");
   const std::string* kind = json_text_member(candidate, "kind");
-  const json& exists = json_member_or_null(*inverse, "exists");
-  if (kind != nullptr && *kind == "none") {
-    const bool holds = exists.is_boolean() && !exists.get<bool>();
-    return ClaimDecision{holds, std::move(*inverse)};
-  }
+  if (kind != nullptr && *kind == "none") return ClaimDecision{!inverse->exists, write_json_value(*inverse)};
   if (kind != nullptr && *kind == "value") {
     auto x = read_integer_argument(candidate, "value");
     if (!x) return std::unexpected(std::move(x.error()));
-    const bool holds = exists.is_boolean() && exists.get<bool>() && record_text_is(*inverse, "value", *x);
-    return ClaimDecision{holds, std::move(*inverse)};
+    const bool holds = inverse->exists && inverse->value && *inverse->value == x->get_str();
+    return ClaimDecision{holds, write_json_value(*inverse)};
   }
   return std::unexpected(invalid_claim_error("Supply an inverse representative or choose none."));
 }
@@ -175,12 +172,12 @@ MathOutcome<ClaimDecision> decide_factor_claim(std::string_view kind, const Inte
     if (!prime_bases) continue;
     auto primality = integers_primality(*base, budget);
     if (!primality) return std::unexpected(std::move(primality.error()));
-    const std::string* classification = json_text_member(*primality, "classification");
-    if (classification != nullptr && *classification == "composite") {
-      return ClaimDecision{false, json_object_of("nonprimeFactor", base->get_str(), "witness", std::move(*primality))};
+    if (primality->classification == "composite") {
+      return ClaimDecision{false,
+                           json_object_of("nonprimeFactor", base->get_str(), "witness", write_json_value(*primality))};
     }
-    if (classification != nullptr && *classification == "unresolved") unresolved = true;
-    certificates.push_back(std::move(*primality));
+    if (primality->classification == "unresolved") unresolved = true;
+    certificates.push_back(write_json_value(*primality));
   }
   product *= *unit;
   // A product past 256 bits (and within 512) differs from every input, so it

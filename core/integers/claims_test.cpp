@@ -60,7 +60,7 @@ TEST(CheckIntegerClaim, OutcomesAndEvidence) {
   ComputationBudget budget = start_computation_budget();
   const std::string euclid_12_18 = print_json_value(*integers_euclid(12, 18, budget));
   const std::string euclid_0_0 = print_json_value(*integers_euclid(0, 0, budget));
-  const std::string inverse_3_7 = print_json_value(*integers_modular_inverse(3, 7, budget));
+  const std::string inverse_3_7 = print_json_value(write_json_value(*integers_modular_inverse(3, 7, budget)));
   const std::vector<std::pair<std::string, std::string>> cases = {
       {R"({"kind":"gcd","a":"twelve","b":"eighteen","value":"6","note":"kept"})", "established " + euclid_12_18},
       {R"({"kind":"gcd","a":"twelve","b":"eighteen","value":"-6"})", "refuted " + euclid_12_18},
@@ -112,7 +112,7 @@ TEST(CheckIntegerClaim, OutcomesAndEvidence) {
 
 TEST(CheckIntegerClaim, PrimeFactorisationEvidence) {
   ComputationBudget budget = start_computation_budget();
-  const std::string witness = print_json_value(*integers_primality(4, budget));
+  const std::string witness = print_json_value(write_json_value(*integers_primality(4, budget)));
   EXPECT_EQ(claim_text(R"({"kind":"primeFactorisation","n":"twelve","unit":1,)"
                        R"("factors":[{"base":"4","exponent":1},{"base":"3","exponent":1}]})"),
             R"(refuted {"nonprimeFactor":"4","witness":)" + witness + "}");
@@ -121,8 +121,8 @@ TEST(CheckIntegerClaim, PrimeFactorisationEvidence) {
             R"(refuted {"nonprimeFactor":"4","witness":)" + witness + "}");
   EXPECT_EQ(claim_text(R"({"kind":"primeFactorisation","n":"twelve","unit":1,)"
                        R"("factors":[{"base":"2","exponent":2},{"base":"3","exponent":1}]})"),
-            R"(established {"primeCertificates":[)" + print_json_value(*integers_primality(2, budget)) + "," +
-                print_json_value(*integers_primality(3, budget)) +
+            R"(established {"primeCertificates":[)" + print_json_value(write_json_value(*integers_primality(2, budget))) + "," +
+                print_json_value(write_json_value(*integers_primality(3, budget))) +
                 R"(],"product":"12","scope":"primeFactorisation"})");
   EXPECT_EQ(claim_text(R"({"kind":"primeFactorisation","n":"p","unit":1,"factors":[{"base":"1099511627791","exponent":1}]})"),
             "unavailable computation_limit: A candidate factor's primality remains unresolved.");

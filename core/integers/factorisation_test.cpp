@@ -68,7 +68,7 @@ TEST(IntegersFactorise, TheCandidateLimitLeavesACofactor) {
   EXPECT_EQ(budget.integer_operations, 300'003u);
   EXPECT_EQ(budget.candidates, kBudgetCandidateLimit);
   // Primality under the same budget finds the trials spent.
-  EXPECT_EQ((*integers_primality(p, budget))["classification"], "unresolved");
+  EXPECT_EQ(integers_primality(p, budget)->classification, "unresolved");
 }
 
 TEST(IntegersFactorise, ACancelStopsTheSearch) {

@@ -13,6 +13,7 @@
 #include "core/integers/integer_text.h"
 #include "core/integers/modular.h"
 #include "core/integers/primality.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::core {
@@ -26,6 +27,13 @@ using IntegerOperation = MathOutcome<json> (*)(const IntegerInputs&, const Integ
                                                ComputationBudget&);
 
 const std::string* text_of(const std::optional<std::string>& member) { return member ? &*member : nullptr; }
+
+// An operation's record as the generic value the dispatch answers.
+template <typename Record>
+MathOutcome<json> written(MathOutcome<Record> record) {
+  if (!record) return std::unexpected(std::move(record.error()));
+  return write_json_value(*record);
+}
 
 // The input an argument names, read as every operation reads one.
 MathOutcome<mpz_class> read_input(const IntegerInputs& inputs, const std::optional<std::string>& member,
@@ -98,14 +106,14 @@ MathOutcome<json> dispatch_integer_modular(const IntegerInputs& inputs, const In
   if (!modulus) return std::unexpected(std::move(modulus.error()));
   auto a = read_input_a(inputs, arguments);
   if (!a) return std::unexpected(std::move(a.error()));
-  return integers_modular(inputs, arguments, *modulus, *a, budget);
+  return written(integers_modular(inputs, arguments, *modulus, *a, budget));
 }
 
 MathOutcome<json> dispatch_integer_inverse(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
                                            ComputationBudget& budget) {
   auto read = read_value_and_modulus(inputs, arguments);
   if (!read) return std::unexpected(std::move(read.error()));
-  return integers_modular_inverse((*read)[0], (*read)[1], budget);
+  return written(integers_modular_inverse((*read)[0], (*read)[1], budget));
 }
 
 MathOutcome<json> dispatch_integer_factorisation(const IntegerInputs& inputs,
@@ -157,7 +165,7 @@ MathOutcome<json> dispatch_integer_primality(const IntegerInputs& inputs, const 
                                              ComputationBudget& budget) {
   auto n = read_input(inputs, arguments.n, "n");
   if (!n) return std::unexpected(std::move(n.error()));
-  return integers_primality(*n, budget);
+  return written(integers_primality(*n, budget));
 }
 
 struct RegisteredOperation {

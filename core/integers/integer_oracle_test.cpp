@@ -66,9 +66,9 @@ TEST_F(IntegerOracleSweep, DivisionEuclidAndInverses) {
     ASSERT_TRUE(inverse) << a << " " << m;
     mpz_class expected;
     const bool exists = mpz_invert(expected.get_mpz_t(), a.get_mpz_t(), m.get_mpz_t()) != 0;
-    EXPECT_EQ((*inverse)["exists"], exists) << a << " " << m;
+    EXPECT_EQ(inverse->exists, exists) << a << " " << m;
     if (exists) {
-      EXPECT_EQ(text_value((*inverse)["value"]), expected) << a << " " << m;
+      EXPECT_EQ(text_value(*inverse->value), expected) << a << " " << m;
       EXPECT_EQ(integers_residue(a * expected, m), 1) << a << " " << m;
     }
   }
@@ -112,7 +112,7 @@ TEST_F(IntegerOracleSweep, FactorsPrimesAndDivisorCounts) {
     ASSERT_TRUE(primality) << n;
     const std::string expected_class = n < 2 ? "neither" : mpz_probab_prime_p(n.get_mpz_t(), 30) != 0 ? "prime"
                                                                                                      : "composite";
-    EXPECT_EQ((*primality)["classification"], expected_class) << n;
+    EXPECT_EQ(primality->classification, expected_class) << n;
     budget = start_computation_budget();
     auto factorisation = integers_factorise(n, budget);
     ASSERT_TRUE(factorisation) << n;

@@ -7,7 +7,7 @@
 #include "core/integers/division.h"
 #include "core/integers/euclid.h"
 #include "core/integers/integer_arguments.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::core {
 
@@ -16,8 +16,36 @@ MathOutcome<mpz_class> require_positive_modulus(mpz_class m) {
   return m;
 }
 
-MathOutcome<nlohmann::json> integers_modular(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
-                                             const mpz_class& m, const mpz_class& a, ComputationBudget& budget) {
+const JsonRecord<ModularCertificate>& json_record(JsonType<ModularCertificate>) {
+  static const JsonRecord<ModularCertificate> record(
+      "ModularCertificate", JsonUnknownKeys::Skip,
+      {json_field<&ModularCertificate::rule>("rule"),
+       json_field<&ModularCertificate::exponent>("exponent", kJsonLeftOutWhenAbsent)});
+  return record;
+}
+
+const JsonRecord<ModularRecord>& json_record(JsonType<ModularRecord>) {
+  using M = ModularRecord;
+  static const JsonRecord<M> record("ModularRecord", JsonUnknownKeys::Skip,
+                                    {json_field<&M::kind>("kind"), json_field<&M::status>("status"),
+                                     json_field<&M::mode>("mode"), json_field<&M::modulus>("modulus"),
+                                     json_field<&M::value>("value"), json_field<&M::certificate>("certificate")});
+  return record;
+}
+
+const JsonRecord<ModularInverseRecord>& json_record(JsonType<ModularInverseRecord>) {
+  using I = ModularInverseRecord;
+  static const JsonRecord<I> record(
+      "ModularInverseRecord", JsonUnknownKeys::Skip,
+      {json_field<&I::kind>("kind"), json_field<&I::status>("status"), json_field<&I::a>("a"),
+       json_field<&I::modulus>("modulus"), json_field<&I::exists>("exists"), json_field<&I::value>("value"),
+       json_field<&I::gcd>("gcd"), json_field<&I::u>("u"), json_field<&I::v>("v"),
+       json_field<&I::certificate>("certificate")});
+  return record;
+}
+
+MathOutcome<ModularRecord> integers_modular(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
+                                            const mpz_class& m, const mpz_class& a, ComputationBudget& budget) {
   const mpz_class a_residue = integers_residue(a, m);
   const std::optional<std::string>& mode = arguments.mode;
   const bool known_mode =
@@ -27,7 +55,7 @@ MathOutcome<nlohmann::json> integers_modular(const IntegerInputs& inputs, const 
   }
   mpz_class value;
   if (*mode == "power") {
-    auto exponent = read_integer_text(arguments.exponent->get_ptr<const std::string*>(), "exponent");
+    auto exponent = read_integer_text(json_as_text(*arguments.exponent), "exponent");
     if (!exponent) return std::unexpected(std::move(exponent.error()));
     if (sgn(*exponent) < 0 || *exponent > kModularExponentLimit) return std::unexpected(exponent_limit_error());
     std::uint64_t e = exponent->get_ui();
@@ -44,7 +72,9 @@ MathOutcome<nlohmann::json> integers_modular(const IntegerInputs& inputs, const 
     }
     value = std::move(result);
   } else {
-    auto b = read_integer_input_text(inputs, arguments.b ? &*arguments.b : nullptr, "b");
+    // Named in full: looking the call up by its arguments would complete
+    // the inputs' JSON values, which needs the whole library.
+    auto b = core::read_integer_input_text(inputs, arguments.b ? &*arguments.b : nullptr, "b");
     if (!b) return std::unexpected(std::move(b.error()));
     const mpz_class b_residue = integers_residue(*b, m);
     if (*mode == "add") {
@@ -55,26 +85,31 @@ MathOutcome<nlohmann::json> integers_modular(const IntegerInputs& inputs, const 
       value = integers_residue(a_residue * b_residue, m);
     }
   }
-  return mark_integer_result_exact(
-      "modular", json_object_of("mode", *mode, "modulus", m.get_str(), "value", value.get_str(), "certificate",
-                                json_object_of("rule", "modular-arithmetic-v1", "exponent",
-                                               *arguments.exponent)));
+  ModularRecord record;
+  record.mode = *mode;
+  record.modulus = m.get_str();
+  record.value = value.get_str();
+  record.certificate = ModularCertificate{"modular-arithmetic-v1", arguments.exponent};
+  return record;
 }
 
-MathOutcome<nlohmann::json> integers_modular_inverse(const mpz_class& a, const mpz_class& m,
-                                                     ComputationBudget& budget) {
+MathOutcome<ModularInverseRecord> integers_modular_inverse(const mpz_class& a, const mpz_class& m,
+                                                           ComputationBudget& budget) {
   if (m < 2) {
     return std::unexpected(math_error_with_code("modulus_domain", "An inverse requires a modulus of at least two."));
   }
   auto trace = integers_euclid_trace(a, m, budget);
   if (!trace) return std::unexpected(std::move(trace.error()));
-  const bool exists = trace->gcd == 1;
-  nlohmann::json value = nullptr;
-  if (exists) value = integers_residue(trace->x, m).get_str();
-  return mark_integer_result_exact(
-      "inverse", json_object_of("a", a.get_str(), "modulus", m.get_str(), "exists", exists, "value", std::move(value),
-                                "gcd", trace->gcd.get_str(), "u", trace->x.get_str(), "v", trace->y.get_str(),
-                                "certificate", json_object_of("rule", "bezout-inverse-v1")));
+  ModularInverseRecord record;
+  record.a = a.get_str();
+  record.modulus = m.get_str();
+  record.exists = trace->gcd == 1;
+  if (record.exists) record.value = integers_residue(trace->x, m).get_str();
+  record.gcd = trace->gcd.get_str();
+  record.u = trace->x.get_str();
+  record.v = trace->y.get_str();
+  record.certificate = ModularCertificate{"bezout-inverse-v1", std::nullopt};
+  return record;
 }
 
 }  // namespace kelvra::core

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "core/integers/integer_records.h"
-#include "core/json/member.h"
 
 namespace kelvra::core {
 
@@ -20,40 +19,62 @@ MathOutcome<bool> integers_take_trial(ComputationBudget& budget) {
   return true;
 }
 
-MathOutcome<nlohmann::json> integers_primality(const mpz_class& n, ComputationBudget& budget) {
+const JsonRecord<PrimalityCertificate>& json_record(JsonType<PrimalityCertificate>) {
+  using C = PrimalityCertificate;
+  static const JsonRecord<C> record("PrimalityCertificate", JsonUnknownKeys::Skip,
+                                    {json_field<&C::rule>("rule"),
+                                     json_field<&C::excluded_below>("excludedBelow", kJsonLeftOutWhenAbsent),
+                                     json_field<&C::complete>("complete", kJsonLeftOutWhenAbsent),
+                                     json_field<&C::factor>("factor", kJsonLeftOutWhenAbsent),
+                                     json_field<&C::quotient>("quotient", kJsonLeftOutWhenAbsent)});
+  return record;
+}
+
+const JsonRecord<PrimalityRecord>& json_record(JsonType<PrimalityRecord>) {
+  using P = PrimalityRecord;
+  static const JsonRecord<P> record("PrimalityRecord", JsonUnknownKeys::Skip,
+                                    {json_field<&P::kind>("kind"), json_field<&P::status>("status"),
+                                     json_field<&P::classification>("classification"),
+                                     json_field<&P::input>("input"),
+                                     json_field<&P::detail>("detail", kJsonLeftOutWhenAbsent),
+                                     json_field<&P::divisor>("divisor", kJsonLeftOutWhenAbsent),
+                                     json_field<&P::certificate>("certificate", kJsonLeftOutWhenAbsent)});
+  return record;
+}
+
+MathOutcome<PrimalityRecord> integers_primality(const mpz_class& n, ComputationBudget& budget) {
+  PrimalityRecord record;
+  record.input = n.get_str();
   if (n < 2) {
-    return mark_integer_result_exact(
-        "primality", json_object_of("classification", "neither", "input", n.get_str(), "detail",
-                                    "Primality is defined here for positive integers at least two."));
+    record.classification = "neither";
+    record.detail = "Primality is defined here for positive integers at least two.";
+    return record;
   }
   // Candidates stay machine words: the shared candidate limit stops every
   // search before d passes 2·100,000 + 1, so d·d stays far inside 64 bits.
   unsigned long d = 2;
   while (true) {
     if (mpz_cmp_ui(n.get_mpz_t(), d * d) < 0) {
-      return mark_integer_result_exact(
-          "primality",
-          json_object_of("classification", "prime", "input", n.get_str(), "certificate",
-                         json_object_of("rule", "trial-division-v1", "excludedBelow", std::to_string(d), "complete",
-                                        true)));
+      record.classification = "prime";
+      record.certificate = PrimalityCertificate{"trial-division-v1", std::to_string(d), true, {}, {}};
+      return record;
     }
     auto trial = integers_take_trial(budget);
     if (!trial) return std::unexpected(std::move(trial.error()));
     if (!*trial) {
-      return json_object_of("kind", "primality", "status", "partial", "classification", "unresolved", "input",
-                            n.get_str(), "certificate",
-                            json_object_of("rule", "trial-division-v1", "excludedBelow", std::to_string(d),
-                                           "complete", false));
+      record.status = "partial";
+      record.classification = "unresolved";
+      record.certificate = PrimalityCertificate{"trial-division-v1", std::to_string(d), false, {}, {}};
+      return record;
     }
     if (mpz_divisible_ui_p(n.get_mpz_t(), d) != 0) {
       mpz_class quotient;
       mpz_divexact_ui(quotient.get_mpz_t(), n.get_mpz_t(), d);
       std::string divisor = std::to_string(d);
-      return mark_integer_result_exact(
-          "primality", json_object_of("classification", "composite", "input", n.get_str(), "divisor", divisor,
-                                      "certificate",
-                                      json_object_of("rule", "proper-factor-v1", "factor", divisor, "quotient",
-                                                     quotient.get_str())));
+      record.classification = "composite";
+      record.certificate = PrimalityCertificate{"proper-factor-v1", {}, {}, divisor, quotient.get_str()};
+      record.divisor = std::move(divisor);
+      return record;
     }
     d = integers_next_candidate(d);
   }

@@ -7,11 +7,12 @@
 #include <gmpxx.h>
 
 #include <cstdint>
-
-#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
 
 #include "core/budget.h"
 #include "core/errors.h"
+#include "core/json/codec.h"
 
 namespace kelvra::core {
 
@@ -28,9 +29,34 @@ MathOutcome<bool> integers_take_trial(ComputationBudget& budget);
 // only primes).
 constexpr unsigned long integers_next_candidate(unsigned long d) { return d == 2 ? 3 : d + 2; }
 
-// The "primality" record: "neither" below 2, "prime" or "composite"
-// (status "exact"), or "unresolved" (status "partial") when the candidates
-// ran out first.
-MathOutcome<nlohmann::json> integers_primality(const mpz_class& n, ComputationBudget& budget);
+// How a classification was reached: the trial divisions below
+// `excludedBelow` (all of them when `complete`), or a proper factor and its
+// quotient.
+struct PrimalityCertificate {
+  std::string rule;
+  std::optional<std::string> excluded_below;
+  std::optional<bool> complete;
+  std::optional<std::string> factor;
+  std::optional<std::string> quotient;
+};
+
+// The "primality" record: "neither" below 2 (with a detail), "prime" or
+// "composite" (with its divisor) at status "exact", or "unresolved" (status
+// "partial") when the candidates ran out first. Members left out are not
+// written.
+struct PrimalityRecord {
+  std::string kind = "primality";
+  std::string status = "exact";
+  std::string classification;
+  std::string input;
+  std::optional<std::string> detail;
+  std::optional<std::string> divisor;
+  std::optional<PrimalityCertificate> certificate;
+};
+
+const JsonRecord<PrimalityCertificate>& json_record(JsonType<PrimalityCertificate>);
+const JsonRecord<PrimalityRecord>& json_record(JsonType<PrimalityRecord>);
+
+MathOutcome<PrimalityRecord> integers_primality(const mpz_class& n, ComputationBudget& budget);
 
 }  // namespace kelvra::core
