@@ -33,11 +33,10 @@ MathOutcome<bool> claimed_truth(const json& claim) {
   return holds->get<bool>();
 }
 
-// A text field of an operation's record equal to the canonical text of the
+// A text member of an operation's record equal to the canonical text of the
 // claimed value.
-bool record_text_is(const json& record, std::string_view key, const mpz_class& claimed) {
-  const std::string* text = json_text_member(record, key);
-  return text != nullptr && *text == claimed.get_str();
+bool record_text_is(const std::optional<std::string>& text, const mpz_class& claimed) {
+  return text && *text == claimed.get_str();
 }
 
 MathOutcome<ClaimDecision> decide_gcd_or_lcm(bool lcm, const IntegerInputs& inputs, const json& claim,
@@ -47,17 +46,18 @@ MathOutcome<ClaimDecision> decide_gcd_or_lcm(bool lcm, const IntegerInputs& inpu
   const auto& [a, b] = *read;
   auto euclid = integers_euclid(a, b, budget);
   if (!euclid) return std::unexpected(std::move(euclid.error()));
-  const json& source = lcm ? json_member_or_null(*euclid, "lcm") : *euclid;
   // An lcm past the bound is known to exceed every claimable value: once the
   // claimed value reads, the claim is refuted.
-  const std::string* status = json_text_member(source, "status");
-  const bool beyond_bound = lcm && status != nullptr && *status == "limitExceeded";
+  const bool beyond_bound = lcm && euclid->lcm.status == "limitExceeded";
   MathOutcome<mpz_class> computed = mpz_class(0);
-  if (!beyond_bound) computed = read_integer_argument(source, lcm ? "value" : "gcd");
+  if (!beyond_bound) {
+    computed = lcm ? read_integer_text(euclid->lcm.value ? &*euclid->lcm.value : nullptr, "value")
+                   : read_integer_text(&euclid->gcd, "gcd");
+  }
   if (!computed) return std::unexpected(std::move(computed.error()));
   auto value = read_integer_argument(claim, "value");
   if (!value) return std::unexpected(std::move(value.error()));
-  return ClaimDecision{!beyond_bound && *value == *computed, std::move(*euclid)};
+  return ClaimDecision{!beyond_bound && *value == *computed, write_json_value(*euclid)};
 }
 
 MathOutcome<ClaimDecision> decide_bezout(const IntegerInputs& inputs, const json& claim) {
@@ -90,7 +90,7 @@ MathOutcome<ClaimDecision> decide_inverse(const IntegerInputs& inputs, const jso
   if (kind != nullptr && *kind == "value") {
     auto x = read_integer_argument(candidate, "value");
     if (!x) return std::unexpected(std::move(x.error()));
-    const bool holds = inverse->exists && inverse->value && *inverse->value == x->get_str();
+    const bool holds = inverse->exists && record_text_is(inverse->value, *x);
     return ClaimDecision{holds, write_json_value(*inverse)};
   }
   return std::unexpected(invalid_claim_error("Supply an inverse representative or choose none."));
@@ -205,8 +205,7 @@ MathOutcome<ClaimDecision> decide_solution_set(const IntegerInputs& inputs, cons
   no_rows.count = json(0);
   auto solved = integers_linear_congruence(a, b, *modulus, no_rows, budget);
   if (!solved) return std::unexpected(std::move(solved.error()));
-  const json& solutions = json_member_or_null(*solved, "solutions");
-  const std::string* solutions_kind = json_text_member(solutions, "kind");
+  const CongruenceSolutions& solutions = solved->solutions;
   const json& candidate = json_member_or_null(claim, "candidate");
   const std::string* kind = json_text_member(candidate, "kind");
   if (kind != nullptr && *kind == "residueProgression") {
@@ -216,14 +215,11 @@ MathOutcome<ClaimDecision> decide_solution_set(const IntegerInputs& inputs, cons
     if (sgn(base) < 0 || sgn(period) <= 0 || sgn(count) <= 0 || base >= period) {
       return std::unexpected(invalid_claim_error("Use a canonical nonempty residue progression."));
     }
-    const bool holds = solutions_kind != nullptr && *solutions_kind == "residueProgression" &&
-                       record_text_is(solutions, "base", base) && record_text_is(solutions, "period", period) &&
-                       record_text_is(solutions, "count", count);
-    return ClaimDecision{holds, std::move(*solved)};
+    const bool holds = solutions.kind == "residueProgression" && record_text_is(solutions.base, base) &&
+                       record_text_is(solutions.period, period) && record_text_is(solutions.count, count);
+    return ClaimDecision{holds, write_json_value(*solved)};
   }
-  if (kind != nullptr && *kind == "empty") {
-    return ClaimDecision{solutions_kind != nullptr && *solutions_kind == "empty", std::move(*solved)};
-  }
+  if (kind != nullptr && *kind == "empty") return ClaimDecision{solutions.kind == "empty", write_json_value(*solved)};
   return std::unexpected(invalid_claim_error("Describe all solutions as empty or a canonical progression."));
 }
 

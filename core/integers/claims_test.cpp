@@ -58,8 +58,8 @@ std::string claim_outcome(const std::string& claim) { return claim_text(claim).s
 
 TEST(CheckIntegerClaim, OutcomesAndEvidence) {
   ComputationBudget budget = start_computation_budget();
-  const std::string euclid_12_18 = print_json_value(*integers_euclid(12, 18, budget));
-  const std::string euclid_0_0 = print_json_value(*integers_euclid(0, 0, budget));
+  const std::string euclid_12_18 = print_json_value(write_json_value(*integers_euclid(12, 18, budget)));
+  const std::string euclid_0_0 = print_json_value(write_json_value(*integers_euclid(0, 0, budget)));
   const std::string inverse_3_7 = print_json_value(write_json_value(*integers_modular_inverse(3, 7, budget)));
   const std::vector<std::pair<std::string, std::string>> cases = {
       {R"({"kind":"gcd","a":"twelve","b":"eighteen","value":"6","note":"kept"})", "established " + euclid_12_18},

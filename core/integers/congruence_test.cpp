@@ -65,10 +65,11 @@ TEST(IntegersLinearCongruence, ProgressionsAndWindows) {
   // More solutions than one window lists.
   const mpz_class m = mpz_class(1) << 100;
   ComputationBudget budget = start_computation_budget();
-  auto wide = integers_linear_congruence(m / 2, 0, m, read_integer_operation_arguments(json::object()), budget);
-  ASSERT_TRUE(wide);
-  EXPECT_EQ((*wide)["rows"].size(), 64u);
-  EXPECT_EQ((*wide)["rows"][63], json({{"index", "63"}, {"value", "126"}}));
+  auto solved = integers_linear_congruence(m / 2, 0, m, read_integer_operation_arguments(json::object()), budget);
+  ASSERT_TRUE(solved);
+  const json wide = write_json_value(*solved);
+  EXPECT_EQ(wide["rows"].size(), 64u);
+  EXPECT_EQ(wide["rows"][63], json({{"index", "63"}, {"value", "126"}}));
 }
 
 TEST(IntegersLinearCongruence, ThroughTheDispatcher) {

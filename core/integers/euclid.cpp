@@ -6,7 +6,6 @@
 #include "core/integers/division.h"
 #include "core/integers/integer_records.h"
 #include "core/integers/integer_text.h"
-#include "core/json/member.h"
 
 namespace kelvra::core {
 namespace {
@@ -23,9 +22,43 @@ MathError euclid_result_limit_error() {
 
 }  // namespace
 
+const JsonRecord<EuclidRow>& json_record(JsonType<EuclidRow>) {
+  static const JsonRecord<EuclidRow> record(
+      "EuclidRow", JsonUnknownKeys::Skip,
+      {json_field<&EuclidRow::a>("a"), json_field<&EuclidRow::b>("b"), json_field<&EuclidRow::q>("q"),
+       json_field<&EuclidRow::r>("r"), json_field<&EuclidRow::u>("u"), json_field<&EuclidRow::v>("v"),
+       json_field<&EuclidRow::latex>("latex")});
+  return record;
+}
+
+const JsonRecord<EuclidNormalization>& json_record(JsonType<EuclidNormalization>) {
+  static const JsonRecord<EuclidNormalization> record(
+      "EuclidNormalization", JsonUnknownKeys::Skip,
+      {json_field<&EuclidNormalization::absolute>("absolute"), json_field<&EuclidNormalization::swapped>("swapped")});
+  return record;
+}
+
+const JsonRecord<EuclidCertificate>& json_record(JsonType<EuclidCertificate>) {
+  static const JsonRecord<EuclidCertificate> record(
+      "EuclidCertificate", JsonUnknownKeys::Skip,
+      {json_field<&EuclidCertificate::rule>("rule"), json_field<&EuclidCertificate::version>("version"),
+       json_field<&EuclidCertificate::zero_pair_convention>("zeroPairConvention")});
+  return record;
+}
+
+const JsonRecord<EuclidRecord>& json_record(JsonType<EuclidRecord>) {
+  using E = EuclidRecord;
+  static const JsonRecord<E> record(
+      "EuclidRecord", JsonUnknownKeys::Skip,
+      {json_field<&E::kind>("kind"), json_field<&E::status>("status"), json_field<&E::a>("a"),
+       json_field<&E::b>("b"), json_field<&E::gcd>("gcd"), json_field<&E::lcm>("lcm"), json_field<&E::u>("u"),
+       json_field<&E::v>("v"), json_field<&E::rows>("rows"), json_field<&E::normalization>("normalization"),
+       json_field<&E::certificate>("certificate"), json_field<&E::latex>("latex")});
+  return record;
+}
+
 MathOutcome<EuclidTrace> integers_euclid_trace(const mpz_class& a, const mpz_class& b, ComputationBudget& budget) {
   EuclidTrace trace;
-  trace.rows = nlohmann::json::array();
   const int sign_a = sgn(a);
   const int sign_b = sgn(b);
   trace.swapped = mpz_cmpabs(a.get_mpz_t(), b.get_mpz_t()) < 0;
@@ -41,7 +74,7 @@ MathOutcome<EuclidTrace> integers_euclid_trace(const mpz_class& a, const mpz_cla
     if (auto charged = count_integer_operations(budget, 8); !charged) {
       return std::unexpected(std::move(charged.error()));
     }
-    if (trace.rows->size() == kEuclidTraceRowLimit) {
+    if (trace.rows.size() == kEuclidTraceRowLimit) {
       return std::unexpected(math_error_with_code(kCodeComputationLimit, "Euclid reached its trace limit."));
     }
     auto divided = integers_euclidean_divide(r0, r1);
@@ -66,10 +99,9 @@ MathOutcome<EuclidTrace> integers_euclid_trace(const mpz_class& a, const mpz_cla
     latex.reserve(r0_text.size() + q_text.size() + r1_text.size() + r_text.size() + 8);
     latex.append(r0_text).append("=").append(q_text).append("\\cdot ").append(r1_text).append("+").append(r_text);
     std::string next_r1_text = r_text;
-    trace.rows->push_back(json_object_of("a", std::move(r0_text), "b", r1_text, "q", std::move(q_text), "r",
-                                        std::move(r_text), "u", integer_signed_text(u_magnitude, sign_a), "v",
-                                        integer_signed_text(v_magnitude, sign_b), "latex",
-                                        std::move(latex)));
+    trace.rows.push_back(EuclidRow{std::move(r0_text), r1_text, std::move(q_text), std::move(r_text),
+                                   integer_signed_text(u_magnitude, sign_a), integer_signed_text(v_magnitude, sign_b),
+                                   std::move(latex)});
     r0_text = std::move(r1_text);
     r1_text = std::move(next_r1_text);
     mpz_swap(r0.get_mpz_t(), r1.get_mpz_t());
@@ -91,24 +123,23 @@ MathOutcome<EuclidTrace> integers_euclid_trace(const mpz_class& a, const mpz_cla
   return trace;
 }
 
-MathOutcome<nlohmann::json> integers_euclid(const mpz_class& a, const mpz_class& b, ComputationBudget& budget) {
+MathOutcome<EuclidRecord> integers_euclid(const mpz_class& a, const mpz_class& b, ComputationBudget& budget) {
   auto trace = integers_euclid_trace(a, b, budget);
   if (!trace) return std::unexpected(std::move(trace.error()));
   MathOutcome<mpz_class> lcm = mpz_class(0);
   if (sgn(trace->gcd) != 0) lcm = check_integer_result_bound(abs(mpz_class(a / trace->gcd) * b));
-  std::string a_text = a.get_str();
-  std::string b_text = b.get_str();
-  std::string gcd_text = trace->gcd.get_str();
-  std::string latex = "\\gcd(" + a_text + "," + b_text + ")=" + gcd_text;
-  const bool zero_pair = sgn(a) == 0 && sgn(b) == 0;
-  return mark_integer_result_exact(
-      "euclid",
-      json_object_of("a", std::move(a_text), "b", std::move(b_text), "gcd", std::move(gcd_text), "lcm",
-                     wire_write_integer_value_record(lcm), "u", trace->x.get_str(), "v", trace->y.get_str(), "rows",
-                     std::move(*trace->rows), "normalization",
-                     json_object_of("absolute", true, "swapped", trace->swapped), "certificate",
-                     json_object_of("rule", "euclidean-bezout-v1", "version", 1, "zeroPairConvention", zero_pair),
-                     "latex", std::move(latex)));
+  EuclidRecord record;
+  record.a = a.get_str();
+  record.b = b.get_str();
+  record.gcd = trace->gcd.get_str();
+  record.latex = "\\gcd(" + record.a + "," + record.b + ")=" + record.gcd;
+  record.lcm = integer_value_record(lcm);
+  record.u = trace->x.get_str();
+  record.v = trace->y.get_str();
+  record.rows = std::move(trace->rows);
+  record.normalization.swapped = trace->swapped;
+  record.certificate.zero_pair_convention = sgn(a) == 0 && sgn(b) == 0;
+  return record;
 }
 
 }  // namespace kelvra::core

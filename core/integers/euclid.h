@@ -6,12 +6,14 @@
 #include <gmpxx.h>
 
 #include <cstddef>
-
-#include <nlohmann/json_fwd.hpp>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/budget.h"
 #include "core/errors.h"
-#include "core/json/json_box.h"
+#include "core/integers/integer_records.h"
+#include "core/json/codec.h"
 
 namespace kelvra::core {
 
@@ -20,10 +22,20 @@ namespace kelvra::core {
 // its rows could crowd the reply.
 inline constexpr std::size_t kEuclidTraceRowLimit = 1'024;
 
+// One division step a = q·b + r (texts), where r = u·(first input) +
+// v·(second input), and its latex.
+struct EuclidRow {
+  std::string a;
+  std::string b;
+  std::string q;
+  std::string r;
+  std::string u;
+  std::string v;
+  std::string latex;
+};
+
 struct EuclidTrace {
-  // One object per division step: a, b, q, r, u, v (texts) and latex, where
-  // r = u·(first input) + v·(second input).
-  JsonBox rows;
+  std::vector<EuclidRow> rows;
   mpz_class gcd;  // >= 0; 0 only for two zero inputs
   mpz_class x;    // a·x + b·y = gcd
   mpz_class y;
@@ -34,8 +46,39 @@ struct EuclidTrace {
 // against its bound and the final pair is substituted back.
 MathOutcome<EuclidTrace> integers_euclid_trace(const mpz_class& a, const mpz_class& b, ComputationBudget& budget);
 
+struct EuclidNormalization {
+  bool absolute = true;
+  bool swapped = false;
+};
+
+struct EuclidCertificate {
+  std::string rule = "euclidean-bezout-v1";
+  std::int32_t version = 1;
+  bool zero_pair_convention = false;  // both inputs zero: gcd 0 by convention
+};
+
 // The "euclid" record: gcd, lcm (a value record: its magnitude may exceed
 // the bound without failing the operation), u, v, rows and certificate.
-MathOutcome<nlohmann::json> integers_euclid(const mpz_class& a, const mpz_class& b, ComputationBudget& budget);
+struct EuclidRecord {
+  std::string kind = "euclid";
+  std::string status = "exact";
+  std::string a;
+  std::string b;
+  std::string gcd;
+  IntegerValueRecord lcm;
+  std::string u;
+  std::string v;
+  std::vector<EuclidRow> rows;
+  EuclidNormalization normalization;
+  EuclidCertificate certificate;
+  std::string latex;
+};
+
+const JsonRecord<EuclidRow>& json_record(JsonType<EuclidRow>);
+const JsonRecord<EuclidNormalization>& json_record(JsonType<EuclidNormalization>);
+const JsonRecord<EuclidCertificate>& json_record(JsonType<EuclidCertificate>);
+const JsonRecord<EuclidRecord>& json_record(JsonType<EuclidRecord>);
+
+MathOutcome<EuclidRecord> integers_euclid(const mpz_class& a, const mpz_class& b, ComputationBudget& budget);
 
 }  // namespace kelvra::core

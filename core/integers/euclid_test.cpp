@@ -88,26 +88,28 @@ TEST(IntegersEuclid, ZeroesAndEqualMagnitudes) {
     ASSERT_TRUE(trace) << a << " " << b;
     EXPECT_EQ(trace->gcd.get_str() + " " + trace->x.get_str() + " " + trace->y.get_str(), gcd + " " + x + " " + y);
     EXPECT_EQ(trace->swapped, swapped);
-    EXPECT_EQ(trace->rows->size(), rows);
+    EXPECT_EQ(trace->rows.size(), rows);
   }
-  auto six = integers_euclid(6, -6, budget);
-  EXPECT_EQ(print_json_value((*six)["rows"]),
+  const json six = write_json_value(*integers_euclid(6, -6, budget));
+  EXPECT_EQ(print_json_value(six["rows"]),
             R"([{"a":"6","b":"6","latex":"6=1\\cdot 6+0","q":"1","r":"0","u":"1","v":"1"}])");
-  EXPECT_EQ((*six)["lcm"]["value"], "6");
-  EXPECT_EQ(print_json_value((*integers_euclid(-5, 0, budget))["lcm"]), R"({"latex":"0","status":"exact","value":"0"})");
+  EXPECT_EQ(six["lcm"]["value"], "6");
+  EXPECT_EQ(print_json_value(write_json_value(*integers_euclid(-5, 0, budget))["lcm"]),
+            R"({"latex":"0","status":"exact","value":"0"})");
 }
 
 TEST(IntegersEuclid, AnLcmPastTheBoundLeavesTheRecordExact) {
   const mpz_class a = mpz_class(1) << 200;
   ComputationBudget budget = start_computation_budget();
-  auto record = integers_euclid(a, a + 1, budget);
-  ASSERT_TRUE(record);
-  EXPECT_EQ((*record)["status"], "exact");
-  EXPECT_EQ(print_json_value((*record)["lcm"]),
+  auto euclid = integers_euclid(a, a + 1, budget);
+  ASSERT_TRUE(euclid);
+  const json record = write_json_value(*euclid);
+  EXPECT_EQ(record["status"], "exact");
+  EXPECT_EQ(print_json_value(record["lcm"]),
             R"({"diagnostic":{"code":"computation_limit","message":"The exact result exceeds 256 bits."},)"
             R"("status":"limitExceeded"})");
-  EXPECT_EQ((*record)["u"], "-1");
-  EXPECT_EQ((*record)["v"], "1");
+  EXPECT_EQ(record["u"], "-1");
+  EXPECT_EQ(record["v"], "1");
 }
 
 TEST(IntegersEuclid, EachStepChargesEightOperations) {

@@ -146,7 +146,7 @@ MathOutcome<json> dispatch_integer_euclid(const IntegerInputs& inputs, const Int
                                           ComputationBudget& budget) {
   auto read = read_a_and(inputs, arguments, arguments.b, "b");
   if (!read) return std::unexpected(std::move(read.error()));
-  return integers_euclid((*read)[0], (*read)[1], budget);
+  return written(integers_euclid((*read)[0], (*read)[1], budget));
 }
 
 MathOutcome<json> dispatch_integer_linear_congruence(const IntegerInputs& inputs,
@@ -158,7 +158,7 @@ MathOutcome<json> dispatch_integer_linear_congruence(const IntegerInputs& inputs
   if (!given_m) return std::unexpected(std::move(given_m.error()));
   auto m = require_positive_modulus(std::move(*given_m));
   if (!m) return std::unexpected(std::move(m.error()));
-  return integers_linear_congruence((*read)[0], (*read)[1], *m, arguments, budget);
+  return written(integers_linear_congruence((*read)[0], (*read)[1], *m, arguments, budget));
 }
 
 MathOutcome<json> dispatch_integer_primality(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,

@@ -16,6 +16,7 @@
 #include "core/integers/integer_arguments.h"
 #include "core/integers/modular.h"
 #include "core/integers/primality.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::core::integer_oracle_test {
 namespace {
@@ -57,8 +58,8 @@ TEST_F(IntegerOracleSweep, DivisionEuclidAndInverses) {
     mpz_gcdext(g.get_mpz_t(), s.get_mpz_t(), t.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
     EXPECT_EQ(trace->gcd, g) << a << " " << b;
     EXPECT_EQ(a * trace->x + b * trace->y, g) << a << " " << b;
-    for (const json& row : *trace->rows) {
-      EXPECT_EQ(text_value(row["u"]) * a + text_value(row["v"]) * b, text_value(row["r"])) << a << " " << b;
+    for (const EuclidRow& row : trace->rows) {
+      EXPECT_EQ(text_value(row.u) * a + text_value(row.v) * b, text_value(row.r)) << a << " " << b;
     }
     const mpz_class m = abs(b);
     if (m < 2) continue;
@@ -81,16 +82,17 @@ TEST_F(IntegerOracleSweep, CongruenceRowsSolveTheirCongruence) {
     mpz_class m = abs(draw(round % 2 == 0 ? 12 : 256));
     if (sgn(m) == 0) m = 1;
     ComputationBudget budget = start_computation_budget();
-    auto record = integers_linear_congruence(a, b, m, read_integer_operation_arguments(json{{"count", 256}}), budget);
-    ASSERT_TRUE(record) << a << " " << b << " " << m;
+    auto solved = integers_linear_congruence(a, b, m, read_integer_operation_arguments(json{{"count", 256}}), budget);
+    ASSERT_TRUE(solved) << a << " " << b << " " << m;
+    const json record = write_json_value(*solved);
     const mpz_class g = gcd(a, m);
     const bool solvable = mpz_divisible_p(b.get_mpz_t(), g.get_mpz_t()) != 0;
-    EXPECT_EQ((*record)["solutions"]["kind"], solvable ? "residueProgression" : "empty") << a << " " << b << " " << m;
+    EXPECT_EQ(record["solutions"]["kind"], solvable ? "residueProgression" : "empty") << a << " " << b << " " << m;
     if (!solvable) continue;
-    EXPECT_EQ(text_value((*record)["solutions"]["count"]), g);
+    EXPECT_EQ(text_value(record["solutions"]["count"]), g);
     const std::size_t listed = g < 256 ? g.get_ui() : 256;
-    ASSERT_EQ((*record)["rows"].size(), listed);
-    for (const json& row : (*record)["rows"]) {
+    ASSERT_EQ(record["rows"].size(), listed);
+    for (const json& row : record["rows"]) {
       const mpz_class x = text_value(row["value"]);
       EXPECT_EQ(integers_residue(a * x - b, m), 0) << a << " " << b << " " << m << " " << x;
       EXPECT_TRUE(sgn(x) >= 0 && x < m);

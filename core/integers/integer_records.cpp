@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/integers/integer_text.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/value_json/math_error_json.h"
 
@@ -17,13 +18,26 @@ std::string_view integer_status_for_code(std::string_view code) {
   return "unavailable";
 }
 
-nlohmann::json wire_write_integer_value_record(const MathOutcome<mpz_class>& result) {
+const JsonRecord<IntegerValueRecord>& json_record(JsonType<IntegerValueRecord>) {
+  using V = IntegerValueRecord;
+  static const JsonRecord<V> record("IntegerValueRecord", JsonUnknownKeys::Skip,
+                                    {json_field<&V::status>("status"),
+                                     json_field<&V::diagnostic>("diagnostic", kJsonLeftOutWhenAbsent),
+                                     json_field<&V::latex>("latex", kJsonLeftOutWhenAbsent),
+                                     json_field<&V::value>("value", kJsonLeftOutWhenAbsent)});
+  return record;
+}
+
+IntegerValueRecord integer_value_record(const MathOutcome<mpz_class>& result) {
   if (!result) {
-    return json_object_of("status", integer_status_for_code(result.error().code), "diagnostic",
-                          wire_write_math_error_value(result.error()));
+    return IntegerValueRecord{std::string(integer_status_for_code(result.error().code)), result.error(), {}, {}};
   }
   std::string text = result->get_str();
-  return json_object_of("status", "exact", "latex", text, "value", std::move(text));
+  return IntegerValueRecord{"exact", std::nullopt, text, std::move(text)};
+}
+
+nlohmann::json wire_write_integer_value_record(const MathOutcome<mpz_class>& result) {
+  return write_json_value(integer_value_record(result));
 }
 
 nlohmann::json mark_integer_result_exact(std::string_view kind, nlohmann::json record) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/errors.h"
+#include "core/json/codec.h"
 
 namespace kelvra::core {
 
@@ -30,8 +32,19 @@ using IntegerInputs = std::map<std::string, nlohmann::json, std::less<>>;
 // "unavailable" for every other code (compared byte for byte).
 std::string_view integer_status_for_code(std::string_view code);
 
-// {status "exact", value, latex} with the canonical text twice, or
-// {status, diagnostic {code, message}} for an error.
+// The record of one integer value: {status "exact", value, latex} with the
+// canonical text twice, or {status, diagnostic {code, message}} for an
+// error.
+struct IntegerValueRecord {
+  std::string status;
+  std::optional<MathError> diagnostic;
+  std::optional<std::string> latex;
+  std::optional<std::string> value;
+};
+
+const JsonRecord<IntegerValueRecord>& json_record(JsonType<IntegerValueRecord>);
+
+IntegerValueRecord integer_value_record(const MathOutcome<mpz_class>& result);
 nlohmann::json wire_write_integer_value_record(const MathOutcome<mpz_class>& result);
 
 // Sets `kind` and `status` "exact" on a finished operation record, replacing
