@@ -6,7 +6,6 @@
 #include "core/integers/integer_records.h"
 #include "core/integers/integer_text.h"
 #include "core/integers/integer_dispatcher.h"
-#include "core/json/member.h"
 
 namespace kelvra::core {
 
@@ -36,61 +35,114 @@ MathOutcome<IntegerQuotient> integers_euclidean_divide(const mpz_class& a, const
   return result;
 }
 
-MathOutcome<nlohmann::json> integers_division(const mpz_class& a, const mpz_class& b) {
+const JsonRecord<DivisionCertificate>& json_record(JsonType<DivisionCertificate>) {
+  static const JsonRecord<DivisionCertificate> record("DivisionCertificate", JsonUnknownKeys::Skip,
+                                                      {json_field<&DivisionCertificate::rule>("rule")});
+  return record;
+}
+
+const JsonRecord<DivisionRecord>& json_record(JsonType<DivisionRecord>) {
+  using D = DivisionRecord;
+  static const JsonRecord<D> record(
+      "DivisionRecord", JsonUnknownKeys::Skip,
+      {json_field<&D::kind>("kind"), json_field<&D::status>("status"), json_field<&D::a>("a"), json_field<&D::b>("b"),
+       json_field<&D::q>("q"), json_field<&D::r>("r"), json_field<&D::latex>("latex"),
+       json_field<&D::certificate>("certificate")});
+  return record;
+}
+
+const JsonRecord<ResidueRecord>& json_record(JsonType<ResidueRecord>) {
+  using M = ResidueRecord;
+  static const JsonRecord<M> record(
+      "ResidueRecord", JsonUnknownKeys::Skip,
+      {json_field<&M::kind>("kind"), json_field<&M::status>("status"), json_field<&M::a>("a"),
+       json_field<&M::modulus>("modulus"), json_field<&M::q>("q"), json_field<&M::value>("value"),
+       json_field<&M::latex>("latex")});
+  return record;
+}
+
+const JsonRecord<DivisibilityRecord>& json_record(JsonType<DivisibilityRecord>) {
+  using V = DivisibilityRecord;
+  static const JsonRecord<V> record(
+      "DivisibilityRecord", JsonUnknownKeys::Skip,
+      {json_field<&V::kind>("kind"), json_field<&V::status>("status"), json_field<&V::a>("a"), json_field<&V::b>("b"),
+       json_field<&V::holds>("holds"), json_field<&V::quotient>("quotient"), json_field<&V::remainder>("remainder")});
+  return record;
+}
+
+const JsonRecord<MultipleRow>& json_record(JsonType<MultipleRow>) {
+  static const JsonRecord<MultipleRow> record(
+      "MultipleRow", JsonUnknownKeys::Skip,
+      {json_field<&MultipleRow::index>("index"), json_field<&MultipleRow::value>("value")});
+  return record;
+}
+
+const JsonRecord<MultiplesRecord>& json_record(JsonType<MultiplesRecord>) {
+  using L = MultiplesRecord;
+  static const JsonRecord<L> record(
+      "MultiplesRecord", JsonUnknownKeys::Skip,
+      {json_field<&L::kind>("kind"), json_field<&L::status>("status"), json_field<&L::input>("input"),
+       json_field<&L::start>("start"), json_field<&L::count>("count"), json_field<&L::rows>("rows")});
+  return record;
+}
+
+MathOutcome<DivisionRecord> integers_division(const mpz_class& a, const mpz_class& b) {
   auto divided = integers_euclidean_divide(a, b);
   if (!divided) return std::unexpected(std::move(divided.error()));
-  std::string a_text = a.get_str();
-  std::string b_text = b.get_str();
-  std::string q_text = divided->q.get_str();
-  std::string r_text = divided->r.get_str();
-  std::string latex = a_text + "=" + b_text + "\\cdot(" + q_text + ")+" + r_text;
-  return mark_integer_result_exact(
-      "division", json_object_of("a", std::move(a_text), "b", std::move(b_text), "q", std::move(q_text), "r",
-                                 std::move(r_text), "latex", std::move(latex), "certificate",
-                                 json_object_of("rule", "euclidean-division-v1")));
+  DivisionRecord record;
+  record.a = a.get_str();
+  record.b = b.get_str();
+  record.q = divided->q.get_str();
+  record.r = divided->r.get_str();
+  record.latex = record.a + "=" + record.b + "\\cdot(" + record.q + ")+" + record.r;
+  record.certificate.rule = "euclidean-division-v1";
+  return record;
 }
 
-MathOutcome<nlohmann::json> integers_residue_record(const mpz_class& a, const mpz_class& m) {
+MathOutcome<ResidueRecord> integers_residue_record(const mpz_class& a, const mpz_class& m) {
   auto divided = integers_euclidean_divide(a, m);
   if (!divided) return std::unexpected(std::move(divided.error()));
-  std::string a_text = a.get_str();
-  std::string m_text = m.get_str();
-  std::string r_text = divided->r.get_str();
-  std::string latex = a_text + "\\equiv " + r_text + "\\pmod{" + m_text + "}";
-  return mark_integer_result_exact("residue",
-                                   json_object_of("a", std::move(a_text), "modulus", std::move(m_text), "q",
-                                                  divided->q.get_str(), "value", std::move(r_text), "latex",
-                                                  std::move(latex)));
+  ResidueRecord record;
+  record.a = a.get_str();
+  record.modulus = m.get_str();
+  record.q = divided->q.get_str();
+  record.value = divided->r.get_str();
+  record.latex = record.a + "\\equiv " + record.value + "\\pmod{" + record.modulus + "}";
+  return record;
 }
 
-nlohmann::json integers_divisibility(const mpz_class& a, const mpz_class& b) {
+DivisibilityRecord integers_divisibility(const mpz_class& a, const mpz_class& b) {
   // Only a zero divisor is special: the remainder of division by zero is the
   // dividend itself.
   const mpz_class remainder = sgn(a) == 0 ? b : integers_residue(b, abs(a));
-  const bool holds = sgn(remainder) == 0;
-  nlohmann::json quotient = nullptr;
-  if (holds) quotient = sgn(a) == 0 ? std::string("0") : mpz_class(b / a).get_str();
-  return mark_integer_result_exact("divisibility",
-                                   json_object_of("a", a.get_str(), "b", b.get_str(), "holds", holds, "quotient",
-                                                  std::move(quotient), "remainder", remainder.get_str()));
+  DivisibilityRecord record;
+  record.a = a.get_str();
+  record.b = b.get_str();
+  record.holds = sgn(remainder) == 0;
+  if (record.holds) record.quotient = sgn(a) == 0 ? std::string("0") : mpz_class(b / a).get_str();
+  record.remainder = remainder.get_str();
+  return record;
 }
 
-MathOutcome<nlohmann::json> integers_multiples(const mpz_class& n, const mpz_class& start,
-                                               const IntegerOperationArguments& arguments, ComputationBudget& budget) {
+MathOutcome<MultiplesRecord> integers_multiples(const mpz_class& n, const mpz_class& start,
+                                                const IntegerOperationArguments& arguments, ComputationBudget& budget) {
   auto window = read_integer_window(arguments);
   if (!window) return std::unexpected(std::move(window.error()));
-  nlohmann::json rows = nlohmann::json::array();
+  std::vector<MultipleRow> rows;
   for (std::uint64_t k = 0; k < window->count; ++k) {
     if (auto charged = count_integer_operations(budget, 2); !charged) {
       return std::unexpected(std::move(charged.error()));
     }
     auto index = check_integer_result_bound(start + k);
     if (!index) return std::unexpected(std::move(index.error()));
-    nlohmann::json value = wire_write_integer_value_record(check_integer_result_bound(n * *index));
-    rows.push_back(json_object_of("index", index->get_str(), "value", std::move(value)));
+    rows.push_back(MultipleRow{index->get_str(), integer_value_record(check_integer_result_bound(n * *index))});
   }
-  return mark_integer_result_exact("multiples", json_object_of("input", n.get_str(), "start", start.get_str(), "count",
-                                                               window->count, "rows", std::move(rows)));
+  MultiplesRecord record;
+  record.input = n.get_str();
+  record.start = start.get_str();
+  record.count = window->count;
+  record.rows = std::move(rows);
+  return record;
 }
 
 }  // namespace kelvra::core

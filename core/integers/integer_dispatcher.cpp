@@ -72,21 +72,21 @@ MathOutcome<json> dispatch_integer_division(const IntegerInputs& inputs, const I
                                             ComputationBudget&) {
   auto read = read_a_and(inputs, arguments, arguments.b, "b");
   if (!read) return std::unexpected(std::move(read.error()));
-  return integers_division((*read)[0], (*read)[1]);
+  return written(integers_division((*read)[0], (*read)[1]));
 }
 
 MathOutcome<json> dispatch_integer_residue(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
                                            ComputationBudget&) {
   auto read = read_value_and_modulus(inputs, arguments);
   if (!read) return std::unexpected(std::move(read.error()));
-  return integers_residue_record((*read)[0], (*read)[1]);
+  return written(integers_residue_record((*read)[0], (*read)[1]));
 }
 
 MathOutcome<json> dispatch_integer_divisibility(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
                                                 ComputationBudget&) {
   auto read = read_a_and(inputs, arguments, arguments.b, "b");
   if (!read) return std::unexpected(std::move(read.error()));
-  return integers_divisibility((*read)[0], (*read)[1]);
+  return write_json_value(integers_divisibility((*read)[0], (*read)[1]));
 }
 
 MathOutcome<json> dispatch_integer_multiples(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
@@ -95,7 +95,7 @@ MathOutcome<json> dispatch_integer_multiples(const IntegerInputs& inputs, const 
   if (!n) return std::unexpected(std::move(n.error()));
   auto start = read_integer_text(text_of(arguments.start), "start");
   if (!start) return std::unexpected(std::move(start.error()));
-  return integers_multiples(*n, *start, arguments, budget);
+  return written(integers_multiples(*n, *start, arguments, budget));
 }
 
 MathOutcome<json> dispatch_integer_modular(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
