@@ -4,11 +4,12 @@
 #include <utility>
 #include <variant>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/identity/geometry.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/function_reader.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -61,8 +62,8 @@ core::FunctionExpr bind_function_call_names(const core::FunctionExpr& expression
 }
 
 Result<core::FunctionExpr> functions_read_expression_value(const nlohmann::json& value) {
-  if (value.is_string()) {
-    auto read = core::functions_read_expression(value.get_ref<const std::string&>());
+  if (const std::string* text = core::json_as_text(value)) {
+    auto read = core::functions_read_expression(*text);
     if (!read) return std::unexpected(math_error_to_app_error(read.error()));
     return std::move(*read);
   }

@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/item_family_ids.h"
 #include "app/identity/sequences.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -24,7 +24,7 @@ bool is_sequence_family_item(Result<const Item*> lookup) {
 
 bool json_family_version_is_two(const nlohmann::json& meaning) {
   const nlohmann::json& version = core::json_member_or_null(core::json_member_or_null(meaning, "family"), "version");
-  return version.is_number_integer() && version == 2;
+  return core::json_as_signed(version) == 2;
 }
 
 }  // namespace kelvra::app

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/json/codec.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -48,6 +49,12 @@ bool names_current_document(const MathDocumentState& state,
   if (!base_document_id) return true;
   if (base_document_id->null) return !state.document;
   return state.document && base_document_id->value && *base_document_id->value == state.document->id;
+}
+
+bool names_current_document(const MathDocumentState& state, const nlohmann::json& base_document_id) {
+  if (!state.document) return core::json_strictly_equal(base_document_id, core::json_null());
+  const std::string* id = core::json_as_text(base_document_id);
+  return id != nullptr && *id == state.document->id;
 }
 
 }  // namespace kelvra::app

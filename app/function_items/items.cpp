@@ -4,7 +4,7 @@
 
 #include "app/group_links/references.h"
 #include "app/json/geometry_item_request.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -32,7 +32,7 @@ const nlohmann::json* payload_function_ref(const Item& item) {
   if (!item.meaning) return nullptr;
   const nlohmann::json* member =
       core::json_member(core::json_member_or_null(*item.meaning, "payload"), "functionRef");
-  return member != nullptr && !member->is_null() ? member : nullptr;
+  return member != nullptr && !core::json_strictly_equal(*member, core::json_null()) ? member : nullptr;
 }
 
 }  // namespace kelvra::app

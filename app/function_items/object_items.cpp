@@ -7,7 +7,7 @@
 #include "app/exact_inputs/value_expressions.h"
 #include "app/foundation/request_readers.h"
 #include "app/json/geometry_items.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 #include "core/wire/geometry_json.h"
 
 namespace kelvra::app {
@@ -24,13 +24,13 @@ Result<core::GeometryObject> read_construction_member_object(const MathDocumentS
     return std::unexpected(invalid_request_error("The construction contains an invalid member."));
   }
   const nlohmann::json& payload = core::json_member_or_null(*item.meaning, "payload");
-  const nlohmann::json& label = core::json_member_or_null(payload, "label");
+  const std::string* label = core::json_text_member(payload, "label");
   const nlohmann::json& stored = core::json_member_or_null(payload, "constructor");
   if (auto nested = require_json_nesting_limit(stored); !nested) return std::unexpected(nested.error());
   auto constructor = core::wire_read_geometry_constructor_value(stored);
   if (!constructor) return std::unexpected(invalid_data_error());
   return core::GeometryObject{item.item_id,
-                              label.is_string() ? label.get<std::string>() : item.authored_text,
+                              label != nullptr ? *label : item.authored_text,
                               std::move(*constructor)};
 }
 

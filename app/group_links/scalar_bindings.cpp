@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/exact_inputs/value_expressions.h"
 #include "app/group_links/function_notation.h"
@@ -13,7 +13,7 @@
 #include "core/functions/exact_eval.h"
 #include "core/functions/function_expr_json.h"
 #include "core/json/codec.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 #include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
@@ -25,7 +25,7 @@ namespace {
 Result<core::FunctionExpr> read_given_expression(const nlohmann::json& entry) {
   const nlohmann::json& value = core::json_member_or_null(entry, "value");
   if (auto nesting = require_json_nesting_limit(value); !nesting) return std::unexpected(nesting.error());
-  if (value.is_object() && value.contains("kind")) {
+  if (core::json_member(value, "kind") != nullptr) {
     auto read = core::wire_read_function_expr(value);
     if (!read) return std::unexpected(invalid_data_error());
     return std::move(*read);

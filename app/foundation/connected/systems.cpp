@@ -9,7 +9,6 @@
 #include "app/group_links/references.h"
 #include "app/scalar_items/review_helpers.h"
 #include "core/json/codec.h"
-#include "core/json/member.h"
 
 namespace kelvra::app {
 namespace {

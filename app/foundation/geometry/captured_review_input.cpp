@@ -8,7 +8,7 @@
 
 #include "app/json/command_arguments.h"
 #include "app/store/record_readers.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 

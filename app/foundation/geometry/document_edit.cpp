@@ -4,19 +4,16 @@
 
 #include "app/document/ids.h"
 #include "app/exact_inputs/request_inputs.h"
+#include "app/foundation/request_readers.h"
 #include "app/foundation/seeding.h"
 #include "app/function_items/items.h"
-#include "core/json/member.h"
 
 namespace kelvra::app {
 
 Result<GeometryEditStart> begin_geometry_document_edit(const MathDocumentState& input,
                                                        const GeometryItemRequest& request) {
-  if (request.base_document_id) {
-    const nlohmann::json current = input.document ? nlohmann::json(input.document->id) : nlohmann::json();
-    if (!core::json_strictly_equal(*request.base_document_id, current)) {
-      return std::unexpected(new_app_error("stale_document", "The document changed. Review the current version."));
-    }
+  if (request.base_document_id && !names_current_document(input, *request.base_document_id)) {
+    return std::unexpected(new_app_error("stale_document", "The document changed. Review the current version."));
   }
   GeometryEditStart start;
   if (input.document) start.edit.base_document_id = input.document->id;

@@ -11,18 +11,17 @@
 #include "app/group_links/references.h"
 #include "app/identity/connected.h"
 #include "app/identity/geometry.h"
-#include "core/json/codec_value.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
 namespace {
 
-// The group a reference names, which the next document must list as its
+// The group a naming names, which the next document must list as its
 // current version.
-Result<SharedGroup> shared_group_named(const MathDocumentState& input, const nlohmann::json& reference,
+Result<SharedGroup> shared_group_named(const MathDocumentState& input, const AlgebraGroupNaming& naming,
                                        const Document& next_document) {
-  auto group = resolve_algebra_group_ref(input, AlgebraGroupNaming{reference, nullptr});
+  auto group = resolve_algebra_group_ref(input, naming);
   if (!group) return std::unexpected(std::move(group.error()));
   if (!reference_listed(ScopeRef{(*group)->scope_id, (*group)->id}, next_document.algebra_scopes)) {
     return std::unexpected(new_app_error("stale_scope", "Choose the current shared group version."));
@@ -37,14 +36,16 @@ Result<SharedGroup> shared_group_named(const MathDocumentState& input, const nlo
 Result<SharedGroup> select_shared_group(const MathDocumentState& input, const GeometryItemRequest& request,
                                         DocumentEdit& edit, Document& next_document) {
   const nlohmann::json& reference = request.scope_ref ? *request.scope_ref : request.scope;
-  if (!reference.is_null()) return shared_group_named(input, reference, next_document);
+  if (!core::json_strictly_equal(reference, core::json_null())) {
+    return shared_group_named(input, AlgebraGroupNaming{reference, nullptr}, next_document);
+  }
 
   if (request.measurement) {
     // A measured function shares the group of its construction; a
     // construction that is not there leaves the function a group of its own.
     auto measured = find_referenced_construction(input, *request.measurement);
     if (measured) {
-      return shared_group_named(input, core::write_json_value((*measured)->scope_ref), next_document);
+      return shared_group_named(input, algebra_group_naming_of((*measured)->scope_ref), next_document);
     }
   }
 

@@ -5,7 +5,7 @@
 #include "app/group_links/linked_inputs.h"
 #include "app/json/sequences_json.h"
 #include "app/store/record_readers.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
