@@ -1,3 +1,5 @@
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "app/commands/account_arms.h"
@@ -40,7 +42,7 @@ Task<CommandAnswer> algebra_definitions_arm(ServiceHandle, std::string, nlohmann
 // The classical logic profile, the same way: part of the program, read
 // afresh, no argument.
 Task<CommandAnswer> logic_definitions_arm(ServiceHandle, std::string, nlohmann::json) {
-  co_return load_logic_profile();
+  co_return std::move(*load_logic_profile());
 }
 
 // The whole name table, and the one list of the commands that exist: the

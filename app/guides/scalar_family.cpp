@@ -125,7 +125,7 @@ MathCard scalar_card_of(const GuideCase& guide_case, nlohmann::json answer) {
 
 ProfileId ScalarGuideFamily::profile_id() const { return ProfileId{std::string(kScalarAlgebraProfileId), 1}; }
 
-core::JsonBox ScalarGuideFamily::guide_format() const { return scalar_algebra_profile(); }
+core::JsonBox ScalarGuideFamily::guide_format() const { return core::write_json_value(read_scalar_algebra_profile()); }
 
 Result<void> ScalarGuideFamily::check_operations(const GuidePlan& plan) const {
   const nlohmann::json definition = guide_format();

@@ -9,6 +9,7 @@
 #include "app/scalar_items/profile.h"
 #include "app/testing/must.h"
 #include "app/testing/scalar_guide_anchor.h"
+#include "core/json/codec_value.h"
 #include "core/json/format.h"
 
 namespace kelvra::app::scalar_family_test {
@@ -43,7 +44,7 @@ StepProposal step_of(std::string rule_id, std::vector<std::string> case_ids, jso
 
 TEST(ScalarGuideFamily, ServesTheScalarProfileAndNeverAppliesACaseItself) {
   EXPECT_EQ(family().profile_id(), (ProfileId{"scalar-algebra-v1", 1}));
-  EXPECT_EQ(family().guide_format(), scalar_algebra_profile());
+  EXPECT_EQ(family().guide_format(), core::write_json_value(read_scalar_algebra_profile()));
   const std::string written = core::print_json_value(family().guide_format());
   EXPECT_EQ(written.rfind("{\"caseFields\":{", 0), 0u);
   EXPECT_NE(written.find("},\"checkerVersion\":1,\"family\":{\"id\":\"scalar-v1\",\"version\":1},"
@@ -277,7 +278,7 @@ TEST(ScalarGuideFamily, AWholePlanIsCheckedThroughTheRegistry) {
   EXPECT_EQ(guide->status, "ready");
   ASSERT_EQ(guide->cases.size(), 2u);
   EXPECT_EQ(guide->cases[1].label, "nine");
-  EXPECT_EQ(guide->definitions, scalar_algebra_profile());
+  EXPECT_EQ(guide->definitions, core::write_json_value(read_scalar_algebra_profile()));
 
   json with_assumptions = plan;
   with_assumptions["cases"][0]["values"]["assumptions"] = json::array();

@@ -23,6 +23,7 @@
 #include "app/scalar_items/item_meaning.h"
 #include "app/scalar_items/profile.h"
 #include "app/store/receipts.h"
+#include "core/json/codec_value.h"
 #include "core/json/json_key.h"
 #include "core/json/member.h"
 #include "core/latex.h"
@@ -66,7 +67,7 @@ const nlohmann::json& operation_argument(const ScalarOperationRequest& request, 
 
 // The profile is compiled in, so its catalogue is read once.
 const nlohmann::json& registered_operation_catalogue() {
-  static const nlohmann::json catalogue = scalar_algebra_profile()["operations"];
+  static const nlohmann::json catalogue = core::write_json_value(read_scalar_algebra_profile().operations);
   return catalogue;
 }
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/errors.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
 
 namespace kelvra::app {
 
@@ -55,7 +55,5 @@ const ScalarProfile& read_scalar_algebra_profile() {
   }();
   return profile;
 }
-
-nlohmann::json scalar_algebra_profile() { return core::write_json_value(read_scalar_algebra_profile()); }
 
 }  // namespace kelvra::app

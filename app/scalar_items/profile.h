@@ -11,8 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/json/guide_json.h"
 #include "core/json/codec.h"
 
@@ -60,8 +58,5 @@ std::string_view scalar_algebra_profile_text();
 // The profile read from its text, once per process. A text that does not read is a defect of the build, not of any input: the process stops
 // with "checked-in scalar definitions".
 const ScalarProfile& read_scalar_algebra_profile();
-
-// The profile as a generic value (keys sorted when written).
-nlohmann::json scalar_algebra_profile();
 
 }  // namespace kelvra::app

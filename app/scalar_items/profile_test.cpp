@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/codec_value.h"
 #include "core/json/parse.h"
 
 namespace kelvra::app::scalar_profile_test {
@@ -26,7 +27,7 @@ TEST(ScalarAlgebraProfile, EmbeddedTextReadsCompletely) {
   // them is the text's own content.
   auto parsed = core::parse_json_value(scalar_algebra_profile_text());
   ASSERT_TRUE(parsed) << parsed.error().message;
-  EXPECT_EQ(scalar_algebra_profile(), *parsed);
+  EXPECT_EQ(core::write_json_value(read_scalar_algebra_profile()), *parsed);
 }
 
 TEST(ScalarAlgebraProfile, OperationsAreTheCatalogueInOrder) {

@@ -212,7 +212,7 @@ nlohmann::json logic_item_workspace(const Item& item, const LogicContext& contex
   const bool truth = core::logic::logic_truth_table({}, *formula, context.signature, budget).has_value();
   nlohmann::json views = truth ? nlohmann::json::array({"meaning", "working", "truth", "models"})
                                : nlohmann::json::array({"meaning", "working", "models"});
-  nlohmann::json profile = load_logic_profile();
+  nlohmann::json profile = std::move(*load_logic_profile());
   return core::json_object_of("availableViews", std::move(views), "diagnostic", nullptr, "operations",
                               std::move(profile["operations"]), "profile", context.profile, "result", nullptr,
                               "status", "ready");

@@ -313,7 +313,7 @@ TEST(LogicCitations, TheEditsOwnStepsAreFoundBeforeTheStates) {
 
 TEST(LogicItemWorkspace, ViewsFollowWhatTheFormulaAllows) {
   const auto chain = chain_proof();
-  const json operations = load_logic_profile()["operations"];
+  const json operations = (*load_logic_profile())["operations"];
   const struct {
     const char* name;
     core::logic::Formula formula;

@@ -2,19 +2,17 @@
 
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "core/errors.h"
-#include "core/json/parse.h"
+#include "core/json/codec.h"
 
 namespace kelvra::app {
 
-nlohmann::json load_logic_profile() {
-  auto parsed = core::parse_json_value(classical_logic_profile_text());
-  if (!parsed) {
-    core::broken_invariant("the checked-in logic definitions", parsed.error().message);
+core::JsonBox load_logic_profile() {
+  auto read = core::read_json_text<core::JsonBox>(classical_logic_profile_text());
+  if (!read) {
+    core::broken_invariant("the checked-in logic definitions", read.error().message);
   }
-  return std::move(*parsed);
+  return std::move(*read);
 }
 
 }  // namespace kelvra::app

@@ -84,7 +84,7 @@ TEST(ClassicalLogicProfile, RulesAreTheTwentyFourInTableOrder) {
       {"equality_refl", "Identity reflexivity", 0, 0, {}},
       {"equality_substitute", "Identity substitution", 2, 0, {{"direction", "string"}, {"occurrences", "array"}}},
   };
-  const json rules = load_logic_profile().at("rules");
+  const json rules = load_logic_profile()->at("rules");
   ASSERT_EQ(rules.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -112,7 +112,7 @@ TEST(ClassicalLogicProfile, RulesAreTheTwentyFourInTableOrder) {
 // The kernel decides with its own table and never reads the profile: the two
 // must not drift apart.
 TEST(ClassicalLogicProfile, RulesAreTheKernelsRules) {
-  const json rules = load_logic_profile().at("rules");
+  const json rules = load_logic_profile()->at("rules");
   const auto kernel = core::logic::logic_classical_rules();
   ASSERT_EQ(rules.size(), kernel.size());
   for (std::size_t i = 0; i < kernel.size(); ++i) {

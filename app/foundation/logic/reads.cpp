@@ -36,7 +36,7 @@ nlohmann::json logic_question_facts(const LogicQuestionRecords& records) {
   return json::object({{"check", records.check},
                        {"conclusion", std::move(conclusion)},
                        {"context", wire_write_logic_context_value(records.context)},
-                       {"definitions", load_logic_profile()},
+                       {"definitions", *load_logic_profile()},
                        {"goal", records.goal ? wire_write_item_value(*records.goal) : json()},
                        {"openAssumptions", std::move(open_assumptions)},
                        {"premises", std::move(premises)},
@@ -72,7 +72,7 @@ json read_logic_proof(const LogicProofRecords& records) {
   }
   return json::object({{"check", records.check ? *records.check : json()},
                        {"context", context != nullptr ? wire_write_logic_context_value(*context) : json()},
-                       {"definitions", load_logic_profile()},
+                       {"definitions", *load_logic_profile()},
                        {"dependenciesCurrent", records.dependencies_current},
                        {"items", std::move(items)},
                        {"proof", wire_write_proof_value(proof)},
