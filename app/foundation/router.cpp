@@ -13,7 +13,7 @@
 #include "app/identity/probability.h"
 #include "app/identity/sequences.h"
 #include "app/json/geometry_items.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -132,9 +132,7 @@ DocumentFamily math_document_family(std::string_view name, const nlohmann::json&
   const std::string* family = core::json_text_member(core::json_member_or_null(arguments, "payload"), "family");
   if (is_logic_document_command(name, family)) return DocumentFamily::logic;
   if (name == "append_working_step") {
-    const json* payload = core::json_member(arguments, "payload");
-    static const json none = nullptr;
-    return working_step_family(payload != nullptr ? *payload : none, state);
+    return working_step_family(core::json_member_or_null(arguments, "payload"), state);
   }
   return DocumentFamily::scalar;
 }

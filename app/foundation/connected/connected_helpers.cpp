@@ -7,6 +7,7 @@
 #include "app/foundation/request_readers.h"
 #include "app/json/math_document_json.h"
 #include "core/errors.h"
+#include "core/json/member.h"
 #include "core/rational_forms/expr_rational_form.h"
 
 namespace kelvra::app {

@@ -25,7 +25,7 @@
 #include "core/algebra/relation_sets.h"
 #include "core/budget.h"
 #include "core/expr.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 #include "core/rational_forms/rational_form.h"
 
 namespace kelvra::app {

@@ -99,7 +99,7 @@ nlohmann::json resolved_inputs(const ConnectedResolution& resolution, nlohmann::
   }
   return core::json_object_of("assumptions", json_list_of_values(context.assumptions), "closure",
                               json_list_of_values(resolution.closure), "conditions",
-                              nlohmann::json(resolution.conditions), "contextVersionId", context.id, "domain",
+                              core::write_json_value(resolution.conditions), "contextVersionId", context.id, "domain",
                               core::write_json_value(context.domain), "requested", std::move(requested), "scope",
                               scope_ref_value(group), "symbolBindings", std::move(bindings), "usedGivens",
                               std::move(givens));

@@ -110,7 +110,7 @@ Result<core::Expr> resolve_call(ConnectedResolution& resolution, const core::exp
   // What the body recorded speaks of the argument: it now speaks of what was
   // put in.
   for (std::size_t index = conditions_before; index < resolution.conditions.size(); ++index) {
-    nlohmann::json& condition = resolution.conditions[index];
+    nlohmann::json& condition = *resolution.conditions[index];
     auto expression = core::wire_read_expr_value(core::json_member_or_null(condition, "expression"));
     if (!expression) return std::unexpected(invalid_data_error());
     condition["expression"] =

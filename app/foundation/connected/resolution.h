@@ -16,7 +16,6 @@
 
 #include <cstddef>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -28,6 +27,7 @@
 #include "app/json/question_context_json.h"
 #include "core/budget.h"
 #include "core/expr.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -52,7 +52,7 @@ struct ConnectedResolution {
   std::vector<ItemRef> closure;  // every member read, once, in first-read order
   // {expression, origins: [{item, nodePath}], relation: "nonzero"}, in the
   // order met; a child's before its parent's.
-  std::vector<nlohmann::json> conditions;
+  std::vector<core::JsonBox> conditions;
   std::vector<core::Expr> call_arguments;     // the resolved argument of every call met
   std::vector<std::string> definition_stack;  // outermost first; empty between top-level calls
   std::set<std::string, std::less<>> used_givens;

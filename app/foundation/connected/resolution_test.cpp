@@ -81,7 +81,7 @@ TEST(ConnectedResolution, PutsInGivenValuesDefinitionsAndFunctionBodies) {
   // Each condition comes from the member holding its node; the function's
   // speaks of the argument put in.
   EXPECT_EQ(run.resolution.conditions,
-            (std::vector<nlohmann::json>{condition("S:z", "q", {0, 1}), condition("S:y", "f", {0, 1}),
+            (std::vector<core::JsonBox>{condition("S:z", "q", {0, 1}), condition("S:y", "f", {0, 1}),
                                          condition("S:x", "m", {1, 1})}));
   EXPECT_EQ(run.resolution.call_arguments, (std::vector<core::Expr>{core::make_symbol("S:y")}));
   EXPECT_TRUE(run.resolution.definition_stack.empty());
@@ -90,7 +90,7 @@ TEST(ConnectedResolution, PutsInGivenValuesDefinitionsAndFunctionBodies) {
 TEST(ConnectedResolution, RecordsConditionsAtTheirNodePaths) {
   struct Case {
     const char* text;
-    std::vector<nlohmann::json> conditions;
+    std::vector<core::JsonBox> conditions;
   };
   const Case cases[] = {
       {"1/x = 2", {condition("S:x", "m", {0, 1})}},
