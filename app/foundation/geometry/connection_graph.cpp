@@ -1,5 +1,6 @@
 #include "app/foundation/geometry/connection_graph.h"
 
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -135,7 +136,14 @@ Result<void> add_function_nodes(const MathDocumentState& state, GraphNodes& node
 
 }  // namespace
 
-Result<nlohmann::json> build_connection_graph(const MathDocumentState& state, core::ComputationBudget& budget) {
+const core::JsonRecord<ConnectionGraph>& json_record(core::JsonType<ConnectionGraph>) {
+  static const core::JsonRecord<ConnectionGraph> record(
+      "ConnectionGraph", core::JsonUnknownKeys::Skip,
+      {core::json_field<&ConnectionGraph::edges>("edges"), core::json_field<&ConnectionGraph::labels>("labels")});
+  return record;
+}
+
+Result<ConnectionGraph> build_connection_graph(const MathDocumentState& state, core::ComputationBudget& budget) {
   GraphNodes nodes;
   if (state.document) {
     if (auto added = add_group_nodes(state, nodes); !added) return std::unexpected(std::move(added.error()));
@@ -151,11 +159,9 @@ Result<nlohmann::json> build_connection_graph(const MathDocumentState& state, co
       return std::unexpected(std::move(walked.error()));
     }
   }
-  nlohmann::json edges = nlohmann::json::object();
-  for (const auto& [id, dependencies] : nodes.edges) edges[id] = dependencies;
-  nlohmann::json labels = nlohmann::json::object();
-  for (const auto& [id, label] : nodes.labels) labels[id] = label;
-  return nlohmann::json{{"edges", std::move(edges)}, {"labels", std::move(labels)}};
+  return ConnectionGraph{
+      .edges = {std::make_move_iterator(nodes.edges.begin()), std::make_move_iterator(nodes.edges.end())},
+      .labels = {std::make_move_iterator(nodes.labels.begin()), std::make_move_iterator(nodes.labels.end())}};
 }
 
 }  // namespace kelvra::app

@@ -6,20 +6,33 @@
 // person sees as a function's or construction's connections, and the check
 // that refuses a document whose dependencies form a cycle.
 
-#include <nlohmann/json_fwd.hpp>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "core/budget.h"
+#include "core/json/codec.h"
 
 namespace kelvra::app {
 
-// {"edges": {id: [ids it depends on]}, "labels": {id: text shown}}, keys in
-// byte order. A cycle answers definition_cycle "Dependency cycle: …." naming
+// The graph, written {"edges": {id: [ids it depends on]}, "labels": {id:
+// text shown}}, keys in byte order.
+struct ConnectionGraph {
+  std::map<std::string, std::vector<std::string>> edges;
+  std::map<std::string, std::string> labels;
+
+  friend bool operator==(const ConnectionGraph&, const ConnectionGraph&) = default;
+};
+
+const core::JsonRecord<ConnectionGraph>& json_record(core::JsonType<ConnectionGraph>);
+
+// A cycle answers definition_cycle "Dependency cycle: …." naming
 // the chain by the nodes' labels; every other failure (a group, member or
 // payload that does not read, a construction the engine refuses, the
 // budget) passes through unchanged. With no current document both maps are
 // empty.
-Result<nlohmann::json> build_connection_graph(const MathDocumentState& state, core::ComputationBudget& budget);
+Result<ConnectionGraph> build_connection_graph(const MathDocumentState& state, core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

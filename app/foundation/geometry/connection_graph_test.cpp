@@ -4,6 +4,7 @@
 
 #include "app/testing/geometry_documents.h"
 #include "core/functions/function_builders.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app {
 namespace {
@@ -23,7 +24,8 @@ TEST(ConnectionGraph, NoDocumentGivesAnEmptyGraph) {
   core::ComputationBudget budget = core::start_computation_budget();
   auto graph = build_connection_graph(builder.state(), budget);
   ASSERT_TRUE(graph) << graph.error().message;
-  EXPECT_EQ(*graph, (nlohmann::json{{"edges", nlohmann::json::object()}, {"labels", nlohmann::json::object()}}));
+  EXPECT_EQ(core::write_json_value(*graph),
+            (nlohmann::json{{"edges", nlohmann::json::object()}, {"labels", nlohmann::json::object()}}));
 }
 
 TEST(ConnectionGraph, GroupsConstructionsAndFunctionsShareOneGraph) {
@@ -49,10 +51,11 @@ TEST(ConnectionGraph, GroupsConstructionsAndFunctionsShareOneGraph) {
   ASSERT_TRUE(graph) << graph.error().message;
   const nlohmann::json expected_edges{{"A", {"a"}}, {"B", nlohmann::json::array()}, {"a", nlohmann::json::array()},
                                       {"b", {"a"}}, {"fn", {"a"}}, {"k", {"fn"}}, {"l", {"A", "B"}}};
-  EXPECT_EQ((*graph)["edges"], expected_edges);
-  EXPECT_EQ((*graph)["labels"]["l"], "line AB");
-  EXPECT_EQ((*graph)["labels"]["fn"], "f(x) = a x");
-  EXPECT_EQ((*graph)["labels"]["b"], "b := a + 1");
+  const nlohmann::json written = core::write_json_value(*graph);
+  EXPECT_EQ(written["edges"], expected_edges);
+  EXPECT_EQ(written["labels"]["l"], "line AB");
+  EXPECT_EQ(written["labels"]["fn"], "f(x) = a x");
+  EXPECT_EQ(written["labels"]["b"], "b := a + 1");
 }
 
 TEST(ConnectionGraph, AFunctionMeasuredOnItsOwnPointIsACycleNamedByLabels) {

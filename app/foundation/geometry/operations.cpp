@@ -30,6 +30,7 @@
 #include "core/functions/numeric_search.h"
 #include "core/functions/view_sampling.h"
 #include "core/geometry/intersections.h"
+#include "core/json/codec_value.h"
 #include "core/geometry/measurements.h"
 #include "core/wire/function_spec_json.h"
 #include "core/wire/geometry_json.h"
@@ -191,7 +192,7 @@ Result<json> whole_construction(const MathDocumentState& input, const Constructi
   if (!rendering) return std::unexpected(rendering.error());
   auto curves = plot_construction_curves(input, construction, request.request, budget);
   if (!curves) return std::unexpected(curves.error());
-  return json{{"curves", std::move(*curves)},
+  return json{{"curves", core::write_json_value(*curves)},
               {"evaluation", std::move(*evaluation)},
               {"rendering", std::move(*rendering)},
               {"status", evaluated.measured ? "approximate" : "exact"}};
@@ -212,7 +213,11 @@ Result<json> run_construction_operation(const MathDocumentState& input, const Ge
 
   if (operation == "measure") return measure(*evaluated, request, budget);
   if (operation == "intersect") return intersect(*evaluated, request, budget);
-  if (operation == "connections") return build_connection_graph(input, budget);
+  if (operation == "connections") {
+    auto graph = build_connection_graph(input, budget);
+    if (!graph) return std::unexpected(std::move(graph.error()));
+    return core::write_json_value(*graph);
+  }
   if (operation == "construction" || operation == "evaluate") {
     return whole_construction(input, **construction, *evaluated, request, budget);
   }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -9,23 +10,29 @@
 #include "app/function_items/object_items.h"
 #include "app/group_links/scalar_bindings.h"
 #include "app/identity/geometry.h"
+#include "core/json/codec.h"
 #include "core/wire/plot_sampling_json.h"
 
 namespace kelvra::app {
 
-Result<core::PlotView> read_plot_bounds(const GeometryItemRequest& request) {
-  if (!request.bounds) return kDefaultPlotView;
-  const nlohmann::json& bounds = *request.bounds;
-  if (!bounds.is_array() || bounds.size() != 4) return std::unexpected(invalid_data_error());
-  for (const auto& bound : bounds) {
-    if (!bound.is_number()) return std::unexpected(invalid_data_error());
-  }
-  return core::PlotView{bounds[0].get<double>(), bounds[1].get<double>(), bounds[2].get<double>(),
-                        bounds[3].get<double>()};
+const core::JsonRecord<CurvePlot>& json_record(core::JsonType<CurvePlot>) {
+  static const core::JsonRecord<CurvePlot> record(
+      "CurvePlot", core::JsonUnknownKeys::Skip,
+      {core::json_field<&CurvePlot::object_id>("objectId"), core::json_field<&CurvePlot::plot>("plot")});
+  return record;
 }
 
-Result<nlohmann::json> plot_construction_curves(const MathDocumentState& state, const Construction& construction,
-                                                const GeometryItemRequest& request, core::ComputationBudget& budget) {
+Result<core::PlotView> read_plot_bounds(const GeometryItemRequest& request) {
+  if (!request.bounds) return kDefaultPlotView;
+  auto bounds = core::read_json_value<std::vector<double>>(*request.bounds);
+  if (!bounds || bounds->size() != 4) return std::unexpected(invalid_data_error());
+  return core::PlotView{(*bounds)[0], (*bounds)[1], (*bounds)[2], (*bounds)[3]};
+}
+
+Result<std::vector<CurvePlot>> plot_construction_curves(const MathDocumentState& state,
+                                                        const Construction& construction,
+                                                        const GeometryItemRequest& request,
+                                                        core::ComputationBudget& budget) {
   auto functions = collect_construction_functions(state, construction, budget);
   if (!functions) return std::unexpected(functions.error());
   auto objects = geometry_members_from_items(state, construction);
@@ -45,7 +52,7 @@ Result<nlohmann::json> plot_construction_curves(const MathDocumentState& state, 
   // construction without one answers whatever its request says.
   std::optional<core::FunctionBindings> bindings;
   std::optional<core::PlotView> view;
-  nlohmann::json plotted = nlohmann::json::array();
+  std::vector<CurvePlot> plotted;
   for (const core::GeometryObject* curve : curves) {
     const auto& function_id = std::get<core::construct::FunctionCurve>(curve->constructor).function;
     const auto spec = functions->find(function_id);
@@ -62,7 +69,7 @@ Result<nlohmann::json> plot_construction_curves(const MathDocumentState& state, 
     }
     auto sampling = core::functions_sample_view(spec->second, *bindings, *view, budget, density);
     if (!sampling) return std::unexpected(math_error_to_app_error(sampling.error()));
-    plotted.push_back({{"objectId", curve->id}, {"plot", core::wire_write_plot_sampling_value(*sampling)}});
+    plotted.push_back(CurvePlot{curve->id, std::move(*sampling)});
   }
   return plotted;
 }

@@ -3,7 +3,8 @@
 // The view window of a plot and the function curves of a construction
 // sampled over it.
 
-#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <vector>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
@@ -11,6 +12,7 @@
 #include "app/json/geometry_json.h"
 #include "core/budget.h"
 #include "core/functions/view_sampling.h"
+#include "core/json/codec.h"
 
 namespace kelvra::app {
 
@@ -23,14 +25,24 @@ inline constexpr core::PlotView kDefaultPlotView{-6.0, 6.0, -4.0, 4.0};
 // refuses a window it cannot draw.
 Result<core::PlotView> read_plot_bounds(const GeometryItemRequest& request);
 
+// One function curve of a construction sampled, written {objectId, plot}.
+struct CurvePlot {
+  std::string object_id;
+  core::ApproximatePlot plot;
+};
+
+const core::JsonRecord<CurvePlot>& json_record(core::JsonType<CurvePlot>);
+
 // The construction's function curves sampled over the request's window, one
-// {objectId, plot} per curve in member order; a curve whose function is not
+// per curve in member order; a curve whose function is not
 // declared for the construction is left out. More than four curves is
 // plot_limit "Show at most four function curves." before anything is
 // sampled; the curves share the sampling caps. The first failure of reading
 // the functions, the objects, the bindings or the window, or of sampling,
 // ends the call.
-Result<nlohmann::json> plot_construction_curves(const MathDocumentState& state, const Construction& construction,
-                                                const GeometryItemRequest& request, core::ComputationBudget& budget);
+Result<std::vector<CurvePlot>> plot_construction_curves(const MathDocumentState& state,
+                                                        const Construction& construction,
+                                                        const GeometryItemRequest& request,
+                                                        core::ComputationBudget& budget);
 
 }  // namespace kelvra::app

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/testing/geometry_documents.h"
+#include "core/json/codec_value.h"
 #include "core/wire/plot_sampling_json.h"
 
 namespace kelvra::app::geometry_plots_test {
@@ -65,8 +66,10 @@ struct CurveDocument {
 
   Result<json> plot(const json& request) {
     core::ComputationBudget budget = core::start_computation_budget();
-    return plot_construction_curves(builder.state(), builder.construction_version(),
-                                    read_geometry_item_request(request), budget);
+    auto curves = plot_construction_curves(builder.state(), builder.construction_version(),
+                                           read_geometry_item_request(request), budget);
+    if (!curves) return std::unexpected(std::move(curves.error()));
+    return core::write_json_value(*curves);
   }
 };
 

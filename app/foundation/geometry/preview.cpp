@@ -18,6 +18,7 @@
 #include "app/json/command_arguments.h"
 #include "app/json/geometry_items.h"
 #include "core/functions/view_sampling.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/wire/plot_sampling_json.h"
 
@@ -146,7 +147,7 @@ Result<nlohmann::json> preview_geometry_input_change(const MathDocumentState& in
   json preview = json::object();
   preview["baseDocumentId"] = *base;
   preview["constructionRef"] = wire_write_construction_ref_value(requested_ref);
-  preview["curves"] = std::move(*curves);
+  preview["curves"] = core::write_json_value(*curves);
   preview["evaluation"] = std::move(*evaluation);
   preview["generation"] = json_given_or_null(request.generation);
   preview["plot"] = std::move(linked->plot);

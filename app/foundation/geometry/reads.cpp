@@ -24,6 +24,7 @@
 #include "core/functions/declared_functions.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/function_properties.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/wire/function_spec_json.h"
 #include "core/wire/geometry_json.h"
@@ -108,11 +109,11 @@ Result<nlohmann::json> read_construction(const MathDocumentState& input, const G
   answer["rendering"] = std::move(*rendering);
   auto curves = plot_construction_curves(input, **construction, request, budget);
   if (!curves) return std::unexpected(std::move(curves.error()));
-  answer["curves"] = std::move(*curves);
+  answer["curves"] = core::write_json_value(*curves);
   answer["inputs"] = std::move(captured);
   auto connections = build_connection_graph(input, budget);
   if (!connections) return std::unexpected(std::move(connections.error()));
-  answer["connections"] = std::move(*connections);
+  answer["connections"] = core::write_json_value(*connections);
   answer["dependenciesCurrent"] =
       input.document && reference_listed(ConstructionRef{(*construction)->construction_id, (*construction)->id},
                                          input.document->constructions);

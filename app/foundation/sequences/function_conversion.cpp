@@ -16,11 +16,53 @@
 #include "core/functions/function_builders.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/real_domain.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
+#include "core/json/member_lookups.h"
 #include "core/sequences/term_rule_reader.h"
 #include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
+
+namespace {
+
+// The indices a conversion covers; `last` null when the sequence goes on.
+struct ConversionIndexDomain {
+  std::int64_t first = 0;
+  std::optional<std::int64_t> last;
+};
+
+// What a conversion established, kept with the sequence's specification as
+// its evidence.
+struct FunctionConversionRecord {
+  core::RealDomain domain;
+  std::string domain_check_evidence_id;
+  ItemRef function;
+  ConversionIndexDomain index_domain;
+  std::string outcome;
+  ScopeRef scope;
+};
+
+const core::JsonRecord<ConversionIndexDomain>& json_record(core::JsonType<ConversionIndexDomain>) {
+  static const core::JsonRecord<ConversionIndexDomain> record(
+      "ConversionIndexDomain", core::JsonUnknownKeys::Skip,
+      {core::json_field<&ConversionIndexDomain::first>("first"),
+       core::json_field<&ConversionIndexDomain::last>("last")});
+  return record;
+}
+
+const core::JsonRecord<FunctionConversionRecord>& json_record(core::JsonType<FunctionConversionRecord>) {
+  static const core::JsonRecord<FunctionConversionRecord> record(
+      "FunctionConversionRecord", core::JsonUnknownKeys::Skip,
+      {core::json_field<&FunctionConversionRecord::domain>("domain"),
+       core::json_field<&FunctionConversionRecord::domain_check_evidence_id>("domainCheckEvidenceId"),
+       core::json_field<&FunctionConversionRecord::function>("function"),
+       core::json_field<&FunctionConversionRecord::index_domain>("indexDomain"),
+       core::json_field<&FunctionConversionRecord::outcome>("outcome"),
+       core::json_field<&FunctionConversionRecord::scope>("scope")});
+  return record;
+}
+
+}  // namespace
 
 namespace {
 
@@ -90,9 +132,9 @@ Result<void> check_sequence_function_conversion(const core::RealDomain& domain, 
 }
 
 Result<std::optional<core::BoundedRational>> read_sequence_parameter_value(const nlohmann::json& value) {
-  if (value.is_null()) return std::optional<core::BoundedRational>();
-  if (value.is_string()) {
-    auto expression = core::sequences_read_term_rule(value.get_ref<const std::string&>(), "n", "a", 0);
+  if (core::json_strictly_equal(value, core::json_null())) return std::optional<core::BoundedRational>();
+  if (const std::string* text = core::json_as_text(value)) {
+    auto expression = core::sequences_read_term_rule(*text, "n", "a", 0);
     if (!expression) return std::unexpected(math_error_to_app_error(expression.error()));
     core::ComputationBudget budget = core::start_computation_budget();
     core::SequenceMeter meter(budget);
@@ -145,14 +187,13 @@ Result<ConvertedFunction> convert_sequence_function_item(const MathDocumentState
 
   auto scope = read_function_scope_ref(function);
   if (!scope) return std::unexpected(std::move(scope.error()));
-  converted.conversion = nlohmann::json{
-      {"domain", core::wire_write_real_domain_value(spec.domain)},
-      {"domainCheckEvidenceId", new_uuid_text()},
-      {"function", core::write_json_value(item_ref_of_version(function))},
-      {"indexDomain", {{"first", first}, {"last", last ? nlohmann::json(*last) : nlohmann::json(nullptr)}}},
-      {"outcome", "established"},
-      {"scope", core::write_json_value(*scope)},
-  };
+  const FunctionConversionRecord record{.domain = spec.domain,
+                                       .domain_check_evidence_id = new_uuid_text(),
+                                       .function = item_ref_of_version(function),
+                                       .index_domain = {.first = first, .last = last},
+                                       .outcome = "established",
+                                       .scope = *scope};
+  core::json_write_value_into<core::JsonCodec<FunctionConversionRecord>>(record, *converted.conversion);
   return converted;
 }
 
