@@ -59,7 +59,7 @@ Result<ProofEditAction> read_line_edit(const json& action, bool revise) {
   line.arguments = arguments != nullptr ? *arguments : json::object();
   const json* citations = core::json_member(action, "citations");
   line.citations = citations != nullptr ? *citations : json::array();
-  if (!line.citations.is_array() || line.citations.size() > kLineCitationsMax) {
+  if (!line.citations->is_array() || line.citations->size() > kLineCitationsMax) {
     return std::unexpected(invalid_request_error("Use at most 16 citations."));
   }
   const json* subproofs = core::json_member(action, "subproofs");
@@ -86,7 +86,8 @@ Result<ProofEditAction> read_set_argument(const json& action) {
   proof_edit::SetArgument set;
   if (const json* signature = core::json_member(action, "signature")) set.signature = *signature;
   if (const json* premises = core::json_member(action, "premises"); premises != nullptr && premises->is_array()) {
-    set.premises = premises->get_ref<const json::array_t&>();
+    const json::array_t& listed = premises->get_ref<const json::array_t&>();
+    set.premises.emplace(listed.begin(), listed.end());
   }
   if (const json* goal = core::json_member(action, "goal")) set.goal = *goal;
   if (const json* interpretation = core::json_member(action, "interpretation")) {

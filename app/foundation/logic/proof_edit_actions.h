@@ -12,13 +12,14 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/logic_json.h"
 #include "app/json/math_document_json.h"
 #include "app/store/document_change.h"
+#include "core/json/json_box.h"
 #include "core/logic/block_kind.h"
 #include "core/logic/interpretation.h"
 
@@ -28,24 +29,24 @@ namespace proof_edit {
 
 // Moves the lines onto new premise versions: `premiseMapping` as given.
 struct Rebase {
-  nlohmann::json premise_mapping;
+  core::JsonBox premise_mapping;
 };
 
 struct OpenBlock {
   std::string block_id;  // the parent block
   core::logic::BlockKind kind = core::logic::BlockKind::Assumption;
   std::optional<std::string> parameter;  // arbitrary and existential blocks only
-  nlohmann::json assumption;             // a line formula request; null when absent
+  core::JsonBox assumption;              // a line formula request; null when absent
 };
 
 // "appendLine" and "reviseLine".
 struct LineEdit {
   std::string block_id;
-  nlohmann::json conclusion;         // a line formula request; null when absent
-  std::optional<nlohmann::json> rule;  // absent when absent or null
-  nlohmann::json arguments;          // an object ({} when absent) or whatever was given
-  nlohmann::json citations;          // an array of at most 16
-  nlohmann::json subproofs;          // copied into the evidence unchanged; [] when absent
+  core::JsonBox conclusion;           // a line formula request; null when absent
+  std::optional<core::JsonBox> rule;  // absent when absent or null
+  core::JsonBox arguments;            // an object ({} when absent) or whatever was given
+  core::JsonBox citations;            // an array of at most 16
+  core::JsonBox subproofs;            // copied into the evidence unchanged; [] when absent
   std::optional<std::string> explanation;
   std::optional<std::string> step_id;  // the line revised; none for an appended line
 };
@@ -62,18 +63,18 @@ struct ChooseGoal {
 
 // Each member is applied only when given.
 struct SetArgument {
-  std::optional<nlohmann::json> signature;
-  std::optional<nlohmann::json::array_t> premises;
-  std::optional<nlohmann::json> goal;  // a given null clears the goal
+  std::optional<core::JsonBox> signature;
+  std::optional<std::vector<core::JsonBox>> premises;
+  std::optional<core::JsonBox> goal;  // a given null clears the goal
   std::optional<core::Interpretation> interpretation;
 };
 
 struct AttachModel {
-  nlohmann::json model_ref;
+  core::JsonBox model_ref;
 };
 
 struct DetachModel {
-  nlohmann::json model_ref;
+  core::JsonBox model_ref;
 };
 
 struct ReorderBlock {

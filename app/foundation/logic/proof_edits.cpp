@@ -40,7 +40,7 @@ const std::string& entry_id_of(const ProofEntry& entry) {
 
 Result<void> apply_action(ProofEdit& edit, const proof_edit::Rebase& rebase) {
   LogicRequest mapping;
-  mapping.premise_mapping = rebase.premise_mapping;
+  mapping.premise_mapping = *rebase.premise_mapping;
   return apply_premise_mapping(edit.state, edit.proof, edit.document, edit.change, edit.context, mapping);
 }
 
@@ -149,7 +149,7 @@ Result<void> apply_action(ProofEdit& edit, const proof_edit::SetArgument& set) {
     }
   }
   if (set.goal) {
-    if (set.goal->is_null()) {
+    if ((*set.goal)->is_null()) {
       edit.proof.goal.reset();
     } else {
       auto reference = add_argument_formula(edit, *set.goal);

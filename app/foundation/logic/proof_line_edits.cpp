@@ -61,7 +61,7 @@ void complete_term(json& arguments, const LogicContext& context, const core::log
 
 // The introduction rules of the quantifiers name the binder they introduce;
 // when the student leaves it out, it is the line's own quantifier.
-void complete_binder(json& arguments, const std::optional<json>& rule,
+void complete_binder(json& arguments, const std::optional<core::JsonBox>& rule,
                      const std::optional<core::logic::Formula>& formula) {
   const std::string* rule_id = rule ? core::json_text_member(*rule, "id") : nullptr;
   if (rule_id == nullptr || (*rule_id != "forall_intro" && *rule_id != "exists_intro")) return;
@@ -114,7 +114,7 @@ Result<void> edit_proof_line(ProofEdit& edit, const proof_edit::LineEdit& line) 
       read ? std::optional<core::logic::Formula>(std::move(*read)) : std::nullopt;
   const ItemRef conclusion = add_new_item_version(edit.document, edit.change, std::move(*item));
 
-  json arguments = line.arguments;
+  json arguments = *line.arguments;
   complete_term(arguments, edit.context, scope);
   complete_binder(arguments, line.rule, formula);
   complete_parameter(arguments, edit.proof.root, line.subproofs);
@@ -133,8 +133,8 @@ Result<void> edit_proof_line(ProofEdit& edit, const proof_edit::LineEdit& line) 
   std::optional<std::string> line_id;
   if (revised && revised->step->logic) line_id = step_logic_line_id(*revised->step);
   step.logic = core::json_object_of("proofId", edit.proof.proof_id, "lineId", line_id.value_or(new_uuid_text()),
-                                    "blockId", line.block_id, "citations", line.citations, "subproofs",
-                                    line.subproofs, "arguments", std::move(arguments));
+                                    "blockId", line.block_id, "citations", *line.citations, "subproofs",
+                                    *line.subproofs, "arguments", std::move(arguments));
 
   if (!revised) {
     block.entries.push_back(ProofEntry{step.id});
