@@ -8,22 +8,53 @@
 
 #include "app/foundation/family_routes.h"
 #include "app/group_links/references.h"
-#include "core/json/codec_value.h"
-#include "core/json/member.h"
+#include "core/json/codec.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
+
+namespace {
+
+// The connected family's branch command, as the group's own workspace
+// sends it: {payload: {baseDocumentId (null without a document), scope, title}}.
+struct BranchPayload {
+  std::optional<std::string> base_document_id;
+  ScopeRef scope;
+  std::string title;
+};
+
+struct BranchCommand {
+  BranchPayload payload;
+};
+
+const core::JsonRecord<BranchPayload>& json_record(core::JsonType<BranchPayload>) {
+  static const core::JsonRecord<BranchPayload> record(
+      "BranchPayload", core::JsonUnknownKeys::Skip,
+      {core::json_field<&BranchPayload::base_document_id>("baseDocumentId"),
+       core::json_field<&BranchPayload::scope>("scope"), core::json_field<&BranchPayload::title>("title")});
+  return record;
+}
+
+const core::JsonRecord<BranchCommand>& json_record(core::JsonType<BranchCommand>) {
+  static const core::JsonRecord<BranchCommand> record("BranchCommand", core::JsonUnknownKeys::Skip,
+                                                      {core::json_field<&BranchCommand::payload>("payload")});
+  return record;
+}
+
+}  // namespace
 
 Result<LinkedGroupBranch> branch_linked_group(const MathDocumentState& workspace,
                                               const std::optional<std::string>& title, const ScopeRef& linked,
                                               std::string_view default_title,
                                               const std::vector<ValueBinding*>& bindings) {
-  using nlohmann::json;
-  const json command = {
-      {"payload",
-       core::json_object_of("baseDocumentId", workspace.document ? json(workspace.document->id) : json(nullptr),
-                            "scope", core::write_json_value(linked), "title",
-                            title ? *title : std::string(default_title))}};
-  auto branched = apply_family_command(DocumentFamily::connected, "branch_algebra_scope", command, workspace);
+  const BranchCommand branch_command{
+      .payload = {.base_document_id = workspace.document ? std::optional<std::string>(workspace.document->id)
+                                                         : std::nullopt,
+                  .scope = linked,
+                  .title = title ? *title : std::string(default_title)}};
+  core::JsonBox command;
+  core::json_write_value_into<core::JsonCodec<BranchCommand>>(branch_command, *command);
+  auto branched = apply_family_command(DocumentFamily::connected, "branch_algebra_scope", *command, workspace);
   if (!branched) return std::unexpected(std::move(branched.error()));
   const auto branch = std::ranges::find(branched->scopes, std::optional<ScopeRef>(linked), &Scope::branch_of);
   if (branch == branched->scopes.end() || !branched->document) {
