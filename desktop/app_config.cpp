@@ -1,7 +1,9 @@
 #include "desktop/app_config.h"
 
-#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
+#include "core/json/codec.h"
 #include "desktop/version.h"
 
 // The build settings arrive as compile definitions of this file alone.
@@ -123,13 +125,23 @@ constexpr AppConfig kBuiltConfig{
 // value of it, before anything else reads it.
 constinit AppConfig g_run_config = kBuiltConfig;
 
+// The updater's settings as it reads them.
+struct UpdaterJson {
+  std::vector<std::string> endpoints;
+  std::string pubkey;
+};
+
+const core::JsonRecord<UpdaterJson>& json_record(core::JsonType<UpdaterJson>) {
+  static const core::JsonRecord<UpdaterJson> record(
+      "UpdaterJson", core::JsonUnknownKeys::Skip,
+      {core::json_field<&UpdaterJson::endpoints>("endpoints"), core::json_field<&UpdaterJson::pubkey>("pubkey")});
+  return record;
+}
+
 }  // namespace
 
-nlohmann::json AppConfig::updater_json() const {
-  return nlohmann::json{
-      {"endpoints", nlohmann::json::array({std::string(updater.endpoint)})},
-      {"pubkey", std::string(updater.pubkey)},
-  };
+core::JsonBox AppConfig::updater_json() const {
+  return core::write_json_box(UpdaterJson{{std::string(updater.endpoint)}, std::string(updater.pubkey)});
 }
 
 const AppConfig& app_config() { return g_run_config; }

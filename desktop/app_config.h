@@ -7,8 +7,9 @@
 // and the update signing key are build settings (CMake cache entries), so a
 // test or private build can change them without touching the code.
 
-#include <nlohmann/json_fwd.hpp>
 #include <string_view>
+
+#include "core/json/json_box.h"
 
 namespace kelvra::desktop {
 
@@ -81,7 +82,7 @@ struct AppConfig {
 
   // The updater's settings as the JSON object the updater reads:
   // {"endpoints": [endpoint], "pubkey": key}.
-  nlohmann::json updater_json() const;
+  core::JsonBox updater_json() const;
 };
 
 // The configuration of this run: the build's, with the identifier that

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include <nlohmann/json.hpp>
-
 #include "app/copy/copies_on_disk.h"
+#include "app/json/copy_json.h"
+#include "core/json/codec.h"
 #include "core/text/utf8.h"
 
 namespace kelvra::desktop {
@@ -24,7 +24,7 @@ void take_command_line_copies(std::span<const std::string> arguments, OpenedCopi
     if (!is_copy_file_argument(argument)) continue;
     const app::Result<app::OpenedCopyFile> taken = app::copy_take_opened_file(std::filesystem::path(argument));
     if (!taken) continue;
-    const nlohmann::json record{{"id", taken->id}, {"name", taken->name}};
+    const core::JsonBox record = core::write_json_box(app::TakenCopy{taken->id, taken->name});
     copies.queue(record);
     emit(record);
   }

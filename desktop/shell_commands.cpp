@@ -74,7 +74,7 @@ bool decide_webview_permission(std::string_view page_address, PermissionKind kin
   return url && is_own_page(*url);
 }
 
-void OpenedCopies::queue(nlohmann::json record) {
+void OpenedCopies::queue(core::JsonBox record) {
   auto guard = entries.lock();
   if (!guard) return;
   (*guard)->push_back(std::move(record));

@@ -42,7 +42,7 @@ struct OpenedCopies {
   app::BreakableMutex<std::deque<core::JsonBox>> entries;
 
   // Appends a record; a broken queue drops it.
-  void queue(nlohmann::json record);
+  void queue(core::JsonBox record);
 };
 
 // `copy_opened` {}: removes and answers the oldest queued record; null when

@@ -42,6 +42,13 @@ const core::JsonRecord<Copies>& json_record(core::JsonType<Copies>) {
   return record;
 }
 
+const core::JsonRecord<TakenCopy>& json_record(core::JsonType<TakenCopy>) {
+  static const core::JsonRecord<TakenCopy> record(
+      "TakenCopy", JsonUnknownKeys::Skip,
+      {json_field<&TakenCopy::id>("id"), json_field<&TakenCopy::name>("name")});
+  return record;
+}
+
 core::JsonResult<First> wire_read_copy_manifest_json(std::string_view text) {
   return core::read_json_text<First>(text);
 }

@@ -2,8 +2,9 @@
 
 // The records of copy files: the manifest at the head of every copy file
 // (`First`, with the account it was made from and one entry per payload
-// member), `Copies`, what copies.json keeps of the last copy made, and the
-// account's readings map that travels inside every copy.
+// member), `Copies`, what copies.json keeps of the last copy made,
+// `TakenCopy`, a copy file taken in from the command line, and the account's
+// readings map that travels inside every copy.
 
 #include <cstdint>
 #include <map>
@@ -58,10 +59,20 @@ struct Copies {
   bool operator==(const Copies&) const = default;
 };
 
+// A copy file taken in from the command line, as the front end is told of
+// it: the received copy's id and the opened file's name.
+struct TakenCopy {
+  std::string id;
+  std::string name;
+
+  bool operator==(const TakenCopy&) const = default;
+};
+
 const core::JsonRecord<Made>& json_record(core::JsonType<Made>);
 const core::JsonRecord<CopyEntry>& json_record(core::JsonType<CopyEntry>);
 const core::JsonRecord<First>& json_record(core::JsonType<First>);
 const core::JsonRecord<Copies>& json_record(core::JsonType<Copies>);
+const core::JsonRecord<TakenCopy>& json_record(core::JsonType<TakenCopy>);
 
 core::JsonResult<First> wire_read_copy_manifest_json(std::string_view text);
 core::JsonResult<First> wire_read_copy_manifest_value(const nlohmann::json& value);

@@ -803,4 +803,14 @@ JsonResult<std::size_t> json_text_size(const T& value) {
 
 // The value writer, write_json_value, is in codec_value.h.
 
+// The generic value of `value` (as write_json_value makes it) in a box: for
+// a file that makes a record's value only to hand it on, which then needs the
+// library's declarations alone.
+template <typename T, typename Codec = JsonCodec<T>>
+JsonBox write_json_box(const T& value) {
+  JsonBox out;
+  json_write_value_into<Codec>(value, *out);
+  return out;
+}
+
 }  // namespace kelvra::core
