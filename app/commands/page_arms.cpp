@@ -12,6 +12,7 @@
 #include "app/store/page_imports.h"
 #include "app/store/page_reads.h"
 #include "app/store/receipts.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app {
 
@@ -29,8 +30,10 @@ Task<CommandAnswer> page_read_arm(ServiceHandle service, std::string name, nlohm
 
 Task<CommandAnswer> delete_page_arm(ServiceHandle service, std::string, nlohmann::json args) {
   const DeletePageArguments command = read_delete_page_arguments(args);
-  co_return with_store(*service,
-                       [&](NotebookStore& store) { return store_forget_notebook(store.connection, command); });
+  auto forgotten =
+      with_store(*service, [&](NotebookStore& store) { return store_forget_notebook(store.connection, command); });
+  if (!forgotten) co_return std::unexpected(std::move(forgotten.error()));
+  co_return core::write_json_value(*forgotten);
 }
 
 Task<CommandAnswer> finish_page_import_arm(ServiceHandle service, std::string name, nlohmann::json args) {

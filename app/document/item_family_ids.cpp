@@ -3,13 +3,12 @@
 #include <array>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "app/identity/counting.h"
 #include "app/identity/data.h"
 #include "app/identity/integers.h"
 #include "app/identity/probability.h"
 #include "app/identity/sequences.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -22,11 +21,10 @@ constexpr std::array<std::string_view, 5> kReviewDomainFamilies = {
 }  // namespace
 
 bool item_has_family_id(const Item& item, std::string_view family_id) {
-  if (!item.meaning || !(*item.meaning)->is_object()) return false;
-  const auto family = (*item.meaning)->find("family");
-  if (family == (*item.meaning)->end() || !family->is_object()) return false;
-  const auto id = family->find("id");
-  return id != family->end() && id->is_string() && id->get_ref<const std::string&>() == family_id;
+  if (!item.meaning) return false;
+  const nlohmann::json* family = core::json_member(**item.meaning, "family");
+  const std::string* id = family != nullptr ? core::json_text_member(*family, "id") : nullptr;
+  return id != nullptr && *id == family_id;
 }
 
 bool has_scalar_context(const Item& item) {

@@ -1,6 +1,7 @@
 #include "app/json/math_document_json.h"
 
 #include "core/json/codec_value.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -114,6 +115,15 @@ core::JsonResult<Document> wire_read_document_json(std::string_view text) {
 }
 core::JsonResult<Context> wire_read_context_json(std::string_view text) {
   return core::read_json_text<Context>(text);
+}
+
+std::optional<ItemRef> step_concluded_item(const Step& step) {
+  const nlohmann::json* ref = core::json_member(step.conclusion, "ref");
+  if (ref == nullptr || !ref->is_object() || ref->size() != 2) return std::nullopt;
+  const std::string* item_id = core::json_text_member(*ref, "itemId");
+  const std::string* version_id = core::json_text_member(*ref, "versionId");
+  if (item_id == nullptr || version_id == nullptr) return std::nullopt;
+  return ItemRef{*item_id, *version_id};
 }
 
 }  // namespace kelvra::app

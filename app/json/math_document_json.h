@@ -149,4 +149,9 @@ core::JsonResult<Step> wire_parse_step(std::string_view text);
 core::JsonResult<Document> wire_read_document_json(std::string_view text);
 core::JsonResult<Context> wire_read_context_json(std::string_view text);
 
+// The item a step concludes: its conclusion's `ref` when that is exactly the
+// reference object {itemId, versionId} of two texts; none for a step that
+// concludes a value.
+std::optional<ItemRef> step_concluded_item(const Step& step);
+
 }  // namespace kelvra::app

@@ -93,6 +93,12 @@ const core::JsonRecord<Selection>& json_record(core::JsonType<Selection>) {
   return record;
 }
 
+const core::JsonRecord<ViewSelectionPatch>& json_record(core::JsonType<ViewSelectionPatch>) {
+  static const core::JsonRecord<ViewSelectionPatch> record(
+      "ViewSelectionPatch", JsonUnknownKeys::Skip, {json_field<&ViewSelectionPatch::selection>("selection")});
+  return record;
+}
+
 const core::JsonRecord<NotebookAction>& json_record(core::JsonType<NotebookAction>) {
   static const core::JsonRecord<NotebookAction> record(
       "NotebookAction", JsonUnknownKeys::Skip,

@@ -10,6 +10,7 @@
 //   Selection             geometrySelection, algebraSelection, documentRevisionId (each left out),
 //                         sourceRevisionId, mathRevisionId (null), draftVersionId,
 //                         pageCollectionRevisionId, pageReviewStateId (each left out)
+//   ViewSelectionPatch    selection (null)
 //   NotebookAction        id, notebookId, parentActionId (null), kind, before, after, draftChanged,
 //                         createdAt (left out)
 //   RedoFrame             actionId, movedDraft, resultingDraftId, movedPageReview, resultingPageReviewId (left out)
@@ -94,6 +95,13 @@ struct Selection {
   friend bool operator==(const Selection&, const Selection&) = default;
 };
 
+// What a history step writes over the geometry or algebra view's state: the
+// selection on the step's side (null for none), every other member of the
+// state kept.
+struct ViewSelectionPatch {
+  std::optional<core::JsonBox> selection;
+};
+
 // One undoable edit, chained to the one before it.
 struct NotebookAction {
   std::string id;
@@ -168,6 +176,7 @@ const core::JsonRecord<NotebookSummary>& json_record(core::JsonType<NotebookSumm
 const core::JsonRecord<DraftVersion>& json_record(core::JsonType<DraftVersion>);
 const core::JsonRecord<QuestionDraftVersion>& json_record(core::JsonType<QuestionDraftVersion>);
 const core::JsonRecord<Selection>& json_record(core::JsonType<Selection>);
+const core::JsonRecord<ViewSelectionPatch>& json_record(core::JsonType<ViewSelectionPatch>);
 const core::JsonRecord<NotebookAction>& json_record(core::JsonType<NotebookAction>);
 const core::JsonRecord<RedoFrame>& json_record(core::JsonType<RedoFrame>);
 const core::JsonRecord<ActionRef>& json_record(core::JsonType<ActionRef>);

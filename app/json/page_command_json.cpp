@@ -104,6 +104,12 @@ PageReadArguments read_page_read_arguments(std::string_view command, const json&
 
 DeletePageArguments read_delete_page_arguments(const json& args) { return {require_text_field(args, "notebookId")}; }
 
+const core::JsonRecord<ForgottenNotebook>& json_record(core::JsonType<ForgottenNotebook>) {
+  static const core::JsonRecord<ForgottenNotebook> record(
+      "ForgottenNotebook", core::JsonUnknownKeys::Skip, {core::json_field<&ForgottenNotebook::deleted>("deleted")});
+  return record;
+}
+
 SavePageReadingArguments read_save_page_reading_arguments(const json& payload) {
   return {require_text_field(payload, "pageVersionId"), core::json_optional_text(payload, "baseReadingId"),
           require_text_field(payload, "text")};

@@ -4,7 +4,7 @@
 // staging an original in chunks, loading it to finish the page, the page
 // reads, forgetting a notebook, and the payloads of the notebook edits that
 // save a page's reading, adopt an extraction, save the page view and make a
-// draft from page passages.
+// draft from page passages; and the answer of forgetting a notebook.
 //
 // Each argument is held as its value or as the refusal it earned, worded as
 // the front end shows it. A refusal is answered only when the command's
@@ -29,6 +29,7 @@
 #include "app/errors.h"
 #include "app/json/ink_json.h"
 #include "app/json/page_json.h"
+#include "core/json/codec.h"
 
 namespace kelvra::app {
 
@@ -149,6 +150,13 @@ struct DeletePageArguments {
 };
 
 DeletePageArguments read_delete_page_arguments(const nlohmann::json& args);
+
+// What forgetting a notebook answers: the id of the notebook forgotten.
+struct ForgottenNotebook {
+  std::string deleted;
+};
+
+const core::JsonRecord<ForgottenNotebook>& json_record(core::JsonType<ForgottenNotebook>);
 
 // ---------------------------------------------------------------------------
 // Payloads of the reading, page view and page draft edits. The optimistic

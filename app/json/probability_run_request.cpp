@@ -4,7 +4,9 @@
 
 #include "core/json/argument_codecs.h"
 #include "core/json/codec_value.h"
+#include "core/json/format.h"
 #include "core/json/member.h"
+#include "core/json/parse.h"
 
 namespace kelvra::app {
 
@@ -35,6 +37,14 @@ ProbabilityRunRead read_probability_run_read(const nlohmann::json& arguments) {
   return ProbabilityRunRead{core::json_optional_text(arguments, "notebookId"),
                             core::json_optional_text(arguments, "runId"),
                             core::json_as_unsigned(core::json_member_or_null(arguments, "offset"))};
+}
+
+std::optional<std::string> wire_interrupted_probability_run_json(std::string_view stored) {
+  auto run = core::parse_json_value(stored);
+  if (!run || !run->is_object()) return std::nullopt;
+  (*run)["status"] = "interrupted";
+  (*run)["terminalReason"] = "appStopped";
+  return core::print_json_value(*run);
 }
 
 }  // namespace kelvra::app

@@ -3,11 +3,13 @@
 // The arguments of the commands on probability trial runs, read once at the
 // command's edge: the start of a run, whose members its record keeps as
 // sent, and the reads of one run or a page of runs. Reading never fails:
-// the store refuses each member at its own step and in its own words.
+// the store refuses each member at its own step and in its own words. Also
+// the stored run marked as interrupted when the program starts again.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -55,5 +57,10 @@ struct ProbabilityRunRead {
 };
 
 ProbabilityRunRead read_probability_run_read(const nlohmann::json& arguments);
+
+// The stored text of a run left pending when the program stopped, marked as
+// stopped with it: status "interrupted" and terminalReason "appStopped",
+// every other member as stored. None when the text is no JSON object.
+std::optional<std::string> wire_interrupted_probability_run_json(std::string_view stored);
 
 }  // namespace kelvra::app

@@ -456,7 +456,7 @@ Result<nlohmann::json> apply_notebook_command(NotebookStore& store, std::string_
     if (auto committed = store_commit(std::move(*transaction)); !committed) {
       return std::unexpected(storage_error_to_app_error(std::move(committed.error())));
     }
-    return created;
+    return std::move(**created);
   }
 
   auto answer = apply_in_transaction(store, frame, received);

@@ -9,8 +9,6 @@
 #include <tuple>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "app/store/notebook_state.h"
 #include "app/store/receipts.h"
 
@@ -172,7 +170,7 @@ Result<void> store_delete_notebook_rows(StoreConnection& connection, const std::
   return map_store_result(store_commit(std::move(*transaction)));
 }
 
-Result<nlohmann::json> store_forget_notebook(StoreConnection& connection, const DeletePageArguments& args) {
+Result<ForgottenNotebook> store_forget_notebook(StoreConnection& connection, const DeletePageArguments& args) {
   const auto& notebook_id = args.notebook_id;
   if (!notebook_id) return std::unexpected(notebook_id.error());
   if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
@@ -197,7 +195,7 @@ Result<nlohmann::json> store_forget_notebook(StoreConnection& connection, const 
   // A reader holding an older snapshot may keep the log from being
   // truncated; the notebook is gone either way.
   (void)store_query_rows(connection, "PRAGMA wal_checkpoint(TRUNCATE)");
-  return nlohmann::json{{"deleted", *notebook_id}};
+  return ForgottenNotebook{*notebook_id};
 }
 
 }  // namespace kelvra::app

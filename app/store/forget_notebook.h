@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
 #include "app/json/page_command_json.h"
 #include "app/store/sql.h"
@@ -29,11 +27,11 @@ struct NotebookDeletionStep {
 };
 
 // `delete_page`: takes the command's args ({notebookId}) and answers
-// {"deleted": id}. Refused with not_found when there is no such notebook
+// {"deleted": id}, written where the answer is sent. Refused with not_found when there is no such notebook
 // and with page_busy while one of its extraction jobs is pending or waits
 // for its result to be saved. The connection's secure_delete setting is put
 // back afterwards, on failure too.
-Result<nlohmann::json> store_forget_notebook(StoreConnection& connection, const DeletePageArguments& args);
+Result<ForgottenNotebook> store_forget_notebook(StoreConnection& connection, const DeletePageArguments& args);
 
 // The tables to clear, in the order their rows must go: tables reached only
 // through foreign keys before the tables they reach through (the farthest

@@ -18,6 +18,7 @@
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/page_store_records.h"
 #include "app/testing/temp_folder.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app::forget_notebook_test {
 namespace {
@@ -126,14 +127,16 @@ TEST(ForgetNotebookTest, EachDeletionFollowsTheSchemaAsItStandsThen) {
   EXPECT_EQ(left.value(), std::vector<std::string>{"l-C"});
 
   must(store_execute_batch(fixture.connection, "DROP TABLE later;").has_value());
-  EXPECT_EQ(store_forget_notebook(fixture.connection, read_delete_page_arguments({{"notebookId", "C"}})).value(),
+  EXPECT_EQ(core::write_json_value(
+                store_forget_notebook(fixture.connection, read_delete_page_arguments({{"notebookId", "C"}})).value()),
             json({{"deleted", "C"}}));
   EXPECT_EQ(fixture.contents().at("notebooks"), std::vector<std::string>{});
 }
 
 TEST(ForgetNotebookTest, ForgetsEveryReachableRowOfTheNotebookAndNothingElse) {
   Fixture fixture;
-  EXPECT_EQ(store_forget_notebook(fixture.connection, read_delete_page_arguments({{"notebookId", "A"}})).value(),
+  EXPECT_EQ(core::write_json_value(
+                store_forget_notebook(fixture.connection, read_delete_page_arguments({{"notebookId", "A"}})).value()),
             json({{"deleted", "A"}}));
 
   const std::map<std::string, std::vector<std::string>> expected = {
@@ -267,9 +270,10 @@ TEST(ForgetNotebookTest, ForgetsANotebookWholeInAMigratedStore) {
   fill_notebook(fixture.connection(), forgotten);
   ASSERT_NE(row_counts(fixture.connection()), expected);
 
-  EXPECT_EQ(
-      store_forget_notebook(fixture.connection(), read_delete_page_arguments({{"notebookId", forgotten}})).value(),
-      json({{"deleted", forgotten}}));
+  EXPECT_EQ(core::write_json_value(
+                store_forget_notebook(fixture.connection(), read_delete_page_arguments({{"notebookId", forgotten}}))
+                    .value()),
+            json({{"deleted", forgotten}}));
   EXPECT_EQ(row_counts(fixture.connection()), expected);
   EXPECT_TRUE(store_query_rows(fixture.connection(), "PRAGMA foreign_key_check").value().empty());
   EXPECT_TRUE(store_read_notebook(fixture.connection(), fixture.notebook_id).has_value());

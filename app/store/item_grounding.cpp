@@ -6,7 +6,6 @@
 
 #include "app/store/math_document_store.h"
 #include "app/store/record_readers.h"
-#include "core/json/member.h"
 
 namespace kelvra::app {
 
@@ -21,16 +20,12 @@ std::string grounding_key(std::string_view item_id, std::string_view version_id)
   return key;
 }
 
-// The key of the item a step concludes: its conclusion's `ref` must be
-// exactly the reference object {itemId, versionId}; a step whose conclusion
-// is a value concludes no item.
+// The key of the item a step concludes; a step whose conclusion is a value
+// concludes no item.
 std::optional<std::string> concluded_key(const Step& step) {
-  const nlohmann::json* ref = core::json_member(step.conclusion, "ref");
-  if (ref == nullptr || !ref->is_object() || ref->size() != 2) return std::nullopt;
-  const std::string* item_id = core::json_text_member(*ref, "itemId");
-  const std::string* version_id = core::json_text_member(*ref, "versionId");
-  if (item_id == nullptr || version_id == nullptr) return std::nullopt;
-  return grounding_key(*item_id, *version_id);
+  const std::optional<ItemRef> ref = step_concluded_item(step);
+  if (!ref) return std::nullopt;
+  return grounding_key(ref->item_id, ref->version_id);
 }
 
 // Where the grounding of a document version is kept with the connection.

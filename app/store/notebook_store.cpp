@@ -16,15 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/json/ink_json.h"
+#include "app/json/probability_run_request.h"
 #include "app/json/stored_readers.h"
 #include "app/json/tutor_json.h"
 #include "app/store/editing_state.h"
 #include "app/store/module_migrations.h"
-#include "core/json/format.h"
-#include "core/json/parse.h"
 
 namespace kelvra::app {
 
@@ -359,12 +356,9 @@ Result<void> store_interrupt_pending_probability_runs(StoreConnection& connectio
   auto rows = store_query_all<std::string, std::string>(*query);
   if (!rows) return std::unexpected(storage_error_to_app_error(std::move(rows.error())));
   for (const auto& [id, data] : *rows) {
-    auto run = core::parse_json_value(data);
-    if (!run || !run->is_object()) return std::unexpected(invalid_data_error());
-    (*run)["status"] = "interrupted";
-    (*run)["terminalReason"] = "appStopped";
-    if (auto done = run_statement(connection, "UPDATE probability_runs SET data=?1 WHERE id=?2",
-                                  {core::print_json_value(*run), id});
+    auto run = wire_interrupted_probability_run_json(data);
+    if (!run) return std::unexpected(invalid_data_error());
+    if (auto done = run_statement(connection, "UPDATE probability_runs SET data=?1 WHERE id=?2", {*run, id});
         !done) {
       return done;
     }

@@ -4,14 +4,13 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "app/store/notebook_creation.h"
 #include "app/store/notebook_opening.h"
 #include "app/store/receipts.h"
 #include "app/store/view_investigation.h"
 #include "app/store/view_math.h"
 #include "app/store/view_states.h"
+#include "core/json/codec.h"
 
 namespace kelvra::app {
 
@@ -76,8 +75,8 @@ constexpr std::array kKinds = {
 
 CommandKinds notebook_view_command_kinds() { return kKinds; }
 
-Result<nlohmann::json> store_create_notebook(StoreConnection& connection, const NotebookCreationRequest& request,
-                                             std::string_view command_id, std::string_view payload_hash) {
+Result<core::JsonBox> store_create_notebook(StoreConnection& connection, const NotebookCreationRequest& request,
+                                            std::string_view command_id, std::string_view payload_hash) {
   auto requested = require_text_member(request.title, "title");
   if (!requested) return std::unexpected(std::move(requested.error()));
   auto title = validate_notebook_title(*requested);
@@ -87,7 +86,7 @@ Result<nlohmann::json> store_create_notebook(StoreConnection& connection, const 
 
   auto view = store_read_open_view(connection, *notebook_id, std::nullopt, std::nullopt);
   if (!view) return std::unexpected(std::move(view.error()));
-  nlohmann::json answer = wire_write_notebook_view_value(*view);
+  core::JsonBox answer = core::write_json_box(*view);
   // The receipt of a creation is the whole answer: replay answers the same
   // opened notebook without reading anything again.
   if (auto stored = store_insert_command_receipt(connection, command_id, *notebook_id, payload_hash, answer); !stored) {

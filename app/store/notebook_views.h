@@ -10,6 +10,7 @@
 
 #include "app/json/notebook_creation_request.h"
 #include "app/store/command_frame.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -19,7 +20,7 @@ CommandKinds notebook_view_command_kinds();
 // `title` and `notation` from its request, writes the notebook, answers its open
 // view and stores that answer whole as the command's receipt. The caller
 // commits.
-Result<nlohmann::json> store_create_notebook(StoreConnection& connection, const NotebookCreationRequest& request,
-                                             std::string_view command_id, std::string_view payload_hash);
+Result<core::JsonBox> store_create_notebook(StoreConnection& connection, const NotebookCreationRequest& request,
+                                            std::string_view command_id, std::string_view payload_hash);
 
 }  // namespace kelvra::app

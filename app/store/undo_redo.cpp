@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/document/ids.h"
 #include "app/store/document_change.h"
 #include "app/store/drafts.h"
@@ -140,10 +138,8 @@ constexpr std::array kUndoRedoKinds{
 
 // A view state keeps everything but its selection when a history step moves
 // it; the selection is the only member a Selection carries.
-nlohmann::json view_selection_patch(const std::optional<nlohmann::json>& selection) {
-  nlohmann::json patch = nlohmann::json::object();
-  patch["selection"] = selection.value_or(nullptr);
-  return patch;
+core::JsonBox view_selection_patch(const std::optional<core::JsonBox>& selection) {
+  return core::write_json_box(ViewSelectionPatch{selection});
 }
 
 }  // namespace
