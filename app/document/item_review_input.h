@@ -11,8 +11,6 @@
 #include <optional>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/document/math_document_state.h"
 #include "app/json/ink_json.h"
 #include "app/json/notebook_json.h"

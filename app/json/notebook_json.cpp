@@ -1,6 +1,8 @@
 #include "app/json/notebook_json.h"
 
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
@@ -205,6 +207,25 @@ core::JsonResult<Mutation> wire_read_mutation_value(const nlohmann::json& value)
   auto mutation = core::read_json_value<Mutation>(envelope);
   if (mutation) mutation->payload = *payload;
   return mutation;
+}
+
+std::vector<nlohmann::json> source_refs_of_input(const DraftVersion& draft) {
+  std::vector<nlohmann::json> sources;
+  if (const auto* ink = std::get_if<input_origin::Ink>(&draft.origin)) {
+    sources.push_back({{"kind", "ink"},
+                       {"sourceRevisionId", ink->source_revision_id},
+                       {"candidateId", ink->candidate_id ? nlohmann::json(*ink->candidate_id) : nlohmann::json()},
+                       {"draftVersionId", draft.id}});
+  } else if (const auto* pages = std::get_if<input_origin::Pages>(&draft.origin)) {
+    for (const PagePassage& passage : pages->passages) {
+      nlohmann::json source = wire_write_page_passage_value(passage);
+      source["kind"] = "page";
+      sources.push_back(std::move(source));
+    }
+  } else {
+    sources.push_back({{"kind", "typed"}, {"draftVersionId", draft.id}});
+  }
+  return sources;
 }
 
 std::size_t wire_read_selection_field(std::string_view key) {

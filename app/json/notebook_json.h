@@ -1,8 +1,10 @@
 #pragma once
 
 // The notebook's own records: its header, the versions of the expression and
-// question drafts, the undo chain with the selection on each side of an edit,
-// the redo frames and the editing head. Declared order (the stored text):
+// question drafts (and the source references an expression draft's text
+// gives the items read from it), the undo chain with the selection on each
+// side of an edit, the redo frames and the editing head. Declared order (the
+// stored text):
 //
 //   NotebookSummary       id, title, schemaVersion, revision, currentMathRevisionId (null), updatedAt, notation
 //   DraftVersion          id, notebookId, parentId (null), text, origin
@@ -196,6 +198,12 @@ nlohmann::json wire_write_redo_frame_list_value(const std::vector<RedoFrame>& fr
 core::JsonResult<std::string> wire_write_redo_frame_list_json(const std::vector<RedoFrame>& frames);
 nlohmann::json wire_write_editing_head_value(const EditingHead& head);
 core::JsonResult<std::string> wire_write_selection_json(const Selection& selection);
+
+// The source references of the text of a draft version: one typed reference
+// for typed and legacy text, one ink reference for ink (candidateId null when
+// no candidate was chosen), and one page reference per passage, in the
+// origin's order, for text taken from pages. Never fails.
+std::vector<nlohmann::json> source_refs_of_input(const DraftVersion& draft);
 
 // The whole-text readers of the stored records are in app/json/stored_readers.h.
 core::JsonResult<Mutation> wire_read_mutation_value(const nlohmann::json& value);

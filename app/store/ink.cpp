@@ -8,8 +8,6 @@
 #include <utility>
 #include <variant>
 
-#include <nlohmann/json.hpp>
-
 #include "app/json/command_arguments.h"
 #include "app/store/drafts.h"
 #include "app/store/math_document_store.h"
@@ -18,6 +16,7 @@
 #include "app/store/source_revisions.h"
 #include "app/store/record_readers.h"
 #include "core/json/codec.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -226,12 +225,11 @@ Result<BranchOutcome> apply_ink_edit(CommandFrame& frame, NotebookStore& store) 
   StoreConnection& connection = store.connection;
   const std::string& notebook_id = frame.notebook_id();
   const nlohmann::json& payload = frame.payload();
-  const bool payload_is_object = payload.is_object();
   BranchOutcome outcome;
 
   // 1. The new stroke; null counts as present and then fails to read.
-  const auto add_stroke = payload_is_object ? payload.find("addStroke") : payload.end();
-  const bool has_add_stroke = payload_is_object && add_stroke != payload.end();
+  const nlohmann::json* add_stroke = core::json_member(payload, "addStroke");
+  const bool has_add_stroke = add_stroke != nullptr;
   std::optional<std::string> stroke_id;
   if (has_add_stroke) {
     auto stroke = core::read_json_value<Stroke>(*add_stroke);
@@ -245,10 +243,10 @@ Result<BranchOutcome> apply_ink_edit(CommandFrame& frame, NotebookStore& store) 
 
   // 2. The active list: given whole (it may name the stroke stored just now),
   // or as the change from the current one.
-  const auto listed = payload_is_object ? payload.find("activeStrokeIds") : payload.end();
-  const auto removed = payload_is_object ? payload.find("removeStrokeIds") : payload.end();
-  const bool has_list = payload_is_object && listed != payload.end();
-  const bool has_removed = payload_is_object && removed != payload.end();
+  const nlohmann::json* listed = core::json_member(payload, "activeStrokeIds");
+  const nlohmann::json* removed = core::json_member(payload, "removeStrokeIds");
+  const bool has_list = listed != nullptr;
+  const bool has_removed = removed != nullptr;
   if (!has_list && !has_add_stroke && !has_removed) {
     return std::unexpected(no_active_list_error());
   }

@@ -18,6 +18,8 @@ const nlohmann::json& json_null() {
   return null_value;
 }
 
+bool json_is_null(const nlohmann::json& value) { return value.is_null(); }
+
 const nlohmann::json& json_member_or_null(const nlohmann::json& value, std::string_view key) {
   const nlohmann::json* member = json_member(value, key);
   return member != nullptr ? *member : json_null();

@@ -42,6 +42,10 @@ std::optional<std::int64_t> json_as_signed(const nlohmann::json& value);
 // The value's text when it is a JSON string, or null.
 const std::string* json_as_text(const nlohmann::json& value);
 
+// Whether the value is JSON null: for a file that asks only that of a value
+// it is handed, such as a member that names nothing when null.
+bool json_is_null(const nlohmann::json& value);
+
 // JSON equality that keeps the kinds apart: the whole numbers 1 and 1.0 and
 // the text "1" are three different values here, where nlohmann's `==` takes
 // 1.0 for 1. A whole number is one kind whether it was read signed or

@@ -23,8 +23,8 @@
 #include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"
 #include "app/store/view_states.h"
-#include "core/algebra/scalar_family.h"
-#include "core/json/member.h"
+#include "core/json/codec.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -112,7 +112,7 @@ class ClosureWalk {
     if (item->meaning) {
       const json& linked = core::json_member_or_null(core::json_member_or_null(*item->meaning, "payload"),
                                                      "functionRef");
-      if (!linked.is_null()) {
+      if (!core::json_is_null(linked)) {
         auto function = parse_record_value<ItemRef>(linked);
         if (!function) return std::unexpected(std::move(function.error()));
         if (auto loaded = this->item(*function, depth + 1); !loaded) return loaded;
@@ -156,14 +156,14 @@ Result<void> store_resolve_construction_refs(StoreConnection& connection, MathDo
     if (auto loaded = walk.item(ref, 0); !loaded) return loaded;
   }
 
-  if (const json& value = payload.construction_ref; !value.is_null()) {
+  if (const json& value = payload.construction_ref; !core::json_is_null(value)) {
     auto ref = parse_record_value<ConstructionRef>(value);
     if (!ref) return std::unexpected(std::move(ref.error()));
     if (auto loaded = walk.construction(*ref, 0); !loaded) return loaded;
   }
   for (const json* named : {&*payload.item, &*payload.source_item, &*payload.source_function}) {
     const json& value = *named;
-    if (value.is_null()) continue;
+    if (core::json_is_null(value)) continue;
     auto ref = parse_record_value<ItemRef>(value);
     if (!ref) return std::unexpected(std::move(ref.error()));
     // An item the notebook does not hold is left to the command, which
@@ -178,7 +178,7 @@ Result<void> store_resolve_construction_refs(StoreConnection& connection, MathDo
     if (!ref) return std::unexpected(std::move(ref.error()));
     if (auto loaded = walk.construction(*ref, 0); !loaded) return loaded;
   }
-  if (const json& value = payload.scope_ref; !value.is_null()) {
+  if (const json& value = payload.scope_ref; !core::json_is_null(value)) {
     auto ref = parse_record_value<ScopeRef>(value);
     if (!ref) return std::unexpected(std::move(ref.error()));
     return store_load_algebra_group(connection, state, *ref);
@@ -204,7 +204,7 @@ Result<void> store_append_geometry_constructions(StoreConnection& connection, st
   }
   if (change.geometry_selection) {
     return store_save_geometry_view(connection, notebook_id,
-                                    json::object({{"selection", *change.geometry_selection}}));
+                                    core::write_json_box(ViewSelectionPatch{*change.geometry_selection}));
   }
   return {};
 }
@@ -289,9 +289,7 @@ Result<bool> store_is_scalar_v3_item(StoreConnection& connection, const ItemVers
   auto item = store_read_family_tested_item(connection, ids);
   if (!item) return std::unexpected(std::move(item.error()));
   const Item& read = **item;
-  if (!read.meaning) return false;
-  static const json kFunctionsFamily = {{"id", core::kScalarFamilyId}, {"version", 3}};
-  return core::json_strictly_equal(core::json_member_or_null(*read.meaning, "family"), kFunctionsFamily);
+  return is_scalar_family_v3(read);
 }
 
 Result<NamedItemReview> store_load_named_geometry_item_review(StoreConnection& connection,
