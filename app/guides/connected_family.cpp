@@ -27,7 +27,7 @@ AlgebraOperationRequest connected_step_request(const nlohmann::json& snapshot, c
   AlgebraOperationRequest request = read_algebra_operation_request(core::json_member_or_null(snapshot, "request"));
   std::string id = operation.rule_id;
   if (id == "compare" && core::json_member_or_null(operation.arguments, "conclusion").is_null()) {
-    id = request.system.is_null() ? "resolve" : "solve_system";
+    id = request.system->is_null() ? "resolve" : "solve_system";
   }
   request.operation = core::json_object_of("id", std::move(id), "version", 1);
   request.arguments = operation.arguments;

@@ -15,7 +15,7 @@ namespace kelvra::app {
 namespace {
 
 using core::json_field;
-using Given = core::JsonIfReadsCodec<nlohmann::json>;
+using Given = core::JsonIfReadsCodec<core::JsonBox>;
 using Text = core::JsonIfReadsCodec<std::string>;
 
 // A record of `arguments` when they are an object; an array would be read by
@@ -23,9 +23,9 @@ using Text = core::JsonIfReadsCodec<std::string>;
 
 // The members of an operation beside the group's naming.
 struct OperationMembers {
-  nlohmann::json item;
-  std::optional<nlohmann::json> operation;
-  nlohmann::json arguments;
+  core::JsonBox item;
+  std::optional<core::JsonBox> operation;
+  core::JsonBox arguments;
 };
 
 const core::JsonRecord<OperationMembers>& json_record(core::JsonType<OperationMembers>) {

@@ -13,12 +13,13 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/json/item_request.h"
 #include "app/json/question_context_json.h"
 #include "app/json/received_arguments.h"
 #include "core/json/argument_codecs.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -26,8 +27,8 @@ namespace kelvra::app {
 // not null, else the group of "system" (a SystemRef). Each as given, null
 // when left out.
 struct AlgebraGroupNaming {
-  nlohmann::json scope;
-  nlohmann::json system;
+  core::JsonBox scope;
+  core::JsonBox system;
 };
 
 const core::JsonRecord<AlgebraGroupNaming>& json_record(core::JsonType<AlgebraGroupNaming>);
@@ -39,17 +40,17 @@ AlgebraGroupNaming algebra_group_naming_of(const ScopeRef& reference);
 // its "system", each as given (null when left out): "operation" ({id,
 // version}) when given at all, and its "arguments".
 struct AlgebraOperationRequest : AlgebraGroupNaming {
-  nlohmann::json item;
-  std::optional<nlohmann::json> operation;
-  nlohmann::json arguments;
+  core::JsonBox item;
+  std::optional<core::JsonBox> operation;
+  core::JsonBox arguments;
 };
 
 // The context inputs a command sets, each when given at all (null
 // included), as given: "domain", "givenValues" and "assumptions".
 struct GroupContextInputs {
-  std::optional<nlohmann::json> domain;
-  std::optional<nlohmann::json> given_values;
-  std::optional<nlohmann::json> assumptions;
+  std::optional<core::JsonBox> domain;
+  std::optional<core::JsonBox> given_values;
+  std::optional<core::JsonBox> assumptions;
 };
 
 const core::JsonRecord<GroupContextInputs>& json_record(core::JsonType<GroupContextInputs>);
@@ -63,18 +64,18 @@ struct AlgebraGroupCommandMembers {
   std::optional<std::string> batch_id;
   // A working step's "conclusion" and a review's "choices" (one a line)
   // when given at all, as given.
-  std::optional<nlohmann::json> conclusion;
-  std::optional<nlohmann::json> choices;
+  std::optional<core::JsonBox> conclusion;
+  std::optional<core::JsonBox> choices;
   // As given, null when left out: "mappingConfirmed" (which counts only as
   // true), a review's "items", a system version's "equations" and
   // "unknowns", a branch's "conditions" and the operation it adopts
   // ("adoptResult").
-  nlohmann::json mapping_confirmed;
-  nlohmann::json items;
-  nlohmann::json equations;
-  nlohmann::json unknowns;
-  nlohmann::json conditions;
-  nlohmann::json adopt_result;
+  core::JsonBox mapping_confirmed;
+  core::JsonBox items;
+  core::JsonBox equations;
+  core::JsonBox unknowns;
+  core::JsonBox conditions;
+  core::JsonBox adopt_result;
 };
 
 const core::JsonRecord<AlgebraGroupCommandMembers>& json_record(core::JsonType<AlgebraGroupCommandMembers>);

@@ -44,4 +44,9 @@ const nlohmann::json& json_given_or_null(const std::optional<nlohmann::json>& me
   return member ? *member : kLeftOut;
 }
 
+const nlohmann::json& json_given_or_null(const std::optional<core::JsonBox>& member) {
+  static const nlohmann::json kLeftOut;
+  return member ? **member : kLeftOut;
+}
+
 }  // namespace kelvra::app

@@ -11,6 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -31,6 +32,7 @@ std::optional<nlohmann::json> given_member(const nlohmann::json& value, std::str
 
 // A record's member kept as given when it was given at all, else null.
 const nlohmann::json& json_given_or_null(const std::optional<nlohmann::json>& member);
+const nlohmann::json& json_given_or_null(const std::optional<core::JsonBox>& member);
 
 // The texts of a list of texts; none for any other value.
 std::optional<std::vector<std::string>> read_text_list(const nlohmann::json& value);

@@ -15,7 +15,7 @@ namespace kelvra::app {
 const core::JsonRecord<GeometryItemRequestMembers>& json_record(core::JsonType<GeometryItemRequestMembers>) {
   using core::json_field;
   using Members = GeometryItemRequestMembers;
-  using Given = core::JsonIfReadsCodec<nlohmann::json>;
+  using Given = core::JsonIfReadsCodec<core::JsonBox>;
   using Text = core::JsonIfReadsCodec<std::string>;
   using Flag = core::JsonIfReadsCodec<bool>;
   static const core::JsonRecord<Members> record(

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/item_ref.h"
@@ -25,6 +25,7 @@
 #include "app/json/received_arguments.h"
 #include "app/json/review_load_request.h"
 #include "core/json/argument_codecs.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -32,23 +33,23 @@ namespace kelvra::app {
 struct GeometryItemRequestMembers {
   // "item" when given at all (null included), as given: a function item's
   // reference; one given and not null takes the function road.
-  std::optional<nlohmann::json> item;
+  std::optional<core::JsonBox> item;
   // As given, null when left out: "objectRef", "scope" and "givenValues".
-  nlohmann::json object_ref;
-  nlohmann::json scope;
-  nlohmann::json given_values;
+  core::JsonBox object_ref;
+  core::JsonBox scope;
+  core::JsonBox given_values;
   // When given at all (null included), as given: "constructionRef",
   // "baseDocumentId", "scopeRef", "measurement", "bounds", "values",
   // "functionItem", "generation" and "operation".
-  std::optional<nlohmann::json> construction_ref;
-  std::optional<nlohmann::json> base_document_id;
-  std::optional<nlohmann::json> scope_ref;
-  std::optional<nlohmann::json> measurement;
-  std::optional<nlohmann::json> bounds;
-  std::optional<nlohmann::json> values;
-  std::optional<nlohmann::json> function_item;
-  std::optional<nlohmann::json> generation;
-  std::optional<nlohmann::json> operation;
+  std::optional<core::JsonBox> construction_ref;
+  std::optional<core::JsonBox> base_document_id;
+  std::optional<core::JsonBox> scope_ref;
+  std::optional<core::JsonBox> measurement;
+  std::optional<core::JsonBox> bounds;
+  std::optional<core::JsonBox> values;
+  std::optional<core::JsonBox> function_item;
+  std::optional<core::JsonBox> generation;
+  std::optional<core::JsonBox> operation;
   // "title" (a new shared group's) and "explanation" (a working step's)
   // when they are text.
   std::optional<std::string> title;
@@ -57,15 +58,15 @@ struct GeometryItemRequestMembers {
   // A construction's review: "parameters", "currentValues" and "objects"
   // when given at all, as given (the review keeps each only of its own
   // type), and "removeObjectId" when text.
-  std::optional<nlohmann::json> parameters;
-  std::optional<nlohmann::json> current_values;
-  std::optional<nlohmann::json> objects;
+  std::optional<core::JsonBox> parameters;
+  std::optional<core::JsonBox> current_values;
+  std::optional<core::JsonBox> objects;
   std::optional<std::string> remove_object_id;
   // A function's review: "replaceItem", "sourceItem" and "specification"
   // when given at all, as given, and "fromDraft" when a boolean.
-  std::optional<nlohmann::json> replace_item;
-  std::optional<nlohmann::json> source_item;
-  std::optional<nlohmann::json> specification;
+  std::optional<core::JsonBox> replace_item;
+  std::optional<core::JsonBox> source_item;
+  std::optional<core::JsonBox> specification;
   std::optional<bool> from_draft;
   // An operation's texts when they are text: "objectId", "secondObjectId",
   // "selector", "first", "second" and "branch"; its values as given, null
@@ -77,10 +78,10 @@ struct GeometryItemRequestMembers {
   std::optional<std::string> first;
   std::optional<std::string> second;
   std::optional<std::string> branch;
-  nlohmann::json rows;
-  nlohmann::json input;
-  nlohmann::json level;
-  nlohmann::json window;
+  core::JsonBox rows;
+  core::JsonBox input;
+  core::JsonBox level;
+  core::JsonBox window;
   std::optional<bool> onto_declared_codomain;
 };
 

@@ -363,9 +363,9 @@ Result<void> branch_algebra_group(const MathDocumentState& workspace, const Alge
   const Scope& base_group = **base;
 
   std::vector<nlohmann::json> conditions;
-  if (request.conditions.is_array()) conditions.assign(request.conditions.begin(), request.conditions.end());
+  if (request.conditions->is_array()) conditions.assign(request.conditions->begin(), request.conditions->end());
   std::optional<AdoptedResult> adopted;
-  if (request.adopt_result.is_object()) {
+  if (request.adopt_result->is_object()) {
     auto result = adopt_operation_result(workspace, base_group, request.adopt_result, conditions);
     if (!result) return std::unexpected(std::move(result.error()));
     adopted = std::move(*result);

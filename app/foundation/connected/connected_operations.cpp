@@ -301,7 +301,7 @@ Result<nlohmann::json> recheck_result(const ConnectedOperationContext& operation
   std::string rerun = "resolve";
   if (const std::string* named = core::json_text_member(operation.arguments, "recheckOperation")) {
     rerun = *named;
-  } else if (!operation.request.system.is_null()) {
+  } else if (!operation.request.system->is_null()) {
     rerun = "solve_system";
   }
   if (std::ranges::find(kRecheckableOperations, rerun) == kRecheckableOperations.end()) {
@@ -309,7 +309,7 @@ Result<nlohmann::json> recheck_result(const ConnectedOperationContext& operation
   }
   AlgebraOperationRequest request = operation.request;
   request.operation = core::json_object_of("id", rerun, "version", 1);
-  if (request.arguments.is_object()) request.arguments.erase("conclusion");
+  if (request.arguments->is_object()) request.arguments->erase("conclusion");
   auto inner = run_connected_operation(operation.workspace, request, budget);
   if (!inner) return std::unexpected(inner.error());
   const nlohmann::json& expected = core::json_member_or_null(*inner, "result");

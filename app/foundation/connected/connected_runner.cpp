@@ -39,7 +39,7 @@ Result<GroupAndContext> resolve_group_and_context(const MathDocumentState& works
 
 // The request's `system` when given and not null: it wins over `item`.
 const nlohmann::json* present_system(const AlgebraOperationRequest& request) {
-  return request.system.is_null() ? nullptr : &request.system;
+  return request.system->is_null() ? nullptr : &*request.system;
 }
 
 // The system version the request names, when it is one of this group version.

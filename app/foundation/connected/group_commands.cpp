@@ -136,7 +136,7 @@ Result<void> run_set_algebra_context(GroupEdit& edit) {
 AlgebraOperationRequest working_step_request(const AlgebraGroupRequest& command) {
   AlgebraOperationRequest request = command;
   if (!command.operation) request.operation = core::json_object_of("id", "check_identity", "version", 1);
-  if (command.arguments.is_null()) {
+  if (command.arguments->is_null()) {
     request.arguments = core::json_object_of("conclusion", command.conclusion.value_or(nlohmann::json()));
   }
   return request;

@@ -50,7 +50,7 @@ struct ReviewDraft {
 
 Result<void> start_group_version(const MathDocumentState& workspace, const AlgebraGroupRequest& request,
                                  ReviewDraft& draft) {
-  if (!request.scope.is_null()) {
+  if (!request.scope->is_null()) {
     auto current = require_current_algebra_group(workspace, request);
     if (!current) return std::unexpected(std::move(current.error()));
     draft.current = *current;
@@ -101,7 +101,7 @@ Result<void> start_context_version(const MathDocumentState& workspace, ReviewDra
 }
 
 Result<std::vector<json>> review_lines(const MathDocumentState& workspace, const AlgebraGroupRequest& request) {
-  if (const json* items = &request.items; items->is_array()) {
+  if (const json* items = &*request.items; items->is_array()) {
     if (items->empty() || items->size() > kGroupReviewItemsMax) {
       return std::unexpected(invalid_request_error("Select between one and 32 items."));
     }

@@ -136,7 +136,7 @@ Result<nlohmann::json> bind_connected_guide_case(const nlohmann::json& snapshot,
   if (change->scopes.empty()) return std::unexpected(invalid_request_error("The case has no group."));
   const Scope& group = change->scopes.back();
   request.scope = core::write_json_value(ScopeRef{group.scope_id, group.id});
-  if (!request.system.is_null()) {
+  if (!request.system->is_null()) {
     if (change->systems.empty()) return std::unexpected(invalid_request_error("The case has no system."));
     const System& system = change->systems.back();
     request.system = core::write_json_value(SystemRef{system.system_id, system.id});

@@ -102,7 +102,7 @@ Result<System> build_algebra_system_version(const MathDocumentState& workspace, 
   if (!unknowns) return std::unexpected(unknowns.error());
 
   const System* continued = nullptr;
-  if (!request.system.is_null()) {
+  if (!request.system->is_null()) {
     auto current = find_current_algebra_system(workspace, request.system);
     if (!current) return std::unexpected(current.error());
     continued = *current;

@@ -132,7 +132,7 @@ TEST(GeometryInputReviewRequest, MovesFreePointsAndSetsParametersAndGivens) {
   EXPECT_EQ(request->current_values, (json{{"k", "3"}}));
   EXPECT_EQ(request->request.given_values, json::parse(R"([{"symbolId": "a", "value": "5"}])"));
   ASSERT_TRUE(request->request.construction_ref);
-  EXPECT_EQ((*request->request.construction_ref)["versionId"], "C@1");
+  EXPECT_EQ((**request->request.construction_ref)["versionId"], "C@1");
 
   // Nothing to change: the objects as stored, no current value, and the
   // payload's own givens.

@@ -263,7 +263,7 @@ GeometryOperationRequest read_geometry_operation_request(const GeometryItemReque
   read.selector = require_text_member(given.selector, "selector");
   read.first = require_text_member(given.first, "first");
   read.second = require_text_member(given.second, "second");
-  read.function_path = given.item && !given.item->is_null();
+  read.function_path = given.item && !(*given.item)->is_null();
   read.rows = given.rows;
   read.input = given.input;
   read.level = given.level;

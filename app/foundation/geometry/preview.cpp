@@ -85,7 +85,7 @@ Result<LinkedFunctionPreview> preview_linked_function(const MathDocumentState& p
   if (!probe) return std::unexpected(std::move(probe.error()));
   linked.probe = std::move(*probe);
 
-  if (only_parameter_moved(request.values ? &*request.values : nullptr, parameter_id)) return linked;
+  if (only_parameter_moved(request.values ? &**request.values : nullptr, parameter_id)) return linked;
   auto view = read_plot_bounds(request);
   if (!view) return std::unexpected(std::move(view.error()));
   auto sampling = core::functions_sample_view_default(defined->spec, defined->bindings, *view, budget);

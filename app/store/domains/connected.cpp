@@ -361,7 +361,7 @@ Result<ConnectedReadRecords> store_read_connected_records(StoreConnection& conne
   naming.name_item_beside_version(found);
   auto review = store_load_item_review(connection, naming);
   if (!review) return std::unexpected(std::move(review.error()));
-  if (read.scope.is_null()) {
+  if (read.scope->is_null()) {
     if (auto group = name_read_group(review->state, request.ids, found.item_id, read); !group) {
       return std::unexpected(group.error());
     }
