@@ -1,6 +1,8 @@
 #include "app/providers/chat_stream.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -73,6 +75,28 @@ ChatFinishReason chat_finish_reason_of(const json& finish_reason) {
 ChatOutcome chat_outcome_of(std::string_view text, ChatFinishReason finish_reason) {
   if (core::trimmed_utf8(text).empty()) return ChatOutcome::Empty;
   return finish_reason == ChatFinishReason::Stop ? ChatOutcome::Complete : ChatOutcome::Partial;
+}
+
+std::optional<json> extract_token_usage(const json& usage) {
+  if (!usage.is_object()) return std::nullopt;
+  json record = json::object();
+  for (std::string_view key :
+       {"prompt_tokens", "completion_tokens", "total_tokens", "prompt_cache_hit_tokens", "prompt_cache_miss_tokens"}) {
+    if (auto counter = core::json_as_unsigned(core::json_member_or_null(usage, key))) {
+      record[std::string(key)] = *counter;
+    }
+  }
+  const std::array<std::pair<std::string_view, std::string_view>, 2> details{
+      {{"prompt_tokens_details", "cached_tokens"}, {"completion_tokens_details", "reasoning_tokens"}}};
+  for (const auto& [object_key, counter_key] : details) {
+    auto found = usage.find(object_key);
+    if (found == usage.end() || !found->is_object()) continue;
+    if (auto counter = core::json_as_unsigned(core::json_member_or_null(*found, counter_key))) {
+      record[std::string(object_key)] = json{{std::string(counter_key), *counter}};
+    }
+  }
+  if (record.empty()) return std::nullopt;
+  return record;
 }
 
 ProviderResult<void> check_chat_content_type(std::optional<std::string_view> content_type) {

@@ -66,6 +66,10 @@ std::vector<nlohmann::json> take_stream_events(StreamBuffer& buffer) {
   return values;
 }
 
+void send_stream_events(StreamBuffer& buffer, const EventSink& sink) {
+  for (const nlohmann::json& event : take_stream_events(buffer)) sink(event);
+}
+
 std::optional<ProviderHttpRequest> build_notebook_events_request(const AccountState& account,
                                                                  const std::shared_ptr<const AccountClient>& client) {
   if (client == nullptr) return std::nullopt;

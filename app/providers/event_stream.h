@@ -21,6 +21,7 @@
 #include "app/account/account_state.h"
 #include "app/providers/account_requests.h"
 #include "app/providers/provider_http_client.h"
+#include "app/run_time/event_sink.h"
 
 namespace kelvra::app {
 
@@ -43,6 +44,9 @@ struct StreamBuffer {
 // read without its leading white space. What follows the last event end
 // stays in the buffer.
 std::vector<nlohmann::json> take_stream_events(StreamBuffer& buffer);
+// The same events, each handed to the sink in order, for a follower that
+// only passes them on.
+void send_stream_events(StreamBuffer& buffer, const EventSink& sink);
 
 // The GET of the account's notebook events, with the version header and the
 // session token; none without the service's client or a session. It has no

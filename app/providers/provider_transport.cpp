@@ -10,8 +10,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
-#include "core/json/member.h"
-
 namespace kelvra::app {
 
 namespace asio = boost::asio;
@@ -146,28 +144,6 @@ Task<ProviderOutcome<ProviderResponseHead>> accepted_head(ProviderExchange& exch
   if (!head) co_return std::unexpected(race.told(std::move(head.error())));
   if (auto refused = provider_status_failure(head->status)) co_return std::unexpected(std::move(*refused));
   co_return std::move(*head);
-}
-
-std::optional<nlohmann::json> extract_token_usage(const nlohmann::json& usage) {
-  if (!usage.is_object()) return std::nullopt;
-  nlohmann::json record = nlohmann::json::object();
-  for (std::string_view key :
-       {"prompt_tokens", "completion_tokens", "total_tokens", "prompt_cache_hit_tokens", "prompt_cache_miss_tokens"}) {
-    if (auto counter = core::json_as_unsigned(core::json_member_or_null(usage, key))) {
-      record[std::string(key)] = *counter;
-    }
-  }
-  const std::array<std::pair<std::string_view, std::string_view>, 2> details{
-      {{"prompt_tokens_details", "cached_tokens"}, {"completion_tokens_details", "reasoning_tokens"}}};
-  for (const auto& [object_key, counter_key] : details) {
-    auto found = usage.find(object_key);
-    if (found == usage.end() || !found->is_object()) continue;
-    if (auto counter = core::json_as_unsigned(core::json_member_or_null(*found, counter_key))) {
-      record[std::string(object_key)] = nlohmann::json{{std::string(counter_key), *counter}};
-    }
-  }
-  if (record.empty()) return std::nullopt;
-  return record;
 }
 
 }  // namespace kelvra::app

@@ -91,8 +91,4 @@ class ProviderRequestRace {
 // any of the body is read.
 Task<ProviderOutcome<ProviderResponseHead>> accepted_head(ProviderExchange& exchange, const ProviderRequestRace& race);
 
-// The provider's token counters that are non-negative integers, keys in
-// byte-wise order; none when there are none.
-std::optional<nlohmann::json> extract_token_usage(const nlohmann::json& usage);
-
 }  // namespace kelvra::app

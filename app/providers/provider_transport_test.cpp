@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/providers/chat_stream.h"
 #include "app/providers/provider_http_client.h"
 #include "app/run_time/run_time.h"
 #include "app/testing/fake_http_server.h"

@@ -1,7 +1,5 @@
 #include "app/providers/tutor_helpers.h"
 
-#include <nlohmann/json.hpp>
-
 namespace kelvra::app {
 
 std::optional<TutorHistoryEntry> tutor_history_entry_from_message(const TutorMessage& message) {
@@ -85,10 +83,6 @@ TutorTerminalReason tutor_terminal_reason_of(ChatFinishReason reason) {
       return TutorTerminalReason::ProtocolIncomplete;
   }
   return TutorTerminalReason::ProtocolIncomplete;
-}
-
-void append_reversed(std::span<const nlohmann::json> items, std::vector<nlohmann::json>& out) {
-  out.insert(out.end(), items.rbegin(), items.rend());
 }
 
 }  // namespace kelvra::app

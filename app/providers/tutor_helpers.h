@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -55,7 +56,11 @@ TutorStatus tutor_status_of(ChatOutcome outcome);
 TutorTerminalReason tutor_terminal_reason_of(ChatFinishReason reason);
 
 // Appends the items last first: a list gathered from its newest end back
-// into reading order.
-void append_reversed(std::span<const nlohmann::json> items, std::vector<nlohmann::json>& out);
+// into reading order. The element type is the list's, so this header needs
+// only the JSON library's declarations.
+template <typename T>
+void append_reversed(std::span<const std::type_identity_t<T>> items, std::vector<T>& out) {
+  out.insert(out.end(), items.rbegin(), items.rend());
+}
 
 }  // namespace kelvra::app

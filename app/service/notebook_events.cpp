@@ -4,8 +4,6 @@
 #include <optional>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "app/providers/event_stream.h"
 
 namespace kelvra::app {
@@ -45,7 +43,7 @@ Task<void> follow_one_stream(std::weak_ptr<NotebookService> weak) {
     if (!chunk || !chunk->has_value()) co_return;
     silence->heard();
     buffer.bytes += **chunk;
-    for (const nlohmann::json& event : take_stream_events(buffer)) sink(event);
+    send_stream_events(buffer, sink);
     if (buffer.bytes.size() > kMaxUnfinishedEventBytes) co_return;
   }
 }

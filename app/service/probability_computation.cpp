@@ -11,7 +11,6 @@
 #include "app/service/investigation_computation.h"
 #include "app/store/sql.h"
 #include "core/json/format.h"
-#include "core/json/member.h"
 #include "core/probability/specification.h"
 
 namespace kelvra::app {
