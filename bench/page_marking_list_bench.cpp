@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/notebook_state.h"
 #include "app/store/page_markings.h"
 #include "app/store/page_store.h"
@@ -35,7 +37,7 @@ PageMarking six_line_marking(const std::string& page_version_id) {
       line.confidence = 0.9;
       line.box = ReadBox{};
       line.mark.verdict = l == 1 ? "wrong" : "ok";
-      if (l == 1) line.mark.slip = {{"kind", "moved-keeps-sign"}};
+      if (l == 1) line.mark.slip = nlohmann::json{{"kind", "moved-keeps-sign"}};
       exercise.lines.push_back(line);
     }
     exercise.verdict.code = "fault_carried";
@@ -44,7 +46,7 @@ PageMarking six_line_marking(const std::string& page_version_id) {
   }
   marking.verdict.code = "fault_carried";
   marking.verdict.line = 1;
-  marking.practice = {{"equation", "2x + 1 = 5"}};
+  marking.practice = nlohmann::json{{"equation", "2x + 1 = 5"}};
   return marking;
 }
 

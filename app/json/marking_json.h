@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/json/codec.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -79,8 +80,8 @@ struct WrittenReading {
 
 // One relation of a side, as the engine answered it.
 struct RelationRow {
-  nlohmann::json left;
-  nlohmann::json right;
+  core::JsonBox left;
+  core::JsonBox right;
   std::string relation;  // the operator code, under the key "operator"
   bool holds = false;
   bool operator==(const RelationRow&) const = default;
@@ -88,9 +89,9 @@ struct RelationRow {
 
 // How one side of a checked step (premise or conclusion) evaluates at a value.
 struct RelationCheck {
-  nlohmann::json left;
-  nlohmann::json right;
-  nlohmann::json residual;
+  core::JsonBox left;
+  core::JsonBox right;
+  core::JsonBox residual;
   bool undefined = false;
   std::optional<bool> holds;
   std::vector<RelationRow> relations;
@@ -101,14 +102,14 @@ struct RelationCheck {
 
 struct SymbolValue {
   std::string symbol;
-  nlohmann::json value;
+  core::JsonBox value;
   bool operator==(const SymbolValue&) const = default;
 };
 
 // The counter-example that refutes a line.
 struct Witness {
   std::string symbol;
-  nlohmann::json value;
+  core::JsonBox value;
   RelationCheck above;
   RelationCheck here;
   std::vector<SymbolValue> values;
@@ -124,15 +125,15 @@ struct Witness {
 struct PutInCheck {
   std::string symbol;
   std::optional<std::string> value;
-  nlohmann::json from;
+  core::JsonBox from;
   bool sound = false;
   bool operator==(const PutInCheck&) const = default;
 };
 
 struct ChainLink {
   std::string member;
-  nlohmann::json value;
-  nlohmann::json expected;
+  core::JsonBox value;
+  core::JsonBox expected;
   bool right = false;
   bool operator==(const ChainLink&) const = default;
 };
@@ -153,16 +154,16 @@ struct Mark {
   std::optional<std::uint64_t> case_line;  // under the key "case"
   std::optional<std::vector<ChainLink>> chain;
   std::optional<bool> solves;
-  nlohmann::json slip;
+  core::JsonBox slip;
   std::optional<std::string> rule;
-  nlohmann::json worth;
-  nlohmann::json steps;
+  core::JsonBox worth;
+  core::JsonBox steps;
   std::optional<bool> problem;
   std::optional<bool> system;
-  std::optional<nlohmann::json> formula;
+  std::optional<core::JsonBox> formula;
   std::optional<bool> triangle;
-  std::optional<nlohmann::json> remainder;
-  std::optional<nlohmann::json> proof;
+  std::optional<core::JsonBox> remainder;
+  std::optional<core::JsonBox> proof;
   std::optional<std::vector<PutInCheck>> put_in;
   // The line gives values that were put into the line `against` and
   // checked there, the steps between being left unweighed.
@@ -179,7 +180,7 @@ struct MarkerAnswer {
   std::vector<Mark> lines;
   // A root the working left behind: a line split into cases and a case was
   // never taken. The "root-lost" slip with the case line's index.
-  std::optional<nlohmann::json> lost = std::nullopt;
+  std::optional<core::JsonBox> lost = std::nullopt;
   bool operator==(const MarkerAnswer&) const = default;
 };
 

@@ -31,7 +31,7 @@ WrittenReading full_reading() {
 RelationCheck full_relation_check() {
   RelationCheck check;
   check.left = "2x";
-  check.right = 4;
+  check.right = nlohmann::json(4);
   check.residual = json{{"numerator", "1"}, {"denominator", "2"}};
   check.undefined = true;
   check.holds = false;
@@ -55,7 +55,7 @@ MarkerAnswer full_answer() {
   witness.symbol = "x";
   witness.value = json{{"numerator", "3"}, {"denominator", "1"}};
   witness.above = full_relation_check();
-  witness.values = {SymbolValue{"y", 1}};
+  witness.values = {SymbolValue{"y", json(1)}};
   witness.notation = "x=3";
   witness.solves = "above";
   witness.outside = "x>0";
@@ -65,7 +65,7 @@ MarkerAnswer full_answer() {
   mark.witness = witness;
   mark.derivative = true;
   mark.case_line = 3;
-  mark.chain = std::vector<ChainLink>{ChainLink{"2+1", 3, 3, true}};
+  mark.chain = std::vector<ChainLink>{ChainLink{"2+1", json(3), json(3), true}};
   mark.solves = false;
   mark.slip = json{{"kind", "sign"}, {"values", json::object()}};
   mark.rule = "expand";

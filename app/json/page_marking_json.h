@@ -16,10 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/json/marking_json.h"
 #include "core/json/codec.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -53,7 +54,7 @@ struct Verdict {
   std::uint64_t unchecked = 0;
   std::optional<UncheckedLine> first_unchecked;
   // The root a right working lost (code "root_lost"), as the marker named it.
-  std::optional<nlohmann::json> lost = std::nullopt;
+  std::optional<core::JsonBox> lost = std::nullopt;
   bool operator==(const Verdict&) const = default;
 };
 
@@ -105,13 +106,13 @@ struct PageMarking {
   std::optional<std::string> extraction_id;
   std::uint32_t rules = 0;
   std::uint32_t marker = 0;
-  nlohmann::json image;
+  core::JsonBox image;
   std::vector<MarkedExercise> exercises;
   Verdict verdict;
-  nlohmann::json practice;
-  nlohmann::json lesson;
+  core::JsonBox practice;
+  core::JsonBox lesson;
   // The rows of a page written on the screen.
-  std::optional<std::vector<nlohmann::json>> rows;
+  std::optional<std::vector<core::JsonBox>> rows;
   std::vector<ReadBox> drawings;
   bool operator==(const PageMarking&) const = default;
 };

@@ -40,7 +40,7 @@ TEST(PageMarkingJson, ScreenPageCarriesRowsAndNoDrawings) {
                             clean_verdict(),
                             nullptr,
                             nullptr,
-                            std::vector<nlohmann::json>{drawing_row},
+                            std::vector<core::JsonBox>{drawing_row},
                             {}};
   const std::string verdict =
       R"({"checked":2,"code":"clean","exercise":0,"firstUnchecked":null,"line":null,"returnsAt":null,"right":2,)"
@@ -156,7 +156,7 @@ TEST(PageMarkingJson, Sweeps) {
   sweep_json_record<PageMarking>(
       wire_write_page_marking_value(PageMarking{"pv", "ex", 6, 22, nlohmann::json{{"k", 1}}, {exercise}, verdict,
                                                 nlohmann::json{{"k", 2}}, nlohmann::json{{"k", 3}},
-                                                std::vector<nlohmann::json>{nlohmann::json{{"k", 4}}},
+                                                std::vector<core::JsonBox>{nlohmann::json{{"k", 4}}},
                                                 {ReadBox{0, 0, 1, 1}}}),
       {"image", "practice", "lesson"});
 }

@@ -86,7 +86,7 @@ TEST(AxisStage, TakesTheFunctionFromTheAnswerWhenTheWorkingHasNone) {
   EXPECT_FALSE(axis.against);
   EXPECT_EQ(axis.thread, 0u);
   ASSERT_TRUE(axis.formula);
-  EXPECT_EQ((*axis.formula)["lines"], json::array());
+  EXPECT_EQ((**axis.formula)["lines"], json::array());
 }
 
 }  // namespace

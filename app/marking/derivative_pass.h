@@ -20,6 +20,7 @@
 
 #include "app/marking/marker_records.h"
 #include "core/expr.h"
+#include "core/json/json_box.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
@@ -35,7 +36,7 @@ struct Right {
 struct Differs {
   // {"kind", "right", "values": {"function", "right", "wrong"}}, only when
   // the derivative step names the wrong rule the student applied.
-  std::optional<nlohmann::json> slip;
+  std::optional<core::JsonBox> slip;
   WitnessReport witness;
   friend bool operator==(const Differs&, const Differs&) = default;
 };

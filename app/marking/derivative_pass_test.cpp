@@ -17,8 +17,8 @@ const core::Notation& working_notation() { return core::lookup_notation("pt"); }
 
 std::string residual_text(const WitnessSide& side) {
   if (side.undefined) return "undefined";
-  if (side.residual.is_null()) return "null";
-  return side.residual.at("numerator").get<std::string>() + "/" + side.residual.at("denominator").get<std::string>();
+  if (side.residual->is_null()) return "null";
+  return side.residual->at("numerator").get<std::string>() + "/" + side.residual->at("denominator").get<std::string>();
 }
 
 std::string finding_summary(const DerivativeFinding& finding) {
@@ -26,10 +26,10 @@ std::string finding_summary(const DerivativeFinding& finding) {
   if (const auto* reason = std::get_if<derivative_finding::Reason>(&finding)) return "reason " + reason->code;
   const auto& differs = std::get<derivative_finding::Differs>(finding);
   std::string text = "wrong";
-  if (differs.slip) text += " " + differs.slip->at("kind").get<std::string>();
+  if (differs.slip) text += " " + (*differs.slip)->at("kind").get<std::string>();
   const WitnessReport& witness = differs.witness;
   if (witness.symbol.empty()) return text + " at no point";
-  return text + " at " + witness.symbol + "=" + witness.value.at("numerator").get<std::string>() + ": " +
+  return text + " at " + witness.symbol + "=" + witness.value->at("numerator").get<std::string>() + ": " +
          residual_text(witness.above) + " against " + residual_text(witness.here);
 }
 
@@ -133,7 +133,7 @@ TEST(DerivativePass, RightAndUnjudgedFindingsGiveTheirVerdicts) {
   EXPECT_EQ(right.verdict, "ok");
   EXPECT_TRUE(right.derivative);
   EXPECT_FALSE(right.witness);
-  EXPECT_TRUE(right.slip.is_null());
+  EXPECT_TRUE(right.slip->is_null());
 
   const LineVerdict reason = verdict_from_derivative_finding(derivative_finding::Reason{"computation_limit"});
   EXPECT_EQ(reason.verdict, "unjudged");
@@ -142,7 +142,7 @@ TEST(DerivativePass, RightAndUnjudgedFindingsGiveTheirVerdicts) {
 
   const LineVerdict no_slip = verdict_from_derivative_finding(derivative_finding::Differs{});
   EXPECT_EQ(no_slip.verdict, "wrong");
-  EXPECT_TRUE(no_slip.slip.is_null());
+  EXPECT_TRUE(no_slip.slip->is_null());
   EXPECT_TRUE(no_slip.witness);
 }
 

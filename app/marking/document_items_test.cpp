@@ -27,7 +27,7 @@ TEST(DocumentItems, AcceptsAnExpressionAndRecordsAStepBetweenTwoItems) {
   const auto* step = std::get_if<RecordedStep>(&*recorded);
   ASSERT_NE(step, nullptr);
   EXPECT_EQ(step->outcome, "established");
-  ASSERT_TRUE(step->conclusion["itemId"].is_string());
+  ASSERT_TRUE((*step->conclusion)["itemId"].is_string());
   EXPECT_EQ(working.context.document.item_count(), 3u);
   const RelationAnswer from_conclusion = working.run(check_equivalent(working.context, step->conclusion, "x = 2"));
   EXPECT_EQ(from_conclusion.outcome, "established");
@@ -91,7 +91,7 @@ TEST(DocumentQuestions, AskTheRegisteredOperationsAndCountTheRelationQuestions) 
   const RelationAnswer failed = working.run(check_equivalent(working.context, missing, "x = 2"));
   EXPECT_EQ(failed.outcome, "");
   EXPECT_FALSE(failed.code.empty());
-  EXPECT_TRUE(failed.reply.is_null());
+  EXPECT_TRUE(failed.reply->is_null());
   EXPECT_EQ(working.context.questions, 3u);
 
   const auto solutions = working.run(solve_or_expand(working.context, item, true));

@@ -4,6 +4,9 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
+#include "app/json/scalar_operation_request.h"
 #include "app/reading/written_lines.h"
 #include "core/json/json_key.h"
 #include "core/json/member.h"

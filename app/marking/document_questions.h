@@ -12,10 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/marking/marker_records.h"
 #include "app/run_time/run_time.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -25,7 +26,7 @@ namespace kelvra::app {
 struct RelationAnswer {
   std::string outcome;
   std::string code;
-  nlohmann::json reply;
+  core::JsonBox reply;
 };
 
 // The reply of run_math_operation for the operation at version 1, or null

@@ -85,13 +85,13 @@ GroupMarking marking_without_statement(GroupMarking marking) {
     // A thread is named by the line it starts from; the statement's thread
     // goes on from the student's first line.
     if (mark.thread && *mark.thread > 0) *mark.thread -= 1;
-    if (mark.proof) move_json_position_up(*mark.proof, "of");
+    if (mark.proof) move_json_position_up(**mark.proof, "of");
     if (mark.put_in) {
-      for (PutInCheck& put : *mark.put_in) move_json_position_up(put.from, "line");
+      for (PutInCheck& put : *mark.put_in) move_json_position_up(*put.from, "line");
     }
     if (mark.formula) {
-      nlohmann::json* lines = mark.formula->is_object() && mark.formula->contains("lines") ? &(*mark.formula)["lines"]
-                                                                                          : nullptr;
+      nlohmann::json& formula = **mark.formula;
+      nlohmann::json* lines = formula.is_object() && formula.contains("lines") ? &formula["lines"] : nullptr;
       if (lines != nullptr && lines->is_array()) {
         nlohmann::json moved = nlohmann::json::array();
         for (const nlohmann::json& at : *lines) {
@@ -101,7 +101,7 @@ GroupMarking marking_without_statement(GroupMarking marking) {
       }
     }
   }
-  if (marking.lost) move_json_position_up(*marking.lost, "line");
+  if (marking.lost) move_json_position_up(**marking.lost, "line");
   return marking;
 }
 

@@ -69,7 +69,7 @@ Task<Result<void>> try_replaced_letter(JudgingState& state) {
 Task<Result<bool>> judge_line_as_graph(JudgingState& state) {
   if (!is_plane_equation_line(state.expression, state.context.notation)) co_return false;
   const nlohmann::json no_function;
-  const nlohmann::json& given = state.answer_item && !state.answer_is_point ? *state.answer_item : no_function;
+  const nlohmann::json& given = state.answer_item && !state.answer_is_point ? **state.answer_item : no_function;
   const GraphLineRequest request{.context = state.context,
                                  .lines = state.lines,
                                  .marks = state.verdicts,

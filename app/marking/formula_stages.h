@@ -11,11 +11,12 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/marking/judging_state.h"
 #include "app/run_time/run_time.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -26,13 +27,13 @@ struct FormulaFinding {
   // quadratic came from the exercise's answer.
   std::optional<std::uint64_t> against;
   // The line's `formula` record.
-  nlohmann::json formula;
-  nlohmann::json item;
+  core::JsonBox formula;
+  core::JsonBox item;
   // "established" or "refuted", with the check's reply.
   std::string outcome;
-  nlohmann::json reply;
+  core::JsonBox reply;
   // The recorded step's conclusion {itemId, versionId}.
-  nlohmann::json conclusion;
+  core::JsonBox conclusion;
   std::optional<FactorItems> factors;
 };
 

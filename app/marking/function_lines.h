@@ -9,14 +9,16 @@
 // are written by core::format_fraction_text.
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "app/marking/marker_records.h"
+#include "core/json/json_box.h"
 #include "core/notation.h"
 #include "core/weigh.h"
 
@@ -32,7 +34,7 @@ bool is_plane_equation_line(std::string_view text, const core::Notation& notatio
 // The latest line of a thread that states a function line.
 struct PlaneEquationLine {
   std::uint64_t latest_line = 0;
-  nlohmann::json latest_item;
+  core::JsonBox latest_item;
   std::uint64_t opening_line = 0;
 };
 

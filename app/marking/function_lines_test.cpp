@@ -52,7 +52,7 @@ TEST(FunctionLinesTest, FindsTheLatestFunctionLineAndTheQuadraticInForce) {
   auto latest = latest_plane_equation_line(lines, threads, recent, pt());
   ASSERT_TRUE(latest);
   EXPECT_EQ(latest->latest_line, 0u);
-  EXPECT_EQ(latest->latest_item["itemId"], "i0");
+  EXPECT_EQ((*latest->latest_item)["itemId"], "i0");
   auto xy = find_latest_xy_thread(recent, threads, lines, pt());
   ASSERT_TRUE(xy);
   EXPECT_EQ(xy->latest_line, 1u);

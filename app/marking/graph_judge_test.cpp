@@ -62,7 +62,7 @@ TEST(GraphJudge, JudgesTheLineThroughTheTwoLatestPoints) {
   EXPECT_EQ(missed.marks[2].against, 0u);
   EXPECT_EQ(missed.marks[2].thread, 0u);
   EXPECT_TRUE(missed.marks[2].witness);
-  EXPECT_TRUE(missed.marks[2].slip.is_null());
+  EXPECT_TRUE(missed.marks[2].slip->is_null());
   EXPECT_EQ(missed.working.context.questions, 1u);
 
   ThroughCase second("y = 2x + 2");

@@ -254,7 +254,7 @@ void end_pass(std::vector<LineVerdict>& verdicts) {
     }
     const std::string* quotient = core::json_text_member(values, "quotient");
     const std::string* remainder = core::json_text_member(values, "remainder");
-    set_division_right_answer(verdict.slip, quotient != nullptr ? *quotient : std::string(),
+    set_division_right_answer(*verdict.slip, quotient != nullptr ? *quotient : std::string(),
                               remainder != nullptr ? *remainder : std::string("0"));
   }
 }

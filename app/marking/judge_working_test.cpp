@@ -38,7 +38,7 @@ json summary(const LineVerdict& verdict) {
   if (verdict.returns) out["returns"] = true;
   if (verdict.case_line) out["case"] = *verdict.case_line;
   if (verdict.problem) out["problem"] = *verdict.problem;
-  if (const auto* kind = verdict.slip.is_object() ? &verdict.slip["kind"] : nullptr) out["slip"] = *kind;
+  if (const auto* kind = verdict.slip->is_object() ? &(*verdict.slip)["kind"] : nullptr) out["slip"] = *kind;
   return out;
 }
 
@@ -103,7 +103,7 @@ TEST(JudgeWorking, AWrongLineCarriesItsWitness) {
   ASSERT_EQ(wrong.verdict, "wrong");
   ASSERT_TRUE(wrong.witness);
   EXPECT_EQ(wrong.witness->symbol, "x");
-  EXPECT_TRUE(wrong.worth.is_object());
+  EXPECT_TRUE(wrong.worth->is_object());
   EXPECT_GT(result->marking.questions, 0u);
 }
 

@@ -15,13 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/marking/derivative_pass.h"
 #include "app/marking/marker_records.h"
 #include "app/marking/points_and_pairs.h"
 #include "app/marking/sequence_lines.h"
 #include "app/reading/written_lines.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -31,8 +32,8 @@ namespace kelvra::app {
 // recorded step and its index.
 struct PendingWrongLine {
   std::string text;
-  std::optional<std::vector<nlohmann::json>> joined_items;
-  nlohmann::json evidence;
+  std::optional<std::vector<core::JsonBox>> joined_items;
+  core::JsonBox evidence;
   std::size_t line = 0;
 };
 
@@ -41,20 +42,20 @@ struct PendingWrongLine {
 // lines are judged against it, the wrong line pending and the evidence of
 // the last line settled against it.
 struct SystemPair {
-  SystemPair(std::string first_in, std::string second_in, nlohmann::json item_in)
+  SystemPair(std::string first_in, std::string second_in, core::JsonBox item_in)
       : first(std::move(first_in)), second(std::move(second_in)), item(std::move(item_in)) {}
 
   std::string first;
   std::string second;
-  nlohmann::json item;
+  core::JsonBox item;
   std::optional<PendingWrongLine> pending_wrong;
-  std::optional<nlohmann::json> last_evidence;
+  std::optional<core::JsonBox> last_evidence;
 };
 
 // A point the working named: the line that stated it and its accepted item.
 struct NamedPoint {
   std::size_t line = 0;
-  nlohmann::json item;
+  core::JsonBox item;
 };
 
 // The cases a product line split into that the working took: the product's
@@ -79,9 +80,9 @@ struct JudgingState {
   bool answer_is_point = false;
   std::optional<std::pair<std::string, std::string>> answer_sides;
   std::optional<std::string> plain_answer;
-  std::optional<nlohmann::json> answer_item;
+  std::optional<core::JsonBox> answer_item;
   // The exercise's facts accepted as items.
-  std::vector<nlohmann::json> fact_items;
+  std::vector<core::JsonBox> fact_items;
   bool has_facts = false;
   std::optional<SystemPair> system_pair;
   std::size_t system_first_index = 0;

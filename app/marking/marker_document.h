@@ -15,20 +15,22 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/item_review_input.h"
 #include "app/document/math_document_change.h"
 #include "app/errors.h"
-#include "app/json/scalar_operation_request.h"
+#include "core/json/json_box.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
 
+struct ScalarOperationRequest;
+
 // The new item's reference {itemId, versionId}, or the code of the reason
 // no item was accepted.
 struct ItemAccepted {
-  nlohmann::json item;
+  core::JsonBox item;
 };
 struct ItemNotAccepted {
   std::string code;
@@ -40,7 +42,7 @@ using ItemOutcome = std::variant<ItemAccepted, ItemNotAccepted>;
 // kept as a result), or the refusal to record it, kept as a value.
 struct RecordedStep {
   std::string outcome;
-  nlohmann::json conclusion;
+  core::JsonBox conclusion;
 };
 struct RefusedStep {
   AppError error;

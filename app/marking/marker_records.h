@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/limits.h"
 #include "app/json/marking_json.h"
 #include "app/marking/marker_document.h"
+#include "core/json/json_box.h"
 #include "core/notation.h"
 #include "core/put_in/put_in_values.h"
 
@@ -83,7 +84,7 @@ struct PageSentence {
 struct MarkerPremise {
   core::PutInKey letter;
   std::string value;
-  nlohmann::json note;
+  core::JsonBox note;
   std::uint64_t first_line = 0;
   bool usable = false;
 };
@@ -96,8 +97,8 @@ struct LineStatement {
 
 // The factors of a product line saved as items of the working's document.
 struct FactorItems {
-  std::vector<nlohmann::json> factors;
-  nlohmann::json source;
+  std::vector<core::JsonBox> factors;
+  core::JsonBox source;
   std::uint64_t line_index = 0;
   std::uint64_t thread_index = 0;
 };
@@ -107,16 +108,16 @@ struct FactorItems {
 // working's document.
 struct WorkingThread {
   std::optional<FactorItems> leading_part;
-  nlohmann::json opening_item;
-  nlohmann::json latest_item;
+  core::JsonBox opening_item;
+  core::JsonBox latest_item;
   // The latest line that was not carried on from a wrong line.
-  nlohmann::json anchor_item;
+  core::JsonBox anchor_item;
   std::uint64_t opening_line = 0;
   std::uint64_t latest_line = 0;
   std::uint64_t anchor_line = 0;
   // While the latest line is wrong, the line it was written after, when that
   // line is not the anchor: a later line may go back to it.
-  std::optional<std::pair<nlohmann::json, std::uint64_t>> replaced;
+  std::optional<std::pair<core::JsonBox, std::uint64_t>> replaced;
   // The opening line holds a relation sign.
   bool relation = false;
   // The latest item has been checked since the thread last restarted.

@@ -94,8 +94,8 @@ std::vector<WrittenPageLine> written_page_lines(const std::vector<PageLine>& lin
 
 // The rows of the page as the window sent them, each with its text, so the
 // window can show and send them again.
-std::vector<nlohmann::json> written_rows(const nlohmann::json& sent, const std::vector<PageLine>& lines) {
-  std::vector<nlohmann::json> rows;
+std::vector<core::JsonBox> written_rows(const nlohmann::json& sent, const std::vector<PageLine>& lines) {
+  std::vector<core::JsonBox> rows;
   rows.reserve(lines.size());
   for (std::size_t k = 0; k < lines.size(); ++k) {
     if (const auto* typed = std::get_if<TypedPageLine>(&lines[k])) {

@@ -16,13 +16,14 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/marking/marker_records.h"
 #include "app/marking/statements.h"
 #include "app/marking/statements.h"
 #include "app/run_time/run_time.h"
+#include "core/json/json_box.h"
 #include "core/put_in/put_in_values.h"
 
 namespace kelvra::app {
@@ -41,8 +42,8 @@ struct PutInNothing {
 // the outcome ("established" or "refuted") and whole reply of that check.
 struct PutInNewCheck {
   std::string outcome;
-  nlohmann::json item;
-  nlohmann::json evidence;
+  core::JsonBox item;
+  core::JsonBox evidence;
   std::vector<PutInEntry> entries;
 };
 

@@ -93,8 +93,8 @@ TEST(PutInStep, PremisesPutIntoTheEarlierLineGiveANewCheck) {
     const auto* check = std::get_if<PutInNewCheck>(&*answer);
     ASSERT_NE(check, nullptr);
     EXPECT_EQ(check->outcome, c.outcome);
-    EXPECT_EQ(check->evidence["outcome"], c.outcome);
-    EXPECT_TRUE(check->item.is_object());
+    EXPECT_EQ((*check->evidence)["outcome"], c.outcome);
+    EXPECT_TRUE(check->item->is_object());
     EXPECT_NE(check->item, item);
     EXPECT_EQ(check->entries, entries);
   }

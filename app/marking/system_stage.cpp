@@ -118,10 +118,10 @@ Task<Result<bool>> judge_drawn_system_line(JudgingState& state, const core::Line
 
 // The wrong line joined with each equation of the system, kept only where
 // the two have exactly one common point.
-Task<Result<std::vector<nlohmann::json>>> wrong_line_joined_items(JudgingState& state, const PendingWrongLine& wrong) {
+Task<Result<std::vector<core::JsonBox>>> wrong_line_joined_items(JudgingState& state, const PendingWrongLine& wrong) {
   const SystemPair& pair = *state.system_pair;
   const std::array<const std::string*, 2> equations{&pair.first, &pair.second};
-  std::vector<nlohmann::json> items;
+  std::vector<core::JsonBox> items;
   for (const std::string* equation : equations) {
     std::string joined = system_text_of_pair(wrong.text, *equation, state.context.notation);
     if (!std::holds_alternative<core::equation_pair::OnePoint>(classify_system_text(joined))) continue;

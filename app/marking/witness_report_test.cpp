@@ -38,9 +38,9 @@ TEST(WitnessReport, ReadsEveryMemberOfAWitnessThatBringsItsOwnSides) {
 
   EXPECT_EQ(report.symbol, "x");
   EXPECT_EQ(report.value, rational(3));
-  EXPECT_EQ(report.above.left, "7");
-  EXPECT_EQ(report.above.right, "5");
-  EXPECT_EQ(report.above.residual, "2");
+  EXPECT_EQ(*report.above.left, "7");
+  EXPECT_EQ(*report.above.right, "5");
+  EXPECT_EQ(*report.above.residual, "2");
   EXPECT_FALSE(report.above.undefined);
   EXPECT_EQ(report.above.holds, false);
   ASSERT_EQ(report.above.relations.size(), 1u);
@@ -50,7 +50,7 @@ TEST(WitnessReport, ReadsEveryMemberOfAWitnessThatBringsItsOwnSides) {
   // "defined": false says so outright.
   EXPECT_TRUE(report.here.undefined);
   EXPECT_EQ(report.here.holds, std::nullopt);
-  EXPECT_EQ(report.values, (std::vector<WitnessValue>{{"x", 3}, {"y", 4}}));
+  EXPECT_EQ(report.values, (std::vector<WitnessValue>{{"x", json(3)}, {"y", json(4)}}));
   EXPECT_EQ(report.notation, "x = 3");
   EXPECT_EQ(report.solves, "above");
   EXPECT_EQ(report.outside, "x > 0");
@@ -63,12 +63,12 @@ TEST(WitnessReport, ChecksComeBeforeTheWitnessSidesWhenTheySaySomething) {
   const json witness{{"conclusionSides", {{"left", "6"}, {"right", "4"}}}, {"conclusionResidual", "2"}};
   const json check{{"left", "6"}, {"right", 0}, {"residual", ""}};
   const WitnessReport report = read_witness_report(witness, nullptr, check);
-  EXPECT_EQ(report.here.left, "6");
-  EXPECT_EQ(report.here.right, "4");
-  EXPECT_EQ(report.here.residual, "2");
+  EXPECT_EQ(*report.here.left, "6");
+  EXPECT_EQ(*report.here.right, "4");
+  EXPECT_EQ(*report.here.residual, "2");
   // Nothing anywhere: null.
-  EXPECT_TRUE(report.above.left.is_null());
-  EXPECT_TRUE(report.above.residual.is_null());
+  EXPECT_TRUE(report.above.left->is_null());
+  EXPECT_TRUE(report.above.residual->is_null());
 }
 
 TEST(WitnessReport, SmallMembersReadOnlyInTheirOwnShapes) {
@@ -95,7 +95,7 @@ TEST(WitnessReport, SmallMembersReadOnlyInTheirOwnShapes) {
   EXPECT_TRUE(read_witness_report(one_value, nullptr, nullptr).values.empty());
   const json values_object{{"values", {{"s:x", 3}, {"s:y", 4}}}};
   EXPECT_TRUE(read_witness_report(values_object, nullptr, nullptr).values.empty());
-  EXPECT_EQ(read_witness_value_entry({{"value", 1}}), (WitnessValue{"", 1}));
+  EXPECT_EQ(read_witness_value_entry({{"value", 1}}), (WitnessValue{"", json(1)}));
 
   const json wrong_types{{"near", "true"}, {"notation", 1}, {"outside", json::array()}};
   const WitnessReport loose = read_witness_report(wrong_types, nullptr, nullptr);
@@ -161,13 +161,13 @@ TEST(WitnessReport, AValueWithoutPremiseSidesIsEvaluatedOnBothItemsByTheNotebook
   const json witness{{"targetSymbolId", "s:x"}, {"value", rational(3)}, {"conclusionResidual", "9"}};
   const WitnessReport report = working.run(build_witness_report(working.context, premise, conclusion, witness));
   EXPECT_EQ(report.symbol, "x");
-  EXPECT_FALSE(report.above.left.is_null());
-  EXPECT_FALSE(report.above.right.is_null());
+  EXPECT_FALSE(report.above.left->is_null());
+  EXPECT_FALSE(report.above.right->is_null());
   EXPECT_NE(report.above.left, report.above.right);
   EXPECT_TRUE(json_value_is_set(report.above.residual));
   EXPECT_EQ(report.here.left, report.here.right);
   // The notebook's residual, zero as it is, comes before the witness's own.
-  EXPECT_EQ(report.here.residual["numerator"], "0") << report.here.residual;
+  EXPECT_EQ((*report.here.residual)["numerator"], "0") << *report.here.residual;
   // Values are read, not questions asked.
   EXPECT_EQ(working.context.questions, 0u);
 
@@ -175,9 +175,9 @@ TEST(WitnessReport, AValueWithoutPremiseSidesIsEvaluatedOnBothItemsByTheNotebook
   const json missing{{"itemId", "none"}, {"versionId", "none"}};
   const json with_residual{{"value", rational(3)}, {"premiseResidual", "4"}};
   const WitnessReport partial = working.run(build_witness_report(working.context, missing, conclusion, with_residual));
-  EXPECT_TRUE(partial.above.left.is_null());
-  EXPECT_EQ(partial.above.residual, "4");
-  EXPECT_FALSE(partial.here.left.is_null());
+  EXPECT_TRUE(partial.above.left->is_null());
+  EXPECT_EQ(*partial.above.residual, "4");
+  EXPECT_FALSE(partial.here.left->is_null());
 }
 
 TEST(WitnessReport, NoValueOrTheWitnessSidesAskNothing) {
@@ -196,8 +196,8 @@ TEST(WitnessReport, NoValueOrTheWitnessSidesAskNothing) {
   };
   for (const json& witness : witnesses) {
     const WitnessReport report = working.run(build_witness_report(working.context, premise, conclusion, witness));
-    EXPECT_TRUE(report.above.left.is_null()) << witness;
-    EXPECT_TRUE(report.here.left.is_null()) << witness;
+    EXPECT_TRUE(report.above.left->is_null()) << witness;
+    EXPECT_TRUE(report.here.left->is_null()) << witness;
   }
 }
 

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/marking/marker_records.h"
 #include "app/marking/document_items.h"
 #include "app/run_time/run_time.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -29,7 +30,7 @@ struct WorkingStepRequest {
   MarkerContext& context;
   WorkingThread& thread;
   // The whole reply of the check that gave the outcome.
-  nlohmann::json evidence;
+  core::JsonBox evidence;
 };
 
 // The request is borrowed for the whole call: keep it in a named object.

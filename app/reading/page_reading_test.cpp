@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/page_marking_arms.h"
 #include "app/providers/mathpix_reading.h"
 #include "core/testing/source_folders.h"

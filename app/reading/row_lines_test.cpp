@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/hand_reading_arms.h"
 
 namespace kelvra::app::row_lines_test {

@@ -30,6 +30,7 @@
 #include "app/json/page_marking_request.h"
 #include "app/json/received_command.h"
 #include "app/store/sql.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -68,9 +69,9 @@ struct PageMarkingSource {
   std::string page_version_id;
   std::string extraction_id;
   // {"lines": the attempt's `lines` as stored, [] without; "width"; "height"}
-  nlohmann::json reading;
+  core::JsonBox reading;
   // {"assetId": the image the reading was made from; "width"; "height"}
-  nlohmann::json image;
+  core::JsonBox image;
 };
 
 // The finished reading ("complete" or "empty") of the payload's

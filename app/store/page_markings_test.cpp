@@ -308,7 +308,7 @@ TEST(PageMarkingsTest, APhotographedPageIsMarkedFromAFinishedReadingOfIt) {
   EXPECT_EQ(source.reading, (json{{"lines", lines}, {"width", 40}, {"height", 30}}));
   EXPECT_EQ(source.image, (json{{"assetId", preview.id}, {"width", 40}, {"height", 30}}));
   // A reading that found nothing is marked with no lines.
-  EXPECT_EQ(must(mark(s.add_attempt(page, "empty", {{"assetId", preview.id}}), page.version.id)).reading["lines"],
+  EXPECT_EQ((*must(mark(s.add_attempt(page, "empty", {{"assetId", preview.id}}), page.version.id)).reading)["lines"],
             json::array());
 
   for (const char* status : {"pending", "queued", "failed", "canceled"}) {

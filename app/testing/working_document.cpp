@@ -10,7 +10,7 @@ nlohmann::json WorkingDocument::accept(std::string text) {
   if (!outcome) return nullptr;
   const auto* accepted = std::get_if<ItemAccepted>(&*outcome);
   EXPECT_NE(accepted, nullptr) << std::get<ItemNotAccepted>(*outcome).code;
-  return accepted != nullptr ? accepted->item : nlohmann::json(nullptr);
+  return accepted != nullptr ? *accepted->item : nlohmann::json(nullptr);
 }
 
 void WorkingDocument::fill_document_to(std::size_t count) {
