@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 namespace kelvra::app::cases_and_roots_test {
 namespace {
 

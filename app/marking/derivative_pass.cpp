@@ -4,6 +4,8 @@
 #include <set>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/reading/written_lines.h"
 #include "core/budget.h"
 #include "core/calculus/derivatives.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/marking/document_questions.h"
 #include "app/testing/working_document.h"
 

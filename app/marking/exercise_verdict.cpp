@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 namespace kelvra::app {
 
 namespace {
@@ -33,7 +35,7 @@ void name_single_fault(const std::vector<LineVerdict>& marks, std::size_t wrong,
 }  // namespace
 
 Verdict exercise_verdict(const std::vector<LineVerdict>& marks, std::uint64_t exercise,
-                         const std::optional<nlohmann::json>& lost) {
+                         const std::optional<core::JsonBox>& lost) {
   Verdict verdict;
   verdict.exercise = exercise;
   std::optional<std::size_t> last_judged;
@@ -55,9 +57,10 @@ Verdict exercise_verdict(const std::vector<LineVerdict>& marks, std::uint64_t ex
     verdict.code = "empty";
   } else if (verdict.checked == 0) {
     verdict.code = "none_checked";
-  } else if (verdict.wrong == 0 && lost && lost->is_object()) {
+  } else if (verdict.wrong == 0 && lost && (*lost)->is_object()) {
     verdict.code = "root_lost";
-    if (const auto line = lost->find("line"); line != lost->end() && line->is_number_integer() && *line >= 0) {
+    const nlohmann::json& root = **lost;
+    if (const auto line = root.find("line"); line != root.end() && line->is_number_integer() && *line >= 0) {
       verdict.line = line->get<std::uint64_t>();
     }
     verdict.lost = *lost;

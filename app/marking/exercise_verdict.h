@@ -25,11 +25,12 @@
 
 #include "app/json/page_marking_json.h"
 #include "app/marking/marker_records.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
 Verdict exercise_verdict(const std::vector<LineVerdict>& marks, std::uint64_t exercise,
-                         const std::optional<nlohmann::json>& lost = std::nullopt);
+                         const std::optional<core::JsonBox>& lost = std::nullopt);
 
 // The page speaks of its first exercise with a wrong line or a lost root, else of its
 // first exercise with lines that is not a statement, else of exercise 0

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/reading/line_patterns.h"
 #include "app/reading/written_lines.h"
 #include "core/drawing/answer_texts.h"

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/written_line_list.h"
 #include "core/rational.h"
 

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/marking/cases_and_roots.h"
 #include "app/marking/line_proof.h"
 #include "app/marking/document_questions.h"

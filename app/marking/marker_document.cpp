@@ -1,17 +1,21 @@
 #include "app/marking/marker_document.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 #include <vector>
 
 #include "app/document/draft_text.h"
 #include "app/document/ids.h"
 #include "app/document/item_family_ids.h"
+#include "app/document/item_review_input.h"
+#include "app/document/math_document_change.h"
 #include "app/document/review_batches.h"
 #include "app/foundation/request_readers.h"
 #include "app/foundation/router.h"
 #include "app/foundation/segmentation_answer.h"
 #include "app/json/marking_json.h"
+#include "app/json/scalar_operation_request.h"
 #include "app/marking/marker_records.h"
 #include "app/operations/registered_operations.h"
 #include "app/run_time/computation_permits.h"
@@ -54,10 +58,22 @@ nlohmann::json document_command(const std::string& notebook_id, nlohmann::json p
 
 }  // namespace
 
-MarkerDocument::MarkerDocument(const core::Notation& notation) {
-  input_.notebook.id = std::string(kMarkerNotebookId);
-  input_.notebook.notation = notation.id;
-  MathDocumentState& state = input_.state;
+struct MarkerDocument::Held {
+  ItemReviewInput input;
+  // Every item version and context version the document has held, by id.
+  std::map<std::string, std::shared_ptr<const Item>, std::less<>> versions;
+  std::map<std::string, Context, std::less<>> contexts;
+  // The item references the state's items and contexts were taken from, and
+  // whether each of them named a version the document holds.
+  std::vector<ItemRef> taken_refs;
+  bool all_taken_found = true;
+};
+
+MarkerDocument::MarkerDocument(const core::Notation& notation) : held_(std::make_unique<Held>()) {
+  ItemReviewInput& input = held_->input;
+  input.notebook.id = std::string(kMarkerNotebookId);
+  input.notebook.notation = notation.id;
+  MathDocumentState& state = input.state;
   state.notebook_id = std::string(kMarkerNotebookId);
   state.notation = notation.id;
   state.current_draft = DraftVersion{new_uuid_text(), state.notebook_id, std::nullopt, "", input_origin::Typed{}};
@@ -66,46 +82,43 @@ MarkerDocument::MarkerDocument(const core::Notation& notation) {
   state.working_steps_max = kMarkerWorkingStepLimit;
 }
 
-MarkerDocument::MarkerDocument(const MarkerDocument& other)
-    : input_(other.input_),
-      versions_(other.versions_),
-      contexts_(other.contexts_),
-      taken_refs_(other.taken_refs_),
-      all_taken_found_(other.all_taken_found_) {
-  input_.state.kept_identity_checks = new_kept_identity_checks();
+MarkerDocument::MarkerDocument(const MarkerDocument& other) : held_(std::make_unique<Held>(*other.held_)) {
+  held_->input.state.kept_identity_checks = new_kept_identity_checks();
 }
 
 MarkerDocument& MarkerDocument::operator=(const MarkerDocument& other) {
   if (this != &other) {
-    input_ = other.input_;
-    versions_ = other.versions_;
-    contexts_ = other.contexts_;
-    taken_refs_ = other.taken_refs_;
-    all_taken_found_ = other.all_taken_found_;
-    input_.state.kept_identity_checks = new_kept_identity_checks();
+    if (held_) {
+      *held_ = *other.held_;
+    } else {
+      held_ = std::make_unique<Held>(*other.held_);
+    }
+    held_->input.state.kept_identity_checks = new_kept_identity_checks();
   }
   return *this;
 }
 
+MarkerDocument::MarkerDocument(MarkerDocument&&) noexcept = default;
+MarkerDocument& MarkerDocument::operator=(MarkerDocument&&) noexcept = default;
 MarkerDocument::~MarkerDocument() = default;
 
 std::size_t MarkerDocument::item_count() const {
-  return input_.state.document ? input_.state.document->items.size() : 0;
+  return held_->input.state.document ? held_->input.state.document->items.size() : 0;
 }
 
 nlohmann::json MarkerDocument::document_id() const {
-  return input_.state.document ? nlohmann::json(input_.state.document->id) : nlohmann::json(nullptr);
+  return held_->input.state.document ? nlohmann::json(held_->input.state.document->id) : nlohmann::json(nullptr);
 }
 
 void MarkerDocument::take(MathDocumentChange change) {
-  MathDocumentState& state = input_.state;
+  MathDocumentState& state = held_->input.state;
   for (Context& context : change.contexts) {
     std::string id = context.id;
-    contexts_.insert_or_assign(std::move(id), std::move(context));
+    held_->contexts.insert_or_assign(std::move(id), std::move(context));
   }
   for (Item& item : change.items) {
     std::string id = item.id;
-    versions_.insert_or_assign(std::move(id), std::make_shared<const Item>(std::move(item)));
+    held_->versions.insert_or_assign(std::move(id), std::make_shared<const Item>(std::move(item)));
   }
   for (Step& step : change.steps) state.steps.push_back(std::move(step));
   if (change.review_batch) state.batch = std::move(change.review_batch);
@@ -116,32 +129,32 @@ void MarkerDocument::take(MathDocumentChange change) {
   // keeps every item taken before, in its order, and adds some after them
   // (every change the marker makes) only adds theirs.
   const std::vector<ItemRef>& refs = state.document->items;
-  const bool appended = all_taken_found_ && refs.size() >= taken_refs_.size() &&
-                        std::equal(taken_refs_.begin(), taken_refs_.end(), refs.begin());
+  const bool appended = held_->all_taken_found && refs.size() >= held_->taken_refs.size() &&
+                        std::equal(held_->taken_refs.begin(), held_->taken_refs.end(), refs.begin());
   if (!appended) {
     state.items.clear();
     state.contexts.clear();
-    taken_refs_.clear();
-    all_taken_found_ = true;
+    held_->taken_refs.clear();
+    held_->all_taken_found = true;
   }
-  for (std::size_t index = taken_refs_.size(); index < refs.size(); ++index) {
-    const auto version = versions_.find(refs[index].version_id);
-    if (version == versions_.end()) {
-      all_taken_found_ = false;
+  for (std::size_t index = held_->taken_refs.size(); index < refs.size(); ++index) {
+    const auto version = held_->versions.find(refs[index].version_id);
+    if (version == held_->versions.end()) {
+      held_->all_taken_found = false;
       continue;
     }
     state.items.push_back(version->second);
     const Item& item = *version->second;
     if (!has_scalar_context(item)) continue;
-    if (const auto context = contexts_.find(*item.context_version_id); context != contexts_.end()) {
+    if (const auto context = held_->contexts.find(*item.context_version_id); context != held_->contexts.end()) {
       state.contexts.push_back(context->second);
     }
   }
-  taken_refs_ = refs;
+  held_->taken_refs = refs;
 }
 
 ItemOutcome MarkerDocument::accept_expression(std::string expression) {
-  MathDocumentState& state = input_.state;
+  MathDocumentState& state = held_->input.state;
   if (core::count_scalars(expression) > kExpressionDraftMaxChars) return ItemNotAccepted{"invalid_request"};
   DraftVersion draft{new_uuid_text(), state.notebook_id, state.current_draft.id, std::move(expression),
                      input_origin::Typed{}};
@@ -167,7 +180,7 @@ ItemOutcome MarkerDocument::accept_expression(std::string expression) {
       {{"batchId", state.batch->id},
        {"baseDocumentId", document_id()},
        {"choices", nlohmann::json::array({{{"mode", "acceptMeaning"}}})}});
-  auto change = catching([&] { return route_math_document_command("accept_math_items", arguments, input_); });
+  auto change = catching([&] { return route_math_document_command("accept_math_items", arguments, held_->input); });
   if (!change) return ItemNotAccepted{change.error().code};
   take(std::move(*change));
   const ItemRef& accepted = state.document->items.back();
@@ -177,7 +190,7 @@ ItemOutcome MarkerDocument::accept_expression(std::string expression) {
 StepRecording MarkerDocument::append_step(const nlohmann::json& premise, std::string conclusion, std::string relation,
                                           bool answer, const std::optional<std::string>& interval) {
   const nlohmann::json arguments = document_command(
-      input_.state.notebook_id,
+      held_->input.state.notebook_id,
       {{"item", premise},
        {"baseDocumentId", document_id()},
        {"conclusion", std::move(conclusion)},
@@ -185,7 +198,7 @@ StepRecording MarkerDocument::append_step(const nlohmann::json& premise, std::st
        {"rule", nullptr},
        {"answer", answer},
        {"interval", interval ? nlohmann::json(*interval) : nlohmann::json(nullptr)}});
-  auto change = catching([&] { return route_math_document_command("append_working_step", arguments, input_); });
+  auto change = catching([&] { return route_math_document_command("append_working_step", arguments, held_->input); });
   if (!change) return RefusedStep{std::move(change.error())};
   RecordedStep recorded;
   if (!change->evidence.empty()) {
@@ -205,7 +218,7 @@ StepRecording MarkerDocument::append_step(const nlohmann::json& premise, std::st
 
 Result<nlohmann::json> MarkerDocument::run_operation(const ScalarOperationRequest& request) const {
   return catching([&]() -> Result<nlohmann::json> {
-    auto record = run_operation_in_notation(input_.state, request, input_.state.kept_identity_checks.get());
+    auto record = run_operation_in_notation(held_->input.state, request, held_->input.state.kept_identity_checks.get());
     if (!record) return std::unexpected(std::move(record.error()));
     return nlohmann::json(std::move(*record));
   });
@@ -214,7 +227,7 @@ Result<nlohmann::json> MarkerDocument::run_operation(const ScalarOperationReques
 Result<std::shared_ptr<const nlohmann::json>> MarkerDocument::share_operation(
     const ScalarOperationRequest& request) const {
   return catching([&] {
-    return share_operation_in_notation(input_.state, request, input_.state.kept_identity_checks.get());
+    return share_operation_in_notation(held_->input.state, request, held_->input.state.kept_identity_checks.get());
   });
 }
 

@@ -8,23 +8,20 @@
 // sent, and a copy of the document is a judging's state to carry on from.
 
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
-#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "app/document/item_review_input.h"
-#include "app/document/math_document_change.h"
 #include "app/errors.h"
 #include "core/json/json_box.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
 
+struct MathDocumentChange;
 struct ScalarOperationRequest;
 
 // The new item's reference {itemId, versionId}, or the code of the reason
@@ -56,8 +53,8 @@ class MarkerDocument {
   // own kept apart.
   MarkerDocument(const MarkerDocument& other);
   MarkerDocument& operator=(const MarkerDocument& other);
-  MarkerDocument(MarkerDocument&&) noexcept = default;
-  MarkerDocument& operator=(MarkerDocument&&) noexcept = default;
+  MarkerDocument(MarkerDocument&&) noexcept;
+  MarkerDocument& operator=(MarkerDocument&&) noexcept;
   ~MarkerDocument();
 
   // The items the document holds.
@@ -83,14 +80,10 @@ class MarkerDocument {
   void take(MathDocumentChange change);
   nlohmann::json document_id() const;
 
-  ItemReviewInput input_;
-  // Every item version and context version the document has held, by id.
-  std::map<std::string, std::shared_ptr<const Item>, std::less<>> versions_;
-  std::map<std::string, Context, std::less<>> contexts_;
-  // The item references the state's items and contexts were taken from, and
-  // whether each of them named a version the document holds.
-  std::vector<ItemRef> taken_refs_;
-  bool all_taken_found_ = true;
+  // The review input and the versions held, kept out of line, so that a
+  // file that asks the document needs none of the document's records.
+  struct Held;
+  std::unique_ptr<Held> held_;
 };
 
 }  // namespace kelvra::app

@@ -26,6 +26,7 @@
 #include "app/marking/page_lines.h"
 #include "app/marking/stroke_points.h"
 #include "app/run_time/run_time.h"
+#include "core/json/json_box.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
@@ -61,8 +62,8 @@ bool is_statement_exercise(const ReadExercise& exercise);
 // and the points it names. Read once from the command, or from the stored
 // marking.
 struct PracticeGivens {
-  nlohmann::json practice;
-  nlohmann::json lesson;
+  core::JsonBox practice;
+  core::JsonBox lesson;
   std::vector<std::string> facts;
   std::vector<ExpectedPoint> points;
   // The statement of the exercise Kelvra set, which the lines start from.

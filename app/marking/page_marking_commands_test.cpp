@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/commands/page_marking_arms.h"
 #include "app/commands/service_entry.h"
 #include "app/marking/page_lines.h"

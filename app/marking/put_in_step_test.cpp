@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/working_document.h"
 #include "app/testing/written_line_list.h"
 

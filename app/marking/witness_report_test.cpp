@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/working_document.h"
 
 namespace kelvra::app::witness_report_test {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/working_document.h"
 
 namespace kelvra::app::working_step_test {
