@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/limits.h"
 #include "app/testing/connected_groups.h"
 

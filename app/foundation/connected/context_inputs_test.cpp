@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/connected_groups.h"
 #include "core/parser/item_reader.h"
 

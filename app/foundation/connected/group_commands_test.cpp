@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/item_refs.h"
 #include "app/testing/connected_groups.h"
 

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/connected_groups.h"
 
 namespace kelvra::app::connected_group_review_test {

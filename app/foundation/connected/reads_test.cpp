@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/domain_record_inserts.h"
 #include "app/store/domains/connected.h"
 #include "app/store/record_readers.h"

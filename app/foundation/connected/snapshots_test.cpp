@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/connected_groups.h"
 
 namespace kelvra::app::snapshots_test {

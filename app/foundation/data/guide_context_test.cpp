@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/finite_items/probability_item.h"
 #include "app/testing/data_documents.h"
 #include "app/testing/probability_items.h"

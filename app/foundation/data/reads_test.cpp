@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/data_documents.h"
 #include "core/data/data_json.h"
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/service/notebook_service.h"
 #include "app/store/domains/probability.h"
 #include "app/testing/probability_trial_runs.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/geometry/captured_review_input.h"
 #include "app/testing/geometry_documents.h"
 #include "app/testing/geometry_store_notebook.h"

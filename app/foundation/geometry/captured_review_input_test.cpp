@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/geometry/captured_inputs.h"
 #include "app/testing/geometry_documents.h"
 #include "app/testing/must.h"
