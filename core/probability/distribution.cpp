@@ -54,7 +54,7 @@ struct DistributionScan {
 };
 
 // total += amount, computed in `sum`; total keeps its value when the sum
-// leaves the bound, as a stopped scan reports what it had gathered. The sum
+// leaves the bound, as a stopped scan reports the mass it had examined. The sum
 // is copied back into the room `total` has, where a swap through a moved
 // temporary would allocate a fresh value's denominator every time.
 MathOutcome<void> distribution_accumulate(BoundedRational& total, const BoundedRational& amount, BoundedRational& sum) {
@@ -80,8 +80,10 @@ MathOutcome<void> probability_distribution_scan_step(const ProbabilityModel& mod
   if (auto product = rational_multiply_into(scan.squared, *value, *value); !product) return product;
   if (auto product = rational_multiply_into(scan.squared_weighted, scan.squared, mass); !product) return product;
   if (auto added = distribution_accumulate(scan.conditional_mass, mass, scan.sum); !added) return added;
-  if (auto added = distribution_accumulate(scan.first_sum, scan.weighted, scan.sum); !added) return added;
-  if (auto added = distribution_accumulate(scan.second_sum, scan.squared_weighted, scan.sum); !added) return added;
+  // A stopped scan reports only the mass it examined, so the moments and
+  // each value's mass are summed in their own room, with no copy.
+  if (auto added = rational_add_into(scan.first_sum, scan.first_sum, scan.weighted); !added) return added;
+  if (auto added = rational_add_into(scan.second_sum, scan.second_sum, scan.squared_weighted); !added) return added;
   if (!scan.exact) return {};
   auto found = scan.values.find(*value);
   if (found == scan.values.end()) {
@@ -93,7 +95,7 @@ MathOutcome<void> probability_distribution_scan_step(const ProbabilityModel& mod
     // A value met first takes the outcome's mass as it is, the sum of it
     // alone.
     found = scan.values.emplace(std::move(*value), DistributionValueRow{mass, {}}).first;
-  } else if (auto added = distribution_accumulate(found->second.mass, mass, scan.sum); !added) {
+  } else if (auto added = rational_add_into(found->second.mass, found->second.mass, mass); !added) {
     return added;
   }
   DistributionValueRow& row = found->second;
