@@ -15,6 +15,7 @@
 #include "core/data/exact_number.h"
 #include "core/data/specification.h"
 #include "core/data/summary.h"
+#include "core/json/format.h"
 #include "core/json/member.h"
 
 namespace kelvra::core::data {
@@ -211,7 +212,11 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
     ColumnValueBin& made = tally.bins.emplace_back(bin.cell, data_cell_key_text(*bin.cell), bin.key_hash, bin.count);
     made.row_ids.reserve(std::min(bin.count, kBinRowIdLimit));
   }
-  for (ListedRow& row : listed) tally.bins[row.bin].row_ids.push_back(std::move(row.id));
+  for (ListedRow& row : listed) {
+    ColumnValueBin& bin = tally.bins[row.bin];
+    bin.row_ids_text_size += json_string_size(row.id);
+    bin.row_ids.push_back(std::move(row.id));
+  }
   return tally;
 }
 
@@ -328,6 +333,25 @@ nlohmann::json data_frequency_bins_row_ids(std::span<const ColumnFrequencyBin* c
   list.reserve(std::min(held, kBinRowIdLimit));
   for (const ColumnFrequencyBin* bin : bins) append_bin_row_ids(*bin, list);
   return ids;
+}
+
+std::size_t data_frequency_bins_row_ids_text_size(std::span<const ColumnFrequencyBin* const> bins) {
+  // The ids as append_bin_row_ids takes them: whole parts while they fit
+  // the limit, then the first ids of the part that reaches it.
+  std::size_t listed = 0;
+  std::size_t size = 0;
+  for (const ColumnFrequencyBin* bin : bins) {
+    for (const ColumnValueBin* part : bin->parts) {
+      if (listed + part->row_ids.size() <= kBinRowIdLimit) {
+        listed += part->row_ids.size();
+        size += part->row_ids_text_size;
+        continue;
+      }
+      for (auto id = part->row_ids.begin(); listed < kBinRowIdLimit; ++id, ++listed) size += json_string_size(*id);
+    }
+  }
+  // The brackets and a comma between ids.
+  return size + 2 + (listed == 0 ? 0 : listed - 1);
 }
 
 MathOutcome<nlohmann::json> data_frequency_table(const std::vector<const Row*>& rows, const Column& column,

@@ -40,13 +40,16 @@ inline constexpr std::size_t kHistogramEdgeLimit = 65;
 // answer is written waited on memory once per row. The value is the tallied
 // rows' own cell, not a copy: a tally made once for a loaded chunk is kept
 // beside the chunk's rows, and any other lives no longer than the rows it
-// was made of.
+// was made of. The ids' JSON text length (each a string, quotes included,
+// without separators) is counted with them, so an answer that lists them
+// knows its length without walking them again.
 struct ColumnValueBin {
   const CellValue* value = nullptr;
   std::string key;
   std::uint64_t key_hash = 0;
   std::size_t count = 0;
   std::vector<std::string> row_ids;
+  std::size_t row_ids_text_size = 0;
 };
 
 // One walk over a run of rows for one column: its distinct values in the
@@ -97,6 +100,8 @@ MathOutcome<ColumnFrequency> data_column_frequency(std::span<const ColumnValueTa
 nlohmann::json data_frequency_bin_row_ids(const ColumnFrequencyBin& bin);
 // The same over several bins taken in order, as one list.
 nlohmann::json data_frequency_bins_row_ids(std::span<const ColumnFrequencyBin* const> bins);
+// The JSON text length of that list, from the lengths the tallies kept.
+std::size_t data_frequency_bins_row_ids_text_size(std::span<const ColumnFrequencyBin* const> bins);
 
 // {bins, counts, offset, totalBins} of a numeric, categorical or boolean
 // column; the arguments `offset` and `count` pick the window of bins, at

@@ -22,6 +22,7 @@
 #include "core/data/filters.h"
 #include "core/data/frequency.h"
 #include "core/data/specification.h"
+#include "core/json/format.h"
 #include "core/json/json_pointer.h"
 #include "core/json/member.h"
 #include "core/probability/distribution.h"
@@ -423,19 +424,28 @@ Result<void> sort_comparison_row_parts(std::vector<const ComparisonRowParts*>& r
   return {};
 }
 
-// The row as the answer lists it.
-json write_comparison_row(const ComparisonRowParts& parts) {
+// The row as the answer lists it, and the length of its JSON text added to
+// `text_size`: its row ids, most of the row, are counted from the lengths
+// the tallies kept rather than walked.
+json write_comparison_row(const ComparisonRowParts& parts, std::size_t& text_size) {
   const std::uint64_t seen = parts.observed != nullptr ? parts.observed->count : 0;
-  json row_ids =
-      parts.observed != nullptr ? core::data::data_frequency_bins_row_ids(parts.observed->bins) : json::array();
   const bool outside = parts.probability.value == 0 && seen != 0;
-  return core::json_object_of(
+  json row = core::json_object_of(
       "count", seen, "countDifference", core::wire_write_data_rational_value(parts.difference), "expectedCount",
       core::wire_write_data_rational_value(parts.expected), "frequency",
       parts.frequency ? core::wire_write_data_rational_value(*parts.frequency) : json(), "key", *parts.key,
       "memberCount", seen, "outsideSupport", outside, "probability",
-      core::wire_write_data_rational_value(parts.probability), "rowIds", std::move(row_ids), "value",
+      core::wire_write_data_rational_value(parts.probability), "rowIds", json::array(), "value",
       comparison_row_value(parts));
+  // Measured with its ids' list empty ("[]"), which the list then fills.
+  text_size += core::json_value_text_size(row) - 2;
+  if (parts.observed == nullptr) {
+    text_size += 2;
+  } else {
+    text_size += core::data::data_frequency_bins_row_ids_text_size(parts.observed->bins);
+    row["rowIds"] = core::data::data_frequency_bins_row_ids(parts.observed->bins);
+  }
+  return row;
 }
 
 // One row per key of either side, in byte-wise key order.
@@ -483,6 +493,12 @@ bool data_is_estimated_from_same_data(const DataContext& context, const core::da
 
 Result<json> compare_data_with_model(const MathDocumentState& workspace, const DataRequest& request,
                                      core::ComputationBudget& budget) {
+  std::size_t text_size = 0;
+  return compare_data_with_model(workspace, request, budget, text_size);
+}
+
+Result<json> compare_data_with_model(const MathDocumentState& workspace, const DataRequest& request,
+                                     core::ComputationBudget& budget, std::size_t& text_size) {
   auto item = find_document_item(workspace, request.naming);
   if (!item) return std::unexpected(std::move(item.error()));
   auto context = find_item_data_context(workspace, **item);
@@ -534,15 +550,22 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const D
                          data_is_estimated_from_same_data(**context, **column, request, *(*model_context)->copied_from);
   const std::uint64_t offset = request.offset.value_or(0);
   json bins = json::array();
+  // The list's brackets and a comma between rows, then each row.
+  std::size_t bins_text_size = 2;
   for (std::uint64_t index = offset; index < ordered.size() && bins.size() < kModelComparisonBinWindow; ++index) {
-    bins.push_back(write_comparison_row(*ordered[index]));
+    if (!bins.empty()) ++bins_text_size;
+    bins.push_back(write_comparison_row(*ordered[index], bins_text_size));
   }
   const std::string& unit = (*column)->unit_label;
-  return core::json_object_of(
-      "bins", std::move(bins), "counts", std::move(observed->counts), "estimatedFromSameData", same_data, "model",
+  json answer = core::json_object_of(
+      "bins", json::array(), "counts", std::move(observed->counts), "estimatedFromSameData", same_data, "model",
       model, "modelEvidence", std::move(model_side->evidence), "modelSpecification",
       core::wire_write_probability_specification_value(**model_specification), "offset", offset, "totalBins",
       compared->size(), "unitLabel", unit.empty() ? json() : json(unit));
+  // Measured with the rows' list empty, which the rows then fill.
+  text_size = core::json_value_text_size(answer) - 2 + bins_text_size;
+  answer["bins"] = std::move(bins);
+  return answer;
 }
 
 Result<std::vector<std::size_t>> comparison_value_order(const std::vector<const json*>& shown) {

@@ -62,6 +62,12 @@ bool data_is_estimated_from_same_data(const DataContext& context, const core::da
 Result<nlohmann::json> compare_data_with_model(const MathDocumentState& workspace, const DataRequest& request,
                                                core::ComputationBudget& budget);
 
+// The same, with the length of its JSON text (json_value_text_size) in
+// `text_size`, counted as its rows were written, so the answer's size is
+// checked without a walk over every row id it lists.
+Result<nlohmann::json> compare_data_with_model(const MathDocumentState& workspace, const DataRequest& request,
+                                               core::ComputationBudget& budget, std::size_t& text_size);
+
 // The places of the shown values (each {kind, value}) in ascending exact
 // value, equal values (0.5 and 1/2) in their given order. Each number is
 // read once before sorting; a value without one fails with invalid_data.

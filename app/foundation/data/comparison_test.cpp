@@ -15,6 +15,7 @@
 #include "app/testing/data_documents.h"
 #include "app/testing/probability_items.h"
 #include "core/data/testing/data_fixtures.h"
+#include "core/json/format.h"
 #include "core/probability/testing/event_models.h"
 
 namespace kelvra::app {
@@ -274,6 +275,32 @@ TEST(DataModelComparison, KeptChunkTalliesAnswerAsOneWalkOverTheRows) {
       ASSERT_TRUE(answer) << answer.error().message;
       EXPECT_EQ(answer->at("bins"), whole->at("bins"));
       EXPECT_EQ(answer->at("counts"), whole->at("counts"));
+    }
+  }
+}
+
+// The length the comparison counts as it writes its rows is its answer's
+// text length: with a bin's ids taken whole from some chunks and cut short
+// in the one that reaches the limit, with a model value nothing was
+// observed of and an observed value outside the model, on every page.
+TEST(DataModelComparison, CountsTheLengthOfItsAnswerAsItWritesIt) {
+  ProbabilityItemsBuilder models = weighted_model({"10", "7", "3"});
+  std::vector<std::vector<std::string>> records;
+  for (int row = 0; row < 310; ++row) records.push_back({row % 31 == 0 ? "10" : row % 31 == 1 ? "7" : "2"});
+  for (const std::size_t chunk_rows : {1, 7, 1000}) {
+    DataDocumentBuilder notebook;
+    notebook.state = models.workspace();
+    notebook.data_item("d", test_support::data_specification({data_column("n", ColumnKind::Numeric)}), records,
+                       chunk_rows);
+    json request = comparison_request("n", variable_model());
+    for (const int offset : {0, 1, 4}) {
+      SCOPED_TRACE(std::to_string(chunk_rows) + " rows a chunk, from row " + std::to_string(offset));
+      request["offset"] = offset;
+      core::ComputationBudget budget = core::start_computation_budget();
+      std::size_t text_size = 0;
+      auto answer = compare_data_with_model(notebook.state, read_data_request(request), budget, text_size);
+      ASSERT_TRUE(answer) << answer.error().message;
+      EXPECT_EQ(text_size, core::json_value_text_size(*answer));
     }
   }
 }

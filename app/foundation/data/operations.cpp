@@ -1,5 +1,6 @@
 #include "app/foundation/data/operations.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -89,8 +90,10 @@ Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, co
 
   const bool model_comparison = *operation == "data_model_comparison";
   Result<nlohmann::json> result = std::unexpected(invalid_data_error());
+  // The result's JSON text length where it was counted as it was made.
+  std::optional<std::size_t> result_text_size;
   if (model_comparison) {
-    result = compare_data_with_model(workspace, run, budget);
+    result = compare_data_with_model(workspace, run, budget, result_text_size.emplace());
   } else if (*operation == "check_data_claim" && is_model_comparison_claim(run.claim)) {
     result = check_data_comparison_claim(workspace, run, budget);
   } else if (auto analysed = core::data::data_evaluate_operation(*specification, rows->rows, *operation,
@@ -113,8 +116,14 @@ Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, co
                            {"inputs", std::move(inputs)},
                            {"operation", *operation},
                            {"profile", data_profile_value()},
-                           {"result", std::move(*result)}};
-  if (core::json_value_text_size_up_to(answer, kDataOperationAnswerMaxBytes) > kDataOperationAnswerMaxBytes) {
+                           {"result", result_text_size ? nlohmann::json() : std::move(*result)}};
+  std::size_t text_size = core::json_value_text_size_up_to(answer, kDataOperationAnswerMaxBytes);
+  if (result_text_size && text_size <= kDataOperationAnswerMaxBytes) {
+    // Measured with the result null, whose four bytes its counted text takes.
+    text_size = text_size - 4 + *result_text_size;
+    answer["result"] = std::move(*result);
+  }
+  if (text_size > kDataOperationAnswerMaxBytes) {
     return std::unexpected(new_app_error("result_limit", "Use a smaller result window within 256 KiB."));
   }
   return answer;
