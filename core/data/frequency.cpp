@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <ranges>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -207,15 +208,23 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
     if (bin == open.size()) open.push_back(OpenBin{cell, hash, 0});
     if (++open[bin].count <= kBinRowIdLimit) listed.push_back(ListedRow{bin, row_at(index).id});
   }
+  // Each bin's ids follow the ids of the bins made before it in the one
+  // list, which is allocated once; `next` is where a bin's next id goes.
+  tally.row_ids.resize(listed.size());
   tally.bins.reserve(open.size());
+  std::vector<std::size_t> next;
+  next.reserve(open.size());
+  std::size_t start = 0;
   for (const OpenBin& bin : open) {
-    ColumnValueBin& made = tally.bins.emplace_back(bin.cell, data_cell_key_text(*bin.cell), bin.key_hash, bin.count);
-    made.row_ids.reserve(std::min(bin.count, kBinRowIdLimit));
+    const std::size_t ids = std::min(bin.count, kBinRowIdLimit);
+    tally.bins.emplace_back(bin.cell, data_cell_key_text(*bin.cell), bin.key_hash, bin.count,
+                            std::span<const std::string>(tally.row_ids).subspan(start, ids));
+    next.push_back(start);
+    start += ids;
   }
   for (ListedRow& row : listed) {
-    ColumnValueBin& bin = tally.bins[row.bin];
-    bin.row_ids_text_size += json_string_size(row.id);
-    bin.row_ids.push_back(std::move(row.id));
+    tally.bins[row.bin].row_ids_text_size += json_string_size(row.id);
+    tally.row_ids[next[row.bin]++] = std::move(row.id);
   }
   return tally;
 }

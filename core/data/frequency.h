@@ -42,20 +42,31 @@ inline constexpr std::size_t kHistogramEdgeLimit = 65;
 // beside the chunk's rows, and any other lives no longer than the rows it
 // was made of. The ids' JSON text length (each a string, quotes included,
 // without separators) is counted with them, so an answer that lists them
-// knows its length without walking them again.
+// knows its length without walking them again. The ids lie in their
+// tally's one list of them.
 struct ColumnValueBin {
   const CellValue* value = nullptr;
   std::string key;
   std::uint64_t key_hash = 0;
   std::size_t count = 0;
-  std::vector<std::string> row_ids;
+  std::span<const std::string> row_ids;
   std::size_t row_ids_text_size = 0;
 };
 
 // One walk over a run of rows for one column: its distinct values in the
 // order first met, and the cells set aside (absent cells count as missing).
+// The ids its bins list are held in one list, each bin's together, so a
+// tally allocates once for them however many bins it has; the bins point
+// into it, so a tally is moved, never copied.
 struct ColumnValueTally {
+  ColumnValueTally() = default;
+  ColumnValueTally(ColumnValueTally&&) = default;
+  ColumnValueTally& operator=(ColumnValueTally&&) = default;
+  ColumnValueTally(const ColumnValueTally&) = delete;
+  ColumnValueTally& operator=(const ColumnValueTally&) = delete;
+
   std::vector<ColumnValueBin> bins;
+  std::vector<std::string> row_ids;
   std::size_t contributing = 0;
   std::size_t missing = 0;
   std::size_t invalid = 0;

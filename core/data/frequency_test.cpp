@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -162,12 +163,12 @@ TEST(DataFrequency, ManyValuesKeepTheirCountsAndFirstRows) {
   EXPECT_EQ(whole.contributing, 900u);
   EXPECT_EQ(whole.bins[0].key, "n:7");
   EXPECT_EQ(whole.bins[0].count, 450u);
-  EXPECT_EQ(whole.bins[0].row_ids, sevens);
+  EXPECT_TRUE(std::ranges::equal(whole.bins[0].row_ids, sevens));
   for (std::size_t bin = 1; bin < whole.bins.size(); ++bin) {
     const std::size_t row = 2 * bin - 1;
     ASSERT_EQ(whole.bins[bin].key, "n:" + std::to_string(1000 + row));
     EXPECT_EQ(whole.bins[bin].count, 1u);
-    EXPECT_EQ(whole.bins[bin].row_ids, std::vector<std::string>{rows[row].id});
+    EXPECT_TRUE(std::ranges::equal(whole.bins[bin].row_ids, std::vector<std::string>{rows[row].id}));
   }
 
   const ColumnValueTally first = data_tally_column_values(std::span(rows).first(301), "height");
