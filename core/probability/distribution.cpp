@@ -176,13 +176,15 @@ MathOutcome<nlohmann::json> variable_distribution_answer(const ProbabilityModel&
         json_object_of("members", nlohmann::json(std::move(row->second.members)), "membersExtent", "prefix",
                        "probability", wire_write_rational_value(probability), "value",
                        wire_write_rational_value(row->first));
-    row_bytes += json_value_text_size(written);
+    const std::size_t written_bytes = json_value_text_size(written);
+    row_bytes += written_bytes;
     if (row_bytes > kProbabilityPageByteLimit) break;
     rows.push_back(std::move(written));
     if (listed != nullptr) {
       ProbabilityDistributionRow& made = listed->emplace_back();
       made.value = row->first;
       made.probability = probability;
+      made.text_size = written_bytes;
     }
   }
   // Past the end, the offset reached is the end itself.

@@ -6,6 +6,7 @@
 // groups of an ordered counting draw, each with its conditional
 // probability.
 
+#include <cstddef>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -31,10 +32,13 @@ MathOutcome<nlohmann::json> probability_variable_distribution(const ProbabilityM
                                                               const ProbabilityArguments& arguments,
                                                               ComputationBudget& budget);
 
-// One row the answer lists, as the exact numbers it is written from.
+// One row the answer lists, as the exact numbers it is written from, and
+// the length of the row's JSON text (json_value_text_size), which the page
+// measured.
 struct ProbabilityDistributionRow {
   BoundedRational value;
   BoundedRational probability;
+  std::size_t text_size = 0;
 };
 // The same answer, each row it lists also appended to `listed` in order, for
 // a caller that works on the numbers rather than reading them back.

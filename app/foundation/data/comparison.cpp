@@ -1,6 +1,7 @@
 #include "app/foundation/data/comparison.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -81,10 +82,13 @@ struct ComparisonObservedSide {
 };
 
 // The model's side as the probability engine worked it out, with the
-// engine's whole answer as evidence.
+// engine's whole answer as evidence. A variable's distribution comes with
+// the JSON text length of the evidence's rows, which the engine measured
+// as it listed them.
 struct ComparisonModelSide {
   ComparisonModelDistribution distribution;
   json evidence;
+  std::optional<std::size_t> evidence_rows_text_size;
 };
 
 AppError comparison_engine_error(const core::MathError& error) { return math_error_to_app_error(error); }
@@ -217,6 +221,12 @@ Result<ComparisonModelSide> comparison_model_side(const core::ProbabilitySpecifi
   }
   if (side.distribution.size() > kModelComparisonValueLimit) {
     return std::unexpected(invalid_request_error("The model comparison exceeds 256 values."));
+  }
+  if (!listed.empty() && rows.is_array() && rows.size() == listed.size()) {
+    // The list's brackets and a comma between rows, then each row.
+    std::size_t size = 2 + listed.size() - 1;
+    for (const core::ProbabilityDistributionRow& row : listed) size += row.text_size;
+    side.evidence_rows_text_size = size;
   }
   side.evidence = std::move(*result);
   return side;
@@ -556,6 +566,12 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const D
     if (!bins.empty()) ++bins_text_size;
     bins.push_back(write_comparison_row(*ordered[index], bins_text_size));
   }
+  // The evidence's rows, when their length is known, are set aside while
+  // the rest is measured, as the comparison's own rows are.
+  json evidence_rows;
+  if (model_side->evidence_rows_text_size) {
+    evidence_rows = std::exchange(model_side->evidence["rows"], json::array());
+  }
   const std::string& unit = (*column)->unit_label;
   json answer = core::json_object_of(
       "bins", json::array(), "counts", std::move(observed->counts), "estimatedFromSameData", same_data, "model",
@@ -565,6 +581,10 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const D
   // Measured with the rows' list empty, which the rows then fill.
   text_size = core::json_value_text_size(answer) - 2 + bins_text_size;
   answer["bins"] = std::move(bins);
+  if (model_side->evidence_rows_text_size) {
+    text_size += *model_side->evidence_rows_text_size - 2;
+    answer["modelEvidence"]["rows"] = std::move(evidence_rows);
+  }
   return answer;
 }
 
