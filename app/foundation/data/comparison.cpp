@@ -357,44 +357,45 @@ Result<void> sort_rows_by_shown_value(std::vector<RowT>& rows, Shown shown_of) {
   return {};
 }
 
-// One comparison row with its exact numbers worked out; it is written as
-// JSON only if the answer's window lists it.
+// One comparison row: its key, what each side holds of it and the
+// model's probability; the rest of its exact numbers are worked out only
+// if the answer's window lists it.
 struct ComparisonRowParts {
   const std::string* key = nullptr;
   const ComparisonModelOutcome* modelled = nullptr;
   ComparisonObservedOutcome* observed = nullptr;  // null: nothing observed of it
   DataRational probability;
+};
+
+// The exact numbers of a listed row, worked out in rooms reused from row to
+// row, as each fresh number allocates. A row outside the window needs none
+// of them, and leaving them out changes no answer: a probability's parts
+// have at most 256 bits and a count at most 64, so none of them can leave
+// the data bound of 512.
+struct ComparisonRowNumbers {
+  DataRational count;
   DataRational expected;
   DataRational difference;
   std::optional<DataRational> frequency;  // none when nothing contributed
 };
 
-// Fills `parts`, made in its place among the rows: a row's exact numbers
-// are worked out where they stay and not moved about, as each move of one
-// gives the number it leaves a fresh allocation. `count` is room for the
-// row's count, reused from row to row.
-Result<void> fill_comparison_row_parts(ComparisonRowParts& parts, const std::string& key,
-                                       const ComparisonModelOutcome* modelled, ComparisonObservedOutcome* observed,
-                                       const DataRational& contributing, DataRational& count) {
-  parts.key = &key;
-  parts.modelled = modelled;
-  parts.observed = observed;
-  if (modelled != nullptr) {
-    parts.probability = modelled->probability;
-  } else {
-    parts.probability.value = 0;
-  }
-  const std::uint64_t seen = observed != nullptr ? observed->count : 0;
-  count.value = static_cast<unsigned long>(seen);
-  if (auto expected = core::data::data_multiply_into(parts.expected, parts.probability, contributing); !expected) {
+Result<void> work_out_comparison_row_numbers(const ComparisonRowParts& parts, const DataRational& contributing,
+                                             ComparisonRowNumbers& numbers) {
+  const std::uint64_t seen = parts.observed != nullptr ? parts.observed->count : 0;
+  numbers.count.value = static_cast<unsigned long>(seen);
+  if (auto expected = core::data::data_multiply_into(numbers.expected, parts.probability, contributing); !expected) {
     return std::unexpected(comparison_engine_error(expected.error()));
   }
   if (contributing.value != 0) {
-    if (auto share = core::data::data_divide_into(parts.frequency.emplace(), count, contributing); !share) {
+    if (!numbers.frequency) numbers.frequency.emplace();
+    if (auto share = core::data::data_divide_into(*numbers.frequency, numbers.count, contributing); !share) {
       return std::unexpected(comparison_engine_error(share.error()));
     }
+  } else {
+    numbers.frequency.reset();
   }
-  if (auto difference = core::data::data_subtract_into(parts.difference, count, parts.expected); !difference) {
+  if (auto difference = core::data::data_subtract_into(numbers.difference, numbers.count, numbers.expected);
+      !difference) {
     return std::unexpected(comparison_engine_error(difference.error()));
   }
   return {};
@@ -437,13 +438,14 @@ Result<void> sort_comparison_row_parts(std::vector<const ComparisonRowParts*>& r
 // The row as the answer lists it, and the length of its JSON text added to
 // `text_size`: its row ids, most of the row, are counted from the lengths
 // the tallies kept rather than walked.
-json write_comparison_row(const ComparisonRowParts& parts, std::size_t& text_size) {
+json write_comparison_row(const ComparisonRowParts& parts, const ComparisonRowNumbers& numbers,
+                          std::size_t& text_size) {
   const std::uint64_t seen = parts.observed != nullptr ? parts.observed->count : 0;
   const bool outside = parts.probability.value == 0 && seen != 0;
   json row = core::json_object_of(
-      "count", seen, "countDifference", core::wire_write_data_rational_value(parts.difference), "expectedCount",
-      core::wire_write_data_rational_value(parts.expected), "frequency",
-      parts.frequency ? core::wire_write_data_rational_value(*parts.frequency) : json(), "key", *parts.key,
+      "count", seen, "countDifference", core::wire_write_data_rational_value(numbers.difference), "expectedCount",
+      core::wire_write_data_rational_value(numbers.expected), "frequency",
+      numbers.frequency ? core::wire_write_data_rational_value(*numbers.frequency) : json(), "key", *parts.key,
       "memberCount", seen, "outsideSupport", outside, "probability",
       core::wire_write_data_rational_value(parts.probability), "rowIds", json::array(), "value",
       comparison_row_value(parts));
@@ -459,10 +461,8 @@ json write_comparison_row(const ComparisonRowParts& parts, std::size_t& text_siz
 }
 
 // One row per key of either side, in byte-wise key order.
-Result<std::vector<ComparisonRowParts>> comparison_rows(const ComparisonModelDistribution& distribution,
-                                                        ComparisonObservedSide& observed) {
-  const DataRational contributing = core::data::rational_from_i64(static_cast<std::int64_t>(observed.contributing));
-  DataRational count;
+std::vector<ComparisonRowParts> comparison_rows(const ComparisonModelDistribution& distribution,
+                                                ComparisonObservedSide& observed) {
   std::vector<ComparisonRowParts> rows;
   rows.reserve(distribution.size() + observed.outcomes.size());
   auto modelled = distribution.begin();
@@ -472,12 +472,13 @@ Result<std::vector<ComparisonRowParts>> comparison_rows(const ComparisonModelDis
         modelled != distribution.end() && (seen == observed.outcomes.end() || modelled->first <= seen->first);
     const bool take_seen =
         seen != observed.outcomes.end() && (modelled == distribution.end() || seen->first <= modelled->first);
-    const std::string& key = take_model ? modelled->first : seen->first;
-    if (auto filled = fill_comparison_row_parts(rows.emplace_back(), key, take_model ? &modelled->second : nullptr,
-                                                take_seen ? &seen->second : nullptr, contributing, count);
-        !filled) {
-      return std::unexpected(std::move(filled.error()));
-    }
+    // Made in its place among the rows: a probability moved about would
+    // give the number it leaves a fresh allocation.
+    ComparisonRowParts& row = rows.emplace_back();
+    row.key = take_model ? &modelled->first : &seen->first;
+    row.modelled = take_model ? &modelled->second : nullptr;
+    row.observed = take_seen ? &seen->second : nullptr;
+    if (take_model) row.probability = modelled->second.probability;
     if (take_model) ++modelled;
     if (take_seen) ++seen;
   }
@@ -545,11 +546,10 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const D
   auto observed = comparison_observed_side(*specification, *rows, **column, request.recipe, model,
                                            model_side->distribution, budget);
   if (!observed) return std::unexpected(std::move(observed.error()));
-  auto compared = comparison_rows(model_side->distribution, *observed);
-  if (!compared) return std::unexpected(std::move(compared.error()));
+  const std::vector<ComparisonRowParts> compared = comparison_rows(model_side->distribution, *observed);
   std::vector<const ComparisonRowParts*> ordered;
-  ordered.reserve(compared->size());
-  for (const ComparisonRowParts& row : *compared) ordered.push_back(&row);
+  ordered.reserve(compared.size());
+  for (const ComparisonRowParts& row : compared) ordered.push_back(&row);
   if ((*column)->kind == core::data::ColumnKind::Numeric) {
     if (auto sorted = sort_comparison_row_parts(ordered); !sorted) {
       return std::unexpected(sorted.error());
@@ -562,9 +562,14 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const D
   json bins = json::array();
   // The list's brackets and a comma between rows, then each row.
   std::size_t bins_text_size = 2;
+  const DataRational contributing = core::data::rational_from_i64(static_cast<std::int64_t>(observed->contributing));
+  ComparisonRowNumbers numbers;
   for (std::uint64_t index = offset; index < ordered.size() && bins.size() < kModelComparisonBinWindow; ++index) {
+    if (auto worked = work_out_comparison_row_numbers(*ordered[index], contributing, numbers); !worked) {
+      return std::unexpected(std::move(worked.error()));
+    }
     if (!bins.empty()) ++bins_text_size;
-    bins.push_back(write_comparison_row(*ordered[index], bins_text_size));
+    bins.push_back(write_comparison_row(*ordered[index], numbers, bins_text_size));
   }
   // The evidence's rows, when their length is known, are set aside while
   // the rest is measured, as the comparison's own rows are.
@@ -577,7 +582,7 @@ Result<json> compare_data_with_model(const MathDocumentState& workspace, const D
       "bins", json::array(), "counts", std::move(observed->counts), "estimatedFromSameData", same_data, "model",
       model, "modelEvidence", std::move(model_side->evidence), "modelSpecification",
       core::wire_write_probability_specification_value(**model_specification), "offset", offset, "totalBins",
-      compared->size(), "unitLabel", unit.empty() ? json() : json(unit));
+      compared.size(), "unitLabel", unit.empty() ? json() : json(unit));
   // Measured with the rows' list empty, which the rows then fill.
   text_size = core::json_value_text_size(answer) - 2 + bins_text_size;
   answer["bins"] = std::move(bins);
