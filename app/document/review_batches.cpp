@@ -22,9 +22,7 @@ bool review_is_dollar(char32_t c) { return c == U'$'; }
 
 }  // namespace
 
-Result<Batch> review_batch_from_reading(std::string notebook_id, std::optional<std::string> base_document_id,
-                                        std::optional<std::string> draft_version_id, std::string_view text,
-                                        const std::vector<nlohmann::json>& sources) {
+Result<std::vector<std::string>> review_statements_of(std::string_view text) {
   std::string cut(text);
   for (const std::string_view frame : kStatementFrames) core::replace_every(cut, frame, "\n");
   core::replace_every(cut, "\\\\", "\n");  // the row break
@@ -43,13 +41,20 @@ Result<Batch> review_batch_from_reading(std::string notebook_id, std::optional<s
     }
     statements.push_back(std::move(*line));
   }
+  return statements;
+}
 
+Result<Batch> review_batch_from_reading(std::string notebook_id, std::optional<std::string> base_document_id,
+                                        std::optional<std::string> draft_version_id, std::string_view text,
+                                        const std::vector<nlohmann::json>& sources) {
+  auto statements = review_statements_of(text);
+  if (!statements) return std::unexpected(std::move(statements.error()));
   Batch batch;
   batch.id = new_uuid_text();
   batch.notebook_id = std::move(notebook_id);
   batch.base_document_id = std::move(base_document_id);
   batch.draft_version_id = std::move(draft_version_id);
-  proposed_item_from_line(statements, nlohmann::json(sources), batch.items);
+  proposed_item_from_line(*statements, nlohmann::json(sources), batch.items);
   return batch;
 }
 

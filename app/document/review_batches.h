@@ -21,6 +21,11 @@ namespace kelvra::app {
 // The most statements one review takes; the whole reading stays saved.
 inline constexpr std::size_t kMaxReviewStatements = 32;
 
+// The statements of `text`, in order: its lines once the LaTeX that frames
+// or separates statements is cut; review_limit when there are more than
+// kMaxReviewStatements.
+Result<std::vector<std::string>> review_statements_of(std::string_view text);
+
 // The batch of the statements of `text`, in order, each with a scope of its
 // own and the same `sources`. review_limit when there are more than
 // kMaxReviewStatements; an empty text gives a batch without items.

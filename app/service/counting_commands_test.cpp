@@ -181,6 +181,51 @@ TEST(CountingWorkspaceCommands, AnAcceptedItemComputesChangesAndIsUndone) {
   }
 }
 
+// A count answered on its item alone still refuses what its request names
+// beside the item, as a count loaded with the whole document does, and so
+// does a count while the current draft holds more statements than a review
+// takes: each refusal is the same as a page of outcomes', which reads the
+// whole document.
+TEST(CountingWorkspaceCommands, AShortCountRefusesWhatItsRequestNamesBesideItsItem) {
+  CountingNotebook notebook;
+  const json item = notebook.accept(choose_group_proposal(nullptr));
+  ASSERT_TRUE(item.is_object());
+  const auto fields_of = [](const std::string& operation) {
+    return operation == "counting_count" ? json{{"operation", operation}}
+                                         : json{{"operation", operation}, {"nodeId", "group"}};
+  };
+  const struct {
+    const char* member;
+    json value;
+    const char* code;
+    const char* message;
+  } cases[] = {
+      {"batchId", "missing", "not_found", "This record does not belong to the notebook."},
+      {"draftVersionId", "missing", "not_found", "This record does not belong to the notebook."},
+      {"replaceItem", item, "invalid_request", "Review one replacement item at a time."},
+      {"passages", json::array({{{"pageId", "missing"}, {"blockIds", json::array({"b"})}}}), "invalid_data",
+       "The notebook command or stored record is invalid."},
+      {"scopeRef", {{"scopeId", "missing"}, {"versionId", "missing"}}, "not_found",
+       "This record does not belong to the notebook."},
+  };
+  for (const auto& c : cases) {
+    for (const char* operation : {"counting_count", "counting_outcomes"}) {
+      json request = notebook.operation(item, "r1", fields_of(operation));
+      request[c.member] = c.value;
+      expect_command_error(notebook.test.run("run_math_operation", request), c.code, c.message);
+    }
+  }
+
+  std::string statements;
+  for (int line = 0; line < 33; ++line) statements += "x = " + std::to_string(line) + "\n";
+  ASSERT_TRUE(notebook.test.run("save_expression_draft", notebook.test.edit(notebook.id, {{"expression", statements}})));
+  for (const char* operation : {"counting_count", "counting_outcomes"}) {
+    expect_command_error(
+        notebook.test.run("run_math_operation", notebook.operation(item, "r2", fields_of(operation))),
+        "review_limit", "Select at most 32 mathematical items for one review; the complete reading stays saved.");
+  }
+}
+
 // Ten people in a row with the first one fixed: the filtered count stops at
 // the traversal limit, so its partial answer is computed again each time.
 TEST(CountingWorkspaceCommands, APartialCountIsNeverKept) {

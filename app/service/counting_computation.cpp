@@ -4,6 +4,7 @@
 #include "app/foundation/counting/operations.h"
 #include "app/identity/counting.h"
 #include "app/service/investigation_computation.h"
+#include "app/store/domains/counting.h"
 
 namespace kelvra::app {
 
@@ -17,6 +18,8 @@ constexpr InvestigationDomain kCountingDomain{
     .operation_on_inputs = run_counting_operation_on_inputs,
     .context_table = "counting_contexts",
     .runs_short = counting_operation_runs_short,
+    .collect_item = store_collect_counting_item_context,
+    .reads_item_alone = counting_operation_reads_item_alone,
 };
 
 }  // namespace

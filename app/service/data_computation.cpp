@@ -19,6 +19,10 @@ namespace {
 
 using nlohmann::json;
 
+bool runs_short_summary(const MathDocumentState& state, const ItemRequest& request) {
+  return request.data != nullptr && data_operation_runs_short(state, *request.data);
+}
+
 // The data steps read the data record read with the request where the
 // command arrived.
 constexpr InvestigationDomain kDataDomain{
@@ -27,9 +31,15 @@ constexpr InvestigationDomain kDataDomain{
     .operation = item_record_then<run_data_operation, &ItemRequest::data>,
     .recompute_partial = true,
     .load = load_data_request,
-    .runs_short = [](const MathDocumentState& state, const ItemRequest& request) {
-      return request.data != nullptr && data_operation_runs_short(state, *request.data);
-    },
+    .runs_short = runs_short_summary,
+    // A short summary reads only its item, the dataset version it captured
+    // and that version's rows.
+    .collect_item =
+        [](StoreConnection& connection, MathDocumentState& state, const ItemRef& ref) {
+          return store_collect_data_item_context(connection, state, ref, true);
+        },
+    .reads_item_alone = runs_short_summary,
+    .names_found_item = false,
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/foundation/integers/investigations.h"
 #include "app/identity/integers.h"
 #include "app/service/investigation_computation.h"
+#include "app/store/domains/integers.h"
 
 namespace kelvra::app {
 
@@ -16,6 +17,9 @@ constexpr InvestigationDomain kIntegerDomain{
     .operation_on_inputs = run_integer_operation_on_inputs,
     .context_table = "integer_contexts",
     .runs_short = integer_operation_runs_short,
+    // The short Euclid rows read only their item and its typed inputs.
+    .collect_item = IntegerStore::collect_item_context,
+    .reads_item_alone = integer_operation_runs_short,
 };
 
 }  // namespace

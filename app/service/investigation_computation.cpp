@@ -103,6 +103,30 @@ Result<InvestigationRequest> load_investigation_request(StoreConnection& connect
   return named;
 }
 
+namespace {
+
+// The request loaded with its item alone when the domain's operation reads
+// no more of it, else as the domain loads it; with whether it was loaded
+// alone, and so runs short.
+Result<InvestigationRequest> load_domain_request(StoreConnection& connection, const InvestigationDomain& domain,
+                                                 const ItemRequest& request, const ReviewLoadRequest& load,
+                                                 bool& alone) {
+  alone = false;
+  if (domain.collect_item != nullptr) {
+    if (auto thin = store_load_named_item_alone(connection, load, domain.collect_item)) {
+      InvestigationRequest named{.state = std::move(thin->review.state), .request = request, .inputs = nullptr};
+      if (domain.names_found_item && thin->named) named.request.name_item(*thin->named);
+      if (domain.reads_item_alone(named.state, named.request)) {
+        alone = true;
+        return named;
+      }
+    }
+  }
+  return domain.load(connection, request, load);
+}
+
+}  // namespace
+
 void keep_investigation_inputs(StoreConnection& connection, const InvestigationDomain& domain,
                                InvestigationRequest& loaded) {
   if (domain.context_table.empty() || loaded.inputs != nullptr) return;
@@ -255,7 +279,8 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
       .compute = {},
       .bind = [&domain](StoreConnection& connection, const DomainComputationRequest& request,
                         NotebookService& service) -> Result<BoundDomainComputation> {
-        auto loaded = domain.load(connection, request.item, request.load);
+        bool alone = false;
+        auto loaded = load_domain_request(connection, domain, request.item, request.load, alone);
         if (!loaded) return std::unexpected(std::move(loaded.error()));
         keep_investigation_inputs(connection, domain, *loaded);
         const bool inputs_kept = loaded->inputs != nullptr;
@@ -276,7 +301,8 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
         // kept answer is found before the computation is handed over. A
         // request bounded small is answered there, kept or computed.
         if (inputs_kept || domain.runs_short != nullptr) {
-          bound.kept = [&domain, call, inputs_kept, cache = service.result_cache, &blocking = service.blocking](
+          bound.kept = [&domain, call, inputs_kept, alone, cache = service.result_cache,
+                        &blocking = service.blocking](
                            core::ComputationBudget& budget) -> std::optional<Result<json>> {
             const InvestigationRequest& loaded = call->loaded;
             // Asked only where it decides: inputs made here must be for a
@@ -285,7 +311,8 @@ DomainComputationMember investigation_member(const InvestigationDomain& domain, 
               return domain.runs_short != nullptr && domain.runs_short(loaded.state, loaded.request);
             };
             std::optional<bool> runs_short;
-            if (!inputs_kept) {
+            if (alone) runs_short = true;
+            if (!inputs_kept && !runs_short) {
               runs_short = short_request();
               if (!*runs_short) return std::nullopt;
             }

@@ -27,6 +27,7 @@
 #include "app/service/command_answer.h"
 #include "app/service/domain_computations.h"
 #include "app/service/notebook_service.h"
+#include "app/store/domains/investigation_contexts.h"
 #include "core/budget.h"
 #include "core/json/json_box.h"
 
@@ -105,6 +106,17 @@ struct InvestigationDomain {
   // and cancel flag, so that a cancel is answered as it is on a blocking
   // thread.
   InvestigationShortRun runs_short = nullptr;
+  // For a domain some of whose requests read nothing of the notebook but
+  // the item they name and its records (store_load_named_item_alone): how
+  // that item is collected, and which requests those are, asked of the
+  // state so loaded; each of them also runs short. Such a request is loaded
+  // with its item alone rather than with the whole document; any other is
+  // loaded by `load`. `names_found_item` says whether `load` names the item
+  // found by `versionId` as the request's item, as load_investigation_request
+  // does.
+  NamedItemCollector collect_item = nullptr;
+  InvestigationShortRun reads_item_alone = nullptr;
+  bool names_found_item = true;
 };
 
 // Gives `loaded` its inputs, with their text, found kept with the connection

@@ -93,15 +93,34 @@ Result<nlohmann::json> run_counting_operation_on_inputs(const MathDocumentState&
   return run_finite_item_operation(workspace, request, budget, counting_item_family(), std::move(inputs));
 }
 
-bool counting_operation_runs_short(const MathDocumentState& workspace, const ItemRequest& request) {
+namespace {
+
+// Whether the request is a count by its rules on a context without a linked
+// group, and, when `typed_only`, with each parameter typed.
+bool counts_short(const MathDocumentState& workspace, const ItemRequest& request, bool typed_only) {
   if (request.operation != "counting_count") return false;
   auto item = find_document_item(workspace, request);
   if (!item) return false;
   auto context = find_item_counting_context(workspace, **item);
   // A linked group is evaluated whole, whichever parameters it binds.
   if (!context || (*context)->scalar_scope) return false;
+  if (typed_only && !std::ranges::all_of((*context)->bindings, [](const CountingInputBinding& binding) {
+        return std::holds_alternative<binding::Local>(binding.binding);
+      })) {
+    return false;
+  }
   auto specification = read_counting_item_specification(**item);
   return specification && counts_by_rules(specification->root);
+}
+
+}  // namespace
+
+bool counting_operation_runs_short(const MathDocumentState& workspace, const ItemRequest& request) {
+  return counts_short(workspace, request, false);
+}
+
+bool counting_operation_reads_item_alone(const MathDocumentState& workspace, const ItemRequest& request) {
+  return counts_short(workspace, request, true);
 }
 
 }  // namespace kelvra::app

@@ -71,5 +71,9 @@ Result<nlohmann::json> run_counting_operation_on_inputs(const MathDocumentState&
 // links no group (none to evaluate). False for anything the operation would
 // refuse, which then refuses in its own words.
 bool counting_operation_runs_short(const MathDocumentState& workspace, const ItemRequest& request);
+// The same count whose parameters are all typed: it reads nothing of the
+// notebook but its item and the item's context (no group, no other item),
+// and runs short.
+bool counting_operation_reads_item_alone(const MathDocumentState& workspace, const ItemRequest& request);
 
 }  // namespace kelvra::app

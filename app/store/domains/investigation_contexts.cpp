@@ -1,10 +1,13 @@
 #include "app/store/domains/investigation_contexts.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "app/document/item_family_ids.h"
+#include "app/document/review_batches.h"
 #include "app/json/command_arguments.h"
 #include "app/json/counting_json.h"
 #include "app/json/integers_json.h"
@@ -17,6 +20,7 @@
 #include "app/store/guide_store.h"
 #include "app/store/notebook_state.h"
 #include "app/store/record_readers.h"
+#include "app/store/view_common.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -81,6 +85,64 @@ Result<ItemReviewInput> store_load_investigation_item_review(StoreConnection& co
   auto loaded = store_load_named_item_review(connection, request, mismatch);
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   return std::move(loaded->review);
+}
+
+namespace {
+
+// Whether a request names nothing a review stands on beyond its item: no
+// payload of its own, and none of the records a full load looks up for a
+// payload.
+bool names_item_alone(const ReviewLoadRequest& request) {
+  const ReviewLoadPayload& payload = request.payload;
+  if (&request.own_payload() != &payload || request.proof_ref || payload.batch_id || payload.draft_version_id ||
+      payload.replace_item || payload.measured_construction || payload.run_id || payload.import_id) {
+    return false;
+  }
+  const std::array<const core::JsonBox*, 14> named = {
+      &payload.passages,         &payload.scope_ref,   &payload.scope,           &payload.system,
+      &payload.construction_ref, &payload.source_item, &payload.source_function, &payload.proof_ref,
+      &payload.copied_item,      &payload.data_item,   &payload.membership_model_item,
+      &payload.claim_model_item, &payload.model_item,  &payload.guide_case};
+  return std::ranges::all_of(named, [](const core::JsonBox* box) { return (*box)->is_null(); });
+}
+
+}  // namespace
+
+std::optional<NamedItemReview> store_load_named_item_alone(StoreConnection& connection,
+                                                           const ReviewLoadRequest& request,
+                                                           NamedItemCollector collect) {
+  if (!names_item_alone(request) || !request.ids.notebook_id) return std::nullopt;
+  const std::string& notebook_id = *request.ids.notebook_id;
+  auto named = store_name_investigation_item(connection, request);
+  if (!named) return std::nullopt;
+  std::optional<ItemRef> ref = *named;
+  if (!ref) {
+    auto given = read_investigation_ref<ItemRef>(request.payload.item);
+    if (!given || !*given) return std::nullopt;
+    ref = std::move(**given);
+  }
+  auto notebook = store_read_notebook(connection, notebook_id);
+  if (!notebook) return std::nullopt;
+  NamedItemReview loaded{.review = {}, .named = std::move(*named)};
+  ItemReviewInput& input = loaded.review;
+  input.notebook = std::move(*notebook);
+  MathDocumentState& state = input.state;
+  state.notebook_id = notebook_id;
+  auto document = store_read_current_document(connection, notebook_id);
+  if (!document || !*document) return std::nullopt;
+  state.document = std::move(*document);
+  if (!collect(connection, state, *ref)) return std::nullopt;
+  // The full load prepares a batch from the current draft, which refuses a
+  // draft of too many statements.
+  auto draft = store_read_current_draft(connection, notebook_id);
+  if (!draft || !review_statements_of(draft->text)) return std::nullopt;
+  state.current_draft = std::move(*draft);
+  auto ink = store_read_current_source(connection, notebook_id);
+  if (!ink) return std::nullopt;
+  input.ink_source = std::move(*ink);
+  state.source_revision_id = input.ink_source.id;
+  state.notation = input.notebook.notation;
+  return loaded;
 }
 
 Result<json> store_read_view_of_named_notebook(StoreConnection& connection, const ItemVersionArguments& ids,

@@ -62,6 +62,26 @@ Result<ItemReviewInput> store_load_investigation_item_review(StoreConnection& co
                                                              const ReviewLoadRequest& request,
                                                              std::string_view mismatch = kItemIdentityDiffers);
 
+// How the item a request names is collected into a state with the records
+// of its own an operation reads (its domain's context, a data item's
+// dataset version and rows).
+using NamedItemCollector = Result<void> (*)(StoreConnection&, MathDocumentState&, const ItemRef&);
+
+// The review input of a request read with the item it names alone, for an
+// operation that reads nothing else of the notebook: the notebook row, the
+// current document's record (none of its items, steps, groups or
+// constructions), the item (named by `versionId`, else by the payload's
+// `item`) as `collect` collects it, the current draft, the ink and the
+// notation. None when the request names anything more (a payload of its
+// own, a batch, passages, a draft version, a replaced item, a group,
+// system, construction, proof, source, model, guide case, run or import),
+// when the notebook has no current document, when a read fails, or when the
+// current draft holds more statements than one review takes:
+// store_load_named_item_review loads those, and refuses each as it does.
+std::optional<NamedItemReview> store_load_named_item_alone(StoreConnection& connection,
+                                                           const ReviewLoadRequest& request,
+                                                           NamedItemCollector collect);
+
 // The view state of the notebook `notebookId` ("Missing notebookId.")
 // as `read` gives it; a notebook that does not exist is not_found "This
 // notebook is unavailable.", never a default state.
