@@ -8,7 +8,7 @@
 
 #include "core/counting/integers.h"
 #include "core/counting/limits.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::core {
 namespace {
@@ -55,7 +55,7 @@ MathOutcome<void> counting_check_member_reference(const CountingSpecification& s
   const MathOutcome<void> foreign = counting_check_refuse("Choose a member belonging to this construction.");
   if (const auto* multiset = std::get_if<choice::MultisetArrangement>(&base)) {
     const std::string* type_id = json_text_member(member, "typeId");
-    if (member.size() != 1 || type_id == nullptr) return foreign;
+    if (type_id == nullptr || json_object_size(member) != 1) return foreign;
     for (const Inventory& type : multiset->types) {
       if (type.id == *type_id) return {};
     }
@@ -64,8 +64,7 @@ MathOutcome<void> counting_check_member_reference(const CountingSpecification& s
   const auto& draw = std::get<choice::Draw>(base);
   const Pool* pool = counting_check_find_pool(specification, draw.pool_id);
   const std::string* pool_id = json_text_member(member, "poolId");
-  if (pool == nullptr || !member.is_object() || member.size() != 2 || pool_id == nullptr ||
-      *pool_id != draw.pool_id) {
+  if (pool == nullptr || json_object_size(member) != 2 || pool_id == nullptr || *pool_id != draw.pool_id) {
     return foreign;
   }
   if (const auto* named = std::get_if<pool::Named>(pool)) {

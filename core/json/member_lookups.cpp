@@ -60,6 +60,11 @@ const std::string* json_as_text(const nlohmann::json& value) {
   return value.is_string() ? &value.get_ref<const std::string&>() : nullptr;
 }
 
+std::optional<std::size_t> json_object_size(const nlohmann::json& value) {
+  if (!value.is_object()) return std::nullopt;
+  return value.size();
+}
+
 bool json_strictly_equal(const nlohmann::json& a, const nlohmann::json& b) {
   const bool a_whole = a.is_number_integer();
   const bool b_whole = b.is_number_integer();

@@ -4,6 +4,7 @@
 // file that only looks into values it is handed needs the JSON library's
 // declarations alone. The builders of values are in core/json/member.h.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ const std::string* json_as_text(const nlohmann::json& value);
 // Whether the value is JSON null: for a file that asks only that of a value
 // it is handed, such as a member that names nothing when null.
 bool json_is_null(const nlohmann::json& value);
+
+// The number of members of an object, or none when the value is no object.
+std::optional<std::size_t> json_object_size(const nlohmann::json& value);
 
 // JSON equality that keeps the kinds apart: the whole numbers 1 and 1.0 and
 // the text "1" are three different values here, where nlohmann's `==` takes

@@ -36,6 +36,15 @@ TEST(JsonAsText, TakesOnlyStrings) {
   }
 }
 
+TEST(JsonObjectSize, CountsOnlyAnObjectsMembers) {
+  EXPECT_EQ(json_object_size(nlohmann::json({{"poolId", "p"}, {"memberId", "a"}})), 2u);
+  EXPECT_EQ(json_object_size(nlohmann::json::object()), 0u);
+  // An array, a text and null have sizes of their own, but no members.
+  for (const auto& value : {nlohmann::json::array({"x", "y"}), nlohmann::json("xy"), nlohmann::json(nullptr)}) {
+    EXPECT_FALSE(json_object_size(value)) << print_json_value(value);
+  }
+}
+
 TEST(JsonStrictlyEqual, KeepsNumberKindsApartAtEveryDepth) {
   struct Case {
     const char* left;
