@@ -8,7 +8,6 @@
 #include "core/integers/integer_records.h"
 #include "core/integers/integer_text.h"
 #include "core/integers/primality.h"
-#include "core/json/member.h"
 
 namespace kelvra::core {
 namespace {
@@ -67,12 +66,11 @@ MathOutcome<TrialFactorisation> factor_by_trial_division(const mpz_class& n, Com
   return found;
 }
 
-nlohmann::json factorisation_record(const mpz_class& n, const TrialFactorisation& found) {
-  nlohmann::json factors = nlohmann::json::array();
+FactorisationRecord factorisation_record(const mpz_class& n, const TrialFactorisation& found) {
+  std::vector<PrimeFactor> factors;
+  factors.reserve(found.powers.size());
   for (const PrimePower& power : found.powers) {
-    factors.push_back(json_object_of(
-        "base", power.prime.get_str(), "exponent", power.exponent, "primeCertificate",
-        json_object_of("rule", "trial-division-v1", "excludedBelow", power.excluded_below)));
+    factors.push_back(PrimeFactor{power.prime.get_str(), power.exponent, {"trial-division-v1", power.excluded_below}});
   }
   const mpz_class verified = abs(n) / found.cofactor;
   std::string body;
@@ -88,67 +86,119 @@ nlohmann::json factorisation_record(const mpz_class& n, const TrialFactorisation
   } else {
     body = mpz_class(n / found.cofactor).get_str() + "\\cdot " + found.cofactor.get_str();
   }
-  std::string n_text = n.get_str();
-  std::string latex = n_text + "=" + body;
-  return json_object_of(
-      "kind", "factorisation", "status", found.complete ? "exact" : "partial", "input", std::move(n_text), "unit",
-      sgn(n) < 0 ? -1 : 1, "factors", std::move(factors), "complete", found.complete, "cofactor",
-      found.cofactor.get_str(), "verifiedProduct", verified.get_str(), "search",
-      json_object_of("trials", found.trials, "nextCandidate", std::to_string(found.next_candidate), "limit",
-                     kBudgetCandidateLimit),
-      "latex", std::move(latex));
+  FactorisationRecord record;
+  record.status = found.complete ? "exact" : "partial";
+  record.input = n.get_str();
+  record.latex = record.input + "=" + body;
+  record.unit = sgn(n) < 0 ? -1 : 1;
+  record.factors = std::move(factors);
+  record.complete = found.complete;
+  record.cofactor = found.cofactor.get_str();
+  record.verified_product = verified.get_str();
+  record.search.trials = found.trials;
+  record.search.next_candidate = std::to_string(found.next_candidate);
+  return record;
 }
 
-MathOutcome<nlohmann::json> divisors_of_zero(const IntegerWindow& window) {
-  nlohmann::json rows = nlohmann::json::array();
+MathOutcome<DivisorsRecord> divisors_of_zero(const IntegerWindow& window) {
+  DivisorsRecord record;
   for (std::uint64_t k = 1; k <= window.count; ++k) {
     auto divisor = check_integer_result_bound(window.offset + k);
     if (!divisor) return std::unexpected(std::move(divisor.error()));
-    rows.push_back(divisor->get_str());
+    record.rows.push_back(divisor->get_str());
   }
-  return mark_integer_result_exact(
-      "divisors", json_object_of("input", "0", "collection", "infinite", "count", nullptr, "offset",
-                                 window.offset.get_str(), "rows", std::move(rows), "windowComplete", false));
+  record.input = "0";
+  record.collection = "infinite";
+  record.offset = window.offset.get_str();
+  record.window_complete = false;
+  return record;
 }
 
 }  // namespace
 
-void format_factor_latex(const nlohmann::json& factors, std::vector<std::string>& out) {
-  for (const nlohmann::json& factor : factors) {
-    const std::string* base = json_text_member(factor, "base");
-    const nlohmann::json* exponent = json_member(factor, "exponent");
-    out.push_back((base != nullptr ? *base : std::string()) + "^{" + (exponent != nullptr ? exponent->dump() : "") +
-                  "}");
-  }
+const JsonRecord<PrimeFactorCertificate>& json_record(JsonType<PrimeFactorCertificate>) {
+  static const JsonRecord<PrimeFactorCertificate> record(
+      "PrimeFactorCertificate", JsonUnknownKeys::Skip,
+      {json_field<&PrimeFactorCertificate::rule>("rule"),
+       json_field<&PrimeFactorCertificate::excluded_below>("excludedBelow")});
+  return record;
 }
 
-MathOutcome<nlohmann::json> integers_factorise(const mpz_class& n, ComputationBudget& budget) {
+const JsonRecord<PrimeFactor>& json_record(JsonType<PrimeFactor>) {
+  static const JsonRecord<PrimeFactor> record(
+      "PrimeFactor", JsonUnknownKeys::Skip,
+      {json_field<&PrimeFactor::base>("base"), json_field<&PrimeFactor::exponent>("exponent"),
+       json_field<&PrimeFactor::prime_certificate>("primeCertificate")});
+  return record;
+}
+
+const JsonRecord<FactorSearch>& json_record(JsonType<FactorSearch>) {
+  static const JsonRecord<FactorSearch> record(
+      "FactorSearch", JsonUnknownKeys::Skip,
+      {json_field<&FactorSearch::trials>("trials"), json_field<&FactorSearch::next_candidate>("nextCandidate"),
+       json_field<&FactorSearch::limit>("limit")});
+  return record;
+}
+
+const JsonRecord<FactorisationRecord>& json_record(JsonType<FactorisationRecord>) {
+  using F = FactorisationRecord;
+  static const JsonRecord<F> record(
+      "FactorisationRecord", JsonUnknownKeys::Skip,
+      {json_field<&F::kind>("kind"), json_field<&F::status>("status"), json_field<&F::input>("input"),
+       json_field<&F::unit>("unit"), json_field<&F::factors>("factors"), json_field<&F::complete>("complete"),
+       json_field<&F::cofactor>("cofactor"), json_field<&F::verified_product>("verifiedProduct"),
+       json_field<&F::search>("search"), json_field<&F::latex>("latex")});
+  return record;
+}
+
+const JsonRecord<DivisorsRecord>& json_record(JsonType<DivisorsRecord>) {
+  using D = DivisorsRecord;
+  static const JsonRecord<D> record(
+      "DivisorsRecord", JsonUnknownKeys::Skip,
+      {json_field<&D::kind>("kind"), json_field<&D::status>("status"),
+       json_field<&D::input>("input", kJsonLeftOutWhenAbsent),
+       json_field<&D::collection>("collection", kJsonLeftOutWhenAbsent), json_field<&D::count>("count"),
+       json_field<&D::offset>("offset", kJsonLeftOutWhenAbsent), json_field<&D::rows>("rows"),
+       json_field<&D::window_complete>("windowComplete", kJsonLeftOutWhenAbsent),
+       json_field<&D::factorisation>("factorisation", kJsonLeftOutWhenAbsent),
+       json_field<&D::detail>("detail", kJsonLeftOutWhenAbsent),
+       json_field<&D::common_of>("commonOf", kJsonLeftOutWhenAbsent)});
+  return record;
+}
+
+void format_factor_latex(const std::vector<PrimeFactor>& factors, std::vector<std::string>& out) {
+  for (const PrimeFactor& factor : factors) out.push_back(factor.base + "^{" + std::to_string(factor.exponent) + "}");
+}
+
+MathOutcome<FactorisationRecord> integers_factorise(const mpz_class& n, ComputationBudget& budget) {
   auto found = factor_by_trial_division(n, budget);
   if (!found) return std::unexpected(std::move(found.error()));
   return factorisation_record(n, *found);
 }
 
-MathOutcome<nlohmann::json> integers_divisors(const mpz_class& n, const IntegerOperationArguments& arguments,
+MathOutcome<DivisorsRecord> integers_divisors(const mpz_class& n, const IntegerOperationArguments& arguments,
                                               ComputationBudget& budget) {
   auto window = read_integer_window(arguments);
   if (!window) return std::unexpected(std::move(window.error()));
   if (sgn(n) == 0) return divisors_of_zero(*window);
   auto found = factor_by_trial_division(n, budget);
   if (!found) return std::unexpected(std::move(found.error()));
-  nlohmann::json factorisation = factorisation_record(n, *found);
+  DivisorsRecord record;
+  record.factorisation = factorisation_record(n, *found);
   if (!found->complete) {
-    return json_object_of("kind", "divisors", "status", "partial", "factorisation", std::move(factorisation), "rows",
-                          nlohmann::json::array(), "count", nullptr, "detail",
-                          "A complete factorisation is needed to enumerate every divisor.");
+    record.status = "partial";
+    record.detail = "A complete factorisation is needed to enumerate every divisor.";
+    return record;
   }
   // Every exponent is below 256 (the input has at most 256 bits), so the
   // count of a 256-bit number's divisors fits a machine word.
   std::uint64_t total = 1;
   for (const PrimePower& power : found->powers) total *= power.exponent + 1;
+  record.count = std::to_string(total);
   if (total > kDivisorMaterialisationLimit) {
-    return json_object_of("kind", "divisors", "status", "limitExceeded", "count", std::to_string(total),
-                          "factorisation", std::move(factorisation), "rows", nlohmann::json::array(), "detail",
-                          "The complete collection exceeds 4,096 materialized divisors.");
+    record.status = "limitExceeded";
+    record.detail = "The complete collection exceeds 4,096 materialized divisors.";
+    return record;
   }
   std::vector<mpz_class> divisors;
   divisors.reserve(total);
@@ -171,13 +221,13 @@ MathOutcome<nlohmann::json> integers_divisors(const mpz_class& n, const IntegerO
   std::sort(divisors.begin(), divisors.end());
   const std::uint64_t start = window->offset < total ? window->offset.get_ui() : total;
   const std::uint64_t end = std::min<std::uint64_t>(total, start + window->count);
-  nlohmann::json rows = nlohmann::json::array();
-  for (std::uint64_t i = start; i < end; ++i) rows.push_back(divisors[i].get_str());
-  const bool window_complete = start == 0 && end == total;
-  return mark_integer_result_exact(
-      "divisors", json_object_of("input", n.get_str(), "collection", "finite", "count", std::to_string(total),
-                                 "offset", window->offset.get_str(), "rows", std::move(rows), "windowComplete",
-                                 window_complete, "factorisation", std::move(factorisation)));
+  record.rows.reserve(end - start);
+  for (std::uint64_t i = start; i < end; ++i) record.rows.push_back(divisors[i].get_str());
+  record.input = n.get_str();
+  record.collection = "finite";
+  record.offset = window->offset.get_str();
+  record.window_complete = start == 0 && end == total;
+  return record;
 }
 
 }  // namespace kelvra::core

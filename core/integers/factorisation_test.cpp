@@ -59,7 +59,7 @@ TEST(IntegersFactorise, TheCandidateLimitLeavesACofactor) {
   auto record = integers_factorise(n, budget);
   ASSERT_TRUE(record);
   const std::string c = mpz_class(p * q).get_str();
-  EXPECT_EQ(print_json_value(*record),
+  EXPECT_EQ(print_json_value(write_json_value(*record)),
             R"({"cofactor":")" + c + R"(","complete":false,"factors":[)" + factor("2", 1, "2") + R"(],"input":")" +
                 n.get_str() + R"(","kind":"factorisation","latex":")" + n.get_str() + R"(=-2\\cdot )" + c +
                 R"(","search":{"limit":100000,"nextCandidate":"199999","trials":100000},"status":"partial",)"
@@ -129,13 +129,14 @@ TEST(IntegersDivisors, TheDivisorLimitAtItsValueAndPastIt) {
   } cases[] = {{at_limit, "4096", "exact"}, {at_limit * 11, "8192", "limitExceeded"}};
   for (const auto& one : cases) {
     ComputationBudget budget = start_computation_budget();
-    auto answer = integers_divisors(one.n, read_integer_operation_arguments(json{{"offset", "4095"}}), budget);
-    ASSERT_TRUE(answer) << one.count;
-    EXPECT_EQ((*answer)["count"], one.count);
-    EXPECT_EQ((*answer)["status"], one.status);
+    auto divisors = integers_divisors(one.n, read_integer_operation_arguments(json{{"offset", "4095"}}), budget);
+    ASSERT_TRUE(divisors) << one.count;
+    const json answer = write_json_value(*divisors);
+    EXPECT_EQ(answer["count"], one.count);
+    EXPECT_EQ(answer["status"], one.status);
     // Listed, the last divisor is the number itself.
     const json rows = std::string_view(one.status) == "exact" ? json::array({one.n.get_str()}) : json::array();
-    EXPECT_EQ((*answer)["rows"], rows);
+    EXPECT_EQ(answer["rows"], rows);
   }
 }
 
@@ -143,25 +144,26 @@ TEST(IntegersDivisors, ManyDivisorsAndIncompleteFactorisations) {
   mpz_class n;
   mpz_ui_pow_ui(n.get_mpz_t(), 30, 12);  // 2^12·3^12·5^12
   ComputationBudget budget = start_computation_budget();
-  auto listed = integers_divisors(n, read_integer_operation_arguments(json{{"offset", "2195"}}), budget);
-  ASSERT_TRUE(listed);
-  EXPECT_EQ((*listed)["count"], "2197");
-  EXPECT_EQ(print_json_value((*listed)["rows"]), "[\"" + mpz_class(n / 2).get_str() + "\",\"" + n.get_str() + "\"]");
+  auto divisors = integers_divisors(n, read_integer_operation_arguments(json{{"offset", "2195"}}), budget);
+  ASSERT_TRUE(divisors);
+  const json listed = write_json_value(*divisors);
+  EXPECT_EQ(listed["count"], "2197");
+  EXPECT_EQ(print_json_value(listed["rows"]), "[\"" + mpz_class(n / 2).get_str() + "\",\"" + n.get_str() + "\"]");
   auto too_many = integers_divisors(n * 7, read_integer_operation_arguments(json::object()), budget);
   ASSERT_TRUE(too_many);
-  EXPECT_EQ(print_json_value(*too_many),
+  EXPECT_EQ(print_json_value(write_json_value(*too_many)),
             R"({"count":"4394","detail":"The complete collection exceeds 4,096 materialized divisors.",)"
             R"("factorisation":)" + factorise_text(n * 7) + R"(,"kind":"divisors","rows":[],"status":"limitExceeded"})");
   const mpz_class semiprime("1208925819535464337504999");
   ComputationBudget fresh = start_computation_budget();
   auto partial = integers_divisors(semiprime, read_integer_operation_arguments(json::object()), fresh);
   ASSERT_TRUE(partial);
-  json shown = *partial;
+  json shown = write_json_value(*partial);
   shown.erase("factorisation");
   EXPECT_EQ(print_json_value(shown),
             R"({"count":null,"detail":"A complete factorisation is needed to enumerate every divisor.",)"
             R"("kind":"divisors","rows":[],"status":"partial"})");
-  EXPECT_EQ((*partial)["factorisation"]["status"], "partial");
+  EXPECT_EQ(write_json_value(*partial)["factorisation"]["status"], "partial");
 }
 
 }  // namespace

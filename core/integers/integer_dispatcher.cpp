@@ -121,7 +121,7 @@ MathOutcome<json> dispatch_integer_factorisation(const IntegerInputs& inputs,
                                                  ComputationBudget& budget) {
   auto n = read_input(inputs, arguments.n, "n");
   if (!n) return std::unexpected(std::move(n.error()));
-  return integers_factorise(*n, budget);
+  return written(integers_factorise(*n, budget));
 }
 
 MathOutcome<json> dispatch_integer_divisors(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,
@@ -129,7 +129,7 @@ MathOutcome<json> dispatch_integer_divisors(const IntegerInputs& inputs, const I
   if (!arguments.a) {
     auto n = read_input(inputs, arguments.n, "n");
     if (!n) return std::unexpected(std::move(n.error()));
-    return integers_divisors(*n, arguments, budget);
+    return written(integers_divisors(*n, arguments, budget));
   }
   // The key alone selects the common divisors of a and b.
   auto read = read_a_and(inputs, arguments, arguments.b, "b");
@@ -137,9 +137,9 @@ MathOutcome<json> dispatch_integer_divisors(const IntegerInputs& inputs, const I
   auto trace = integers_euclid_trace((*read)[0], (*read)[1], budget);
   if (!trace) return std::unexpected(std::move(trace.error()));
   auto record = integers_divisors(trace->gcd, arguments, budget);
-  if (!record) return record;
-  (*record)["commonOf"] = json::array({(*read)[0].get_str(), (*read)[1].get_str()});
-  return record;
+  if (!record) return std::unexpected(std::move(record.error()));
+  record->common_of = std::vector<std::string>{(*read)[0].get_str(), (*read)[1].get_str()};
+  return write_json_value(*record);
 }
 
 MathOutcome<json> dispatch_integer_euclid(const IntegerInputs& inputs, const IntegerOperationArguments& arguments,

@@ -116,13 +116,14 @@ TEST_F(IntegerOracleSweep, FactorsPrimesAndDivisorCounts) {
                                                                                                      : "composite";
     EXPECT_EQ(primality->classification, expected_class) << n;
     budget = start_computation_budget();
-    auto factorisation = integers_factorise(n, budget);
-    ASSERT_TRUE(factorisation) << n;
-    if ((*factorisation)["status"] != "exact") continue;
+    auto factorised = integers_factorise(n, budget);
+    ASSERT_TRUE(factorised) << n;
+    const json factorisation = write_json_value(*factorised);
+    if (factorisation["status"] != "exact") continue;
     ++complete;
     mpz_class product = 1;
     std::uint64_t divisor_count = 1;
-    for (const json& factor : (*factorisation)["factors"]) {
+    for (const json& factor : factorisation["factors"]) {
       const mpz_class p = text_value(factor["base"]);
       EXPECT_NE(mpz_probab_prime_p(p.get_mpz_t(), 30), 0) << n << " " << p;
       mpz_class power;
@@ -132,11 +133,12 @@ TEST_F(IntegerOracleSweep, FactorsPrimesAndDivisorCounts) {
     }
     EXPECT_EQ(product, n) << n;
     budget = start_computation_budget();
-    auto divisors = integers_divisors(n, read_integer_operation_arguments(json{{"count", 256}}), budget);
-    ASSERT_TRUE(divisors) << n;
-    EXPECT_EQ((*divisors)["count"], std::to_string(divisor_count)) << n;
+    auto listed = integers_divisors(n, read_integer_operation_arguments(json{{"count", 256}}), budget);
+    ASSERT_TRUE(listed) << n;
+    const json divisors = write_json_value(*listed);
+    EXPECT_EQ(divisors["count"], std::to_string(divisor_count)) << n;
     mpz_class previous = 0;
-    for (const json& row : (*divisors)["rows"]) {
+    for (const json& row : divisors["rows"]) {
       const mpz_class d = text_value(row);
       EXPECT_TRUE(d > previous && mpz_divisible_p(n.get_mpz_t(), d.get_mpz_t()) != 0) << n << " " << d;
       previous = d;
