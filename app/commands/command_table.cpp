@@ -36,7 +36,7 @@ namespace {
 // The connected-algebra profile, part of the program: no store, no permit,
 // and no key of `args` read, so there is no argument record to fill.
 Task<CommandAnswer> algebra_definitions_arm(ServiceHandle, std::string, nlohmann::json) {
-  co_return load_connected_profile();
+  co_return std::move(*load_connected_profile());
 }
 
 // The classical logic profile, the same way: part of the program, read

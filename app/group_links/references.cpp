@@ -4,8 +4,7 @@
 
 #include "core/errors.h"
 #include "core/json/codec.h"
-#include "core/json/member.h"
-#include "core/json/parse.h"
+#include "core/json/member_lookups.h"
 #include "core/value_json/meaning_json.h"
 
 namespace kelvra::app {
@@ -13,16 +12,18 @@ namespace kelvra::app {
 namespace {
 
 // The member when it was given and not null.
-const nlohmann::json* present_member(const nlohmann::json& member) { return member.is_null() ? nullptr : &member; }
+const nlohmann::json* present_member(const nlohmann::json& member) {
+  return core::json_strictly_equal(member, core::json_null()) ? nullptr : &member;
+}
 
 }  // namespace
 
-nlohmann::json load_connected_profile() {
-  auto parsed = core::parse_json_value(connected_algebra_profile_text());
-  if (!parsed) {
-    core::broken_invariant("the checked-in connected algebra profile", parsed.error().message);
+core::JsonBox load_connected_profile() {
+  auto read = core::read_json_text<core::JsonBox>(connected_algebra_profile_text());
+  if (!read) {
+    core::broken_invariant("the checked-in connected algebra profile", read.error().message);
   }
-  return std::move(*parsed);
+  return std::move(*read);
 }
 
 Result<const Scope*> resolve_algebra_group_ref(const MathDocumentState& workspace, const AlgebraGroupNaming& naming) {
@@ -82,8 +83,14 @@ Result<core::Meaning> read_connected_item_meaning(const Item& item) {
   return std::move(*read);
 }
 
-nlohmann::json write_connected_item_meaning(const core::Meaning& meaning) {
-  return core::json_object_of("family", connected_meaning_family(), "payload", core::wire_write_meaning_value(meaning));
+core::JsonBox write_connected_item_meaning(const core::Meaning& meaning) {
+  core::JsonBox written;
+  nlohmann::json& value = *written;
+  core::json_put_object(value);
+  core::json_write_value_into<core::JsonCodec<nlohmann::json>>(connected_meaning_family(),
+                                                               core::json_put_member(value, "family"));
+  core::json_write_value_into<core::JsonCodec<core::Meaning>>(meaning, core::json_put_member(value, "payload"));
+  return written;
 }
 
 const System* find_ref_pair(const std::vector<System>& systems, const SystemRef& reference) {

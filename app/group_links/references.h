@@ -16,6 +16,7 @@
 #include "app/json/connected_json.h"
 #include "app/json/math_document_json.h"
 #include "core/expr.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -24,9 +25,9 @@ namespace kelvra::app {
 // cmake/embedded_text.cmake.
 std::string_view connected_algebra_profile_text();
 
-// The profile parsed from its text on every call. The text is part of the
-// build: one that does not parse stops the process.
-nlohmann::json load_connected_profile();
+// The profile read from its text on every call. The text is part of the
+// build: one that does not read stops the process.
+core::JsonBox load_connected_profile();
 
 // The group version the naming names: its `scope` (a ScopeRef) when given
 // and not null, else the group of its `system` (a SystemRef naming a system
@@ -56,7 +57,7 @@ Result<core::Meaning> read_connected_item_meaning(const Item& item);
 
 // The interpretation value {family, payload} of a meaning, the inverse of the
 // reader.
-nlohmann::json write_connected_item_meaning(const core::Meaning& meaning);
+core::JsonBox write_connected_item_meaning(const core::Meaning& meaning);
 
 // The first system version with the reference's system and version ids, or
 // null.

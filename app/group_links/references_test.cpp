@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -18,7 +19,7 @@ using testing::ConnectedGroupBuilder;
 
 TEST(ConnectedProfile, IsTheCheckedInTextWithTheSixteenOperationsInOrder) {
   EXPECT_EQ(connected_algebra_profile_text().size(), 1908u);
-  const nlohmann::json profile = load_connected_profile();
+  const nlohmann::json profile = std::move(*load_connected_profile());
   EXPECT_EQ(profile["id"], "connected-algebra-v1");
   EXPECT_EQ(profile["family"], connected_meaning_family());
   EXPECT_EQ(profile["checker"], (nlohmann::json{{"id", "connected-exact"}, {"version", 1}}));

@@ -1,5 +1,7 @@
 #include "app/testing/connected_groups.h"
 
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 namespace kelvra::app::testing {
@@ -9,7 +11,7 @@ std::optional<nlohmann::json> connected_meaning_of(std::string_view text, const 
   auto meaning = core::read_scalar_definition(text, scope_id, item_id + ":bound", false);
   EXPECT_TRUE(meaning) << text << ": " << (meaning ? "" : meaning.error().message);
   if (!meaning) return std::nullopt;
-  return write_connected_item_meaning(*meaning);
+  return std::move(*write_connected_item_meaning(*meaning));
 }
 
 nlohmann::json connected_given_value(std::string symbol_id, nlohmann::json value) {

@@ -136,7 +136,7 @@ core::Meaning rebuilt_on(const core::Meaning& meaning, core::Expr expression) {
 nlohmann::json normalised_record(const core::Meaning& requested, const RationalForm& form) {
   nlohmann::json record = core::rational_form_to_json(form);
   const core::Meaning rebuilt = rebuilt_on(requested, core::rational_form_to_expr(form));
-  record["meaning"] = write_connected_item_meaning(rebuilt);
+  record["meaning"] = std::move(*write_connected_item_meaning(rebuilt));
   record["notation"] = core::scalar_item_latex(rebuilt);
   record["resolvedMeaning"] = core::wire_write_meaning_value(requested);
   record["resolvedNotation"] = core::scalar_item_latex(requested);

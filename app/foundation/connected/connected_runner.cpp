@@ -253,7 +253,7 @@ Result<nlohmann::json> run_connected_operation(const MathDocumentState& workspac
   auto operation_id = require_text_field(operation, "id");
   if (!operation_id) return std::unexpected(operation_id.error());
   if (auto version = check_operation_version(operation); !version) return std::unexpected(version.error());
-  const nlohmann::json profile = load_connected_profile();
+  const nlohmann::json profile = std::move(*load_connected_profile());
   if (!profile_lists_operation(profile, *operation_id)) {
     return std::unexpected(new_app_error("operation_unavailable", kChooseProfileOperation));
   }

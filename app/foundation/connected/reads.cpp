@@ -65,7 +65,7 @@ Result<nlohmann::json> answer_connected_read(std::string_view name, const MathDo
   auto item = find_algebra_group_member(state, scope, *wanted);
   if (!item) return std::unexpected(std::move(item.error()));
   answer["item"] = wire_write_item_value(**item);
-  const nlohmann::json profile = load_connected_profile();
+  const nlohmann::json profile = std::move(*load_connected_profile());
   answer["capability"] = {{"operations", core::json_member_or_null(profile, "operations")},
                           {"profile", {{"id", kConnectedAlgebraProfileId}, {"version", 1}}},
                           {"status", "ready"}};
