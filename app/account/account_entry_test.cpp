@@ -18,6 +18,7 @@
 #include "app/store/notebook_store.h"
 #include "app/testing/notebook_fixture.h"
 #include "app/testing/temp_folder.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app::account_entry_test {
 namespace {
@@ -363,7 +364,7 @@ TEST(AccountEntry, SecretsStayInTheirOwnFiles) {
 
   std::vector<std::string> seen = {read_text(data.path() / "accounts" / "known.json"),
                                    account_status_answer(state).dump(),
-                                   account_list_answer(data.path()).dump(),
+                                   core::write_json_value(account_list_answer(data.path())).dump(),
                                    account_local_answer(state).dump(),
                                    forget_known_account(state, "acc-1").value().dump(),
                                    key.public_text(),

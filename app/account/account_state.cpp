@@ -16,6 +16,7 @@
 #include "app/account/known_accounts.h"
 #include "app/file_descriptor.h"
 #include "app/store/notebook_store.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app {
 
@@ -352,7 +353,7 @@ Result<nlohmann::json> forget_known_account(AccountState& account, std::string_v
     return std::erase_if(known.accounts, [id](const KnownAccount& row) { return row.id == id; }) != 0;
   });
   if (!saved) return std::unexpected(std::move(saved.error()));
-  nlohmann::json answer = account_list_answer(data);
+  nlohmann::json answer = core::write_json_value(account_list_answer(data));
   answer["status"] = account_status_answer(account);
   return answer;
 }

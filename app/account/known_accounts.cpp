@@ -5,8 +5,6 @@
 #include <system_error>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "app/account/account_files.h"
 #include "app/account/account_state.h"
 #include "app/account/contact.h"
@@ -101,25 +99,28 @@ void order_known_accounts(std::vector<KnownAccount>& accounts, const std::option
   });
 }
 
-nlohmann::json account_list_entry(const KnownAccount& account, const std::optional<std::string>& current,
-                                  const fs::path& data) {
+AccountListEntry account_list_entry(const KnownAccount& account, const std::optional<std::string>& current,
+                                    const fs::path& data) {
   const auto folder = known_account_folder(data, account.id);
   std::error_code error;
   const bool carried = folder && fs::exists(fs::symlink_status(resolve_app_file(*folder, kCarriedMarkFile), error));
-  return nlohmann::json{{"carried", carried},
-                        {"current", current.has_value() && *current == account.id},
-                        {"id", account.id},
-                        {"initial", contact_initial(account.shown)},
-                        {"pages", account.pages ? nlohmann::json(*account.pages) : nlohmann::json(nullptr)},
-                        {"shown", account.shown}};
+  return AccountListEntry{.carried = carried,
+                          .current = current.has_value() && *current == account.id,
+                          .id = account.id,
+                          .initial = contact_initial(account.shown),
+                          .pages = account.pages,
+                          .shown = account.shown};
 }
 
-nlohmann::json account_list_answer(const fs::path& data) {
+AccountList account_list_answer(const fs::path& data) {
   Known known = load_known_accounts(data);
   order_known_accounts(known.accounts, known.current);
-  nlohmann::json rows = nlohmann::json::array();
-  for (const KnownAccount& account : known.accounts) rows.push_back(account_list_entry(account, known.current, data));
-  return nlohmann::json{{"accounts", std::move(rows)}, {"ok", true}};
+  AccountList list;
+  list.accounts.reserve(known.accounts.size());
+  for (const KnownAccount& account : known.accounts) {
+    list.accounts.push_back(account_list_entry(account, known.current, data));
+  }
+  return list;
 }
 
 }  // namespace kelvra::app

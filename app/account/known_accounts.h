@@ -14,8 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
 #include "app/json/account_json.h"
 
@@ -53,10 +51,10 @@ const KnownAccount* find_known_account_by_digest(std::span<const KnownAccount> a
 bool known_account_order(const KnownAccount& a, const KnownAccount& b, const std::optional<std::string>& current);
 // A stable sort by known_account_order.
 void order_known_accounts(std::vector<KnownAccount>& accounts, const std::optional<std::string>& current);
-// {"carried","current","id","initial","pages","shown"} of one entry.
-nlohmann::json account_list_entry(const KnownAccount& account, const std::optional<std::string>& current,
-                                  const std::filesystem::path& data);
-// {"accounts": the entries in known_account_order, "ok": true}.
-nlohmann::json account_list_answer(const std::filesystem::path& data);
+// One entry of the account list.
+AccountListEntry account_list_entry(const KnownAccount& account, const std::optional<std::string>& current,
+                                    const std::filesystem::path& data);
+// The account list, its entries in known_account_order.
+AccountList account_list_answer(const std::filesystem::path& data);
 
 }  // namespace kelvra::app

@@ -13,6 +13,7 @@
 
 #include "app/account/contact.h"
 #include "app/testing/temp_folder.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app::known_accounts_test {
 namespace {
@@ -44,7 +45,8 @@ TEST(KnownAccounts, TheCurrentAccountFirstThenTheLatest) {
 
 TEST(KnownAccounts, TheListAnswerReadsTheFileAndTheFolders) {
   const TempFolder data;
-  EXPECT_EQ(account_list_answer(data.path()), (nlohmann::json{{"accounts", nlohmann::json::array()}, {"ok", true}}));
+  EXPECT_EQ(core::write_json_value(account_list_answer(data.path())),
+            (nlohmann::json{{"accounts", nlohmann::json::array()}, {"ok", true}}));
 
   const Known known{"b",
                     {{"a", "ana•••@x.pt", "d1", 4, 5},
@@ -76,7 +78,7 @@ TEST(KnownAccounts, TheListAnswerReadsTheFileAndTheFolders) {
                                       {"pages", 4},
                                       {"shown", "ana•••@x.pt"}}}},
                                    {"ok", true}};
-  EXPECT_EQ(account_list_answer(data.path()), expected);
+  EXPECT_EQ(core::write_json_value(account_list_answer(data.path())), expected);
 
   EXPECT_EQ(load_known_accounts(data.path()), known);
   struct stat file {};

@@ -43,6 +43,22 @@ const core::JsonRecord<Known>& json_record(core::JsonType<Known>) {
   return record;
 }
 
+const core::JsonRecord<AccountListEntry>& json_record(core::JsonType<AccountListEntry>) {
+  using E = AccountListEntry;
+  static const core::JsonRecord<E> record(
+      "AccountListEntry", JsonUnknownKeys::Skip,
+      {json_field<&E::carried>("carried"), json_field<&E::current>("current"), json_field<&E::id>("id"),
+       json_field<&E::initial>("initial"), json_field<&E::pages>("pages"), json_field<&E::shown>("shown")});
+  return record;
+}
+
+const core::JsonRecord<AccountList>& json_record(core::JsonType<AccountList>) {
+  static const core::JsonRecord<AccountList> record(
+      "AccountList", JsonUnknownKeys::Skip,
+      {json_field<&AccountList::accounts>("accounts"), json_field<&AccountList::ok>("ok")});
+  return record;
+}
+
 std::size_t wire_read_account_state_field(std::string_view key) {
   // The record skips unknown keys, so the matcher always answers a position.
   return core::match_json_record_field<Kept>(key).value_or(kAccountStateOtherField);

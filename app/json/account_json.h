@@ -3,9 +3,10 @@
 // Account records: the kept state of one account (account.json in its
 // folder), the accounts known on this machine (known.json in the accounts
 // folder) and the proof that tells the product's service this device is
-// gone. A device proof goes out as a generic value (keys sorted: account,
-// at, device_key, proof); a known account is written straight into text in
-// its declared order: id, shown, digest, pages (when counted), used.
+// gone, and the account list the sign-in screen shows. A device proof goes
+// out as a generic value (keys sorted: account, at, device_key, proof), and
+// so does the account list; a known account is written straight into text
+// in its declared order: id, shown, digest, pages (when counted), used.
 
 #include <cstddef>
 #include <cstdint>
@@ -58,10 +59,30 @@ struct Known {
   bool operator==(const Known&) const = default;
 };
 
+// One known account as the account list shows it: whether its store was
+// carried up from this device, whether it is current, its contact's
+// initial and its page count (null when not counted).
+struct AccountListEntry {
+  bool carried = false;
+  bool current = false;
+  std::string id;
+  std::string initial;
+  std::optional<std::uint64_t> pages;
+  std::string shown;
+};
+
+// The account list: its entries, and "ok": true.
+struct AccountList {
+  std::vector<AccountListEntry> accounts;
+  bool ok = true;
+};
+
 const core::JsonRecord<DeviceProof>& json_record(core::JsonType<DeviceProof>);
 const core::JsonRecord<KnownAccount>& json_record(core::JsonType<KnownAccount>);
 const core::JsonRecord<Kept>& json_record(core::JsonType<Kept>);
 const core::JsonRecord<Known>& json_record(core::JsonType<Known>);
+const core::JsonRecord<AccountListEntry>& json_record(core::JsonType<AccountListEntry>);
+const core::JsonRecord<AccountList>& json_record(core::JsonType<AccountList>);
 
 // The position of a key of the kept state in declared order (session 0,
 // contact 1, locale 2); any other key is skipped and answers

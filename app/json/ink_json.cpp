@@ -1,7 +1,13 @@
 #include "app/json/ink_json.h"
 
+#include <optional>
+#include <string_view>
+#include <utility>
+
 #include "core/json/codec_value.h"
+#include "core/json/member_lookups.h"
 #include "core/json/name_match.h"
+#include "core/json/parse.h"
 
 namespace kelvra::app {
 
@@ -141,6 +147,18 @@ nlohmann::json wire_write_recognition_status_value(RecognitionStatus status) {
 }
 core::JsonResult<RecognitionStatus> wire_read_recognition_status_value(const nlohmann::json& value) {
   return core::read_json_value<RecognitionStatus>(value);
+}
+core::JsonResult<RecognitionStatus> wire_read_recognition_status_name(std::string_view name) {
+  return wire_read_recognition_status_value(nlohmann::json(name));
+}
+core::JsonResult<std::optional<AppError>> wire_read_recognition_metadata_error(std::string_view metadata) {
+  auto value = core::parse_json_value(metadata);
+  if (!value) return std::unexpected(std::move(value.error()));
+  const nlohmann::json* error = core::json_member(*value, "error");
+  if (error == nullptr) return std::optional<AppError>();
+  auto read = core::read_json_value<AppError>(*error);
+  if (!read) return std::unexpected(std::move(read.error()));
+  return std::optional<AppError>(std::move(*read));
 }
 nlohmann::json wire_write_recognition_state_value(const RecognitionState& state) {
   return core::write_json_value(state);

@@ -188,6 +188,13 @@ core::JsonResult<InputOrigin> wire_read_input_origin_value(const nlohmann::json&
 core::JsonResult<InputOrigin> wire_read_input_origin_json(std::string_view text);
 nlohmann::json wire_write_recognition_status_value(RecognitionStatus status);
 core::JsonResult<RecognitionStatus> wire_read_recognition_status_value(const nlohmann::json& value);
+// A status as its name alone, as the requests table's column holds it.
+core::JsonResult<RecognitionStatus> wire_read_recognition_status_name(std::string_view name);
+// The error a recognition request's stored metadata names: its `error`
+// member, read as an error record; none when the metadata is no object or
+// has no such member. A text that does not parse, or an error that does not
+// read, fails.
+core::JsonResult<std::optional<AppError>> wire_read_recognition_metadata_error(std::string_view metadata);
 nlohmann::json wire_write_recognition_state_value(const RecognitionState& state);
 
 // Readers of one whole stored text: the wire_parse_ entries serve the rows of

@@ -15,6 +15,7 @@
 #include "app/providers/account_requests.h"
 #include "app/providers/carry_upload.h"
 #include "app/store/notebook_store.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app {
 
@@ -224,7 +225,7 @@ Task<CommandAnswer> account_locale(ServiceHandle service, LocaleArgs read) {
 }
 
 Task<CommandAnswer> account_list(ServiceHandle service) {
-  json answer = account_list_answer(service->account.folder());
+  json answer = core::write_json_value(account_list_answer(service->account.folder()));
   // Pages made on this device before any account are in no account yet:
   // the first account that enters is asked about them. The sign-in screen
   // says so, and needs their count.

@@ -2,11 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "app/document/ids.h"
 #include "app/json/stored_readers.h"
@@ -56,15 +55,6 @@ Result<std::string> read_required_text(StoreConnection& connection, std::string_
   auto text = store_query_value<std::string>(connection, sql, {notebook_id});
   if (!text) return std::unexpected(storage_error_to_app_error(std::move(text.error())));
   return std::move(*text);
-}
-
-// The "selection" member of a view state; a state without one (or one that
-// is null) selects nothing.
-std::optional<nlohmann::json> view_selection(const nlohmann::json& state) {
-  if (!state.is_object()) return std::nullopt;
-  const auto found = state.find("selection");
-  if (found == state.end() || found->is_null()) return std::nullopt;
-  return *found;
 }
 
 }  // namespace
@@ -362,7 +352,7 @@ Result<std::optional<RecognitionAttempt>> store_read_recognition_attempt(
   if (!*row) return std::nullopt;
   auto& [request_id, source_id, status_text, metadata_text] = **row;
 
-  auto status = wire_read_recognition_status_value(nlohmann::json(status_text));
+  auto status = wire_read_recognition_status_name(status_text);
   if (!status) return std::unexpected(invalid_data_error());
   RecognitionAttempt attempt;
   attempt.request_id = std::move(request_id);
@@ -371,15 +361,9 @@ Result<std::optional<RecognitionAttempt>> store_read_recognition_attempt(
   attempt.source_revision_id = std::move(source_id).value_or(std::string());
   attempt.status = *status;
   if (metadata_text) {
-    auto metadata = parse_stored_json(*metadata_text);
-    if (!metadata) return std::unexpected(std::move(metadata.error()));
-    if (metadata->is_object()) {
-      if (const auto error = metadata->find("error"); error != metadata->end()) {
-        auto read = core::read_json_value<AppError>(*error);
-        if (!read) return std::unexpected(invalid_data_error());
-        attempt.error = std::move(*read);
-      }
-    }
+    auto error = wire_read_recognition_metadata_error(*metadata_text);
+    if (!error) return std::unexpected(invalid_data_error());
+    attempt.error = std::move(*error);
   }
   return std::optional<RecognitionAttempt>(std::move(attempt));
 }
@@ -391,9 +375,9 @@ std::string selection_key(std::string_view notebook_id) { return store_kept_key(
 Result<Selection> read_notebook_selection(StoreConnection& connection, std::string_view notebook_id) {
   auto notebook = store_read_notebook(connection, notebook_id);
   if (!notebook) return std::unexpected(std::move(notebook.error()));
-  auto geometry = store_read_geometry_view(connection, notebook_id);
+  auto geometry = store_read_geometry_view_selection(connection, notebook_id);
   if (!geometry) return std::unexpected(std::move(geometry.error()));
-  auto algebra = store_read_algebra_view(connection, notebook_id);
+  auto algebra = store_read_algebra_view_selection(connection, notebook_id);
   if (!algebra) return std::unexpected(std::move(algebra.error()));
   using DocumentHead = std::optional<std::tuple<std::optional<std::string>>>;
   auto document = store_read_kept<DocumentHead>(
@@ -411,8 +395,8 @@ Result<Selection> read_notebook_selection(StoreConnection& connection, std::stri
   if (!review) return std::unexpected(std::move(review.error()));
 
   Selection selection;
-  selection.geometry_selection = view_selection(*geometry);
-  selection.algebra_selection = view_selection(*algebra);
+  selection.geometry_selection = std::move(*geometry);
+  selection.algebra_selection = std::move(*algebra);
   if (*document) selection.document_revision_id = std::move(std::get<0>(**document));
   selection.source_revision_id = (*source)->revision.id;
   selection.math_revision_id = std::move(notebook->current_math_revision_id);

@@ -180,6 +180,16 @@ struct SelectionView {
   std::string_view upsert;
 };
 
+// The "selection" member of a view state; a state without one (or one that
+// is null) selects nothing.
+Result<std::optional<core::JsonBox>> read_view_selection(Result<nlohmann::json> state) {
+  if (!state) return std::unexpected(std::move(state.error()));
+  if (!state->is_object()) return std::nullopt;
+  const auto found = state->find("selection");
+  if (found == state->end() || found->is_null()) return std::nullopt;
+  return std::optional<core::JsonBox>(std::move(*found));
+}
+
 Result<void> save_selection_view(StoreConnection& connection, std::string_view notebook_id,
                                  const nlohmann::json& patch, const SelectionView& view) {
   auto read = view.read(connection, notebook_id);
@@ -215,6 +225,11 @@ Result<void> store_save_geometry_view(StoreConnection& connection, std::string_v
   return save_selection_view(connection, notebook_id, patch,
                              {store_read_geometry_view, check_geometry_selection, kGeometryViewMembers,
                               "Keep each view draft within 32 KiB.", kUpsertGeometryView});
+}
+
+Result<std::optional<core::JsonBox>> store_read_geometry_view_selection(StoreConnection& connection,
+                                                                        std::string_view notebook_id) {
+  return read_view_selection(store_read_geometry_view(connection, notebook_id));
 }
 
 Result<std::vector<nlohmann::json>> summarise_document_constructions(StoreConnection& connection,
@@ -286,6 +301,11 @@ Result<void> store_save_algebra_view(StoreConnection& connection, std::string_vi
   return save_selection_view(connection, notebook_id, patch,
                              {store_read_algebra_view, check_algebra_selection, kAlgebraViewMembers,
                               "Keep this view draft within 32 KiB.", kUpsertAlgebraView});
+}
+
+Result<std::optional<core::JsonBox>> store_read_algebra_view_selection(StoreConnection& connection,
+                                                                       std::string_view notebook_id) {
+  return read_view_selection(store_read_algebra_view(connection, notebook_id));
 }
 
 Result<std::vector<nlohmann::json>> summarise_document_groups(StoreConnection& connection,

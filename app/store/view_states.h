@@ -13,6 +13,7 @@
 // transaction and opens none of its own.
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "app/json/math_document_json.h"
 #include "app/json/question_context_json.h"
 #include "app/store/sql.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -35,6 +37,9 @@ inline constexpr std::size_t kLogicViewValueMaxBytes = 16384;
 Result<nlohmann::json> store_read_geometry_view(StoreConnection& connection, std::string_view notebook_id);
 Result<void> store_save_geometry_view(StoreConnection& connection, std::string_view notebook_id,
                                       const nlohmann::json& patch);
+// The state's "selection"; none when it holds none or a null one.
+Result<std::optional<core::JsonBox>> store_read_geometry_view_selection(StoreConnection& connection,
+                                                                        std::string_view notebook_id);
 // {"constructions": summaries, "viewState": state}; a selection that no
 // longer fits the document is repaired in the answer only.
 Result<nlohmann::json> store_read_geometry_math_view(StoreConnection& connection, std::string_view notebook_id,
@@ -44,6 +49,9 @@ Result<nlohmann::json> store_read_geometry_math_view(StoreConnection& connection
 Result<nlohmann::json> store_read_algebra_view(StoreConnection& connection, std::string_view notebook_id);
 Result<void> store_save_algebra_view(StoreConnection& connection, std::string_view notebook_id,
                                      const nlohmann::json& patch);
+// The state's "selection"; none when it holds none or a null one.
+Result<std::optional<core::JsonBox>> store_read_algebra_view_selection(StoreConnection& connection,
+                                                                       std::string_view notebook_id);
 // {"groups": summaries, "systems": system versions, "viewState": state}.
 Result<nlohmann::json> store_read_algebra_math_view(StoreConnection& connection, std::string_view notebook_id,
                                                     const Document& document);
