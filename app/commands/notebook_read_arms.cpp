@@ -12,6 +12,7 @@
 #include "app/json/notebook_json.h"
 #include "app/json/tutor_json.h"
 #include "app/math/polynomial_block.h"
+#include "app/providers/provider_configuration_json.h"
 #include "app/providers/provider_settings.h"
 #include "app/providers/reading_route.h"
 #include "app/service/computation.h"
@@ -21,6 +22,7 @@
 #include "app/store/math_revisions.h"
 #include "app/store/notebook_opening.h"
 #include "app/store/record_readers.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/polynomial_lines/polynomial_analysis.h"
 #include "core/value_json/rational_json.h"
@@ -206,7 +208,7 @@ Task<CommandAnswer> expression_arm(ServiceHandle service, std::string name, nloh
 }
 
 Task<CommandAnswer> provider_status_arm(ServiceHandle service, std::string, nlohmann::json) {
-  co_return provider_status_value(service->providers, is_signed_in_to_service(service->account));
+  co_return core::write_json_value(provider_status_of(service->providers, is_signed_in_to_service(service->account)));
 }
 
 Task<CommandAnswer> global_tutor_activity_arm(ServiceHandle service, std::string, nlohmann::json) {

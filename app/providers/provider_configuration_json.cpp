@@ -24,4 +24,15 @@ const core::JsonRecord<ProviderConfiguration>& json_record(core::JsonType<Provid
   return record;
 }
 
+const core::JsonRecord<ProviderStatus>& json_record(core::JsonType<ProviderStatus>) {
+  static const core::JsonRecord<ProviderStatus> record(
+      "ProviderStatus", JsonUnknownKeys::Refuse,
+      {json_field<&ProviderStatus::configuration>("configuration"),
+       json_field<&ProviderStatus::image_recognition_available>("imageRecognitionAvailable"),
+       json_field<&ProviderStatus::recognition_available>("recognitionAvailable"),
+       json_field<&ProviderStatus::tutor_available>("tutorAvailable"),
+       json_field<&ProviderStatus::tutor_model>("tutorModel")});
+  return record;
+}
+
 }  // namespace kelvra::app

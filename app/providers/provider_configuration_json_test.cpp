@@ -30,8 +30,11 @@ TEST(ProviderConfigurationJson, WritersKeepTheirKeyOrderAndWriteNoDiagnosticAsNu
 TEST(ProviderConfigurationJson, SweepOfTheDeclarations) {
   const nlohmann::json diagnostic{{"code", "c"}, {"message", "m"}};
   core::test_support::sweep_json_record<ConfigurationDiagnostic>(diagnostic);
-  core::test_support::sweep_json_record<ProviderConfiguration>(
-      nlohmann::json{{"path", "/p"}, {"diagnostic", diagnostic}});
+  const nlohmann::json configuration{{"path", "/p"}, {"diagnostic", diagnostic}};
+  core::test_support::sweep_json_record<ProviderConfiguration>(configuration);
+  core::test_support::sweep_json_record<ProviderStatus>(
+      nlohmann::json{{"configuration", configuration}, {"imageRecognitionAvailable", true},
+                     {"recognitionAvailable", false}, {"tutorAvailable", true}, {"tutorModel", "m"}});
 }
 
 }  // namespace

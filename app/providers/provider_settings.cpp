@@ -11,10 +11,8 @@
 #include <utility>
 
 #include "app/file_descriptor.h"
-#include "app/providers/provider_configuration_json.h"
 #include "app/providers/provider_http_client.h"
 #include "app/providers/test_provider_origin.h"
-#include "core/json/codec_value.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
 #include "core/text/utf8.h"
@@ -425,18 +423,12 @@ ProviderSettings load_provider_settings(const std::filesystem::path& data_folder
   return load_provider_settings(data_folder, process_environment());
 }
 
-nlohmann::json provider_configuration_value(const ProviderSettings& settings) {
-  return core::write_json_value(settings.configuration);
-}
-
-nlohmann::json provider_status_value(const ProviderSettings& settings, bool web_service_signed_in) {
-  nlohmann::json answer = nlohmann::json::object();
-  answer["configuration"] = provider_configuration_value(settings);
-  answer["imageRecognitionAvailable"] = mathpix_configured(settings) || web_service_signed_in;
-  answer["recognitionAvailable"] = recognition_configured(settings);
-  answer["tutorAvailable"] = tutor_configured(settings);
-  answer["tutorModel"] = settings.tutor_model_id;
-  return answer;
+ProviderStatus provider_status_of(const ProviderSettings& settings, bool web_service_signed_in) {
+  return ProviderStatus{.configuration = settings.configuration,
+                        .image_recognition_available = mathpix_configured(settings) || web_service_signed_in,
+                        .recognition_available = recognition_configured(settings),
+                        .tutor_available = tutor_configured(settings),
+                        .tutor_model = settings.tutor_model_id};
 }
 
 }  // namespace kelvra::app

@@ -149,14 +149,19 @@ ProviderValues merge_provider_values(const ProviderValues& file_values, const En
 // nothing.
 std::optional<std::string> trimmed_setting_value(std::string_view text);
 
-// The `configuration` member of the `provider_status` answer:
-// {"diagnostic": null or {"code", "message"}, "path": display path}.
-nlohmann::json provider_configuration_value(const ProviderSettings& settings);
+// The `provider_status` answer. It says only whether each key is set, never
+// a key itself.
+struct ProviderStatus {
+  ProviderConfiguration configuration;
+  bool image_recognition_available = false;
+  bool recognition_available = false;
+  bool tutor_available = false;
+  std::string tutor_model;
+};
 
-// The whole `provider_status` answer (keys sorted). It says only whether each
-// key is set, never a key itself. `web_service_signed_in`: a service address is
+// The status of the settings. `web_service_signed_in`: a service address is
 // configured and the open account keeps a session token, so the product's web
 // service reads pages when Mathpix is not configured.
-nlohmann::json provider_status_value(const ProviderSettings& settings, bool web_service_signed_in);
+ProviderStatus provider_status_of(const ProviderSettings& settings, bool web_service_signed_in);
 
 }  // namespace kelvra::app

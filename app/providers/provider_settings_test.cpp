@@ -13,7 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/providers/provider_configuration_json.h"
 #include "app/testing/temp_folder.h"
+#include "core/json/codec_value.h"
 #include "core/json/format.h"
 
 namespace kelvra::app::provider_settings_test {
@@ -64,12 +66,12 @@ TEST_F(ProviderSettingsFolder, NothingConfiguredAnswersTheDefaults) {
   EXPECT_EQ(settings.chat_deadline, std::chrono::seconds(60));
 
   const std::string path = core::print_json_value(settings.configuration.path);
-  EXPECT_EQ(core::print_json_value(provider_status_value(settings, false)),
+  EXPECT_EQ(core::print_json_value(core::write_json_value(provider_status_of(settings, false))),
             R"({"configuration":{"diagnostic":null,"path":)" + path +
                 R"(},"imageRecognitionAvailable":false,"recognitionAvailable":false,"tutorAvailable":false,)"
                 R"("tutorModel":"deepseek-flash"})");
   // Signed in to the product's web service, pages are read there.
-  EXPECT_EQ(provider_status_value(settings, true)["imageRecognitionAvailable"], true);
+  EXPECT_EQ(core::write_json_value(provider_status_of(settings, true))["imageRecognitionAvailable"], true);
 }
 
 TEST_F(ProviderSettingsFolder, FileValuesAreReadAndVariablesWin) {
@@ -108,7 +110,7 @@ TEST_F(ProviderSettingsFolder, BrokenFileIsADiagnosticAndVariablesStillApply) {
   EXPECT_EQ(settings.deepseek_key, std::nullopt);
   EXPECT_TRUE(recognition_configured(settings));
 
-  const nlohmann::json status = provider_status_value(settings, false);
+  const nlohmann::json status = core::write_json_value(provider_status_of(settings, false));
   EXPECT_EQ(status["configuration"]["diagnostic"]["code"], "configuration_invalid");
   EXPECT_EQ(status["recognitionAvailable"], true);
   EXPECT_EQ(status["tutorAvailable"], false);
@@ -268,7 +270,7 @@ TEST(ProviderStatus, SaysWhetherKeysAreSetNeverWhatTheyAre) {
   settings.tutor_model_id = "m";
   settings.configuration = {"/data/providers.env", ConfigurationDiagnostic{"c", "text"}};
 
-  const std::string printed = core::print_json_value(provider_status_value(settings, false));
+  const std::string printed = core::print_json_value(core::write_json_value(provider_status_of(settings, false)));
   EXPECT_EQ(printed,
             R"({"configuration":{"diagnostic":{"code":"c","message":"text"},"path":"/data/providers.env"},)"
             R"("imageRecognitionAvailable":false,"recognitionAvailable":true,"tutorAvailable":true,"tutorModel":"m"})");
@@ -276,8 +278,9 @@ TEST(ProviderStatus, SaysWhetherKeysAreSetNeverWhatTheyAre) {
 
   // Only one Mathpix value: still not configured; both: configured.
   settings.mathpix_application_key = "secret-key";
-  EXPECT_EQ(provider_status_value(settings, false)["imageRecognitionAvailable"], true);
-  EXPECT_EQ(provider_configuration_value(settings), provider_status_value(settings, false)["configuration"]);
+  EXPECT_EQ(core::write_json_value(provider_status_of(settings, false))["imageRecognitionAvailable"], true);
+  EXPECT_EQ(core::write_json_value(settings.configuration),
+            core::write_json_value(provider_status_of(settings, false))["configuration"]);
 }
 
 }  // namespace

@@ -8,10 +8,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/document/ids.h"
 #include "app/file_descriptor.h"
@@ -59,11 +58,11 @@ AppError unavailable_error() {
   return new_app_error(kVoiceUnavailableCode, "The clip is not on this device, and could not be fetched.");
 }
 
-nlohmann::json clip_answer(std::string_view bytes, std::optional<std::string_view> type) {
-  nlohmann::json answer = {
-      {"base64", base64_text(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))}};
-  if (type) answer["type"] = *type;
-  return answer;
+VoiceClip clip_answer(std::string_view bytes, std::optional<std::string_view> type) {
+  VoiceClip clip{.base64 = base64_text(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())),
+                 .type = std::nullopt};
+  if (type) clip.type = std::string(*type);
+  return clip;
 }
 
 // The whole regular file behind `fd`, when it holds at most the clip limit.
@@ -82,8 +81,8 @@ std::optional<std::string> read_whole_clip(int fd) {
   return bytes;
 }
 
-Task<std::optional<nlohmann::json>> fetch_service_clip(const VoiceClipSources& sources, std::string_view file,
-                                                       const std::optional<std::string>& hash) {
+Task<std::optional<VoiceClip>> fetch_service_clip(const VoiceClipSources& sources, std::string_view file,
+                                                  const std::optional<std::string>& hash) {
   std::string path = std::string(kVoicePathPrefix) + std::string(file);
   if (hash && is_recording_hash(*hash)) path += "?hash=" + *hash;
   ServiceRequest request{.method = HttpMethod::Get,
@@ -105,6 +104,14 @@ Task<std::optional<nlohmann::json>> fetch_service_clip(const VoiceClipSources& s
 }
 
 }  // namespace
+
+const core::JsonRecord<VoiceClip>& json_record(core::JsonType<VoiceClip>) {
+  static const core::JsonRecord<VoiceClip> record(
+      "VoiceClip", core::JsonUnknownKeys::Refuse,
+      {core::json_field<&VoiceClip::base64>("base64"),
+       core::json_field<&VoiceClip::type>("type", core::kJsonLeftOutWhenAbsent)});
+  return record;
+}
 
 bool is_voice_clip_path(std::string_view file) {
   const std::vector<std::string_view> segments = path_segments(file);
@@ -142,8 +149,7 @@ std::optional<std::string> read_media_clip(const std::filesystem::path& media_fo
   return read_whole_clip(clip.get());
 }
 
-Task<Result<nlohmann::json>> fetch_voice_clip(VoiceClipSources sources, std::string file,
-                                              std::optional<std::string> hash) {
+Task<Result<VoiceClip>> fetch_voice_clip(VoiceClipSources sources, std::string file, std::optional<std::string> hash) {
   if (!is_voice_clip_path(file)) {
     co_return std::unexpected(new_app_error(kVoiceUnavailableCode, "The clip's name is not one."));
   }

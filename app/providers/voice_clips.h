@@ -16,12 +16,11 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/account/account_state.h"
 #include "app/errors.h"
 #include "app/providers/account_requests.h"
 #include "app/run_time/run_time.h"
+#include "core/json/codec.h"
 
 namespace kelvra::app {
 
@@ -58,12 +57,19 @@ struct VoiceClipSources {
   std::shared_ptr<const AccountClient> client;
 };
 
-// {"base64", "type"}: the clip in standard base64 and its media type
-// ("audio/mpeg" from the media folder; the service's content type when it
-// is one, else absent). `voice_unavailable` "The clip's name is not one."
-// for a name that is not a clip path, and `voice_unavailable` "The clip is
-// not on this device, and could not be fetched." when neither has it.
-Task<Result<nlohmann::json>> fetch_voice_clip(VoiceClipSources sources, std::string file,
-                                              std::optional<std::string> hash);
+// A clip as answered, {"base64", "type"}: its bytes in standard base64 and
+// its media type ("audio/mpeg" from the media folder; the service's content
+// type when it is one, else absent).
+struct VoiceClip {
+  std::string base64;
+  std::optional<std::string> type;
+};
+
+const core::JsonRecord<VoiceClip>& json_record(core::JsonType<VoiceClip>);
+
+// The clip. `voice_unavailable` "The clip's name is not one." for a name
+// that is not a clip path, and `voice_unavailable` "The clip is not on this
+// device, and could not be fetched." when neither has it.
+Task<Result<VoiceClip>> fetch_voice_clip(VoiceClipSources sources, std::string file, std::optional<std::string> hash);
 
 }  // namespace kelvra::app

@@ -13,6 +13,7 @@
 #include "app/providers/account_requests.h"
 #include "app/providers/voice_clips.h"
 #include "app/service/account_commands.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -152,7 +153,9 @@ Task<CommandAnswer> voice_clip(ServiceHandle service, VoiceClipArgs read) {
   if (auto folder = process_environment()(kMediaFolderVariable); folder && !folder->empty()) {
     sources.media_folder = std::filesystem::path(*folder);
   }
-  co_return co_await fetch_voice_clip(std::move(sources), std::move(read.file), std::move(read.hash));
+  auto clip = co_await fetch_voice_clip(std::move(sources), std::move(read.file), std::move(read.hash));
+  if (!clip) co_return std::unexpected(std::move(clip.error()));
+  co_return core::write_json_value(*clip);
 }
 
 }  // namespace kelvra::app
