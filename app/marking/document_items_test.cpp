@@ -104,7 +104,7 @@ TEST(DocumentQuestions, AskTheRegisteredOperationsAndCountTheRelationQuestions) 
 
   const auto slip = working.run(find_line_slip(working.context, item, "2x = 5 + 1", "equivalent", false));
   ASSERT_TRUE(slip);
-  EXPECT_EQ((*slip)["kind"], "moved-keeps-sign") << slip->dump();
+  EXPECT_EQ((**slip)["kind"], "moved-keeps-sign") << (*slip)->dump();
 
   EXPECT_EQ(symbol_name_of_id("s:x"), "x");
   EXPECT_EQ(symbol_name_of_id("s:x:y"), "x:y");

@@ -82,8 +82,8 @@ Task<RelationAnswer> check_equivalent(MarkerContext& context, const nlohmann::js
   co_return co_await check_relation(context, item, std::move(conclusion), "equivalent");
 }
 
-Task<std::optional<nlohmann::json>> find_line_slip(MarkerContext& context, const nlohmann::json& item,
-                                                      std::string conclusion, std::string relation, bool formula) {
+Task<std::optional<core::JsonBox>> find_line_slip(MarkerContext& context, const nlohmann::json& item,
+                                                     std::string conclusion, std::string relation, bool formula) {
   if (context.says_no_solution) co_return std::nullopt;
   // Arguments are built before each co_await: GCC 12 cannot keep a braced
   // list's array inside a co_await expression.
@@ -97,7 +97,7 @@ Task<std::optional<nlohmann::json>> find_line_slip(MarkerContext& context, const
     // A right line the notebook cannot confirm is not offered.
     if (checked.outcome != "established") result["right"] = nullptr;
   }
-  co_return result;
+  co_return std::move(result);
 }
 
 Task<nlohmann::json> check_item_value(MarkerContext& context, const nlohmann::json& item, nlohmann::json value) {

@@ -42,8 +42,8 @@ Task<RelationAnswer> check_equivalent(MarkerContext& context, const nlohmann::js
 
 // The find_slip result object; its right line is kept only when it checks
 // against the item under `relation`, else it is null.
-Task<std::optional<nlohmann::json>> find_line_slip(MarkerContext& context, const nlohmann::json& item,
-                                                      std::string conclusion, std::string relation, bool formula);
+Task<std::optional<core::JsonBox>> find_line_slip(MarkerContext& context, const nlohmann::json& item,
+                                                     std::string conclusion, std::string relation, bool formula);
 
 // The check_value result, or null.
 Task<nlohmann::json> check_item_value(MarkerContext& context, const nlohmann::json& item, nlohmann::json value);

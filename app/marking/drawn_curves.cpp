@@ -9,7 +9,7 @@
 #include "app/marking/step_evidence.h"
 #include "app/marking/witness_report.h"
 #include "app/reading/written_lines.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -17,7 +17,7 @@ namespace {
 
 // The curve a drawing is checked on, with the lines its verdict names.
 struct DrawnCurveTarget {
-  nlohmann::json item;
+  core::JsonBox item;
   std::optional<std::uint64_t> against;
   std::uint64_t thread = 0;
   bool from_answer = false;
@@ -87,7 +87,7 @@ Task<Result<void>> judge_drawn_curve(JudgingState& state, std::vector<core::Latt
     WitnessReport witness = co_await build_witness_report(context, target->item, *recorded,
                                                           core::json_member_or_null(check.reply, "witness"));
     state.verdict().witness = std::move(witness);
-    std::optional<nlohmann::json> slip = co_await find_line_slip(
+    std::optional<core::JsonBox> slip = co_await find_line_slip(
         context, target->item, written_line_to_expression(state.line().text, context.notation), "on", false);
     if (slip) state.verdict().slip = std::move(*slip);
     co_return Result<void>{};

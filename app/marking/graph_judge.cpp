@@ -11,7 +11,7 @@
 #include "app/marking/step_evidence.h"
 #include "app/marking/witness_report.h"
 #include "app/reading/written_lines.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -21,9 +21,9 @@ bool graph_outcome_decides(const std::string& outcome) { return outcome == "esta
 
 // The step of the decided relation recorded; a full document leaves
 // the line "too_long" and answers none.
-Task<Result<std::optional<nlohmann::json>>> record_graph_step(const GraphLineRequest& request,
-                                                             const nlohmann::json& premise, std::string relation,
-                                                             std::string asked) {
+Task<Result<std::optional<core::JsonBox>>> record_graph_step(const GraphLineRequest& request,
+                                                            const nlohmann::json& premise, std::string relation,
+                                                            std::string asked) {
   const StepEvidenceRequest evidence{.context = request.context,
                                      .premise = premise,
                                      .conclusion = request.conclusion,
@@ -35,15 +35,15 @@ Task<Result<std::optional<nlohmann::json>>> record_graph_step(const GraphLineReq
   if (!recorded) {
     if (recorded.error().code != kDocumentLimitCode) co_return std::unexpected(std::move(recorded.error()));
     request.marks[request.line_index] = verdict_with_code(std::string(kTooLongCode));
-    co_return std::optional<nlohmann::json>();
+    co_return std::optional<core::JsonBox>();
   }
-  co_return std::optional<nlohmann::json>(std::move(*recorded));
+  co_return std::optional<core::JsonBox>(std::move(*recorded));
 }
 
 // The line as the graph of the function: an earlier function line, or the
 // answer's item when the working has none. None when there is neither.
 struct GraphPremise {
-  nlohmann::json item;
+  core::JsonBox item;
   std::optional<std::uint64_t> against;
   std::uint64_t thread = 0;
 };
@@ -53,7 +53,7 @@ std::optional<GraphPremise> find_graph_premise(const GraphLineRequest& request) 
                                                request.context.notation)) {
     return GraphPremise{std::move(latest->latest_item), latest->latest_line, latest->opening_line};
   }
-  if (request.given_function.is_null()) return std::nullopt;
+  if (core::json_strictly_equal(request.given_function, core::json_null())) return std::nullopt;
   return GraphPremise{request.given_function, std::nullopt, request.line_index};
 }
 

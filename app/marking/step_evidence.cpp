@@ -11,7 +11,7 @@
 
 namespace kelvra::app {
 
-Task<Result<nlohmann::json>> record_step_evidence(const StepEvidenceRequest& request) {
+Task<Result<core::JsonBox>> record_step_evidence(const StepEvidenceRequest& request) {
   auto recorded =
       co_await append_working_step_and_read(request.context, request.premise, request.conclusion, request.relation);
   if (!recorded) co_return std::unexpected(std::move(recorded.error()));

@@ -14,6 +14,7 @@
 #include "app/errors.h"
 #include "app/marking/marker_records.h"
 #include "app/run_time/run_time.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -33,7 +34,7 @@ struct StepEvidenceRequest {
 // refused because the working's document is full: that refusal comes back as
 // it is (code document_limit), and its line is "too_long".
 // The request is borrowed for the whole call: keep it in a named object.
-Task<Result<nlohmann::json>> record_step_evidence(const StepEvidenceRequest& request);
+Task<Result<core::JsonBox>> record_step_evidence(const StepEvidenceRequest& request);
 
 // Every factor of a product line set to zero ("<factor>=0") accepted as an
 // item; none when the line is no such product, when the factors would pass
