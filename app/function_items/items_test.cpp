@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/geometry_documents.h"
 
 namespace kelvra::app {

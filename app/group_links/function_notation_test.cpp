@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/connected_groups.h"
 #include "core/functions/function_builders.h"
 #include "core/functions/testing/read_values.h"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/group_links/references.h"
 #include "app/testing/connected_groups.h"
 

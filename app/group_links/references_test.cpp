@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/connected_groups.h"
 #include "core/value_json/meaning_json.h"
 

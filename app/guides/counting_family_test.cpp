@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/finite_items/counting_item.h"
 #include "app/foundation/counting/workspace.h"
 #include "app/testing/counting_items.h"

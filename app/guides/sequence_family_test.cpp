@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/sequences/sequence_items.h"
 #include "app/testing/guide_steps.h"
 #include "app/testing/must.h"

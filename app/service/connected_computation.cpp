@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/connected/connected_runner.h"
 #include "app/json/algebra_group_request.h"
 #include "app/json/review_load_request.h"

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/counting/review.h"
 #include "app/json/review_request.h"
 #include "app/service/investigation_computation.h"

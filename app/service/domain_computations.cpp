@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/item_family_ids.h"
 #include "app/identity/connected.h"
 #include "app/identity/counting.h"

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/integers/review.h"
 #include "app/service/investigation_computation.h"
 

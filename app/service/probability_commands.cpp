@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/probability/copies.h"
 #include "app/foundation/probability/review.h"
 #include "app/json/review_request.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/finite_items/probability_item.h"
 #include "app/foundation/probability/operations.h"
 #include "app/identity/probability.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/connected_groups.h"
 
 namespace kelvra::app::connected_systems_test {

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/geometry/commands.h"
 #include "app/testing/geometry_documents.h"
 #include "core/functions/function_expr_json.h"

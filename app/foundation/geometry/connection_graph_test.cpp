@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/geometry_documents.h"
 #include "core/functions/function_builders.h"
 #include "core/json/codec_value.h"

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/geometry_reviews.h"
 #include "core/functions/exact_eval.h"
 #include "core/functions/function_expr_json.h"

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/geometry/captured_inputs.h"
 #include "app/foundation/geometry/connection_graph.h"

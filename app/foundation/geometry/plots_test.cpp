@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/geometry_documents.h"
 #include "core/json/codec_value.h"
 #include "core/wire/plot_sampling_json.h"

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/geometry_documents.h"
 #include "core/functions/function_expr_json.h"
 #include "core/functions/testing/exact_values.h"

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/geometry/links.h"
 #include "app/store/document_change.h"
 #include "app/store/domains/geometry.h"

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/copied_values/sources.h"
 #include "app/foundation/item_sources.h"
 #include "app/group_links/linked_review.h"

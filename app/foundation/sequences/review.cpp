@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/ids.h"
 #include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/item_refs.h"

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/record_readers.h"
 #include "core/json/format.h"
 #include "app/testing/notebook_fixture.h"
