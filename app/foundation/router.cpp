@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/request_readers.h"
 #include "app/identity/counting.h"
 #include "app/identity/data.h"

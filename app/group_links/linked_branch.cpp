@@ -6,6 +6,8 @@
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/family_routes.h"
 #include "app/group_links/references.h"
 #include "core/json/codec.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include "app/exact_inputs/value_expressions.h"
 #include "app/group_links/function_notation.h"

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/testing/connected_groups.h"
 #include "core/parser/item_reader.h"
 #include "core/rational_forms/expr_rational_form.h"

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/ids.h"
 #include "app/exact_inputs/request_inputs.h"
 #include "app/foundation/request_readers.h"

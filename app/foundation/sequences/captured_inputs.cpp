@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/group_links/linked_inputs.h"
 #include "app/json/sequences_json.h"
 #include "app/store/record_readers.h"

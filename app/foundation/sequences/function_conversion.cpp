@@ -193,7 +193,7 @@ Result<ConvertedFunction> convert_sequence_function_item(const MathDocumentState
                                        .index_domain = {.first = first, .last = last},
                                        .outcome = "established",
                                        .scope = *scope};
-  core::json_write_value_into<core::JsonCodec<FunctionConversionRecord>>(record, *converted.conversion);
+  converted.conversion = core::write_json_box(record);
   return converted;
 }
 

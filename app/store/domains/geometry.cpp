@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/identity/counting.h"
 #include "app/identity/data.h"
 #include "app/identity/integers.h"
