@@ -287,4 +287,8 @@ RelationCheck build_relation_check(const nlohmann::json& marker, const nlohmann:
   return check;
 }
 
+core::JsonBox statement_premise_note() { return nlohmann::json{{"statement", true}}; }
+
+core::JsonBox line_premise_note(std::uint64_t line) { return nlohmann::json{{"line", line}}; }
+
 }  // namespace kelvra::app

@@ -212,6 +212,11 @@ bool json_value_is_set(const nlohmann::json& value);
 // The first of the two values that is set; null when neither is.
 nlohmann::json first_present_value(const nlohmann::json& first, const nlohmann::json& second);
 
+// Where a known value of the marker came from, as a put-in check cites it:
+// {"statement": true} for the exercise's statement, {"line": n} for line n.
+core::JsonBox statement_premise_note();
+core::JsonBox line_premise_note(std::uint64_t line);
+
 // Turns the engine's answer about one side of a checked step into a
 // RelationCheck. `marker` is the marker's own relation object, `sides` the
 // engine's premiseSides or conclusionSides member and `fallback_residual` its

@@ -26,7 +26,7 @@
 #include "core/text/trim.h"
 #include "core/algebra/equation_pair.h"
 #include "core/drawing/answer_texts.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 #include "core/put_in/put_in_values.h"
 
 namespace kelvra::app {
@@ -45,7 +45,7 @@ void prepare_sentences(JudgingState& state, const std::vector<PageSentence>& sen
       auto sides = core::read_trig_equation_sides(written_line_to_expression(part, state.context.notation));
       if (!sides) continue;
       state.context.premises.push_back(MarkerPremise{std::move(sides->first), std::move(sides->second),
-                                                     nlohmann::json{{"statement", true}}, sentence.position, true});
+                                                     statement_premise_note(), sentence.position, true});
     }
   }
 }
@@ -147,7 +147,7 @@ void note_premise_of_line_before(JudgingState& state) {
     for (const PutInEntry& entry : *before.put_in) usable = usable && entry.sound;
   }
   state.context.premises.push_back(MarkerPremise{std::move(sides->first), std::move(sides->second),
-                                                 nlohmann::json{{"line", state.index - 1}}, state.index, usable});
+                                                 line_premise_note(state.index - 1), state.index, usable});
 }
 
 bool states_a_term_rule(const std::vector<SequenceStatement>& statements) {

@@ -175,7 +175,7 @@ std::optional<nlohmann::json> root_lost_by_answer(std::string_view above, std::s
   return slip;
 }
 
-Task<Result<std::optional<nlohmann::json>>> find_lost_root(JudgingState& state) {
+Task<Result<std::optional<core::JsonBox>>> find_lost_root(JudgingState& state) {
   // No structured bindings here: GCC 12 loses them across a suspension.
   for (auto entry = state.product_cases.begin(); entry != state.product_cases.end(); ++entry) {
     const std::uint64_t line = entry->first;
@@ -218,10 +218,10 @@ Task<Result<std::optional<nlohmann::json>>> find_lost_root(JudgingState& state) 
     if (!listed_by_values || lost.empty() || kept.empty() || symbol.empty()) continue;
     const std::string& place = state.lines[line].text;
     std::optional<nlohmann::json> found(root_lost_slip(line, symbol, every, kept.front(), lost.front(), place));
-    co_return found;
+    co_return std::optional<core::JsonBox>(std::move(found));
   }
   std::optional<nlohmann::json> substituted = co_await root_lost_by_substitution(state);
-  co_return substituted;
+  co_return std::optional<core::JsonBox>(std::move(substituted));
 }
 
 }  // namespace kelvra::app

@@ -14,6 +14,7 @@
 #include "app/errors.h"
 #include "app/marking/judging_state.h"
 #include "app/run_time/run_time.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -28,7 +29,7 @@ namespace kelvra::app {
 // ends on values checked by putting them into its first line, the first of
 // that line's solutions they leave out, the slip's "line" 0. Solving is
 // asked of the working's document.
-Task<Result<std::optional<nlohmann::json>>> find_lost_root(JudgingState& state);
+Task<Result<std::optional<core::JsonBox>>> find_lost_root(JudgingState& state);
 
 // The "root-lost" slip of a line refuted against the line above it when
 // every value the line gives solves that line and the witness is a solution

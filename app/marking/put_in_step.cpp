@@ -17,8 +17,7 @@ namespace kelvra::app {
 namespace {
 
 MarkerPremise stated_premise(const TrigCaseStep& stated, std::uint64_t index) {
-  nlohmann::json note{{"line", index}};
-  return MarkerPremise{stated.symbol, stated.value, std::move(note), index + 1, false};
+  return MarkerPremise{stated.symbol, stated.value, line_premise_note(index), index + 1, false};
 }
 
 PutInStepAnswer put_in_value_answer(std::vector<PutInEntry> entries) {

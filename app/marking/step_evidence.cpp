@@ -7,7 +7,7 @@
 #include "app/marking/cases_and_roots.h"
 #include "app/marking/document_items.h"
 #include "app/reading/written_lines.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
