@@ -1,12 +1,15 @@
 #include "desktop/notebook_runtime.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <utility>
-
-#include <nlohmann/json.hpp>
+#include <vector>
 
 #include "app/json/errors_json.h"
+#include "core/json/codec.h"
 #include "core/text/utf8.h"
 
 namespace kelvra::desktop {
@@ -38,6 +41,30 @@ void add_language(std::vector<std::string>& languages, std::string_view locale) 
   if (name && std::find(languages.begin(), languages.end(), *name) == languages.end()) {
     languages.push_back(std::move(*name));
   }
+}
+
+// The start-up status answer; each absent member is written as null.
+struct StartupStatus {
+  bool debug = false;
+  std::optional<app::AppError> error;
+  std::string interface;
+  std::vector<std::string> languages;
+  std::string platform;
+  std::optional<std::int64_t> started_at_ms;
+  std::string status;
+  std::optional<std::string> store_path;
+};
+
+const core::JsonRecord<StartupStatus>& json_record(core::JsonType<StartupStatus>) {
+  using core::json_field;
+  using S = StartupStatus;
+  static const core::JsonRecord<S> record(
+      "StartupStatus", core::JsonUnknownKeys::Skip,
+      {json_field<&S::debug>("debug"), json_field<&S::error>("error"), json_field<&S::interface>("interface"),
+       json_field<&S::languages>("languages"), json_field<&S::platform>("platform"),
+       json_field<&S::started_at_ms>("startedAtMs"), json_field<&S::status>("status"),
+       json_field<&S::store_path>("storePath")});
+  return record;
 }
 
 }  // namespace
@@ -121,25 +148,23 @@ std::vector<std::string> preferred_languages(const EnvironmentLookup& environmen
   return languages;
 }
 
-nlohmann::json startup_status_value(const NotebookRuntime& runtime, const EnvironmentLookup& environment) {
-  nlohmann::json languages = nlohmann::json::array();
-  for (auto& name : preferred_languages(environment)) languages.push_back(std::move(name));
-  return {
-      {"debug", false},
-      {"error", runtime.failure ? app::wire_write_app_error_value(*runtime.failure) : nlohmann::json(nullptr)},
-      {"interface", runtime.interface},
-      {"languages", std::move(languages)},
-      {"platform", kPlatformName},
-      {"startedAtMs", runtime.started_at_ms ? nlohmann::json(std::max<std::int64_t>(*runtime.started_at_ms, 0))
-                                            : nlohmann::json(nullptr)},
-      {"status", runtime_status_name(runtime_status(runtime))},
-      {"storePath", runtime.data_folder
-                        ? nlohmann::json(core::utf8_lossy((*runtime.data_folder / kNotebookStoreFileName).string()))
-                        : nlohmann::json(nullptr)},
-  };
+core::JsonBox startup_status_value(const NotebookRuntime& runtime, const EnvironmentLookup& environment) {
+  StartupStatus status{.debug = false,
+                       .error = runtime.failure,
+                       .interface = runtime.interface,
+                       .languages = preferred_languages(environment),
+                       .platform = std::string(kPlatformName),
+                       .started_at_ms = std::nullopt,
+                       .status = std::string(runtime_status_name(runtime_status(runtime))),
+                       .store_path = std::nullopt};
+  if (runtime.started_at_ms) status.started_at_ms = std::max<std::int64_t>(*runtime.started_at_ms, 0);
+  if (runtime.data_folder) {
+    status.store_path = core::utf8_lossy((*runtime.data_folder / kNotebookStoreFileName).string());
+  }
+  return core::write_json_box(status);
 }
 
-nlohmann::json startup_status_value(const NotebookRuntime& runtime) {
+core::JsonBox startup_status_value(const NotebookRuntime& runtime) {
   return startup_status_value(runtime, process_environment());
 }
 

@@ -21,6 +21,7 @@
 #include "app/run_time/event_sink.h"
 #include "app/run_time/run_time.h"
 #include "app/service/notebook_service.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::desktop {
 
@@ -103,7 +104,7 @@ std::vector<std::string> preferred_languages(const EnvironmentLookup& environmen
 
 // The start-up status answer, a generic JSON object: debug, error,
 // interface, languages, platform, startedAtMs, status and storePath.
-nlohmann::json startup_status_value(const NotebookRuntime& runtime, const EnvironmentLookup& environment);
-nlohmann::json startup_status_value(const NotebookRuntime& runtime);
+core::JsonBox startup_status_value(const NotebookRuntime& runtime, const EnvironmentLookup& environment);
+core::JsonBox startup_status_value(const NotebookRuntime& runtime);
 
 }  // namespace kelvra::desktop

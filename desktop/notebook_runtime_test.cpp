@@ -105,7 +105,7 @@ TEST(StartupStatusTest, DescribesEachStateWithSortedKeys) {
   runtime.interface = "notebook";
 
   // Opening before any outcome, without a data folder or a start time.
-  EXPECT_EQ(startup_status_value(runtime, environment).dump(),
+  EXPECT_EQ(startup_status_value(runtime, environment)->dump(),
             R"({"debug":false,"error":null,"interface":"notebook","languages":["pt-PT"],"platform":"linux",)"
             R"("startedAtMs":null,"status":"opening","storePath":null})");
 

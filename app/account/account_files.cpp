@@ -197,7 +197,7 @@ Result<void> add_readings(const fs::path& folder, std::span<const Reading> readi
   }
   while (map.size() > kReadingsLimit) map.erase(map.begin());
   return write_file_atomically(path, readings_to_json_object(std::move(map))
-                                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+                                   ->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 Result<void> make_private_folder(const fs::path& folder) {

@@ -13,14 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/account/account_files.h"
 #include "app/zip/archive_errors.h"
 #include "app/file_descriptor.h"
 #include "app/document/ids.h"
 #include "app/store/store_copy.h"
-#include "core/json/parse.h"
 #include "core/text/utf8.h"
 
 namespace kelvra::app {
@@ -263,19 +260,13 @@ fs::path copy_entered_ids_path(const fs::path& received) {
 }
 
 Result<void> copy_write_entered_ids(const fs::path& received, const std::vector<std::string>& ids) {
-  return write_file_atomically(copy_entered_ids_path(received), nlohmann::json(ids).dump());
+  return write_file_atomically(copy_entered_ids_path(received), wire_write_entered_ids_json(ids));
 }
 
 std::vector<std::string> copy_read_entered_ids(const fs::path& received) {
   const auto text = read_account_file(copy_entered_ids_path(received));
   if (!text) return {};
-  const auto ids = core::parse_json_value(*text);
-  std::vector<std::string> out;
-  if (!ids || !ids->is_array()) return out;
-  for (const nlohmann::json& id : *ids) {
-    if (id.is_string()) out.push_back(id.get<std::string>());
-  }
-  return out;
+  return wire_read_entered_ids_json(*text);
 }
 
 void copy_remove_received(const fs::path& received) {
@@ -291,23 +282,13 @@ fs::path copy_restored_path(const fs::path& received) {
 
 Result<void> copy_write_restored(const fs::path& received, std::string_view account_id,
                                  const nlohmann::json& answer) {
-  const nlohmann::json record = {{"account", account_id}, {"answer", answer}};
-  return write_file_atomically(copy_restored_path(received), record.dump());
+  return write_file_atomically(copy_restored_path(received), wire_write_restored_json(account_id, answer));
 }
 
-std::optional<nlohmann::json> copy_read_restored(const fs::path& received, std::string_view account_id) {
+std::optional<core::JsonBox> copy_read_restored(const fs::path& received, std::string_view account_id) {
   const auto text = read_account_file(copy_restored_path(received));
   if (!text) return std::nullopt;
-  auto parsed = core::parse_json_value(*text);
-  if (!parsed || !parsed->is_object()) return std::nullopt;
-  nlohmann::json& record = *parsed;
-  const auto account = record.find("account");
-  const auto answer = record.find("answer");
-  if (account == record.end() || !account->is_string() || account->get_ref<const std::string&>() != account_id ||
-      answer == record.end() || !answer->is_object()) {
-    return std::nullopt;
-  }
-  return std::move(*answer);
+  return wire_read_restored_json(*text, account_id);
 }
 
 Result<OpenedCopyFile> copy_take_opened_file(const fs::path& path) {

@@ -25,6 +25,7 @@
 #include "app/copy/copy_file.h"
 #include "app/errors.h"
 #include "app/json/copy_json.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -125,7 +126,7 @@ Result<void> copy_write_restored(const std::filesystem::path& received, std::str
                                  const nlohmann::json& answer);
 // The answer recorded there for `account_id`; none when the file is
 // missing, unreadable or another account's.
-std::optional<nlohmann::json> copy_read_restored(const std::filesystem::path& received, std::string_view account_id);
+std::optional<core::JsonBox> copy_read_restored(const std::filesystem::path& received, std::string_view account_id);
 
 // A copy file opened with the program, taken in as a received copy.
 struct OpenedCopyFile {

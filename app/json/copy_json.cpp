@@ -2,7 +2,11 @@
 
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/json/codec_value.h"
 
@@ -133,10 +137,40 @@ core::JsonResult<ReadingsMap> wire_read_readings_map_json(std::string_view text)
   return core::read_json_text<ReadingsMap, ReadingsMapCodec>(text);
 }
 
-nlohmann::json readings_to_json_object(ReadingsMap readings) {
-  nlohmann::json object = nlohmann::json::object();
-  for (auto& [number, notebook] : readings) object[std::to_string(number)] = std::move(notebook);
+core::JsonBox readings_to_json_object(ReadingsMap readings) {
+  core::JsonBox object = core::JsonBox::object();
+  for (auto& [number, notebook] : readings) (*object)[std::to_string(number)] = std::move(notebook);
   return object;
+}
+
+std::string wire_write_entered_ids_json(const std::vector<std::string>& ids) { return nlohmann::json(ids).dump(); }
+
+std::vector<std::string> wire_read_entered_ids_json(std::string_view text) {
+  const auto ids = core::parse_json_value(text);
+  std::vector<std::string> out;
+  if (!ids || !ids->is_array()) return out;
+  for (const nlohmann::json& id : *ids) {
+    if (id.is_string()) out.push_back(id.get<std::string>());
+  }
+  return out;
+}
+
+std::string wire_write_restored_json(std::string_view account_id, const nlohmann::json& answer) {
+  const nlohmann::json record = {{"account", account_id}, {"answer", answer}};
+  return record.dump();
+}
+
+std::optional<core::JsonBox> wire_read_restored_json(std::string_view text, std::string_view account_id) {
+  auto parsed = core::parse_json_value(text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  nlohmann::json& record = *parsed;
+  const auto account = record.find("account");
+  const auto answer = record.find("answer");
+  if (account == record.end() || !account->is_string() || account->get_ref<const std::string&>() != account_id ||
+      answer == record.end() || !answer->is_object()) {
+    return std::nullopt;
+  }
+  return core::JsonBox(std::move(*answer));
 }
 
 }  // namespace kelvra::app

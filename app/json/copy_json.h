@@ -3,8 +3,9 @@
 // The records of copy files: the manifest at the head of every copy file
 // (`First`, with the account it was made from and one entry per payload
 // member), `Copies`, what copies.json keeps of the last copy made,
-// `TakenCopy`, a copy file taken in from the command line, and the account's
-// readings map that travels inside every copy.
+// `TakenCopy`, a copy file taken in from the command line, the account's
+// readings map that travels inside every copy, and the two files a restore
+// keeps beside a received copy (the notebooks it entered, what it answered).
 
 #include <cstdint>
 #include <map>
@@ -96,6 +97,19 @@ core::JsonResult<ReadingsMap> wire_read_readings_map_json(std::string_view text)
 
 // The object a copy carries (and readings.json holds): each number in
 // decimal as the key of its text; keys in byte-wise order.
-nlohmann::json readings_to_json_object(ReadingsMap readings);
+core::JsonBox readings_to_json_object(ReadingsMap readings);
+
+// The notebooks a restore entered, as the file beside its received copy
+// keeps them: a JSON array of their ids.
+std::string wire_write_entered_ids_json(const std::vector<std::string>& ids);
+// The texts of that array, anything else in it passed over; none for a
+// text that is no array.
+std::vector<std::string> wire_read_entered_ids_json(std::string_view text);
+// What a finished restore answered, kept for the account it was restored
+// for: {"account": id, "answer": answer}.
+std::string wire_write_restored_json(std::string_view account_id, const nlohmann::json& answer);
+// The kept answer when the record is `account_id`'s and the answer an
+// object; none otherwise.
+std::optional<core::JsonBox> wire_read_restored_json(std::string_view text, std::string_view account_id);
 
 }  // namespace kelvra::app

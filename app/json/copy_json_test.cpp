@@ -147,8 +147,8 @@ TEST(CopyJson, ReadingsMapKeysAreSignedNumbersInNumericOrder) {
 }
 
 TEST(CopyJson, ReadingsBecomeAnObjectOfDecimalKeys) {
-  EXPECT_EQ(readings_to_json_object({{3, "a"}, {-1, "b"}}).dump(), R"({"-1":"b","3":"a"})");
-  EXPECT_EQ(readings_to_json_object({}).dump(), "{}");
+  EXPECT_EQ(readings_to_json_object({{3, "a"}, {-1, "b"}})->dump(), R"({"-1":"b","3":"a"})");
+  EXPECT_EQ(readings_to_json_object({})->dump(), "{}");
 }
 
 }  // namespace

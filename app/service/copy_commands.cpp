@@ -402,7 +402,7 @@ Task<CommandAnswer> copy_restore(ServiceHandle service, CopyIdArgs args) {
   // it answers what it did, and its received copy goes if it is still there.
   if (auto restored = copy_read_restored(located->received, located->place.account)) {
     copy_remove_received(located->received);
-    co_return std::move(*restored);
+    co_return std::move(**restored);
   }
   OpenedOrAnswer opened = co_await open_received_copy(*service, std::move(*located));
   if (auto* answer = std::get_if<CommandAnswer>(&opened)) co_return std::move(*answer);
