@@ -28,6 +28,7 @@
 #include "app/testing/temp_folder.h"
 #include "bench/copy_store.h"
 #include "bench/percentiles.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app {
 namespace {
@@ -70,7 +71,7 @@ void BM_account_list_of_64__goal_1ms(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    nlohmann::json answer = account_list_answer(data.path());
+    nlohmann::json answer = core::write_json_value(account_list_answer(data.path()));
     benchmark::DoNotOptimize(answer);
   }
 }
