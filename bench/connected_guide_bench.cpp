@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/foundation/connected/snapshots.h"
 #include "app/guides/guide_family.h"
 #include "app/guides/guide_plan.h"

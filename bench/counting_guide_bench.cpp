@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/finite_items/counting_item.h"
 #include "app/guides/guide_family.h"
 #include "app/json/item_request.h"

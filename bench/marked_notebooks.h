@@ -27,7 +27,7 @@ inline PageMarking written_page_marking(int seed) {
   marking.marker = 22;
   MarkedExercise exercise;
   exercise.label = "a)";
-  std::vector<nlohmann::json> rows;
+  std::vector<core::JsonBox> rows;
   for (int l = 0; l < 3; ++l) {
     MarkedLine line;
     line.text = std::to_string(seed % 9 + 2) + "x + " + std::to_string(l) + " = " + std::to_string(5 + l);
