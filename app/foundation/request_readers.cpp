@@ -52,7 +52,7 @@ bool names_current_document(const MathDocumentState& state,
 }
 
 bool names_current_document(const MathDocumentState& state, const nlohmann::json& base_document_id) {
-  if (!state.document) return core::json_strictly_equal(base_document_id, core::json_null());
+  if (!state.document) return core::json_is_null(base_document_id);
   const std::string* id = core::json_as_text(base_document_id);
   return id != nullptr && *id == state.document->id;
 }

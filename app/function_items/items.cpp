@@ -32,7 +32,7 @@ const nlohmann::json* payload_function_ref(const Item& item) {
   if (!item.meaning) return nullptr;
   const nlohmann::json* member =
       core::json_member(core::json_member_or_null(*item.meaning, "payload"), "functionRef");
-  return member != nullptr && !core::json_strictly_equal(*member, core::json_null()) ? member : nullptr;
+  return member != nullptr && !core::json_is_null(*member) ? member : nullptr;
 }
 
 }  // namespace kelvra::app

@@ -13,7 +13,7 @@ namespace {
 
 // The member when it was given and not null.
 const nlohmann::json* present_member(const nlohmann::json& member) {
-  return core::json_strictly_equal(member, core::json_null()) ? nullptr : &member;
+  return core::json_is_null(member) ? nullptr : &member;
 }
 
 }  // namespace

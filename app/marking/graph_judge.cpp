@@ -53,7 +53,7 @@ std::optional<GraphPremise> find_graph_premise(const GraphLineRequest& request) 
                                                request.context.notation)) {
     return GraphPremise{std::move(latest->latest_item), latest->latest_line, latest->opening_line};
   }
-  if (core::json_strictly_equal(request.given_function, core::json_null())) return std::nullopt;
+  if (core::json_is_null(request.given_function)) return std::nullopt;
   return GraphPremise{request.given_function, std::nullopt, request.line_index};
 }
 

@@ -38,7 +38,7 @@ Result<SharedGroup> shared_group_named(const MathDocumentState& input, const Alg
 Result<SharedGroup> select_shared_group(const MathDocumentState& input, const GeometryItemRequest& request,
                                         DocumentEdit& edit, Document& next_document) {
   const nlohmann::json& reference = request.scope_ref ? *request.scope_ref : request.scope;
-  if (!core::json_strictly_equal(reference, core::json_null())) {
+  if (!core::json_is_null(reference)) {
     return shared_group_named(input, AlgebraGroupNaming{reference, nullptr}, next_document);
   }
 

@@ -132,7 +132,7 @@ Result<void> check_sequence_function_conversion(const core::RealDomain& domain, 
 }
 
 Result<std::optional<core::BoundedRational>> read_sequence_parameter_value(const nlohmann::json& value) {
-  if (core::json_strictly_equal(value, core::json_null())) return std::optional<core::BoundedRational>();
+  if (core::json_is_null(value)) return std::optional<core::BoundedRational>();
   if (const std::string* text = core::json_as_text(value)) {
     auto expression = core::sequences_read_term_rule(*text, "n", "a", 0);
     if (!expression) return std::unexpected(math_error_to_app_error(expression.error()));
