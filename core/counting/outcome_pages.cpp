@@ -60,7 +60,7 @@ MathOutcome<nlohmann::json> outcome_pages_constrained(const ResolvedChoice& node
   nlohmann::json extent = {
       {"end", scan->next_rank.get_str()}, {"scanned", std::to_string(scan->scanned)}, {"start", start}};
   nlohmann::json rows(nlohmann::json::value_t::array);
-  for (nlohmann::json& record : scan->records) rows.push_back(std::move(record));
+  for (JsonBox& record : scan->records) rows.push_back(std::move(*record));
   return outcome_pages_answer(std::move(rows), scan->complete, scan->next_rank, std::move(extent),
                               std::move(total));
 }

@@ -8,8 +8,6 @@
 #include <numbers>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/counting/limits.h"
 #include "core/counting/model.h"
 #include "core/counting/traversal.h"

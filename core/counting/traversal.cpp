@@ -147,7 +147,7 @@ MathOutcome<std::optional<nlohmann::json>> traversal_enumerate_constrained(const
   auto scan = counting_scan_filtered(node, mpz_class(0), true, wanted, false, budget);
   if (!scan) return std::unexpected(std::move(scan.error()));
   if (scan->matched < wanted || scan->records.empty()) return std::optional<nlohmann::json>{};
-  return std::optional<nlohmann::json>{std::move(scan->records.back()["outcome"])};
+  return std::optional<nlohmann::json>{std::move((*scan->records.back())["outcome"])};
 }
 
 MathOutcome<bool> traversal_arrangement_belongs(const ResolvedArrangement& arrangement,

@@ -21,6 +21,7 @@
 
 #include "core/budget.h"
 #include "core/errors.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::core {
 
@@ -30,7 +31,7 @@ struct ResolvedPredicate;
 // What one bounded scan over a constrained choice's base outcomes found.
 struct FilteredScan {
   // One {outcome, rank} object per kept match (rank as decimal text).
-  std::vector<nlohmann::json> records;
+  std::vector<JsonBox> records;
   // "workLimit" unless the scan was canceled ("canceled") or its page of
   // records filled ("recordLimit"); kept as "workLimit" by a complete scan.
   std::string reason;

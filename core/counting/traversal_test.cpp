@@ -300,7 +300,7 @@ ResolvedChoice holds_m1() {
 std::string scan_summary(const MathOutcome<FilteredScan>& scan) {
   if (!scan) return scan.error().code + ": " + scan.error().message;
   std::string ranks;
-  for (const json& record : scan->records) ranks += record["rank"].get<std::string>() + " ";
+  for (const JsonBox& record : scan->records) ranks += (*record)["rank"].get<std::string>() + " ";
   return "records " + ranks + "| " + scan->reason + " next " + scan->next_rank.get_str() + " matched " +
          std::to_string(scan->matched) + " scanned " + std::to_string(scan->scanned) +
          (scan->complete ? " complete" : " open");
