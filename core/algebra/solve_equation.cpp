@@ -35,8 +35,8 @@ nlohmann::json solution_value_object(const SolvedRoot& solved) {
 
 }  // namespace
 
-MathOutcome<nlohmann::json> solve_equation_exact(const RationalForm& form, std::string_view target,
-                                                 bool complex_domain, ComputationBudget& budget) {
+MathOutcome<EquationSolutions> solve_equation_roots(const RationalForm& form, std::string_view target,
+                                                bool complex_domain, ComputationBudget& budget) {
   // Only that numerator and conditions are polynomials in the target alone.
   if (auto read = polynomial_coefficients_in(form.numerator, target); !read) {
     return std::unexpected(std::move(read.error()));
@@ -47,16 +47,29 @@ MathOutcome<nlohmann::json> solve_equation_exact(const RationalForm& form, std::
     }
   }
 
+  EquationSolutions roots;
+  if (form.numerator.is_zero()) {
+    roots.whole_domain = true;
+    return roots;
+  }
+  auto solved_roots = solve_quadratic_exact(form.numerator, target, complex_domain, budget);
+  if (!solved_roots) return std::unexpected(std::move(solved_roots.error()));
+  for (SolvedRoot& solved : *solved_roots) {
+    auto admissible = root_is_admissible(solved.root, form, target, budget);
+    if (!admissible) return std::unexpected(std::move(admissible.error()));
+    if (*admissible) roots.admitted.push_back(std::move(solved));
+  }
+  return roots;
+}
+
+MathOutcome<nlohmann::json> solve_equation_exact(const RationalForm& form, std::string_view target,
+                                                 bool complex_domain, ComputationBudget& budget) {
+  auto roots = solve_equation_roots(form, target, complex_domain, budget);
+  if (!roots) return std::unexpected(std::move(roots.error()));
   std::string set = "domain";
   nlohmann::json values = nlohmann::json::array();
-  if (!form.numerator.is_zero()) {
-    auto roots = solve_quadratic_exact(form.numerator, target, complex_domain, budget);
-    if (!roots) return std::unexpected(std::move(roots.error()));
-    for (const SolvedRoot& solved : *roots) {
-      auto admissible = root_is_admissible(solved.root, form, target, budget);
-      if (!admissible) return std::unexpected(std::move(admissible.error()));
-      if (*admissible) values.push_back(solution_value_object(solved));
-    }
+  if (!roots->whole_domain) {
+    for (const SolvedRoot& solved : roots->admitted) values.push_back(solution_value_object(solved));
     set = values.empty() ? "empty" : "finite";
   }
 

@@ -6,14 +6,25 @@
 // undefined.
 
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/algebra/quadratic_roots.h"
 #include "core/budget.h"
 #include "core/errors.h"
 #include "core/rational_forms/rational_form.h"
 
 namespace kelvra::core {
+
+// The roots of an equation that every place where it is defined admits.
+struct EquationSolutions {
+  // The numerator is zero: the equation holds wherever it is defined.
+  bool whole_domain = false;
+  // The admitted roots in the order solving finds them; none when
+  // `whole_domain`.
+  std::vector<SolvedRoot> admitted;
+};
 
 inline constexpr std::string_view kSolveVerificationText =
     "Exact substitution in the original rational expression and every definedness condition.";
@@ -27,5 +38,11 @@ inline constexpr std::string_view kSolveVerificationText =
 // through.
 MathOutcome<nlohmann::json> solve_equation_exact(const RationalForm& form, std::string_view target,
                                                  bool complex_domain, ComputationBudget& budget);
+
+// The roots of the solution set solve_equation_exact answers, for a caller
+// that asks only what they are or whether the equation is solved; it fails
+// as solve_equation_exact does.
+MathOutcome<EquationSolutions> solve_equation_roots(const RationalForm& form, std::string_view target,
+                                                bool complex_domain, ComputationBudget& budget);
 
 }  // namespace kelvra::core

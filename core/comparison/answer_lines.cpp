@@ -6,8 +6,6 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/algebra/equation_pair.h"
 #include "core/algebra/periodic_description.h"
 #include "core/algebra/real_root.h"
@@ -28,7 +26,7 @@ bool answer_equation_is_solvable(const ScalarItem& item, const Expr& left, const
                                  std::string_view unknown, ComputationBudget& budget) {
   auto form = expr_to_rational_form(expr_difference(left, right), budget);
   if (!form) return is_special_trig_equation(item, unknown, budget);
-  return solve_equation_exact(*form, unknown, false, budget).has_value();
+  return solve_equation_roots(*form, unknown, false, budget).has_value();
 }
 
 // Every critical point of the relations found exactly: each polynomial of
