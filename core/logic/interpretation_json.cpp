@@ -1,6 +1,6 @@
 #include "core/logic/interpretation_json.h"
 
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
 #include "core/json/name_match.h"
 
 namespace kelvra::core {
@@ -14,8 +14,8 @@ const JsonRecord<Interpretation>& json_record(JsonType<Interpretation>) {
   return record;
 }
 
-nlohmann::json wire_write_interpretation_value(const Interpretation& interpretation) {
-  return write_json_value(interpretation);
+JsonBox wire_write_interpretation_value(const Interpretation& interpretation) {
+  return write_json_box(interpretation);
 }
 JsonResult<std::string> wire_write_interpretation_json(const Interpretation& interpretation) {
   return write_json_text(interpretation);

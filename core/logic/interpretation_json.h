@@ -16,8 +16,9 @@ namespace kelvra::core {
 
 const JsonRecord<Interpretation>& json_record(JsonType<Interpretation>);
 
-// Value writer: a generic value, keys sorted at every level once printed.
-nlohmann::json wire_write_interpretation_value(const Interpretation& interpretation);
+// Value writer: a generic value in a box, keys sorted at every level once
+// printed.
+JsonBox wire_write_interpretation_value(const Interpretation& interpretation);
 JsonResult<Interpretation> wire_read_interpretation_value(const nlohmann::json& value);
 // The compact text of an interpretation, keys in declared order and map keys
 // byte-wise: {"domain":["a","b"],"constants":{"c":1},"variables":{},...}.

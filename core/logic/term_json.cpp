@@ -1,6 +1,6 @@
 #include "core/logic/term_json.h"
 
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
 #include "core/json/name_match.h"
 
 namespace kelvra::core {
@@ -20,7 +20,7 @@ const JsonTaggedFamily<Term>& json_tagged(JsonType<Term>) {
   return family;
 }
 
-nlohmann::json wire_write_logic_term_value(const Term& term) { return write_json_value(term); }
+JsonBox wire_write_logic_term_value(const Term& term) { return write_json_box(term); }
 
 JsonResult<Term> wire_read_logic_term_value(const nlohmann::json& value) { return read_json_value<Term>(value); }
 JsonResult<std::size_t> wire_read_term_kind(std::string_view name) { return match_json_variant<Term>(name); }

@@ -15,8 +15,9 @@ namespace kelvra::core {
 
 const JsonTaggedFamily<logic::Term>& json_tagged(JsonType<logic::Term>);
 
-// Value writer: a generic value, keys sorted at every level once printed.
-nlohmann::json wire_write_logic_term_value(const logic::Term& term);
+// Value writer: a generic value in a box, keys sorted at every level once
+// printed.
+JsonBox wire_write_logic_term_value(const logic::Term& term);
 
 // From a generic value.
 JsonResult<logic::Term> wire_read_logic_term_value(const nlohmann::json& value);

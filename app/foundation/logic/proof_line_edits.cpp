@@ -54,7 +54,7 @@ void complete_term(json& arguments, const LogicContext& context, const core::log
   const std::string* text = core::json_text_member(arguments, "term");
   if (text == nullptr) return;
   auto term = core::logic::logic_read_term(*text, context.signature, scope);
-  arguments["term"] = term ? core::wire_write_logic_term_value(*term)
+  arguments["term"] = term ? std::move(*core::wire_write_logic_term_value(*term))
                            : core::json_object_of("invalidTerm", *text, "diagnostic",
                                                   core::wire_write_math_error_value(term.error()));
 }
