@@ -1,6 +1,6 @@
 #include "core/algebra/real_root_json.h"
 
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
 
 namespace kelvra::core {
 
@@ -29,8 +29,8 @@ const JsonRecord<RootInterval>& json_record(JsonType<RootInterval>) {
   return record;
 }
 
-nlohmann::json wire_write_real_root_value(const RealRoot& root) { return write_json_value(root); }
+JsonBox wire_write_real_root_value(const RealRoot& root) { return write_json_box(root); }
 
-nlohmann::json wire_write_root_interval_value(const RootInterval& interval) { return write_json_value(interval); }
+JsonBox wire_write_root_interval_value(const RootInterval& interval) { return write_json_box(interval); }
 
 }  // namespace kelvra::core

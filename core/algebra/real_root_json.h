@@ -13,8 +13,8 @@ namespace kelvra::core {
 const JsonTaggedFamily<RealRoot>& json_tagged(JsonType<RealRoot>);
 const JsonRecord<RootInterval>& json_record(JsonType<RootInterval>);
 
-// Neither fails.
-nlohmann::json wire_write_real_root_value(const RealRoot& root);
-nlohmann::json wire_write_root_interval_value(const RootInterval& interval);
+// The generic values, each in a box; neither fails.
+JsonBox wire_write_real_root_value(const RealRoot& root);
+JsonBox wire_write_root_interval_value(const RootInterval& interval);
 
 }  // namespace kelvra::core

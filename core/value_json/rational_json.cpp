@@ -50,6 +50,10 @@ nlohmann::json JsonCodec<BoundedRational>::write_value(const BoundedRational& va
   return rational_parts_value(value.numerator(), value.denominator());
 }
 
+void JsonCodec<BoundedRational>::write_value_into(const BoundedRational& value, nlohmann::json& out) {
+  out = write_value(value);
+}
+
 nlohmann::json wire_write_rational_value(const BoundedRational& value) { return write_json_value(value); }
 
 JsonResult<BoundedRational> wire_read_rational_struct_value(const nlohmann::json& value) {

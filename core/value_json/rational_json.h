@@ -17,6 +17,7 @@ struct JsonCodec<BoundedRational> {
   static bool read(const JsonNode& node, JsonReadContext& context, BoundedRational& out);
   static void write_text(const BoundedRational& value, JsonTextWriter& writer);
   static nlohmann::json write_value(const BoundedRational& value);
+  static void write_value_into(const BoundedRational& value, nlohmann::json& out);
 };
 
 nlohmann::json wire_write_rational_value(const BoundedRational& value);
