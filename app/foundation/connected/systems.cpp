@@ -5,12 +5,13 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/ids.h"
 #include "app/group_links/references.h"
 #include "app/scalar_items/review_helpers.h"
 #include "core/json/codec.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 namespace {
@@ -104,7 +105,7 @@ Result<System> build_algebra_system_version(const MathDocumentState& workspace, 
   if (!unknowns) return std::unexpected(unknowns.error());
 
   const System* continued = nullptr;
-  if (!request.system->is_null()) {
+  if (!core::json_is_null(*request.system)) {
     auto current = find_current_algebra_system(workspace, request.system);
     if (!current) return std::unexpected(current.error());
     continued = *current;

@@ -7,8 +7,6 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/foundation/geometry/definition_cycles.h"
 #include "app/function_items/object_items.h"
 #include "app/group_links/references.h"

@@ -6,8 +6,6 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/function_items/function_definitions.h"
 #include "app/function_items/object_items.h"
 #include "app/group_links/scalar_bindings.h"
