@@ -168,7 +168,7 @@ Result<GuideCase> ScalarGuideFamily::bind_case(const GuideAnchor& anchor, const 
   if (!context) return std::unexpected(std::move(context.error()));
   context->id = anchor_context->id;
 
-  nlohmann::json workspace = scalar_item_workspace(*item, &*context);
+  nlohmann::json workspace = core::write_json_value(scalar_item_workspace(*item, &*context));
   std::optional<AppError> diagnostic;
   if (auto read = core::read_json_value<AppError>(core::json_member_or_null(workspace, "diagnostic"))) {
     diagnostic = std::move(*read);

@@ -9,6 +9,7 @@
 #include "app/scalar_items/context_inputs.h"
 #include "app/scalar_items/workspace.h"
 #include "app/store/receipts.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
@@ -114,24 +115,28 @@ nlohmann::json review_proposed_scalar_item(std::size_t position, const nlohmann:
   row["notation"] = core::scalar_item_to_latex(reading->item);
   row["context"] = wire_write_context_value(*context);
   row["conditions"] = reading->conditions;
-  if (with_capability) row["capability"] = scalar_item_workspace(draft, &*context);
+  if (with_capability) row["capability"] = core::write_json_value(scalar_item_workspace(draft, &*context));
   return row;
 }
 
-nlohmann::json scalar_operation_readiness(const ScalarProfileOperation& operation,
-                                          const Result<ScalarEvaluation>& analysis, bool is_equation,
-                                          const Item& item, const Context* context) {
-  const std::optional<AppError> refusal = review_operation_refusal(operation.id, analysis, is_equation, item, context);
-  nlohmann::json reasons = nlohmann::json::array();
-  if (refusal) reasons.push_back(wire_write_app_error_value(*refusal));
-  return nlohmann::json{
-      // Readiness speaks of the first version of each operation, whatever
-      // the catalogue entry says.
-      {"operation", wire_write_profile_id_value(ProfileId{operation.id, 1})},
-      {"prerequisites", wire_write_text_list_value(operation.prerequisites)},
-      {"reasons", std::move(reasons)},
-      {"status", std::string(refusal ? readiness_status_of_code(refusal->code) : "ready")},
-  };
+const core::JsonRecord<OperationReadiness>& json_record(core::JsonType<OperationReadiness>) {
+  using core::json_field;
+  static const core::JsonRecord<OperationReadiness> record(
+      "OperationReadiness", core::JsonUnknownKeys::Skip,
+      {json_field<&OperationReadiness::operation>("operation"),
+       json_field<&OperationReadiness::prerequisites>("prerequisites"),
+       json_field<&OperationReadiness::reasons>("reasons"), json_field<&OperationReadiness::status>("status")});
+  return record;
+}
+
+OperationReadiness scalar_operation_readiness(const ScalarProfileOperation& operation,
+                                              const Result<ScalarEvaluation>& analysis, bool is_equation,
+                                              const Item& item, const Context* context) {
+  std::optional<AppError> refusal = review_operation_refusal(operation.id, analysis, is_equation, item, context);
+  OperationReadiness readiness{ProfileId{operation.id, 1}, operation.prerequisites, {},
+                               std::string(refusal ? readiness_status_of_code(refusal->code) : "ready")};
+  if (refusal) readiness.reasons.push_back(std::move(*refusal));
+  return readiness;
 }
 
 Result<std::vector<ItemRef>> resolve_requested_item_refs(const std::vector<std::string>& ids,

@@ -16,9 +16,11 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
+#include "app/json/guide_json.h"
 #include "app/json/math_document_json.h"
 #include "app/scalar_items/evaluation.h"
 #include "app/scalar_items/profile.h"
+#include "core/json/codec.h"
 #include "core/rational.h"
 
 namespace kelvra::app {
@@ -37,15 +39,27 @@ nlohmann::json review_proposed_scalar_item(std::size_t position, const nlohmann:
                                            const nlohmann::json& choice, std::string_view notebook_id,
                                            bool with_capability = true);
 
-// The readiness entry {operation, prerequisites, reasons, status} of one
-// profile operation for an item: `analysis` is the item's prepared
-// evaluation or the error standing in for it, `context` null when the item
-// has none. Equation-only operations refuse anything but an equality;
-// factoring and completing the square need the form they produce; "explain"
-// needs only a meaning; "evaluate" in a context needs its argument.
-nlohmann::json scalar_operation_readiness(const ScalarProfileOperation& operation,
-                                          const Result<ScalarEvaluation>& analysis, bool is_equation,
-                                          const Item& item, const Context* context);
+// The readiness of one profile operation for an item: the operation's first
+// version, whatever the catalogue entry says; its prerequisites; the error
+// that stops it, when one does; and the status that error shows, "ready"
+// without one.
+struct OperationReadiness {
+  ProfileId operation;
+  std::vector<std::string> prerequisites;
+  std::vector<AppError> reasons;  // none, or the one refusal
+  std::string status;
+};
+
+const core::JsonRecord<OperationReadiness>& json_record(core::JsonType<OperationReadiness>);
+
+// The readiness of one profile operation for an item: `analysis` is the
+// item's prepared evaluation or the error standing in for it, `context` null
+// when the item has none. Equation-only operations refuse anything but an
+// equality; factoring and completing the square need the form they produce;
+// "explain" needs only a meaning; "evaluate" in a context needs its argument.
+OperationReadiness scalar_operation_readiness(const ScalarProfileOperation& operation,
+                                              const Result<ScalarEvaluation>& analysis, bool is_equation,
+                                              const Item& item, const Context* context);
 
 // The status a refusal with this code shows: "limitExceeded" for the limit
 // codes, "needsContext" for needs_context, "unavailable" for the rest.

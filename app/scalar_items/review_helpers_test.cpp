@@ -13,6 +13,7 @@
 #include "app/scalar_items/workspace.h"
 #include "app/testing/review_rows.h"
 #include "app/testing/scalar_items.h"
+#include "core/json/codec_value.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
 
@@ -59,7 +60,7 @@ TEST(ScalarReviewRows, ReadableLineShowsItsMeaningContextAndCapability) {
   draft.sources = {"page-1"};
   draft.scope_id = "s";
   draft.meaning = row.at("meaning");
-  EXPECT_EQ(row.at("capability"), scalar_item_workspace(draft, &*read_back));
+  EXPECT_EQ(row.at("capability"), core::write_json_value(scalar_item_workspace(draft, &*read_back)));
   EXPECT_EQ(row.at("capability").at("status"), "ready") << row.at("capability").at("diagnostic").dump();
 }
 
@@ -135,7 +136,8 @@ TEST(ScalarReviewReadiness, AnalysisLimitsBindEveryOperationButExplain) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.id) + (c.item->meaning ? "" : " without meaning"));
     const ScalarProfileOperation operation{c.id, 3, {"first", "second"}, {}, {}};
-    const json entry = scalar_operation_readiness(operation, limited, false, *c.item, c.context);
+    const json entry =
+        core::write_json_value(scalar_operation_readiness(operation, limited, false, *c.item, c.context));
     EXPECT_EQ(entry.at("operation"), (json{{"id", c.id}, {"version", 1}}));
     EXPECT_EQ(entry.at("prerequisites"), json::array({"first", "second"}));
     EXPECT_EQ(entry.at("status"), c.status);

@@ -8,10 +8,9 @@
 #include <utility>
 #include <variant>
 
-#include <nlohmann/json.hpp>
-
 #include "app/json/errors_json.h"
 #include "app/json/guide_json.h"
+#include "app/json/math_json.h"
 #include "app/scalar_items/evaluation.h"
 #include "app/scalar_items/item_meaning.h"
 #include "app/scalar_items/profile.h"
@@ -29,9 +28,21 @@ bool workspace_item_is_equation(const Item& item) {
 
 }  // namespace
 
-nlohmann::json scalar_item_workspace(const Item& item, const Context* context) {
+const core::JsonRecord<ScalarItemWorkspace>& json_record(core::JsonType<ScalarItemWorkspace>) {
+  using core::json_field;
+  static const core::JsonRecord<ScalarItemWorkspace> record(
+      "ScalarItemWorkspace", core::JsonUnknownKeys::Skip,
+      {json_field<&ScalarItemWorkspace::available_views>("availableViews"),
+       json_field<&ScalarItemWorkspace::diagnostic>("diagnostic"),
+       json_field<&ScalarItemWorkspace::operations>("operations"),
+       json_field<&ScalarItemWorkspace::profile>("profile", core::kJsonLeftOutWhenAbsent),
+       json_field<&ScalarItemWorkspace::result>("result"), json_field<&ScalarItemWorkspace::status>("status")});
+  return record;
+}
+
+ScalarItemWorkspace scalar_item_workspace(const Item& item, const Context* context) {
   std::uint64_t counter = 0;
-  const Result<ScalarEvaluation> evaluation =
+  Result<ScalarEvaluation> evaluation =
       context != nullptr
           ? prepare_scalar_evaluation(item, *context, counter)
           : Result<ScalarEvaluation>(std::unexpected(
@@ -39,28 +50,23 @@ nlohmann::json scalar_item_workspace(const Item& item, const Context* context) {
   const bool is_equation = workspace_item_is_equation(item);
   const ScalarProfile& profile = read_scalar_algebra_profile();
 
-  nlohmann::json operations = nlohmann::json::array();
+  ScalarItemWorkspace workspace;
+  workspace.operations.reserve(profile.operations.size());
   for (const ScalarProfileOperation& operation : profile.operations) {
-    operations.push_back(scalar_operation_readiness(operation, evaluation, is_equation, item, context));
+    workspace.operations.push_back(scalar_operation_readiness(operation, evaluation, is_equation, item, context));
   }
 
   if (!evaluation) {
-    return nlohmann::json{
-        {"availableViews", nlohmann::json::array({"notation", "working"})},
-        {"diagnostic", wire_write_app_error_value(evaluation.error())},
-        {"operations", std::move(operations)},
-        {"result", nullptr},
-        {"status", std::string(readiness_status_of_code(evaluation.error().code))},
-    };
+    workspace.available_views = {"notation", "working"};
+    workspace.status = std::string(readiness_status_of_code(evaluation.error().code));
+    workspace.diagnostic = std::move(evaluation.error());
+    return workspace;
   }
-  return nlohmann::json{
-      {"availableViews", nlohmann::json::array({"graph", "forms", "solutions", "working"})},
-      {"diagnostic", nullptr},
-      {"operations", std::move(operations)},
-      {"profile", wire_write_profile_id_value(ProfileId{profile.id, profile.version})},
-      {"result", wire_write_equation_solution_value(*evaluation)},
-      {"status", "ready"},
-  };
+  workspace.available_views = {"graph", "forms", "solutions", "working"};
+  workspace.profile = ProfileId{profile.id, profile.version};
+  workspace.result = std::move(*evaluation);
+  workspace.status = "ready";
+  return workspace;
 }
 
 }  // namespace kelvra::app

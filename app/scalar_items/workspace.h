@@ -6,18 +6,33 @@
 // views the front end may offer. It never fails: every problem is reported
 // inside the answer.
 
-#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "app/errors.h"
+#include "app/json/guide_json.h"
 #include "app/json/math_document_json.h"
+#include "app/scalar_items/evaluation.h"
+#include "app/scalar_items/review_helpers.h"
+#include "core/json/codec.h"
 
 namespace kelvra::app {
 
-// `context` is null when the caller has no context for the item. The answer
-// is a generic value (keys sorted when written):
-//   availableViews, diagnostic (the evaluation's error or null), operations
-//   (one readiness entry per profile operation, in the profile's order),
-//   profile (only when the evaluation was prepared), result (the evaluation
-//   or null), status.
-nlohmann::json scalar_item_workspace(const Item& item, const Context* context);
+// What the front end is told of an item's workspace (keys sorted when
+// written).
+struct ScalarItemWorkspace {
+  std::vector<std::string> available_views;
+  std::optional<AppError> diagnostic;  // the evaluation's error; null when it was prepared
+  std::vector<OperationReadiness> operations;  // one per profile operation, in the profile's order
+  std::optional<ProfileId> profile;            // left out unless the evaluation was prepared
+  std::optional<ScalarEvaluation> result;      // null unless the evaluation was prepared
+  std::string status;
+};
+
+const core::JsonRecord<ScalarItemWorkspace>& json_record(core::JsonType<ScalarItemWorkspace>);
+
+// `context` is null when the caller has no context for the item.
+ScalarItemWorkspace scalar_item_workspace(const Item& item, const Context* context);
 
 }  // namespace kelvra::app

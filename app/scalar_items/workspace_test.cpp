@@ -11,6 +11,7 @@
 #include "app/scalar_items/profile.h"
 #include "app/testing/scalar_items.h"
 #include "core/parser/item_reader.h"
+#include "core/json/codec_value.h"
 #include "core/value_json/meaning_json.h"
 #include "core/value_json/rational_json.h"
 
@@ -84,7 +85,7 @@ std::vector<std::string> workspace_keys(const json& answer) {
 }
 
 TEST(ScalarWorkspace, WithoutContextOnlyExplainIsReady) {
-  const json answer = scalar_item_workspace(workspace_item("x^2 - 1 = 0"), nullptr);
+  const json answer = core::write_json_value(scalar_item_workspace(workspace_item("x^2 - 1 = 0"), nullptr));
   EXPECT_EQ(workspace_keys(answer),
             (std::vector<std::string>{"availableViews", "diagnostic", "operations", "result", "status"}));
   EXPECT_EQ(answer.at("diagnostic"),
@@ -99,7 +100,7 @@ TEST(ScalarWorkspace, WithoutContextOnlyExplainIsReady) {
 TEST(ScalarWorkspace, PreparedEvaluationIsCarriedWithTheProfile) {
   const Item item = workspace_item("x^2 - 1");
   const Context context = workspace_context();
-  const json answer = scalar_item_workspace(item, &context);
+  const json answer = core::write_json_value(scalar_item_workspace(item, &context));
 
   std::uint64_t counter = 0;
   auto evaluation = prepare_scalar_evaluation(item, context, counter);
@@ -167,7 +168,7 @@ TEST(ScalarWorkspace, ReadinessFollowsTheItemAndItsContext) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Item item = workspace_item(c.text);
-    const json answer = scalar_item_workspace(item, c.context);
+    const json answer = core::write_json_value(scalar_item_workspace(item, c.context));
     EXPECT_EQ(answer.at("status"), c.status);
     EXPECT_EQ(answer.contains("profile"), c.message == nullptr);
     if (c.message == nullptr) {

@@ -10,7 +10,7 @@
 #include "app/json/math_json.h"
 #include "app/scalar_items/evaluation.h"
 #include "app/scalar_items/workspace.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -47,7 +47,7 @@ Result<nlohmann::json> scalar_item_read_answer(nlohmann::json read) {
         new_app_error("historical_premise",
                       "A premise belongs to an earlier or removed item. Its saved evidence remains available in Working."));
   } else if (!context || context->assumptions.empty()) {
-    capability = scalar_item_workspace(*item, context ? &*context : nullptr);
+    capability = core::write_json_value(scalar_item_workspace(*item, context ? &*context : nullptr));
   } else {
     const json* assumptions_value = core::json_member(read, "assumptions");
     if (assumptions_value == nullptr) return std::unexpected(invalid_data_error());

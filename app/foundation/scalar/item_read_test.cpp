@@ -7,7 +7,7 @@
 #include "app/foundation/item_refs.h"
 #include "app/foundation/seeding.h"
 #include "app/scalar_items/workspace.h"
-#include "core/json/codec.h"
+#include "core/json/codec_value.h"
 #include "core/rational.h"
 #include "core/value_json/rational_json.h"
 
@@ -36,7 +36,7 @@ TEST(ScalarItemReadAnswer, AddsWhatTheItemCanDoNow) {
 
   auto workspace = scalar_item_read_answer(plain);
   ASSERT_TRUE(workspace) << workspace.error().message;
-  EXPECT_EQ((*workspace)["capability"], scalar_item_workspace(square.item, &*square.context));
+  EXPECT_EQ((*workspace)["capability"], core::write_json_value(scalar_item_workspace(square.item, &*square.context)));
   EXPECT_EQ((*workspace)["item"], plain["item"]);
 
   json historical = plain;
