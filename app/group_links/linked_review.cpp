@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
-#include "core/json/member.h"
+#include "core/json/codec.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -22,33 +21,38 @@ Result<std::optional<ScopeRef>> read_reviewed_shared_group(const MathDocumentSta
 }
 
 Result<std::vector<const nlohmann::json*>> reviewed_binding_elements(const ReviewRequest& request) {
-  std::vector<const nlohmann::json*> elements;
-  if (!request.bindings) return elements;
-  const nlohmann::json& listed = *request.bindings;
-  if (!listed.is_array()) return std::unexpected(invalid_data_error());
-  elements.reserve(listed.size());
-  for (const nlohmann::json& element : listed) elements.push_back(&element);
-  return elements;
+  if (!request.bindings) return std::vector<const nlohmann::json*>{};
+  auto elements = core::json_array_elements(**request.bindings);
+  if (!elements) return std::unexpected(invalid_data_error());
+  return std::move(*elements);
 }
 
 Result<std::optional<std::string>> read_typed_input_text(const nlohmann::json& value, std::string_view not_text,
                                                          core::MathOutcome<std::string> (*canonical)(std::string_view)) {
-  if (value.is_null()) return std::optional<std::string>{};
-  if (!value.is_string()) return std::unexpected(invalid_request_error(not_text));
-  const std::string& text = value.get_ref<const std::string&>();
-  if (text.empty()) return std::optional<std::string>{};
-  core::MathOutcome<std::string> read = canonical(text);
+  if (core::json_is_null(value)) return std::optional<std::string>{};
+  const std::string* text = core::json_as_text(value);
+  if (text == nullptr) return std::unexpected(invalid_request_error(not_text));
+  if (text->empty()) return std::optional<std::string>{};
+  core::MathOutcome<std::string> read = canonical(*text);
   if (!read) return std::unexpected(math_error_to_app_error(read.error()));
   return std::optional<std::string>(std::move(*read));
 }
 
-nlohmann::json copied_value_record(const nlohmann::json& source_value, const std::string& value) {
-  return core::json_object_of("source", source_value, "value", value);
+const core::JsonRecord<CopiedValueRecord>& json_record(core::JsonType<CopiedValueRecord>) {
+  using core::json_field;
+  static const core::JsonRecord<CopiedValueRecord> record(
+      "CopiedValueRecord", core::JsonUnknownKeys::Skip,
+      {json_field<&CopiedValueRecord::source>("source"), json_field<&CopiedValueRecord::value>("value")});
+  return record;
 }
 
-Result<nlohmann::json> check_reviewed_base_document(const MathDocumentState& state, const ReviewRequest& request) {
-  nlohmann::json current = state.document ? nlohmann::json(state.document->id) : nlohmann::json(nullptr);
-  if (request.base_document_id && *request.base_document_id != current) {
+core::JsonBox copied_value_record(const nlohmann::json& source_value, const std::string& value) {
+  return core::write_json_box(CopiedValueRecord{source_value, value});
+}
+
+Result<core::JsonBox> check_reviewed_base_document(const MathDocumentState& state, const ReviewRequest& request) {
+  core::JsonBox current = state.document ? core::write_json_box(state.document->id) : core::JsonBox(nullptr);
+  if (request.base_document_id && !(*request.base_document_id == current)) {
     return std::unexpected(new_app_error("stale_document", "Review the current notebook."));
   }
   return current;

@@ -30,6 +30,7 @@
 #include "app/json/question_context_json.h"
 #include "app/json/review_request.h"
 #include "core/errors.h"
+#include "core/json/codec.h"
 #include "core/json/json_box.h"
 #include "core/json/member_lookups.h"
 
@@ -188,8 +189,17 @@ Result<std::vector<Binding>> review_linked_bindings(const MathDocumentState& sta
 Result<std::optional<std::string>> read_typed_input_text(const nlohmann::json& value, std::string_view not_text,
                                                          core::MathOutcome<std::string> (*canonical)(std::string_view));
 
-// The copy record of a value copied out of `source_value`: {source, value}.
-nlohmann::json copied_value_record(const nlohmann::json& source_value, const std::string& value);
+// The copy record of a value copied out of `source_value`: the source value
+// as sent and the value.
+struct CopiedValueRecord {
+  core::JsonBox source;
+  std::string value;
+};
+
+const core::JsonRecord<CopiedValueRecord>& json_record(core::JsonType<CopiedValueRecord>);
+
+// The copy record {source, value}, written into a box.
+core::JsonBox copied_value_record(const nlohmann::json& source_value, const std::string& value);
 
 // The copied `value` lands on the first binding whose identity is the text
 // member `receiving_key` of the `sourceValue`, which becomes a typed binding
@@ -242,6 +252,6 @@ Result<FamilyContext> build_reviewed_context(const MathDocumentState& state, con
 // after the check of the review command's `baseDocumentId`: when present
 // (null included) it must be that value, else stale_document "Review the
 // current notebook.".
-Result<nlohmann::json> check_reviewed_base_document(const MathDocumentState& state, const ReviewRequest& request);
+Result<core::JsonBox> check_reviewed_base_document(const MathDocumentState& state, const ReviewRequest& request);
 
 }  // namespace kelvra::app

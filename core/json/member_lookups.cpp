@@ -65,6 +65,14 @@ std::optional<std::size_t> json_object_size(const nlohmann::json& value) {
   return value.size();
 }
 
+std::optional<std::vector<const nlohmann::json*>> json_array_elements(const nlohmann::json& value) {
+  if (!value.is_array()) return std::nullopt;
+  std::vector<const nlohmann::json*> elements;
+  elements.reserve(value.size());
+  for (const nlohmann::json& element : value) elements.push_back(&element);
+  return elements;
+}
+
 bool json_strictly_equal(const nlohmann::json& a, const nlohmann::json& b) {
   const bool a_whole = a.is_number_integer();
   const bool b_whole = b.is_number_integer();

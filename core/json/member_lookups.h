@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -49,6 +50,10 @@ bool json_is_null(const nlohmann::json& value);
 
 // The number of members of an object, or none when the value is no object.
 std::optional<std::size_t> json_object_size(const nlohmann::json& value);
+
+// The elements of an array, in order, or none when the value is no array:
+// for a file that only walks a list it is handed.
+std::optional<std::vector<const nlohmann::json*>> json_array_elements(const nlohmann::json& value);
 
 // JSON equality that keeps the kinds apart: the whole numbers 1 and 1.0 and
 // the text "1" are three different values here, where nlohmann's `==` takes

@@ -45,6 +45,19 @@ TEST(JsonObjectSize, CountsOnlyAnObjectsMembers) {
   }
 }
 
+TEST(JsonArrayElements, PointsAtAnArraysOwnElementsInOrder) {
+  const nlohmann::json list = nlohmann::json::array({"x", nlohmann::json::array({1}), nullptr});
+  const auto elements = json_array_elements(list);
+  ASSERT_TRUE(elements);
+  ASSERT_EQ(elements->size(), 3u);
+  for (std::size_t index = 0; index < list.size(); ++index) EXPECT_EQ((*elements)[index], &list[index]);
+  EXPECT_EQ(json_array_elements(nlohmann::json::array()), std::vector<const nlohmann::json*>{});
+  // An object's members, a text and null are no list.
+  for (const auto& value : {nlohmann::json({{"x", 1}}), nlohmann::json("xy"), nlohmann::json(nullptr)}) {
+    EXPECT_FALSE(json_array_elements(value)) << print_json_value(value);
+  }
+}
+
 TEST(JsonStrictlyEqual, KeepsNumberKindsApartAtEveryDepth) {
   struct Case {
     const char* left;
