@@ -5,10 +5,13 @@
 #include <functional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/json/command_arguments.h"
 #include "app/store/record_readers.h"
-#include "core/json/member.h"
+#include "core/json/codec.h"
+#include "core/json/json_box.h"
+#include "core/json/member_lookups.h"
 #include "core/wire/block_kind_json.h"
 #include "core/wire/logic_json.h"
 
@@ -21,6 +24,9 @@ using nlohmann::json;
 // A line names at most this many citations: the kernel's rules cite far
 // fewer, and the list is stored inside the line's evidence.
 constexpr std::size_t kLineCitationsMax = 16;
+
+// An empty list, where a member is a list when not given.
+core::JsonBox empty_list() { return core::write_json_box(std::vector<core::JsonBox>{}); }
 
 Result<ProofEditAction> read_rebase(const json& action) {
   return proof_edit::Rebase{core::json_member_or_null(action, "premiseMapping")};
@@ -54,16 +60,18 @@ Result<ProofEditAction> read_line_edit(const json& action, bool revise) {
     line.step_id = std::move(*step_id);
   }
   line.conclusion = core::json_member_or_null(action, "conclusion");
-  if (const json* rule = core::json_member(action, "rule"); rule != nullptr && !rule->is_null()) line.rule = *rule;
+  if (const json* rule = core::json_member(action, "rule"); rule != nullptr && !core::json_is_null(*rule)) {
+    line.rule = *rule;
+  }
   const json* arguments = core::json_member(action, "arguments");
-  line.arguments = arguments != nullptr ? *arguments : json::object();
+  line.arguments = arguments != nullptr ? core::JsonBox(*arguments) : core::JsonBox::object();
   const json* citations = core::json_member(action, "citations");
-  line.citations = citations != nullptr ? *citations : json::array();
-  if (!line.citations->is_array() || line.citations->size() > kLineCitationsMax) {
+  line.citations = citations != nullptr ? core::JsonBox(*citations) : empty_list();
+  if (const auto listed = core::json_array_elements(*line.citations); !listed || listed->size() > kLineCitationsMax) {
     return std::unexpected(invalid_request_error("Use at most 16 citations."));
   }
   const json* subproofs = core::json_member(action, "subproofs");
-  line.subproofs = subproofs != nullptr ? *subproofs : json::array();
+  line.subproofs = subproofs != nullptr ? core::JsonBox(*subproofs) : empty_list();
   if (const std::string* explanation = core::json_text_member(action, "explanation")) line.explanation = *explanation;
   return line;
 }
@@ -85,9 +93,12 @@ Result<ProofEditAction> read_choose_goal(const json& action) {
 Result<ProofEditAction> read_set_argument(const json& action) {
   proof_edit::SetArgument set;
   if (const json* signature = core::json_member(action, "signature")) set.signature = *signature;
-  if (const json* premises = core::json_member(action, "premises"); premises != nullptr && premises->is_array()) {
-    const json::array_t& listed = premises->get_ref<const json::array_t&>();
-    set.premises.emplace(listed.begin(), listed.end());
+  if (const json* premises = core::json_member(action, "premises")) {
+    if (const auto listed = core::json_array_elements(*premises)) {
+      set.premises.emplace();
+      set.premises->reserve(listed->size());
+      for (const json* premise : *listed) set.premises->emplace_back(*premise);
+    }
   }
   if (const json* goal = core::json_member(action, "goal")) set.goal = *goal;
   if (const json* interpretation = core::json_member(action, "interpretation")) {
