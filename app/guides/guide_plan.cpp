@@ -10,7 +10,8 @@
 #include "app/document/limits.h"
 #include "app/identity/data.h"
 #include "app/store/domains/logic_proof_records.h"
-#include "core/json/member.h"
+#include "core/json/json_box.h"
+#include "core/json/member_lookups.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
 #include "core/text/utf8.h"
@@ -61,7 +62,9 @@ bool step_fields_hold(const StepProposal& step, std::set<std::string_view>& step
   if (!is_usable_guide_title(step.title)) return false;
   if (core::count_scalars(step.explanation) > kGuideExplanationMaxChars) return false;
   const Operation& operation = step.operation;
-  if (!is_guide_identifier(operation.rule_id) || !operation.arguments->is_object()) return false;
+  if (!is_guide_identifier(operation.rule_id) || !core::json_object_size(*operation.arguments).has_value()) {
+    return false;
+  }
   if (operation.case_ids.empty() || operation.case_ids.size() > kGuideStepMaxCases) return false;
   std::set<std::string_view> named;
   for (const std::string& id : operation.case_ids) {
@@ -122,7 +125,8 @@ Result<void> check_guide_plan_shape(const GuidePlan& plan) {
   }
   std::set<std::string_view> case_ids{kCapturedCaseId};
   for (const CaseProposal& proposal : plan.cases) {
-    if (!is_guide_identifier(proposal.id) || !case_ids.insert(proposal.id).second || !proposal.values->is_object()) {
+    if (!is_guide_identifier(proposal.id) || !case_ids.insert(proposal.id).second ||
+        !core::json_object_size(*proposal.values).has_value()) {
       return std::unexpected(plan_format_error("Guide cases need unique identities and explicit values."));
     }
   }
@@ -151,7 +155,7 @@ Result<ResolvedGuide> prepare_guide_with(GuideFamilyLookup lookup, std::string_v
 
   std::vector<GuideCase> cases;
   cases.reserve(plan->cases.size() + 1);
-  const CaseProposal captured{std::string(kCapturedCaseId), nlohmann::json::object()};
+  const CaseProposal captured{std::string(kCapturedCaseId), core::JsonBox::object()};
   for (std::size_t i = 0; i <= plan->cases.size(); ++i) {
     if (canceled()) return std::unexpected(guide_preparation_stopped());
     auto bound = family.bind_case(anchor, i == 0 ? captured : plan->cases[i - 1], computation);
@@ -167,7 +171,7 @@ Result<ResolvedGuide> prepare_guide_with(GuideFamilyLookup lookup, std::string_v
   }
   if (canceled()) return std::unexpected(guide_preparation_stopped());
 
-  nlohmann::json definitions = family.guide_format();
+  core::JsonBox definitions = family.guide_format();
   const std::optional<std::uint32_t> checker_version = definitions_checker_version(definitions);
   if (!checker_version) {
     return std::unexpected(
@@ -175,7 +179,7 @@ Result<ResolvedGuide> prepare_guide_with(GuideFamilyLookup lookup, std::string_v
   }
   if (plan->profile.id == kFiniteDataProfileId) {
     for (GuideCase& guide_case : cases) {
-      if (guide_case.snapshot->is_object()) guide_case.snapshot->erase(kLocalChunksMember);
+      core::json_remove_member(*guide_case.snapshot, kLocalChunksMember);
     }
   }
 

@@ -3,13 +3,12 @@
 #include <cstddef>
 #include <set>
 
-#include <nlohmann/json.hpp>
-
 #include "app/operations/statement_agreement.h"
 #include "core/algebra/equation_pair.h"
 #include "core/comparison/compare_lines.h"
 #include "core/drawing/curve_fits.h"
 #include "core/errors.h"
+#include "core/json/member_lookups.h"
 #include "core/latex.h"
 #include "core/rewrite.h"
 #include "core/slips/normal_forms.h"
@@ -131,15 +130,14 @@ core::ScalarItem substitute_given_values(const core::ScalarItem& item, const cor
 }
 
 bool has_informative_diagnostic(const OperationRecord& record) {
-  const auto found = record.find("diagnostic");
-  if (found == record.end() || found->is_null()) return false;
-  if (!found->is_object()) return true;
-  const auto code = found->find("code");
-  return code == found->end() || !code->is_string() || code->get_ref<const std::string&>() != "relation_unavailable";
+  const nlohmann::json* found = core::json_member(record, "diagnostic");
+  if (found == nullptr || core::json_is_null(*found)) return false;
+  const std::string* code = core::json_text_member(*found, "code");
+  return code == nullptr || *code != "relation_unavailable";
 }
 
 void set_same_graph_established(OperationRecord& record) {
-  record.erase("diagnostic");
+  core::json_remove_member(record, "diagnostic");
   set_established_answer(record, "The line is the graph of the equation", "sameGraph", nullptr);
 }
 

@@ -20,6 +20,7 @@
 #include "core/comparison/compare_lines.h"
 #include "core/comparison/line_comparison.h"
 #include "core/exact_values.h"
+#include "core/json/member_lookups.h"
 #include "core/parser/item_reader.h"
 #include "core/value_json/rational_json.h"
 
@@ -164,11 +165,8 @@ Result<bool> compare_equations_without_evaluation(const Item& item, const Contex
   }
   if (const auto* differs = std::get_if<core::line_comparison::Differs>(&*comparison)) {
     auto [method, witness] = equation_comparison_witness(*differs->witness);
-    record["outcome"] = "refuted";
-    record["claim"] = "The proposed equivalence";
-    record.erase("diagnostic");
-    record["method"] = std::string(method);
-    record["witness"] = std::move(witness);
+    core::json_remove_member(record, "diagnostic");
+    set_refuted_answer(record, "The proposed equivalence", std::string(method), std::move(witness));
     return true;
   }
   const auto& unavailable = std::get<core::line_comparison::Unavailable>(*comparison);

@@ -118,14 +118,13 @@ Result<void> search_counterexample(const IdentityClaim& claim, OperationRecord& 
 
     auto original_sides = build_substitution_record(claim.premise, x, counter);
     if (!original_sides) return std::unexpected(std::move(original_sides.error()));
-    record["outcome"] = "refuted";
-    record["claim"] = claim.implies ? "The proposed implication" : "The proposed equivalence";
-    record["method"] = "counterexample";
-    record["witness"] = nlohmann::json{{"targetSymbolId", claim.premise.target_symbol_id},
-                                       {"value", core::wire_write_rational_value(x)},
-                                       {"premiseResidual", core::wire_write_rational_value(*premise_value)},
-                                       {"conclusionResidual", core::wire_write_rational_value(*conclusion_value)},
-                                       {"originalSides", std::move(*original_sides)}};
+    set_refuted_answer(record, claim.implies ? "The proposed implication" : "The proposed equivalence",
+                       "counterexample",
+                       nlohmann::json{{"targetSymbolId", claim.premise.target_symbol_id},
+                                      {"value", core::wire_write_rational_value(x)},
+                                      {"premiseResidual", core::wire_write_rational_value(*premise_value)},
+                                      {"conclusionResidual", core::wire_write_rational_value(*conclusion_value)},
+                                      {"originalSides", std::move(*original_sides)}});
     return {};
   }
   return {};

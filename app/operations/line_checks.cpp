@@ -10,8 +10,6 @@
 #include <utility>
 #include <variant>
 
-#include <nlohmann/json.hpp>
-
 #include "app/json/errors_json.h"
 #include "app/operations/coordinates.h"
 #include "app/operations/equation_comparison.h"
@@ -21,6 +19,7 @@
 #include "core/algebra/item_evaluation.h"
 #include "core/budget.h"
 #include "core/drawing/curve_fits.h"
+#include "core/json/member_lookups.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
 #include "core/value_json/rational_json.h"
@@ -112,22 +111,8 @@ Result<bool> line_check_refute_at(LineCheckPair items, const LineCheckPoint& poi
   auto conclusion = core::evaluate_item_at(items.conclusion, values, budget);
   if (!conclusion) return std::unexpected(math_error_to_app_error(conclusion.error()));
 
-  nlohmann::json point_values = nlohmann::json::object();
-  for (const auto& [id, value] : point) point_values[id] = core::wire_write_rational_value(value);
-  nlohmann::json witness{
-      {"targetSymbolId", target_id},
-      {"value", core::wire_write_rational_value(point.at(target_id))},
-      {"values", std::move(point_values)},
-      {"premiseResidual", wire_write_item_residual_value(*premise)},
-      {"conclusionResidual", wire_write_item_residual_value(*conclusion)},
-      {"premiseSides", wire_write_item_value_at_value(*premise)},
-      {"conclusionSides", wire_write_item_value_at_value(*conclusion)},
-      {std::string(flag), true},
-  };
-  record["outcome"] = "refuted";
-  record["claim"] = claim;
-  record["method"] = "counterexample";
-  record["witness"] = std::move(witness);
+  set_refuted_answer(record, std::string(claim), "counterexample",
+                     write_point_witness(target_id, point, *premise, *conclusion, flag));
   return true;
 }
 
@@ -136,7 +121,7 @@ Result<bool> line_check_decide_at(LineCheckPair items, const core::ScalarItem& l
                                   core::ComputationBudget& budget) {
   auto holds = core::item_holds_at(line, line_check_symbol_values(point), budget);
   if (!holds) return std::unexpected(math_error_to_app_error(holds.error()));
-  record.erase("diagnostic");
+  core::json_remove_member(record, "diagnostic");
   if (*holds) {
     set_established_answer(record, std::string(texts.established_claim), std::string(texts.established_method),
                            nullptr);
@@ -294,7 +279,7 @@ Result<bool> line_check_graph(const Item& item, const std::string& text, Operati
   LineCheckPoint point;
   point.emplace(x_id, *abscissa);
   point.emplace(y_id, std::move(*ordinate));
-  record.erase("diagnostic");
+  core::json_remove_member(record, "diagnostic");
   return line_check_refute_at({*meaning, *conclusion}, point, x_id, kGraphClaim, "graph", record, budget);
 }
 
@@ -303,17 +288,15 @@ Result<bool> line_check_graph(const Item& item, const std::string& text, Operati
 Result<bool> check_identity_without_evaluation(const Item& item, const Context& context,
                                                const nlohmann::json& arguments, OperationRecord& record,
                                                const core::Notation& notation) {
-  if (!arguments.is_object()) return false;
-  const auto relation_member = arguments.find("relation");
-  const std::string relation = relation_member != arguments.end() && relation_member->is_string()
-                                   ? relation_member->get<std::string>()
-                                   : std::string("equivalent");
-  const auto conclusion_member = arguments.find("conclusion");
-  if (conclusion_member == arguments.end() || !conclusion_member->is_string()) return false;
-  const std::string& conclusion = conclusion_member->get_ref<const std::string&>();
-  const auto rule = arguments.find("rule");
+  if (!core::json_object_size(arguments).has_value()) return false;
+  const std::string* relation_member = core::json_text_member(arguments, "relation");
+  const std::string relation = relation_member != nullptr ? *relation_member : std::string("equivalent");
+  const std::string* conclusion_member = core::json_text_member(arguments, "conclusion");
+  if (conclusion_member == nullptr) return false;
+  const std::string& conclusion = *conclusion_member;
+  const nlohmann::json* rule = core::json_member(arguments, "rule");
   // A stated rule is judged by the rule check, never here.
-  if (rule != arguments.end() && !rule->is_null()) return false;
+  if (rule != nullptr && !core::json_is_null(*rule)) return false;
 
   if (relation == "on") return line_check_on(item, conclusion, record);
   if (relation == "through") return line_check_through(item, conclusion, record);

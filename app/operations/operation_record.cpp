@@ -50,11 +50,18 @@ OperationRecord new_operation_record(const Item& item, const Context& context, s
                               versioned_id(kScalarAlgebraProfileId), "result", nullptr);
 }
 
-void set_established_answer(OperationRecord& record, std::string claim, std::string method, nlohmann::json result) {
+void set_established_answer(OperationRecord& record, std::string claim, std::string method, core::JsonBox result) {
   record["outcome"] = "established";
   record["claim"] = std::move(claim);
   record["method"] = std::move(method);
-  record["result"] = std::move(result);
+  record["result"] = std::move(*result);
+}
+
+void set_refuted_answer(OperationRecord& record, std::string claim, std::string method, core::JsonBox witness) {
+  record["outcome"] = "refuted";
+  record["claim"] = std::move(claim);
+  record["method"] = std::move(method);
+  record["witness"] = std::move(*witness);
 }
 
 void set_operation_diagnostic(OperationRecord& record, std::string_view code, std::string_view message) {

@@ -15,6 +15,7 @@
 #include "app/errors.h"
 #include "app/json/math_document_json.h"
 #include "app/scalar_items/evaluation.h"
+#include "core/json/json_box.h"
 #include "core/rational.h"
 #include "core/weigh.h"
 
@@ -36,7 +37,10 @@ bool is_soft_evaluation_failure(const AppError& error);
 OperationRecord new_operation_record(const Item& item, const Context& context, std::string_view operation_id);
 
 // Sets outcome "established", then claim, method and result (moved in).
-void set_established_answer(OperationRecord& record, std::string claim, std::string method, nlohmann::json result);
+void set_established_answer(OperationRecord& record, std::string claim, std::string method, core::JsonBox result);
+
+// Sets outcome "refuted", then claim, method and witness (moved in).
+void set_refuted_answer(OperationRecord& record, std::string claim, std::string method, core::JsonBox witness);
 
 // Sets `diagnostic` to {code, message}; the outcome is left as it is.
 void set_operation_diagnostic(OperationRecord& record, std::string_view code, std::string_view message);

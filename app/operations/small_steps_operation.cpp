@@ -5,9 +5,9 @@
 #include <string_view>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "app/scalar_items/item_meaning.h"
+#include "core/json/codec.h"
+#include "core/json/member_lookups.h"
 #include "core/parser/item_reader.h"
 #include "core/steps/step_namer.h"
 #include "core/steps/student_departure.h"
@@ -22,9 +22,9 @@ namespace {
 // the reader's error: a line the student cannot have meant is no answer.
 Result<std::optional<core::ScalarItem>> read_line_argument(const nlohmann::json& arguments, std::string_view prefix,
                                                            std::string_view member) {
-  const auto found = arguments.find(member);
-  if (found == arguments.end() || !found->is_string()) return std::nullopt;
-  auto reading = core::read_scalar_item(found->get_ref<const std::string&>(), prefix);
+  const std::string* text = core::json_text_member(arguments, member);
+  if (text == nullptr) return std::nullopt;
+  auto reading = core::read_scalar_item(*text, prefix);
   if (!reading) return std::unexpected(math_error_to_app_error(reading.error()));
   return std::optional<core::ScalarItem>(std::move(reading->item));
 }
@@ -33,8 +33,7 @@ Result<std::optional<core::ScalarItem>> read_line_argument(const nlohmann::json&
 
 Result<void> small_steps_operation(const Item& item, const Context& context, const nlohmann::json& arguments,
                                    OperationRecord& record, const core::Notation& notation) {
-  const auto conclusion_member = arguments.is_object() ? arguments.find("conclusion") : arguments.end();
-  if (conclusion_member == arguments.end() || !conclusion_member->is_string()) {
+  if (core::json_text_member(arguments, "conclusion") == nullptr) {
     return std::unexpected(invalid_request_error("Record the line to reach."));
   }
   auto conclusion = read_line_argument(arguments, item.scope_id, "conclusion");
@@ -43,13 +42,12 @@ Result<void> small_steps_operation(const Item& item, const Context& context, con
   if (!previous) return std::unexpected(std::move(previous.error()));
   auto student = read_line_argument(arguments, item.scope_id, "student");
   if (!student) return std::unexpected(std::move(student.error()));
-  set_established_answer(record, "The small steps to a line", "formComparison", nullptr);
-
   std::optional<core::SmallSteps> steps =
       core::name_small_steps(*previous, **conclusion, context.target_symbol_id.value_or(std::string()), notation);
   // Only a chain the student's line leaves at a named small step answers.
   if (*student && steps && !core::locate_student_departure(*steps, **conclusion, **student)) steps.reset();
-  if (steps) record["result"] = core::wire_write_small_steps_value(*steps);
+  set_established_answer(record, "The small steps to a line", "formComparison",
+                         steps ? core::write_json_box(*steps) : core::JsonBox(nullptr));
   return {};
 }
 

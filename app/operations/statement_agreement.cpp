@@ -127,6 +127,22 @@ nlohmann::json wire_write_item_value_at_value(const ItemValueAt& value) {
   return out;
 }
 
+core::JsonBox write_point_witness(std::string_view target_id, const std::map<std::string, core::BoundedRational>& point,
+                                  const ItemValueAt& premise, const ItemValueAt& conclusion, std::string_view flag) {
+  nlohmann::json point_values = nlohmann::json::object();
+  for (const auto& [id, value] : point) point_values[id] = core::wire_write_rational_value(value);
+  return nlohmann::json{
+      {"targetSymbolId", target_id},
+      {"value", core::wire_write_rational_value(point.at(std::string(target_id)))},
+      {"values", std::move(point_values)},
+      {"premiseResidual", wire_write_item_residual_value(premise)},
+      {"conclusionResidual", wire_write_item_residual_value(conclusion)},
+      {"premiseSides", wire_write_item_value_at_value(premise)},
+      {"conclusionSides", wire_write_item_value_at_value(conclusion)},
+      {std::string(flag), true},
+  };
+}
+
 std::optional<core::ScalarItem> read_optional_item_field(const nlohmann::json& object, std::string_view prefix,
                                                          std::string_view member) {
   if (!object.is_object()) return std::nullopt;

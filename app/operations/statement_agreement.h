@@ -6,6 +6,7 @@
 // JSON, and the optional reading of a statement from a request member.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "app/scalar_items/evaluation.h"
 #include "core/algebra/item_evaluation.h"
 #include "core/expr.h"
+#include "core/json/json_box.h"
 #include "core/polynomial_lines/math_result.h"
 
 namespace kelvra::app {
@@ -64,6 +66,13 @@ nlohmann::json wire_write_item_value_at_value(const ItemValueAt& value);
 // The value's residual (left − right, or the expression's value) as an
 // exact rational; null where it has none.
 nlohmann::json wire_write_item_residual_value(const ItemValueAt& value);
+
+// The witness of a point at which a relation between two items fails:
+// {targetSymbolId, value (the target's), values (the point, {id: value}),
+// premiseResidual, conclusionResidual, premiseSides, conclusionSides} and
+// `flag` true, naming the check that found it. Keys sorted.
+core::JsonBox write_point_witness(std::string_view target_id, const std::map<std::string, core::BoundedRational>& point,
+                                  const ItemValueAt& premise, const ItemValueAt& conclusion, std::string_view flag);
 
 // The statement in the text member `member` of `object`, its letters read
 // under `prefix`; none when the member is absent, no text, or does not read.

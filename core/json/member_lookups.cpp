@@ -73,6 +73,10 @@ std::optional<std::vector<const nlohmann::json*>> json_array_elements(const nloh
   return elements;
 }
 
+void json_remove_member(nlohmann::json& value, std::string_view key) {
+  if (value.is_object()) value.erase(std::string(key));
+}
+
 bool json_strictly_equal(const nlohmann::json& a, const nlohmann::json& b) {
   const bool a_whole = a.is_number_integer();
   const bool b_whole = b.is_number_integer();

@@ -55,6 +55,10 @@ std::optional<std::size_t> json_object_size(const nlohmann::json& value);
 // for a file that only walks a list it is handed.
 std::optional<std::vector<const nlohmann::json*>> json_array_elements(const nlohmann::json& value);
 
+// Takes the member `key` out of an object; an object without it, or a value
+// that is no object, is left as it is.
+void json_remove_member(nlohmann::json& value, std::string_view key);
+
 // JSON equality that keeps the kinds apart: the whole numbers 1 and 1.0 and
 // the text "1" are three different values here, where nlohmann's `==` takes
 // 1.0 for 1. A whole number is one kind whether it was read signed or

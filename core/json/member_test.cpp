@@ -58,6 +58,21 @@ TEST(JsonArrayElements, PointsAtAnArraysOwnElementsInOrder) {
   }
 }
 
+TEST(JsonRemoveMember, TakesOutOnlyAnObjectsMember) {
+  nlohmann::json object = {{"diagnostic", {{"code", "c"}}}, {"outcome", "refuted"}};
+  json_remove_member(object, "diagnostic");
+  EXPECT_EQ(object, nlohmann::json({{"outcome", "refuted"}}));
+  json_remove_member(object, "diagnostic");
+  EXPECT_EQ(object, nlohmann::json({{"outcome", "refuted"}}));
+  // The library's own erase throws on these; the member lookups leave them be.
+  for (const auto& kept :
+       {nlohmann::json::array({"diagnostic"}), nlohmann::json("diagnostic"), nlohmann::json(nullptr)}) {
+    nlohmann::json value = kept;
+    json_remove_member(value, "diagnostic");
+    EXPECT_EQ(value, kept) << print_json_value(kept);
+  }
+}
+
 TEST(JsonStrictlyEqual, KeepsNumberKindsApartAtEveryDepth) {
   struct Case {
     const char* left;
