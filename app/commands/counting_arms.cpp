@@ -10,6 +10,7 @@
 #include "app/service/counting_commands.h"
 #include "app/service/notebook_service.h"
 #include "app/store/domains/counting.h"
+#include "app/store/view_investigation.h"
 
 namespace kelvra::app {
 

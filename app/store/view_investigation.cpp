@@ -529,14 +529,23 @@ Result<nlohmann::json> store_read_probability_view(StoreConnection& connection, 
   return read_investigation_state(connection, kProbabilityView.table, notebook_id);
 }
 
-Result<nlohmann::json> store_read_probability_view_checked(StoreConnection& connection,
-                                                           const ItemVersionArguments& ids) {
+Result<nlohmann::json> store_read_view_of_named_notebook(StoreConnection& connection, const ItemVersionArguments& ids,
+                                                         InvestigationViewRead read) {
   auto notebook_id = require_text_member(ids.notebook_id, "notebookId");
   if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
   if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
     return std::unexpected(std::move(notebook.error()));
   }
-  return store_read_probability_view(connection, *notebook_id);
+  return read(connection, *notebook_id);
+}
+
+Result<nlohmann::json> store_read_probability_view_checked(StoreConnection& connection,
+                                                           const ItemVersionArguments& ids) {
+  return store_read_view_of_named_notebook(connection, ids, store_read_probability_view);
+}
+
+Result<nlohmann::json> store_read_named_counting_view(StoreConnection& connection, const ItemVersionArguments& ids) {
+  return store_read_view_of_named_notebook(connection, ids, store_read_counting_view);
 }
 
 Result<nlohmann::json> store_read_integer_view(StoreConnection& connection, std::string_view notebook_id) {

@@ -43,15 +43,21 @@ inline constexpr std::size_t kSequenceComparisonItemsMax = 3;
 
 // Reads: the stored state, or {"generation": 0, "items": {}} without a row.
 Result<nlohmann::json> store_read_probability_view(StoreConnection& connection, std::string_view notebook_id);
-// The probability view of the notebook named by `notebookId` ("Missing
-// notebookId."); a notebook that does not exist is not_found "This notebook
-// is unavailable.", never a default state.
-Result<nlohmann::json> store_read_probability_view_checked(StoreConnection& connection,
-                                                           const ItemVersionArguments& ids);
 Result<nlohmann::json> store_read_integer_view(StoreConnection& connection, std::string_view notebook_id);
 Result<nlohmann::json> store_read_counting_view(StoreConnection& connection, std::string_view notebook_id);
 Result<nlohmann::json> store_read_data_view(StoreConnection& connection, std::string_view notebook_id);
 Result<nlohmann::json> store_read_sequence_view(StoreConnection& connection, std::string_view notebook_id);
+
+// The view state of the notebook `notebookId` ("Missing notebookId.")
+// as `read` gives it; a notebook that does not exist is not_found "This
+// notebook is unavailable.", never a default state.
+using InvestigationViewRead = Result<nlohmann::json> (*)(StoreConnection&, std::string_view);
+Result<nlohmann::json> store_read_view_of_named_notebook(StoreConnection& connection, const ItemVersionArguments& ids,
+                                                         InvestigationViewRead read);
+// That read of the probability and the counting view.
+Result<nlohmann::json> store_read_probability_view_checked(StoreConnection& connection,
+                                                           const ItemVersionArguments& ids);
+Result<nlohmann::json> store_read_named_counting_view(StoreConnection& connection, const ItemVersionArguments& ids);
 
 // Saves of one payload {generation, reviewDraft?, itemView?, itemId?}.
 Result<void> store_save_probability_view(StoreConnection& connection, std::string_view notebook_id,

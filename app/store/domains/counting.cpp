@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "app/document/ids.h"
 #include "app/document/item_family_ids.h"
 #include "app/identity/counting.h"
@@ -20,8 +22,6 @@
 namespace kelvra::app {
 
 namespace {
-
-using nlohmann::json;
 
 const InvestigationStore<CountingContext> kCountingContextStore{
     .family_id = kCountingFamilyId,
@@ -89,8 +89,8 @@ Result<bool> store_release_counting_bindings(StoreConnection& connection, std::s
   // lost source resets.
   bool released = false;
   for (CountingInputBinding& binding : context->bindings) {
-    if (binding.sources.empty() || std::ranges::any_of(binding.sources, [&](const json& source) {
-          return source_refers_to(current, source);
+    if (binding.sources.empty() || std::ranges::any_of(binding.sources, [&](const core::JsonBox& source) {
+          return source_refers_to(current, *source);
         })) {
       continue;
     }
@@ -120,10 +120,6 @@ Result<bool> store_release_counting_bindings(StoreConnection& connection, std::s
 
 Result<ItemReviewInput> store_load_counting_item_review(StoreConnection& connection, const ReviewLoadRequest& request) {
   return store_load_investigation_item_review(connection, request);
-}
-
-Result<json> store_read_named_counting_view(StoreConnection& connection, const ItemVersionArguments& ids) {
-  return store_read_view_of_named_notebook(connection, ids, store_read_counting_view);
 }
 
 Result<MathDocumentState> store_read_counting_question(StoreConnection& connection, std::string_view notebook_id,

@@ -56,9 +56,6 @@ Result<void> store_write_counting_contexts(StoreConnection& connection, std::str
 // The review input of a counting command, with `versionId` read as the item.
 Result<ItemReviewInput> store_load_counting_item_review(StoreConnection& connection, const ReviewLoadRequest& request);
 
-// read_counting_view: the view state of `notebookId`.
-Result<nlohmann::json> store_read_named_counting_view(StoreConnection& connection, const ItemVersionArguments& ids);
-
 // What a question on a counting item is answered from: a state with the
 // notebook's draft, ink revision and notation, the item, its context and
 // group. The item's recorded context must be `context_id`, else

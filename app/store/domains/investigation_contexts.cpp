@@ -145,16 +145,6 @@ std::optional<NamedItemReview> store_load_named_item_alone(StoreConnection& conn
   return loaded;
 }
 
-Result<json> store_read_view_of_named_notebook(StoreConnection& connection, const ItemVersionArguments& ids,
-                                               InvestigationViewRead read) {
-  auto notebook_id = require_text_member(ids.notebook_id, "notebookId");
-  if (!notebook_id) return std::unexpected(std::move(notebook_id.error()));
-  if (auto notebook = store_read_notebook(connection, *notebook_id); !notebook) {
-    return std::unexpected(std::move(notebook.error()));
-  }
-  return read(connection, *notebook_id);
-}
-
 Result<MathDocumentState> store_fresh_question_state(StoreConnection& connection, std::string_view notebook_id) {
   MathDocumentState state;
   state.notebook_id = std::string(notebook_id);

@@ -17,8 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/item_ref.h"
@@ -81,13 +79,6 @@ using NamedItemCollector = Result<void> (*)(StoreConnection&, MathDocumentState&
 std::optional<NamedItemReview> store_load_named_item_alone(StoreConnection& connection,
                                                            const ReviewLoadRequest& request,
                                                            NamedItemCollector collect);
-
-// The view state of the notebook `notebookId` ("Missing notebookId.")
-// as `read` gives it; a notebook that does not exist is not_found "This
-// notebook is unavailable.", never a default state.
-using InvestigationViewRead = Result<nlohmann::json> (*)(StoreConnection&, std::string_view);
-Result<nlohmann::json> store_read_view_of_named_notebook(StoreConnection& connection, const ItemVersionArguments& ids,
-                                                         InvestigationViewRead read);
 
 // A state with only the notebook's current draft, ink revision and
 // notation: what a question on a domain's records starts from, without the

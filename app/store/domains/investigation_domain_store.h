@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
@@ -25,6 +25,7 @@
 #include "app/store/domains/linked_item_follow_up.h"
 #include "app/store/item_review_store.h"
 #include "app/store/sql.h"
+#include "app/store/view_investigation.h"
 
 namespace kelvra::app {
 
@@ -90,8 +91,11 @@ struct InvestigationDomainStore {
     return store_load_investigation_item_review(connection, request);
   }
 
-  // The domain's view read: the view state of `notebookId`.
-  static Result<nlohmann::json> read_named_view(StoreConnection& connection, const ItemVersionArguments& ids) {
+  // The domain's view read: the view state of `notebookId`, answered as
+  // store_read_view_of_named_notebook answers it (its type is deduced where
+  // the read is used, so this header needs the JSON library's declarations
+  // alone).
+  static auto read_named_view(StoreConnection& connection, const ItemVersionArguments& ids) {
     return store_read_view_of_named_notebook(connection, ids, Records.view);
   }
 
