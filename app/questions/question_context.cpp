@@ -39,7 +39,7 @@ Facts reading_facts(const question_records::Reading& reading) {
 }
 
 Facts item_facts(question_records::OfItem& records) {
-  return nlohmann::json{{"context", std::move(records.context)}, {"item", wire_write_item_value(records.item)}};
+  return nlohmann::json{{"context", std::move(*records.context)}, {"item", wire_write_item_value(records.item)}};
 }
 
 Facts working_step_facts(question_records::OfStep& records) {
@@ -55,7 +55,7 @@ Facts working_step_facts(question_records::OfStep& records) {
   }
   nlohmann::json premises = nlohmann::json::array();
   for (const Item& premise : records.premises) premises.push_back(wire_write_item_value(premise));
-  return nlohmann::json{{"context", std::move(records.context)},
+  return nlohmann::json{{"context", std::move(*records.context)},
                         {"premises", std::move(premises)},
                         {"step", wire_write_step_value(records.step)}};
 }
@@ -83,16 +83,18 @@ Facts facts_of(QuestionRecords& records) {
   if (auto* item = std::get_if<qr::OfItem>(&records)) return item_facts(*item);
   if (auto* step = std::get_if<qr::OfStep>(&records)) return working_step_facts(*step);
   if (auto* algebra = std::get_if<qr::Algebra>(&records)) {
-    return algebra_question_facts(algebra->records, read_algebra_group_request(algebra->request));
+    return algebra_question_facts(algebra->records, read_algebra_group_request(*algebra->request));
   }
   if (auto* logic = std::get_if<qr::Logic>(&records)) return logic_question_facts(logic->records);
   if (auto* investigation = std::get_if<qr::Investigation>(&records)) {
     const nlohmann::json request{{"item", core::write_json_value(investigation->item)}};
     const auto& facts = *std::ranges::find(kInvestigationFacts, investigation->family, &InvestigationFacts::family);
-    return facts.build(investigation->state, request, investigation->selection);
+    std::optional<nlohmann::json> selection;
+    if (investigation->selection) selection = std::move(**investigation->selection);
+    return facts.build(investigation->state, request, selection);
   }
   const auto& geometry = std::get<qr::Geometry>(records);
-  return capture_geometry_question_target(geometry.state, read_geometry_item_request(geometry.request));
+  return capture_geometry_question_target(geometry.state, read_geometry_item_request(*geometry.request));
 }
 
 }  // namespace
@@ -101,7 +103,7 @@ Result<std::optional<nlohmann::json>> assemble_question_object(QuestionRecords r
                                                                const QuestionContext& context) {
   if (std::holds_alternative<question_records::None>(records)) return std::optional<nlohmann::json>();
   if (auto* answered = std::get_if<question_records::Answered>(&records)) {
-    return std::optional<nlohmann::json>(std::move(answered->object));
+    return std::optional<nlohmann::json>(std::move(*answered->object));
   }
   auto facts = facts_of(records);
   if (!facts) return std::unexpected(std::move(facts.error()));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/json/math_document_json.h"
 #include "app/testing/notebook_fixture.h"
 

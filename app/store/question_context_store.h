@@ -22,6 +22,7 @@
 #include "app/store/domains/connected.h"
 #include "app/store/domains/logic.h"
 #include "app/store/sql.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -33,7 +34,7 @@ struct None {};
 
 // An object read whole with its records: a guide step's (guide_store.h).
 struct Answered {
-  nlohmann::json object;
+  core::JsonBox object;
 };
 
 // A reading's passages with their texts, in the order the question gives
@@ -47,20 +48,20 @@ struct Reading {
 // stored record (null for an item without one).
 struct OfItem {
   Item item;
-  nlohmann::json context;
+  core::JsonBox context;
 };
 
 // A working step; one without a saved domain result (saved_step_result)
 // also with its context's stored record and its premise items in order.
 struct OfStep {
   Step step;
-  nlohmann::json context;
+  core::JsonBox context;
   std::vector<Item> premises;
 };
 
 // A group's member or a system, named by the request.
 struct Algebra {
-  nlohmann::json request;
+  core::JsonBox request;
   AlgebraQuestionRecords records;
 };
 
@@ -71,7 +72,7 @@ struct Logic {
 // A construction's object or a function or geometry item, named by the
 // request, with the state loaded for it.
 struct Geometry {
-  nlohmann::json request;
+  core::JsonBox request;
   MathDocumentState state;
 };
 
@@ -84,7 +85,7 @@ enum class InvestigationFamily { integers, sequences, probability, counting, dat
 struct Investigation {
   InvestigationFamily family;
   ItemRef item;
-  std::optional<nlohmann::json> selection;
+  std::optional<core::JsonBox> selection;
   MathDocumentState state;
 };
 

@@ -33,7 +33,7 @@ nlohmann::json logic_question_facts(const LogicQuestionRecords& records) {
     conclusion = wire_write_item_value(*records.line->conclusion);
     step = wire_write_step_value(*records.line->step);
   }
-  return json::object({{"check", records.check},
+  return json::object({{"check", *records.check},
                        {"conclusion", std::move(conclusion)},
                        {"context", wire_write_logic_context_value(records.context)},
                        {"definitions", *load_logic_profile()},
@@ -48,7 +48,7 @@ nlohmann::json logic_question_facts(const LogicQuestionRecords& records) {
 using nlohmann::json;
 
 json logic_model_page_value(const LogicModelPage& page) {
-  return json::object({{"items", page.models}, {"nextCursor", page.next_cursor ? json(*page.next_cursor) : json()}});
+  return json::object({{"items", core::write_json_value(page.models)}, {"nextCursor", page.next_cursor ? json(*page.next_cursor) : json()}});
 }
 
 json read_logic_proof(const LogicProofRecords& records) {
@@ -70,14 +70,14 @@ json read_logic_proof(const LogicProofRecords& records) {
     const ItemRef own{item.item_id, item.id};
     if (std::ranges::find(cited, own) != cited.end()) items.push_back(wire_write_item_value(item));
   }
-  return json::object({{"check", records.check ? *records.check : json()},
+  return json::object({{"check", records.check ? **records.check : json()},
                        {"context", context != nullptr ? wire_write_logic_context_value(*context) : json()},
                        {"definitions", *load_logic_profile()},
                        {"dependenciesCurrent", records.dependencies_current},
                        {"items", std::move(items)},
                        {"proof", wire_write_proof_value(proof)},
                        {"steps", std::move(steps)},
-                       {"viewState", records.view_state}});
+                       {"viewState", *records.view_state}});
 }
 
 Result<json> read_logic_item_workspace(const LogicItemRecords& records) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -142,7 +143,8 @@ Result<LogicModelPage> list_models(StoreConnection& connection, const std::strin
   for (auto& row : *rows) texts.push_back(std::move(std::get<1>(row)));
   auto models = strip_logic_model_interpretation(texts, kLogicModelPageSize);
   if (!models) return std::unexpected(std::move(models.error()));
-  LogicModelPage page{std::move(*models), std::nullopt};
+  LogicModelPage page{{std::make_move_iterator(models->begin()), std::make_move_iterator(models->end())},
+                      std::nullopt};
   if (rows->size() > kLogicModelPageSize) page.next_cursor = std::get<0>((*rows)[kLogicModelPageSize - 1]);
   return page;
 }

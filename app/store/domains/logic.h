@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
@@ -36,6 +36,7 @@
 #include "app/store/document_change.h"
 #include "app/store/item_review_store.h"
 #include "app/store/sql.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -103,7 +104,7 @@ Result<ItemReviewInput> store_load_logic_item_review(StoreConnection& connection
 // their `interpretation`, and the rowid of the page's last model when an
 // older page exists.
 struct LogicModelPage {
-  std::vector<nlohmann::json> models;
+  std::vector<core::JsonBox> models;
   std::optional<std::int64_t> next_cursor;
 };
 
@@ -123,8 +124,8 @@ struct LogicRequestedProof {
 struct LogicProofRecords {
   LogicRequestedProof requested;
   bool dependencies_current = false;
-  std::optional<nlohmann::json> check;
-  nlohmann::json view_state;
+  std::optional<core::JsonBox> check;
+  core::JsonBox view_state;
 };
 
 // One logic item with its context, and the proof the request's `proofRef`
@@ -175,7 +176,7 @@ struct LogicQuestionRecords {
   LogicContext context;
   std::vector<std::shared_ptr<const Item>> premises;
   std::shared_ptr<const Item> goal;  // null when the proof has none
-  nlohmann::json check;              // the newest check record, or null
+  core::JsonBox check;               // the newest check record, or null
   std::optional<LogicQuestionLine> line;
 };
 Result<LogicQuestionRecords> store_read_logic_question(StoreConnection& connection, std::string_view notebook_id,
