@@ -1,25 +1,14 @@
 #include "app/store/domain_export.h"
 
-#include <string>
-#include <utility>
-
-#include <nlohmann/json.hpp>
-
 #include "app/store/record_readers.h"
-#include "app/store/store_error.h"
 
 namespace kelvra::app {
 
 namespace {
 
-struct DomainExportKey {
-  std::string_view key;
-  std::string_view sql;
-};
-
 // Every statement is a constant: the whole stored record of every row,
 // oldest first.
-constexpr DomainExportKey kDomainExportKeys[] = {
+constexpr JsonRowsKey kDomainExportKeys[] = {
     {"mathDocuments", "SELECT data FROM math_documents WHERE notebook_id=?1 ORDER BY rowid"},
     {"mathItems", "SELECT data FROM math_items WHERE notebook_id=?1 ORDER BY rowid"},
     {"mathContexts", "SELECT data FROM math_contexts WHERE notebook_id=?1 ORDER BY rowid"},
@@ -67,12 +56,7 @@ constexpr DomainExportKey kDomainExportKeys[] = {
 
 Result<void> store_read_domain_export(StoreConnection& connection, std::string_view notebook_id,
                                       nlohmann::json& state) {
-  for (const auto& [key, sql] : kDomainExportKeys) {
-    auto rows = store_read_json_rows(connection, sql, notebook_id);
-    if (!rows) return std::unexpected(std::move(rows.error()));
-    state[std::string(key)] = std::move(*rows);
-  }
-  return {};
+  return store_add_json_rows(connection, notebook_id, kDomainExportKeys, state);
 }
 
 }  // namespace kelvra::app

@@ -362,7 +362,7 @@ Result<nlohmann::json> store_list_guide_summaries(StoreConnection& connection, s
 }
 
 Result<void> store_export_guides(StoreConnection& connection, std::string_view notebook_id, nlohmann::json& state) {
-  constexpr std::pair<std::string_view, std::string_view> kExports[] = {
+  constexpr JsonRowsKey kExports[] = {
       {"guides",
        "SELECT json_object('attempt',json(data),'rawResponse',raw_response,'result',json(result)) FROM "
        "guide_attempts WHERE notebook_id=?1 ORDER BY rowid"},
@@ -374,12 +374,7 @@ Result<void> store_export_guides(StoreConnection& connection, std::string_view n
        "SELECT json_object('messageId',message_id,'context',json(data)) FROM guide_message_contexts WHERE "
        "notebook_id=?1 ORDER BY rowid"},
   };
-  for (const auto& [key, sql] : kExports) {
-    auto rows = store_read_json_rows(connection, sql, notebook_id);
-    if (!rows) return std::unexpected(std::move(rows.error()));
-    state[std::string(key)] = std::move(*rows);
-  }
-  return {};
+  return store_add_json_rows(connection, notebook_id, kExports, state);
 }
 
 }  // namespace kelvra::app

@@ -68,13 +68,6 @@ Result<std::vector<std::tuple<Columns...>>> read_rows(StoreConnection& connectio
   return std::move(*rows);
 }
 
-// Adds `key` from a read that answers an array, or passes its failure on.
-Result<void> add_rows(nlohmann::json& document, std::string_view key, Result<nlohmann::json> rows) {
-  if (!rows) return std::unexpected(std::move(rows.error()));
-  document[std::string(key)] = std::move(*rows);
-  return {};
-}
-
 // The notebook's `sources` rows as stored, in the order they were made.
 Result<std::vector<StoredSource>> read_source_rows(StoreConnection& connection, std::string_view notebook_id) {
   return read_records<StoredSource>(connection, "SELECT data FROM sources WHERE notebook_id=?1 ORDER BY ordinal,rowid",
@@ -205,16 +198,12 @@ Result<nlohmann::json> build_math_result_entry(std::string math_id, std::string_
 
 Result<void> store_read_editing_export(StoreConnection& connection, std::string_view notebook_id,
                                        nlohmann::json& document) {
-  constexpr std::pair<std::string_view, std::string_view> kVersionRecords[] = {
+  constexpr JsonRowsKey kVersionRecords[] = {
       {"draftVersions", "SELECT data FROM draft_versions WHERE notebook_id=?1 ORDER BY rowid"},
       {"questionDraftVersions", "SELECT data FROM question_draft_versions WHERE notebook_id=?1 ORDER BY rowid"},
       {"actions", "SELECT data FROM notebook_actions WHERE notebook_id=?1 ORDER BY rowid"},
   };
-  for (const auto& [key, sql] : kVersionRecords) {
-    if (auto added = add_rows(document, key, store_read_json_rows(connection, sql, notebook_id)); !added) {
-      return added;
-    }
-  }
+  if (auto added = store_add_json_rows(connection, notebook_id, kVersionRecords, document); !added) return added;
 
   auto origins = read_rows<std::string, std::string>(
       connection, "SELECT math_id,data FROM math_input_origins WHERE notebook_id=?1 ORDER BY rowid", notebook_id);
@@ -260,7 +249,7 @@ Result<void> store_read_editing_export(StoreConnection& connection, std::string_
   }
   document["mathResults"] = std::move(result_entries);
 
-  constexpr std::pair<std::string_view, std::string_view> kRowObjects[] = {
+  constexpr JsonRowsKey kRowObjects[] = {
       {"requests",
        "SELECT json_object('id',id,'kind',kind,'sourceRevisionId',source_id,'mathRevisionId',math_id,'status',status,"
        "'metadata',json(metadata)) FROM requests WHERE notebook_id=?1 ORDER BY rowid"},
@@ -271,12 +260,7 @@ Result<void> store_read_editing_export(StoreConnection& connection, std::string_
        "SELECT json_object('messageId',m.message_id,'metadata',json(m.data)) FROM message_metadata m JOIN messages t "
        "ON t.id=m.message_id WHERE t.notebook_id=?1"},
   };
-  for (const auto& [key, sql] : kRowObjects) {
-    if (auto added = add_rows(document, key, store_read_json_rows(connection, sql, notebook_id)); !added) {
-      return added;
-    }
-  }
-  return {};
+  return store_add_json_rows(connection, notebook_id, kRowObjects, document);
 }
 
 Result<nlohmann::json> store_read_notebook_export(StoreConnection& connection, std::string_view notebook_id) {

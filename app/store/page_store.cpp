@@ -532,7 +532,7 @@ Result<void> store_collect_page_records(StoreConnection& connection, std::string
     if (!records) return std::unexpected(std::move(records.error()));
     state[std::string(key)] = nlohmann::json(std::move(*records));
   }
-  constexpr std::pair<std::string_view, std::string_view> kRowQueries[] = {
+  constexpr JsonRowsKey kRowQueries[] = {
       {"imageAssets", "SELECT data FROM image_assets WHERE notebook_id=?1 ORDER BY id"},
       {"sourcePages",
        "SELECT json_object('id',id,'notebookId',notebook_id,'createdAt',created_at) FROM source_pages WHERE "
@@ -545,11 +545,7 @@ Result<void> store_collect_page_records(StoreConnection& connection, std::string
        "SELECT json_object('pageVersionId',h.page_version_id,'readingId',h.reading_id) FROM page_reading_heads h "
        "JOIN page_versions v ON v.id=h.page_version_id WHERE v.notebook_id=?1"},
   };
-  for (const auto& [key, sql] : kRowQueries) {
-    auto rows = store_read_json_rows(connection, sql, notebook_id);
-    if (!rows) return std::unexpected(std::move(rows.error()));
-    state[std::string(key)] = std::move(*rows);
-  }
+  if (auto added = store_add_json_rows(connection, notebook_id, kRowQueries, state); !added) return added;
   auto collection = store_read_page_collection(connection, notebook_id);
   if (!collection) return std::unexpected(std::move(collection.error()));
   state["pageCollectionId"] = std::move(collection->id);

@@ -530,4 +530,14 @@ Result<nlohmann::json> store_read_json_rows(StoreConnection& connection, std::st
   return rows;
 }
 
+Result<void> store_add_json_rows(StoreConnection& connection, std::string_view notebook_id,
+                                 std::span<const JsonRowsKey> keys, nlohmann::json& state) {
+  for (const auto& [key, sql] : keys) {
+    auto rows = store_read_json_rows(connection, sql, notebook_id);
+    if (!rows) return std::unexpected(std::move(rows.error()));
+    state[std::string(key)] = std::move(*rows);
+  }
+  return {};
+}
+
 }  // namespace kelvra::app

@@ -10,8 +10,10 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -292,5 +294,14 @@ std::optional<nlohmann::json> replace_item_when_plain(const ReviewLoadPayload& p
 // A text that is not JSON is invalid_data; nothing partial is answered.
 Result<nlohmann::json> store_read_json_rows(StoreConnection& connection, std::string_view sql,
                                             std::string_view notebook_id);
+
+// A key of an exported state and the statement whose rows it holds.
+using JsonRowsKey = std::pair<std::string_view, std::string_view>;
+
+// Sets each key of `state` to its statement's rows as store_read_json_rows
+// answers them, in list order. The first failure stops the list; the keys
+// before it are set, and the caller drops the object.
+Result<void> store_add_json_rows(StoreConnection& connection, std::string_view notebook_id,
+                                 std::span<const JsonRowsKey> keys, nlohmann::json& state);
 
 }  // namespace kelvra::app

@@ -235,6 +235,11 @@ Result<MathDocumentState> store_read_data_question(StoreConnection& connection, 
   return state;
 }
 
+Result<MathDocumentState> store_read_data_question(StoreConnection& connection, std::string_view notebook_id,
+                                                   const ItemRef& item, std::string_view context_id) {
+  return store_read_data_question(connection, notebook_id, item, context_id, std::nullopt);
+}
+
 Result<void> store_resolve_data_payload_refs(StoreConnection& connection, ItemReviewInput& input,
                                              const ReviewLoadPayload& payload) {
   MathDocumentState& state = input.state;

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
@@ -58,7 +58,10 @@ Result<void> store_collect_data_item_context(StoreConnection& connection, MathDo
 // selected comparison can be computed again. Nothing is written.
 Result<MathDocumentState> store_read_data_question(StoreConnection& connection, std::string_view notebook_id,
                                                    const ItemRef& item, std::string_view context_id,
-                                                   const std::optional<nlohmann::json>& selection = std::nullopt);
+                                                   const std::optional<nlohmann::json>& selection);
+// The same for the whole item, without a selection.
+Result<MathDocumentState> store_read_data_question(StoreConnection& connection, std::string_view notebook_id,
+                                                   const ItemRef& item, std::string_view context_id);
 
 // The data items of the document without their rows (the list taken as it
 // stands on entry); then with their rows the items of `sourceData.item`

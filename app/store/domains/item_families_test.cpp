@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/store/domains/connected.h"
 #include "app/store/domains/counting.h"
 #include "app/store/domains/data.h"
