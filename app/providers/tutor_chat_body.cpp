@@ -142,4 +142,19 @@ ProviderResult<json> build_tutor_chat_body(std::string_view model, json context,
   return body;
 }
 
+ProviderResult<std::string> write_tutor_chat_body(std::string_view model, core::JsonBox context,
+                                                  std::span<const TutorHistoryEntry> history, std::string_view question,
+                                                  std::optional<std::string> guide_instruction) {
+  auto body = build_tutor_chat_body(model, std::move(*context), history, question);
+  if (!body) return std::unexpected(std::move(body.error()));
+  if (guide_instruction) {
+    // Right after the tutor's own system message, before the conversation.
+    (*body)["max_tokens"] = kGuideMaxTokens;
+    auto& messages = (*body)["messages"];
+    const json instruction{{"content", std::move(*guide_instruction)}, {"role", "system"}};
+    messages.insert(messages.begin() + 1, instruction);
+  }
+  return core::print_json_value(*body);
+}
+
 }  // namespace kelvra::app

@@ -16,6 +16,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/providers/provider_failure.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -44,6 +45,9 @@ inline constexpr std::size_t kTutorHistoryMaxMessages = 12;
 inline constexpr std::size_t kTutorHistoryRevisionIdMaxChars = 128;
 // A tutor answer is a short explanation, not an essay.
 inline constexpr int kTutorMaxTokens = 1500;
+// The answer allowance of a guide request, whose plan is longer than a
+// tutor answer.
+inline constexpr int kGuideMaxTokens = 4096;
 
 // The system message's fixed text; the context JSON follows on its last line.
 inline constexpr std::string_view kTutorInstructionText =
@@ -64,5 +68,12 @@ inline constexpr std::string_view kTutorInstructionText =
 ProviderResult<nlohmann::json> build_tutor_chat_body(std::string_view model, nlohmann::json context,
                                                      std::span<const TutorHistoryEntry> history,
                                                      std::string_view question);
+
+// The body as sent, written as text: build_tutor_chat_body's, and for a
+// guide request its plan instruction as a system message right after the
+// tutor's own, with the guide's answer allowance.
+ProviderResult<std::string> write_tutor_chat_body(std::string_view model, core::JsonBox context,
+                                                  std::span<const TutorHistoryEntry> history, std::string_view question,
+                                                  std::optional<std::string> guide_instruction);
 
 }  // namespace kelvra::app

@@ -3,12 +3,10 @@
 #include <chrono>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "app/guides/guide_family.h"
 #include "app/providers/provider_transport.h"
-#include "core/json/format.h"
-#include "core/json/member.h"
+#include "core/json/codec.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 namespace {
@@ -92,17 +90,10 @@ Task<ProviderResult<ChatStreamResult>> send_tutor_chat(const ProviderSettings& s
     guide_instruction = std::move(*instruction);
   }
   if (!tutor_configured(settings)) co_return std::unexpected(tutor_unavailable_failure());
-  auto body = build_tutor_chat_body(settings.tutor_model_id, std::move(*input.question_context), input.history,
-                                    input.question);
+  auto body = write_tutor_chat_body(settings.tutor_model_id, std::move(input.question_context), input.history,
+                                    input.question, std::move(guide_instruction));
   if (!body) co_return std::unexpected(std::move(body.error()));
-  if (guide_instruction) {
-    // Right after the tutor's own system message, before the conversation.
-    (*body)["max_tokens"] = kGuideMaxTokens;
-    auto& messages = (*body)["messages"];
-    const nlohmann::json instruction{{"content", std::move(*guide_instruction)}, {"role", "system"}};
-    messages.insert(messages.begin() + 1, instruction);
-  }
-  ProviderHttpRequest request = tutor_chat_request(settings, *settings.deepseek_key, core::print_json_value(*body));
+  ProviderHttpRequest request = tutor_chat_request(settings, *settings.deepseek_key, std::move(*body));
   const Clock::time_point started = Clock::now();
   co_return co_await stream_tutor_chat(settings, std::move(request), std::move(input.cancel), started,
                                        std::move(input.on_delta));

@@ -32,10 +32,6 @@ struct ChatRequestInput {
   bool guide = false;
 };
 
-// The answer allowance of a guide request, whose plan is longer than a
-// tutor answer.
-inline constexpr int kGuideMaxTokens = 4096;
-
 // The whole request: a flag already set, a guide profile without a family
 // and a missing key end it before any body is built; the body's refusals end it before anything is sent. A
 // cancel is `canceled`, the deadline `timeout`, both with the fixed wording
