@@ -56,6 +56,34 @@ nlohmann::json wire_write_notebook_view_value(const NotebookView& view) { return
 core::JsonResult<TutorMessage> wire_parse_tutor_message(std::string_view text) {
   return core::read_json_text<TutorMessage>(text);
 }
+const core::JsonRecord<ChatPromptTokenDetails>& json_record(core::JsonType<ChatPromptTokenDetails>) {
+  static const core::JsonRecord<ChatPromptTokenDetails> record(
+      "ChatPromptTokenDetails", JsonUnknownKeys::Skip,
+      {json_field<&ChatPromptTokenDetails::cached_tokens>("cached_tokens")});
+  return record;
+}
+
+const core::JsonRecord<ChatCompletionTokenDetails>& json_record(core::JsonType<ChatCompletionTokenDetails>) {
+  static const core::JsonRecord<ChatCompletionTokenDetails> record(
+      "ChatCompletionTokenDetails", JsonUnknownKeys::Skip,
+      {json_field<&ChatCompletionTokenDetails::reasoning_tokens>("reasoning_tokens")});
+  return record;
+}
+
+const core::JsonRecord<ChatTokenUsage>& json_record(core::JsonType<ChatTokenUsage>) {
+  using U = ChatTokenUsage;
+  static const core::JsonRecord<ChatTokenUsage> record(
+      "ChatTokenUsage", JsonUnknownKeys::Skip,
+      {json_field<&U::prompt_tokens>("prompt_tokens", core::kJsonLeftOutWhenAbsent),
+       json_field<&U::completion_tokens>("completion_tokens", core::kJsonLeftOutWhenAbsent),
+       json_field<&U::total_tokens>("total_tokens", core::kJsonLeftOutWhenAbsent),
+       json_field<&U::prompt_cache_hit_tokens>("prompt_cache_hit_tokens", core::kJsonLeftOutWhenAbsent),
+       json_field<&U::prompt_cache_miss_tokens>("prompt_cache_miss_tokens", core::kJsonLeftOutWhenAbsent),
+       json_field<&U::prompt_tokens_details>("prompt_tokens_details", core::kJsonLeftOutWhenAbsent),
+       json_field<&U::completion_tokens_details>("completion_tokens_details", core::kJsonLeftOutWhenAbsent)});
+  return record;
+}
+
 std::size_t wire_read_tutor_message_field(std::string_view key) {
   return core::match_json_record_field<TutorMessage>(key).value_or(kTutorMessageOtherField);
 }

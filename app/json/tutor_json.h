@@ -11,6 +11,7 @@
 // notebook: a value only, every key always present, absent optionals null.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,8 +77,35 @@ struct NotebookView {
   friend bool operator==(const NotebookView&, const NotebookView&) = default;
 };
 
+// The token counts a chat answer reports, as the chat service names them:
+// each one it gave as a non-negative integer, the others left out.
+struct ChatPromptTokenDetails {
+  std::uint64_t cached_tokens = 0;
+
+  friend bool operator==(const ChatPromptTokenDetails&, const ChatPromptTokenDetails&) = default;
+};
+struct ChatCompletionTokenDetails {
+  std::uint64_t reasoning_tokens = 0;
+
+  friend bool operator==(const ChatCompletionTokenDetails&, const ChatCompletionTokenDetails&) = default;
+};
+struct ChatTokenUsage {
+  std::optional<std::uint64_t> prompt_tokens;
+  std::optional<std::uint64_t> completion_tokens;
+  std::optional<std::uint64_t> total_tokens;
+  std::optional<std::uint64_t> prompt_cache_hit_tokens;
+  std::optional<std::uint64_t> prompt_cache_miss_tokens;
+  std::optional<ChatPromptTokenDetails> prompt_tokens_details;
+  std::optional<ChatCompletionTokenDetails> completion_tokens_details;
+
+  friend bool operator==(const ChatTokenUsage&, const ChatTokenUsage&) = default;
+};
+
 const core::JsonRecord<TutorMessage>& json_record(core::JsonType<TutorMessage>);
 const core::JsonRecord<NotebookView>& json_record(core::JsonType<NotebookView>);
+const core::JsonRecord<ChatPromptTokenDetails>& json_record(core::JsonType<ChatPromptTokenDetails>);
+const core::JsonRecord<ChatCompletionTokenDetails>& json_record(core::JsonType<ChatCompletionTokenDetails>);
+const core::JsonRecord<ChatTokenUsage>& json_record(core::JsonType<ChatTokenUsage>);
 
 nlohmann::json wire_write_tutor_message_value(const TutorMessage& message);
 core::JsonResult<std::string> wire_write_tutor_message_json(const TutorMessage& message);

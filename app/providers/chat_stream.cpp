@@ -5,19 +5,16 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
+#include "app/json/tutor_json.h"
 #include "app/providers/provider_request.h"
 #include "app/providers/provider_transport.h"
-#include "core/json/member.h"
+#include "core/json/codec.h"
 #include "core/json/parse.h"
 #include "core/text/trim.h"
 #include "core/text/utf8.h"
 
 namespace kelvra::app {
 namespace {
-
-using nlohmann::json;
 
 constexpr std::string_view kEventStreamMediaType = "text/event-stream";
 constexpr std::string_view kDataField = "data:";
@@ -46,6 +43,16 @@ const std::string* event_text(const core::JsonNode* node) {
   return node == nullptr ? nullptr : std::get_if<std::string>(&node->storage);
 }
 
+// A counter of the usage: a non-negative integer.
+std::optional<std::uint64_t> event_count(const core::JsonNode* node) {
+  if (node == nullptr) return std::nullopt;
+  if (const auto* whole = std::get_if<std::uint64_t>(&node->storage)) return *whole;
+  if (const auto* signed_whole = std::get_if<std::int64_t>(&node->storage); signed_whole && *signed_whole >= 0) {
+    return static_cast<std::uint64_t>(*signed_whole);
+  }
+  return std::nullopt;
+}
+
 bool is_absent_or_null(const core::JsonNode* node) {
   return node == nullptr || node->kind() == core::JsonNode::Kind::Null;
 }
@@ -62,9 +69,7 @@ bool is_other_choice(const core::JsonNode& choice) {
 
 }  // namespace
 
-ChatFinishReason chat_finish_reason_of(const json& finish_reason) {
-  if (!finish_reason.is_string()) return ChatFinishReason::Other;
-  const auto& name = finish_reason.get_ref<const std::string&>();
+ChatFinishReason chat_finish_reason_of(std::string_view name) {
   if (name == "stop") return ChatFinishReason::Stop;
   if (name == "length") return ChatFinishReason::Length;
   if (name == "content_filter") return ChatFinishReason::ContentFilter;
@@ -77,26 +82,22 @@ ChatOutcome chat_outcome_of(std::string_view text, ChatFinishReason finish_reaso
   return finish_reason == ChatFinishReason::Stop ? ChatOutcome::Complete : ChatOutcome::Partial;
 }
 
-std::optional<json> extract_token_usage(const json& usage) {
-  if (!usage.is_object()) return std::nullopt;
-  json record = json::object();
-  for (std::string_view key :
-       {"prompt_tokens", "completion_tokens", "total_tokens", "prompt_cache_hit_tokens", "prompt_cache_miss_tokens"}) {
-    if (auto counter = core::json_as_unsigned(core::json_member_or_null(usage, key))) {
-      record[std::string(key)] = *counter;
-    }
-  }
-  const std::array<std::pair<std::string_view, std::string_view>, 2> details{
-      {{"prompt_tokens_details", "cached_tokens"}, {"completion_tokens_details", "reasoning_tokens"}}};
-  for (const auto& [object_key, counter_key] : details) {
-    auto found = usage.find(object_key);
-    if (found == usage.end() || !found->is_object()) continue;
-    if (auto counter = core::json_as_unsigned(core::json_member_or_null(*found, counter_key))) {
-      record[std::string(object_key)] = json{{std::string(counter_key), *counter}};
-    }
-  }
-  if (record.empty()) return std::nullopt;
-  return record;
+std::optional<core::JsonBox> extract_token_usage(const core::JsonNode& usage) {
+  if (!std::holds_alternative<core::JsonObject>(usage.storage)) return std::nullopt;
+  const auto cached = event_count(event_member(event_member(&usage, "prompt_tokens_details"), "cached_tokens"));
+  const auto reasoning =
+      event_count(event_member(event_member(&usage, "completion_tokens_details"), "reasoning_tokens"));
+  const ChatTokenUsage counts{
+      .prompt_tokens = event_count(event_member(&usage, "prompt_tokens")),
+      .completion_tokens = event_count(event_member(&usage, "completion_tokens")),
+      .total_tokens = event_count(event_member(&usage, "total_tokens")),
+      .prompt_cache_hit_tokens = event_count(event_member(&usage, "prompt_cache_hit_tokens")),
+      .prompt_cache_miss_tokens = event_count(event_member(&usage, "prompt_cache_miss_tokens")),
+      .prompt_tokens_details = cached ? std::optional(ChatPromptTokenDetails{*cached}) : std::nullopt,
+      .completion_tokens_details = reasoning ? std::optional(ChatCompletionTokenDetails{*reasoning}) : std::nullopt,
+  };
+  if (counts == ChatTokenUsage{}) return std::nullopt;
+  return core::write_json_box(counts);
 }
 
 ProviderResult<void> check_chat_content_type(std::optional<std::string_view> content_type) {
@@ -221,8 +222,7 @@ ProviderResult<ChatStreamReader::Step> ChatStreamReader::take_event(std::string_
     if (auto accepted = accept_provider_request_id(*id, settings_)) request_id_ = std::move(accepted);
   }
   if (const core::JsonNode* usage = event_member(root, "usage"); !is_absent_or_null(usage)) {
-    auto value = core::json_value_from_node(*usage, nullptr);
-    usage_ = value ? extract_token_usage(*value) : std::nullopt;
+    usage_ = extract_token_usage(*usage);
   }
   const core::JsonNode* choices = event_member(root, "choices");
   if (const auto* list = choices == nullptr ? nullptr : std::get_if<core::JsonArray>(&choices->storage)) {
@@ -241,7 +241,7 @@ ProviderResult<void> ChatStreamReader::take_choice(const core::JsonNode& choice)
     // answer.
     if (finish_reason_) return std::unexpected(invalid_provider_response_failure());
     const std::string* name = event_text(finish);
-    finish_reason_ = name == nullptr ? ChatFinishReason::Other : chat_finish_reason_of(json(*name));
+    finish_reason_ = name == nullptr ? ChatFinishReason::Other : chat_finish_reason_of(*name);
     carries_finish = true;
   }
   const core::JsonNode* content = event_member(event_member(&choice, "delta"), "content");

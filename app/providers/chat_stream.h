@@ -49,11 +49,11 @@ enum class ChatFinishReason { Stop, Length, ContentFilter, ProviderInterrupted, 
 // by itself; partial for every other ending.
 enum class ChatOutcome { Complete, Partial, Empty };
 
-ChatFinishReason chat_finish_reason_of(const nlohmann::json& finish_reason);
+ChatFinishReason chat_finish_reason_of(std::string_view finish_reason);
 ChatOutcome chat_outcome_of(std::string_view text, ChatFinishReason finish_reason);
 // The provider's token counters that are non-negative integers, keys in
 // byte-wise order; none when there are none.
-std::optional<nlohmann::json> extract_token_usage(const nlohmann::json& usage);
+std::optional<core::JsonBox> extract_token_usage(const core::JsonNode& usage);
 
 struct ChatStreamResult {
   std::string text;  // every piece, joined as received

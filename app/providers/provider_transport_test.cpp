@@ -16,6 +16,7 @@
 #include "app/run_time/run_time.h"
 #include "app/testing/fake_http_server.h"
 #include "app/testing/provider_test_settings.h"
+#include "core/json/parse.h"
 
 namespace kelvra::app {
 namespace {
@@ -442,11 +443,11 @@ TEST(ProviderTokenUsage, OnlyNonNegativeIntegerCountersAreCopied) {
       {R"([1, 2])", std::nullopt}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.usage);
-    auto record = extract_token_usage(nlohmann::json::parse(c.usage));
+    auto record = extract_token_usage(core::parse_json_document(c.usage).root);
     ASSERT_EQ(record.has_value(), c.record.has_value());
     if (record) {
       EXPECT_EQ(*record, nlohmann::json::parse(*c.record));
-      EXPECT_EQ(record->dump(), nlohmann::json::parse(*c.record).dump());  // keys in byte-wise order
+      EXPECT_EQ((*record)->dump(), nlohmann::json::parse(*c.record).dump());  // keys in byte-wise order
     }
   }
 }
