@@ -16,6 +16,7 @@
 #include "app/testing/provider_test_settings.h"
 #include "app/testing/service_fixture.h"
 #include "bench/percentiles.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app {
 namespace {
@@ -63,7 +64,8 @@ void BM_answer_of_a_60_character_row_under_a_row_above(benchmark::State& state) 
       state.SkipWithError("the row was not read");
       return;
     }
-    benchmark::DoNotOptimize(answer);
+    nlohmann::json written = core::write_json_value(*answer);
+    benchmark::DoNotOptimize(written);
   }
 }
 BENCHMARK(BM_answer_of_a_60_character_row_under_a_row_above)->Unit(benchmark::kMicrosecond);

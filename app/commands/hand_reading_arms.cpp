@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/reading/row_lines.h"
+#include "core/json/codec_value.h"
 #include "core/json/member.h"
 #include "core/text/trim.h"
 #include "core/text/utf8.h"
@@ -41,7 +42,10 @@ Task<CommandAnswer> read_hand_arm(ServiceHandle service, std::string, nlohmann::
   if (!arguments) co_return std::unexpected(std::move(arguments.error()));
   // The service is sent the strokes as the command gave them, checked above.
   nlohmann::json strokes = std::move(args["strokes"]);
-  co_return co_await read_hand_row(service->providers, std::move(reader), std::move(*arguments), std::move(strokes));
+  auto answer =
+      co_await read_hand_row(service->providers, std::move(reader), std::move(*arguments), std::move(strokes));
+  if (!answer) co_return std::unexpected(std::move(answer.error()));
+  co_return core::write_json_value(*answer);
 }
 
 }  // namespace kelvra::app

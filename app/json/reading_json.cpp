@@ -24,6 +24,16 @@ const core::JsonRecord<PageRecognition>& json_record(core::JsonType<PageRecognit
   return record;
 }
 
+const core::JsonRecord<HandRowAnswer>& json_record(core::JsonType<HandRowAnswer>) {
+  static const core::JsonRecord<HandRowAnswer> record(
+      "HandRowAnswer", JsonUnknownKeys::Skip,
+      {json_field<&HandRowAnswer::confidence>("confidence"), json_field<&HandRowAnswer::finished>("finished"),
+       json_field<&HandRowAnswer::latex>("latex"), json_field<&HandRowAnswer::lines>("lines"),
+       json_field<&HandRowAnswer::text>("text"),
+       json_field<&HandRowAnswer::request>("request", core::kJsonLeftOutWhenAbsent)});
+  return record;
+}
+
 core::JsonResult<HandRecognition> wire_read_hand_recognition_value(const nlohmann::json& value) {
   return core::read_json_value<HandRecognition>(value);
 }

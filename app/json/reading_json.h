@@ -6,10 +6,12 @@
 // in either form (object or array of the fields in declared order). Both
 // records are open: keys they do not know are skipped, so a `request` number
 // beside them is the caller's to look at. Neither is ever written back.
+// The answer of a row's reading to the window is a record of its own.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -38,8 +40,23 @@ struct PageRecognition {
   friend bool operator==(const PageRecognition&, const PageRecognition&) = default;
 };
 
+// What the window is told of a row's reading: {confidence (null when the
+// reader gave none), finished, latex as read, lines, text}, and the reading
+// service's number for it as `request` when it gave one.
+struct HandRowAnswer {
+  std::optional<double> confidence;
+  bool finished = false;
+  std::string latex;
+  std::vector<std::string> lines;
+  std::string text;
+  std::optional<std::int64_t> request;
+
+  friend bool operator==(const HandRowAnswer&, const HandRowAnswer&) = default;
+};
+
 const core::JsonRecord<HandRecognition>& json_record(core::JsonType<HandRecognition>);
 const core::JsonRecord<PageRecognition>& json_record(core::JsonType<PageRecognition>);
+const core::JsonRecord<HandRowAnswer>& json_record(core::JsonType<HandRowAnswer>);
 
 // A parsed answer body as the record; the failure is the codec's, which the
 // caller words for the student.

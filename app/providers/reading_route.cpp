@@ -111,10 +111,10 @@ AppError reading_refusal_error(std::uint16_t status, const nlohmann::json& body)
   return error;
 }
 
-Task<Result<ServiceRowReading>> read_row_through_service(ReadingAccount reader, nlohmann::json strokes,
+Task<Result<ServiceRowReading>> read_row_through_service(ReadingAccount reader, core::JsonBox strokes,
                                                          std::optional<std::string> notebook_id) {
   nlohmann::json sent = nlohmann::json::array();
-  for (const nlohmann::json& stroke : strokes) {
+  for (const nlohmann::json& stroke : *strokes) {
     sent.push_back({{"x", core::json_member_or_null(stroke, "x")}, {"y", core::json_member_or_null(stroke, "y")}});
   }
   ServiceRequest request{.method = HttpMethod::Post,

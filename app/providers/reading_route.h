@@ -30,6 +30,7 @@
 #include "app/providers/account_requests.h"
 #include "app/providers/provider_settings.h"
 #include "app/run_time/run_time.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -70,7 +71,7 @@ struct ServiceRowReading {
 // POST /v1/readings/row with {"strokes": [{"x", "y"}…]}, the strokes as the
 // command gave them. The number is recorded under `notebook_id` when there
 // is one.
-Task<Result<ServiceRowReading>> read_row_through_service(ReadingAccount reader, nlohmann::json strokes,
+Task<Result<ServiceRowReading>> read_row_through_service(ReadingAccount reader, core::JsonBox strokes,
                                                          std::optional<std::string> notebook_id);
 
 // POST /v1/readings/page with the prepared JPEG as it is, raced against the

@@ -11,7 +11,6 @@
 #include "app/reading/page_reading.h"
 #include "app/providers/mathpix_call.h"
 #include "app/providers/provider_failure.h"
-#include "core/json/member.h"
 #include "core/text/trim.h"
 #include "core/text/utf8.h"
 
@@ -148,22 +147,22 @@ std::string mathpix_strokes_body(const std::vector<HandStroke>& strokes) {
   return body;
 }
 
-Result<nlohmann::json> hand_row_answer(const HandRecognition& reading, const std::optional<std::string>& above) {
+Result<HandRowAnswer> hand_row_answer(const HandRecognition& reading, const std::optional<std::string>& above) {
   std::vector<std::string> lines = read_row_lines(reading.latex, above);
   if (lines.empty()) return std::unexpected(hand_unreadable_error());
   std::string normalized = normalize_latex_spelling(clean_reading_latex(reading.latex));
   const bool finished = is_row_finished(normalized);
-  nlohmann::json answer = nlohmann::json::object();
-  answer["confidence"] = reading.confidence ? nlohmann::json(*reading.confidence) : nlohmann::json(nullptr);
-  answer["finished"] = finished;
-  answer["latex"] = reading.latex;
-  answer["text"] = finished ? join_lines(lines) : std::move(normalized);
-  answer["lines"] = std::move(lines);
-  return answer;
+  std::string text = finished ? join_lines(lines) : std::move(normalized);
+  return HandRowAnswer{.confidence = reading.confidence,
+                       .finished = finished,
+                       .latex = reading.latex,
+                       .lines = std::move(lines),
+                       .text = std::move(text),
+                       .request = std::nullopt};
 }
 
-Task<Result<nlohmann::json>> read_hand_row(const ProviderSettings& settings, ReadingAccount reader,
-                                           HandRowArguments arguments, nlohmann::json strokes) {
+Task<Result<HandRowAnswer>> read_hand_row(const ProviderSettings& settings, ReadingAccount reader,
+                                          HandRowArguments arguments, core::JsonBox strokes) {
   if (choose_reading_route(settings, is_signed_in_to_service(reader.account)) == ReadingRoute::Mathpix) {
     auto reading = co_await read_row_through_mathpix(settings, arguments.strokes);
     if (!reading) co_return std::unexpected(std::move(reading.error()));
@@ -172,7 +171,7 @@ Task<Result<nlohmann::json>> read_hand_row(const ProviderSettings& settings, Rea
   auto read = co_await read_row_through_service(std::move(reader), std::move(strokes), arguments.notebook_id);
   if (!read) co_return std::unexpected(std::move(read.error()));
   auto answer = hand_row_answer(read->reading, arguments.above);
-  if (answer && read->request) (*answer)["request"] = *read->request;
+  if (answer) answer->request = read->request;
   co_return answer;
 }
 

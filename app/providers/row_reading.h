@@ -24,6 +24,7 @@
 #include "app/providers/provider_settings.h"
 #include "app/providers/reading_route.h"
 #include "app/run_time/run_time.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -51,11 +52,10 @@ std::string mathpix_strokes_address(std::string_view page_reading_endpoint);
 // reads back the same (a whole number without a point): nothing is rounded.
 std::string mathpix_strokes_body(const std::vector<HandStroke>& strokes);
 
-// The answer for a reading: {confidence (or null), finished, latex as read,
-// lines, text}. `text` is the lines joined by "=" for a finished row, else
-// the row in the marking's spelling. hand_unreadable when the reading holds
-// no line.
-Result<nlohmann::json> hand_row_answer(const HandRecognition& reading, const std::optional<std::string>& above);
+// The answer for a reading, without a `request`. `text` is the lines joined
+// by "=" for a finished row, else the row in the marking's spelling.
+// hand_unreadable when the reading holds no line.
+Result<HandRowAnswer> hand_row_answer(const HandRecognition& reading, const std::optional<std::string>& above);
 
 // read_hand, once its arguments are read (app/commands/hand_reading_arms.h):
 // sends the strokes to the chosen reader under its deadline, and answers the
@@ -63,7 +63,7 @@ Result<nlohmann::json> hand_row_answer(const HandRecognition& reading, const std
 // gave one. The product's service is sent `strokes`, the strokes as the
 // command gave them. `settings` must outlive the call. No lock is held while
 // it waits.
-Task<Result<nlohmann::json>> read_hand_row(const ProviderSettings& settings, ReadingAccount reader,
-                                           HandRowArguments arguments, nlohmann::json strokes);
+Task<Result<HandRowAnswer>> read_hand_row(const ProviderSettings& settings, ReadingAccount reader,
+                                          HandRowArguments arguments, core::JsonBox strokes);
 
 }  // namespace kelvra::app

@@ -16,6 +16,7 @@
 #include "app/testing/fake_http_server.h"
 #include "app/testing/provider_test_settings.h"
 #include "app/testing/service_fixture.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app::row_reading_test {
 namespace {
@@ -124,7 +125,7 @@ TEST(RowReading, AnswerOfAReading) {
   for (const auto& [latex, finished, text, lines] : cases) {
     auto answer = hand_row_answer(HandRecognition{latex, std::nullopt}, std::nullopt);
     ASSERT_TRUE(answer) << latex;
-    EXPECT_EQ(*answer, (json{{"confidence", nullptr},
+    EXPECT_EQ(core::write_json_value(*answer), (json{{"confidence", nullptr},
                              {"finished", finished},
                              {"latex", latex},
                              {"lines", lines},
