@@ -1,6 +1,7 @@
 #include "app/json/reading_json.h"
 
 #include "core/json/codec_value.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -32,6 +33,14 @@ const core::JsonRecord<HandRowAnswer>& json_record(core::JsonType<HandRowAnswer>
        json_field<&HandRowAnswer::text>("text"),
        json_field<&HandRowAnswer::request>("request", core::kJsonLeftOutWhenAbsent)});
   return record;
+}
+
+core::JsonBox wire_write_row_strokes_body(const nlohmann::json& strokes) {
+  nlohmann::json sent = nlohmann::json::array();
+  for (const nlohmann::json& stroke : strokes) {
+    sent.push_back({{"x", core::json_member_or_null(stroke, "x")}, {"y", core::json_member_or_null(stroke, "y")}});
+  }
+  return nlohmann::json{{"strokes", std::move(sent)}};
 }
 
 core::JsonResult<HandRecognition> wire_read_hand_recognition_value(const nlohmann::json& value) {

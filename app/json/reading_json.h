@@ -60,6 +60,11 @@ const core::JsonRecord<HandRowAnswer>& json_record(core::JsonType<HandRowAnswer>
 
 // A parsed answer body as the record; the failure is the codec's, which the
 // caller words for the student.
+// The body of a row's reading for the reading service: {"strokes": [{"x",
+// "y"}…]}, each stroke's "x" and "y" as the command gave them (null where a
+// stroke has none).
+core::JsonBox wire_write_row_strokes_body(const nlohmann::json& strokes);
+
 core::JsonResult<HandRecognition> wire_read_hand_recognition_value(const nlohmann::json& value);
 core::JsonResult<PageRecognition> wire_read_page_recognition_value(const nlohmann::json& value);
 

@@ -41,7 +41,7 @@ const nlohmann::json* reply_error_text(const ServiceReply& reply) {
 
 }  // namespace
 
-nlohmann::json service_reply_body(std::string_view text) {
+core::JsonBox service_reply_body(std::string_view text) {
   if (text.empty()) return nullptr;
   core::JsonResult<nlohmann::json> parsed = core::parse_json_value(text);
   if (!parsed) return nullptr;
@@ -147,12 +147,12 @@ Task<ServiceOutcome> send_service_request(std::shared_ptr<const AccountClient> c
   const auto status = static_cast<std::uint16_t>(fetched->head.status);
   if (!body && unread_body == UnreadBody::NullBody) co_return ServiceReply{status, nullptr};
   if (!body) co_return std::nullopt;
-  nlohmann::json parsed = service_reply_body(*body);
-  bool unreadable = parsed.is_null() && !body->empty() && *body != "null";
+  core::JsonBox parsed = service_reply_body(*body);
+  bool unreadable = parsed->is_null() && !body->empty() && *body != "null";
   // A success that answers nothing the call can read is no success: only
   // 204 comes without a body.
   if (is_success_status(status) && status != kNoContentStatus) {
-    unreadable = unreadable || !parsed.is_object() || (reader != nullptr && !reader(parsed));
+    unreadable = unreadable || !parsed->is_object() || (reader != nullptr && !reader(*parsed));
   }
   co_return ServiceReply{status, std::move(parsed), unreadable};
 }

@@ -130,7 +130,7 @@ inline constexpr std::size_t kMaxMediaTypeBytes = 255;
 bool is_media_type(std::string_view text);
 
 // A reply's body as JSON: null when it is empty or not JSON.
-nlohmann::json service_reply_body(std::string_view text);
+core::JsonBox service_reply_body(std::string_view text);
 
 // Sends the request and reads the whole reply under the request's limit.
 // Never fails: no reply is an outcome.

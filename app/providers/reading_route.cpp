@@ -6,7 +6,7 @@
 
 #include "app/providers/provider_failure.h"
 #include "app/providers/provider_transport.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -54,12 +54,12 @@ Task<Result<ServiceReply>> send_reading_request(const ReadingAccount& reader, Se
   }
   auto body = co_await read_provider_body(fetched->exchange, limit);
   co_return ServiceReply{static_cast<std::uint16_t>(fetched->head.status),
-                         body ? service_reply_body(*body) : nlohmann::json(nullptr)};
+                         body ? service_reply_body(*body) : core::JsonBox()};
 }
 
 // The body of an accepted reading, its number recorded first; a refusal
 // signs a signed-out device out and is its error.
-Result<nlohmann::json> accepted_reading(ReadingAccount& reader, ServiceReply reply,
+Result<core::JsonBox> accepted_reading(ReadingAccount& reader, ServiceReply reply,
                                         const std::optional<std::string>& notebook_id) {
   if (reply.status != kReadingStatus) {
     const ServiceOutcome outcome = reply;
@@ -113,13 +113,9 @@ AppError reading_refusal_error(std::uint16_t status, const nlohmann::json& body)
 
 Task<Result<ServiceRowReading>> read_row_through_service(ReadingAccount reader, core::JsonBox strokes,
                                                          std::optional<std::string> notebook_id) {
-  nlohmann::json sent = nlohmann::json::array();
-  for (const nlohmann::json& stroke : *strokes) {
-    sent.push_back({{"x", core::json_member_or_null(stroke, "x")}, {"y", core::json_member_or_null(stroke, "y")}});
-  }
   ServiceRequest request{.method = HttpMethod::Post,
                          .path = std::string(kRowPath),
-                         .body = nlohmann::json{{"strokes", std::move(sent)}},
+                         .body = wire_write_row_strokes_body(*strokes),
                          .timeout = kServiceReadingTimeout,
                          .with_session = true,
                          .bytes = std::nullopt,
@@ -131,9 +127,9 @@ Task<Result<ServiceRowReading>> read_row_through_service(ReadingAccount reader, 
   if (!reply) co_return std::unexpected(std::move(reply.error()));
   auto body = accepted_reading(reader, std::move(*reply), notebook_id);
   if (!body) co_return std::unexpected(std::move(body.error()));
-  auto reading = wire_read_hand_recognition_value(*body);
-  if (!reading || !body->is_object()) co_return std::unexpected(not_a_reading_error());
-  co_return ServiceRowReading{std::move(*reading), core::json_as_signed(core::json_member_or_null(*body, "request"))};
+  auto reading = wire_read_hand_recognition_value(**body);
+  if (!reading || !core::json_object_size(**body)) co_return std::unexpected(not_a_reading_error());
+  co_return ServiceRowReading{std::move(*reading), core::json_as_signed(core::json_member_or_null(**body, "request"))};
 }
 
 Task<ExtractionOutcome> read_page_through_service(ReadingAccount reader, std::string notebook_id,
@@ -149,8 +145,8 @@ Task<ExtractionOutcome> read_page_through_service(ReadingAccount reader, std::st
   if (!reply) co_return std::move(reply.error());
   auto body = accepted_reading(reader, std::move(*reply), notebook_id);
   if (!body) co_return std::move(body.error());
-  auto reading = wire_read_page_recognition_value(*body);
-  if (!reading || !body->is_object()) co_return not_a_reading_error();
+  auto reading = wire_read_page_recognition_value(**body);
+  if (!reading || !core::json_object_size(**body)) co_return not_a_reading_error();
   co_return std::move(*reading);
 }
 

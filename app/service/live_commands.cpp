@@ -152,7 +152,7 @@ Task<CommandAnswer> account_live_voice(ServiceHandle service, LiveVoiceArgs read
   const auto status = static_cast<std::uint16_t>(fetched->head.status);
   auto reply = co_await read_provider_body(fetched->exchange, kVoiceReplyLimit);
   if (!is_success_status(status)) {
-    const ServiceOutcome outcome = ServiceReply{status, reply ? service_reply_body(*reply) : json(nullptr)};
+    const ServiceOutcome outcome = ServiceReply{status, reply ? service_reply_body(*reply) : core::JsonBox()};
     co_return build_refusal_answer(outcome);
   }
   if (!reply) co_return live_refusal("offline");
