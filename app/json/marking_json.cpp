@@ -198,6 +198,48 @@ const core::JsonRecord<MarkerAnswer>& json_record(core::JsonType<MarkerAnswer>) 
   return record;
 }
 
+const core::JsonRecord<MarkerSlip>& json_record(core::JsonType<MarkerSlip>) {
+  static const core::JsonRecord<MarkerSlip> record(
+      "MarkerSlip", JsonUnknownKeys::Skip,
+      {json_field<&MarkerSlip::kind>("kind"), json_field<&MarkerSlip::right>("right"),
+       json_field<&MarkerSlip::values>("values")});
+  return record;
+}
+
+const core::JsonRecord<MarkerSlipWithoutRight>& json_record(core::JsonType<MarkerSlipWithoutRight>) {
+  static const core::JsonRecord<MarkerSlipWithoutRight> record(
+      "MarkerSlipWithoutRight", JsonUnknownKeys::Skip,
+      {json_field<&MarkerSlipWithoutRight::kind>("kind"), json_field<&MarkerSlipWithoutRight::values>("values")});
+  return record;
+}
+
+const core::JsonRecord<FormulaNote>& json_record(core::JsonType<FormulaNote>) {
+  static const core::JsonRecord<FormulaNote> record(
+      "FormulaNote", JsonUnknownKeys::Skip,
+      {json_field<&FormulaNote::function>("function", core::kJsonLeftOutWhenAbsent),
+       json_field<&FormulaNote::kind>("kind"), json_field<&FormulaNote::lines>("lines")});
+  return record;
+}
+
+const core::JsonRecord<DivisionNote>& json_record(core::JsonType<DivisionNote>) {
+  static const core::JsonRecord<DivisionNote> record(
+      "DivisionNote", JsonUnknownKeys::Skip,
+      {json_field<&DivisionNote::dividend>("dividend"), json_field<&DivisionNote::divisor>("divisor"),
+       json_field<&DivisionNote::large>("large"), json_field<&DivisionNote::quotient>("quotient"),
+       json_field<&DivisionNote::remainder>("remainder")});
+  return record;
+}
+
+const core::JsonRecord<ProofNote>& json_record(core::JsonType<ProofNote>) {
+  static const core::JsonRecord<ProofNote> record(
+      "ProofNote", JsonUnknownKeys::Skip,
+      {json_field<&ProofNote::added>("added"), json_field<&ProofNote::confirms>("confirms"),
+       json_field<&ProofNote::expected>("expected"), json_field<&ProofNote::first>("first"),
+       json_field<&ProofNote::gives>("gives"), json_field<&ProofNote::of>("of"),
+       json_field<&ProofNote::operation>("operation"), json_field<&ProofNote::second>("second")});
+  return record;
+}
+
 nlohmann::json wire_write_written_reading_value(const WrittenReading& reading) {
   return core::write_json_value(reading);
 }

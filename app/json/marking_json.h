@@ -9,6 +9,7 @@
 // text here: their vocabularies belong to the page reader and the marker.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -184,6 +185,52 @@ struct MarkerAnswer {
   bool operator==(const MarkerAnswer&) const = default;
 };
 
+// A slip the marker names itself, as a mark keeps it in `slip`:
+// {"kind":"vertex-sign","right":null,"values":{"axis":"x=2"}}, `right` null
+// when no right line is known. A slip that never has one leaves the member
+// out: {"kind":"excluded-kept","values":{...}}.
+struct MarkerSlip {
+  std::string kind;
+  std::optional<std::string> right;
+  std::map<std::string, std::string> values;
+};
+struct MarkerSlipWithoutRight {
+  std::string kind;
+  std::map<std::string, std::string> values;
+};
+
+// The formula a line is compared with, as a mark keeps it in `formula`:
+// {"function":"x^2-4x+3","kind":"vertex-x","lines":[2]}, the function left
+// out when the formula names none ({"kind":"slope","lines":[1,3]}).
+struct FormulaNote {
+  std::optional<std::string> function;
+  std::string kind;
+  std::vector<std::uint64_t> lines;
+};
+
+// The division a long-division line was judged as, as a mark keeps it in
+// `remainder`, each number as its text.
+struct DivisionNote {
+  std::string dividend;
+  std::string divisor;
+  bool large = false;
+  std::string quotient;
+  std::string remainder;
+};
+
+// The proof of a line by undoing its operation, as a mark keeps it in
+// `proof`: `of` the line it proves, `added` null when nothing was added.
+struct ProofNote {
+  std::optional<std::string> added;
+  bool confirms = false;
+  std::string expected;
+  std::string first;
+  std::string gives;
+  std::uint64_t of = 0;
+  std::string operation;
+  std::string second;
+};
+
 const core::JsonRecord<SourceSpan>& json_record(core::JsonType<SourceSpan>);
 const core::JsonRecord<ReadBox>& json_record(core::JsonType<ReadBox>);
 const core::JsonRecord<ReadLineCheck>& json_record(core::JsonType<ReadLineCheck>);
@@ -199,6 +246,11 @@ const core::JsonRecord<PutInCheck>& json_record(core::JsonType<PutInCheck>);
 const core::JsonRecord<ChainLink>& json_record(core::JsonType<ChainLink>);
 const core::JsonRecord<Mark>& json_record(core::JsonType<Mark>);
 const core::JsonRecord<MarkerAnswer>& json_record(core::JsonType<MarkerAnswer>);
+const core::JsonRecord<MarkerSlip>& json_record(core::JsonType<MarkerSlip>);
+const core::JsonRecord<MarkerSlipWithoutRight>& json_record(core::JsonType<MarkerSlipWithoutRight>);
+const core::JsonRecord<FormulaNote>& json_record(core::JsonType<FormulaNote>);
+const core::JsonRecord<DivisionNote>& json_record(core::JsonType<DivisionNote>);
+const core::JsonRecord<ProofNote>& json_record(core::JsonType<ProofNote>);
 
 // The normalised reading that a marking request carries, as it is answered back.
 nlohmann::json wire_write_written_reading_value(const WrittenReading& reading);

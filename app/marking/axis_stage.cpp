@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/json/marking_json.h"
 #include "app/marking/formula_stages.h"
 #include "app/marking/function_lines.h"
 #include "app/marking/document_items.h"
@@ -10,7 +11,8 @@
 #include "app/marking/step_evidence.h"
 #include "app/marking/witness_report.h"
 #include "core/drawing/curve_fits.h"
-#include "core/json/member.h"
+#include "core/json/codec.h"
+#include "core/json/member_lookups.h"
 #include "core/rational.h"
 #include "core/text/replace.h"
 #include "core/text/trim.h"
@@ -22,8 +24,8 @@ std::string axis_formula_text(const core::QuadraticCoefficients& coefficients) {
          "))";
 }
 
-std::optional<nlohmann::json> axis_sign_slip(std::string_view expression,
-                                             const core::QuadraticCoefficients& coefficients) {
+std::optional<core::JsonBox> axis_sign_slip(std::string_view expression,
+                                            const core::QuadraticCoefficients& coefficients) {
   const auto vertex = core::parabola_vertex(coefficients);
   const std::size_t equals = expression.find('=');
   if (!vertex || equals == std::string_view::npos) return std::nullopt;
@@ -31,13 +33,7 @@ std::optional<nlohmann::json> axis_sign_slip(std::string_view expression,
   std::string value = core::trimmed_utf8(expression.substr(equals + 1));
   core::replace_every(value, "−", "-");
   if (value != opposite) return std::nullopt;
-  nlohmann::json values = nlohmann::json::object();
-  values["axis"] = "x=" + opposite;
-  nlohmann::json slip = nlohmann::json::object();
-  slip["kind"] = "vertex-sign";
-  slip["right"] = nullptr;
-  slip["values"] = std::move(values);
-  return slip;
+  return core::write_json_box(MarkerSlip{"vertex-sign", std::nullopt, {{"axis", "x=" + opposite}}});
 }
 
 Task<Result<bool>> judge_axis_line(const AxisLineRequest& request) {
@@ -49,7 +45,7 @@ Task<Result<bool>> judge_axis_line(const AxisLineRequest& request) {
   if (!accepted) co_return std::unexpected(std::move(accepted.error()));
   const auto* formula = std::get_if<ItemAccepted>(&*accepted);
   if (formula == nullptr) co_return false;
-  const nlohmann::json formula_item = formula->item;
+  const core::JsonBox formula_item = formula->item;
   RelationAnswer checked = co_await check_equivalent(request.context, formula_item, request.conclusion);
   if (checked.outcome != "established" && checked.outcome != "refuted") co_return false;
 

@@ -11,12 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
 #include "app/marking/judging_state.h"
 #include "app/marking/marker_records.h"
 #include "app/run_time/run_time.h"
+#include "core/json/json_box.h"
 #include "core/weigh.h"
 
 namespace kelvra::app {
@@ -40,8 +39,8 @@ std::string axis_formula_text(const core::QuadraticCoefficients& coefficients);
 // The "vertex-sign" slip of a line whose value after its first "=" is the
 // vertex's x with the opposite sign; none otherwise, and for a quadratic
 // without a vertex.
-std::optional<nlohmann::json> axis_sign_slip(std::string_view expression,
-                                             const core::QuadraticCoefficients& coefficients);
+std::optional<core::JsonBox> axis_sign_slip(std::string_view expression,
+                                            const core::QuadraticCoefficients& coefficients);
 
 // Whether the line was judged. A step the document has no room for
 // leaves the line "too_long" (judged). The request is borrowed for the whole

@@ -28,7 +28,7 @@ TEST(AxisStage, WritesTheAxisFormulaAndFindsTheOppositeSign) {
       {"x = -3/2", true}, {"x=  −3/2 ", true}, {"x = 3/2", false}, {"x = 2", false}, {"x", false},
   };
   for (const auto& [text, found] : cases) {
-    const std::optional<json> slip_found = axis_sign_slip(text, function);
+    const std::optional<core::JsonBox> slip_found = axis_sign_slip(text, function);
     ASSERT_EQ(slip_found.has_value(), found) << text;
     if (found) {
       EXPECT_EQ(*slip_found, slip) << text;

@@ -116,14 +116,18 @@ bool is_negative_root_lost_slip(const nlohmann::json& slip) {
   return kept == nullptr || !text_begins_negative(*kept);
 }
 
-void set_division_right_answer(nlohmann::json& slip, std::string_view quotient, std::string_view remainder) {
-  if (!slip.is_object()) return;
+std::string division_right_answer(std::string_view quotient, std::string_view remainder) {
   std::string right(quotient);
   if (remainder != "0") {
     right += ", resto ";
     right += remainder;
   }
-  slip["right"] = std::move(right);
+  return right;
+}
+
+void set_division_right_answer(nlohmann::json& slip, std::string_view quotient, std::string_view remainder) {
+  if (!slip.is_object()) return;
+  slip["right"] = division_right_answer(quotient, remainder);
 }
 
 AppError marking_inconsistent_error(std::uint64_t line_index, const WrittenLine& line, std::string_view asked,

@@ -41,9 +41,12 @@ std::optional<nlohmann::json> cases_step_evidence(std::string_view a, std::strin
 // there is one, is not.
 bool is_negative_root_lost_slip(const nlohmann::json& slip);
 
-// Sets the slip's "right" to the quotient, or to "quotient, resto remainder"
-// unless the remainder is written exactly "0". A slip that is not an object
-// is left alone.
+// The right answer of a division: the quotient, or "quotient, resto
+// remainder" unless the remainder is written exactly "0".
+std::string division_right_answer(std::string_view quotient, std::string_view remainder);
+
+// Sets the slip's "right" to the division's right answer. A slip that is not
+// an object is left alone.
 void set_division_right_answer(nlohmann::json& slip, std::string_view quotient, std::string_view remainder);
 
 // "marking_inconsistent": the notebook recorded for the line (0-based

@@ -8,7 +8,8 @@
 
 #include "app/marking/document_items.h"
 #include "app/marking/document_questions.h"
-#include "core/json/member.h"
+#include "core/json/codec.h"
+#include "core/json/member_lookups.h"
 #include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
@@ -34,7 +35,7 @@ std::size_t room_for_check(const MarkerContext& context) {
 }
 
 bool check_member_is_set(const nlohmann::json& result, std::string_view key) {
-  return !core::json_member_or_null(result, key).is_null();
+  return !core::json_is_null(core::json_member_or_null(result, key));
 }
 
 }  // namespace
@@ -51,14 +52,14 @@ Task<Result<void>> judge_check_line(JudgingState& state, const CheckLineReading&
     state.verdict().code = std::string(kTooLongCode);
     co_return Result<void>{};
   }
-  std::optional<nlohmann::json> value;
-  if (const auto read = read_check_value(reading.value)) value = core::wire_write_rational_value(*read);
+  std::optional<core::JsonBox> value;
+  if (const auto read = read_check_value(reading.value)) value = core::write_json_box(*read);
   if (!value) {
     state.verdict().code = std::string(kCheckInterpretationCode);
     co_return Result<void>{};
   }
   const std::uint64_t equation_line = equation->opening_line;
-  const nlohmann::json sides = co_await check_item_value(state.context, equation->opening_item, *value);
+  const core::JsonBox sides = co_await check_item_value(state.context, equation->opening_item, *value);
   if (!check_member_is_set(sides, "left") || !check_member_is_set(sides, "right")) {
     state.verdict().code = std::string(kCheckValueUnavailableCode);
     co_return Result<void>{};
@@ -67,7 +68,7 @@ Task<Result<void>> judge_check_line(JudgingState& state, const CheckLineReading&
 
   std::vector<ChainEntry> chain;
   chain.reserve(reading.working.size());
-  nlohmann::json expected = core::json_member_or_null(sides, "left");
+  core::JsonBox expected = core::json_member_or_null(sides, "left");
   for (const std::string& part : reading.working) {
     auto accepted =
         co_await accept_expression_item(state.context, written_line_to_expression(part, state.context.notation));
@@ -76,14 +77,14 @@ Task<Result<void>> judge_check_line(JudgingState& state, const CheckLineReading&
       state.verdict().code = refused->code;
       co_return Result<void>{};
     }
-    const nlohmann::json result =
+    const core::JsonBox result =
         co_await check_item_value(state.context, std::get<ItemAccepted>(*accepted).item, *value);
     const nlohmann::json& residual = core::json_member_or_null(result, "residual");
-    if (residual.is_null()) {
+    if (core::json_is_null(residual)) {
       state.verdict().code = std::string(kCheckValueUnavailableCode);
       co_return Result<void>{};
     }
-    const bool right = residual == expected;
+    const bool right = expected == residual;
     chain.push_back(ChainEntry{.member = part, .value = residual, .expected = std::move(expected), .right = right});
     expected = residual;
   }

@@ -4,8 +4,7 @@
 #include <set>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
+#include "app/json/marking_json.h"
 #include "app/reading/written_lines.h"
 #include "core/budget.h"
 #include "core/calculus/derivatives.h"
@@ -13,6 +12,7 @@
 #include "core/comparison/expression_checks.h"
 #include "core/exact_values.h"
 #include "core/expression/plain_text.h"
+#include "core/json/codec.h"
 #include "core/latex.h"
 #include "core/parser/item_reader.h"
 #include "core/parser/notation_rewrites.h"
@@ -30,16 +30,9 @@ struct DerivativeClaimTexts {
   std::string wrong;
 };
 
-nlohmann::json derivative_claim_slip(std::string_view kind, const DerivativeClaimTexts& texts) {
-  nlohmann::json values = nlohmann::json::object();
-  values["function"] = texts.function;
-  values["right"] = texts.right;
-  values["wrong"] = texts.wrong;
-  nlohmann::json slip = nlohmann::json::object();
-  slip["kind"] = std::string(kind);
-  slip["right"] = texts.right;
-  slip["values"] = std::move(values);
-  return slip;
+core::JsonBox derivative_claim_slip(std::string_view kind, const DerivativeClaimTexts& texts) {
+  return core::write_json_box(MarkerSlip{
+      std::string(kind), texts.right, {{"function", texts.function}, {"right", texts.right}, {"wrong", texts.wrong}}});
 }
 
 // One derivative's value at the point of difference; no value there is
@@ -47,7 +40,7 @@ nlohmann::json derivative_claim_slip(std::string_view kind, const DerivativeClai
 WitnessSide derivative_witness_side(const core::ItemEvaluation& at) {
   WitnessSide side;
   if (at.value) {
-    side.residual = core::wire_write_rational_value(*at.value);
+    side.residual = core::write_json_box(*at.value);
   } else {
     side.undefined = !at.value_latex.has_value();
   }
@@ -68,7 +61,7 @@ WitnessReport derivative_claim_witness(const core::line_comparison::Differs& dif
   const std::optional<core::BoundedRational> rational = core::expr_rational_value(value);
   if (!rational) return witness;
   witness.symbol = std::string(core::symbol_display_name(id));
-  witness.value = core::wire_write_rational_value(*rational);
+  witness.value = core::write_json_box(*rational);
   // The step compares the right derivative first and the written one second.
   witness.above = derivative_witness_side(point->previous);
   witness.here = derivative_witness_side(point->next);

@@ -100,10 +100,10 @@ Task<std::optional<core::JsonBox>> find_line_slip(MarkerContext& context, const 
   co_return std::move(result);
 }
 
-Task<nlohmann::json> check_item_value(MarkerContext& context, const nlohmann::json& item, nlohmann::json value) {
-  nlohmann::json arguments{{"value", std::move(value)}};
+Task<core::JsonBox> check_item_value(MarkerContext& context, const nlohmann::json& item, core::JsonBox value) {
+  nlohmann::json arguments{{"value", std::move(*value)}};
   nlohmann::json reply = co_await ask_operation(context, item, "check_value", std::move(arguments));
-  co_return core::json_member_or_null(reply, "result");
+  co_return core::JsonBox(core::json_member_or_null(reply, "result"));
 }
 
 Task<std::optional<nlohmann::json>> find_small_steps(MarkerContext& context, const nlohmann::json& item,

@@ -46,7 +46,7 @@ Task<std::optional<core::JsonBox>> find_line_slip(MarkerContext& context, const 
                                                      std::string conclusion, std::string relation, bool formula);
 
 // The check_value result, or null.
-Task<nlohmann::json> check_item_value(MarkerContext& context, const nlohmann::json& item, nlohmann::json value);
+Task<core::JsonBox> check_item_value(MarkerContext& context, const nlohmann::json& item, core::JsonBox value);
 
 // The small_steps result when every link line of it checks as equivalent to
 // the item; none otherwise or when it has no links.

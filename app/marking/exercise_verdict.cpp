@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include <nlohmann/json.hpp>
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -57,11 +57,10 @@ Verdict exercise_verdict(const std::vector<LineVerdict>& marks, std::uint64_t ex
     verdict.code = "empty";
   } else if (verdict.checked == 0) {
     verdict.code = "none_checked";
-  } else if (verdict.wrong == 0 && lost && (*lost)->is_object()) {
+  } else if (verdict.wrong == 0 && lost && core::json_object_size(**lost)) {
     verdict.code = "root_lost";
-    const nlohmann::json& root = **lost;
-    if (const auto line = root.find("line"); line != root.end() && line->is_number_integer() && *line >= 0) {
-      verdict.line = line->get<std::uint64_t>();
+    if (const nlohmann::json* line = core::json_member(**lost, "line")) {
+      if (const auto at = core::json_as_unsigned(*line)) verdict.line = *at;
     }
     verdict.lost = *lost;
   } else if (verdict.wrong == 0 && verdict.unchecked == 0) {

@@ -3,8 +3,7 @@
 #include <utility>
 #include <variant>
 
-#include <nlohmann/json.hpp>
-
+#include "app/json/marking_json.h"
 #include "app/marking/function_lines.h"
 #include "app/marking/graph_judge.h"
 #include "app/marking/points_and_pairs.h"
@@ -12,6 +11,8 @@
 #include "app/marking/document_questions.h"
 #include "app/marking/step_evidence.h"
 #include "app/reading/written_lines.h"
+#include "core/json/codec.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -20,7 +21,7 @@ namespace {
 // The formula text the line is compared with, and what its mark will hold.
 struct LineFormula {
   std::string text;
-  nlohmann::json record;
+  core::JsonBox record;
   std::optional<std::uint64_t> against;
 };
 
@@ -43,14 +44,8 @@ std::optional<LineFormula> write_line_formula(const JudgingState& state) {
 
 }  // namespace
 
-nlohmann::json slope_formula_value(std::uint64_t first_line, std::uint64_t second_line) {
-  nlohmann::json lines = nlohmann::json::array();
-  lines.push_back(first_line);
-  lines.push_back(second_line);
-  nlohmann::json record = nlohmann::json::object();
-  record["kind"] = "slope";
-  record["lines"] = std::move(lines);
-  return record;
+core::JsonBox slope_formula_value(std::uint64_t first_line, std::uint64_t second_line) {
+  return core::write_json_box(FormulaNote{std::nullopt, "slope", {first_line, second_line}});
 }
 
 Task<Result<void>> try_replaced_letter(JudgingState& state) {
@@ -70,8 +65,8 @@ Task<Result<void>> try_replaced_letter(JudgingState& state) {
 
 Task<Result<bool>> judge_line_as_graph(JudgingState& state) {
   if (!is_plane_equation_line(state.expression, state.context.notation)) co_return false;
-  const nlohmann::json no_function;
-  const nlohmann::json& given = state.answer_item && !state.answer_is_point ? **state.answer_item : no_function;
+  const nlohmann::json& given =
+      state.answer_item && !state.answer_is_point ? *std::as_const(*state.answer_item) : core::json_null();
   const GraphLineRequest request{.context = state.context,
                                  .lines = state.lines,
                                  .marks = state.verdicts,

@@ -11,8 +11,6 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
 #include "app/marking/judging_state.h"
 #include "app/run_time/run_time.h"
@@ -38,7 +36,7 @@ struct FormulaFinding {
 };
 
 // {"kind": "slope", "lines": [first, second]}.
-nlohmann::json slope_formula_value(std::uint64_t first_line, std::uint64_t second_line);
+core::JsonBox slope_formula_value(std::uint64_t first_line, std::uint64_t second_line);
 
 // Sets the state's letter-changed flag when the first thread tried knew no
 // such letter and the line, written in that thread's letter, follows from it.

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
+#include "app/json/marking_json.h"
 #include "app/reading/line_patterns.h"
 #include "app/reading/written_lines.h"
 #include "core/drawing/answer_texts.h"
 #include "core/drawing/curve_fits.h"
 #include "core/expr.h"
+#include "core/json/codec.h"
 #include "core/parser/item_reader.h"
 #include "core/rational.h"
 
@@ -124,15 +124,11 @@ std::optional<VertexFormula> vertex_formula_text(std::string_view line_text,
                        "vertex-y"};
 }
 
-nlohmann::json quadratic_formula_value(std::string_view kind, std::optional<std::uint64_t> line,
-                                       const core::QuadraticCoefficients& coefficients) {
-  nlohmann::json lines = nlohmann::json::array();
-  if (line) lines.push_back(*line);
-  nlohmann::json record = nlohmann::json::object();
-  record["function"] = core::format_quadratic_text(coefficients);
-  record["kind"] = std::string(kind);
-  record["lines"] = std::move(lines);
-  return record;
+core::JsonBox quadratic_formula_value(std::string_view kind, std::optional<std::uint64_t> line,
+                                      const core::QuadraticCoefficients& coefficients) {
+  FormulaNote note{core::format_quadratic_text(coefficients), std::string(kind), {}};
+  if (line) note.lines.push_back(*line);
+  return core::write_json_box(note);
 }
 
 bool axis_line_matches(std::string_view expression_text) {

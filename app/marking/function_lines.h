@@ -87,8 +87,8 @@ std::optional<VertexFormula> vertex_formula_text(std::string_view line_text,
                                                  const core::QuadraticCoefficients& coefficients);
 
 // The formula record of a line's mark: {"function", "kind", "lines"}.
-nlohmann::json quadratic_formula_value(std::string_view kind, std::optional<std::uint64_t> line,
-                                       const core::QuadraticCoefficients& coefficients);
+core::JsonBox quadratic_formula_value(std::string_view kind, std::optional<std::uint64_t> line,
+                                      const core::QuadraticCoefficients& coefficients);
 
 // Whether an expression text sets x to a number: x = 3, x = -3/2.
 bool axis_line_matches(std::string_view expression_text);

@@ -89,9 +89,9 @@ TEST(FunctionLinesTest, WritesTheVertexFormulasAndTheFormulaRecord) {
       core::rational_divide(core::rational_from_integer(-1), core::rational_from_integer(3)).value()};
   EXPECT_EQ(vertex_formula_text("U=", thirds)->text, "U=-(1)/(2·(1))");
 
-  EXPECT_EQ(quadratic_formula_value("axis", std::nullopt, coefficients).dump(),
+  EXPECT_EQ(quadratic_formula_value("axis", std::nullopt, coefficients)->dump(),
             R"({"function":"y=x^2-4x+3","kind":"axis","lines":[]})");
-  EXPECT_EQ(quadratic_formula_value("vertex", 4, coefficients)["lines"], nlohmann::json::array({4}));
+  EXPECT_EQ((*quadratic_formula_value("vertex", 4, coefficients))["lines"], nlohmann::json::array({4}));
 }
 
 TEST(FunctionLinesTest, MatchesAxisLines) {

@@ -5,10 +5,12 @@
 #include <utility>
 #include <variant>
 
+#include "app/json/marking_json.h"
 #include "app/marking/long_division.h"
 #include "app/marking/document_items.h"
 #include "app/reading/written_lines.h"
-#include "core/json/member.h"
+#include "core/json/codec.h"
+#include "core/json/member_lookups.h"
 #include "core/undoing/division_remainder.h"
 
 namespace kelvra::app {
@@ -64,18 +66,18 @@ std::optional<ProvedStatement> statement_of_line_before(const JudgingState& stat
   return ProvedStatement{std::move(fact->operation), std::move(fact->result)};
 }
 
-nlohmann::json proof_record(const core::UndoingCheck& proof, std::size_t before, const core::Notation& notation) {
+core::JsonBox proof_record(const core::UndoingCheck& proof, std::size_t before, const core::Notation& notation) {
   const core::NumberOperation& undoing = proof.match.undoing;
-  return nlohmann::json{
-      {"added", proof.match.added ? nlohmann::json(core::rational_to_decimal_text(*proof.match.added, notation))
-                                  : nlohmann::json(nullptr)},
-      {"confirms", proof.confirms},
-      {"expected", core::rational_to_decimal_text(proof.match.expected, notation)},
-      {"first", core::rational_to_decimal_text(undoing.first, notation)},
-      {"gives", core::rational_to_decimal_text(proof.gives, notation)},
-      {"of", before},
-      {"operation", proof_operation_name(undoing.op)},
-      {"second", core::rational_to_decimal_text(undoing.second, notation)}};
+  ProofNote note;
+  if (proof.match.added) note.added = core::rational_to_decimal_text(*proof.match.added, notation);
+  note.confirms = proof.confirms;
+  note.expected = core::rational_to_decimal_text(proof.match.expected, notation);
+  note.first = core::rational_to_decimal_text(undoing.first, notation);
+  note.gives = core::rational_to_decimal_text(proof.gives, notation);
+  note.of = before;
+  note.operation = proof_operation_name(undoing.op);
+  note.second = core::rational_to_decimal_text(undoing.second, notation);
+  return core::write_json_box(note);
 }
 
 // A proof that does not give back what the line before started from shows

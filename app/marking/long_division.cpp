@@ -7,13 +7,13 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "app/json/marking_json.h"
 #include "app/marking/cases_and_roots.h"
 #include "app/marking/line_proof.h"
 #include "app/marking/document_questions.h"
 #include "app/marking/working_step.h"
 #include "app/reading/written_lines.h"
+#include "core/json/codec.h"
 #include "core/rational.h"
 #include "core/slips/long_division_slips.h"
 #include "core/undoing/division_remainder.h"
@@ -35,22 +35,21 @@ struct DivisionFacts {
 
 // The slip with its values and its right answer, the quotient and the
 // remainder of the values.
-nlohmann::json division_slip_value(std::string_view kind, const std::vector<core::SlipSlot>& slots) {
-  nlohmann::json values = nlohmann::json::object();
-  for (const core::SlipSlot& slot : slots) values[std::string(slot.name)] = slot.value;
-  const std::string quotient = values.value("quotient", std::string());
-  const std::string remainder = values.value("remainder", std::string("0"));
-  nlohmann::json slip{{"kind", kind}, {"values", std::move(values)}};
-  set_division_right_answer(slip, quotient, remainder);
-  return slip;
+core::JsonBox division_slip_value(std::string_view kind, const std::vector<core::SlipSlot>& slots) {
+  MarkerSlip slip{std::string(kind), std::nullopt, {}};
+  for (const core::SlipSlot& slot : slots) slip.values.insert_or_assign(std::string(slot.name), slot.value);
+  const auto quotient = slip.values.find("quotient");
+  const auto remainder = slip.values.find("remainder");
+  slip.right = division_right_answer(quotient != slip.values.end() ? quotient->second : std::string(),
+                                     remainder != slip.values.end() ? remainder->second : std::string("0"));
+  return core::write_json_box(slip);
 }
 
-nlohmann::json division_record(const DivisionFacts& facts, bool large) {
-  return nlohmann::json{{"dividend", core::format_fraction_text(facts.dividend)},
-                        {"divisor", core::format_fraction_text(facts.divisor)},
-                        {"large", large},
-                        {"quotient", core::format_fraction_text(facts.quotient)},
-                        {"remainder", core::format_fraction_text(facts.remainder)}};
+core::JsonBox division_record(const DivisionFacts& facts, bool large) {
+  return core::write_json_box(DivisionNote{core::format_fraction_text(facts.dividend),
+                                           core::format_fraction_text(facts.divisor), large,
+                                           core::format_fraction_text(facts.quotient),
+                                           core::format_fraction_text(facts.remainder)});
 }
 
 // The quotient and remainder as one number: 3 + 2/5.
@@ -107,10 +106,10 @@ std::optional<DivisionFacts> division_facts_of_line(std::optional<core::Remainde
 
 }  // namespace
 
-std::optional<nlohmann::json> long_division_slip(const core::BoundedRational& dividend,
-                                                 const core::BoundedRational& divisor,
-                                                 const core::BoundedRational& quotient,
-                                                 const core::BoundedRational& remainder) {
+std::optional<core::JsonBox> long_division_slip(const core::BoundedRational& dividend,
+                                                const core::BoundedRational& divisor,
+                                                const core::BoundedRational& quotient,
+                                                const core::BoundedRational& remainder) {
   const core::DivisionVerdict check = core::check_division_with_remainder(dividend, divisor, quotient, remainder);
   if (const auto* zero = std::get_if<core::division_verdict::QuotientZero>(&check)) {
     // The check gives QuotientZero only for four whole numbers.

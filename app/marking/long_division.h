@@ -12,12 +12,11 @@
 #include <optional>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
 #include "app/marking/judging_state.h"
 #include "app/marking/marker_records.h"
 #include "app/run_time/run_time.h"
+#include "core/json/json_box.h"
 #include "core/notation.h"
 #include "core/rational.h"
 
@@ -36,10 +35,10 @@ struct DivisionStatement {
 // its "values" and its "right" answer. None for any other mistake, a zero
 // divisor or a number that is not whole. It only describes: no verdict
 // depends on it.
-std::optional<nlohmann::json> long_division_slip(const core::BoundedRational& dividend,
-                                                 const core::BoundedRational& divisor,
-                                                 const core::BoundedRational& quotient,
-                                                 const core::BoundedRational& remainder);
+std::optional<core::JsonBox> long_division_slip(const core::BoundedRational& dividend,
+                                                const core::BoundedRational& divisor,
+                                                const core::BoundedRational& quotient,
+                                                const core::BoundedRational& remainder);
 
 // Line `line_index` read as a division of two numbers (17 ÷ 5); none for
 // any other operation, an equation or anything else.

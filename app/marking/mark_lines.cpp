@@ -1,14 +1,13 @@
 #include "app/marking/mark_lines.h"
 
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
 namespace {
 
 bool boolean_member(const nlohmann::json& object, std::string_view key) {
-  const nlohmann::json& member = core::json_member_or_null(object, key);
-  return member.is_boolean() && member.get<bool>();
+  return core::json_as_boolean(core::json_member_or_null(object, key)).value_or(false);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/json/marking_json.h"
 #include "app/marking/function_lines.h"
 #include "app/marking/points_and_pairs.h"
 #include "app/marking/document_items.h"
@@ -11,7 +12,8 @@
 #include "app/marking/step_evidence.h"
 #include "app/marking/witness_report.h"
 #include "core/drawing/curve_fits.h"
-#include "core/json/member.h"
+#include "core/json/codec.h"
+#include "core/json/member_lookups.h"
 #include "core/rational.h"
 
 namespace kelvra::app {
@@ -26,12 +28,12 @@ struct PointVertex {
   QuadraticInForce quadratic;
   std::string x;
   std::string y;
-  std::optional<nlohmann::json> item;
+  std::optional<core::JsonBox> item;
 };
 
 // What a point is checked on, with the lines its verdict names.
 struct PointReference {
-  nlohmann::json item;
+  core::JsonBox item;
   std::optional<std::uint64_t> line;
   std::uint64_t thread = 0;
 };
@@ -103,7 +105,7 @@ Task<Result<void>> accept_point_as_given(JudgingState& state, const PointReading
     state.verdict().code = refused->code == kDocumentLimitCode ? std::string(kTooLongCode) : refused->code;
     co_return Result<void>{};
   }
-  const nlohmann::json& item = std::get<ItemAccepted>(*accepted).item;
+  const core::JsonBox& item = std::get<ItemAccepted>(*accepted).item;
   state.verdict().verdict = "given";
   state.verdict().thread = state.index;
   if (point.name) state.named_points[*point.name] = NamedPoint{state.index, item};
@@ -137,7 +139,7 @@ Task<Result<void>> check_point_on_reference(JudgingState& state, const PointRead
     WitnessReport witness = co_await build_witness_report(context, reference.item, *recorded,
                                                           core::json_member_or_null(check.reply, "witness"));
     state.verdict().witness = std::move(witness);
-    std::optional<nlohmann::json> slip =
+    std::optional<core::JsonBox> slip =
         co_await find_line_slip(context, reference.item, state.expression, "on", false);
     if (slip) state.verdict().slip = std::move(*slip);
   }
@@ -162,22 +164,18 @@ std::string point_pair_text(std::string_view x, std::string_view y) {
   return text;
 }
 
-std::optional<nlohmann::json> vertex_sign_slip(const PointReading& point, std::string_view vertex_x,
-                                               std::string_view vertex_y) {
+std::optional<core::JsonBox> vertex_sign_slip(const PointReading& point, std::string_view vertex_x,
+                                              std::string_view vertex_y) {
   if (vertex_x.empty() || vertex_x == "0") return std::nullopt;
   const std::string opposite_x =
       vertex_x.starts_with('-') ? std::string(vertex_x.substr(1)) : "-" + std::string(vertex_x);
   if (point_text_with_plain_minus(point.x) != opposite_x || point_text_with_plain_minus(point.y) != vertex_y) {
     return std::nullopt;
   }
-  nlohmann::json values = nlohmann::json::object();
-  values["asked"] = point_pair_text(vertex_x, vertex_y);
-  values["marked"] = point_pair_text(opposite_x, vertex_y);
-  nlohmann::json slip = nlohmann::json::object();
-  slip["kind"] = "vertex-sign";
-  slip["right"] = "V" + point_pair_text(vertex_x, vertex_y);
-  slip["values"] = std::move(values);
-  return slip;
+  return core::write_json_box(MarkerSlip{"vertex-sign",
+                                         "V" + point_pair_text(vertex_x, vertex_y),
+                                         {{"asked", point_pair_text(vertex_x, vertex_y)},
+                                          {"marked", point_pair_text(opposite_x, vertex_y)}}});
 }
 
 Task<Result<void>> judge_point_line(JudgingState& state, const PointReading& point) {

@@ -10,12 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "app/errors.h"
 #include "app/marking/judging_state.h"
 #include "app/reading/written_lines.h"
 #include "app/run_time/run_time.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -26,8 +25,8 @@ std::string point_pair_text(std::string_view x, std::string_view y);
 // "vertex-sign", "right": V(x;y), "values": {"asked": (x;y), "marked":
 // (-x;y)}}; none when the point is not that, or when the vertex's x is 0.
 // The point's minus may be written "−".
-std::optional<nlohmann::json> vertex_sign_slip(const PointReading& point, std::string_view vertex_x,
-                                               std::string_view vertex_y);
+std::optional<core::JsonBox> vertex_sign_slip(const PointReading& point, std::string_view vertex_x,
+                                              std::string_view vertex_y);
 
 // Settles the current line, whose fresh verdict the walk has pushed, and
 // notes it among the point lines. Fails only when an item cannot be

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "app/marking/document_items.h"
 #include "app/marking/document_questions.h"
 #include "app/reading/written_lines.h"
@@ -26,8 +24,8 @@ PutInStepAnswer put_in_value_answer(std::vector<PutInEntry> entries) {
 
 PutInStepAnswer stated_value_answer(const core::PutInKey& symbol, const std::string& value, std::uint64_t index,
                                     const core::Notation& notation) {
-  nlohmann::json from{{"line", index}};
-  return PutInValue{"value_stated", {PutInEntry{core::format_trig_name(symbol, notation), value, from, false}}};
+  return PutInValue{"value_stated",
+                    {PutInEntry{core::format_trig_name(symbol, notation), value, line_premise_note(index), false}}};
 }
 
 std::vector<PutInEntry> premise_put_in_entries(const std::vector<core::PutInKey>& missing,
@@ -41,7 +39,7 @@ std::vector<PutInEntry> premise_put_in_entries(const std::vector<core::PutInKey>
   return entries;
 }
 
-PutInStepAnswer new_check_answer(RelationAnswer checked, nlohmann::json item, std::vector<PutInEntry> entries) {
+PutInStepAnswer new_check_answer(RelationAnswer checked, core::JsonBox item, std::vector<PutInEntry> entries) {
   return PutInNewCheck{std::move(checked.outcome), std::move(item), std::move(checked.reply), std::move(entries)};
 }
 

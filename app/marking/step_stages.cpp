@@ -12,7 +12,7 @@
 #include "app/marking/witness_report.h"
 #include "app/marking/working_step.h"
 #include "app/reading/written_lines.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -22,7 +22,7 @@ namespace {
 // measure: the letters need a context the line does not give.
 bool refusal_needs_context(const JudgingState& state, const WorkingThread& thread, const nlohmann::json& reply) {
   const nlohmann::json& values = core::json_member_or_null(core::json_member_or_null(reply, "witness"), "values");
-  if (!values.is_array() || values.size() < 2) return false;
+  if (core::json_array_size(values).value_or(0) < 2) return false;
   return unit_pattern_matches(state.expression) || unit_pattern_matches(state.lines[thread.latest_line].text);
 }
 
@@ -34,7 +34,7 @@ WorkingThread thread_opened_at(const JudgingState& state, const nlohmann::json& 
 }
 
 Task<Result<void>> mark_against_thread(JudgingState& state, std::size_t thread, std::string outcome,
-                                       nlohmann::json evidence) {
+                                       core::JsonBox evidence) {
   // Named, not a temporary of the co_await expression: GCC 12 frees such
   // a temporary's members twice.
   const WorkingStepRequest request{.lines = state.lines,
@@ -51,7 +51,7 @@ Task<Result<void>> mark_against_thread(JudgingState& state, std::size_t thread, 
 // The line tried as one case of the product the thread holds. Answers the
 // thread the line went into, or none when it is no case.
 Task<Result<std::optional<std::size_t>>> try_product_cases(JudgingState& state, std::size_t thread,
-                                                           nlohmann::json refutation) {
+                                                           core::JsonBox refutation) {
   const FactorItems product = *state.threads[thread].leading_part;
   const std::size_t product_thread = product.thread_index;
   if (product_thread != thread && state.threads[product_thread].latest_line == product.line_index) {
@@ -229,7 +229,7 @@ Task<Result<void>> settle_new_statement(JudgingState& state) {
     state.verdict().code = refused->code == kDocumentLimitCode ? std::string(kTooLongCode) : refused->code;
     co_return Result<void>{};
   }
-  const nlohmann::json item = std::get<ItemAccepted>(*accepted).item;
+  const core::JsonBox item = std::get<ItemAccepted>(*accepted).item;
   const std::size_t new_thread = state.threads.size();
   auto factors = co_await save_factor_items(state.context, state.expression, state.index, new_thread, item);
   if (!factors) co_return std::unexpected(std::move(factors.error()));

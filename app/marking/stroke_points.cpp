@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -37,9 +37,11 @@ std::vector<StrokePoint> read_one_stroke(std::string_view text) {
 
 std::vector<std::vector<StrokePoint>> read_stroke_points(const nlohmann::json& strokes) {
   std::vector<std::vector<StrokePoint>> out;
-  if (!strokes.is_array()) return out;
-  for (const nlohmann::json& element : strokes) {
-    if (const auto* text = element.get_ptr<const std::string*>()) out.push_back(read_one_stroke(*text));
+  const std::size_t count = core::json_array_size(strokes).value_or(0);
+  for (std::size_t k = 0; k < count; ++k) {
+    if (const std::string* text = core::json_as_text(core::json_array_item(strokes, k))) {
+      out.push_back(read_one_stroke(*text));
+    }
   }
   return out;
 }

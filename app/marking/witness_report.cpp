@@ -68,8 +68,8 @@ WitnessReport read_witness_report(const nlohmann::json& witness, const nlohmann:
 
 Task<WitnessReport> build_witness_report(MarkerContext& context, const nlohmann::json& premise_item,
                                          const nlohmann::json& conclusion_item, const nlohmann::json& witness) {
-  nlohmann::json premise_check = nullptr;
-  nlohmann::json conclusion_check = nullptr;
+  core::JsonBox premise_check;
+  core::JsonBox conclusion_check;
   const nlohmann::json& value = core::json_member_or_null(witness, "value");
   if (!witness_has_premise_sides(witness) && json_value_is_set(value)) {
     premise_check = co_await check_item_value(context, premise_item, value);

@@ -77,6 +77,18 @@ void json_remove_member(nlohmann::json& value, std::string_view key) {
   if (value.is_object()) value.erase(std::string(key));
 }
 
+std::optional<std::size_t> json_array_size(const nlohmann::json& value) {
+  if (!value.is_array()) return std::nullopt;
+  return value.size();
+}
+
+const nlohmann::json& json_array_item(const nlohmann::json& array, std::size_t index) { return array[index]; }
+
+std::optional<bool> json_as_boolean(const nlohmann::json& value) {
+  if (!value.is_boolean()) return std::nullopt;
+  return value.get<bool>();
+}
+
 bool json_strictly_equal(const nlohmann::json& a, const nlohmann::json& b) {
   const bool a_whole = a.is_number_integer();
   const bool b_whole = b.is_number_integer();

@@ -59,6 +59,14 @@ std::optional<std::vector<const nlohmann::json*>> json_array_elements(const nloh
 // that is no object, is left as it is.
 void json_remove_member(nlohmann::json& value, std::string_view key);
 
+// The number of items of an array, or none when the value is no array; and
+// the item at `index`, which must be below that number.
+std::optional<std::size_t> json_array_size(const nlohmann::json& value);
+const nlohmann::json& json_array_item(const nlohmann::json& array, std::size_t index);
+
+// The value when it is a JSON boolean, else nothing.
+std::optional<bool> json_as_boolean(const nlohmann::json& value);
+
 // JSON equality that keeps the kinds apart: the whole numbers 1 and 1.0 and
 // the text "1" are three different values here, where nlohmann's `==` takes
 // 1.0 for 1. A whole number is one kind whether it was read signed or

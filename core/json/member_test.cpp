@@ -73,6 +73,27 @@ TEST(JsonRemoveMember, TakesOutOnlyAnObjectsMember) {
   }
 }
 
+TEST(JsonArraySize, CountsOnlyAnArraysItems) {
+  const nlohmann::json array = nlohmann::json::array({"x", 2, nullptr});
+  EXPECT_EQ(json_array_size(array), 3u);
+  EXPECT_EQ(json_array_item(array, 1), nlohmann::json(2));
+  EXPECT_EQ(json_array_size(nlohmann::json::array()), 0u);
+  // An object and a text have sizes of their own, but no items.
+  for (const auto& value : {nlohmann::json({{"x", 1}}), nlohmann::json("xy"), nlohmann::json(nullptr)}) {
+    EXPECT_FALSE(json_array_size(value)) << print_json_value(value);
+  }
+}
+
+TEST(JsonAsBoolean, TakesOnlyBooleans) {
+  EXPECT_EQ(json_as_boolean(true), true);
+  EXPECT_EQ(json_as_boolean(false), false);
+  // Values a loose reading would take for true or false.
+  for (const auto& value : {nlohmann::json(1), nlohmann::json(0), nlohmann::json("true"), nlohmann::json(nullptr),
+                            nlohmann::json::array({true})}) {
+    EXPECT_FALSE(json_as_boolean(value)) << print_json_value(value);
+  }
+}
+
 TEST(JsonStrictlyEqual, KeepsNumberKindsApartAtEveryDepth) {
   struct Case {
     const char* left;
