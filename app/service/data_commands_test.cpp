@@ -315,13 +315,8 @@ TEST_F(DataNotebook, AColumnIsProposedAsAProbabilityModelThatItsReviewRecomputes
                        "Mathematical review is busy. Your input remains available.");
 }
 
-// A comparison's load keeps the checked specification of the model version
-// it names with the connection, shared by the loads after it. The Pets item
-// "d" beside "Weighted outcomes" as "w", stored as one change; then "w"
-// edited into "w@2" with its name changed, in a document of its own.
-TEST(DataComparisonThroughTheService, TheComparedModelsSpecificationIsKeptForTheVersionNamed) {
-  TestService test;
-  const std::string id = test.create_notebook();
+// The Pets item "d" beside "Weighted outcomes" as "w", as one change.
+MathDocumentChange pets_beside_weighted_model(const std::string& id) {
   testing::ProbabilityItemsBuilder models;
   models.weighted("w", false);
   testing::DataDocumentBuilder built(id);
@@ -338,9 +333,20 @@ TEST(DataComparisonThroughTheService, TheComparedModelsSpecificationIsKeptForThe
   change.data_records.chunks = built.chunk_writes();
   change.data_records.versions = built.state.data_versions;
   change.data_records.contexts = built.state.data_contexts;
+  return change;
+}
+
+// A comparison's load keeps the checked specification of the model version
+// it names with the connection, shared by the loads after it. The Pets item
+// beside its model, stored; then "w" edited into "w@2" with its name
+// changed, in a document of its own.
+TEST(DataComparisonThroughTheService, TheComparedModelsSpecificationIsKeptForTheVersionNamed) {
+  TestService test;
+  const std::string id = test.create_notebook();
+  const MathDocumentChange change = pets_beside_weighted_model(id);
   auto saved = testing::save_math_change_in(*test.service, id, change);
   ASSERT_TRUE(saved) << saved.error().message;
-  Item edited = model;
+  Item edited = change.items.back();
   edited.id = "w@2";
   (*edited.meaning)->at("payload")["name"] = "Weighted outcomes, edited";
   MathDocumentChange edit;
@@ -378,6 +384,36 @@ TEST(DataComparisonThroughTheService, TheComparedModelsSpecificationIsKeptForThe
   EXPECT_EQ(kept->name, "Weighted outcomes, edited");
   EXPECT_EQ(again->state.probability_specifications.at("w@2"), kept);
   EXPECT_TRUE(unnamed->state.probability_specifications.empty());
+}
+
+// A comparison's inputs hold the model's captured context beside the data's:
+// answered so when computed and again from its kept reply.
+TEST(DataComparisonThroughTheService, AKeptComparisonAnswersItsModelsInputs) {
+  TestService test;
+  const std::string id = test.create_notebook();
+  auto saved = testing::save_math_change_in(*test.service, id, pets_beside_weighted_model(id));
+  ASSERT_TRUE(saved) << saved.error().message;
+  const json model = {{"item", {{"itemId", "w"}, {"versionId", "w@1"}}},
+                      {"contextId", "w-context"},
+                      {"mappingConfirmed", true},
+                      {"kind", "outcomes"},
+                      {"categoryMapping", {{"cat", "A"}, {"dog", "B"}}}};
+  std::string first;
+  for (const char* request_id : {"r1", "r2"}) {
+    CommandAnswer answer = test.run("run_math_operation", {{"notebookId", id},
+                                                           {"requestId", request_id},
+                                                           {"item", {{"itemId", "d"}, {"versionId", "d@1"}}},
+                                                           {"operation", "data_model_comparison"},
+                                                           {"columnId", "pet"},
+                                                           {"recipe", json::object()},
+                                                           {"model", model}});
+    ASSERT_TRUE(answer) << answer.error().message;
+    EXPECT_EQ((*answer)["inputs"]["dataset"]["id"], "d-version");
+    EXPECT_EQ((*answer)["inputs"]["model"]["item"]["id"], "w@1") << answer->dump();
+    (*answer)["arguments"]["requestId"] = "r1";
+    if (first.empty()) first = answer->dump();
+    EXPECT_EQ(answer->dump(), first);
+  }
 }
 
 // Pets typed as a table, reviewed and then accepted as a new data item.

@@ -211,7 +211,7 @@ std::optional<json> kept_investigation_answer(const InvestigationDomain& domain,
   if (!found_reply) return std::nullopt;
   json reply = std::move(*found_reply);
   reply["arguments"] = request.as_received();
-  if (domain.operation_on_inputs != nullptr && reply.is_object()) {
+  if (domain.operation_on_inputs != nullptr && !domain.kept_reply_holds_inputs && reply.is_object()) {
     reply["inputs"] = start.made_inputs ? std::move(*start.made_inputs) : core::prepared_json_text(kept_inputs->text);
   } else if (start.made_inputs) {
     // Made for the fingerprint alone.
@@ -227,6 +227,7 @@ Result<json> compute_investigation(const InvestigationDomain& domain, const Math
                                    ComputationResultCache& cache, boost::asio::thread_pool& blocking,
                                    const InvestigationInputs* kept_inputs, InvestigationStart start) {
   const bool on_inputs = domain.operation_on_inputs != nullptr;
+  const bool kept_without_inputs = on_inputs && !domain.kept_reply_holds_inputs;
   json inputs = start.made_inputs ? std::move(*start.made_inputs) : *kept_inputs->value;
   auto reply = on_inputs ? domain.operation_on_inputs(state, request, std::move(inputs), budget)
                          : domain.operation(state, request, budget);
@@ -238,7 +239,7 @@ Result<json> compute_investigation(const InvestigationDomain& domain, const Math
   auto written = written_reply(*reply);
   if (!written) {
     if (kept) {
-      json kept_reply = reply->is_object() ? kept_reply_members(*reply, on_inputs) : *reply;
+      json kept_reply = reply->is_object() ? kept_reply_members(*reply, kept_without_inputs) : *reply;
       if (json left = keep_computation_reply(cache, start.key, std::move(kept_reply)); !left.is_null()) {
         free_on_blocking_pool(blocking, std::move(left));
       }
@@ -247,7 +248,8 @@ Result<json> compute_investigation(const InvestigationDomain& domain, const Math
   }
   // Written once, the tree is done with; it is freed in one job with the
   // reply the cache let go.
-  json left = kept ? keep_computation_reply(cache, start.key, kept_reply_members(*written, on_inputs)) : json();
+  json left =
+      kept ? keep_computation_reply(cache, start.key, kept_reply_members(*written, kept_without_inputs)) : json();
   free_on_blocking_pool(blocking, std::pair<json, json>(std::move(*reply), std::move(left)));
   return std::move(*written);
 }

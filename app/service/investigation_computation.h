@@ -93,6 +93,12 @@ struct InvestigationDomain {
   // which the fingerprint holds equal to them, so they are neither made
   // twice nor copied in and out of the kept replies.
   InvestigationOperationOnInputs operation_on_inputs = nullptr;
+  // For a domain with such an operation whose reply's `inputs` may hold
+  // more than the context step's answer (a data comparison adds its
+  // model's): its kept reply keeps the inputs it answered, and a repeated
+  // request is answered with those, the inputs made for its fingerprint
+  // freed.
+  bool kept_reply_holds_inputs = false;
   // For a domain whose context step copies versioned records alone, reached
   // from what the request names of its item (the item version, its context
   // in this table, the group version that context links, the group's members

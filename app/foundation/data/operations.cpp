@@ -37,10 +37,11 @@ bool names_captured_id(const std::optional<core::JsonGiven<std::string>>& named,
   return !named || (named->value && *named->value == captured);
 }
 
-}  // namespace
-
-Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, const DataRequest& request,
-                                          core::ComputationBudget& budget) {
+// run_data_operation, its answer's inputs given when the request's were
+// made for it, written here otherwise.
+Result<nlohmann::json> run_data_operation_with(const MathDocumentState& workspace, const DataRequest& request,
+                                               core::ComputationBudget& budget,
+                                               std::optional<nlohmann::json> captured) {
   auto item = find_document_item(workspace, request.naming);
   if (!item) return std::unexpected(std::move(item.error()));
   if ((*item)->interpretation_diagnostic) return std::unexpected(*(*item)->interpretation_diagnostic);
@@ -104,7 +105,8 @@ Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, co
   }
   if (!result) return std::unexpected(std::move(result.error()));
 
-  nlohmann::json inputs = write_captured_data_context(workspace, **item, **context, **version);
+  nlohmann::json inputs =
+      captured ? std::move(*captured) : write_captured_data_context(workspace, **item, **context, **version);
   if (model_comparison) {
     const nlohmann::json& model_item = core::json_member_or_null(run.model, "item");
     auto model_inputs =
@@ -127,6 +129,18 @@ Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, co
     return std::unexpected(new_app_error("result_limit", "Use a smaller result window within 256 KiB."));
   }
   return answer;
+}
+
+}  // namespace
+
+Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, const DataRequest& request,
+                                          core::ComputationBudget& budget) {
+  return run_data_operation_with(workspace, request, budget, std::nullopt);
+}
+
+Result<nlohmann::json> run_data_operation_on_inputs(const MathDocumentState& workspace, const DataRequest& request,
+                                                    nlohmann::json inputs, core::ComputationBudget& budget) {
+  return run_data_operation_with(workspace, request, budget, std::move(inputs));
 }
 
 bool data_operation_runs_short(const MathDocumentState& workspace, const DataRequest& request) {

@@ -45,6 +45,12 @@ inline constexpr std::size_t kDataOperationAnswerMaxBytes = kRecordMaxBytes;
 Result<nlohmann::json> run_data_operation(const MathDocumentState& workspace, const DataRequest& request,
                                           core::ComputationBudget& budget);
 
+// run_data_operation given the request's captured context as
+// build_captured_data_context made it, which its answer takes as its
+// `inputs` (the model's context added) instead of writing it again.
+Result<nlohmann::json> run_data_operation_on_inputs(const MathDocumentState& workspace, const DataRequest& request,
+                                                    nlohmann::json inputs, core::ComputationBudget& budget);
+
 // The most captured rows of a summary that is computed where its request is
 // held, not handed to a blocking thread: a summary sorts its values once, and
 // this many take well under a millisecond.
