@@ -166,10 +166,10 @@ class HashedPlaces {
 template <typename RowAt, typename CellAt>
 ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, CellAt&& cell_at) {
   ColumnValueTally tally;
-  // The walk finds each row's bin and counts the bins, copying the id of a
-  // row its bin will list while the row is at hand (a table's rows lie far
-  // apart); the bins are made once their number and sizes are known, so each
-  // allocates its list of row ids once, and the ids are moved into them.
+  // The walk finds each row's bin and counts the bins, noting the rows its
+  // bin will list; the bins are made once their number and sizes are known,
+  // so each allocates its list of row ids once, and each listed id is then
+  // copied once, straight into its place.
   struct OpenBin {
     const CellValue* cell = nullptr;
     std::uint64_t key_hash = 0;
@@ -177,7 +177,7 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
   };
   struct ListedRow {
     std::size_t bin = 0;
-    std::string id;
+    std::size_t row = 0;
   };
   std::vector<OpenBin> open;
   // A column's distinct values are seldom more than a few hundred: room for
@@ -206,7 +206,7 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
       return data_cell_keys_equal(open[place].cell, cell);
     });
     if (bin == open.size()) open.push_back(OpenBin{cell, hash, 0});
-    if (++open[bin].count <= kBinRowIdLimit) listed.push_back(ListedRow{bin, row_at(index).id});
+    if (++open[bin].count <= kBinRowIdLimit) listed.push_back(ListedRow{bin, index});
   }
   // Each bin's ids follow the ids of the bins made before it in the one
   // list, which is allocated once; `next` is where a bin's next id goes.
@@ -222,9 +222,10 @@ ColumnValueTally tally_column_values(std::size_t row_count, RowAt&& row_at, Cell
     next.push_back(start);
     start += ids;
   }
-  for (ListedRow& row : listed) {
-    tally.bins[row.bin].row_ids_text_size += json_string_size(row.id);
-    tally.row_ids[next[row.bin]++] = std::move(row.id);
+  for (const ListedRow& row : listed) {
+    const std::string& id = row_at(row.row).id;
+    tally.bins[row.bin].row_ids_text_size += json_string_size(id);
+    tally.row_ids[next[row.bin]++] = id;
   }
   return tally;
 }

@@ -35,7 +35,7 @@ inline constexpr std::size_t kHistogramEdgeLimit = 65;
 // One distinct value of a column over a run of rows: the cell that first
 // held it, its key text (data_cell_key_text) and key hash
 // (data_cell_key_hash with seed 0), how many rows hold it and the ids of the
-// first kBinRowIdLimit of them in order, copied while the row is at hand: a
+// first kBinRowIdLimit of them in order, copied as the tally is made: a
 // table's rows lie far apart, and going back to each for its id when an
 // answer is written waited on memory once per row. The value is the tallied
 // rows' own cell, not a copy: a tally made once for a loaded chunk is kept
