@@ -1,7 +1,7 @@
 #include "core/data/recipe_json.h"
 
-#include "core/json/codec_value.h"
-#include "core/json/member.h"
+#include "core/json/codec.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::core {
 
@@ -18,12 +18,12 @@ const JsonRecord<data::Recipe>& json_record(JsonType<data::Recipe>) {
   return record;
 }
 
-nlohmann::json wire_write_recipe_value(const data::Recipe& recipe) { return write_json_value(recipe); }
+JsonBox wire_write_recipe_value(const data::Recipe& recipe) { return write_json_box(recipe); }
 
 JsonResult<data::Recipe> wire_read_recipe_value(const nlohmann::json& value) {
   // The record reader would take an array as the six keys in order; a
   // request's recipe is an object.
-  if (value.is_array()) {
+  if (json_is_array(value)) {
     return std::unexpected(JsonError{JsonErrorKind::Data, "invalid type: sequence, expected struct Recipe"});
   }
   return read_json_value<data::Recipe>(value);

@@ -15,7 +15,8 @@ namespace kelvra::core {
 
 const JsonRecord<data::Recipe>& json_record(JsonType<data::Recipe>);
 
-nlohmann::json wire_write_recipe_value(const data::Recipe& recipe);
+// The generic value in a box.
+JsonBox wire_write_recipe_value(const data::Recipe& recipe);
 JsonResult<data::Recipe> wire_read_recipe_value(const nlohmann::json& value);
 
 namespace data {

@@ -84,7 +84,7 @@ TEST(DataReadRecipe, RequestRecipes) {
     const auto read = data::data_read_recipe(nlohmann::json::parse(arguments));
     if (expected.starts_with("=")) {
       ASSERT_TRUE(read) << read.error().message;
-      EXPECT_EQ(wire_write_recipe_value(*read).dump(), expected.substr(1));
+      EXPECT_EQ(wire_write_recipe_value(*read)->dump(), expected.substr(1));
     } else {
       ASSERT_FALSE(read);
       EXPECT_EQ(read.error(), (MathError{"invalid_recipe", std::string(expected)}));
