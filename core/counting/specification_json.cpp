@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
 #include "core/json/format.h"
 #include "core/json/name_match.h"
 #include "core/text/utf8.h"
@@ -117,11 +117,11 @@ const JsonTaggedFamily<Predicate>& json_tagged(JsonType<Predicate>) {
   return family;
 }
 
-nlohmann::json wire_write_counting_specification_value(const CountingSpecification& specification) {
-  return write_json_value(specification);
+JsonBox wire_write_counting_specification_value(const CountingSpecification& specification) {
+  return write_json_box(specification);
 }
-nlohmann::json wire_write_counting_choice_value(const Choice& choice) { return write_json_value(choice); }
-nlohmann::json wire_write_counting_part_value(const Part& part) { return write_json_value(part); }
+JsonBox wire_write_counting_choice_value(const Choice& choice) { return write_json_box(choice); }
+JsonBox wire_write_counting_part_value(const Part& part) { return write_json_box(part); }
 JsonResult<std::string> wire_write_counting_specification_json(const CountingSpecification& specification) {
   return write_json_text(specification);
 }

@@ -70,10 +70,11 @@ JsonVariantDecl json_not_variant() {
   return json_variant("not", "Not", JsonUnknownKeys::Refuse, {json_field<Term>("term")});
 }
 
-// The value writers never fail: every value of these types has a form.
-nlohmann::json wire_write_counting_specification_value(const CountingSpecification& specification);
-nlohmann::json wire_write_counting_choice_value(const Choice& choice);
-nlohmann::json wire_write_counting_part_value(const Part& part);
+// The value writers answer the generic value in a box and never fail: every
+// value of these types has a form.
+JsonBox wire_write_counting_specification_value(const CountingSpecification& specification);
+JsonBox wire_write_counting_choice_value(const Choice& choice);
+JsonBox wire_write_counting_part_value(const Part& part);
 // Compact text in declared order, `kind` first in every tagged record; fails
 // only for a tree nested deeper than the readers accept.
 JsonResult<std::string> wire_write_counting_specification_json(const CountingSpecification& specification);
