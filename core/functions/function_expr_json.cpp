@@ -1,6 +1,6 @@
 #include "core/functions/function_expr_json.h"
 
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
 
 namespace kelvra::core {
 
@@ -80,7 +80,7 @@ const JsonRecord<Piece>& json_record(JsonType<Piece>) {
   return record;
 }
 
-nlohmann::json wire_write_function_expr_value(const FunctionExpr& tree) { return write_json_value(tree); }
+JsonBox wire_write_function_expr_value(const FunctionExpr& tree) { return write_json_box(tree); }
 
 JsonResult<FunctionExpr> wire_read_function_expr(const nlohmann::json& value) {
   return read_json_value<FunctionExpr>(value);
@@ -90,9 +90,9 @@ JsonResult<FunctionExpr> wire_read_function_expr_content(const JsonNode& content
   return read_json_node<FunctionExpr>(content, JsonRoad::Content);
 }
 
-nlohmann::json wire_write_real_domain_value(const RealDomain& domain) { return write_json_value(domain); }
+JsonBox wire_write_real_domain_value(const RealDomain& domain) { return write_json_box(domain); }
 
-nlohmann::json wire_write_interval_value(const Interval& interval) { return write_json_value(interval); }
+JsonBox wire_write_interval_value(const Interval& interval) { return write_json_box(interval); }
 
 JsonResult<RealDomain> wire_read_real_domain_value(const nlohmann::json& value) {
   return read_json_value<RealDomain>(value);

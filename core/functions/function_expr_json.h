@@ -19,12 +19,13 @@ const JsonRecord<PeriodicExclusion>& json_record(JsonType<PeriodicExclusion>);
 const JsonRecord<RealDomain>& json_record(JsonType<RealDomain>);
 const JsonRecord<Piece>& json_record(JsonType<Piece>);
 
-nlohmann::json wire_write_function_expr_value(const FunctionExpr& tree);
+// The value writers answer the generic value in a box.
+JsonBox wire_write_function_expr_value(const FunctionExpr& tree);
 JsonResult<FunctionExpr> wire_read_function_expr(const nlohmann::json& value);
 JsonResult<FunctionExpr> wire_read_function_expr_content(const JsonNode& content);
 
-nlohmann::json wire_write_real_domain_value(const RealDomain& domain);
-nlohmann::json wire_write_interval_value(const Interval& interval);
+JsonBox wire_write_real_domain_value(const RealDomain& domain);
+JsonBox wire_write_interval_value(const Interval& interval);
 JsonResult<RealDomain> wire_read_real_domain_value(const nlohmann::json& value);
 
 }  // namespace kelvra::core

@@ -37,7 +37,7 @@ std::string sum_of_ones(std::size_t ones) { return "1" + repeated("+1", ones - 1
 std::string name_of(std::size_t length) { return "a" + std::string(length - 1, 'b'); }
 
 // Trees are compared through their wire form, so a failure shows both trees.
-std::string wire(const FunctionExpr& tree) { return wire_write_function_expr_value(tree).dump(); }
+std::string wire(const FunctionExpr& tree) { return wire_write_function_expr_value(tree)->dump(); }
 
 struct TreeCase {
   std::string text;

@@ -25,6 +25,9 @@ struct JsonCodec<Box<T>> {
   }
   static void write_text(const Box<T>& value, JsonTextWriter& writer) { JsonCodec<T>::write_text(*value, writer); }
   static auto write_value(const Box<T>& value) { return JsonCodec<T>::write_value(*value); }
+  static void write_value_into(const Box<T>& value, nlohmann::json& out) {
+    json_write_value_into<JsonCodec<T>>(*value, out);
+  }
 };
 
 const JsonTaggedFamily<Expr>& json_tagged(JsonType<Expr>);
