@@ -4,11 +4,10 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "core/functions/function_expr_json.h"
 #include "core/functions/interval_enclosure.h"
 #include "core/functions/real_domain.h"
+#include "core/json/codec.h"
 
 namespace kelvra::core {
 namespace {
@@ -122,6 +121,45 @@ struct SearchRun {
 
 }  // namespace
 
+// Found by the codec beside the candidate's type; written here alone.
+const JsonRecord<SearchCandidate>& json_record(JsonType<SearchCandidate>) {
+  static const JsonRecord<SearchCandidate> record(
+      "SearchCandidate", JsonUnknownKeys::Skip,
+      {json_field<&SearchCandidate::input>("input"), json_field<&SearchCandidate::residual>("residual")});
+  return record;
+}
+
+namespace {
+
+// The answer of a search, as the functions workspace shows it.
+struct NumericalCandidates {
+  std::string kind = "numericalCandidates";
+  std::vector<SearchCandidate> candidates;
+  bool complete = false;
+  RealDomain window;
+  std::string algorithm = "1024-cell scan with continuity-screened bisection";
+  double input_tolerance = kSearchInputTolerance;
+  double residual_tolerance = kSearchResidualTolerance;
+  std::uint64_t evaluations = 0;
+  std::uint64_t node_visits = 0;
+  bool partial = false;
+  std::string diagnostic;
+};
+
+const JsonRecord<NumericalCandidates>& json_record(JsonType<NumericalCandidates>) {
+  using C = NumericalCandidates;
+  static const JsonRecord<C> record(
+      "NumericalCandidates", JsonUnknownKeys::Skip,
+      {json_field<&C::kind>("kind"), json_field<&C::candidates>("candidates"), json_field<&C::complete>("complete"),
+       json_field<&C::window>("window"), json_field<&C::algorithm>("algorithm"),
+       json_field<&C::input_tolerance>("inputTolerance"), json_field<&C::residual_tolerance>("residualTolerance"),
+       json_field<&C::evaluations>("evaluations"), json_field<&C::node_visits>("nodeVisits"),
+       json_field<&C::partial>("partial"), json_field<&C::diagnostic>("diagnostic")});
+  return record;
+}
+
+}  // namespace
+
 MathOutcome<std::optional<double>> functions_search_residual(const FunctionSpec& spec, NumericBindings& bindings,
                                                              double x, double target, std::uint64_t& visits,
                                                              std::uint64_t& evaluations, ComputationBudget& budget) {
@@ -145,9 +183,9 @@ bool functions_candidate_is_near(const std::vector<SearchCandidate>& candidates,
   return false;
 }
 
-MathOutcome<nlohmann::json> functions_search_candidates(const FunctionSpec& spec, const FunctionBindings& parameters,
-                                                        const FunctionExpr& target, const RealDomain& window,
-                                                        ComputationBudget& budget) {
+MathOutcome<JsonBox> functions_search_candidates(const FunctionSpec& spec, const FunctionBindings& parameters,
+                                                 const FunctionExpr& target, const RealDomain& window,
+                                                 ComputationBudget& budget) {
   if (auto valid = domain_validate(window, budget); !valid) return std::unexpected(std::move(valid.error()));
   if (window.intervals.size() != 1 || !window.intervals.front().lower || !window.intervals.front().upper) {
     return std::unexpected(math_error_with_code("window_required", "Choose one finite input window."));
@@ -173,24 +211,15 @@ MathOutcome<nlohmann::json> functions_search_candidates(const FunctionSpec& spec
   if (auto scanned = run.scan(*lo, *hi); !scanned) return std::unexpected(std::move(scanned.error()));
   if (auto checked = check_computation_budget(budget, 0); !checked) return std::unexpected(std::move(checked.error()));
 
-  auto candidates = nlohmann::json::array();
-  for (const auto& candidate : run.candidates) {
-    candidates.push_back({{"input", candidate.input}, {"residual", candidate.residual}});
-  }
-  nlohmann::json result = nlohmann::json::object();
-  result["kind"] = "numericalCandidates";
-  result["candidates"] = std::move(candidates);
-  result["complete"] = false;
-  result["window"] = wire_write_real_domain_value(window);
-  result["algorithm"] = "1024-cell scan with continuity-screened bisection";
-  result["inputTolerance"] = kSearchInputTolerance;
-  result["residualTolerance"] = kSearchResidualTolerance;
-  result["evaluations"] = run.evaluations;
-  result["nodeVisits"] = run.visits;
-  result["partial"] = run.partial;
-  result["diagnostic"] = run.partial ? "The search budget was reached; coverage is partial."
-                                     : "Candidates from a bounded numerical search. Completeness is unavailable.";
-  return result;
+  NumericalCandidates result;
+  result.candidates = std::move(run.candidates);
+  result.window = window;
+  result.evaluations = run.evaluations;
+  result.node_visits = run.visits;
+  result.partial = run.partial;
+  result.diagnostic = run.partial ? "The search budget was reached; coverage is partial."
+                                  : "Candidates from a bounded numerical search. Completeness is unavailable.";
+  return write_json_box(result);
 }
 
 }  // namespace kelvra::core

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "core/functions/function_expr.h"
 #include "core/functions/function_spec.h"
 #include "core/functions/numeric_eval.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::core {
 
@@ -70,12 +70,13 @@ bool functions_candidate_is_near(const std::vector<SearchCandidate>& candidates,
 // in the order found, complete always false, the window, the algorithm, both
 // tolerances, the evaluations and node visits spent, partial and a
 // diagnostic. Reaching a cap is not a failure: the object comes back with
-// partial true. Failures: those of domain_validate for the window;
+// partial true. The object is answered in a box. Failures: those of
+// domain_validate for the window;
 // window_required when it is not one interval with two finite increasing
 // bounds within the limit; those of numeric evaluation for a bound, the
 // target or a parameter; those of the budget.
-MathOutcome<nlohmann::json> functions_search_candidates(const FunctionSpec& spec, const FunctionBindings& parameters,
-                                                        const FunctionExpr& target, const RealDomain& window,
-                                                        ComputationBudget& budget);
+MathOutcome<JsonBox> functions_search_candidates(const FunctionSpec& spec, const FunctionBindings& parameters,
+                                                 const FunctionExpr& target, const RealDomain& window,
+                                                 ComputationBudget& budget);
 
 }  // namespace kelvra::core

@@ -94,13 +94,13 @@ TEST(FunctionsSearchCandidates, FindsTheZerosItCanScreen) {
     ASSERT_EQ(inputs.size(), c.expected_inputs.size());
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       EXPECT_NEAR(inputs[i], c.expected_inputs[i], 1e-8);
-      EXPECT_LE(std::fabs(result->at("candidates")[i].at("residual").get<double>()), kSearchResidualTolerance);
+      EXPECT_LE(std::fabs((*result)->at("candidates")[i].at("residual").get<double>()), kSearchResidualTolerance);
     }
     if (c.expected_evaluations) {
-      EXPECT_EQ(result->at("evaluations").get<std::uint64_t>(), *c.expected_evaluations);
+      EXPECT_EQ((*result)->at("evaluations").get<std::uint64_t>(), *c.expected_evaluations);
     }
-    EXPECT_FALSE(result->at("partial").get<bool>());
-    EXPECT_EQ(result->at("diagnostic"), kCompleteness);
+    EXPECT_FALSE((*result)->at("partial").get<bool>());
+    EXPECT_EQ((*result)->at("diagnostic"), kCompleteness);
   }
 }
 
@@ -109,18 +109,18 @@ TEST(FunctionsSearchCandidates, ResultObjectStatesWhatWasSearched) {
   const RealDomain window = fx_closed_domain(0, 4);
   auto result = functions_search_candidates(spec_of(fx_ipow(fx_sym("x"), 2)), {}, fx_num(2), window, budget);
   ASSERT_TRUE(result.has_value()) << result.error();
-  EXPECT_EQ(result->at("kind"), "numericalCandidates");
-  EXPECT_EQ(result->at("complete"), false);
-  EXPECT_EQ(result->at("window"), wire_write_real_domain_value(window));
-  EXPECT_EQ(result->at("algorithm"), "1024-cell scan with continuity-screened bisection");
-  EXPECT_EQ(result->at("inputTolerance"), 1e-10);
-  EXPECT_EQ(result->at("residualTolerance"), 1e-9);
-  const auto evaluations = result->at("evaluations").get<std::uint64_t>();
+  EXPECT_EQ((*result)->at("kind"), "numericalCandidates");
+  EXPECT_EQ((*result)->at("complete"), false);
+  EXPECT_EQ((*result)->at("window"), wire_write_real_domain_value(window));
+  EXPECT_EQ((*result)->at("algorithm"), "1024-cell scan with continuity-screened bisection");
+  EXPECT_EQ((*result)->at("inputTolerance"), 1e-10);
+  EXPECT_EQ((*result)->at("residualTolerance"), 1e-9);
+  const auto evaluations = (*result)->at("evaluations").get<std::uint64_t>();
   EXPECT_GT(evaluations, kSearchScanCells + 1);
   EXPECT_LE(evaluations, kSearchScanCells + 1 + kSearchBisectionStepLimit);
-  EXPECT_GT(result->at("nodeVisits").get<std::uint64_t>(), evaluations);
+  EXPECT_GT((*result)->at("nodeVisits").get<std::uint64_t>(), evaluations);
   // Generic JSON value: keys in byte-wise order.
-  EXPECT_EQ(result->dump().substr(0, 14), R"({"algorithm":")");
+  EXPECT_EQ((*result)->dump().substr(0, 14), R"({"algorithm":")");
 }
 
 TEST(FunctionsSearchCandidates, CapsEndTheScanAsPartial) {
@@ -135,9 +135,9 @@ TEST(FunctionsSearchCandidates, CapsEndTheScanAsPartial) {
     ASSERT_EQ(inputs.size(), kSearchCandidateLimit);
     const double pi = std::acos(-1.0);
     for (std::size_t k = 0; k < inputs.size(); ++k) EXPECT_NEAR(inputs[k], static_cast<double>(k) * pi, 1e-8);
-    EXPECT_TRUE(result->at("partial").get<bool>());
-    EXPECT_EQ(result->at("diagnostic"), kCoveragePartial);
-    EXPECT_EQ(result->at("complete"), false);
+    EXPECT_TRUE((*result)->at("partial").get<bool>());
+    EXPECT_EQ((*result)->at("diagnostic"), kCoveragePartial);
+    EXPECT_EQ((*result)->at("complete"), false);
   }
   {
     // Near each root of 10^15 sin x the residual jumps past the tolerance
@@ -147,10 +147,10 @@ TEST(FunctionsSearchCandidates, CapsEndTheScanAsPartial) {
     auto result = functions_search_candidates(spec_of(fx_mul(fx_num(1'000'000'000'000'000), fx_call("sin", x))), {},
                                               fx_num(0), fx_closed_domain(1, 3000), budget);
     ASSERT_TRUE(result.has_value()) << result.error();
-    EXPECT_TRUE(result->at("candidates").empty());
-    EXPECT_EQ(result->at("evaluations").get<std::uint64_t>(), kSearchEvaluationLimit);
-    EXPECT_TRUE(result->at("partial").get<bool>());
-    EXPECT_EQ(result->at("diagnostic"), kCoveragePartial);
+    EXPECT_TRUE((*result)->at("candidates").empty());
+    EXPECT_EQ((*result)->at("evaluations").get<std::uint64_t>(), kSearchEvaluationLimit);
+    EXPECT_TRUE((*result)->at("partial").get<bool>());
+    EXPECT_EQ((*result)->at("diagnostic"), kCoveragePartial);
   }
 }
 

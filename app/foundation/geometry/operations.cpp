@@ -80,7 +80,8 @@ Result<json> solve_for_level(const DefinedFunction& function, const GeometryOper
   if (!window) return std::unexpected(window.error());
   auto roots = core::functions_exact_roots(function.spec, function.bindings, *level, *window, budget);
   if (!roots && numerical_search_may_answer(roots.error().code)) {
-    roots = core::functions_search_candidates(function.spec, function.bindings, *level, *window, budget);
+    auto candidates = core::functions_search_candidates(function.spec, function.bindings, *level, *window, budget);
+    roots = candidates ? core::MathOutcome<json>(std::move(**candidates)) : std::unexpected(candidates.error());
   }
   if (!roots) return std::unexpected(math_error_to_app_error(roots.error()));
   json result = std::move(*roots);
