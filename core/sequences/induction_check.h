@@ -6,24 +6,22 @@
 // P gives each initial term, and the rule applied to P(m − k), …, P(m − 1) is
 // identical to P(m).
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "core/errors.h"
+#include "core/json/json_box.h"
 #include "core/sequences/proof_polynomial.h"
 #include "core/sequences/sequence_evaluator.h"
 #include "core/sequences/sequence_specification.h"
 
 namespace kelvra::core {
 
-// The identity certificate (a generic object): rule
+// The identity certificate (a generic object, in a box): rule
 // "rational-polynomial-identity-v1" (explicit) or "natural-number-induction-v1"
 // (recurrence), baseIndex, baseCases, hypothesis, step {identityLatex,
 // residual, outcome} and termFormula; or check_unavailable with the reason
 // (a supplied list, a missed initial term, a nonzero residual). `candidate`'s
 // slot 0 is the sequence index itself.
-MathOutcome<nlohmann::json> sequences_check_polynomial_identity(const SequenceSpecification& specification,
-                                                                const ParameterValues& values,
-                                                                const ProofPolynomial& candidate,
-                                                                SequenceMeter& meter);
+MathOutcome<JsonBox> sequences_check_polynomial_identity(const SequenceSpecification& specification,
+                                                         const ParameterValues& values,
+                                                         const ProofPolynomial& candidate, SequenceMeter& meter);
 
 }  // namespace kelvra::core

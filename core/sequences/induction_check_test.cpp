@@ -62,10 +62,10 @@ TEST_F(InductionCheckTest, RecurrenceByBaseCasesAndStep) {
       recurrence_spec({1, 4}, prev(1) + prev(2) - (pow(idx(), 2) - 6 * idx() + 5), 1), {},
       polynomial(pow(idx(), 2)), meter);
   ASSERT_TRUE(two) << two.error();
-  EXPECT_EQ((*two)["baseCases"].size(), 2u);
-  EXPECT_EQ((*two)["baseCases"][1]["index"], 2);
-  EXPECT_EQ((*two)["baseCases"][1]["actual"]["numerator"], "4");
-  EXPECT_EQ((*two)["baseIndex"], 1);
+  EXPECT_EQ((**two)["baseCases"].size(), 2u);
+  EXPECT_EQ((**two)["baseCases"][1]["index"], 2);
+  EXPECT_EQ((**two)["baseCases"][1]["actual"]["numerator"], "4");
+  EXPECT_EQ((**two)["baseIndex"], 1);
 
   // A rule reaching further back than its initial terms fails in the reading.
   EXPECT_EQ(check(recurrence_spec({1}, prev(2)), E(1)).error().message,

@@ -123,25 +123,26 @@ nlohmann::json sequence_operation_window(SequenceEvaluator& evaluator, std::int6
     const auto term = sequences_term(evaluator, i);
     nlohmann::json difference = nullptr;
     if (i != spec.first) {
-      difference = sequences_write_term_result(term ? sequences_term_difference(evaluator, i, *term) : term);
+      difference =
+          std::move(*sequences_write_term_result(term ? sequences_term_difference(evaluator, i, *term) : term));
     }
     // The running sum is the remembered prefix, written where it lies.
     nlohmann::json running_sum;
     if (i < spec.first) {
-      running_sum = sequences_write_term_result(
-          std::unexpected(sequence_operation_error("outside_domain", "The index precedes the first term.")));
+      running_sum = std::move(*sequences_write_term_result(
+          std::unexpected(sequence_operation_error("outside_domain", "The index precedes the first term."))));
     } else {
       const std::uint64_t terms = static_cast<std::uint64_t>(i) - static_cast<std::uint64_t>(spec.first) + 1;
       auto checked = sequence_operation_check_range(evaluator, spec.first, terms);
       auto prefix = checked ? sequence_operation_prefix_view(evaluator, terms) : std::unexpected(checked.error());
-      running_sum = prefix ? sequences_write_term_result(**prefix)
-                           : sequences_write_term_result(std::unexpected(std::move(prefix.error())));
+      running_sum = std::move(*(prefix ? sequences_write_term_result(**prefix)
+                                       : sequences_write_term_result(std::unexpected(std::move(prefix.error())))));
     }
     nlohmann::json& row = rows.emplace_back(nlohmann::json::value_t::object);
     row.emplace("difference", std::move(difference));
     row.emplace("n", i);
     row.emplace("prefixSum", std::move(running_sum));
-    row.emplace("term", sequences_write_term_result(term));
+    row.emplace("term", std::move(*sequences_write_term_result(term)));
   }
   nlohmann::json last = nullptr;
   if (spec.last) last = *spec.last;

@@ -1,10 +1,10 @@
 #include "core/sequences/term_result.h"
 
-#include <nlohmann/json.hpp>
-
+#include <optional>
 #include <type_traits>
 #include <variant>
 
+#include "core/json/codec.h"
 #include "core/value_json/math_error_json.h"
 #include "core/value_json/rational_json.h"
 
@@ -18,6 +18,26 @@ std::string_view status_of(std::string_view code) {
   if (code == "expression_limit" || code == "computation_limit") return "limitExceeded";
   if (code == "undefined_expression") return "undefined";
   return "unavailable";
+}
+
+// One evaluated term as written: a value's members, or a failure's.
+struct WrittenTermResult {
+  std::string status;
+  std::optional<MathError> diagnostic;
+  std::optional<std::string> latex;
+  std::optional<double> approximation;
+  std::optional<BoundedRational> value;
+};
+
+const JsonRecord<WrittenTermResult>& json_record(JsonType<WrittenTermResult>) {
+  static const JsonRecord<WrittenTermResult> record(
+      "WrittenTermResult", JsonUnknownKeys::Skip,
+      {json_field<&WrittenTermResult::status>("status"),
+       json_field<&WrittenTermResult::diagnostic>("diagnostic", kJsonLeftOutWhenAbsent),
+       json_field<&WrittenTermResult::latex>("latex", kJsonLeftOutWhenAbsent),
+       json_field<&WrittenTermResult::approximation>("approximation", kJsonLeftOutWhenAbsent),
+       json_field<&WrittenTermResult::value>("value", kJsonLeftOutWhenAbsent)});
+  return record;
 }
 
 // Children in the engine's walking order; every name goes into one set.
@@ -43,18 +63,12 @@ void collect_parameter_names(const SequenceExpr& node, std::set<std::string>& na
 
 }  // namespace
 
-nlohmann::json sequences_write_term_result(const MathOutcome<BoundedRational>& result) {
-  nlohmann::json out = nlohmann::json::object();
+JsonBox sequences_write_term_result(const MathOutcome<BoundedRational>& result) {
   if (!result) {
-    out["status"] = std::string(status_of(result.error().code));
-    out["diagnostic"] = wire_write_math_error_value(result.error());
-    return out;
+    return write_json_box(WrittenTermResult{std::string(status_of(result.error().code)), result.error(), {}, {}, {}});
   }
-  out["status"] = "exact";
-  out["latex"] = rational_to_latex(*result);
-  out["approximation"] = rational_to_f64(*result);
-  out["value"] = wire_write_rational_value(*result);
-  return out;
+  return write_json_box(
+      WrittenTermResult{"exact", std::nullopt, rational_to_latex(*result), rational_to_f64(*result), *result});
 }
 
 std::set<std::string> sequences_parameter_names(const SequenceExpr& expression) {

@@ -22,8 +22,8 @@ TEST(SequenceTermResult, ValuesAndStatuses) {
   };
   for (const auto& [code, status] : statuses) {
     const auto written = sequences_write_term_result(std::unexpected(math_error_with_code(code, "m")));
-    EXPECT_EQ(written["status"], status);
-    EXPECT_EQ(written["diagnostic"]["code"], code);
+    EXPECT_EQ((*written)["status"], status);
+    EXPECT_EQ((*written)["diagnostic"]["code"], code);
   }
 }
 
