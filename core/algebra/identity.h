@@ -4,10 +4,9 @@
 // their rational normal forms: exactly when the numerator of the difference
 // is the zero polynomial.
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "core/budget.h"
 #include "core/errors.h"
+#include "core/json/json_box.h"
 #include "core/rational_forms/rational_form.h"
 
 namespace kelvra::core {
@@ -15,8 +14,9 @@ namespace kelvra::core {
 // Answers {claim "equalOnCommonDefinedDomain", conditions (those of the
 // difference, so of both), equal, kind "identity", method
 // "polynomialIdentity", notation "first = second"}, a generic value with
-// sorted keys. Only the failures of forming the difference are possible.
-MathOutcome<nlohmann::json> check_polynomial_identity(const RationalForm& first, const RationalForm& second,
-                                                      ComputationBudget& budget);
+// sorted keys in a box. Only the failures of forming the difference are
+// possible.
+MathOutcome<JsonBox> check_polynomial_identity(const RationalForm& first, const RationalForm& second,
+                                               ComputationBudget& budget);
 
 }  // namespace kelvra::core

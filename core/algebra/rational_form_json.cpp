@@ -25,7 +25,7 @@ nlohmann::json wire_write_polynomial_condition_value(const Polynomial& polynomia
   return out;
 }
 
-nlohmann::json polynomials_to_json(const std::vector<Polynomial>& conditions) {
+JsonBox polynomials_to_json(const std::vector<Polynomial>& conditions) {
   nlohmann::json out = nlohmann::json::array();
   for (const Polynomial& condition : conditions) {
     out.push_back(wire_write_polynomial_condition_value(condition, "ne"));
@@ -35,7 +35,7 @@ nlohmann::json polynomials_to_json(const std::vector<Polynomial>& conditions) {
 
 nlohmann::json rational_form_to_json(const RationalForm& form) {
   nlohmann::json out = nlohmann::json::object();
-  out["conditions"] = polynomials_to_json(form.conditions);
+  out["conditions"] = std::move(*polynomials_to_json(form.conditions));
   out["kind"] = "expression";
   out["meaning"] = {{"family", {{"id", kScalarFamilyId}, {"version", 2}}},
                     {"payload", wire_write_meaning_value(Meaning(item::Expression{rational_form_to_expr(form)}))}};
@@ -43,7 +43,7 @@ nlohmann::json rational_form_to_json(const RationalForm& form) {
   return out;
 }
 
-nlohmann::json solving_domain_value(bool complex_domain) { return complex_domain ? "complex" : "real"; }
+std::string solving_domain_value(bool complex_domain) { return complex_domain ? "complex" : "real"; }
 
 nlohmann::json scalar_item_record(const Meaning& meaning) {
   nlohmann::json record = nlohmann::json::object();

@@ -5,12 +5,11 @@
 #include <utility>
 #include <variant>
 
-#include <nlohmann/json.hpp>
-
 #include "core/algebra/rational_form_json.h"
 #include "core/algebra/real_root.h"
 #include "core/algebra/real_root_json.h"
 #include "core/algebra/solving_helpers.h"
+#include "core/json/codec.h"
 #include "core/latex.h"
 #include "core/polynomial_lines/polynomial_analysis.h"
 
@@ -85,11 +84,35 @@ TargetPolynomial negated(const TargetPolynomial& polynomial) {
   return result;
 }
 
-nlohmann::json solution_value(RealRoot exact, std::uint8_t multiplicity) {
-  nlohmann::json value = nlohmann::json::object();
-  value["exact"] = wire_write_real_root_value(exact);
-  value["multiplicity"] = multiplicity;
-  return value;
+// One solution of the answer: the exact root and its multiplicity.
+struct ScalarSolutionValue {
+  RealRoot exact;
+  std::uint8_t multiplicity = 1;
+};
+
+const JsonRecord<ScalarSolutionValue>& json_record(JsonType<ScalarSolutionValue>) {
+  using V = ScalarSolutionValue;
+  static const JsonRecord<V> record("ScalarSolutionValue", JsonUnknownKeys::Skip,
+                                    {json_field<&V::exact>("exact"), json_field<&V::multiplicity>("multiplicity")});
+  return record;
+}
+
+// The answer's solution set.
+struct ScalarSolutionSet {
+  std::string kind = "solutions";
+  std::string domain;
+  std::string target_symbol_id;
+  std::string set;
+  std::vector<ScalarSolutionValue> values;
+};
+
+const JsonRecord<ScalarSolutionSet>& json_record(JsonType<ScalarSolutionSet>) {
+  static const JsonRecord<ScalarSolutionSet> record(
+      "ScalarSolutionSet", JsonUnknownKeys::Skip,
+      {json_field<&ScalarSolutionSet::kind>("kind"), json_field<&ScalarSolutionSet::domain>("domain"),
+       json_field<&ScalarSolutionSet::target_symbol_id>("targetSymbolId"), json_field<&ScalarSolutionSet::set>("set"),
+       json_field<&ScalarSolutionSet::values>("values")});
+  return record;
 }
 
 }  // namespace
@@ -261,7 +284,7 @@ MathOutcome<ScalarSolution> scalar_solve_equation(const ScalarItem& item, std::s
   std::optional<BoundedRational> discriminant_root;
   if (result.discriminant) discriminant_root = rational_exact_sqrt(*result.discriminant);
 
-  nlohmann::json values = nlohmann::json::array();
+  std::vector<ScalarSolutionValue> values;
   for (const Root& root : result.roots) {
     std::optional<BoundedRational> rational_root;
     if (sgn(a.numerator()) == 0) {
@@ -291,7 +314,7 @@ MathOutcome<ScalarSolution> scalar_solve_equation(const ScalarItem& item, std::s
         line += rational_to_latex(*left_value);
         solution.check_lines.push_back(std::move(line));
       }
-      values.push_back(solution_value(RealRoot{real_root::Rational{std::move(*rational_root)}}, root.multiplicity));
+      values.push_back({RealRoot{real_root::Rational{std::move(*rational_root)}}, root.multiplicity});
       continue;
     }
 
@@ -313,16 +336,11 @@ MathOutcome<ScalarSolution> scalar_solve_equation(const ScalarItem& item, std::s
     const double leading = rational_to_f64(a);
     const bool first = values.empty();
     const bool minus = first ? leading > 0 : leading < 0;
-    values.push_back(solution_value(RealRoot{real_root::QuadraticRoot{a, b, c, minus ? "minus" : "plus"}},
-                                    root.multiplicity));
+    values.push_back({RealRoot{real_root::QuadraticRoot{a, b, c, minus ? "minus" : "plus"}}, root.multiplicity});
   }
 
-  solution.solutions = nlohmann::json::object();
-  (*solution.solutions)["kind"] = "solutions";
-  (*solution.solutions)["domain"] = solving_domain_value(domain == Domain::Complex);
-  (*solution.solutions)["targetSymbolId"] = solution.target_id;
-  (*solution.solutions)["set"] = result.root_set;
-  (*solution.solutions)["values"] = std::move(values);
+  solution.solutions = write_json_box(ScalarSolutionSet{"solutions", solving_domain_value(domain == Domain::Complex),
+                                                  solution.target_id, result.root_set, std::move(values)});
   return solution;
 }
 

@@ -5,12 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/algebra/quadratic_roots.h"
 #include "core/algebra/rational_form_json.h"
 #include "core/algebra/real_root_json.h"
 #include "core/algebra/root_values.h"
+#include "core/json/codec.h"
 #include "core/weigh.h"
 
 namespace kelvra::core {
@@ -73,12 +72,31 @@ void keep_piece(std::vector<RootInterval>& kept, RootInterval piece) {
   kept.push_back(std::move(piece));
 }
 
+// The answer of a sign decomposition.
+struct SignDecompositionAnswer {
+  JsonBox conditions;
+  std::vector<RootInterval> intervals;
+  std::string kind = "intervals";
+  std::string method = std::string(kSignDecompositionMethod);
+  std::string notation;
+  std::string target_symbol_id;
+};
+
+const JsonRecord<SignDecompositionAnswer>& json_record(JsonType<SignDecompositionAnswer>) {
+  using S = SignDecompositionAnswer;
+  static const JsonRecord<S> record(
+      "SignDecompositionAnswer", JsonUnknownKeys::Skip,
+      {json_field<&S::conditions>("conditions"), json_field<&S::intervals>("intervals"), json_field<&S::kind>("kind"),
+       json_field<&S::method>("method"), json_field<&S::notation>("notation"),
+       json_field<&S::target_symbol_id>("targetSymbolId")});
+  return record;
+}
+
 }  // namespace
 
-MathOutcome<nlohmann::json> solve_inequality_by_signs(const RationalForm& form, std::string_view op,
-                                                      std::string_view target,
-                                                      std::span<const AssumptionForm> assumptions,
-                                                      ComputationBudget& budget) {
+MathOutcome<JsonBox> solve_inequality_by_signs(const RationalForm& form, std::string_view op,
+                                               std::string_view target, std::span<const AssumptionForm> assumptions,
+                                               ComputationBudget& budget) {
   std::vector<RelationSet> entries;
   entries.reserve(assumptions.size() + 1);
   entries.push_back(RelationSet{form, std::string(op)});
@@ -107,23 +125,16 @@ MathOutcome<nlohmann::json> solve_inequality_by_signs(const RationalForm& form, 
     if (*point_holds) keep_piece(intervals, RootInterval{upper, upper, true, true});
   }
 
-  std::string notation;
-  nlohmann::json written = nlohmann::json::array();
+  SignDecompositionAnswer answer;
   for (const RootInterval& interval : intervals) {
-    if (!notation.empty()) notation += " \\cup ";
-    notation += interval_latex(interval);
-    written.push_back(wire_write_root_interval_value(interval));
+    if (!answer.notation.empty()) answer.notation += " \\cup ";
+    answer.notation += interval_latex(interval);
   }
-  if (notation.empty()) notation = "\\varnothing";
-
-  nlohmann::json answer = nlohmann::json::object();
-  answer["conditions"] = polynomials_to_json(form.conditions);
-  answer["intervals"] = std::move(written);
-  answer["kind"] = "intervals";
-  answer["method"] = kSignDecompositionMethod;
-  answer["notation"] = std::move(notation);
-  answer["targetSymbolId"] = std::string(target);
-  return answer;
+  if (answer.notation.empty()) answer.notation = "\\varnothing";
+  answer.conditions = polynomials_to_json(form.conditions);
+  answer.intervals = std::move(intervals);
+  answer.target_symbol_id = std::string(target);
+  return write_json_box(answer);
 }
 
 }  // namespace kelvra::core

@@ -9,11 +9,10 @@
 #include <span>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "core/algebra/relation_sets.h"
 #include "core/budget.h"
 #include "core/errors.h"
+#include "core/json/json_box.h"
 #include "core/rational_forms/rational_form.h"
 
 namespace kelvra::core {
@@ -29,13 +28,12 @@ inline constexpr std::string_view kSignDecompositionMethod = "exactSignDecomposi
 // too. Answers {conditions (the relation's only), intervals [{lower, upper,
 // lowerClosed, upperClosed}] in increasing order with null for an unbounded
 // end, kind "intervals", method, notation, targetSymbolId}, a generic value
-// with sorted keys. Neighbouring pieces fuse through an included cut point.
+// with sorted keys in a box. Neighbouring pieces fuse through an included cut point.
 // needs_context when a polynomial holds another symbol; degree_unavailable
 // above degree two; computation_limit past kCriticalPointLimit points;
 // relation_required for an operator other than the six when it is tested.
-MathOutcome<nlohmann::json> solve_inequality_by_signs(const RationalForm& form, std::string_view op,
-                                                      std::string_view target,
-                                                      std::span<const AssumptionForm> assumptions,
-                                                      ComputationBudget& budget);
+MathOutcome<JsonBox> solve_inequality_by_signs(const RationalForm& form, std::string_view op,
+                                               std::string_view target, std::span<const AssumptionForm> assumptions,
+                                               ComputationBudget& budget);
 
 }  // namespace kelvra::core
