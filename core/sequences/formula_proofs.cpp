@@ -1,11 +1,11 @@
 #include "core/sequences/formula_proofs.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <string>
 #include <utility>
+#include <vector>
 
-#include "core/json/member.h"
+#include "core/json/codec.h"
 #include "core/sequences/geometric_progression.h"
 #include "core/sequences/induction_check.h"
 #include "core/sequences/proof_polynomial.h"
@@ -16,6 +16,91 @@ namespace kelvra::core {
 namespace {
 
 MathError formula_unavailable(std::string_view message) { return math_error_with_code("check_unavailable", message); }
+
+// The step of an induction, named by the identity it rests on.
+struct FormulaStep {
+  std::string identity;
+  std::string outcome = "established";
+};
+
+const JsonRecord<FormulaStep>& json_record(JsonType<FormulaStep>) {
+  static const JsonRecord<FormulaStep> record(
+      "FormulaStep", JsonUnknownKeys::Skip,
+      {json_field<&FormulaStep::identity>("identity"), json_field<&FormulaStep::outcome>("outcome")});
+  return record;
+}
+
+// The empty sum: the formula's value at count zero.
+struct PrefixBaseCase {
+  std::int64_t count = 0;
+  BoundedRational actual;
+  BoundedRational candidate;
+};
+
+const JsonRecord<PrefixBaseCase>& json_record(JsonType<PrefixBaseCase>) {
+  using C = PrefixBaseCase;
+  static const JsonRecord<C> record("PrefixBaseCase", JsonUnknownKeys::Skip,
+                                    {json_field<&C::count>("count"), json_field<&C::actual>("actual"),
+                                     json_field<&C::candidate>("candidate")});
+  return record;
+}
+
+struct PrefixSumCertificate {
+  std::string rule = "natural-number-induction-v1";
+  std::int64_t base_index = 0;
+  std::vector<PrefixBaseCase> base_cases;
+  std::string hypothesis = "P(m) sums the first m terms.";
+  FormulaStep step{"P(m+1)-P(m)=a_(first+m)"};
+  JsonBox term_certificate;
+};
+
+const JsonRecord<PrefixSumCertificate>& json_record(JsonType<PrefixSumCertificate>) {
+  using P = PrefixSumCertificate;
+  static const JsonRecord<P> record(
+      "PrefixSumCertificate", JsonUnknownKeys::Skip,
+      {json_field<&P::rule>("rule"), json_field<&P::base_index>("baseIndex"),
+       json_field<&P::base_cases>("baseCases"), json_field<&P::hypothesis>("hypothesis"),
+       json_field<&P::step>("step"), json_field<&P::term_certificate>("termCertificate")});
+  return record;
+}
+
+// The geometric route's base case at its first index.
+struct GeometricBaseCase {
+  std::int64_t index = 0;
+  BoundedRational actual;
+  BoundedRational candidate;
+};
+
+const JsonRecord<GeometricBaseCase>& json_record(JsonType<GeometricBaseCase>) {
+  using C = GeometricBaseCase;
+  static const JsonRecord<C> record("GeometricBaseCase", JsonUnknownKeys::Skip,
+                                    {json_field<&C::index>("index"), json_field<&C::actual>("actual"),
+                                     json_field<&C::candidate>("candidate")});
+  return record;
+}
+
+struct GeometricCertificate {
+  std::string rule = "natural-number-induction-v1";
+  std::string procedure = "geometric-progression-v1";
+  BoundedRational initial;
+  BoundedRational ratio;
+  std::int64_t base_index = 0;
+  std::vector<GeometricBaseCase> base_cases;
+  std::string hypothesis;
+  FormulaStep step;
+  std::string branch;
+};
+
+const JsonRecord<GeometricCertificate>& json_record(JsonType<GeometricCertificate>) {
+  using G = GeometricCertificate;
+  static const JsonRecord<G> record(
+      "GeometricCertificate", JsonUnknownKeys::Skip,
+      {json_field<&G::rule>("rule"), json_field<&G::procedure>("procedure"), json_field<&G::initial>("initial"),
+       json_field<&G::ratio>("ratio"), json_field<&G::base_index>("baseIndex"),
+       json_field<&G::base_cases>("baseCases"), json_field<&G::hypothesis>("hypothesis"),
+       json_field<&G::step>("step"), json_field<&G::branch>("branch")});
+  return record;
+}
 
 // c·Q, or the zero polynomial for c = 0.
 ProofPolynomial formula_geometric_multiple(const BoundedRational& c) {
@@ -30,9 +115,9 @@ ProofPolynomial formula_geometric_multiple(const BoundedRational& c) {
 // P(m + 1) − P(m) is the (m + 1)-th term, and P(0) = 0 is the empty sum, so
 // proving T(n) = P(n − first + 1) − P(n − first) as the term formula proves
 // that P sums the first m terms.
-MathOutcome<nlohmann::json> prove_prefix_sum_by_polynomial(const SequenceSpecification& specification,
-                                                           const ParameterValues& values,
-                                                           const ProofPolynomial& sum, SequenceMeter& meter) {
+MathOutcome<JsonBox> prove_prefix_sum_by_polynomial(const SequenceSpecification& specification,
+                                                    const ParameterValues& values, const ProofPolynomial& sum,
+                                                    SequenceMeter& meter) {
   auto at_zero = proof_polynomial_evaluate_at_index(sum, 0, meter);
   if (!at_zero) return std::unexpected(at_zero.error());
   if (!rational_is_zero(*at_zero)) {
@@ -46,18 +131,14 @@ MathOutcome<nlohmann::json> prove_prefix_sum_by_polynomial(const SequenceSpecifi
   if (!term) return std::unexpected(term.error());
   auto term_certificate = sequences_check_polynomial_identity(specification, values, *term, meter);
   if (!term_certificate) return term_certificate;
-  return json_object_of(
-      "rule", "natural-number-induction-v1", "baseIndex", 0, "baseCases",
-      nlohmann::json::array({json_object_of("count", 0, "actual", wire_write_rational_value(rational_zero()),
-                                            "candidate", wire_write_rational_value(*at_zero))}),
-      "hypothesis", "P(m) sums the first m terms.", "step",
-      json_object_of("identity", "P(m+1)-P(m)=a_(first+m)", "outcome", "established"), "termCertificate",
-      std::move(*term_certificate));
+  PrefixSumCertificate certificate;
+  certificate.base_cases.push_back(PrefixBaseCase{0, rational_zero(), std::move(*at_zero)});
+  certificate.term_certificate = std::move(*term_certificate);
+  return write_json_box(certificate);
 }
 
-MathOutcome<nlohmann::json> prove_by_polynomial(const SequenceSpecification& specification,
-                                                const ParameterValues& values, const SequenceExpr& candidate,
-                                                bool term_claim, SequenceMeter& meter) {
+MathOutcome<JsonBox> prove_by_polynomial(const SequenceSpecification& specification, const ParameterValues& values,
+                                         const SequenceExpr& candidate, bool term_claim, SequenceMeter& meter) {
   auto p = sequences_expr_to_proof_polynomial(candidate, values, proof_polynomial_variable(kProofIndexSlot), {},
                                               std::nullopt, meter);
   if (!p) return std::unexpected(p.error());
@@ -84,9 +165,8 @@ MathOutcome<ProofPolynomial> geometric_expected_form(const GeometricForm& form, 
   return proof_polynomial_multiply(one_minus_q_power, proof_polynomial_constant(*scale), meter);
 }
 
-MathOutcome<nlohmann::json> prove_by_geometric(const SequenceSpecification& specification,
-                                               const ParameterValues& values, const SequenceExpr& candidate,
-                                               bool term_claim, SequenceMeter& meter) {
+MathOutcome<JsonBox> prove_by_geometric(const SequenceSpecification& specification, const ParameterValues& values,
+                                        const SequenceExpr& candidate, bool term_claim, SequenceMeter& meter) {
   auto form = sequences_recognise_geometric(specification, values, meter);
   if (!form) return std::unexpected(form.error());
   // For a term claim m counts the steps from the first index, so that the
@@ -107,22 +187,22 @@ MathOutcome<nlohmann::json> prove_by_geometric(const SequenceSpecification& spec
   if (!claimed) return std::unexpected(claimed.error());
   const BoundedRational actual = term_claim ? form->initial : rational_zero();
   if (*claimed != actual) return std::unexpected(formula_unavailable("The geometric base case differs."));
-  return json_object_of(
-      "rule", "natural-number-induction-v1", "procedure", "geometric-progression-v1", "initial",
-      wire_write_rational_value(form->initial), "ratio", wire_write_rational_value(form->ratio), "baseIndex",
-      base_index, "baseCases",
-      nlohmann::json::array({json_object_of("index", base_index, "actual", wire_write_rational_value(actual),
-                                            "candidate", wire_write_rational_value(*claimed))}),
-      "hypothesis", term_claim ? "The candidate gives the current term." : "P(m) sums the first m terms.", "step",
-      json_object_of("identity", term_claim ? "q^(m+1)=q*q^m" : "P(m+1)-P(m)=A*q^m", "outcome", "established"),
-      "branch", rational_is_one(form->ratio) ? "q = 1" : "q \u2260 1");
+  GeometricCertificate certificate;
+  certificate.initial = form->initial;
+  certificate.ratio = form->ratio;
+  certificate.base_index = base_index;
+  certificate.base_cases.push_back(GeometricBaseCase{base_index, actual, std::move(*claimed)});
+  certificate.hypothesis = term_claim ? "The candidate gives the current term." : "P(m) sums the first m terms.";
+  certificate.step.identity = term_claim ? "q^(m+1)=q*q^m" : "P(m+1)-P(m)=A*q^m";
+  certificate.branch = rational_is_one(form->ratio) ? "q = 1" : "q \u2260 1";
+  return write_json_box(certificate);
 }
 
 }  // namespace
 
-MathOutcome<nlohmann::json> sequences_prove_formula(const SequenceSpecification& specification,
-                                                    const ParameterValues& values, const SequenceExpr& candidate,
-                                                    std::string_view claim, SequenceMeter& meter) {
+MathOutcome<JsonBox> sequences_prove_formula(const SequenceSpecification& specification,
+                                             const ParameterValues& values, const SequenceExpr& candidate,
+                                             std::string_view claim, SequenceMeter& meter) {
   const bool term_claim = claim == "term";
   // A cancellation or an exhausted meter met here is met again on the
   // geometric route's next charge, so dropping this failure loses nothing.

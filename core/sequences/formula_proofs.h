@@ -9,9 +9,8 @@
 
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "core/errors.h"
+#include "core/json/json_box.h"
 #include "core/sequences/sequence_evaluator.h"
 #include "core/sequences/sequence_expr.h"
 #include "core/sequences/sequence_specification.h"
@@ -20,11 +19,11 @@ namespace kelvra::core {
 
 // `claim` "term" proves a term formula in the index; any other text a
 // prefix-sum formula in the count m. Every parameter of the specification
-// has a value in `values`. The answer is a certificate (a generic object) or
-// the reason no proof was found: the polynomial route's failures are dropped,
-// and the geometric route's failure is the answer.
-MathOutcome<nlohmann::json> sequences_prove_formula(const SequenceSpecification& specification,
-                                                    const ParameterValues& values, const SequenceExpr& candidate,
-                                                    std::string_view claim, SequenceMeter& meter);
+// has a value in `values`. The answer is a certificate (a generic object, in
+// a box) or the reason no proof was found: the polynomial route's failures
+// are dropped, and the geometric route's failure is the answer.
+MathOutcome<JsonBox> sequences_prove_formula(const SequenceSpecification& specification,
+                                             const ParameterValues& values, const SequenceExpr& candidate,
+                                             std::string_view claim, SequenceMeter& meter);
 
 }  // namespace kelvra::core

@@ -139,7 +139,7 @@ MathOutcome<nlohmann::json> sequences_check_formula(const SequenceSpecification&
       auto proof = sequences_prove_formula(specification, values, *candidate, *claim, meter);
       if (proof) {
         nlohmann::json answer = claim_answer("established", std::move(conclusion));
-        answer["certificate"] = std::move(*proof);
+        answer["certificate"] = std::move(**proof);
         return answer;
       }
       if (proof.error().code == kCodeCanceled) return std::unexpected(proof.error());
