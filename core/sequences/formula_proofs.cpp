@@ -1,6 +1,7 @@
 #include "core/sequences/formula_proofs.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,25 +31,28 @@ const JsonRecord<FormulaStep>& json_record(JsonType<FormulaStep>) {
   return record;
 }
 
-// The empty sum: the formula's value at count zero.
-struct PrefixBaseCase {
-  std::int64_t count = 0;
+// A base case of a proof: the value and the candidate's at a count (the
+// empty sum of a prefix formula) or at an index (the geometric route's).
+struct FormulaBaseCase {
+  std::optional<std::int64_t> count;
+  std::optional<std::int64_t> index;
   BoundedRational actual;
   BoundedRational candidate;
 };
 
-const JsonRecord<PrefixBaseCase>& json_record(JsonType<PrefixBaseCase>) {
-  using C = PrefixBaseCase;
-  static const JsonRecord<C> record("PrefixBaseCase", JsonUnknownKeys::Skip,
-                                    {json_field<&C::count>("count"), json_field<&C::actual>("actual"),
-                                     json_field<&C::candidate>("candidate")});
+const JsonRecord<FormulaBaseCase>& json_record(JsonType<FormulaBaseCase>) {
+  using C = FormulaBaseCase;
+  static const JsonRecord<C> record(
+      "FormulaBaseCase", JsonUnknownKeys::Skip,
+      {json_field<&C::count>("count", kJsonLeftOutWhenAbsent), json_field<&C::index>("index", kJsonLeftOutWhenAbsent),
+       json_field<&C::actual>("actual"), json_field<&C::candidate>("candidate")});
   return record;
 }
 
 struct PrefixSumCertificate {
   std::string rule = "natural-number-induction-v1";
   std::int64_t base_index = 0;
-  std::vector<PrefixBaseCase> base_cases;
+  std::vector<FormulaBaseCase> base_cases;
   std::string hypothesis = "P(m) sums the first m terms.";
   FormulaStep step{"P(m+1)-P(m)=a_(first+m)"};
   JsonBox term_certificate;
@@ -64,28 +68,13 @@ const JsonRecord<PrefixSumCertificate>& json_record(JsonType<PrefixSumCertificat
   return record;
 }
 
-// The geometric route's base case at its first index.
-struct GeometricBaseCase {
-  std::int64_t index = 0;
-  BoundedRational actual;
-  BoundedRational candidate;
-};
-
-const JsonRecord<GeometricBaseCase>& json_record(JsonType<GeometricBaseCase>) {
-  using C = GeometricBaseCase;
-  static const JsonRecord<C> record("GeometricBaseCase", JsonUnknownKeys::Skip,
-                                    {json_field<&C::index>("index"), json_field<&C::actual>("actual"),
-                                     json_field<&C::candidate>("candidate")});
-  return record;
-}
-
 struct GeometricCertificate {
   std::string rule = "natural-number-induction-v1";
   std::string procedure = "geometric-progression-v1";
   BoundedRational initial;
   BoundedRational ratio;
   std::int64_t base_index = 0;
-  std::vector<GeometricBaseCase> base_cases;
+  std::vector<FormulaBaseCase> base_cases;
   std::string hypothesis;
   FormulaStep step;
   std::string branch;
@@ -132,7 +121,7 @@ MathOutcome<JsonBox> prove_prefix_sum_by_polynomial(const SequenceSpecification&
   auto term_certificate = sequences_check_polynomial_identity(specification, values, *term, meter);
   if (!term_certificate) return term_certificate;
   PrefixSumCertificate certificate;
-  certificate.base_cases.push_back(PrefixBaseCase{0, rational_zero(), std::move(*at_zero)});
+  certificate.base_cases.push_back(FormulaBaseCase{0, std::nullopt, rational_zero(), std::move(*at_zero)});
   certificate.term_certificate = std::move(*term_certificate);
   return write_json_box(certificate);
 }
@@ -191,7 +180,7 @@ MathOutcome<JsonBox> prove_by_geometric(const SequenceSpecification& specificati
   certificate.initial = form->initial;
   certificate.ratio = form->ratio;
   certificate.base_index = base_index;
-  certificate.base_cases.push_back(GeometricBaseCase{base_index, actual, std::move(*claimed)});
+  certificate.base_cases.push_back(FormulaBaseCase{std::nullopt, base_index, actual, std::move(*claimed)});
   certificate.hypothesis = term_claim ? "The candidate gives the current term." : "P(m) sums the first m terms.";
   certificate.step.identity = term_claim ? "q^(m+1)=q*q^m" : "P(m+1)-P(m)=A*q^m";
   certificate.branch = rational_is_one(form->ratio) ? "q = 1" : "q \u2260 1";
