@@ -4,8 +4,6 @@
 #include <utility>
 #include <variant>
 
-#include <nlohmann/json.hpp>
-
 #include "core/functions/admitted_shapes.h"
 #include "core/functions/declared_functions.h"
 #include "core/functions/domain_inclusion.h"
@@ -16,6 +14,8 @@
 #include "core/functions/function_expr_json.h"
 #include "core/functions/piecewise_properties.h"
 #include "core/functions/real_domain.h"
+#include "core/json/codec.h"
+#include "core/value_json/math_error_json.h"
 
 namespace kelvra::core {
 namespace {
@@ -29,6 +29,45 @@ struct PropertiesProbe {
   FunctionExpr input;
   FunctionExpr value;
 };
+
+// The witnesses of the refutations a probe finds.
+struct UndefinedAtInput {
+  FunctionExpr input;
+  MathError diagnostic;
+};
+
+const JsonRecord<UndefinedAtInput>& json_record(JsonType<UndefinedAtInput>) {
+  static const JsonRecord<UndefinedAtInput> record(
+      "UndefinedAtInput", JsonUnknownKeys::Skip,
+      {json_field<&UndefinedAtInput::input>("input"), json_field<&UndefinedAtInput::diagnostic>("diagnostic")});
+  return record;
+}
+
+struct ValueOutsideCodomain {
+  FunctionExpr input;
+  FunctionExpr value;
+};
+
+const JsonRecord<ValueOutsideCodomain>& json_record(JsonType<ValueOutsideCodomain>) {
+  static const JsonRecord<ValueOutsideCodomain> record(
+      "ValueOutsideCodomain", JsonUnknownKeys::Skip,
+      {json_field<&ValueOutsideCodomain::input>("input"), json_field<&ValueOutsideCodomain::value>("value")});
+  return record;
+}
+
+struct InputsOfOneValue {
+  FunctionExpr first;
+  FunctionExpr second;
+  FunctionExpr value;
+};
+
+const JsonRecord<InputsOfOneValue>& json_record(JsonType<InputsOfOneValue>) {
+  using V = InputsOfOneValue;
+  static const JsonRecord<V> record("InputsOfOneValue", JsonUnknownKeys::Skip,
+                                    {json_field<&V::first>("first"), json_field<&V::second>("second"),
+                                     json_field<&V::value>("value")});
+  return record;
+}
 
 FunctionProperties properties_from_approximate_premises() {
   return FunctionProperties{.expression_domain = std::nullopt,
@@ -57,7 +96,7 @@ bool properties_have_approximate_premises(const FunctionSpec& spec, const Functi
   return false;
 }
 
-Decision properties_injectivity_without_proof(const std::optional<nlohmann::json>& counterexample,
+Decision properties_injectivity_without_proof(const std::optional<JsonBox>& counterexample,
                                               const char* unproved_detail) {
   if (counterexample) return decision_refuted("Two distinct inputs have the same value.", *counterexample);
   return decision_unavailable(unproved_detail);
@@ -69,7 +108,7 @@ Decision decision_established(const std::string& detail) { return Decision{"esta
 
 Decision decision_unavailable(const std::string& detail) { return Decision{"unavailable", detail, nullptr}; }
 
-Decision decision_refuted(const std::string& detail, nlohmann::json witness) {
+Decision decision_refuted(const std::string& detail, JsonBox witness) {
   return Decision{"refuted", detail, std::move(witness)};
 }
 
@@ -114,7 +153,7 @@ MathOutcome<FunctionProperties> functions_analyze_properties(const FunctionSpec&
   // Probes can only refute; a later refutation of a property replaces an
   // earlier one.
   std::vector<PropertiesProbe> recorded;
-  std::optional<nlohmann::json> counterexample;
+  std::optional<JsonBox> counterexample;
   for (const FunctionExpr& probe : functions_probe_inputs()) {
     auto input = functions_evaluate_exact(probe, FunctionBindings{}, budget);
     if (!input) return std::unexpected(input.error());
@@ -125,11 +164,8 @@ MathOutcome<FunctionProperties> functions_analyze_properties(const FunctionSpec&
     auto value = functions_evaluate_in_domain(spec, *input, bindings, budget);
     if (!value) {
       if (value.error().code == "undefined_expression") {
-        nlohmann::json witness = nlohmann::json::object();
-        witness["input"] = wire_write_function_expr_value(*input);
-        witness["diagnostic"] = {{"code", value.error().code}, {"message", value.error().message}};
-        totality =
-            decision_refuted("The expression is undefined at an input in the declared domain.", std::move(witness));
+        totality = decision_refuted("The expression is undefined at an input in the declared domain.",
+                                    write_json_box(UndefinedAtInput{*input, value.error()}));
       }
       continue;
     }
@@ -137,10 +173,8 @@ MathOutcome<FunctionProperties> functions_analyze_properties(const FunctionSpec&
     auto in_codomain = domain_contains_value_exact(spec.codomain, *value, budget);
     if (!in_codomain) return std::unexpected(in_codomain.error());
     if (*in_codomain == DomainMembership::outside) {
-      nlohmann::json witness = nlohmann::json::object();
-      witness["input"] = wire_write_function_expr_value(*input);
-      witness["value"] = wire_write_function_expr_value(*value);
-      codomain_inclusion = decision_refuted("A value lies outside the declared codomain.", std::move(witness));
+      codomain_inclusion = decision_refuted("A value lies outside the declared codomain.",
+                                            write_json_box(ValueOutsideCodomain{*input, *value}));
     }
 
     for (const PropertiesProbe& earlier : recorded) {
@@ -150,11 +184,7 @@ MathOutcome<FunctionProperties> functions_analyze_properties(const FunctionSpec&
       auto values_order = functions_compare_exact(*value, earlier.value, budget);
       if (!values_order) return std::unexpected(values_order.error());
       if (*values_order == ExactComparison::equal) {
-        nlohmann::json witness = nlohmann::json::object();
-        witness["first"] = wire_write_function_expr_value(earlier.input);
-        witness["second"] = wire_write_function_expr_value(*input);
-        witness["value"] = wire_write_function_expr_value(*value);
-        counterexample = std::move(witness);
+        counterexample = write_json_box(InputsOfOneValue{earlier.input, *input, *value});
       }
     }
     recorded.push_back(PropertiesProbe{std::move(*input), std::move(*value)});

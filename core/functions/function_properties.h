@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "core/budget.h"
 #include "core/errors.h"
 #include "core/functions/function_builders.h"
@@ -49,7 +47,7 @@ struct FunctionProperties {
 // Decisions; the detail is copied. The first two carry no witness.
 Decision decision_established(const std::string& detail);
 Decision decision_unavailable(const std::string& detail);
-Decision decision_refuted(const std::string& detail, nlohmann::json witness);
+Decision decision_refuted(const std::string& detail, JsonBox witness);
 
 // The fixed probe inputs, in probing order: 0, 1, -1, 1/2, pi/6, 5pi/6,
 // pi/2, -pi/2, pi, 2pi.
