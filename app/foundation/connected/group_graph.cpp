@@ -5,10 +5,12 @@
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "app/group_links/references.h"
 #include "app/json/command_arguments.h"
 #include "core/expr.h"
-#include "core/json/codec_value.h"
+#include "core/json/codec.h"
 #include "core/meaning.h"
 
 namespace kelvra::app {
@@ -73,13 +75,32 @@ Result<void> check_definition_cycle(std::string_view name, const DefinitionMap& 
   return {};
 }
 
-Result<nlohmann::json> build_algebra_group_graph(const MathDocumentState& workspace, const Scope& group) {
+const core::JsonRecord<GroupGraphGap>& json_record(core::JsonType<GroupGraphGap>) {
+  using core::json_field;
+  static const core::JsonRecord<GroupGraphGap> record(
+      "GroupGraphGap", core::JsonUnknownKeys::Skip,
+      {json_field<&GroupGraphGap::item>("item"),
+       json_field<&GroupGraphGap::provider_item_id>("providerItemId", core::kJsonLeftOutWhenAbsent),
+       json_field<&GroupGraphGap::symbol_id>("symbolId")});
+  return record;
+}
+
+const core::JsonRecord<AlgebraGroupGraph>& json_record(core::JsonType<AlgebraGroupGraph>) {
+  using core::json_field;
+  static const core::JsonRecord<AlgebraGroupGraph> record(
+      "AlgebraGroupGraph", core::JsonUnknownKeys::Skip,
+      {json_field<&AlgebraGroupGraph::edges>("edges"), json_field<&AlgebraGroupGraph::missing>("missing"),
+       json_field<&AlgebraGroupGraph::symbols>("symbols")});
+  return record;
+}
+
+Result<AlgebraGroupGraph> build_algebra_group_graph(const MathDocumentState& workspace, const Scope& group) {
   std::map<std::string, std::string, std::less<>> roles;
   std::map<std::string, std::string, std::less<>> definitions;  // symbol → defining item id
   // Item id → the symbol it defines, for naming a cycle; the first member wins.
   std::map<std::string, std::string, std::less<>> defined_by_item;
   DefinitionMap graph;
-  nlohmann::json missing = nlohmann::json::array();
+  std::vector<GroupGraphGap> missing;
   // Each binding is checked once, however many members use its symbol: the
   // check reads the provider's meaning again.
   std::vector<std::optional<bool>> binding_checks(group.bindings.size());
@@ -115,13 +136,11 @@ Result<nlohmann::json> build_algebra_group_graph(const MathDocumentState& worksp
         std::optional<bool>& holds = binding_checks[static_cast<std::size_t>(binding - group.bindings.begin())];
         if (!holds) holds = binding_holds(workspace, group, *binding);
         if (!*holds) {
-          missing.push_back(nlohmann::json{{"item", core::write_json_value(member)},
-                                           {"providerItemId", binding->provider_item_id},
-                                           {"symbolId", symbol}});
+          missing.push_back(GroupGraphGap{member, binding->provider_item_id, symbol});
         }
         edges.push_back(binding->provider_item_id);
       } else if (const auto kind = kinds.find(symbol); kind != kinds.end() && kind->second == "function") {
-        missing.push_back(nlohmann::json{{"item", core::write_json_value(member)}, {"symbolId", symbol}});
+        missing.push_back(GroupGraphGap{member, std::nullopt, symbol});
       }
     }
     std::sort(edges.begin(), edges.end());
@@ -163,11 +182,11 @@ Result<nlohmann::json> build_algebra_group_graph(const MathDocumentState& worksp
     return std::unexpected(new_app_error_with_message("definition_cycle", cycle_message(path)));
   }
 
-  nlohmann::json edges = nlohmann::json::object();
-  for (const auto& [node, providers] : graph) edges[node] = providers;
-  nlohmann::json symbols = nlohmann::json::object();
-  for (const auto& [symbol, role] : roles) symbols[symbol] = role;
-  return nlohmann::json{{"edges", std::move(edges)}, {"missing", std::move(missing)}, {"symbols", std::move(symbols)}};
+  AlgebraGroupGraph report;
+  for (auto& [node, providers] : graph) report.edges.emplace(node, std::move(providers));
+  for (auto& [symbol, role] : roles) report.symbols.emplace(symbol, std::move(role));
+  report.missing = std::move(missing);
+  return report;
 }
 
 }  // namespace kelvra::app

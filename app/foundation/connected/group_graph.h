@@ -9,7 +9,7 @@
 
 #include <cstddef>
 #include <map>
-#include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -18,6 +18,8 @@
 #include "app/document/math_document_state.h"
 #include "app/errors.h"
 #include "app/json/connected_json.h"
+#include "app/json/item_ref.h"
+#include "core/json/codec.h"
 
 namespace kelvra::app {
 
@@ -37,7 +39,24 @@ using DefinitionMap = std::map<std::string, std::vector<std::string>, std::less<
 Result<void> check_definition_cycle(std::string_view name, const DefinitionMap& definitions,
                                     std::vector<std::string>& path, std::set<std::string, std::less<>>& done);
 
-// The report {edges, missing, symbols} (a generic value, keys sorted) of a
+// A binding that does not hold, or a call no binding covers: the member,
+// the binding's provider (none for a call) and the symbol.
+struct GroupGraphGap {
+  ItemRef item;
+  std::optional<std::string> provider_item_id;  // left out when none
+  std::string symbol_id;
+};
+
+struct AlgebraGroupGraph {
+  std::map<std::string, std::vector<std::string>> edges;
+  std::vector<GroupGraphGap> missing;
+  std::map<std::string, std::string> symbols;
+};
+
+const core::JsonRecord<GroupGraphGap>& json_record(core::JsonType<GroupGraphGap>);
+const core::JsonRecord<AlgebraGroupGraph>& json_record(core::JsonType<AlgebraGroupGraph>);
+
+// The report {edges, missing, symbols} (keys sorted when written) of a
 // coherent group version: edges, each member's item id to the sorted item ids
 // of the members it takes definitions from; missing, one {item, symbolId,
 // providerItemId (when a binding was involved)} per binding that does not
@@ -47,6 +66,6 @@ Result<void> check_definition_cycle(std::string_view name, const DefinitionMap& 
 // conflicting_binding for a given value of a defined or called symbol;
 // graph_limit; definition_cycle, the cycle named by the symbols its members
 // define.
-Result<nlohmann::json> build_algebra_group_graph(const MathDocumentState& workspace, const Scope& group);
+Result<AlgebraGroupGraph> build_algebra_group_graph(const MathDocumentState& workspace, const Scope& group);
 
 }  // namespace kelvra::app

@@ -10,13 +10,14 @@
 
 #include "app/testing/connected_groups.h"
 #include "core/expr.h"
+#include "core/json/codec_value.h"
 
 namespace kelvra::app::group_graph_test {
 namespace {
 
 using testing::ConnectedGroupBuilder;
 
-std::string error_of(const Result<nlohmann::json>& report) {
+std::string error_of(const Result<AlgebraGroupGraph>& report) {
   return report ? "report" : report.error().code + ": " + report.error().message;
 }
 
@@ -60,26 +61,27 @@ TEST(AlgebraGroupGraph, ReportsEdgesMissingBindingsAndRoles) {
       .bind("f", "c")
       .bind("q", "b")
       .given("x", 3);
-  auto report = build_algebra_group_graph(builder.workspace, builder.group());
-  ASSERT_TRUE(report) << error_of(report);
+  auto read = build_algebra_group_graph(builder.workspace, builder.group());
+  ASSERT_TRUE(read) << error_of(read);
+  nlohmann::json report = core::write_json_value(*read);
   const nlohmann::json item_a = {{"itemId", "a"}, {"versionId", "a@1"}};
   const nlohmann::json item_d = {{"itemId", "d"}, {"versionId", "d@1"}};
   EXPECT_EQ(
-      (*report)["edges"],
+      report["edges"],
       (nlohmann::json{
           {"a", {"b"}}, {"b", nlohmann::json::array()}, {"c", nlohmann::json::array()}, {"d", {"b", "c", "gone"}}}));
-  EXPECT_EQ((*report)["missing"],
+  EXPECT_EQ(report["missing"],
             (nlohmann::json{{{"item", item_a}, {"symbolId", "S:g"}},
                             {{"item", item_a}, {"providerItemId", "b"}, {"symbolId", "S:p"}},
                             {{"item", item_d}, {"providerItemId", "gone"}, {"symbolId", "S:r"}}}));
   // The argument t of f is its own symbol: t stays a scalar elsewhere.
-  EXPECT_EQ((*report)["symbols"], (nlohmann::json{{"S:f", "function"},
-                                                  {"S:g", "function"},
-                                                  {"S:p", "scalar"},
-                                                  {"S:q", "scalar"},
-                                                  {"S:r", "scalar"},
-                                                  {"S:t", "scalar"},
-                                                  {"S:x", "scalar"}}));
+  EXPECT_EQ(report["symbols"], (nlohmann::json{{"S:f", "function"},
+                                               {"S:g", "function"},
+                                               {"S:p", "scalar"},
+                                               {"S:q", "scalar"},
+                                               {"S:r", "scalar"},
+                                               {"S:t", "scalar"},
+                                               {"S:x", "scalar"}}));
 }
 
 TEST(AlgebraGroupGraph, RefusesIncoherentGroupsInTheStudentsWords) {
@@ -150,7 +152,7 @@ TEST(AlgebraGroupGraph, AllowsAtMostSixteenHundredEdges) {
   ConnectedGroupBuilder at_limit = group_with_edges(kGroupGraphEdgeLimit);
   auto report = build_algebra_group_graph(at_limit.workspace, at_limit.group());
   ASSERT_TRUE(report) << error_of(report);
-  EXPECT_EQ((*report)["edges"]["a"].size(), kGroupGraphEdgeLimit);
+  EXPECT_EQ(report->edges["a"].size(), kGroupGraphEdgeLimit);
   ConnectedGroupBuilder over = group_with_edges(kGroupGraphEdgeLimit + 1);
   EXPECT_EQ(error_of(build_algebra_group_graph(over.workspace, over.group())),
             "graph_limit: The dependency graph exceeds 1,600 edges.");

@@ -340,7 +340,7 @@ Result<GroupReview> review_algebra_group(const MathDocumentState& workspace, con
 
   draft.review.group = std::move(draft.group);
   draft.review.context = std::move(draft.context);
-  draft.review.answer = core::json_object_of("graph", std::move(*graph), "items", std::move(draft.records));
+  draft.review.answer = core::json_object_of("graph", core::write_json_value(*graph), "items", std::move(draft.records));
   return std::move(draft.review);
 }
 

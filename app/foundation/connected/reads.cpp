@@ -56,7 +56,7 @@ Result<nlohmann::json> answer_connected_read(std::string_view name, const MathDo
     if (!member) return std::unexpected(std::move(member.error()));
     members.push_back(wire_write_item_value(**member));
   }
-  answer["graph"] = std::move(*graph);
+  answer["graph"] = core::write_json_value(*graph);
   answer["members"] = std::move(members);
   if (name != "read_math_item") return answer;
 
