@@ -39,6 +39,14 @@ const core::JsonRecord<System>& json_record(core::JsonType<System>) {
   return record;
 }
 
+const core::JsonRecord<AlgebraSelection>& json_record(core::JsonType<AlgebraSelection>) {
+  static const core::JsonRecord<AlgebraSelection> record(
+      "AlgebraSelection", JsonUnknownKeys::Skip,
+      {json_field<&AlgebraSelection::item_id>("itemId"), json_field<&AlgebraSelection::scope_id>("scopeId"),
+       json_field<&AlgebraSelection::system_id>("systemId")});
+  return record;
+}
+
 nlohmann::json wire_write_scope_value(const Scope& scope) { return core::write_json_value(scope); }
 
 nlohmann::json wire_write_system_value(const System& system) { return core::write_json_value(system); }

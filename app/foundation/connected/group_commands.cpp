@@ -225,7 +225,7 @@ Result<void> run_accept_algebra_system(GroupEdit& edit) {
                 [&](const SystemRef& listed) { return listed.system_id == system->system_id; });
   edit.document.algebra_systems.push_back(SystemRef{system->system_id, system->id});
   edit.change.algebra_selection =
-      core::json_object_of("itemId", nullptr, "scopeId", system->scope.scope_id, "systemId", system->system_id);
+      core::write_json_box(AlgebraSelection{std::nullopt, system->scope.scope_id, system->system_id});
   edit.change.systems.push_back(std::move(*system));
   return {};
 }
