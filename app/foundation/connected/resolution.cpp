@@ -6,14 +6,37 @@
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "app/group_links/references.h"
-#include "core/json/codec_value.h"
-#include "core/json/member.h"
+#include "core/json/codec.h"
+#include "core/json/member_lookups.h"
 #include "core/rewrite.h"
 #include "core/value_json/expr_json.h"
 #include "core/value_json/rational_json.h"
 
 namespace kelvra::app {
+
+namespace {
+
+}  // namespace
+
+const core::JsonRecord<ConditionOrigin>& json_record(core::JsonType<ConditionOrigin>) {
+  using core::json_field;
+  static const core::JsonRecord<ConditionOrigin> record(
+      "ConditionOrigin", core::JsonUnknownKeys::Skip,
+      {json_field<&ConditionOrigin::item>("item"), json_field<&ConditionOrigin::node_path>("nodePath")});
+  return record;
+}
+
+const core::JsonRecord<DefinednessCondition>& json_record(core::JsonType<DefinednessCondition>) {
+  using core::json_field;
+  static const core::JsonRecord<DefinednessCondition> record(
+      "DefinednessCondition", core::JsonUnknownKeys::Skip,
+      {json_field<&DefinednessCondition::expression>("expression"),
+       json_field<&DefinednessCondition::origins>("origins"), json_field<&DefinednessCondition::relation>("relation")});
+  return record;
+}
 
 namespace {
 
@@ -29,10 +52,8 @@ NodePath extended(const NodePath& path, std::size_t index) {
 
 void record_condition(ConnectedResolution& resolution, const core::Expr& expression, const ItemRef& member,
                       const NodePath& path) {
-  resolution.conditions.push_back(core::json_object_of(
-      "expression", core::wire_write_expr_value(expression), "origins",
-      nlohmann::json::array({core::json_object_of("item", core::write_json_value(member), "nodePath", path)}),
-      "relation", "nonzero"));
+  resolution.conditions.push_back(
+      core::write_json_box(DefinednessCondition{expression, {ConditionOrigin{member, path}}}));
 }
 
 // The rational a given value entry holds: {numerator, denominator} or
@@ -40,7 +61,7 @@ void record_condition(ConnectedResolution& resolution, const core::Expr& express
 Result<core::Expr> given_rational(const nlohmann::json& entry) {
   const nlohmann::json* value = &core::json_member_or_null(entry, "value");
   if (const nlohmann::json* kind = core::json_member(*value, "kind")) {
-    if (!kind->is_string() || kind->get_ref<const std::string&>() != "rational") {
+    if (const std::string* named = core::json_as_text(*kind); named == nullptr || *named != "rational") {
       return std::unexpected(
           new_app_error("profile_unavailable",
                         "This algebra procedure requires rational given values. The exact real value remains saved."));
@@ -110,11 +131,10 @@ Result<core::Expr> resolve_call(ConnectedResolution& resolution, const core::exp
   // What the body recorded speaks of the argument: it now speaks of what was
   // put in.
   for (std::size_t index = conditions_before; index < resolution.conditions.size(); ++index) {
-    nlohmann::json& condition = *resolution.conditions[index];
-    auto expression = core::wire_read_expr_value(core::json_member_or_null(condition, "expression"));
-    if (!expression) return std::unexpected(invalid_data_error());
-    condition["expression"] =
-        core::wire_write_expr_value(core::expr_substitute_symbol(*expression, function.argument, *argument));
+    auto condition = core::read_json_value<DefinednessCondition>(*resolution.conditions[index]);
+    if (!condition) return std::unexpected(invalid_data_error());
+    condition->expression = core::expr_substitute_symbol(condition->expression, function.argument, *argument);
+    resolution.conditions[index] = core::write_json_box(*condition);
   }
   for (std::size_t index = arguments_before; index < resolution.call_arguments.size(); ++index) {
     resolution.call_arguments[index] =
