@@ -4,11 +4,18 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
+#include <variant>
 
+#include "app/document/ids.h"
 #include "app/document/item_family_ids.h"
 #include "app/foundation/item_refs.h"
+#include "app/json/counting_json.h"
+#include "app/json/integers_json.h"
+#include "app/json/probability_context_json.h"
 #include "app/operations/registered_operations.h"
+#include "app/store/record_readers.h"
 #include "core/budget.h"
 #include "core/json/codec_value.h"
 #include "core/json/member.h"
@@ -133,8 +140,8 @@ GuideStep evaluate_captured_item_step(const CapturedItemStepRoad& road, const St
   return step;
 }
 
-nlohmann::json guide_operation_entries(std::span<const std::string_view> ids,
-                                       nlohmann::json (*hints)(std::string_view operation)) {
+core::JsonBox guide_operation_entries(std::span<const std::string_view> ids,
+                                      nlohmann::json (*hints)(std::string_view operation)) {
   nlohmann::json operations = nlohmann::json::array();
   for (std::string_view id : ids) {
     operations.push_back(core::json_object_of("arguments", hints(id), "id", id, "version", 1));
@@ -146,5 +153,47 @@ bool step_in_guide_catalogue(const nlohmann::json& definitions, const StepPropos
   return step.operation.rule_version == 1 &&
          catalogue_has_operation_id(core::json_member_or_null(definitions, "operations"), step.operation.rule_id);
 }
+
+template <typename Context, typename Binding>
+Result<void> apply_captured_case_inputs(nlohmann::json& snapshot, const nlohmann::json& inputs,
+                                        const CapturedCaseInputs<Context, Binding>& road) {
+  const auto refused = [](std::string_view message) {
+    return std::unexpected(new_app_error("invalid_guide_format", message));
+  };
+  if (!inputs.is_object() || inputs.size() > road.most) return refused(road.too_many_message);
+  auto context = parse_record_value<Context>(core::json_member_or_null(snapshot, "context"));
+  if (!context) return std::unexpected(std::move(context.error()));
+  for (const auto& [input_id, value] : inputs.items()) {
+    const auto found = std::ranges::find(context->bindings, input_id, road.identity);
+    if (found == context->bindings.end()) return refused("Choose a captured input.");
+    if (std::holds_alternative<binding::Scalar>(found->binding)) {
+      return refused("A guide case cannot replace a shared link.");
+    }
+    std::optional<std::string> local;
+    if (value.is_string()) {
+      auto canonical = road.canonical(value.template get_ref<const std::string&>());
+      if (!canonical) return std::unexpected(math_error_to_app_error(canonical.error()));
+      local = std::move(*canonical);
+    } else if (!value.is_null()) {
+      return refused(road.not_text_message);
+    }
+    found->binding = binding::Local{std::move(local)};
+  }
+  nlohmann::json& item = snapshot["item"];
+  if (!item.is_object()) return std::unexpected(invalid_data_error());
+  context->parent_id = std::move(context->id);
+  context->id = new_uuid_text();
+  item["contextVersionId"] = context->id;
+  snapshot["context"] = road.write(*context);
+  return {};
+}
+
+template Result<void> apply_captured_case_inputs(nlohmann::json& snapshot, const nlohmann::json& inputs,
+                                                 const CapturedCaseInputs<IntegerContext, InputBinding>& road);
+template Result<void> apply_captured_case_inputs(
+    nlohmann::json& snapshot, const nlohmann::json& inputs,
+    const CapturedCaseInputs<CountingContext, CountingInputBinding>& road);
+template Result<void> apply_captured_case_inputs(nlohmann::json& snapshot, const nlohmann::json& inputs,
+                                                 const CapturedCaseInputs<ProbabilityContext, InputBinding>& road);
 
 }  // namespace kelvra::app

@@ -6,7 +6,15 @@
 // check's budget. Only what differs between the two families (how the
 // snapshot is read, which item is looked for, how an answer is judged) is
 // handed in.
+//
+// The case field `inputs` of the guide families whose items bind their
+// inputs in a context of their own (integers, counting, probability): new
+// values for some local bindings of the captured context, applied to a new
+// version of it inside the case. Only what differs between the families (the
+// context's record, the binding's id member, how many values a case may
+// give, how a value text is read and its refusals' words) is handed in.
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +27,7 @@
 #include "app/json/guide_json.h"
 #include "app/json/item_request.h"
 #include "core/budget.h"
+#include "core/errors.h"
 
 namespace kelvra::app {
 
@@ -60,11 +69,39 @@ GuideStep evaluate_captured_item_step(const CapturedItemStepRoad& road, const St
 // The `operations` list of a family's definitions: one {arguments, id,
 // version 1} per id in catalogue order, with the arguments `hints` describes
 // for that id.
-nlohmann::json guide_operation_entries(std::span<const std::string_view> ids,
-                                       nlohmann::json (*hints)(std::string_view operation));
+core::JsonBox guide_operation_entries(std::span<const std::string_view> ids,
+                                      nlohmann::json (*hints)(std::string_view operation));
 
 // True when the step passes the catalogue of `definitions` (its
 // `operations`): version 1 and an id of one of its entries, byte for byte.
 bool step_in_guide_catalogue(const nlohmann::json& definitions, const StepProposal& step);
+
+template <typename Context, typename Binding>
+struct CapturedCaseInputs {
+  // At most this many inputs change in one case, and the refusal's words
+  // for more (or for `inputs` that is no object).
+  std::size_t most;
+  std::string_view too_many_message;
+  // The member of a binding that holds the id a case names.
+  std::string Binding::*identity;
+  // The refusal of a value that is neither text nor null.
+  std::string_view not_text_message;
+  // A value text in its canonical form, or the engine's refusal.
+  core::MathOutcome<std::string> (*canonical)(std::string_view text);
+  nlohmann::json (*write)(const Context& context);
+};
+
+// The snapshot's `context` read as `Context`, each member of `inputs` (in
+// byte-wise order of its ids) replacing the local value of the first binding
+// with that id (null removes it), then made a new version of the captured
+// context (`parentId` the old id, a fresh `id`) that the snapshot's `item`
+// records as its `contextVersionId`, also when `inputs` is empty. Refusals,
+// first met first: more than `most` members or no object, a context that
+// does not read (invalid_data), an id no binding has, a shared link, a value
+// of another type, the value's own reading, an `item` that is no object.
+// Defined for the integer, counting and probability contexts.
+template <typename Context, typename Binding>
+Result<void> apply_captured_case_inputs(nlohmann::json& snapshot, const nlohmann::json& inputs,
+                                        const CapturedCaseInputs<Context, Binding>& road);
 
 }  // namespace kelvra::app

@@ -14,13 +14,13 @@
 #include "app/foundation/counting/choice_lookups.h"
 #include "app/foundation/counting/operations.h"
 #include "app/foundation/counting/workspace.h"
-#include "app/guides/captured_case_inputs.h"
 #include "app/guides/captured_item_steps.h"
 #include "app/identity/counting.h"
 #include "app/json/counting_json.h"
 #include "core/counting/checks.h"
 #include "core/counting/integers.h"
 #include "core/counting/specification_json.h"
+#include "core/json/codec.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -119,14 +119,14 @@ std::string counting_guide_card_status(const json& result) {
 ProfileId CountingGuideFamily::profile_id() const { return ProfileId{std::string(kFiniteCountingProfileId), 1}; }
 
 core::JsonBox CountingGuideFamily::guide_format() const {
-  return core::json_object_of(
-      "caseFields",
-      core::json_object_of(
-          "construction", "optional reviewed Choice using captured pools, parameters and multiset types", "inputs",
-          "optional object from captured input IDs to exact nonnegative integer strings or null; only local bindings "
-          "can vary"),
-      "caseRule", kCountingCaseRule, "checkerVersion", 1, "operations",
-      guide_operation_entries(kCountingGuideOperations, &counting_operation_argument_hints));
+  return core::write_json_box(CaseGuideDefinitions{
+      .case_fields = {{"construction", "optional reviewed Choice using captured pools, parameters and multiset types"},
+                      {"inputs",
+                       "optional object from captured input IDs to exact nonnegative integer strings or null; only "
+                       "local bindings can vary"}},
+      .case_rule = std::string(kCountingCaseRule),
+      .checker_version = 1,
+      .operations = guide_operation_entries(kCountingGuideOperations, &counting_operation_argument_hints)});
 }
 
 Result<void> CountingGuideFamily::check_operations(const GuidePlan& plan) const {

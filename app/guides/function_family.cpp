@@ -11,6 +11,7 @@
 #include "app/foundation/geometry/operations.h"
 #include "app/identity/geometry.h"
 #include "app/operations/registered_operations.h"
+#include "core/json/codec.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -132,16 +133,17 @@ FunctionGuideFamily::FunctionGuideFamily(std::string_view profile) : profile_(pr
 ProfileId FunctionGuideFamily::profile_id() const { return ProfileId{profile_, 1}; }
 
 core::JsonBox FunctionGuideFamily::guide_format() const {
-  return json{{"caseFields",
-               {{"construction",
-                 "A full review_geometry_construction proposal with explicit object references and scalar bindings."},
-                {"domain", "Proposed real domain for a new restriction of the captured function."},
-                {"inputs",
-                 "Explicit construction parameter or shared-symbol values by captured ID or name. Null unsets a "
-                 "value."}}},
-              {"caseRule", kFunctionCaseRule},
-              {"checkerVersion", 1},
-              {"operations", function_catalogue()}};
+  return core::write_json_box(CaseGuideDefinitions{
+      .case_fields = {{"construction",
+                       "A full review_geometry_construction proposal with explicit object references and scalar "
+                       "bindings."},
+                      {"domain", "Proposed real domain for a new restriction of the captured function."},
+                      {"inputs",
+                       "Explicit construction parameter or shared-symbol values by captured ID or name. Null unsets a "
+                       "value."}},
+      .case_rule = std::string(kFunctionCaseRule),
+      .checker_version = 1,
+      .operations = function_catalogue()});
 }
 
 Result<void> FunctionGuideFamily::check_operations(const GuidePlan& plan) const {

@@ -1,18 +1,21 @@
 #include "app/guides/integer_family.h"
 
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "app/foundation/integers/captured_inputs.h"
 #include "app/foundation/integers/investigations.h"
-#include "app/guides/captured_case_inputs.h"
 #include "app/guides/captured_item_steps.h"
 #include "app/identity/integers.h"
 #include "app/json/integers_json.h"
 #include "core/integers/integer_text.h"
-#include "core/json/member.h"
+#include "core/json/codec.h"
+#include "core/json/json_box.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -60,23 +63,24 @@ constexpr CapturedCaseInputs<IntegerContext, InputBinding> kIntegerCaseInputs{
 
 }  // namespace
 
-json collect_integer_operation_entries() {
+core::JsonBox collect_integer_operation_entries() {
   return guide_operation_entries(kIntegerGuideOperations, &describe_integer_operation_arguments);
 }
 
 ProfileId IntegerGuideFamily::profile_id() const { return ProfileId{std::string(kIntegerNumberTheoryProfileId), 1}; }
 
 core::JsonBox IntegerGuideFamily::guide_format() const {
-  return core::json_object_of(
-      "caseFields",
-      core::json_object_of("inputs",
-                           "optional object from captured input IDs to exact integer strings or null; only local "
-                           "bindings can vary"),
-      "caseRule", kIntegerCaseRule, "checkerVersion", 1, "operations", collect_integer_operation_entries());
+  return core::write_json_box(CaseGuideDefinitions{
+      .case_fields = {{"inputs",
+                       "optional object from captured input IDs to exact integer strings or null; only local "
+                       "bindings can vary"}},
+      .case_rule = std::string(kIntegerCaseRule),
+      .checker_version = 1,
+      .operations = collect_integer_operation_entries()});
 }
 
 Result<void> IntegerGuideFamily::check_operations(const GuidePlan& plan) const {
-  const json definitions = guide_format();
+  const core::JsonBox definitions = guide_format();
   for (const StepProposal& step : plan.steps) {
     if (!step_in_guide_catalogue(definitions, step)) {
       return std::unexpected(integer_format_error("Choose a registered integer operation."));
@@ -88,18 +92,21 @@ Result<void> IntegerGuideFamily::check_operations(const GuidePlan& plan) const {
 Result<GuideCase> IntegerGuideFamily::bind_case(const GuideAnchor& anchor, const CaseProposal& proposal,
                                                 GuideComputation& computation) const {
   if (auto counted = count_guide_work(computation); !counted) return std::unexpected(std::move(counted.error()));
-  json snapshot = anchor.snapshot;
+  core::JsonBox snapshot = anchor.snapshot;
   const json& values = proposal.values;
-  if (!values.is_object()) return std::unexpected(integer_format_error("Supply case fields."));
-  for (const auto& [key, value] : values.items()) {
-    if (key != "inputs") return std::unexpected(integer_format_error("Choose captured local inputs only."));
+  const std::optional<std::size_t> fields = core::json_object_size(values);
+  if (!fields) return std::unexpected(integer_format_error("Supply case fields."));
+  const json* inputs = core::json_member(values, "inputs");
+  // `inputs` is the one field a case may give.
+  if (*fields > (inputs != nullptr ? 1u : 0u)) {
+    return std::unexpected(integer_format_error("Choose captured local inputs only."));
   }
-  if (const json* inputs = core::json_member(values, "inputs")) {
-    if (auto applied = apply_captured_case_inputs(snapshot, *inputs, kIntegerCaseInputs); !applied) {
+  if (inputs != nullptr) {
+    if (auto applied = apply_captured_case_inputs(*snapshot, *inputs, kIntegerCaseInputs); !applied) {
       return std::unexpected(std::move(applied.error()));
     }
   }
-  std::string label = values.empty() ? std::string("Captured Numbers") : "Proposed case: " + proposal.id;
+  std::string label = *fields == 0 ? std::string("Captured Numbers") : "Proposed case: " + proposal.id;
   return GuideCase{proposal.id, std::move(label), std::move(snapshot), std::nullopt};
 }
 

@@ -22,7 +22,7 @@ namespace kelvra::app {
 // The operations list of the integer definitions: the twelve operation ids
 // in catalogue order, each {id, version 1, arguments} with the arguments the
 // integers foundation describes for it.
-nlohmann::json collect_integer_operation_entries();
+core::JsonBox collect_integer_operation_entries();
 
 class IntegerGuideFamily final : public GuideFamily {
  public:

@@ -13,11 +13,11 @@
 #include "app/finite_items/probability_item.h"
 #include "app/foundation/probability/operations.h"
 #include "app/foundation/probability/workspace.h"
-#include "app/guides/captured_case_inputs.h"
 #include "app/guides/captured_item_steps.h"
 #include "app/identity/probability.h"
 #include "app/json/probability_context_json.h"
 #include "app/store/record_readers.h"
+#include "core/json/codec.h"
 #include "core/json/member.h"
 #include "core/probability/check.h"
 #include "core/probability/model.h"
@@ -142,14 +142,15 @@ ProfileId ProbabilityGuideFamily::profile_id() const {
 }
 
 core::JsonBox ProbabilityGuideFamily::guide_format() const {
-  return core::json_object_of(
-      "caseFields",
-      core::json_object_of(
-          "events", "optional object from captured event IDs to typed expressions", "inputs",
-          "optional object from captured input IDs to exact rational strings or null; only local bindings can vary",
-          "law", "optional uniform law or changed mode retaining captured complete weight cells"),
-      "caseRule", kProbabilityCaseRule, "checkerVersion", 1, "operations",
-      guide_operation_entries(kProbabilityGuideOperations, &probability_operation_argument_hints));
+  return core::write_json_box(CaseGuideDefinitions{
+      .case_fields = {{"events", "optional object from captured event IDs to typed expressions"},
+                      {"inputs",
+                       "optional object from captured input IDs to exact rational strings or null; only local "
+                       "bindings can vary"},
+                      {"law", "optional uniform law or changed mode retaining captured complete weight cells"}},
+      .case_rule = std::string(kProbabilityCaseRule),
+      .checker_version = 1,
+      .operations = guide_operation_entries(kProbabilityGuideOperations, &probability_operation_argument_hints)});
 }
 
 Result<void> ProbabilityGuideFamily::check_operations(const GuidePlan& plan) const {

@@ -9,6 +9,7 @@
 #include "app/foundation/sequences/sequence_items.h"
 #include "app/guides/captured_item_steps.h"
 #include "app/identity/sequences.h"
+#include "core/json/codec.h"
 #include "core/json/member.h"
 
 namespace kelvra::app {
@@ -74,8 +75,10 @@ constexpr CapturedItemStepRoad kSequenceStepRoad{.lens = "sequence",
 ProfileId SequenceGuideFamily::profile_id() const { return ProfileId{std::string(kRationalSequencesProfileId), 1}; }
 
 core::JsonBox SequenceGuideFamily::guide_format() const {
-  return core::json_object_of("caseFields", json::object(), "caseRule", kSequenceCaseRule, "checkerVersion", 1,
-                              "operations", sequence_operation_entries());
+  return core::write_json_box(CaseGuideDefinitions{.case_fields = {},
+                                                    .case_rule = std::string(kSequenceCaseRule),
+                                                    .checker_version = 1,
+                                                    .operations = sequence_operation_entries()});
 }
 
 Result<void> SequenceGuideFamily::check_operations(const GuidePlan& plan) const {

@@ -33,6 +33,16 @@ const core::JsonRecord<GuideAnchor>& json_record(core::JsonType<GuideAnchor>) {
   return record;
 }
 
+const core::JsonRecord<CaseGuideDefinitions>& json_record(core::JsonType<CaseGuideDefinitions>) {
+  static const core::JsonRecord<CaseGuideDefinitions> record(
+      "CaseGuideDefinitions", JsonUnknownKeys::Skip,
+      {json_field<&CaseGuideDefinitions::case_fields>("caseFields"),
+       json_field<&CaseGuideDefinitions::case_rule>("caseRule"),
+       json_field<&CaseGuideDefinitions::checker_version>("checkerVersion"),
+       json_field<&CaseGuideDefinitions::operations>("operations")});
+  return record;
+}
+
 const core::JsonRecord<GuideCase>& json_record(core::JsonType<GuideCase>) {
   static const core::JsonRecord<GuideCase> record(
       "GuideCase", JsonUnknownKeys::Skip,

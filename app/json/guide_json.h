@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -131,6 +132,16 @@ struct GuidePlan {
   friend bool operator==(const GuidePlan&, const GuidePlan&) = default;
 };
 
+// The definitions a family whose cases change its captured item gives the
+// chat model: what each case field may hold, the rule its cases follow, the
+// checker version and the operations catalogue, written, never read.
+struct CaseGuideDefinitions {
+  std::map<std::string, std::string> case_fields;
+  std::string case_rule;
+  std::uint32_t checker_version = 0;
+  core::JsonBox operations;
+};
+
 const core::JsonRecord<ProfileId>& json_record(core::JsonType<ProfileId>);
 const core::JsonRecord<Operation>& json_record(core::JsonType<Operation>);
 const core::JsonRecord<GuideAnchor>& json_record(core::JsonType<GuideAnchor>);
@@ -138,6 +149,7 @@ const core::JsonRecord<GuideCase>& json_record(core::JsonType<GuideCase>);
 const core::JsonRecord<MathCard>& json_record(core::JsonType<MathCard>);
 const core::JsonRecord<GuideStep>& json_record(core::JsonType<GuideStep>);
 const core::JsonRecord<ResolvedGuide>& json_record(core::JsonType<ResolvedGuide>);
+const core::JsonRecord<CaseGuideDefinitions>& json_record(core::JsonType<CaseGuideDefinitions>);
 const core::JsonRecord<CaseProposal>& json_record(core::JsonType<CaseProposal>);
 const core::JsonRecord<StepProposal>& json_record(core::JsonType<StepProposal>);
 const core::JsonRecord<GuidePlan>& json_record(core::JsonType<GuidePlan>);
