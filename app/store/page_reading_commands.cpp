@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/draft_text.h"
 #include "app/json/command_arguments.h"
@@ -14,7 +14,8 @@
 #include "app/store/page_store.h"
 #include "app/store/record_readers.h"
 #include "app/store/undo_redo.h"
-#include "core/json/member.h"
+#include "core/json/json_box.h"
+#include "core/json/member_lookups.h"
 #include "core/text/utf8.h"
 
 namespace kelvra::app {
@@ -120,7 +121,8 @@ Result<PageCommandOutcome> store_adopt_page_extraction(StoreConnection& connecti
   auto target = check_reading_base(connection, notebook_id, arguments.page_version_id, arguments.base_reading_id);
   if (!target) return std::unexpected(std::move(target.error()));
   if (!arguments.extraction_id) return std::unexpected(arguments.extraction_id.error());
-  auto attempt = store_read_record_json(connection, "page_extraction_attempts", notebook_id, *arguments.extraction_id);
+  auto attempt = store_read_typed_record<core::JsonBox>(connection, "page_extraction_attempts", notebook_id,
+                                                        *arguments.extraction_id);
   if (!attempt) return std::unexpected(std::move(attempt.error()));
   // A blank page read as "empty" is a finished reading too: adopting it
   // says the page holds no text.
