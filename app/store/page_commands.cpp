@@ -5,7 +5,7 @@
 #include <tuple>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/document/ids.h"
 #include "app/store/domain_record_inserts.h"
@@ -13,7 +13,8 @@
 #include "app/store/page_store.h"
 #include "app/store/receipts.h"
 #include "app/store/record_readers.h"
-#include "core/json/member.h"
+#include "core/json/json_box.h"
+#include "core/json/member_lookups.h"
 #include "core/text/sha256.h"
 
 namespace kelvra::app {
@@ -49,7 +50,7 @@ std::optional<std::size_t> find_shown_version(const std::vector<PageEntry>& entr
 std::optional<std::size_t> find_acted_on_page(const std::vector<PageEntry>& entries, const PageCollectionEdit& edit) {
   const nlohmann::json* base = edit.base_page_version_id ? &**edit.base_page_version_id : nullptr;
   return find_shown_version(entries, edit.page_id ? &*edit.page_id : nullptr,
-                            base != nullptr && base->is_string() ? base->get_ptr<const std::string*>() : nullptr);
+                            base != nullptr ? core::json_as_text(*base) : nullptr);
 }
 
 // Stores the final list as the notebook's collection and, when that wrote a
@@ -75,13 +76,10 @@ Result<PageCommandOutcome> reorder_pages(StoreConnection& connection, std::strin
                                          const std::vector<PageEntry>& entries) {
   const nlohmann::json* listed = edit.page_ids ? &**edit.page_ids : nullptr;
   if (listed == nullptr) return std::unexpected(new_app_error("invalid_request", "Supply the ordered page IDs."));
-  if (!listed->is_array()) return std::unexpected(invalid_data_error());
-  std::vector<std::string> page_ids;
-  page_ids.reserve(listed->size());
-  for (const auto& id : *listed) {
-    if (!id.is_string()) return std::unexpected(invalid_data_error());
-    page_ids.push_back(id.get<std::string>());
-  }
+  // Anything but an array of texts is invalid_data.
+  auto listed_ids = parse_record_value<std::vector<std::string>>(*listed);
+  if (!listed_ids) return std::unexpected(std::move(listed_ids.error()));
+  const std::vector<std::string>& page_ids = *listed_ids;
   if (page_ids.size() != entries.size() || collect_page_id_set(page_ids).size() != page_ids.size()) {
     return std::unexpected(new_app_error("invalid_request", "Include every active page once."));
   }
@@ -148,7 +146,7 @@ Result<ImportTarget> import_target(const nlohmann::json& data, const PageCollect
     if (const std::optional<core::JsonBox>& sent = edit.retake_page_id) {
       const bool same_base =
           (sent_base == nullptr && stored_base == nullptr) ||
-          (sent_base != nullptr && stored_base != nullptr && *sent_base == *stored_base);
+          (sent_base != nullptr && stored_base != nullptr && *edit.base_page_version_id == *stored_base);
       if (*sent != *core::json_member(data, "retakePageId") || !same_base) {
         return std::unexpected(
             new_app_error("page_conflict", "This saved replacement belongs to another page version."));
@@ -156,8 +154,8 @@ Result<ImportTarget> import_target(const nlohmann::json& data, const PageCollect
     }
     target.retake_page_id = *stored;
     target.base_page_version_id = stored_base;
-  } else if (edit.retake_page_id && (*edit.retake_page_id)->is_string()) {
-    target.retake_page_id = (*edit.retake_page_id)->get<std::string>();
+  } else if (const std::string* sent = edit.retake_page_id ? core::json_as_text(**edit.retake_page_id) : nullptr) {
+    target.retake_page_id = *sent;
     target.base_page_version_id = sent_base;
   }
   return target;
@@ -193,7 +191,7 @@ Result<PageCommandOutcome> finish_page_import(StoreConnection& connection, std::
   auto token = require_text_member(edit.publication_token, "publicationToken");
   if (!token) return std::unexpected(std::move(token.error()));
   if (!stored_token || *stored_token != *token) return std::unexpected(import_stopped_error());
-  auto data = parse_stored_json(data_text);
+  auto data = parse_stored_record<core::JsonBox>(data_text);
   if (!data) return std::unexpected(std::move(data.error()));
 
   auto target = import_target(*data, edit);
@@ -202,7 +200,7 @@ Result<PageCommandOutcome> finish_page_import(StoreConnection& connection, std::
   if (target->retake_page_id) {
     const nlohmann::json* base = target->base_page_version_id;
     retaken = find_shown_version(entries, &*target->retake_page_id,
-                                 base != nullptr && base->is_string() ? base->get_ptr<const std::string*>() : nullptr);
+                                 base != nullptr ? core::json_as_text(*base) : nullptr);
     if (!retaken) {
       return std::unexpected(
           new_app_error("page_conflict", "The page being retaken has changed. Its original is preserved."));
