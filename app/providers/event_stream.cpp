@@ -8,8 +8,6 @@
 #include <string_view>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "core/json/parse.h"
 
 namespace kelvra::app {
@@ -24,7 +22,7 @@ constexpr std::string_view kStreamLeadingSpace = " \t\f\v\r";
 
 // The JSON value of one event's text (its end excluded), when its data
 // lines parse.
-std::optional<nlohmann::json> event_value(std::string_view event) {
+std::optional<core::JsonBox> event_value(std::string_view event) {
   std::string data;
   bool first = true;
   while (!event.empty()) {
@@ -41,15 +39,15 @@ std::optional<nlohmann::json> event_value(std::string_view event) {
     first = false;
   }
   if (first) return std::nullopt;
-  auto parsed = core::parse_json_value(data);
+  auto parsed = core::parse_json_box(data);
   if (!parsed) return std::nullopt;
   return std::move(*parsed);
 }
 
 }  // namespace
 
-std::vector<nlohmann::json> take_stream_events(StreamBuffer& buffer) {
-  std::vector<nlohmann::json> values;
+std::vector<core::JsonBox> take_stream_events(StreamBuffer& buffer) {
+  std::vector<core::JsonBox> values;
   const std::string_view bytes = buffer.bytes;
   std::size_t taken = 0;
   // An event end may straddle the bytes already looked through.
@@ -67,7 +65,7 @@ std::vector<nlohmann::json> take_stream_events(StreamBuffer& buffer) {
 }
 
 void send_stream_events(StreamBuffer& buffer, const EventSink& sink) {
-  for (const nlohmann::json& event : take_stream_events(buffer)) sink(event);
+  for (const core::JsonBox& event : take_stream_events(buffer)) sink(*event);
 }
 
 std::optional<ProviderHttpRequest> build_notebook_events_request(const AccountState& account,

@@ -22,6 +22,7 @@
 #include "app/providers/account_requests.h"
 #include "app/providers/provider_http_client.h"
 #include "app/run_time/event_sink.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -43,7 +44,7 @@ struct StreamBuffer {
 // return at the end of a line is dropped, and the text after "data:" is
 // read without its leading white space. What follows the last event end
 // stays in the buffer.
-std::vector<nlohmann::json> take_stream_events(StreamBuffer& buffer);
+std::vector<core::JsonBox> take_stream_events(StreamBuffer& buffer);
 // The same events, each handed to the sink in order, for a follower that
 // only passes them on.
 void send_stream_events(StreamBuffer& buffer, const EventSink& sink);

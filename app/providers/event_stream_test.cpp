@@ -42,7 +42,7 @@ TEST(StreamEvents, WholeEventsAreTakenAndTheRestWaits) {
   };
   for (const Case& c : cases) {
     StreamBuffer buffer{c.bytes};
-    EXPECT_EQ(take_stream_events(buffer), c.values) << c.what;
+    EXPECT_EQ(take_stream_events(buffer), std::vector<core::JsonBox>(c.values.begin(), c.values.end())) << c.what;
     EXPECT_EQ(buffer.bytes, c.left) << c.what;
   }
 }
@@ -56,7 +56,7 @@ TEST(StreamEvents, BytesCutAnywhereGiveTheSameEvents) {
     std::vector<json> values;
     for (std::size_t at = 0; at < stream.size(); at += piece) {
       buffer.bytes += stream.substr(at, piece);
-      for (json& value : take_stream_events(buffer)) values.push_back(std::move(value));
+      for (core::JsonBox& value : take_stream_events(buffer)) values.push_back(std::move(*value));
     }
     EXPECT_EQ(values, whole) << piece;
     EXPECT_EQ(buffer.bytes, "data: 7") << piece;

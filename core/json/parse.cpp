@@ -376,6 +376,12 @@ JsonResult<nlohmann::json> parse_json_value(std::string_view text) {
   return json_value_from_node(document.root, nullptr);
 }
 
+JsonResult<JsonBox> parse_json_box(std::string_view text) {
+  JsonResult<nlohmann::json> parsed = parse_json_value(text);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  return JsonBox(std::move(*parsed));
+}
+
 bool json_text_member_is_empty_array(std::string_view text, std::string_view key) {
   if (text.starts_with(kByteOrderMark) || text.size() > kKeptParserTextBytes) return false;
   simdjson::dom::element root;

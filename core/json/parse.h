@@ -5,6 +5,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/json/json_box.h"
 #include "core/json/node.h"
 
 namespace kelvra::core {
@@ -28,6 +29,8 @@ JsonDocument parse_json_document(std::string_view text);
 // Parses a whole text into a generic value: keys sorted byte-wise, and of a
 // key given twice the later value kept.
 JsonResult<nlohmann::json> parse_json_value(std::string_view text);
+// The same value in a box, for a file that only hands it on.
+JsonResult<JsonBox> parse_json_box(std::string_view text);
 
 // Whether a text is well-formed and an object whose member `key` is an
 // empty array, read without building any tree: for a reader that needs only
