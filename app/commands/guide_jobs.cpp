@@ -124,21 +124,21 @@ Task<void> run_guide_generation(GuideJob job) {
     } else {
       if (checked.error().code == kCanceledCode) {
         outcome.status = "canceled";
-        outcome.metadata["terminalReason"] = "user_canceled";
+        (*outcome.metadata)["terminalReason"] = "user_canceled";
       }
-      outcome.metadata["error"] = wire_write_app_error_value(checked.error());
+      (*outcome.metadata)["error"] = wire_write_app_error_value(checked.error());
     }
   }
   if (job.cancel.stop_requested() && !save_error && !response_limit) {
     outcome.status = "canceled";
-    outcome.metadata["terminalReason"] = "user_canceled";
+    (*outcome.metadata)["terminalReason"] = "user_canceled";
     outcome.result.reset();
   }
 
   co_await pass_carry_gate(service);
   GuideEnding ending = save_guide_outcome(service, job.notebook_id, job.request_id, outcome, save_error);
   job.registration.reset();
-  send_guide_event(service, ending.kind, job, sequence, std::move(ending.extra));
+  send_guide_event(service, ending.kind, job, sequence, std::move(*ending.extra));
 }
 
 nlohmann::json guide_failure_metadata(const AppError& error) {
@@ -164,7 +164,7 @@ void end_stopped_guide(NotebookService& service, const std::string& notebook_id,
   // A request that had already ended (its outcome saved, or stopped by a
   // cancel) has been told of.
   if (ending.already_ended) return;
-  emit_guide_event(service, ending.kind, notebook_id, request_id, pieces + 1, std::move(ending.extra));
+  emit_guide_event(service, ending.kind, notebook_id, request_id, pieces + 1, std::move(*ending.extra));
 }
 
 Result<std::optional<GuideJob>> prepare_guide_job(const ServiceHandle& service, NotebookStore& store,

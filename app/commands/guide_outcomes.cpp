@@ -20,7 +20,7 @@ AppError guide_recovery_unavailable() {
 }
 
 nlohmann::json held_guide_value(const std::string& notebook_id, const GuideOutcome& outcome) {
-  return nlohmann::json{{"metadata", outcome.metadata},
+  return nlohmann::json{{"metadata", *outcome.metadata},
                         {"notebookId", notebook_id},
                         {"rawResponse", outcome.raw_response},
                         {"result", outcome.result ? core::write_json_value(*outcome.result) : nlohmann::json(nullptr)},

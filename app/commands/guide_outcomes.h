@@ -8,11 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/errors.h"
 #include "app/json/guide_json.h"
 #include "app/service/notebook_service.h"
+#include "core/json/json_box.h"
 
 namespace kelvra::app {
 
@@ -22,14 +23,14 @@ struct GuideOutcome {
   std::string status;
   std::string raw_response;
   std::optional<ResolvedGuide> result;
-  nlohmann::json metadata;
+  core::JsonBox metadata;
 };
 
 // The event that ends a guide: its kind and what it carries beside the names;
 // `already_ended` when the store found the request no longer pending.
 struct GuideEnding {
   std::string_view kind;
-  nlohmann::json extra;
+  core::JsonBox extra;
   bool already_ended = false;
 };
 
