@@ -329,6 +329,16 @@ RelationCheck build_relation_check(const nlohmann::json& marker, const nlohmann:
   return check;
 }
 
+nlohmann::json witness_with_listed_values(nlohmann::json witness) {
+  if (!witness.is_object()) return witness;
+  const auto found = witness.find("values");
+  if (found == witness.end() || !found->is_object()) return witness;
+  nlohmann::json listed = nlohmann::json::array();
+  for (auto& [id, value] : found->items()) listed.push_back({{"symbolId", id}, {"value", std::move(value)}});
+  *found = std::move(listed);
+  return witness;
+}
+
 core::JsonBox statement_premise_note() { return nlohmann::json{{"statement", true}}; }
 
 core::JsonBox line_premise_note(std::uint64_t line) { return nlohmann::json{{"line", line}}; }

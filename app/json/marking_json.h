@@ -264,6 +264,14 @@ bool json_value_is_set(const nlohmann::json& value);
 // The first of the two values that is set; null when neither is.
 nlohmann::json first_present_value(const nlohmann::json& first, const nlohmann::json& second);
 
+// A witness of the notebook's line and equation checks with its point's
+// values listed as the report reads them: those checks write "values" as an
+// object from symbol id to value (every letter of the point), the report
+// reads a list of {"symbolId", "value"} entries. The entries keep the
+// object's order, the order of the ids. Any other witness comes back as it
+// was.
+nlohmann::json witness_with_listed_values(nlohmann::json witness);
+
 // Where a known value of the marker came from, as a put-in check cites it:
 // {"statement": true} for the exercise's statement, {"line": n} for line n.
 core::JsonBox statement_premise_note();

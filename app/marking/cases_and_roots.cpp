@@ -1,14 +1,18 @@
 #include "app/marking/cases_and_roots.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "app/reading/line_patterns.h"
 #include "app/reading/written_lines.h"
-#include "core/json/member.h"
+#include "core/json/codec.h"
+#include "core/json/member_lookups.h"
 #include "core/text/trim.h"
 #include "core/text/unicode_classes.h"
+#include "core/wire/steps_json.h"
 
 namespace kelvra::app {
 namespace {
@@ -53,15 +57,17 @@ bool text_begins_negative(const std::string& text) {
   return false;
 }
 
-nlohmann::json cases_evidence(std::string_view rule, nlohmann::json links) {
-  return {{"links", std::move(links)}, {"rule", rule}, {"way", "cases"}};
+// One link of a step's evidence: {"does": name, "line": line, "parts": [],
+// "values": values}.
+core::StepLink link_value(std::string_view name, std::map<std::string, std::string> values, std::string_view line) {
+  return core::StepLink{std::string(name), std::move(values), {}, {}, std::string(line)};
+}
+
+core::JsonBox cases_evidence(std::string_view rule, std::vector<core::StepLink> links) {
+  return core::write_json_box(core::StepChain{"cases", std::string(rule), std::move(links), std::nullopt});
 }
 
 }  // namespace
-
-nlohmann::json link_value(std::string_view name, nlohmann::json values, std::string_view line) {
-  return {{"does", name}, {"line", line}, {"parts", nlohmann::json::array()}, {"values", std::move(values)}};
-}
 
 std::string factor_equation_text(std::string_view factor) {
   std::string text = core::trimmed_utf8(factor);
@@ -72,8 +78,8 @@ std::string factor_equation_text(std::string_view factor) {
   return text + "=0";
 }
 
-std::optional<nlohmann::json> cases_step_evidence(std::string_view a, std::string_view b,
-                                                  const core::Notation& notation) {
+std::optional<core::JsonBox> cases_step_evidence(std::string_view a, std::string_view b,
+                                                 const core::Notation& notation) {
   const std::vector<std::string_view> cases = split_cases(b);
   if (cases.size() < 2) return std::nullopt;
   for (const std::string_view piece : cases) {
@@ -83,9 +89,8 @@ std::optional<nlohmann::json> cases_step_evidence(std::string_view a, std::strin
   std::string letter;
   std::string square;
   if (re2::RE2::FullMatch(re2::StringPiece(a.data(), a.size()), two_roots_pattern(), &letter, &square)) {
-    nlohmann::json values{{"square", core::write_decimal_mark(notation, square)}};
-    nlohmann::json links = nlohmann::json::array();
-    links.push_back(link_value("roots", std::move(values), b));
+    std::vector<core::StepLink> links;
+    links.push_back(link_value("roots", {{"square", core::write_decimal_mark(notation, square)}}, b));
     return cases_evidence("two-roots", std::move(links));
   }
 
@@ -96,12 +101,12 @@ std::optional<nlohmann::json> cases_step_evidence(std::string_view a, std::strin
     if (!joined.empty()) joined += kCasesJoiner;
     joined += factor_equation_text(factor);
   }
-  nlohmann::json links = nlohmann::json::array();
+  std::vector<core::StepLink> links;
   if (cases_compared_text(joined) == cases_compared_text(b)) {
-    links.push_back(link_value("factors", nlohmann::json::object(), b));
+    links.push_back(link_value("factors", {}, b));
   } else {
-    links.push_back(link_value("factors", nlohmann::json::object(), joined));
-    links.push_back(link_value("each", nlohmann::json::object(), b));
+    links.push_back(link_value("factors", {}, joined));
+    links.push_back(link_value("each", {}, b));
   }
   return cases_evidence("zero-product", std::move(links));
 }
@@ -126,8 +131,8 @@ std::string division_right_answer(std::string_view quotient, std::string_view re
 }
 
 void set_division_right_answer(nlohmann::json& slip, std::string_view quotient, std::string_view remainder) {
-  if (!slip.is_object()) return;
-  slip["right"] = division_right_answer(quotient, remainder);
+  if (!core::json_object_size(slip)) return;
+  core::json_put_text(core::json_put_member(slip, "right"), division_right_answer(quotient, remainder));
 }
 
 AppError marking_inconsistent_error(std::uint64_t line_index, const WrittenLine& line, std::string_view asked,

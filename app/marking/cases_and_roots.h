@@ -16,13 +16,10 @@
 
 #include "app/errors.h"
 #include "app/marking/marker_records.h"
+#include "core/json/json_box.h"
 #include "core/notation.h"
 
 namespace kelvra::app {
-
-// One link of a step's evidence: {"does": name, "line": line, "parts": [],
-// "values": values}.
-nlohmann::json link_value(std::string_view name, nlohmann::json values, std::string_view line);
 
 // A factor of a product as its own equation: trimmed, without the outer
 // brackets of a single bracketed group, followed by "=0"; (x − 2) gives
@@ -34,8 +31,8 @@ std::string factor_equation_text(std::string_view factor);
 // "zero-product" after a product equal to zero, whose factor equations are
 // the "factors" link and, unless B writes them as they are, B is the "each"
 // link. None unless B is at least two equations joined by " ∨ ".
-std::optional<nlohmann::json> cases_step_evidence(std::string_view a, std::string_view b,
-                                                  const core::Notation& notation);
+std::optional<core::JsonBox> cases_step_evidence(std::string_view a, std::string_view b,
+                                                 const core::Notation& notation);
 
 // A "root-lost" slip whose lost root is negative and whose kept root, when
 // there is one, is not.

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/reading/written_lines.h"
-#include "core/json/member.h"
+#include "core/json/codec.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -31,11 +35,15 @@ std::optional<std::uint64_t> moved_up(std::optional<std::uint64_t> at) {
 // A position written in a JSON record under `key`: one less, or null when
 // it named the statement.
 void move_json_position_up(nlohmann::json& record, std::string_view key) {
-  if (!record.is_object()) return;
-  const auto found = record.find(key);
-  if (found == record.end() || !found->is_number_unsigned()) return;
-  const auto at = found->get<std::uint64_t>();
-  *found = at == 0 ? nlohmann::json() : nlohmann::json(at - 1);
+  const nlohmann::json* found = core::json_member(record, key);
+  const std::optional<std::uint64_t> at = found != nullptr ? core::json_as_unsigned(*found) : std::nullopt;
+  if (!at) return;
+  nlohmann::json& position = core::json_put_member(record, std::string(key));
+  if (*at == 0) {
+    core::json_put_null(position);
+  } else {
+    core::json_put_unsigned(position, *at - 1);
+  }
 }
 
 }  // namespace
@@ -91,13 +99,16 @@ GroupMarking marking_without_statement(GroupMarking marking) {
     }
     if (mark.formula) {
       nlohmann::json& formula = **mark.formula;
-      nlohmann::json* lines = formula.is_object() && formula.contains("lines") ? &formula["lines"] : nullptr;
-      if (lines != nullptr && lines->is_array()) {
-        nlohmann::json moved = nlohmann::json::array();
-        for (const nlohmann::json& at : *lines) {
-          if (at.is_number_unsigned() && at.get<std::uint64_t>() > 0) moved.push_back(at.get<std::uint64_t>() - 1);
+      const nlohmann::json* lines = core::json_member(formula, "lines");
+      if (const std::optional<std::size_t> count = lines != nullptr ? core::json_array_size(*lines) : std::nullopt) {
+        std::vector<std::uint64_t> moved;
+        for (std::size_t k = 0; k < *count; ++k) {
+          const auto at = core::json_as_unsigned(core::json_array_item(*lines, k));
+          if (at && *at > 0) moved.push_back(*at - 1);
         }
-        *lines = std::move(moved);
+        nlohmann::json& written = core::json_put_member(formula, "lines");
+        core::json_put_array(written);
+        for (const std::uint64_t at : moved) core::json_put_unsigned(core::json_put_item(written), at);
       }
     }
   }

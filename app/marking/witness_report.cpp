@@ -4,8 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "app/json/marking_json.h"
 #include "app/marking/document_questions.h"
-#include "core/json/member.h"
+#include "core/json/member_lookups.h"
 
 namespace kelvra::app {
 
@@ -22,7 +23,7 @@ std::optional<std::string> witness_solves_side(const nlohmann::json& witness) {
 }
 
 bool witness_has_premise_sides(const nlohmann::json& witness) {
-  return core::json_member_or_null(witness, "premiseSides").is_object();
+  return core::json_object_size(core::json_member_or_null(witness, "premiseSides")).has_value();
 }
 
 }  // namespace
@@ -30,16 +31,6 @@ bool witness_has_premise_sides(const nlohmann::json& witness) {
 WitnessValue read_witness_value_entry(const nlohmann::json& entry) {
   return WitnessValue{symbol_name_of_id(core::json_member_or_null(entry, "symbolId")),
                       core::json_member_or_null(entry, "value")};
-}
-
-nlohmann::json witness_with_listed_values(nlohmann::json witness) {
-  if (!witness.is_object()) return witness;
-  const auto found = witness.find("values");
-  if (found == witness.end() || !found->is_object()) return witness;
-  nlohmann::json listed = nlohmann::json::array();
-  for (auto& [id, value] : found->items()) listed.push_back({{"symbolId", id}, {"value", std::move(value)}});
-  *found = std::move(listed);
-  return witness;
 }
 
 WitnessReport read_witness_report(const nlohmann::json& witness, const nlohmann::json& premise_check,
@@ -54,15 +45,16 @@ WitnessReport read_witness_report(const nlohmann::json& witness, const nlohmann:
                                      core::json_member_or_null(witness, "conclusionResidual"), has_premise_sides);
   // A single value says no more than the value itself.
   const nlohmann::json& values = core::json_member_or_null(witness, "values");
-  if (values.is_array() && values.size() >= 2) {
-    report.values.reserve(values.size());
-    for (const nlohmann::json& entry : values) report.values.push_back(read_witness_value_entry(entry));
+  if (const std::size_t count = core::json_array_size(values).value_or(0); count >= 2) {
+    report.values.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      report.values.push_back(read_witness_value_entry(core::json_array_item(values, k)));
+    }
   }
   report.notation = core::json_optional_text(witness, "notation");
   report.solves = witness_solves_side(witness);
   report.outside = core::json_optional_text(witness, "outside");
-  const nlohmann::json& near = core::json_member_or_null(witness, "near");
-  report.near = near.is_boolean() && near.get<bool>();
+  report.near = core::json_as_boolean(core::json_member_or_null(witness, "near")).value_or(false);
   return report;
 }
 

@@ -16,13 +16,8 @@ namespace kelvra::app {
 // value.
 WitnessValue read_witness_value_entry(const nlohmann::json& entry);
 
-// A witness of the notebook's line and equation checks with its point's
-// values listed as the report reads them: those checks write "values" as an
-// object from symbol id to value (every letter of the point), the report
-// reads a list of {"symbolId", "value"} entries. The entries keep the
-// object's order, the order of the ids. Any other witness comes back as it
-// was.
-nlohmann::json witness_with_listed_values(nlohmann::json witness);
+// witness_with_listed_values, which lists a witness's values as the report
+// reads them, is with the marking records (app/json/marking_json.h).
 
 // The report of a witness object, with the premise and conclusion items'
 // check_value results (null when none was asked). Members missing or of

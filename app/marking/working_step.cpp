@@ -24,15 +24,15 @@ Task<std::optional<nlohmann::json>> checked_cases_evidence(MarkerContext& contex
                                                            const std::string& against_text, const std::string& cases,
                                                            bool mark_failed_link) {
   const std::string against = written_line_to_expression(against_text, context.notation);
-  std::optional<nlohmann::json> evidence = cases_step_evidence(against, cases, context.notation);
+  std::optional<core::JsonBox> evidence = cases_step_evidence(against, cases, context.notation);
   if (!evidence) co_return std::nullopt;
   if (mark_failed_link) {
-    const nlohmann::json& links = core::json_member_or_null(*evidence, "links");
-    (*evidence)["failed"] = links.is_array() && !links.empty() ? links.size() - 1 : 0;
+    const nlohmann::json& links = core::json_member_or_null(**evidence, "links");
+    (**evidence)["failed"] = links.is_array() && !links.empty() ? links.size() - 1 : 0;
   }
   // A right line's cases were just established against the item: its own
   // link is not asked again.
-  co_return co_await check_small_step_links(context, item, std::move(*evidence),
+  co_return co_await check_small_step_links(context, item, std::move(**evidence),
                                             mark_failed_link ? std::string_view() : std::string_view(cases));
 }
 
